@@ -1,0 +1,88 @@
+#include "lumotest.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Registration {
+    const char *name;
+    LumoTest::Factory factory;
+};
+
+std::vector<Registration> &registrations()
+{
+    static std::vector<Registration> list;
+    return list;
+}
+
+// Every test process gets a fresh home, so settings, per-user data and temporary files
+// of one run never meet another's or the developer's own.
+void isolateEnvironment(QTemporaryDir &root)
+{
+    const QString base = root.path();
+    const struct { const char *var; const char *sub; } dirs[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"TMPDIR", "tmp"},
+    };
+    for (const auto &d : dirs) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(d.sub);
+        QDir().mkpath(path);
+        qputenv(d.var, QFile::encodeName(path));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/home")));
+    QFile::setPermissions(base + QStringLiteral("/home"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+int LumoTest::registerTestClass(const char *name, Factory factory)
+{
+    registrations().push_back({name, factory});
+    return int(registrations().size());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir root;
+    if (!root.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary home for the tests\n");
+        return 1;
+    }
+    isolateEnvironment(root);
+
+    // "-class Name" (may repeat) picks test classes; all other arguments go to QTest.
+    QStringList only;
+    std::vector<char *> testArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && qstrcmp(argv[i], "-class") == 0 && i + 1 < argc) {
+            only << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        testArgs.push_back(argv[i]);
+    }
+
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Lumo Color"));
+    app.setApplicationName(QStringLiteral("Tovalin"));
+
+    int failures = 0;
+    for (const Registration &r : registrations()) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(r.name)))
+            continue;
+        QObject *test = r.factory();
+        failures += QTest::qExec(test, int(testArgs.size()), testArgs.data());
+        delete test;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,29 @@
+#include "lumotestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString LumoTest::dataPath(const QString &relative)
+{
+    return QStringLiteral(LUMO_TEST_DATA_DIR) + QLatin1Char('/') + relative;
+}
+
+QString LumoTest::shippedResource(const QString &relative)
+{
+    return QStringLiteral(LUMO_SOURCE_RESOURCES_DIR) + QLatin1Char('/') + relative;
+}
+
+QString LumoTest::lumoBinary()
+{
+    return QStringLiteral(LUMO_BINARY);
+}
+
+bool LumoTest::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small helpers shared by the tests.
+namespace LumoTest {
+
+// Absolute path of a fixture below tests/data.
+QString dataPath(const QString &relative);
+
+// Absolute path of a file of the shipped resource directory.
+QString shippedResource(const QString &relative);
+
+// Path of the built program, for tests that run it as a process.
+QString lumoBinary();
+
+// Writes bytes to a file, creating its folders; returns false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace LumoTest
