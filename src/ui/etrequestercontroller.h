@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// The one place where the program talks to the user through modal message boxes.
+//
+// Every box goes through showMessageBox(). Tests and batch modes never block on a box:
+// answers queued with queueAnswer() are taken first, in order; in batch mode, off the GUI
+// thread or without a GUI, the box is written to the log and answered with its default
+// (first) button. Every box, shown or answered, is recorded for tests.
+class ETRequesterController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Button { NoButton = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4, Retry = 6, Default = 0x100 };
+    enum Icon { Information = 1, Warning = 2, Question = 4 };
+
+    struct Box {
+        QString title;
+        QString text;
+        int icon = 0;
+        int buttons[3] = {0, 0, 0};
+        int answer = 0;
+    };
+
+    static ETRequesterController *instance();
+
+    // Generic box; returns the code of the pressed button (without the default flag).
+    int showMessageBox(const QString &title, const QString &text, int icon, int button0,
+                       int button1 = NoButton, int button2 = NoButton, QWidget *parent = nullptr);
+
+    // Yes (default), No and Cancel with their captions replaced; returns 3, 4 or 2.
+    int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
+                       const QString &noText, const QString &cancelText, QWidget *parent = nullptr);
+
+    void warnXmlError(const QString &file, int line, int column, const QString &message);
+
+    // Batch modes set this: no box is ever shown, each is logged and answered by its default.
+    static void setBatchMode(bool batch);
+    static bool batchMode();
+
+    // Answer hook: the next boxes take these answers (button codes) without being shown.
+    static void queueAnswer(int button);
+    static void clearAnswers();
+    // Every box since the last clearRecordedBoxes(), in order.
+    static QList<Box> recordedBoxes();
+    static void clearRecordedBoxes();
+
+    const QString &titleWriteError() const { return m_titleWriteError; }
+    const QString &titleAttention() const { return m_titleAttention; }
+
+private:
+    ETRequesterController();
+
+    QString m_titleWriteError;
+    QString m_titleAttention;
+};
