@@ -1,6 +1,7 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -179,10 +180,279 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
     return box.answer;
 }
 
+QString ETRequesterController::qt(const QString &text)
+{
+    return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
+}
+
+int ETRequesterController::ask(const QString &title, const QString &text, int icon, int button0, int button1)
+{
+    return showMessageBox(title, text, icon, button0, button1);
+}
+
+bool ETRequesterController::askSaveChanges(bool &notCancelled)
+{
+    const int answer = showMessageBox(m_titleAttention, qt(tr("Wollen Sie Ihre Änderungen speichern?")),
+                                      Question, Yes, No, Cancel);
+    notCancelled = answer != Cancel;
+    return answer == Yes;
+}
+
+bool ETRequesterController::askPutProductInBasket(bool &notCancelled)
+{
+    const int answer = showMessageBox(m_titleAttention, qt(tr("Wollen Sie das Produkt in den Warenkorb legen?")),
+                                      Question, Yes, No, Cancel);
+    notCancelled = answer != Cancel;
+    return answer == Yes;
+}
+
+void ETRequesterController::warnImagesNotInserted(int count)
+{
+    ask(tr("Bilder vorhanden"),
+        qt(tr("%1 Bilder wurden nicht eingefügt, weil sie im Album vorhanden oder defekt waren.").arg(count)),
+        Information, Ok);
+}
+
+void ETRequesterController::askLoadFotoBook(const QString &text)
+{
+    ask(tr("Fotobuch laden"), text, Warning, Ok);
+}
+
+void ETRequesterController::askLoadFotoBookFile(const QString &text)
+{
+    ask(tr("Fotobuch laden"), text, Warning, Ok);
+}
+
+bool ETRequesterController::askDeletePagesWithContent()
+{
+    return ask(m_titleAttention,
+               qt(tr("Es werden Seiten gelöscht, auf denen sich Inhalte befinden. Möchten Sie die Seitenzahl Ihres Fotobuches wirklich ändern?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+bool ETRequesterController::askEmptyCalendarCover()
+{
+    return ask(m_titleAttention,
+               tr("Das Deckblatt des Kalenders besitzt einen leeren Rahmen für ein Bild.\nDadurch kann das Deckblatt sehr leer erscheinen.\nMöchten Sie wirklich fortfahren?"),
+               Question, Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::warnEmptyImageFrames()
+{
+    ask(tr("Leere Bildrahmen"), tr("Es gibt noch leere Bildrahmen.\nDas Produkt kann so nicht bestellt werden."),
+        Warning, Ok);
+}
+
+bool ETRequesterController::askRetrySave()
+{
+    // Answers whether the user declined another try.
+    return ask(m_titleAttention,
+               tr("Ihr Fotobuch konnte an der angegebenen Stelle nicht gespeichert werden.\nWollen Sie es nocheinmal versuchen?"),
+               Question, Yes, No)
+        != Yes;
+}
+
+bool ETRequesterController::askAddPagesForImages()
+{
+    return ask(m_titleAttention,
+               qt(tr("Das Fotobuch hat nicht genügend Seiten, um alle diese Bilder aufzunehmen.  Sollen weitere Seiten hinzugefügt werden?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::warnImagesSkipped(int count)
+{
+    ask(m_titleAttention,
+        qt(tr("Das Produkt kann nicht alle diese Bilder aufnehmen. Die letzten %1 Bilder werden übergangen.").arg(count)),
+        Information, Ok);
+}
+
+bool ETRequesterController::askEmptyFotoBook()
+{
+    return ask(m_titleAttention,
+               qt(tr("Es wird ein leeres Fotobuch generiert, weil Sie keine Bilder in das Album gelegt haben. Wollen Sie fortfahren?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::warnContentTooLarge()
+{
+    ask(m_titleAttention,
+        tr("Der ausgewählte Inhalt passt nicht in das Buch. Bitte löschen Sie Inhalte aus Ihrer Auswahl."), Warning, Ok);
+}
+
+bool ETRequesterController::askOverwriteFollowingPages(int pages)
+{
+    return ask(m_titleAttention,
+               tr("Der ausgewählte Inhalt überschreibt alle Bilder und Texte\nauf den folgenden %1 Seiten.\n\nMöchten Sie fortfahren?")
+                   .arg(pages),
+               Question, Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::warnMaximumPageCount()
+{
+    ask(m_titleAttention,
+        tr("Es kann keine Seite eingefügt werden. Das Buch hat seine maximale Seitenanzahl bereits erreicht."), Warning, Ok);
+}
+
+bool ETRequesterController::askAddPages()
+{
+    return ask(m_titleAttention, qt(tr("Sollen weitere Seiten hinzugefügt werden?")), Question, Yes, No) == Yes;
+}
+
+void ETRequesterController::warnImageUnreadable(const QString &file)
+{
+    ask(tr("Warnung"),
+        tr("Die Datei %1 konnte nicht gelesen werden.\nWahrscheinlich ist die Bildinformation defekt.").arg(file),
+        Warning, Ok);
+}
+
+bool ETRequesterController::askPageCountChange(bool innerPages, bool bookletNote)
+{
+    const QString item = QStringLiteral("<li>%1</li>");
+    const QString text =
+        QStringLiteral("<qt>%1<p><ul>%2 %3</ul><p>%4<p>%5<p>%6</qt>")
+            .arg(tr("Die Änderung des Einbandes hat Auswirkungen auf folgende Bereiche Ihres Fotobuches:"),
+                 item.arg(tr("Buchumschlag (Cover)")),
+                 innerPages ? item.arg(tr("Innenseiten")) : QString(),
+                 tr("Bitte kontrollieren Sie die Größe, Anzahl und Positionierung von Bildern und Texten."),
+                 bookletNote ? tr("Hinweis: Das Fotoheft kann max. 50 Seiten umfassen.") : QString(),
+                 tr("Möchten Sie fortfahren?"));
+    return ask(tr("Änderung des Einbandes"), text, Question, Yes, No) == Yes;
+}
+
+bool ETRequesterController::askStandardQualityAlone()
+{
+    return ask(m_titleAttention,
+               qt(tr("Sie haben Fotos in Standard-Qualität gewählt.<p>Fotos in Standard-Qualität können nicht zusammen mit anderen Produkten bestellt werden.<p>Möchten Sie Ihre Fotos stattdessen in Premium-Qualität bestellen?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+bool ETRequesterController::askPremiumWithStandard()
+{
+    return ask(m_titleAttention,
+               qt(tr("Sie haben einige Premium Produkte gewählt.<p>Fotos in Standard-Qualität können nicht zusammen mit anderen Produkten bestellt werden.<p>Möchten Sie die Premium-Bilder stattdessen in Standard-Qualität bestellen und alle anderen Produkte aus der Bestellung entfernen?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+bool ETRequesterController::askRemoveProduct()
+{
+    return ask(m_titleAttention, qt(tr("Wollen Sie das Produkt wirklich aus der Bestellung entfernen?")), Question,
+               Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::warnRemovableMedium()
+{
+    ask(tr("Kopieren fehlgeschlagen"),
+        qt(tr("Produkte konnen nicht bestellt werden, weil sie sich auf einem Wechselmedium (CD, Speicherkarte...) befinden, die entfernt wurde.")),
+        Warning, Ok);
+}
+
+bool ETRequesterController::warnImageDvdPlayback()
+{
+    return ask(m_titleAttention,
+               tr("<qt>Bitte beachten Sie, dass Ihre Bilder beim Abspielen der DVD genauso erscheinen, wie jetzt auf dem Bildschirm.<br>Sollten Ihre Bilder noch gedreht werden, dann markieren Sie  bitte Ihr Bild und klicken hierfür auf \"Drehen\".<br>Für ein optimales Erlebnis empfehlen wir eine Mindestanzahl von 30 Bildern.<p><b>Meine Bilder sind richtig gedreht und ich möchte mit der Bestellung fortfahren.</b>"),
+               Question, Yes, No)
+        == Yes;
+}
+
+bool ETRequesterController::askInsertBlankCd()
+{
+    return ask(tr("CD einlegen"), tr("Bitte legen Sie einen CD-Rohling ein"), Information, Ok, Cancel) == Ok;
+}
+
+void ETRequesterController::warnIsoImageFailed()
+{
+    ask(tr("CD IsoImage"), tr("Anlegen des IsoImage fehlgeschlagen"), Warning, Ok);
+}
+
+void ETRequesterController::notifyIsoImageCreated()
+{
+    ask(m_titleAttention,
+        qt(tr("Es wurde ein ISO-Image erzeugt. Dieses muß als \"ISO-Image\" mit einem Brennprogramm auf eine CD gebrannt werden. Wählen Sie z.B. bei \"Nero\" im Menü \"Datei\" die Option \"ISO-Image brennen\". ")),
+        Information, Ok);
+}
+
+bool ETRequesterController::askRetryAfterBurnFailure(bool discHasData)
+{
+    const QString reason = discHasData
+        ? tr("Auf der CD befinden sich bereits Daten.  Bitte legen Sie einen leeren Rohling ein und versuchen Sie es erneut.")
+        : tr("Falls das Problem bestehen bleibt erzeugen Sie bitte eine ISO-Datei,<br>und schreiben das Image direkt (nicht als Datei) auf eine CD.");
+    return askRetryCdBurn(qt(tr("CD-Brennen fehlgeschlagen.<br>") + reason));
+}
+
+bool ETRequesterController::askRetryCdBurn(const QString &text)
+{
+    return ask(tr("CD Burn"), text, Warning, Retry, Cancel) == Retry;
+}
+
+void ETRequesterController::warnDirectoryNotWritable(const QString &path)
+{
+    ask(m_titleWriteError,
+        qt(tr("In das Verzeichnis %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(path))), Warning, Ok);
+}
+
+void ETRequesterController::warnFileNotCreated(const QString &path)
+{
+    ask(m_titleWriteError, qt(tr("Die Datei %1 konnte nicht angelegt werden").arg(QDir::toNativeSeparators(path))),
+        Warning, Ok);
+}
+
+void ETRequesterController::warnDiskWriteFailed()
+{
+    ask(m_titleWriteError,
+        qt(tr("Das Schreiben von Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen Sie, ob die Festplatte voll ist!")),
+        Warning, Ok);
+}
+
+void ETRequesterController::warnPriceListUpdateFailed()
+{
+    ask(tr("Fehler"), tr("Das Programm konnte die Preisliste nicht updaten."), Warning, Ok);
+}
+
+bool ETRequesterController::askQuitForUpdate()
+{
+    return ask(tr("Update download erfolgreich"),
+               qt(tr("Um das Update zu starten, muß das Programm beendet werden.  Der Update-Installer wird dann automatisch gestartet.  Wollen Sie das  Programm jetzt beenden?")),
+               Question, Yes, No)
+        == Yes;
+}
+
+void ETRequesterController::notifyUpdatesInstalled()
+{
+    ask(tr("Fertig"), tr("Alle Aktualisierungen wurden erfolgreich eingespielt."), Information, Ok);
+}
+
+void ETRequesterController::notifyNoProgramUpdate(bool cdOnly)
+{
+    ask(tr("Fertig"),
+        cdOnly ? tr("Es gibt keine Programmaktualisierungen.")
+               : tr("Es gibt keine Programmaktualisierungen.<br>Es folgt eine Preisaktualisierung."),
+        Information, Ok);
+}
+
+void ETRequesterController::notifyUpdateCancelled()
+{
+    ask(tr("Fertig"), tr("Die Aktualisierung wurde abgebrochen."), Information, Ok);
+}
+
 void ETRequesterController::warnXmlError(const QString &file, int line, int column, const QString &message)
 {
-    showMessageBox(tr("Warnung"),
-                   tr("Die Datei %1 hat an Zeile %2, Spalte %3 folgenden Fehler: %4")
-                       .arg(file).arg(line).arg(column).arg(message),
-                   Warning, Ok);
+    ask(tr("Warnung"),
+        tr("Die Datei %1 hat an Zeile %2, Spalte %3 folgenden Fehler: %4").arg(file).arg(line).arg(column).arg(message),
+        Warning, Ok);
+}
+
+void ETRequesterController::warnUnsupportedOs(const QString &osName)
+{
+    ask(tr("Warnung"),
+        tr("Das von Ihnen benutzte Betriebssystem %1 wird nicht offiziell unterstützt! Insbesondere werden Schriften im Fotobuch nicht korrekt gedruckt. Bitte wechseln Sie zu Windows 2000, XP oder Vista.")
+            .arg(osName),
+        Warning, Ok);
 }

@@ -38,7 +38,47 @@ public:
     int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
                        const QString &noText, const QString &cancelText, QWidget *parent = nullptr);
 
+    // Documents, editor and pictures.
+    bool askSaveChanges(bool &notCancelled);
+    bool askPutProductInBasket(bool &notCancelled);
+    void warnImagesNotInserted(int count);
+    void askLoadFotoBook(const QString &text);
+    void askLoadFotoBookFile(const QString &text);
+    bool askDeletePagesWithContent();
+    bool askEmptyCalendarCover();
+    void warnEmptyImageFrames();
+    bool askRetrySave();
+    bool askAddPagesForImages();
+    void warnImagesSkipped(int count);
+    bool askEmptyFotoBook();
+    void warnContentTooLarge();
+    bool askOverwriteFollowingPages(int pages);
+    void warnMaximumPageCount();
+    bool askAddPages();
+    void warnImageUnreadable(const QString &file);
+    bool askPageCountChange(bool innerPages, bool bookletNote);
+
+    // Basket, order, CD, updates and system.
+    bool askStandardQualityAlone();
+    bool askPremiumWithStandard();
+    bool askRemoveProduct();
+    void warnRemovableMedium();
+    bool warnImageDvdPlayback();
+    bool askInsertBlankCd();
+    void warnIsoImageFailed();
+    void notifyIsoImageCreated();
+    bool askRetryAfterBurnFailure(bool discHasData);
+    bool askRetryCdBurn(const QString &text);
+    void warnDirectoryNotWritable(const QString &path);
+    void warnFileNotCreated(const QString &path);
+    void warnDiskWriteFailed();
+    void warnPriceListUpdateFailed();
+    bool askQuitForUpdate();
+    void notifyUpdatesInstalled();
+    void notifyNoProgramUpdate(bool cdOnly);
+    void notifyUpdateCancelled();
     void warnXmlError(const QString &file, int line, int column, const QString &message);
+    void warnUnsupportedOs(const QString &osName);
 
     // Batch modes set this: no box is ever shown, each is logged and answered by its default.
     static void setBatchMode(bool batch);
@@ -56,6 +96,10 @@ public:
 
 private:
     ETRequesterController();
+
+    // "<qt>" + text + "</qt>"; the tags stay outside the translated text.
+    static QString qt(const QString &text);
+    int ask(const QString &title, const QString &text, int icon, int button0, int button1 = NoButton);
 
     QString m_titleWriteError;
     QString m_titleAttention;
