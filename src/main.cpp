@@ -1,7 +1,7 @@
-#include <QApplication>
+#include "app/lumoapplication.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    LumoApplication application(argc, argv);
+    return application.run();
 }

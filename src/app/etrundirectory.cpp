@@ -18,6 +18,11 @@ QString ETRunDirectory::path()
 {
     QMutexLocker lock(&s_mutex);
     if (!s_dir) {
+        // QDir::tempPath() is empty when TMPDIR names no folder; never fall back to "/".
+        if (QDir::tempPath().isEmpty()) {
+            qWarning() << "Cannot create the run directory: no temporary folder";
+            return QString();
+        }
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumo-XXXXXX"));
         if (!dir->isValid()) {
             qWarning() << "Cannot create the run directory in" << QDir::tempPath() << dir->errorString();

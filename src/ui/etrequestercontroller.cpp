@@ -1,7 +1,15 @@
 #include "ui/etrequestercontroller.h"
 
+#include "app/etapplicationconfig.h"
+#include "app/etconfiggeneral.h"
+#include "app/etversionconfig.h"
+#include "catalog/etcurrency.h"
+#include "platform/libraries/etlibraryversions.h"
+#include "templates/ettheme.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +24,7 @@ std::atomic_bool s_batchMode{false};
 QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
+ETRequesterController::FileDialogHook s_fileDialogHook;
 
 QMessageBox::Icon toQtIcon(int icon)
 {
@@ -49,6 +58,12 @@ int fromQtButton(int button)
     case QMessageBox::Retry: return ETRequesterController::Retry;
     default: return ETRequesterController::NoButton;
     }
+}
+
+// A path shown inside rich text: its characters must not turn into markup.
+QString richTextPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toHtmlEscaped();
 }
 
 bool canShowWidgets()
@@ -324,6 +339,17 @@ bool ETRequesterController::askPageCountChange(bool innerPages, bool bookletNote
     return ask(tr("Änderung des Einbandes"), text, Question, Yes, No) == Yes;
 }
 
+void ETRequesterController::warnThemeBookExpired(const ETTheme &theme)
+{
+    warnThemeBookExpired(theme.id());
+}
+
+void ETRequesterController::warnThemeBookExpired(const QString &themeName)
+{
+    ask(tr("Themenbuch abgelaufen"),
+        QObject::tr("Themenbücher \"%1\" können nicht mehr bestellt werden!").arg(themeName), Warning, Ok);
+}
+
 bool ETRequesterController::askStandardQualityAlone()
 {
     return ask(m_titleAttention,
@@ -345,6 +371,17 @@ bool ETRequesterController::askRemoveProduct()
     return ask(m_titleAttention, qt(tr("Wollen Sie das Produkt wirklich aus der Bestellung entfernen?")), Question,
                Yes, No)
         == Yes;
+}
+
+void ETRequesterController::notifyPricesChanged(int difference)
+{
+    const QString amount = formatPrice(qAbs(qint64(difference)));
+    const QString direction = difference < 0 ? tr("billiger") : tr("teurer");
+    ask(tr("Die Preise haben sich geändert"),
+        tr("<qt>Die Produkte in Ihrem Warenkorb sind um %1 %2 geworden.</qt>",
+           "Params mean: %1==amount, %2=='cheaper' or 'more expensive'")
+            .arg(amount, direction),
+        Information, Ok);
 }
 
 void ETRequesterController::warnRemovableMedium()
@@ -395,12 +432,12 @@ bool ETRequesterController::askRetryCdBurn(const QString &text)
 void ETRequesterController::warnDirectoryNotWritable(const QString &path)
 {
     ask(m_titleWriteError,
-        qt(tr("In das Verzeichnis %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(path))), Warning, Ok);
+        qt(tr("In das Verzeichnis %1 konnte nicht geschrieben werden.").arg(richTextPath(path))), Warning, Ok);
 }
 
 void ETRequesterController::warnFileNotCreated(const QString &path)
 {
-    ask(m_titleWriteError, qt(tr("Die Datei %1 konnte nicht angelegt werden").arg(QDir::toNativeSeparators(path))),
+    ask(m_titleWriteError, qt(tr("Die Datei %1 konnte nicht angelegt werden").arg(richTextPath(path))),
         Warning, Ok);
 }
 
@@ -429,8 +466,9 @@ void ETRequesterController::notifyUpdatesInstalled()
     ask(tr("Fertig"), tr("Alle Aktualisierungen wurden erfolgreich eingespielt."), Information, Ok);
 }
 
-void ETRequesterController::notifyNoProgramUpdate(bool cdOnly)
+void ETRequesterController::notifyNoProgramUpdate()
 {
+    const bool cdOnly = ETApplicationConfig::instance()->orderWays() == 0;
     ask(tr("Fertig"),
         cdOnly ? tr("Es gibt keine Programmaktualisierungen.")
                : tr("Es gibt keine Programmaktualisierungen.<br>Es folgt eine Preisaktualisierung."),
@@ -455,4 +493,141 @@ void ETRequesterController::warnUnsupportedOs(const QString &osName)
         tr("Das von Ihnen benutzte Betriebssystem %1 wird nicht offiziell unterstützt! Insbesondere werden Schriften im Fotobuch nicht korrekt gedruckt. Bitte wechseln Sie zu Windows 2000, XP oder Vista.")
             .arg(osName),
         Warning, Ok);
+}
+
+void ETRequesterController::setFileDialogHookForTests(FileDialogHook hook)
+{
+    QMutexLocker lock(&s_hookMutex);
+    s_fileDialogHook = std::move(hook);
+}
+
+QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
+{
+    FileDialogHook hook;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hook = s_fileDialogHook;
+    }
+    if (hook)
+        return hook(request);
+    if (!canShowWidgets()) {
+        qWarning().noquote() << QStringLiteral("file dialog not shown in batch mode: ") + request.caption;
+        return QString();
+    }
+    switch (request.kind) {
+    case FileDialogRequest::Directory:
+        return QFileDialog::getExistingDirectory(nullptr, request.caption, request.start, request.options);
+    case FileDialogRequest::Save:
+        return QFileDialog::getSaveFileName(nullptr, request.caption, request.start, request.filter, nullptr,
+                                            request.options);
+    case FileDialogRequest::Open:
+        break;
+    }
+    return QFileDialog::getOpenFileName(nullptr, request.caption, request.start, request.filter, nullptr,
+                                        request.options);
+}
+
+QString &ETRequesterController::rememberedDirectory(bool isoKind)
+{
+    ETConfigGeneral *settings = ETConfigGeneral::instance();
+    return isoKind ? settings->lastIsoDirectory : settings->lastDataDirectory;
+}
+
+void ETRequesterController::rememberDirectory(const QString &chosenFile, bool isoKind)
+{
+    rememberedDirectory(isoKind) = QFileInfo(chosenFile).absolutePath();
+    ETConfigGeneral::instance()->save();
+}
+
+QString ETRequesterController::getExistingDirectory(const QString &startDirectory, bool directoriesOnly,
+                                                    const QString &caption, QWidget *parent)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Directory;
+    request.caption = caption.isNull() ? tr("Bitte wählen Sie ein Verzeichnis") : caption;
+    request.start = startDirectory;
+    request.options = directoriesOnly ? QFileDialog::ShowDirsOnly : QFileDialog::DontResolveSymlinks;
+    Q_UNUSED(parent); // the dialog is a window of its own, like the program's other file dialogs
+    return runFileDialog(request);
+}
+
+QString ETRequesterController::getSaveFileName(const QString &filter, const QString &caption,
+                                               const QString &suggestedFile, bool isoKind)
+{
+    const QString suffix = QFileInfo(suggestedFile).suffix();
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Save;
+    request.caption = caption;
+    request.filter = filter;
+    request.start = QDir(rememberedDirectory(isoKind)).absoluteFilePath(suggestedFile);
+    // The dialog would ask about the name as typed; the name saved may get the suffix
+    // appended, so the question about overwriting is asked here, for the final name.
+    request.options = QFileDialog::DontConfirmOverwrite;
+    for (;;) {
+        QString answer = runFileDialog(request);
+        if (answer.isEmpty())
+            return QString();
+        if (!suffix.isEmpty() && !answer.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            answer += QLatin1Char('.') + suffix;
+        if (!QFileInfo::exists(answer) || confirmOverwrite(answer)) {
+            rememberDirectory(answer, isoKind);
+            return answer;
+        }
+        request.start = answer;
+    }
+}
+
+bool ETRequesterController::confirmOverwrite(const QString &file)
+{
+    // "No" comes first: it is the default, so Enter never destroys a file.
+    return ask(m_titleAttention,
+               qt(tr("Die Datei %1 existiert bereits.<br>Möchten Sie sie ersetzen?").arg(richTextPath(file))),
+               Question, No, Yes)
+        == Yes;
+}
+
+QString ETRequesterController::getOpenFileName(const QString &filter, const QString &caption, bool isoKind)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Open;
+    request.caption = caption;
+    request.filter = filter;
+    request.start = rememberedDirectory(isoKind);
+    const QString answer = runFileDialog(request);
+    if (!answer.isEmpty())
+        rememberDirectory(answer, isoKind);
+    return answer;
+}
+
+QWidget *ETRequesterController::about(QWidget *parent)
+{
+    const ETVersionConfig *version = ETVersionConfig::instance();
+    const ETApplicationConfig *config = ETApplicationConfig::instance();
+    QString text = QStringLiteral("<qt>") + tr("Version: ") + version->version().toHtmlEscaped() + tr(" erstellt am ")
+        + version->buildDate().toString(Qt::TextDate) + QStringLiteral("<br><br>");
+    text += config->keyAccountName().toHtmlEscaped() + QLatin1Char(' ') + config->programName().toHtmlEscaped();
+    text += tr("<br>FINAL-VERSION<br><br>");
+    text += tr("Entwickelt von Lumo Color mit freien Bibliotheken:") + QStringLiteral("<br>");
+    for (const ETLibraryVersion &library : linkedLibraryVersions()) {
+        text += library.version.isEmpty() ? library.name : library.name + QLatin1Char(' ') + library.version;
+        text += QStringLiteral("<br>");
+    }
+    const struct {
+        QString label;
+        QString address;
+    } supports[] = {
+        {tr("Support: "), config->supportMail()},
+        {tr("Support Fotobücher: "), config->supportMailPhotobook()},
+        {tr("Support Fotos: "), config->supportMailPhotos()},
+    };
+    for (const auto &support : supports) {
+        if (support.address.size() >= 2)
+            text += QStringLiteral("<br>") + support.label + support.address.toHtmlEscaped();
+    }
+    text += QStringLiteral("</qt>");
+
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    return label;
 }

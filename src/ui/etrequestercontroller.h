@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class ETTheme;
 class QWidget;
 
 // The one place where the program talks to the user through modal message boxes.
@@ -11,7 +15,8 @@ class QWidget;
 // Every box goes through showMessageBox(). Tests and batch modes never block on a box:
 // answers queued with queueAnswer() are taken first, in order; in batch mode, off the GUI
 // thread or without a GUI, the box is written to the log and answered with its default
-// (first) button. Every box, shown or answered, is recorded for tests.
+// (first) button. Every box, shown or answered, is recorded for tests. The file dialogs have
+// a hook of their own, so that tests never open a real dialog.
 class ETRequesterController : public QObject
 {
     Q_OBJECT
@@ -57,11 +62,15 @@ public:
     bool askAddPages();
     void warnImageUnreadable(const QString &file);
     bool askPageCountChange(bool innerPages, bool bookletNote);
+    void warnThemeBookExpired(const ETTheme &theme);
+    void warnThemeBookExpired(const QString &themeName);
 
     // Basket, order, CD, updates and system.
     bool askStandardQualityAlone();
     bool askPremiumWithStandard();
     bool askRemoveProduct();
+    // The basket's total changed by `difference` cents (negative: cheaper).
+    void notifyPricesChanged(int difference);
     void warnRemovableMedium();
     bool warnImageDvdPlayback();
     bool askInsertBlankCd();
@@ -75,10 +84,34 @@ public:
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
     void notifyUpdatesInstalled();
-    void notifyNoProgramUpdate(bool cdOnly);
+    // Announces the price update that follows, unless the edition orders by CD only.
+    void notifyNoProgramUpdate();
     void notifyUpdateCancelled();
     void warnXmlError(const QString &file, int line, int column, const QString &message);
     void warnUnsupportedOs(const QString &osName);
+
+    // The file dialogs. A null caption gives the default one; an empty caption stays empty.
+    static QString getExistingDirectory(const QString &startDirectory, bool directoriesOnly,
+                                        const QString &caption = QString(), QWidget *parent = nullptr);
+    // Starts at the suggestion in the remembered directory of the kind (ISO images or data).
+    // The suggestion's suffix is appended to an answer without it, and the final name is the
+    // one checked before a file is overwritten: declining shows the dialog again.
+    QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
+                            bool isoKind);
+    QString getOpenFileName(const QString &filter, const QString &caption, bool isoKind);
+
+    struct FileDialogRequest {
+        enum Kind { Directory, Save, Open };
+        Kind kind = Open;
+        QString caption;
+        QString start;
+        QString filter;
+        QFileDialog::Options options;
+    };
+    // Test-only: answers the file dialogs instead of showing them; an empty function restores
+    // the real dialogs.
+    using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
+    static void setFileDialogHookForTests(FileDialogHook hook);
 
     // Batch modes set this: no box is ever shown, each is logged and answered by its default.
     static void setBatchMode(bool batch);
@@ -94,12 +127,22 @@ public:
     const QString &titleWriteError() const { return m_titleWriteError; }
     const QString &titleAttention() const { return m_titleAttention; }
 
+public slots:
+    // The text label of the about page (version, edition, libraries, support addresses); the
+    // caller places and owns it.
+    QWidget *about(QWidget *parent);
+
 private:
     ETRequesterController();
 
     // "<qt>" + text + "</qt>"; the tags stay outside the translated text.
     static QString qt(const QString &text);
     int ask(const QString &title, const QString &text, int icon, int button0, int button1 = NoButton);
+    static QString runFileDialog(const FileDialogRequest &request);
+    // The remembered directory of the kind becomes that of the chosen file; saved at once.
+    static void rememberDirectory(const QString &chosenFile, bool isoKind);
+    static QString &rememberedDirectory(bool isoKind);
+    bool confirmOverwrite(const QString &file);
 
     QString m_titleWriteError;
     QString m_titleAttention;

@@ -1,6 +1,13 @@
+#include "../app/configtesthelpers.h"
 #include "lumotest.h"
 
+#include "app/etapplicationconfig.h"
+#include "app/etconfiggeneral.h"
+#include "catalog/etcurrency.h"
+#include "templates/ettheme.h"
 #include "ui/etrequestercontroller.h"
+
+#include <QLabel>
 
 #include <functional>
 
@@ -19,6 +26,29 @@ private slots:
     void composedTexts();
     void batchModeAnswersDefault();
     void threeButtonCaptions();
+    void pricesChanged_data();
+    void pricesChanged();
+    void themeBookExpired();
+    void noProgramUpdateFollowsOrderWays_data();
+    void noProgramUpdateFollowsOrderWays();
+    void saveAppendsSuggestedSuffix_data();
+    void saveAppendsSuggestedSuffix();
+    void saveAsksBeforeOverwritingFinalName_data();
+    void saveAsksBeforeOverwritingFinalName();
+    void openRemembersDirectoryOfKind();
+    void cancelledDialogChangesNothing();
+    void directoryDialog_data();
+    void directoryDialog();
+    void fileDialogInBatchMode();
+    void aboutLabel();
+
+private:
+    // Answers the file dialogs with these names in turn (empty once they run out) and
+    // records what each dialog was asked.
+    void scriptDialogs(const QStringList &answers);
+
+    QList<Rc::FileDialogRequest> m_dialogs;
+    std::unique_ptr<ConfigResourceDir> m_resources;
 };
 
 void TestRequesterController::init()
@@ -31,6 +61,20 @@ void TestRequesterController::cleanup()
 {
     Rc::setBatchMode(false);
     Rc::clearAnswers();
+    Rc::setFileDialogHookForTests({});
+    m_dialogs.clear();
+    m_resources.reset();
+    ETApplicationConfig::resetForTests();
+    ETConfigGeneral::resetForTests();
+}
+
+void TestRequesterController::scriptDialogs(const QStringList &answers)
+{
+    auto remaining = std::make_shared<QStringList>(answers);
+    Rc::setFileDialogHookForTests([this, remaining](const Rc::FileDialogRequest &request) {
+        m_dialogs.append(request);
+        return remaining->isEmpty() ? QString() : remaining->takeFirst();
+    });
 }
 
 using Call = std::function<int()>;
@@ -81,9 +125,11 @@ void TestRequesterController::questions_data()
                                << int(Rc::Ok) << 0 << "Warnung"
                                << "Die Datei f.xml hat an Zeile 3, Spalte 7 folgenden Fehler: bad" << int(Rc::Warning)
                                << ok;
-    QTest::newRow("no update, cd only") << Call([=] { rc->notifyNoProgramUpdate(true); return 0; }) << int(Rc::Ok) << 0
-                                        << "Fertig" << "Es gibt keine Programmaktualisierungen." << int(Rc::Information)
-                                        << ok;
+    // Markup in a path is shown as text.
+    QTest::newRow("file not created") << Call([=] { rc->warnFileNotCreated(QStringLiteral("/a/<b>x")); return 0; })
+                                      << int(Rc::Ok) << 0 << "Schreibfehler"
+                                      << "<qt>Die Datei /a/&lt;b&gt;x konnte nicht angelegt werden</qt>"
+                                      << int(Rc::Warning) << ok;
 }
 
 void TestRequesterController::questions()
@@ -158,6 +204,250 @@ void TestRequesterController::threeButtonCaptions()
     QCOMPARE(Rc::instance()->askYesNoCancel(QStringLiteral("t"), QStringLiteral("x"), Rc::Question,
                                             QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("Zurück")),
              int(Rc::No));
+}
+
+void TestRequesterController::pricesChanged_data()
+{
+    QTest::addColumn<int>("difference");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("no change reads as dearer") << 0 << qint64(0) << "teurer";
+    QTest::newRow("dearer") << 199 << qint64(199) << "teurer";
+    QTest::newRow("cheaper") << -250 << qint64(250) << "billiger";
+}
+
+void TestRequesterController::pricesChanged()
+{
+    QFETCH(int, difference);
+    QFETCH(qint64, amount);
+    QFETCH(QString, direction);
+    Rc::queueAnswer(Rc::Ok);
+    Rc::instance()->notifyPricesChanged(difference);
+    const auto boxes = Rc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Die Preise haben sich geändert"));
+    QCOMPARE(boxes[0].text, QStringLiteral("<qt>Die Produkte in Ihrem Warenkorb sind um %1 %2 geworden.</qt>")
+                                .arg(formatPrice(amount), direction));
+    QVERIFY(!formatPrice(amount).isEmpty());
+    QCOMPARE(boxes[0].icon, int(Rc::Information));
+}
+
+void TestRequesterController::themeBookExpired()
+{
+    Rc::queueAnswer(Rc::Ok);
+    Rc::queueAnswer(Rc::Ok);
+    Rc::instance()->warnThemeBookExpired(ETTheme(QStringLiteral("Sommer")));
+    Rc::instance()->warnThemeBookExpired(QStringLiteral("winter"));
+    const auto boxes = Rc::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].title, QStringLiteral("Themenbuch abgelaufen"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Themenbücher \"sommer\" können nicht mehr bestellt werden!"));
+    QCOMPARE(boxes[0].icon, int(Rc::Warning));
+    QCOMPARE(boxes[1].text, QStringLiteral("Themenbücher \"winter\" können nicht mehr bestellt werden!"));
+}
+
+void TestRequesterController::noProgramUpdateFollowsOrderWays_data()
+{
+    QTest::addColumn<QByteArray>("orderWays");
+    QTest::addColumn<QString>("text");
+    const QString alone = QStringLiteral("Es gibt keine Programmaktualisierungen.");
+    const QString withPrices = alone + QStringLiteral("<br>Es folgt eine Preisaktualisierung.");
+    QTest::newRow("cd only") << QByteArray("cd") << alone;
+    QTest::newRow("online only") << QByteArray("net") << withPrices;
+    QTest::newRow("both") << QByteArray("both") << withPrices;
+}
+
+void TestRequesterController::noProgramUpdateFollowsOrderWays()
+{
+    QFETCH(QByteArray, orderWays);
+    QFETCH(QString, text);
+    m_resources = std::make_unique<ConfigResourceDir>();
+    QVERIFY(m_resources->write(QStringLiteral("default.xml"),
+                               "<?xml version=\"1.0\"?><config><orderways>" + orderWays + "</orderways></config>"));
+    ETApplicationConfig::resetForTests();
+    Rc::queueAnswer(Rc::Ok);
+    Rc::instance()->notifyNoProgramUpdate();
+    const auto boxes = Rc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Fertig"));
+    QCOMPARE(boxes[0].text, text);
+}
+
+void TestRequesterController::saveAppendsSuggestedSuffix_data()
+{
+    QTest::addColumn<QString>("suggestion");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("suffix appended") << "Urlaub.qpb" << "Mein Buch" << "Mein Buch.qpb";
+    QTest::newRow("suffix in other case kept") << "Urlaub.qpb" << "Mein Buch.QPB" << "Mein Buch.QPB";
+    QTest::newRow("other suffix gets it too") << "Urlaub.qpb" << "Mein Buch.txt" << "Mein Buch.txt.qpb";
+    QTest::newRow("suggestion without suffix") << "Urlaub" << "Mein Buch" << "Mein Buch";
+}
+
+void TestRequesterController::saveAppendsSuggestedSuffix()
+{
+    QFETCH(QString, suggestion);
+    QFETCH(QString, answer);
+    QFETCH(QString, saved);
+    QTemporaryDir start;
+    QTemporaryDir target;
+    ETConfigGeneral::instance()->lastDataDirectory = start.path();
+    const QString iso = ETConfigGeneral::instance()->lastIsoDirectory;
+    scriptDialogs({target.filePath(answer)});
+
+    QCOMPARE(Rc::instance()->getSaveFileName(QStringLiteral("Kalender (*.qpb)"), QStringLiteral("Titel"), suggestion,
+                                             false),
+             target.filePath(saved));
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs[0].kind, Rc::FileDialogRequest::Save);
+    QCOMPARE(m_dialogs[0].start, start.filePath(suggestion));
+    QCOMPARE(m_dialogs[0].filter, QStringLiteral("Kalender (*.qpb)"));
+    QCOMPARE(m_dialogs[0].caption, QStringLiteral("Titel"));
+    // The dialog's own question would be about the name as typed.
+    QVERIFY(m_dialogs[0].options.testFlag(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(Rc::recordedBoxes().isEmpty());
+
+    // The directory is remembered for the kind, and stored at once.
+    ETConfigGeneral::resetForTests();
+    QCOMPARE(ETConfigGeneral::instance()->lastDataDirectory, target.path());
+    QCOMPARE(ETConfigGeneral::instance()->lastIsoDirectory, iso);
+}
+
+void TestRequesterController::saveAsksBeforeOverwritingFinalName_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("replace") << int(Rc::Yes) << true;
+    QTest::newRow("keep, then cancel") << int(Rc::No) << false;
+}
+
+void TestRequesterController::saveAsksBeforeOverwritingFinalName()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, overwritten);
+    QTemporaryDir target;
+    const QString existing = target.filePath(QStringLiteral("Mein Buch.qpb"));
+    QVERIFY(LumoTest::writeFile(existing, "project"));
+    const QString before = ETConfigGeneral::instance()->lastDataDirectory;
+    scriptDialogs({target.filePath(QStringLiteral("Mein Buch"))});
+    Rc::queueAnswer(answer);
+
+    const QString saved =
+        Rc::instance()->getSaveFileName(QStringLiteral("*.qpb"), QString(), QStringLiteral("Urlaub.qpb"), false);
+
+    const auto boxes = Rc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(QDir::toNativeSeparators(existing)), qPrintable(boxes[0].text));
+    // Keeping the file is the default answer.
+    QCOMPARE(boxes[0].buttons[0], int(Rc::No));
+    QCOMPARE(boxes[0].buttons[1], int(Rc::Yes));
+    if (overwritten) {
+        QCOMPARE(saved, existing);
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(ETConfigGeneral::instance()->lastDataDirectory, target.path());
+    } else {
+        // Declining shows the dialog again at the final name; cancelling it saves nothing.
+        QVERIFY(saved.isEmpty());
+        QCOMPARE(m_dialogs.size(), 2);
+        QCOMPARE(m_dialogs[1].start, existing);
+        QCOMPARE(ETConfigGeneral::instance()->lastDataDirectory, before);
+    }
+}
+
+void TestRequesterController::openRemembersDirectoryOfKind()
+{
+    QTemporaryDir isoStart;
+    QTemporaryDir chosen;
+    ETConfigGeneral *settings = ETConfigGeneral::instance();
+    settings->lastIsoDirectory = isoStart.path();
+    const QString data = settings->lastDataDirectory;
+    scriptDialogs({chosen.filePath(QStringLiteral("bestellung.iso"))});
+
+    QCOMPARE(Rc::instance()->getOpenFileName(QStringLiteral("ISO-Image (*.iso *.ISO)"), QStringLiteral("c"), true),
+             chosen.filePath(QStringLiteral("bestellung.iso")));
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs[0].kind, Rc::FileDialogRequest::Open);
+    QCOMPARE(m_dialogs[0].start, isoStart.path());
+    QCOMPARE(settings->lastIsoDirectory, chosen.path());
+    QCOMPARE(settings->lastDataDirectory, data);
+}
+
+void TestRequesterController::cancelledDialogChangesNothing()
+{
+    ETConfigGeneral *settings = ETConfigGeneral::instance();
+    const QString data = settings->lastDataDirectory;
+    const QString iso = settings->lastIsoDirectory;
+    scriptDialogs({});
+    QVERIFY(Rc::instance()->getOpenFileName(QString(), QString(), false).isEmpty());
+    QVERIFY(Rc::instance()->getSaveFileName(QString(), QString(), QStringLiteral("a.iso"), true).isEmpty());
+    QCOMPARE(settings->lastDataDirectory, data);
+    QCOMPARE(settings->lastIsoDirectory, iso);
+    QVERIFY(Rc::recordedBoxes().isEmpty());
+}
+
+void TestRequesterController::directoryDialog_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("directoriesOnly");
+    QTest::addColumn<QString>("shownCaption");
+    QTest::addColumn<int>("options");
+    QTest::newRow("default caption") << QString() << true << "Bitte wählen Sie ein Verzeichnis"
+                                     << int(QFileDialog::ShowDirsOnly);
+    QTest::newRow("empty caption stays") << QStringLiteral("") << false << ""
+                                         << int(QFileDialog::DontResolveSymlinks);
+    QTest::newRow("given caption") << "Verzeichnis für die Daten der Applikation" << true
+                                   << "Verzeichnis für die Daten der Applikation" << int(QFileDialog::ShowDirsOnly);
+}
+
+void TestRequesterController::directoryDialog()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, directoriesOnly);
+    QFETCH(QString, shownCaption);
+    QFETCH(int, options);
+    const QString data = ETConfigGeneral::instance()->lastDataDirectory;
+    scriptDialogs({QStringLiteral("/chosen")});
+    QCOMPARE(Rc::getExistingDirectory(QStringLiteral("/start"), directoriesOnly, caption), QStringLiteral("/chosen"));
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs[0].kind, Rc::FileDialogRequest::Directory);
+    QCOMPARE(m_dialogs[0].caption, shownCaption);
+    QCOMPARE(m_dialogs[0].start, QStringLiteral("/start"));
+    QCOMPARE(int(m_dialogs[0].options), options);
+    QCOMPARE(ETConfigGeneral::instance()->lastDataDirectory, data);
+}
+
+void TestRequesterController::fileDialogInBatchMode()
+{
+    Rc::setBatchMode(true);
+    QTest::ignoreMessage(QtWarningMsg, "file dialog not shown in batch mode: Bitte wählen Sie ein Projekt");
+    QVERIFY(Rc::instance()->getOpenFileName(QString(), QStringLiteral("Bitte wählen Sie ein Projekt"), false).isEmpty());
+}
+
+void TestRequesterController::aboutLabel()
+{
+    m_resources = std::make_unique<ConfigResourceDir>();
+    QVERIFY(m_resources->write(QStringLiteral("default.xml"),
+                               "<?xml version=\"1.0\"?><config><keyaccountname>Foto &amp; Co</keyaccountname>"
+                               "<programname>Bildermacher</programname><supportmail>x</supportmail>"
+                               "<supportmail-photobook>fb@example.org</supportmail-photobook>"
+                               "<supportmail-photos>ab</supportmail-photos></config>"));
+    ETApplicationConfig::resetForTests();
+    QWidget page;
+    auto *label = qobject_cast<QLabel *>(Rc::instance()->about(&page));
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget(), &page);
+    QVERIFY(label->wordWrap());
+    const QString text = label->text();
+    QVERIFY2(text.startsWith(QStringLiteral("<qt>Version: ")), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("</qt>")));
+    QVERIFY(text.contains(QStringLiteral("<br><br>Foto &amp; Co Bildermacher<br>FINAL-VERSION<br><br>")));
+    QVERIFY(text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));
+    QVERIFY(text.contains(QStringLiteral("libcurl ")));
+    QVERIFY(text.contains(QStringLiteral("zlib ")));
+    // A one-character address gives no line; two characters do.
+    QVERIFY(!text.contains(QStringLiteral("<br>Support: ")));
+    QVERIFY(text.contains(QStringLiteral("<br>Support Fotobücher: fb@example.org")));
+    QVERIFY(text.endsWith(QStringLiteral("<br>Support Fotos: ab</qt>")));
 }
 
 LUMO_TEST(TestRequesterController)

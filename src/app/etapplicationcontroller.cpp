@@ -1,0 +1,500 @@
+#include "app/etapplicationcontroller.h"
+
+#include "app/etappearanceconfig.h"
+#include "app/etcontroller.h"
+#include "app/etprogrammode.h"
+#include "app/etquithandler.h"
+#include "app/etroot.h"
+#include "app/etrundirectory.h"
+#include "app/etxmlconfig.h"
+#include "app/etxmlhelpers.h"
+#include "catalog/etkeyaccounttexts.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttype.h"
+#include "document/etphotofunmodel.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontroller.h"
+#include "order/etordergroup.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
+#include "ui/etfactory.h"
+#include "ui/etheadlinecontroller.h"
+#include "ui/etprogressdialogcontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+ETApplicationController *s_instance = nullptr;
+
+QList<ETQuitHandler *> &quitHandlers()
+{
+    static QList<ETQuitHandler *> handlers;
+    return handlers;
+}
+
+// The editor controller of a document's kind, and its mode.
+struct EditorChoice {
+    ETPhotoFunController *controller = nullptr;
+    int mode = 0;
+};
+
+EditorChoice editorForMode(int mode)
+{
+    switch (mode) {
+    case ModeFotoBookEditor:
+        return {ETPhotoFunControllerFotoBook::instance(), mode};
+    case ModeCalendarEditor:
+        return {ETPhotoFunControllerCalendar::instance(), mode};
+    case ModeGiftEditor:
+        return {ETPhotoFunControllerGift::instance(), mode};
+    case ModeCardEditor:
+        return {ETPhotoFunControllerCard::instance(), mode};
+    default:
+        return {};
+    }
+}
+
+int editorModeForModel(const ETPhotoFunModel *document)
+{
+    if (!document)
+        return 0;
+    if (document->inherits("ETPhotoFunModelFotoBook"))
+        return ModeFotoBookEditor;
+    if (document->inherits("ETPhotoFunModelCalendar"))
+        return ModeCalendarEditor;
+    if (document->inherits("ETPhotoFunModelGift"))
+        return ModeGiftEditor;
+    if (document->inherits("ETPhotoFunModelCard"))
+        return ModeCardEditor;
+    return 0;
+}
+
+bool isProjectName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".qpb")) || lower.endsWith(QLatin1String(".qpc"))
+        || lower.endsWith(QLatin1String(".qpg"));
+}
+
+} // namespace
+
+ETApplicationController *ETApplicationController::instance()
+{
+    if (!s_instance)
+        s_instance = new ETApplicationController;
+    return s_instance;
+}
+
+void ETApplicationController::resetForTests()
+{
+    delete s_instance;
+    s_instance = nullptr;
+    quitHandlers().clear();
+}
+
+ETApplicationController::~ETApplicationController()
+{
+    qDeleteAll(m_modes);
+}
+
+ETProgramMode *ETApplicationController::mode(int id)
+{
+    ETProgramMode *&entry = m_modes[id];
+    if (!entry)
+        entry = new ETProgramMode(id);
+    return entry;
+}
+
+bool ETApplicationController::changeToMode(ETProgramMode *newMode)
+{
+    if (newMode && newMode == m_currentMode)
+        return true;
+    if (!newMode || !modeChangeAllowed)
+        return false;
+    if (m_currentMode && !m_currentMode->leave(newMode))
+        return false;
+    ETUndoManager::instance()->clear();
+    m_currentMode = newMode;
+    m_currentMode->activate();
+    emit programModeChanged();
+    return true;
+}
+
+int ETApplicationController::currentModeId() const
+{
+    return m_currentMode ? m_currentMode->id() : ModeNone;
+}
+
+ETController *ETApplicationController::currentController() const
+{
+    return m_currentMode ? m_currentMode->controller() : nullptr;
+}
+
+bool ETApplicationController::isHomePageShown() const
+{
+    return currentModeId() == ModeHomePage;
+}
+
+bool ETApplicationController::canQuit() const
+{
+    return !m_currentMode || m_currentMode->leave(nullptr);
+}
+
+QStackedWidget *ETApplicationController::mainStack()
+{
+    if (m_mainStack)
+        return m_mainStack;
+    QMainWindow *window = ETRoot::mainWindow();
+    auto *central = new QWidget(window);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    ETFactory::applyAppearanceColor(central, ETAppearanceConfig::Outer);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ETHeadlineController::instance()->createHeadBar(), 0);
+    m_mainStack = new QStackedWidget(central);
+    m_mainStack->setObjectName(QStringLiteral("mainStack"));
+    layout->addWidget(m_mainStack, 1);
+    window->setCentralWidget(central);
+    return m_mainStack;
+}
+
+void ETApplicationController::addMainPage(QWidget *page)
+{
+    mainStack()->addWidget(page);
+}
+
+void ETApplicationController::addModeWidget(QWidget *page)
+{
+    if (m_leftStack)
+        m_leftStack->addWidget(page);
+}
+
+void ETApplicationController::showPages(QWidget *mainPage, QWidget *leftPage, QWidget *rightPage)
+{
+    const auto show = [](QStackedWidget *stack, QWidget *page) {
+        if (stack && page && stack->currentWidget() != page)
+            stack->setCurrentWidget(page);
+    };
+    show(m_mainStack, mainPage ? mainPage : m_defaultMainPage.data());
+    show(m_leftStack, leftPage ? leftPage : m_defaultLeftPage.data());
+    if (rightPage && m_modeStack)
+        show(m_modeStack, rightPage);
+    else
+        qWarning() << "Kein Widget auf dem rechten Stack";
+}
+
+int ETApplicationController::editorModeForTemplateType(int templateType)
+{
+    switch (templateType) {
+    case 1:
+        return ModeCardEditor;
+    case 2:
+    case 128:
+    case 256:
+        return ModeCalendarEditor;
+    case 4:
+    case 64:
+        return ModeFotoBookEditor;
+    case 8:
+        return ModeGiftEditor;
+    default:
+        return 0;
+    }
+}
+
+void ETApplicationController::openModelInEditor(ETPhotoFunModel *document)
+{
+    const EditorChoice editor = editorForMode(editorModeForModel(document));
+    if (!editor.controller)
+        return;
+    ETProgressDialogController progress;
+    progress.open(tr("Lade Editor"), 3, 0);
+    editor.controller->resetSelection();
+    progress.increaseProgress();
+    editor.controller->setModel(document);
+    editor.controller->setTheme(document->theme());
+    editor.controller->activateFirstPage();
+    progress.increaseProgress();
+    changeToMode(mode(editor.mode));
+    progress.increaseProgress();
+    progress.close(0);
+}
+
+void ETApplicationController::enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemplate, ETProductAbstract *,
+                                                const QString &themeName)
+{
+    if (!photoFunTemplate)
+        return;
+    const EditorChoice editor = editorForMode(editorModeForTemplateType(photoFunTemplate->type()));
+    if (!editor.controller) {
+        qWarning("ETApplicationController::enterPhotoFunMode(): TemplateType %d not handled in switch",
+                 photoFunTemplate->type());
+        return;
+    }
+    ETProgressDialogController progress;
+    progress.open(tr("Lade Editor"), 7, 0);
+    editor.controller->resetSelection();
+    progress.increaseProgress();
+    editor.controller->createModel();
+    editor.controller->setTheme(ETThemeList::instance()->theme(themeName));
+    editor.controller->setTemplate(photoFunTemplate, false, nullptr);
+    progress.increaseProgress();
+    // The template resets the document's theme; the chosen one is given again.
+    editor.controller->setTheme(ETThemeList::instance()->theme(themeName));
+    progress.increaseProgress(2);
+    editor.controller->activateFirstPage();
+    progress.increaseProgress();
+    changeToMode(mode(editor.mode));
+    if (editor.mode == ModeCalendarEditor)
+        editor.controller->gotoDoublePage(1);
+    progress.close(0);
+}
+
+bool ETApplicationController::prepareBasketForBudget(bool budget)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    if (budget) {
+        if (basket->hasOrderItems()) {
+            if (!ETRequesterController::instance()->askPremiumWithStandard())
+                return false;
+            basket->convertToBudgetPrints();
+        }
+        return true;
+    }
+    if (basket->hasBudgetPrints()) {
+        if (!ETRequesterController::instance()->askStandardQualityAlone())
+            return false;
+        basket->convertBudgetPrintsToStandard();
+    }
+    return true;
+}
+
+void ETApplicationController::addQuitHandler(ETQuitHandler *handler)
+{
+    if (handler)
+        quitHandlers().append(handler);
+}
+
+void ETApplicationController::cleanUp()
+{
+    // By index: a handler may still register another one while the list is walked.
+    QList<ETQuitHandler *> &handlers = quitHandlers();
+    for (qsizetype i = 0; i < handlers.size(); ++i)
+        handlers.at(i)->aboutToQuit();
+    // The picture pool's folders and the "image" folder all live in this process's run
+    // directory; removing it removes them and touches nothing else.
+    ETRunDirectory::remove();
+}
+
+bool ETApplicationController::changeTo(ETProgramModeID id)
+{
+    return changeToMode(mode(id));
+}
+
+bool ETApplicationController::changeTo(int id)
+{
+    return changeToMode(mode(id));
+}
+
+bool ETApplicationController::raiseHomePage()
+{
+    return changeTo(ModeHomePage);
+}
+
+bool ETApplicationController::raiseOrderFinishScreen()
+{
+    return changeTo(ModeOrderFinish);
+}
+
+bool ETApplicationController::gotoEditMode()
+{
+    return changeTo(ModeEdit);
+}
+
+bool ETApplicationController::gotoOrderMode()
+{
+    return changeTo(ModeOrder);
+}
+
+bool ETApplicationController::gotoBudgetOrderMode()
+{
+    return changeTo(ModeBudgetOrder);
+}
+
+bool ETApplicationController::showStartScreen()
+{
+    return changeTo(ModeHomePage);
+}
+
+void ETApplicationController::gotoFotoBookMode()
+{
+    ETProductAbstract *product =
+        ETProductRegistry::instance()->productWithType(QStringLiteral("ALB6_26"), 255);
+    if (!product) {
+        qWarning() << "Konnte Produkt nicht finden";
+        return;
+    }
+    ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
+    if (!photoFunTemplate) {
+        qWarning() << "Konnte Template nicht finden";
+        return;
+    }
+    enterPhotoFunMode(photoFunTemplate, product, QString());
+}
+
+void ETApplicationController::gotoGiftMode()
+{
+}
+
+void ETApplicationController::raiseSuperHomePage()
+{
+    mode(ModeSuperHomePage)->activate();
+}
+
+void ETApplicationController::raiseSelectionScreen()
+{
+    mode(ModeSelectionScreen)->activate();
+}
+
+void ETApplicationController::save()
+{
+    if (m_currentMode)
+        m_currentMode->save();
+}
+
+void ETApplicationController::load()
+{
+    if (m_currentMode)
+        m_currentMode->load();
+}
+
+void ETApplicationController::undo()
+{
+    if (m_currentMode)
+        m_currentMode->undo();
+}
+
+void ETApplicationController::redo()
+{
+    if (m_currentMode)
+        m_currentMode->redo();
+}
+
+void ETApplicationController::clipboardCut()
+{
+    if (m_currentMode)
+        m_currentMode->clipboardCut();
+}
+
+void ETApplicationController::clipboardCopy()
+{
+    if (m_currentMode)
+        m_currentMode->clipboardCopy();
+}
+
+void ETApplicationController::clipboardPaste()
+{
+    if (m_currentMode)
+        m_currentMode->clipboardPaste();
+}
+
+void ETApplicationController::addList(const ETOrderableItemList &items)
+{
+    if (m_currentMode)
+        m_currentMode->addList(items);
+}
+
+void ETApplicationController::loadProjectFromFile()
+{
+    loadProjectFromFile(QFileInfo());
+}
+
+void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    if (basket->hasBudgetPrints()) {
+        if (!ETRequesterController::instance()->askStandardQualityAlone())
+            return;
+        basket->convertBudgetPrintsToStandard();
+    }
+
+    QFileInfo file = requested;
+    if (file.filePath().isEmpty() || !file.exists()) {
+        if (!changeTo(ModeHomePage))
+            return;
+        QString name = askForProjectFile();
+        if (name.isEmpty()) {
+            qWarning() << "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded";
+            return;
+        }
+        if (!isProjectName(name))
+            name += QStringLiteral(".qpb");
+        file = QFileInfo(name);
+    }
+    if (!file.exists()) {
+        qWarning() << "ETApplicationController::loadProjectFromFile() File does not exist";
+        ETRequesterController::instance()->askLoadFotoBookFile(
+            tr("Die Datei %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(file.filePath())));
+        return;
+    }
+
+    int category = ETProductType::FotoBookCategory;
+    const QString suffix = file.suffix().toLower();
+    if (suffix.endsWith(QLatin1String("qpb")) || suffix.endsWith(QLatin1String("qpc"))
+        || suffix.endsWith(QLatin1String("qpg"))) {
+        const QDomElement root = readXmlFile(file);
+        if (root.isNull()) {
+            qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
+                                        .arg(file.absoluteFilePath(), QDir::currentPath());
+            return;
+        }
+        const QString name = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
+        ETProductType type(name);
+        if (type.category() == ETProductType::OtherCategory)
+            type = ETProductType(name, ETProductType::GiftCode);
+        category = type.category();
+    }
+
+    ETPhotoFunModel *document = nullptr;
+    switch (category) {
+    case ETProductType::FotoBookCategory:
+        document = new ETPhotoFunModelFotoBook(file);
+        break;
+    case ETProductType::CalendarCategory:
+        document = new ETPhotoFunModelCalendar(file);
+        break;
+    case ETProductType::GiftCategory:
+        document = new ETPhotoFunModelGift(file);
+        break;
+    default:
+        break;
+    }
+    if (!document || document->numberOfNormalPages() < 1) {
+        delete document;
+        ETRequesterController::instance()->askLoadFotoBook(
+            tr("Die Datei konnte nicht geladen werden, weil sie mit einer neueren Softwareversion erzeugt wurde."));
+        return;
+    }
+    openModelInEditor(document);
+}
+
+void ETApplicationController::quitApplication()
+{
+    cleanUp();
+    QCoreApplication::quit();
+}
+
+QString ETApplicationController::askForProjectFile()
+{
+    return ETRequesterController::instance()->getOpenFileName(ETKeyAccountTexts::instance()->projectFileFilter(),
+                                                              tr("Bitte wählen Sie ein Projekt"), false);
+}

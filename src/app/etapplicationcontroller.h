@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/etprogrammodeid.h"
+#include "items/etorderableitem.h"
+#include "items/etorderableitemlist.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+
+class ETController;
+class ETPhotoFunModel;
+class ETPhotoFunTemplate;
+class ETProductAbstract;
+class ETProgramMode;
+class ETQuitHandler;
+
+// The switchboard of the GUI. It owns the program modes by id, knows the current one and
+// switches with a fixed protocol: the current mode may refuse to be left, the undo history
+// is cleared, the new mode shows its pages on the main window's three page stacks and is
+// activated. It forwards the global commands to the current mode's controller, opens
+// documents in the editor of their kind, loads project files and runs the quit handlers
+// and the removal of the temporary folders when the program ends.
+class ETApplicationController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ETApplicationController *instance();
+    // Test-only: drops the controller with its modes and stacks and forgets every quit
+    // handler; the next instance() starts without modes.
+    static void resetForTests();
+
+    // The mode of the id, created on first request and kept from then on.
+    ETProgramMode *mode(int id);
+    // The switching protocol; false when the mode is null, switching is not allowed or the
+    // current mode refuses to be left.
+    bool changeToMode(ETProgramMode *mode);
+    ETProgramMode *currentMode() const { return m_currentMode; }
+    // ModeNone while no mode is current.
+    int currentModeId() const;
+    ETController *currentController() const;
+    bool isHomePageShown() const;
+    // Whether the current mode may be left for ending the program.
+    bool canQuit() const;
+
+    // The stack below the head bar; the first request builds the main window's central
+    // widget with the head bar and this stack.
+    QStackedWidget *mainStack();
+    void addMainPage(QWidget *page);
+    void addModeWidget(QWidget *page);
+    // The left stack.
+    QStackedWidget *stackedWidget() const { return m_leftStack; }
+    void setStackedWidget(QStackedWidget *stack) { m_leftStack = stack; }
+    // The mode stack (right stack) beside the left-side panels.
+    QStackedWidget *modeStack() const { return m_modeStack; }
+    void setModeStack(QStackedWidget *stack) { m_modeStack = stack; }
+    void setDefaultMainPage(QWidget *page) { m_defaultMainPage = page; }
+    QWidget *defaultMainPage() const { return m_defaultMainPage; }
+    void setDefaultLeftPage(QWidget *page) { m_defaultLeftPage = page; }
+    QWidget *defaultLeftPage() const { return m_defaultLeftPage; }
+    // Shows a mode's pages; a missing main or left page shows the default one.
+    void showPages(QWidget *mainPage, QWidget *leftPage, QWidget *rightPage);
+
+    // Opens the document in the editor mode of its kind; nothing for an unknown kind.
+    void openModelInEditor(ETPhotoFunModel *document);
+    // Starts a new product from a template in the editor of the template's kind.
+    void enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemplate, ETProductAbstract *product,
+                           const QString &themeName);
+    // Reconciles the basket before the budget (true) or standard photo order opens; false
+    // when the customer declines.
+    static bool prepareBasketForBudget(bool budget);
+
+    static void addQuitHandler(ETQuitHandler *handler);
+    // Runs the quit handlers in registration order, then removes the temporary folders.
+    static void cleanUp();
+
+    // The editor mode of a template type; 0 for a type no editor takes.
+    static int editorModeForTemplateType(int templateType);
+
+    // While false no mode switch succeeds (the automatic photo book clears it while it runs).
+    bool modeChangeAllowed = true;
+
+public slots:
+    bool changeTo(ETProgramModeID id);
+    bool changeTo(int id);
+    bool raiseHomePage();
+    bool raiseOrderFinishScreen();
+    bool gotoEditMode();
+    bool gotoOrderMode();
+    bool gotoBudgetOrderMode();
+    bool showStartScreen();
+    // A new photo book of the default photo-book product.
+    void gotoFotoBookMode();
+    void gotoGiftMode();
+    // Activate mode 1 or 3 directly, outside the switching protocol.
+    void raiseSuperHomePage();
+    void raiseSelectionScreen();
+    void save();
+    void load();
+    void undo();
+    void redo();
+    virtual void clipboardCut();
+    virtual void clipboardCopy();
+    virtual void clipboardPaste();
+    void addList(const ETOrderableItemList &items);
+    void loadProjectFromFile(const QFileInfo &file);
+    // Asks for the project file first.
+    void loadProjectFromFile();
+    void quitApplication();
+
+signals:
+    void programModeChanged();
+
+private:
+    ETApplicationController() = default;
+    ~ETApplicationController() override;
+
+    QString askForProjectFile();
+
+    QMap<int, ETProgramMode *> m_modes;
+    ETProgramMode *m_currentMode = nullptr;
+    QPointer<QStackedWidget> m_mainStack;
+    QPointer<QStackedWidget> m_leftStack;
+    QPointer<QStackedWidget> m_modeStack;
+    QPointer<QWidget> m_defaultMainPage;
+    QPointer<QWidget> m_defaultLeftPage;
+};

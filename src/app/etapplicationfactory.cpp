@@ -1,0 +1,164 @@
+#include "app/etapplicationfactory.h"
+
+#include "app/etappearanceconfig.h"
+#include "app/etapplicationcontroller.h"
+#include "app/etmainwindow.h"
+#include "app/etprogrammode.h"
+#include "app/etprogrammodeid.h"
+#include "app/etroot.h"
+#include "app/etsplash.h"
+#include "catalog/etproductgroupbuilder.h"
+#include "editor/etphotofunfactory.h"
+#include "ui/etfactory.h"
+#include "wizard/etorderdisplayfactory.h"
+#include "wizard/etordermodefactory.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<ETMainWindow> s_mainWindow;
+
+void splash(const QString &text)
+{
+    ETSplash::instance()->showMessage(text);
+}
+
+} // namespace
+
+ETApplicationFactory::ETApplicationFactory(QObject *parent)
+    : ETApplicationFactoryAbstract(parent)
+{
+}
+
+QMainWindow *ETApplicationFactory::mainWindow()
+{
+    if (!s_mainWindow)
+        s_mainWindow = new ETMainWindow;
+    return s_mainWindow;
+}
+
+void ETApplicationFactory::deleteMainWindowForTests()
+{
+    delete s_mainWindow.data();
+}
+
+void ETApplicationFactory::build()
+{
+    splash(tr("Erzeuge Infoseite"));
+    buildStartPage();
+    ETRoot::restoreMainWindowGeometry();
+    buildCentralArea();
+    splash(tr("Konfiguriere Hauptfenster"));
+    ETApplicationController::instance()->raiseHomePage();
+}
+
+// The home page (mode 2): its main page, a scroll area with the welcome text on the main
+// stack. Taking the main stack builds the main window's central widget and head bar.
+void ETApplicationFactory::buildStartPage()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("startPageScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    ETFactory::applyAppearanceColor(page, ETAppearanceConfig::MainBackgroundColor);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(40, 40, 40, 40);
+    auto *welcome = new QLabel(tr("<h1>Willkommen</h1><p>Öffnen Sie ein gespeichertes Projekt oder sehen Sie "
+                                  "sich mit der Hilfe an, was Sie mit diesem Programm gestalten können.</p>"),
+                               page);
+    welcome->setWordWrap(true);
+    layout->addWidget(welcome);
+    layout->addStretch(1);
+    scroll->setWidget(page);
+    controller->addMainPage(scroll);
+    controller->mode(ModeHomePage)->setMainPage(scroll);
+}
+
+void ETApplicationFactory::buildCentralArea()
+{
+    buildHomeArea(ETApplicationController::instance()->mainStack());
+}
+
+void ETApplicationFactory::buildHomeArea(QStackedWidget *mainStack)
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    auto *home = new QWidget(mainStack);
+    home->setObjectName(QStringLiteral("homeArea"));
+    mainStack->addWidget(home);
+    controller->setDefaultMainPage(home);
+    ETFactory::applyAppearanceColor(home, ETAppearanceConfig::MainBackgroundColor);
+
+    auto *leftStack = new QStackedWidget(home);
+    leftStack->setObjectName(QStringLiteral("leftStack"));
+    controller->setStackedWidget(leftStack);
+    auto *grid = new QGridLayout(home);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
+    grid->addWidget(leftStack, 1, 0);
+    grid->setRowStretch(1, 1);
+
+    QSplitter *splitter = createSplitter(leftStack);
+    splash(tr("Erzeuge Explorerleiste"));
+    buildLeftSide(splitter);
+    buildModeStack(splitter);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    leftStack->addWidget(splitter);
+    controller->setDefaultLeftPage(splitter);
+
+    ETOrderDisplayFactory orderDisplay;
+    orderDisplay.buildMode();
+}
+
+QSplitter *ETApplicationFactory::createSplitter(QWidget *parent)
+{
+    auto *splitter = new QSplitter(parent);
+    splitter->setObjectName(QStringLiteral("explorerSplitter"));
+    ETAppearanceConfig::instance()->setBackgroundColor(splitter, ETAppearanceConfig::MainBackgroundColor);
+    return splitter;
+}
+
+// The picture-source panels belong to the left side; until it exists the splitter holds
+// the mode stack alone.
+void ETApplicationFactory::buildLeftSide(QSplitter *)
+{
+}
+
+void ETApplicationFactory::buildModeStack(QSplitter *splitter)
+{
+    auto *modeStack = new QStackedWidget(splitter);
+    modeStack->setObjectName(QStringLiteral("modeStack"));
+    ETAppearanceConfig::instance()->setBackgroundColor(modeStack, ETAppearanceConfig::MainBackgroundColor);
+    splitter->addWidget(modeStack);
+    ETApplicationController::instance()->setModeStack(modeStack);
+
+    splash(tr("Erzeuge Warenkorbmodus"));
+    if (ETProductGroupBuilder::hasGroup(1))
+        ETOrderModeFactory(33).build();
+    if (ETProductGroupBuilder::hasGroup(128))
+        ETOrderModeFactory(128).build();
+
+    if (ETProductGroupBuilder::hasGroup(8)) {
+        splash(tr("Erzeuge Fotobuchmodus"));
+        ETPhotoFunFactoryFotoBook::instance()->build();
+    }
+    if (ETProductGroupBuilder::hasGroup(4)) {
+        splash(tr("Erzeuge Kalendermodus"));
+        ETPhotoFunFactoryCalendar::instance()->build();
+    }
+    if (ETProductGroupBuilder::hasGroup(2)) {
+        splash(tr("Erzeuge Geschenkemodus"));
+        ETPhotoFunFactoryGift::instance()->build();
+        splash(tr("Erzeuge Grußkartenmodus"));
+        ETPhotoFunFactoryCard::instance()->build();
+    }
+}

@@ -1,0 +1,11 @@
+#include "app/etapplicationfactoryabstract.h"
+
+ETApplicationFactoryAbstract::ETApplicationFactoryAbstract(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ETApplicationFactoryAbstract::build()
+{
+    mainWindow();
+}

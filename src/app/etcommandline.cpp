@@ -1,0 +1,293 @@
+#include "app/etcommandline.h"
+
+#include "app/etapplicationconfig.h"
+#include "app/etconfiggeneral.h"
+#include "app/etdirectorychecksum.h"
+#include "app/etfilehandler.h"
+#include "app/etplatformindependent.h"
+#include "app/etroot.h"
+#include "app/etversionconfig.h"
+#include "catalog/etkeyaccountmanager.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// Letters that take a value; every other letter stands alone.
+bool takesValue(QChar letter)
+{
+    return QStringLiteral("CIKLNPQRSTVc").contains(letter);
+}
+
+bool isKnownFlag(QChar letter)
+{
+    return QStringLiteral("ABGMYZ").contains(letter);
+}
+
+QChar optionLetter(const QString &argument)
+{
+    return argument.size() > 1 ? argument.at(1) : QChar();
+}
+
+void warnLine(const QString &line)
+{
+    qWarning().noquote() << line;
+}
+
+// `length` characters of the -T pattern from `from` as a number; missing or no number is 0.
+int patternNumber(const QString &pattern, int from, int length)
+{
+    return pattern.mid(from, length).toInt();
+}
+
+void drawTestLabel(QImage &image, const QString &text)
+{
+    QPainter painter(&image);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(100);
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("black")));
+    painter.drawText(30, 30, text);
+    painter.setPen(QColor(QStringLiteral("white")));
+    painter.drawText(30, 50, text);
+}
+
+// -T: the file, the optional pattern argument after it, then the test. Always ends the start.
+ETCommandLineResult jpegCompressionTestOption(const QStringList &arguments, int &index)
+{
+    ETCommandLineResult result;
+    result.exitNow = true;
+    const QString file = ETCommandLine::readOptionValue(arguments, index);
+    if (file.isNull()) {
+        warnLine(QStringLiteral("no source file specified"));
+        return result;
+    }
+    int luminanceMin = 8, luminanceMax = 20;
+    int chrominanceMin = 8, chrominanceMax = 20;
+    int subsamplingMin = 2, subsamplingMax = 20;
+    if (index + 1 < arguments.size()) {
+        const QString pattern = arguments.at(index + 1);
+        luminanceMin = qBound(0, patternNumber(pattern, 0, 3), 255);
+        luminanceMax = qBound(0, patternNumber(pattern, 3, 3), 255);
+        chrominanceMin = qBound(0, patternNumber(pattern, 6, 3), 255);
+        chrominanceMax = qBound(0, patternNumber(pattern, 9, 3), 255);
+        subsamplingMin = qBound(0, patternNumber(pattern, 12, 1), 3);
+        subsamplingMax = qBound(0, patternNumber(pattern, 13, 1), 3);
+    }
+    ETCommandLine::runJpegCompressionTest(luminanceMin, file, luminanceMax, chrominanceMin, chrominanceMax,
+                                          subsamplingMin, subsamplingMax);
+    return result;
+}
+
+} // namespace
+
+QString ETCommandLine::readOptionValue(const QStringList &arguments, int &index)
+{
+    const QString rest = arguments.at(index).mid(2);
+    if (!rest.isEmpty())
+        return rest;
+    if (index + 1 >= arguments.size())
+        return QString();
+    ++index;
+    return arguments.at(index);
+}
+
+bool ETCommandLine::requestsBatchRun(const QStringList &arguments)
+{
+    for (int index = 1; index < arguments.size() && arguments.at(index).startsWith(QLatin1Char('-')); ++index) {
+        const QChar letter = optionLetter(arguments.at(index));
+        if (QStringLiteral("AGQTc").contains(letter))
+            return true;
+        if (takesValue(letter))
+            readOptionValue(arguments, index);
+    }
+    return false;
+}
+
+ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments)
+{
+    ETCommandLineResult result;
+    int index = 1;
+    for (; index < arguments.size() && arguments.at(index).startsWith(QLatin1Char('-')); ++index) {
+        const QChar letter = optionLetter(arguments.at(index));
+        if (letter == QLatin1Char('T')) {
+            ETCommandLineResult test = jpegCompressionTestOption(arguments, index);
+            test.firstArgument = index;
+            return test;
+        }
+        if (letter.isNull() || (!takesValue(letter) && !isKnownFlag(letter))) {
+            warnLine(QStringLiteral("unknown option: ") + arguments.at(index));
+            for (const QString &line : usageText(arguments.value(0)))
+                warnLine(line);
+            result.exitNow = true;
+            result.exitCode = 0;
+            return result;
+        }
+
+        if (isKnownFlag(letter)) {
+            switch (letter.toLatin1()) {
+            case 'A': result.productUpdateRequested = true; break;
+            case 'B': ETConfigGeneral::instance()->startDirectoryMode = true; break;
+            case 'G': result.calendarPdfRequested = true; break;
+            case 'M': ETConfigGeneral::instance()->layoutMode = true; break;
+            case 'Y':
+                ETApplicationConfig::instance()->validateServerCertificate = false;
+                qWarning("-Y: server certificates are NOT validated in this run; use it only with a test server");
+                break;
+            default: break; // -Z has no effect
+            }
+            continue;
+        }
+
+        const QString value = readOptionValue(arguments, index);
+        if (value.isNull()) {
+            if (letter == QLatin1Char('Q')) {
+                warnLine(QStringLiteral("no source specified"));
+                result.exitNow = true;
+                result.exitCode = -1;
+                return result;
+            }
+            continue;
+        }
+        switch (letter.toLatin1()) {
+        case 'C': ETApplicationConfig::instance()->setKeyAccountName(value); break;
+        case 'I': ETApplicationConfig::instance()->setClientId(value); break;
+        case 'K': applyKeyAccountOption(value); break;
+        case 'L': result.language = value.toLower(); break;
+        case 'N': ETApplicationConfig::instance()->setProgramName(value); break;
+        case 'P': ETApplicationConfig::instance()->setProtocol(value); break;
+        case 'Q':
+            result.autoBookRequested = true;
+            result.autoBookSource = value;
+            break;
+        case 'R':
+            ETPlatformIndependent::setResourceDirectory(value);
+            ETPlatformIndependent::setResourceDirectoryCopy(value);
+            break;
+        case 'S': ETApplicationConfig::instance()->setServer(value); break;
+        case 'V': ETVersionConfig::instance()->setVersionOverride(value); break;
+        case 'c':
+            result.exitNow = true;
+            result.exitCode = checkDirectoryChecksumOption(value);
+            result.firstArgument = index + 1;
+            return result;
+        default: break;
+        }
+    }
+    ETRoot::loadTranslations(result.language);
+    result.firstArgument = index;
+    return result;
+}
+
+void ETCommandLine::applyKeyAccountOption(const QString &value)
+{
+    QList<int> ids;
+    for (const QString &part : value.split(QLatin1Char(',')))
+        ids.append(part.toInt());
+    ETKeyAccountManager::instance()->setCommandLineKeyAccounts(ids);
+}
+
+QString ETCommandLine::compressionTestOutputName(const QString &file, int luminance, int chrominance,
+                                                  int subsampling)
+{
+    const QString tag = QStringLiteral("_%1_%2_%3.jpg").arg(luminance).arg(chrominance).arg(subsampling);
+    const QFileInfo info(file);
+    QString name = info.fileName();
+    // Only the file name changes: a ".jpg" in a folder name must not move the output elsewhere,
+    // and a name without ".jpg" must not come out as the input's own name.
+    if (name.contains(QLatin1String(".jpg")))
+        name.replace(QLatin1String(".jpg"), tag);
+    else
+        name += tag;
+    const QString folder = file.contains(QLatin1Char('/')) ? file.left(file.lastIndexOf(QLatin1Char('/')) + 1)
+                                                           : QString();
+    return folder + name;
+}
+
+void ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax,
+                                           int chrominanceMin, int chrominanceMax, int subsamplingMin,
+                                           int subsamplingMax)
+{
+    const QImage source(file);
+    if (source.isNull()) {
+        qWarning().noquote() << QStringLiteral("cannot read %1").arg(file);
+        return;
+    }
+    const ETFileHandler files;
+    for (int luminance = luminanceMin; luminance <= luminanceMax; ++luminance) {
+        for (int chrominance = chrominanceMin; chrominance <= chrominanceMax; ++chrominance) {
+            for (int subsampling = subsamplingMin; subsampling <= subsamplingMax; ++subsampling) {
+                const QString output = compressionTestOutputName(file, luminance, chrominance, subsampling);
+                QImage image = source.convertToFormat(QImage::Format_RGB32);
+                drawTestLabel(image, QStringLiteral("%1 Lum=%2, Chrom=%3, Sub=%4")
+                                         .arg(output)
+                                         .arg(luminance)
+                                         .arg(chrominance)
+                                         .arg(subsampling));
+                if (!files.saveQImageAsJPEG(image, QFileInfo(output)))
+                    qWarning().noquote() << QStringLiteral("cannot write %1").arg(output);
+            }
+        }
+    }
+}
+
+int ETCommandLine::checkDirectoryChecksumOption(const QString &directory)
+{
+    return verifyDirectoryChecksum(directory) ? 0 : -1;
+}
+
+ETCommandLine::StartDirectory ETCommandLine::enterStartDirectoryMode(const QStringList &arguments, int index)
+{
+    StartDirectory start;
+    if (index < arguments.size()) {
+        start.directory = arguments.at(index++);
+        qDebug().noquote() << QStringLiteral("*Orba mode*: using start-directory ") + start.directory;
+    } else {
+        qWarning("*Orba mode*: requested, but no directory specified. Assuming root directory.");
+    }
+    if (index < arguments.size()) {
+        start.productId = arguments.at(index);
+        qDebug().noquote() << QStringLiteral("*Orba mode*: using start-product ") + start.productId;
+    } else {
+        qWarning("*Orba mode*: No product to start with was specified. Assuming standard foto 11x15.");
+    }
+    return start;
+}
+
+QStringList ETCommandLine::collectStartFiles(const QStringList &arguments, int index)
+{
+    QStringList files;
+    for (int i = qMax(index, 0); i < arguments.size(); ++i) {
+        if (arguments.at(i).toLower() != QLatin1String("/t6n2"))
+            files.append(arguments.at(i));
+    }
+    return files;
+}
+
+QStringList ETCommandLine::usageText(const QString &program)
+{
+    return {
+        QStringLiteral(": %1 [-L lang] [-R resdir] [-S server] [-P proto] [-K keyacc] [-N name] [-Q source] "
+                       "[-T file lllLLLcccCCCsS]")
+            .arg(program),
+        QStringLiteral("\t-L   language: DE, NL, FR,... (language file must exist)"),
+        QStringLiteral("\t-R   use this directory instead of \"Resources\""),
+        QStringLiteral("\t-B dir [productid] start automatically in directory [dir] with edit mode for [productid]."),
+        QStringLiteral("\t-S   select server, FQDN or hostname (\"orders\"), do not send zaro2-request"),
+        QStringLiteral("\t-P   ZARO protocol version: 1.4.3, 1.4.4, 1.5, 1.6, 1.7, 1.8 (ignore tag in default.xml)"),
+        QStringLiteral("\t-K   keyaccount number (ignore tag in default.xml)"),
+        QStringLiteral("\t-C   company/keyaccount name (ignore tag in default.xml)"),
+        QStringLiteral("\t-I   client ID"),
+        QStringLiteral("\t-V   client version"),
+        QStringLiteral("\t-N   program name for ZARO and registry access (ignore tag in default.xml)"),
+        QStringLiteral("\t-Y   do not validate SSL server certificate"),
+        QStringLiteral("\t-Z   clear registry entries"),
+        QStringLiteral("\t-Q   source directory for Automatik Fotobook"),
+        QStringLiteral("\t-T   jpeg compression test (-T file lllLLLcccCCCsS) lll= LumFactor min, LLL= LumFactor max, "
+                       "ccc= chromFactor min, CCC= chromFactor max, s= subsamping min, s= subsamping max (default = "
+                       "00800800800822)"),
+    };
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// Base of the per-user settings classes. All of them share one store, the INI file
+// "Lumo Color/Tovalin.conf" in the user's configuration folder (mode 0600), with flat
+// key names. Integers are stored as decimal text and booleans as "1"/"0".
+//
+// The store is opened for each load or save and closed at its end, so nothing stays open
+// between operations. A value operation on a closed store opens and closes it itself, so
+// that no change is left unwritten.
+class ETConfig : public QObject
+{
+    Q_OBJECT
+
+public:
+    ETConfig();
+    ~ETConfig() override;
+
+    // Opens the store when it is not open; otherwise nothing.
+    void openSettings();
+    // Writes pending changes, restricts the file to its owner and closes the store.
+    void closeSettings();
+    bool isOpen() const { return m_settings != nullptr; }
+
+    // A missing key gives the default. Integers are read as decimal text (no number
+    // gives 0); booleans are false for an empty text, "0" and "false", true otherwise.
+    QString stringValue(const QString &key, const QString &defaultValue = QString());
+    int intValue(const QString &key, int defaultValue);
+    bool boolValue(const QString &key, bool defaultValue);
+    bool contains(const QString &key);
+
+    void setStringValue(const QString &key, const QString &text);
+    void setIntValue(const QString &key, int number);
+    void setBoolValue(const QString &key, bool flag);
+    // Removes the key, so that its default applies again.
+    void removeValue(const QString &key);
+
+    // Opens the store, writes the number and closes the store.
+    void storeIntValue(const QString &key, int number);
+
+    // Called for the option -Z. Which keys it should remove is not settled, so it keeps
+    // every setting.
+    void clear();
+
+    // Absolute path of the store's file.
+    static QString storeFileName();
+
+protected:
+    // The open store; null while it is closed.
+    QSettings *settings() const { return m_settings; }
+
+    // The settings singleton held in the slot, created and loaded on first use. The
+    // subclass declares ETConfig its friend so that its constructor stays private.
+    template<typename T>
+    static T *loadedInstance(std::unique_ptr<T> &slot)
+    {
+        if (!slot) {
+            slot.reset(new T);
+            slot->load();
+        }
+        return slot.get();
+    }
+
+private:
+    // Keeps the store open for one value operation when the caller had not opened it.
+    class Access;
+
+    QSettings *m_settings = nullptr;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QProgressDialog;
+
+// The file and folder operations many parts of the program share. Holds no state: users
+// create it as a local object.
+class ETFileHandler
+{
+public:
+    virtual ~ETFileHandler() = default;
+
+    // Saves the image as JPEG with quality 75, or as JPEG 2000 when the target's suffix is
+    // "j2k" or "jp2". The target is replaced only by a complete file.
+    bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target) const;
+
+    // The target becomes a JPEG copy of the source picture (a plain copy for JPEG sources).
+    virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target);
+
+    // True when the folder exists afterwards; missing parents are created.
+    bool makePath(const QString &folder) const;
+
+    // Copies the file, creating the target's folder. The copy is written under a temporary
+    // name beside the target and renamed over it at the end, so a failed copy leaves an
+    // existing target as it was. Copying a file onto itself succeeds without copying.
+    bool copyFile(const QFileInfo &source, const QFileInfo &target) const;
+
+    // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its
+    // folder, counting on from a number the base name already ends in ("card_3" → "card_4").
+    QFileInfo uniqueFileName(const QFileInfo &wanted) const;
+
+    // Clears all write bits, or adds the owner's; nothing for a missing file.
+    void setReadOnly(const QFileInfo &file, bool readOnly) const;
+    // setReadOnly on every entry of the folder (not entering subfolders).
+    void setDirectoryReadOnly(const QDir &folder, bool readOnly) const;
+
+    // The file's lines joined by line feeds; empty (with a warning) when it cannot be opened.
+    QString readTextFile(const QFileInfo &file) const;
+    // The HTML page with every src="…" reference pointing into the page's own folder.
+    QString readHtmlWithAbsolutePaths(const QFileInfo &file) const;
+
+    // Creates the target tree (all folders at once), then copies the matching files (all
+    // when nameFilters is empty), advancing the dialog per file. Folders named "CVS" and
+    // links to folders are skipped. False when the user cancelled the dialog.
+    bool copyTreeWithProgress(const QString &source, const QString &target, const QStringList &nameFilters,
+                              QProgressDialog *dialog) const;
+    // The preparing step: creates the target folders and counts the files to copy.
+    int prepareTreeCopy(const QString &source, const QString &target, const QStringList &nameFilters) const;
+    bool copyTree(const QString &source, const QString &target, const QStringList &nameFilters,
+                  QProgressDialog *dialog) const;
+
+    // Removes the folder's files that are not write-protected (and links); subfolders stay.
+    void removeFiles(const QDir &folder) const;
+    // Removes the folder with everything below it: pictures even when write-protected, other
+    // write-protected files stay (and with them their folders). Links are removed, never
+    // followed.
+    void removeDirectoryRecursively(const QString &path) const;
+
+    // The document element of the XML file at the path (null when it cannot be read).
+    QDomElement readXmlFileAtPath(const QString &path) const;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ETImage;
+class ETImageData;
+class ETImageDiskHandlingPool;
+
+// A small piece of background work for the job thread. The job thread runs it once and
+// deletes it right after.
+class ETJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ETJob() = default;
+
+    // Runs on the job thread. The base does nothing and succeeds.
+    virtual bool run();
+
+signals:
+    // The job's report: success, a code and a text.
+    void msg(bool ok, int code, const QString &text);
+};
+
+// Copies a picture into the temporary pool in the background. The job keeps only paths and
+// a guarded pointer to the picture: it never touches the picture from the job thread, and
+// after a successful copy the picture is pointed at its pool copy on the GUI thread, if it
+// still exists then.
+class ETJobCopyFile : public ETJob
+{
+    Q_OBJECT
+
+public:
+    // Called on the thread that owns the picture (the GUI thread).
+    ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *pool, ETImage *owner);
+
+    bool run() override;
+
+    QFileInfo source() const { return m_source; }
+    QFileInfo target() const { return m_target; }
+
+private:
+    QFileInfo m_source;
+    QFileInfo m_target;
+    QPointer<ETImage> m_owner;
+};

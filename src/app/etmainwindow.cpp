@@ -1,0 +1,34 @@
+#include "app/etmainwindow.h"
+
+#include "app/etapplicationconfig.h"
+#include "app/etapplicationcontroller.h"
+#include "app/etconfiggeneral.h"
+#include "app/etplatformindependent.h"
+#include "order/etordergroup.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+ETMainWindow::ETMainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("ETMainWindow"));
+    setWindowTitle(ETApplicationConfig::instance()->windowTitle());
+    const QPixmap icon(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/titlebar_icon.png")));
+    if (!icon.isNull())
+        setWindowIcon(QIcon(icon));
+}
+
+void ETMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!ETApplicationController::instance()->canQuit()) {
+        event->ignore();
+        return;
+    }
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->removeAll();
+    basket->copyItemsToPool();
+    ETConfigGeneral::instance()->saveWindowGeometry(this, QStringLiteral("mainwindow"));
+    ETApplicationController::cleanUp();
+    event->accept();
+}

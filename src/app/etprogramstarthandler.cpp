@@ -1,0 +1,132 @@
+#include "app/etprogramstarthandler.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etconfiggeneral.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+#include "templates/etphotofuntemplateregistry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+ETProgramStartHandler *s_instance = nullptr;
+
+// Every key-account type.
+constexpr quint32 AllKeyAccounts = 255;
+
+} // namespace
+
+ETProgramStartHandler *ETProgramStartHandler::instance()
+{
+    if (!s_instance)
+        s_instance = new ETProgramStartHandler;
+    return s_instance;
+}
+
+void ETProgramStartHandler::resetForTests()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void ETProgramStartHandler::setStartFiles(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    const QFileInfo first(files.first());
+    static const QStringList projectSuffixes = {QStringLiteral("qpb"), QStringLiteral("pbf"), QStringLiteral("qpc"),
+                                                QStringLiteral("qpg")};
+    if (first.exists() && projectSuffixes.contains(first.suffix().toLower())) {
+        m_projectFile = first.absoluteFilePath();
+        return;
+    }
+    const QDir folder = first.absoluteDir();
+    if (folder.exists())
+        m_startDirectory = folder.absolutePath();
+}
+
+void ETProgramStartHandler::setStartDirectory(const QString &path, const QString &productId)
+{
+    m_selectionDirectory.clear();
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        m_startImages = readListFile(path);
+        if (!m_startImages.isEmpty())
+            m_selectionDirectory = QFileInfo(m_startImages.first()).absolutePath();
+    }
+    if (info.isDir()) {
+        m_startDirectory = info.absoluteFilePath();
+        m_selectionDirectory = m_startDirectory;
+    } else {
+        qWarning().noquote() << path + QStringLiteral(" existiert nicht. Verwende stattdessen Root-Directory.");
+        m_startDirectory = QDir::rootPath();
+    }
+    m_productId = productId;
+}
+
+QStringList ETProgramStartHandler::readListFile(const QString &path)
+{
+    QStringList files;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return files;
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::System);
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        if (line.isEmpty())
+            continue;
+        const QFileInfo picture(line);
+        if (picture.isFile())
+            files.append(picture.absoluteFilePath());
+    }
+    return files;
+}
+
+bool ETProgramStartHandler::start()
+{
+    if (ETConfigGeneral::instance()->startDirectoryMode)
+        return openSelectedProduct();
+    if (!m_projectFile.isEmpty()) {
+        ETApplicationController::instance()->loadProjectFromFile(QFileInfo(m_projectFile));
+        return true;
+    }
+    if (!m_startDirectory.isEmpty()) {
+        // The folder is selected in the left side's folder tree, which reads
+        // startDirectory() when it is built.
+        ETApplicationController::instance()->gotoFotoBookMode();
+        return true;
+    }
+    return false;
+}
+
+bool ETProgramStartHandler::openSelectedProduct()
+{
+    const ETProductRegistry *registry = ETProductRegistry::instance();
+    ETProductAbstract *product = registry->productWithType(m_productId, AllKeyAccounts);
+    if (!product)
+        product = registry->productWithName(m_productId, AllKeyAccounts);
+    bool isNumber = false;
+    const int number = m_productId.toInt(&isNumber);
+    if (!product && isNumber)
+        product = registry->productWithNumber(number);
+    if (!product) {
+        qWarning().noquote() << QStringLiteral(
+                                    "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Produkt nicht finden: ")
+                + m_productId;
+        return false;
+    }
+    ETApplicationController *controller = ETApplicationController::instance();
+    if (ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product)) {
+        controller->enterPhotoFunMode(photoFunTemplate, product, QStringLiteral("normal"));
+        return true;
+    }
+    qWarning() << "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Template nicht finden";
+    controller->gotoOrderMode();
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "app/etquithandler.h"
+
+ETQuitHandler::~ETQuitHandler() = default;

@@ -1,0 +1,147 @@
+#include "app/etroot.h"
+
+#include "app/etappearancefactory.h"
+#include "app/etapplicationfactory.h"
+#include "app/etconfiggeneral.h"
+#include "app/etplatformindependent.h"
+#include "app/etrootapplication.h"
+#include "app/etsplash.h"
+#include "ui/etfactorybuttons.h"
+#include "wizard/etwizardfactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace {
+
+struct Factories {
+    ETApplicationFactoryAbstract *application = nullptr;
+    ETAppearanceFactory *appearance = nullptr;
+    ETFactoryButtonsAbstract *buttons = nullptr;
+    ETWizardFactory *wizard = nullptr;
+};
+
+Factories &factories()
+{
+    static Factories s_factories;
+    return s_factories;
+}
+
+} // namespace
+
+ETRoot::ETRoot() = default;
+
+ETRoot::~ETRoot() = default;
+
+ETAppearanceFactory *ETRoot::createAppearanceFactory()
+{
+    return new ETAppearanceFactory;
+}
+
+ETFactoryButtonsAbstract *ETRoot::createButtonsFactory()
+{
+    return new ETFactoryButtons;
+}
+
+ETApplicationFactoryAbstract *ETRoot::applicationFactory()
+{
+    Factories &f = factories();
+    if (!f.application)
+        f.application = ETRootApplication::instance()->createApplicationFactory();
+    return f.application;
+}
+
+ETAppearanceFactory *ETRoot::appearanceFactory()
+{
+    Factories &f = factories();
+    if (!f.appearance)
+        f.appearance = ETRootApplication::instance()->createAppearanceFactory();
+    return f.appearance;
+}
+
+ETWizardFactory *ETRoot::wizardFactory()
+{
+    Factories &f = factories();
+    if (!f.wizard)
+        f.wizard = ETRootApplication::instance()->createWizardFactory();
+    return f.wizard;
+}
+
+ETFactoryButtonsAbstract *ETRoot::buttonsFactory()
+{
+    Factories &f = factories();
+    if (!f.buttons)
+        f.buttons = ETRootApplication::instance()->createButtonsFactory();
+    return f.buttons;
+}
+
+QMainWindow *ETRoot::mainWindow()
+{
+    return applicationFactory()->mainWindow();
+}
+
+QWidget *ETRoot::createActionButton(QWidget *parent, QAction *action)
+{
+    return buttonsFactory()->createActionButton(parent, action);
+}
+
+QPushButton *ETRoot::createButton(const QString &text, QWidget *parent, int style)
+{
+    return buttonsFactory()->createPushButton(text, parent, style);
+}
+
+QPushButton *ETRoot::createConnectedButton(const QString &text, QWidget *parent, QObject *receiver, const char *slot,
+                                           const QKeySequence &shortcut, int style)
+{
+    QPushButton *button = createButton(text, parent, style);
+    if (receiver)
+        QObject::connect(button, SIGNAL(clicked()), receiver, slot);
+    if (!shortcut.isEmpty())
+        button->setShortcut(shortcut);
+    return button;
+}
+
+void ETRoot::start()
+{
+    applicationFactory();
+    appearanceFactory();
+    applicationFactory()->build();
+    connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
+    ETSplash::instance()->showMessage(tr("Lade Startkonfiguration"));
+}
+
+void ETRoot::startupFinished()
+{
+}
+
+void ETRoot::restoreMainWindowGeometry()
+{
+    ETConfigGeneral::instance()->restoreWindowGeometry(mainWindow(), QStringLiteral("mainwindow"));
+}
+
+void ETRoot::loadTranslations(const QString &)
+{
+    const QDir folder(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("international")));
+    const QStringList files = folder.entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(folder.filePath(file)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+void ETRoot::resetForTests()
+{
+    ETApplicationFactory::deleteMainWindowForTests();
+    Factories &f = factories();
+    delete f.application;
+    delete f.appearance;
+    delete f.buttons;
+    delete f.wizard;
+    f = Factories{};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMutex>
+#include <QThread>
+
+// Base of the program's worker threads: a cancel flag the work polls, a result flag the work
+// sets for its starter, and a wait that keeps the GUI responsive until the thread has ended.
+// The thread object has no Qt parent.
+class ETThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    ETThread();
+
+    bool isCancelled() const;
+
+    // Written by the work before it ends, read by the starter after the end: no lock needed.
+    bool result() const { return m_result; }
+    void setResult(bool result) { m_result = result; }
+
+    // Called by the thread that started this one: processes that thread's events (painting,
+    // the worker's posted progress) until this thread has finished, then waits for it.
+    // Returns true once the thread has ended.
+    virtual bool waitProcessingEvents();
+
+public slots:
+    // Sets the cancel flag (it is never cleared) and emits threadCancelled(true). The signal
+    // is emitted after the lock is released, so a directly connected slot may ask
+    // isCancelled().
+    virtual void cancel();
+
+signals:
+    void threadCancelled(bool cancelled);
+
+private:
+    mutable QMutex m_mutex;
+    bool m_cancelled = false;
+    bool m_result = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDomElement>
+#include <QDomNode>
+#include <QFileInfo>
+#include <QString>
+
+// Base of the configuration files of the resource directory: reads the file once, keeps
+// its root element and answers typed questions about the root's children. Getters never
+// fail: a missing file, element or attribute gives the caller's default.
+class ETXMLConfig
+{
+public:
+    // Reads the file at once (the base load, not an override). With fallBackToDefault set,
+    // "default.xml" is read when the file cannot be read.
+    ETXMLConfig(const QString &fileName, bool fallBackToDefault);
+    virtual ~ETXMLConfig();
+
+    ETXMLConfig(const ETXMLConfig &) = delete;
+    ETXMLConfig &operator=(const ETXMLConfig &) = delete;
+
+    // Re-reads the file; an unreadable file leaves a null root.
+    virtual void load();
+
+    // Reads the resource file of that name as the new root; false when it yields nothing.
+    bool open(const QString &name);
+
+    const QString &fileName() const { return m_fileName; }
+    QDomElement documentElement() const { return m_root; }
+    // The root's first child of that name; a null node when there is none.
+    QDomNode element(const QString &name) const;
+    // Text of the root's first child of that name; the default when that text is empty.
+    QString text(const QString &name, const QString &defaultValue = QString()) const;
+    // Attribute of the root's first child of that name, untrimmed; the default when empty.
+    QString attribute(const QString &elementName, const QString &attributeName,
+                      const QString &defaultValue = QString()) const;
+    bool boolAttribute(const QString &elementName, const QString &attributeName, bool defaultValue) const;
+    // A text that is no number gives 0, not the default.
+    int intAttribute(const QString &elementName, const QString &attributeName, int defaultValue) const;
+
+private:
+    QString m_fileName;
+    bool m_fallBackToDefault;
+    QDomElement m_root;
+};
+
+// Root element of an XML file read as UTF-8, or a null element. A parse error is logged
+// and shown to the user (logged only in batch modes and off the GUI thread).
+QDomElement readXmlFile(const QFileInfo &fileInfo);
+
+// Key of the scrambled XML of older photo-book files: from the first byte 0x6B on, byte i
+// is XORed with key byte i % 9. Its first letter turns the "<" of the document into 0x6B.
+inline constexpr char ETXmlScrambleKey[] = "WLumoKey9";
+
+// Root element of a scrambled XML file (older photo-book files), or a null element.
+QDomElement readScrambledXmlFile(const QFileInfo &fileInfo);
+
+// Sets target from the decimal text of parent's first child of that name when force is
+// set or target is still 0 (a missing child or no number gives 0).
+void readIntIfUnset(bool force, int &target, const QString &name, const QDomNode &parent);
+void readIntIfUnset(bool force, qint64 &target, const QString &name, const QDomNode &parent);
+// Sets target from the text of parent's first child of that name when force is set or
+// target is still empty.
+void readStringIfEmpty(bool force, QString &target, const QString &name, const QDomNode &parent);

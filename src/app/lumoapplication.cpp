@@ -1,0 +1,162 @@
+#include "app/lumoapplication.h"
+
+#include "app/etapplicationconfig.h"
+#include "app/etappearanceconfig.h"
+#include "app/etcommandline.h"
+#include "app/etconfiggeneral.h"
+#include "app/etjobthread.h"
+#include "app/etplatformindependent.h"
+#include "app/etprogramstarthandler.h"
+#include "app/etrootapplication.h"
+#include "app/etsplash.h"
+#include "app/etsysteminformation.h"
+#include "app/etversionconfig.h"
+#include "order/etordergroup.h"
+#include "platform/signals/etterminationnotifier.h"
+#include "transfer/etprogramupdatecontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QTimer>
+
+namespace {
+
+// Batch modes whose subsystems are not part of this build yet.
+int batchModeNotAvailable(const char *option, const char *mode)
+{
+    qWarning("%s: %s is not available yet", option, mode);
+    return 2;
+}
+
+} // namespace
+
+LumoApplication::LumoApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Lumo Color"));
+    setApplicationName(QStringLiteral("Tovalin"));
+    // From the start, so that a request during the GUI's start is not lost.
+    m_termination = new ETTerminationNotifier(this);
+    connect(m_termination, &ETTerminationNotifier::terminationRequested, this,
+            &LumoApplication::terminationRequested);
+}
+
+void LumoApplication::terminationRequested()
+{
+    if (!m_eventLoopRunning) {
+        m_terminationPending = true;
+        return;
+    }
+    // The main window's close asks the current mode and tidies up; the last window closing
+    // ends the event loop.
+    closeAllWindows();
+}
+
+void LumoApplication::eventLoopStarted()
+{
+    m_eventLoopRunning = true;
+    if (m_terminationPending)
+        terminationRequested();
+}
+
+int LumoApplication::run()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    // Decided before anything reads a configuration: a broken file must not open a box in a
+    // run that nobody watches.
+    if (ETCommandLine::requestsBatchRun(arguments)) {
+        ETRequesterController::setBatchMode(true);
+        // Batch runs have no event loop to deliver the request: the signals end them at once.
+        delete m_termination;
+        m_termination = nullptr;
+    }
+
+    ETJobThread::instance();
+    logSystemInformation();
+    // "default.xml" is read here, from the resource directory as it is before -R.
+    ETApplicationConfig::instance()->pegasusChrominance();
+
+    const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments);
+    if (commandLine.exitNow)
+        return commandLine.exitCode;
+
+    int result = 0;
+    if (commandLine.autoBookRequested) {
+        ETConfigGeneral::instance()->useExifOrientation = false;
+        result = batchModeNotAvailable("-Q", "the batch photo book");
+    } else if (commandLine.productUpdateRequested) {
+        result = batchModeNotAvailable("-A", "the product and template update");
+    } else if (commandLine.calendarPdfRequested) {
+        result = batchModeNotAvailable("-G", "calendar pages as PDF");
+    } else {
+        ETConfigGeneral::instance()->useExifOrientation = true;
+        result = startGui(commandLine.firstArgument);
+    }
+    qDebug("Der TVL meldet sich ab. +drop");
+    return result;
+}
+
+void LumoApplication::splashVersionText(QPaintDevice *picture)
+{
+    QPainter painter(picture);
+    QFont font(QStringLiteral("Arial Bold"), 9);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ETAppearanceConfig::instance()->color(ETAppearanceConfig::SplashScreenColorTextBackground));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(QRect(20, 230, 230, 20), Qt::AlignCenter,
+                     tr("Version") + QStringLiteral(": ") + ETVersionConfig::instance()->twoDigitVersion());
+}
+
+bool LumoApplication::isSupportedOs(const QString &osName)
+{
+    return osName.contains(QLatin1String("2000")) || osName.contains(QLatin1String("XP"))
+        || osName.contains(QLatin1String("Vista"));
+}
+
+int LumoApplication::startGui(int firstArgument)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString splashFile = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("splashscreen/content.png"));
+    QPixmap picture(splashFile);
+    // Without its picture the start goes on without a splash screen rather than not at all.
+    QSplashScreen *splash = nullptr;
+    if (picture.isNull()) {
+        qWarning().noquote() << QStringLiteral("cannot load the splash screen %1").arg(splashFile);
+    } else {
+        splashVersionText(&picture);
+        splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        ETSplash::instance()->setSplashScreen(splash);
+        splash->show();
+        ETSplash::instance()->showMessage(tr("Starten der Applikation"));
+    }
+
+    ETProgramStartHandler *startHandler = ETProgramStartHandler::instance();
+    const bool startDirectoryMode = ETConfigGeneral::instance()->startDirectoryMode;
+    if (startDirectoryMode) {
+        const ETCommandLine::StartDirectory start = ETCommandLine::enterStartDirectoryMode(arguments, firstArgument);
+        startHandler->setStartDirectory(start.directory, start.productId);
+    }
+    ETRootApplication *root = ETRootApplication::instance();
+    root->start();
+    if (!startDirectoryMode)
+        startHandler->setStartFiles(ETCommandLine::collectStartFiles(arguments, firstArgument));
+    connect(this, &QCoreApplication::aboutToQuit, ETOrderGroup::instance(), &ETOrderGroup::removeAll);
+    if (splash)
+        splash->finish(ETRoot::mainWindow());
+    root->startupFinished();
+    startHandler->start();
+
+#ifdef Q_OS_WIN
+    const QString osName = ETPlatformIndependent::instance()->osName();
+    if (!isSupportedOs(osName))
+        ETRequesterController::instance()->warnUnsupportedOs(osName);
+#endif
+    ETProgramUpdateController::instance()->checkAtStart();
+    QTimer::singleShot(0, this, &LumoApplication::eventLoopStarted);
+    return exec();
+}

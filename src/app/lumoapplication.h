@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class ETTerminationNotifier;
+class QPaintDevice;
+
+// The program's application object: one per process, created by main. run() is the whole
+// life of the program after that: the job thread, the system information, the configuration,
+// the command line, then one batch mode or the GUI, and the farewell line.
+//
+// On Windows the program suppresses the shell's AutoPlay while it runs; Linux desktops have
+// no such query, so there is nothing to answer here. A termination request of the system
+// (SIGTERM, SIGINT) ends the GUI through the main window's close, like the user would;
+// batch runs keep the default handling.
+class LumoApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    LumoApplication(int &argc, char **argv);
+
+    // The process's exit code.
+    int run();
+
+    // The GUI start with the arguments from `firstArgument` on; the event loop's result.
+    int startGui(int firstArgument);
+
+    // Paints "Version: <two-digit version>" onto the splash picture.
+    static void splashVersionText(QPaintDevice *picture);
+
+    // The operating systems the fonts of the photo books print correctly on (Windows only).
+    static bool isSupportedOs(const QString &osName);
+
+private:
+    void terminationRequested();
+    void eventLoopStarted();
+
+    ETTerminationNotifier *m_termination = nullptr;
+    bool m_eventLoopRunning = false;
+    bool m_terminationPending = false;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/etcontroller.h"
+#include "app/etquithandler.h"
+
+class ETPhotoFunModel;
+class ETPhotoFunPage;
+class ETPhotoFunTemplate;
+
+// The screen controller of the editor of one product kind: it holds the document being
+// designed and its theme, and the current spread. The page editing itself comes with the
+// editor's views; for now the controller keeps the document the mode shows.
+class ETPhotoFunController : public ETController, public ETQuitHandler
+{
+    Q_OBJECT
+
+public:
+    ETPhotoFunController(int capabilityWord, int templateKindMask, ETPhotoFunModel *document);
+
+    ETPhotoFunModel *model() const { return m_model; }
+    int templateKindMask() const { return m_templateKindMask; }
+    int currentDoublePage() const { return m_doublePage; }
+
+    // Clears the editing selection before a new start.
+    virtual void resetSelection();
+    // Makes a new empty document of the controller's kind the current one.
+    virtual void createModel() = 0;
+    // Takes an existing document; the controller never deletes a document.
+    virtual void setModel(ETPhotoFunModel *document);
+    virtual void setTheme(const ETTheme &theme);
+    ETTheme theme() const override;
+    // Lays the current document out from the template.
+    virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page);
+    virtual void activateFirstPage();
+    virtual void gotoDoublePage(int index);
+    ETProductType productType() const override;
+
+    void aboutToQuit() override;
+
+public slots:
+    virtual void modeActivated(bool active);
+
+signals:
+    void modelChanged();
+    void productTypeChanged(const ETProductType &type);
+    void themeChanged(const ETTheme &theme);
+
+private:
+    ETPhotoFunModel *m_model = nullptr;
+    int m_templateKindMask;
+    ETTheme m_theme;
+    int m_doublePage = 0;
+};
+
+class ETPhotoFunControllerFotoBook : public ETPhotoFunController
+{
+    Q_OBJECT
+public:
+    static ETPhotoFunControllerFotoBook *instance();
+    void createModel() override;
+
+private:
+    ETPhotoFunControllerFotoBook();
+};
+
+class ETPhotoFunControllerCalendar : public ETPhotoFunController
+{
+    Q_OBJECT
+public:
+    static ETPhotoFunControllerCalendar *instance();
+    void createModel() override;
+
+private:
+    ETPhotoFunControllerCalendar();
+};
+
+class ETPhotoFunControllerCard : public ETPhotoFunController
+{
+    Q_OBJECT
+public:
+    static ETPhotoFunControllerCard *instance();
+    void createModel() override;
+
+private:
+    ETPhotoFunControllerCard();
+};
+
+class ETPhotoFunControllerGift : public ETPhotoFunController
+{
+    Q_OBJECT
+public:
+    static ETPhotoFunControllerGift *instance();
+    void createModel() override;
+
+private:
+    ETPhotoFunControllerGift();
+};

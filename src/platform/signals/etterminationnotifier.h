@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// On Linux the end of the desktop session, `kill` and Ctrl+C reach the program as SIGTERM or
+// SIGINT, which would end it at once, past the shut-down that removes the private run
+// folder. While an object of this class lives, both signals arrive as terminationRequested()
+// on the thread that created it, through its event loop. One object at a time; destroying
+// it restores the default handling.
+class ETTerminationNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ETTerminationNotifier(QObject *parent = nullptr);
+    ~ETTerminationNotifier() override;
+
+    // False when the signals could not be routed; they then keep their default handling.
+    bool isActive() const { return m_notifier != nullptr; }
+
+signals:
+    void terminationRequested();
+
+private:
+    void readSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

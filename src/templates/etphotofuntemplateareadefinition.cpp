@@ -1,0 +1,86 @@
+#include "templates/etphotofuntemplateareadefinition.h"
+
+#include "app/ettemplateattributereaders.h"
+#include "app/etxmlhelpers.h"
+#include "templates/etphotofuntemplate.h"
+
+ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition() = default;
+
+ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition(const ETPhotoFunTemplate *owner,
+                                                                   const QDomElement &element, int type)
+    : m_type(type)
+{
+    readRect(element, owner ? owner->zoomFactor() : 1);
+    m_rotation = elementInt(element, QStringLiteral("rotation"), 0);
+    m_resizable = namedNodeMapBool(element.attributes(), QStringLiteral("resizable"), true);
+    m_align = readAreaAlign(element);
+    m_defaultText = elementAttribute(element, QStringLiteral("defaulttext"), QString());
+    m_imageFX = readImageFx(element);
+}
+
+ETPhotoFunTemplateAreaDefinition::~ETPhotoFunTemplateAreaDefinition() = default;
+
+int ETPhotoFunTemplateAreaDefinition::imageFX() const
+{
+    return m_imageFX;
+}
+
+void ETPhotoFunTemplateAreaDefinition::setImageFX(int imageFX)
+{
+    m_imageFX = imageFX;
+}
+
+void ETPhotoFunTemplateAreaDefinition::readRect(const QDomElement &element, int zoom)
+{
+    const int left = elementInt(element, QStringLiteral("left"), 0) * zoom;
+    const int top = elementInt(element, QStringLiteral("top"), 0) * zoom;
+    const int right = elementInt(element, QStringLiteral("right"), 0) * zoom;
+    const int bottom = elementInt(element, QStringLiteral("bottom"), 0) * zoom;
+
+    // Absent, empty and -1 all mean "not given"; decided before scaling.
+    constexpr int missing = -1;
+    const int width = elementInt(element, QStringLiteral("width"), missing);
+    const int height = elementInt(element, QStringLiteral("height"), missing);
+    const int centerX = elementInt(element, QStringLiteral("centerx"), missing);
+    const int centerY = elementInt(element, QStringLiteral("centery"), missing);
+
+    if (width == missing || height == missing) {
+        m_rect = QRect(QPoint(left, top), QPoint(right, bottom));
+        return;
+    }
+    if (centerX == missing || centerY == missing) {
+        m_rect = QRect(left, top, width * zoom, height * zoom);
+        return;
+    }
+    // The edges lie half a size either side of the centre, both inclusive: an even width
+    // comes out one larger, as the template files have always been drawn.
+    const int halfWidth = width * zoom / 2;
+    const int halfHeight = height * zoom / 2;
+    const int cx = centerX * zoom;
+    const int cy = centerY * zoom;
+    m_rect = QRect(QPoint(cx - halfWidth, cy - halfHeight), QPoint(cx + halfWidth, cy + halfHeight));
+}
+
+int ETPhotoFunTemplateAreaDefinition::orientation() const
+{
+    if (m_rect.width() == m_rect.height())
+        return 4;
+    return m_rect.width() < m_rect.height() ? 1 : 2;
+}
+
+bool ETPhotoFunTemplateAreaDefinition::appliesTo(int pagePosition) const
+{
+    if (m_align & AlignLeft)
+        return true;
+    switch (pagePosition) {
+    case 1:
+        return false;
+    case 2:
+    case 4:
+        return (m_align & pagePosition) != 0;
+    case 8:
+        return m_align != AlignNowhere;
+    default:
+        return false;
+    }
+}

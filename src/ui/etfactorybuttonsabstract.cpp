@@ -1,0 +1,3 @@
+#include "ui/etfactorybuttonsabstract.h"
+
+ETFactoryButtonsAbstract::~ETFactoryButtonsAbstract() = default;

@@ -1,0 +1,158 @@
+#include "ui/etheadlinecontroller.h"
+
+#include "app/etappearanceconfig.h"
+#include "app/etapplicationcontroller.h"
+#include "app/etconfiggeneral.h"
+#include "app/etplatformindependent.h"
+#include "catalog/etproductupdatewizard.h"
+#include "transfer/etprogramupdatecontroller.h"
+#include "ui/etpushbutton.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+constexpr int BarHeight = 68;
+constexpr int BackgroundHeight = 100;
+
+} // namespace
+
+ETHeadlineController::ETHeadlineController()
+    : ETFactory("head", nullptr)
+{
+}
+
+ETHeadlineController *ETHeadlineController::instance()
+{
+    static ETHeadlineController *s_instance = new ETHeadlineController;
+    return s_instance;
+}
+
+QPixmap ETHeadlineController::backgroundPixmap(const QImage &gradient, int width, const QColor &fill)
+{
+    QPixmap background(width, BackgroundHeight);
+    background.fill(fill);
+    if (gradient.isNull())
+        return background;
+    QPainter painter(&background);
+    painter.drawImage(0, 0, gradient);
+    const QImage lastColumn = gradient.copy(gradient.width() - 1, 0, 1, gradient.height());
+    for (int x = gradient.width(); x < width; ++x)
+        painter.drawImage(x, 0, lastColumn);
+    return background;
+}
+
+QWidget *ETHeadlineController::createHeadBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("headBar"));
+    bar->setAutoFillBackground(true);
+    m_headBar = bar;
+
+    const ETPlatformIndependent *platform = ETPlatformIndependent::instance();
+    const QImage gradient(platform->resolvePath(QStringLiteral("icons/head/topbar_gradient.png")));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    QPalette palette = bar->palette();
+    palette.setBrush(QPalette::Window,
+                     QBrush(backgroundPixmap(gradient, screenWidth,
+                                             appearanceColor(ETAppearanceConfig::MainBackgroundColor))));
+    bar->setPalette(palette);
+
+    QButtonGroup *group = createButtonGroup();
+    group->setParent(bar);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(createPixmapLabel(bar, QStringLiteral("icons/head/keyaccountlogo.png")), 1, 1, Qt::AlignTop);
+    grid->setColumnStretch(2, 10);
+    grid->addWidget(createPixmapLabel(bar, QStringLiteral("icons/head/programlogo.png")), 1, 3, Qt::AlignTop);
+    grid->setColumnStretch(5, 10);
+
+    ETApplicationController *application = ETApplicationController::instance();
+    struct Entry {
+        const char *name;
+        bool checkable;
+        QString toolTip;
+    };
+    const Entry entries[] = {
+        {"home", true, tr("Startseite")},         {"open", false, tr("Projekt öffnen")},
+        {"cart", true, tr("Warenkorb")},          {"pricelist", false, tr("Preisliste")},
+        {"options", false, tr("Einstellungen")},  {"update", false, tr("Aktualisieren")},
+        {"help", false, tr("Hilfe")},
+    };
+    int column = 6;
+    for (const Entry &entry : entries) {
+        if (column > 6)
+            grid->addItem(new QSpacerItem(5, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, column - 1, 1, 1);
+        ETPushButton *button = addButton(QString::fromLatin1(entry.name), entry.checkable, entry.toolTip);
+        group->addButton(button);
+        grid->addWidget(button, 1, column, Qt::AlignTop);
+        column += 2;
+    }
+    m_homeButton = button(QStringLiteral("home"));
+    m_cartButton = button(QStringLiteral("cart"));
+    m_homeButton->setChecked(true);
+
+    connect(m_homeButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseHomePage);
+    connect(button(QStringLiteral("open")), &QAbstractButton::clicked, application,
+            qOverload<>(&ETApplicationController::loadProjectFromFile));
+    connect(m_cartButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseOrderFinishScreen);
+    // The price-list pages are not built yet; the button stays disabled until they are.
+    button(QStringLiteral("pricelist"))->setEnabled(false);
+    // The preferences dialog is not built yet.
+    button(QStringLiteral("options"))->setEnabled(false);
+    connect(button(QStringLiteral("update")), &QAbstractButton::clicked, this,
+            &ETHeadlineController::updateEverything);
+    ETPushButton *help = button(QStringLiteral("help"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAbstractButton::clicked, this, &ETHeadlineController::showHelp);
+
+    bar->setFixedHeight(BarHeight);
+    bar->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    bar->setLayout(grid);
+    return bar;
+}
+
+ETPushButton *ETHeadlineController::addButton(const QString &name, bool checkable, const QString &toolTip)
+{
+    auto *button = new ETPushButton(m_headBar);
+    button->setObjectName(name);
+    button->setImageName(name);
+    button->setCheckable(checkable);
+    button->setToolTip(toolTip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+ETPushButton *ETHeadlineController::button(const QString &name) const
+{
+    return m_headBar ? m_headBar->findChild<ETPushButton *>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ETHeadlineController::updateEverything()
+{
+    ETProgramUpdateController *programUpdate = ETProgramUpdateController::instance();
+    if (programUpdate->exec() && !programUpdate->installPending())
+        ETProductUpdateWizard::instance()->exec();
+    ETConfigGeneral *general = ETConfigGeneral::instance();
+    general->dateOfLastUpdate = QDate::currentDate();
+    general->save();
+}
+
+void ETHeadlineController::showHelp()
+{
+    ETPlatformIndependent *platform = ETPlatformIndependent::instance();
+    const QString page = platform->resolvePath(QStringLiteral("help/index.html"));
+    platform->openBrowser(QUrl::fromLocalFile(page).toString());
+}
+
+void ETHeadlineController::showPriceList()
+{
+}

@@ -1,0 +1,73 @@
+#include "ui/etpreferencesscreen.h"
+
+#include "app/etappearancefactory.h"
+#include "app/etroot.h"
+#include "ui/etpreferenceseditor.h"
+#include "ui/etpreferencesgeneral.h"
+#include "ui/etpreferencesmemory.h"
+#include "ui/etpreferencesproxy.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<ETPreferencesScreen> &singleton()
+{
+    static QPointer<ETPreferencesScreen> screen;
+    return screen;
+}
+
+} // namespace
+
+ETPreferencesScreen *ETPreferencesScreen::instance()
+{
+    if (!singleton())
+        singleton() = new ETPreferencesScreen(ETRoot::mainWindow());
+    return singleton();
+}
+
+void ETPreferencesScreen::resetForTests()
+{
+    delete singleton();
+}
+
+ETPreferencesScreen::ETPreferencesScreen(QWidget *parent)
+    : ETTabDialog(parent, QString(), tr("OK"), 0)
+{
+    setWindowTitle(tr("Einstellungen"));
+    const auto add = [this](ETPreferencesTab *tab, const QString &label) {
+        addTab(tab, label);
+        m_tabs.append(tab);
+        return tab;
+    };
+    add(new ETPreferencesGeneral, tr("Allgemein"));
+    add(new ETPreferencesEditor, tr("Editor"));
+    m_networkTab = add(new ETPreferencesProxy, tr("Netzwerk"));
+    add(new ETPreferencesMemory, tr("Speicher"));
+
+    auto *about = new QWidget;
+    auto *aboutLayout = new QVBoxLayout(about);
+    aboutLayout->addWidget(ETRequesterController::instance()->about(about));
+    aboutLayout->addStretch();
+    addTab(about, tr("Über..."));
+
+    applyDialogColors(this);
+    connect(this, &ETTabDialog::applyButtonPressed, this, &ETPreferencesScreen::save);
+    fixDialogSize(this, 550, 500);
+}
+
+void ETPreferencesScreen::save()
+{
+    for (ETPreferencesTab *tab : std::as_const(m_tabs))
+        tab->applySettings(true);
+}
+
+void ETPreferencesScreen::showEvent(QShowEvent *event)
+{
+    ETTabDialog::showEvent(event);
+    for (ETPreferencesTab *tab : std::as_const(m_tabs))
+        tab->readSettings();
+}

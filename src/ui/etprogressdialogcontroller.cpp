@@ -1,0 +1,134 @@
+#include "ui/etprogressdialogcontroller.h"
+
+#include "app/etappearancefactory.h"
+#include "app/etmainwindow.h"
+#include "app/etplatformindependent.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QApplication>
+#include <QMutexLocker>
+#include <QProgressDialog>
+#include <QThread>
+
+namespace {
+
+bool canShowDialog()
+{
+    return !ETRequesterController::batchMode() && qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The main window of the root once it exists; asking the root would build it.
+QWidget *mainWindowIfBuilt()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *mainWindow = qobject_cast<ETMainWindow *>(widget))
+            return mainWindow;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ETProgressDialogController::ETProgressDialogController() = default;
+
+ETProgressDialogController::~ETProgressDialogController()
+{
+    close(0);
+}
+
+void ETProgressDialogController::open(const QString &label, int maximum, int value)
+{
+    if (m_dialog || !canShowDialog())
+        return;
+    auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, mainWindowIfBuilt(),
+                                       Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
+                                           | Qt::WindowStaysOnTopHint);
+    applyDialogColors(dialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(1);
+    // The controller decides when the dialog goes, not a value that reaches the maximum.
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->setWindowTitle(tr("Bitte warten"));
+    dialog->setValue(value);
+    dialog->setLabelText(label);
+    dialog->setFixedSize(300, 100);
+    m_dialog = dialog;
+    dialog->show();
+    QCoreApplication::processEvents();
+}
+
+QProgressDialog *ETProgressDialogController::dialog() const
+{
+    return m_dialog;
+}
+
+void ETProgressDialogController::setMaximum(int maximum)
+{
+    if (m_dialog)
+        m_dialog->setMaximum(maximum);
+}
+
+void ETProgressDialogController::setLabelText(const QString &text)
+{
+    if (m_dialog)
+        m_dialog->setLabelText(text);
+}
+
+void ETProgressDialogController::setCancelButtonText(const QString &text)
+{
+    if (m_dialog)
+        m_dialog->setCancelButtonText(text);
+}
+
+void ETProgressDialogController::setProgress(int value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_dialog)
+        m_dialog->setValue(value);
+}
+
+void ETProgressDialogController::increaseProgress(int step)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_dialog)
+        m_dialog->setValue(m_dialog->value() + step);
+}
+
+void ETProgressDialogController::increaseProgress()
+{
+    increaseProgress(1);
+}
+
+bool ETProgressDialogController::wasCanceled()
+{
+    if (!m_dialog)
+        return false;
+    QCoreApplication::processEvents();
+    return m_dialog && m_dialog->wasCanceled();
+}
+
+void ETProgressDialogController::close(int waitSeconds)
+{
+    if (!m_dialog)
+        return;
+    if (waitSeconds > 0) {
+        m_dialog->setValue(m_dialog->maximum());
+        m_dialog->repaint();
+        QCoreApplication::processEvents();
+        sleepSeconds(waitSeconds);
+    }
+    m_maximum = m_dialog->maximum();
+    m_value = m_dialog->value();
+    m_label = m_dialog->labelText();
+    delete m_dialog;
+}
+
+void ETProgressDialogController::reopen()
+{
+    if (m_dialog)
+        return;
+    open(m_label, m_maximum, m_value);
+    setLabelText(m_label);
+}

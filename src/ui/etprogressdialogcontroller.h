@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QString>
+
+class QProgressDialog;
+
+// The modal waiting dialog of a long task, one controller per task. The dialog can be
+// closed for a while (to show a message box) and reopened with its last state. It sits on
+// the main window once that exists, in the dialog colours of the appearance. Batch modes
+// and worker threads get no dialog: every call is then ignored and wasCanceled answers false.
+class ETProgressDialogController : public QObject
+{
+    Q_OBJECT
+
+public:
+    ETProgressDialogController();
+    ~ETProgressDialogController() override;
+
+    // Callers open only while no dialog is shown.
+    void open(const QString &label, int maximum, int value);
+    void setMaximum(int maximum);
+    // Processes pending events first, so a press of the cancel button is seen.
+    bool wasCanceled();
+    // With waitSeconds > 0 the full bar stays visible that long before the dialog goes.
+    void close(int waitSeconds);
+    // Opens a dialog with the state remembered by the last close.
+    void reopen();
+    bool isOpen() const { return !m_dialog.isNull(); }
+    // The shown dialog, null while none is shown.
+    QProgressDialog *dialog() const;
+
+public slots:
+    void increaseProgress(int step);
+    void increaseProgress();
+    void setProgress(int value);
+    void setLabelText(const QString &text);
+    void setCancelButtonText(const QString &text);
+
+private:
+    QRecursiveMutex m_mutex;
+    QPointer<QProgressDialog> m_dialog;
+    int m_maximum = 0;
+    int m_value = 0;
+    QString m_label;
+};

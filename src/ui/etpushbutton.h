@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/etpushbuttonimages.h"
+
+#include <QPushButton>
+
+class QAction;
+
+// The program's push button. It can show four pictures instead of Qt's button face,
+// shows a pointing hand while the mouse is over it, tells its owner when the mouse enters
+// and leaves, and can be bound to a QAction whose enabled state (and, without pictures,
+// text and tool tip) it follows and which it triggers when clicked.
+class ETPushButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit ETPushButton(QWidget *parent = nullptr);
+    ETPushButton(QWidget *parent, QAction *action);
+    // Takes back the override cursors the button pushed.
+    ~ETPushButton() override;
+
+    // The id that mouseOver(int) carries; 0 until the owner sets one.
+    void setId(int id) { m_id = id; }
+    int id() const { return m_id; }
+
+    void setImages(const ETPushButtonImages &images);
+    // Loads the head-bar picture set of the name (ETPushButtonImages::fromName).
+    void setImageName(const QString &name);
+    bool hasImages() const { return m_hasImages; }
+    const ETPushButtonImages &images() const { return m_images; }
+    bool isHovered() const { return m_hover; }
+
+    // Replaces every action of the button by this one.
+    virtual void setAction(QAction *action);
+    virtual void updateFromAction(QAction *action);
+
+    QSize sizeHint() const override;
+
+public slots:
+    // Disabling a button under the mouse takes back its pointing hand at once.
+    virtual void setEnabled(bool enabled);
+    virtual void actionChanged();
+
+signals:
+    void mouseOver(int id);
+    void mouseOut();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    const QImage &currentImage() const;
+    // Pops the override cursors this button pushed; with `announce` each pop emits mouseOut().
+    void restoreCursors(bool announce);
+
+    ETPushButtonImages m_images;
+    bool m_hasImages = false;
+    bool m_hover = false;
+    int m_overrideCursors = 0;
+    int m_id = 0;
+};

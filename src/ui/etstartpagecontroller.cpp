@@ -1,0 +1,173 @@
+#include "ui/etstartpagecontroller.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etplatformindependent.h"
+#include "app/etxmlconfig.h"
+#include "app/etxmlhelpers.h"
+#include "catalog/etcurrency.h"
+#include "catalog/etkeyaccounttexts.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttype.h"
+#include "document/etphotofunmodel.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etrequestercontroller.h"
+#include "ui/etstartscreenactioncreate.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+const QString Separator = QStringLiteral("...---...");
+
+void openHelpPage(const QString &name)
+{
+    ETPlatformIndependent *platform = ETPlatformIndependent::instance();
+    platform->openBrowser(QUrl::fromLocalFile(platform->resolvePath(QStringLiteral("help/") + name)).toString());
+}
+
+bool hasProjectSuffix(const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const char *suffix : {".qpb", ".qpc", ".qpg", ".txt"}) {
+        if (lower.endsWith(QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ETStartPageController::ETStartPageController(QObject *parent)
+    : ETController(0, parent, QStringLiteral("ETStartPageController"))
+{
+}
+
+void ETStartPageController::addPriceLabel(QLabel *label, const QString &priceTemplate)
+{
+    m_priceLabels.append({label, priceTemplate});
+}
+
+QPair<QString, QString> ETStartPageController::splitArgument(const QString &argument)
+{
+    const qsizetype first = argument.indexOf(Separator);
+    if (first < 0)
+        return {argument, argument};
+    const qsizetype last = argument.lastIndexOf(Separator);
+    return {argument.left(first), argument.mid(last + Separator.size())};
+}
+
+void ETStartPageController::startTour(const QString &argument)
+{
+    openHelpPage(splitArgument(argument).first);
+}
+
+void ETStartPageController::showInfo(const QString &argument)
+{
+    openHelpPage(splitArgument(argument).first);
+}
+
+void ETStartPageController::changeTab(const QString &argument)
+{
+    if (!m_tabs)
+        return;
+    const QString caption = splitArgument(argument).first;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (m_tabs->tabText(i) == caption) {
+            m_tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void ETStartPageController::gotoEditMode(const QString &argument)
+{
+    const auto [id, theme] = splitArgument(argument);
+    ETApplicationController *controller = ETApplicationController::instance();
+    if (id == QLatin1String("budgetfoto")) {
+        controller->gotoBudgetOrderMode();
+        return;
+    }
+    ETProductAbstract *product = ETStartScreenActionCreate::findProduct(id, true);
+    if (!product) {
+        qWarning("ETInfoPageController::gotoEditMode Konnte Produkt nicht finden");
+        return;
+    }
+    ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
+    if (!photoFunTemplate) {
+        qWarning("ETInfoPageController::gotoEditMode Konnte Template nicht finden");
+        controller->gotoOrderMode();
+        return;
+    }
+    controller->enterPhotoFunMode(photoFunTemplate, product, theme);
+}
+
+void ETStartPageController::loadProduct(const QString &)
+{
+    QString name = ETRequesterController::instance()->getOpenFileName(ETKeyAccountTexts::instance()->projectFileFilter(),
+                                                          tr("Bitte wählen Sie eine Datei"), false);
+    if (name.isEmpty()) {
+        qWarning("ETInfoPageController::loadProduct No Name given. Not Loaded");
+        return;
+    }
+    if (!hasProjectSuffix(name))
+        name += QStringLiteral(".qpb");
+    const QFileInfo file(name);
+    if (!file.exists()) {
+        qWarning("ETInfoPageController::loadProduct File does not exist");
+        return;
+    }
+    const QDomElement root = readXmlFile(file);
+    if (root.isNull()) {
+        qWarning().noquote()
+            << QStringLiteral("Could not open config file: %2/%1").arg(file.absoluteFilePath(), QDir::currentPath());
+        return;
+    }
+    const ETProductType type(attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30")));
+    ETPhotoFunModel *document = nullptr;
+    switch (type.category()) {
+    case ETProductType::FotoBookCategory:
+        document = new ETPhotoFunModelFotoBook(file);
+        break;
+    case ETProductType::CalendarCategory:
+        document = new ETPhotoFunModelCalendar(file);
+        break;
+    case ETProductType::GiftCategory:
+        document = new ETPhotoFunModelGift(file);
+        break;
+    default:
+        return;
+    }
+    ETApplicationController::instance()->openModelInEditor(document);
+}
+
+void ETStartPageController::updateLabels()
+{
+    static const QRegularExpression placeholder(QStringLiteral("price\\(([^\\)]+)\\)"));
+    for (const auto &[label, priceTemplate] : std::as_const(m_priceLabels)) {
+        if (!label)
+            continue;
+        QString text;
+        qsizetype done = 0;
+        bool complete = true;
+        // Each placeholder gets the price of its own product type.
+        for (auto it = placeholder.globalMatch(priceTemplate); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const ETProductFotoBook *book = ETProductRegistry::instance()->productForType(ETProductType(match.captured(1)));
+            if (!book) {
+                qWarning().noquote() << QStringLiteral("Fotobuch nicht gefunden: ") + match.captured(1);
+                complete = false;
+                break;
+            }
+            text += priceTemplate.mid(done, match.capturedStart() - done) + formatPrice(book->maxPrice(0));
+            done = match.capturedEnd();
+        }
+        label->setText(complete ? text + priceTemplate.mid(done) : priceTemplate);
+    }
+}

@@ -1,0 +1,49 @@
+#include "ui/etstartpagefactory.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
+#include "app/etprogrammodeid.h"
+#include "app/etroot.h"
+#include "ui/etstartpagecontroller.h"
+#include "ui/etstartpagewidget.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+ETStartPageFactory::ETStartPageFactory()
+    : ETFactory("shared", nullptr)
+    , m_controller(new ETStartPageController)
+{
+}
+
+ETStartPageFactory::~ETStartPageFactory()
+{
+    // Once the page is built the controller belongs to it.
+    if (!m_controller->parent())
+        delete m_controller;
+}
+
+void ETStartPageFactory::showInScrollArea()
+{
+    ETApplicationController *application = ETApplicationController::instance();
+    QStackedWidget *mainStack = application->mainStack();
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("startPageScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new ETStartPageWidget(mainStack);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    ETStartPageWidget::applyBackground(scroll, page->startScreen());
+    ETRoot::mainWindow();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainStack->resize(screen->availableGeometry().size());
+
+    application->addMainPage(scroll);
+    m_controller->setParent(scroll);
+    ETProgramMode *home = application->mode(ModeHomePage);
+    home->setMainPage(scroll);
+    home->setController(m_controller);
+}

@@ -1,0 +1,448 @@
+#include "ui/etstartscreen.h"
+
+#include "app/etconfiggeneral.h"
+#include "app/etplatformindependent.h"
+#include "app/etsplash.h"
+#include "app/ettranslate.h"
+#include "app/etxmlenumregistry.h"
+#include "app/etxmlhelpers.h"
+#include "ui/etpushbutton.h"
+#include "ui/etrequestercontroller.h"
+#include "ui/etstartscreenactionbrowse.h"
+#include "ui/etstartscreenactioncreate.h"
+#include "ui/etstartscreenactionload.h"
+#include "ui/etstartscreenactionnone.h"
+#include "ui/etstartscreeninfolabel.h"
+#include "ui/etstartscreensidewidget.h"
+#include "ui/etstartscreentabwidget.h"
+#include "browse/scalesaturation.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalMapper>
+#include <QStackedWidget>
+
+#include <cstdlib>
+
+namespace {
+
+enum ActionKind { ActionNew = 1, ActionOpen = 2, ActionInfo = 3, ActionNewGroup = 4 };
+
+// Products are drawn this much higher than their "ypos", labels LabelLift.
+constexpr int ProductLift = 26;
+constexpr int LabelLift = 16;
+
+QStringList &productIds()
+{
+    static QStringList ids;
+    return ids;
+}
+
+ETStartScreen::ExitHandler &exitHandler()
+{
+    static ETStartScreen::ExitHandler handler;
+    return handler;
+}
+
+int intAttribute(const QDomElement &element, const QString &name)
+{
+    return element.attribute(name).toInt();
+}
+
+QPoint layoutPosition(const QDomElement &element, int lift)
+{
+    return QPoint(intAttribute(element, QStringLiteral("xpos")),
+                  qMax(intAttribute(element, QStringLiteral("ypos")) - lift, 0));
+}
+
+QColor optionalColor(const QDomElement &element, const QString &name)
+{
+    if (!element.hasAttribute(name))
+        return QColor();
+    return ETStartScreen::parseColor(element.attribute(name));
+}
+
+// The product's information text: translated headline and description when it has both,
+// else its whole text as written.
+QString productInfoText(const QDomElement &product)
+{
+    const QDomElement headline = product.firstChildElement(QStringLiteral("headline"));
+    const QDomElement description = product.firstChildElement(QStringLiteral("description"));
+    if (!headline.isNull() && !description.isNull())
+        return ETTranslate::tr(headline.text()) + QLatin1Char('@') + ETTranslate::tr(description.text());
+    return product.text();
+}
+
+QString richLabelText(const QString &text)
+{
+    QString rich = ETTranslate::tr(text);
+    rich.replace(QLatin1String("@br@"), QLatin1String("<br>"));
+    rich.replace(QLatin1String("@b@"), QLatin1String("<b>"));
+    rich.replace(QLatin1String("@/b@"), QLatin1String("</b>"));
+    return rich;
+}
+
+QImage scaledIfSized(const QImage &image, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return image;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QStringList startScreenProductIds()
+{
+    return productIds();
+}
+
+ETStartScreen::ETStartScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_mapper(new QSignalMapper(this))
+    , m_infoLabel(new ETStartScreenInfoLabel(this))
+{
+    m_layoutMode = ETConfigGeneral::instance()->layoutMode;
+    QFile file(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("startscreen/layout.xml")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(tr("Fehler"), tr("Konfigurationsdatei wurde nicht gefunden."));
+        return;
+    }
+    QString message;
+    int line = 0;
+    if (!m_document.setContent(&file, &message, &line)) {
+        fail(tr("Fehler in Zeile %1").arg(line), QStringLiteral("Layout.xml, Line %1: %2").arg(line).arg(message));
+        return;
+    }
+    setMinimumSize(1020, 638);
+    build();
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_mapper, &QSignalMapper::mappedObject, this, &ETStartScreen::performAction);
+}
+
+ETStartScreen::~ETStartScreen() = default;
+
+void ETStartScreen::fail(const QString &title, const QString &text)
+{
+    ETSplash::instance()->hide();
+    ETRequesterController::instance()->showMessageBox(title, text, ETRequesterController::Warning,
+                                                      ETRequesterController::Ok, ETRequesterController::NoButton,
+                                                      ETRequesterController::NoButton, parentWidget());
+    // Without its start screen the program cannot be used; a failure exit tells scripts
+    // and installers that the edition is broken.
+    if (exitHandler())
+        exitHandler()(EXIT_FAILURE);
+    else
+        std::exit(EXIT_FAILURE);
+}
+
+void ETStartScreen::build()
+{
+    m_pageStack = new QStackedWidget(this);
+    m_pageStack->setFixedSize(815, 637);
+    m_sideWidget = new ETStartScreenSideWidget(this);
+
+    const QDomElement root = m_document.documentElement();
+    m_backgroundColor = parseColor(root.attribute(QStringLiteral("bgcolor")));
+    m_backgroundColor2 = optionalColor(root, QStringLiteral("bgcolor2"));
+    m_sideHidden = root.hasAttribute(QStringLiteral("noside"))
+                   && root.attribute(QStringLiteral("noside")) != QLatin1String("empty");
+    if (m_sideHidden) {
+        m_sideWidget->setFixedSize(187, 363);
+        m_pageStack->move(100, 0);
+        m_sideWidget->hide();
+    } else {
+        m_sideWidget->setFixedSize(187, 542);
+        m_sideWidget->move(16, 31);
+        m_pageStack->move(193, 0);
+        m_sideWidget->stackUnder(m_pageStack);
+    }
+    m_infoLabel->setInfoColor(optionalColor(root, QStringLiteral("infocolor")));
+    if (root.hasAttribute(QStringLiteral("textcolor")))
+        m_infoLabel->setTextColor(parseColor(root.attribute(QStringLiteral("textcolor"))));
+
+    int index = 0;
+    int tabNumber = 0;
+    for (QDomElement button = root.firstChildElement(QStringLiteral("button")); !button.isNull();
+         button = button.nextSiblingElement(QStringLiteral("button"))) {
+        m_sideWidget->addButton(button);
+        auto *tabs = new ETStartScreenTabWidget(m_pageStack);
+        tabs->raise();
+        connect(m_sideWidget, &ETStartScreenSideWidget::buttonClicked, m_pageStack, &QStackedWidget::setCurrentIndex,
+                Qt::UniqueConnection);
+        for (QDomElement tab = button.firstChildElement(QStringLiteral("tab")); !tab.isNull();
+             tab = tab.nextSiblingElement(QStringLiteral("tab"))) {
+            QWidget *page = m_layoutMode ? new ETStartMoveWidget(tabs) : new QWidget(tabs);
+            buildPage(button, tab, page);
+            for (QDomNode node = tab.firstChild(); !node.isNull(); node = node.nextSibling()) {
+                const QDomElement element = node.toElement();
+                if (element.tagName() == QLatin1String("product")) {
+                    addProduct(page, element, index++);
+                } else if (element.tagName() == QLatin1String("label")) {
+                    QWidget *label = addLabel(page, element);
+                    label->move(layoutPosition(element, LabelLift));
+                    if (auto *mover = qobject_cast<ETStartMoveWidget *>(page); mover && !label->objectName().isEmpty())
+                        mover->addMovable(label, element, LabelLift);
+                    ++index;
+                }
+            }
+            tabs->addTab(page, tab, tabNumber++);
+        }
+        m_pageStack->addWidget(tabs);
+    }
+
+    if (m_sideHidden)
+        m_infoLabel->setFixedSize(680, 75);
+    else
+        m_infoLabel->setFixedSize(714, 75);
+    m_pageStack->setCurrentIndex(m_sideWidget->initialIndex());
+    m_sideWidget->setActiveButton(m_sideWidget->initialIndex());
+    m_sideWidget->lower();
+}
+
+void ETStartScreen::buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page)
+{
+    if (!button.attribute(QStringLiteral("bg")).isEmpty()) {
+        addLabel(page, button)->move(0, 0);
+        return;
+    }
+    const QColor color = parseColor(tab.attribute(QStringLiteral("bgcolor")));
+    QPalette palette = page->palette();
+    if (tab.hasAttribute(QStringLiteral("bgcolor2"))) {
+        QLinearGradient gradient(0, 0, 1000, 1000);
+        gradient.setColorAt(0, parseColor(tab.attribute(QStringLiteral("bgcolor2"))));
+        gradient.setColorAt(1, color);
+        palette.setBrush(QPalette::Window, gradient);
+    } else {
+        palette.setColor(QPalette::Window, color);
+    }
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+ETStartScreenAction *ETStartScreen::createAction(const QDomElement &product)
+{
+    const QString actionName = product.attribute(QStringLiteral("action"));
+    const QString id = product.attribute(QStringLiteral("id"));
+    QString theme = product.attribute(QStringLiteral("theme"));
+    switch (ETXMLEnumRegistry::instance()->action(actionName)) {
+    case ActionOpen:
+        return new ETStartScreenActionLoad(id, theme, this);
+    case ActionInfo:
+        return new ETStartScreenActionBrowse(product.attribute(QStringLiteral("target")), this);
+    case ActionNew:
+    case ActionNewGroup: {
+        const bool group = ETXMLEnumRegistry::instance()->action(actionName) == ActionNewGroup;
+        productIds() << id.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (theme.isEmpty())
+            theme = QStringLiteral("normal");
+        return new ETStartScreenActionCreate(id, theme, group, this);
+    }
+    default:
+        return new ETStartScreenActionNone(actionName, this);
+    }
+}
+
+void ETStartScreen::addProduct(QWidget *page, const QDomElement &product, int index)
+{
+    ETStartScreenAction *action = createAction(product);
+    m_actions.append(action);
+
+    QWidget *widget = nullptr;
+    if (m_layoutMode) {
+        widget = addLabel(page, product);
+        widget->setObjectName(product.attribute(QStringLiteral("image")));
+    } else {
+        widget = createProductButton(page, product, index);
+    }
+    m_infoLabel->addText(index, productInfoText(product));
+    widget->move(layoutPosition(product, ProductLift));
+    m_mapper->setMapping(widget, action);
+
+    if (auto *mover = qobject_cast<ETStartMoveWidget *>(page); mover && !widget->objectName().isEmpty())
+        mover->addMovable(widget, product, ProductLift);
+    if (auto *button = qobject_cast<ETPushButton *>(widget)) {
+        connect(button, &QPushButton::clicked, m_mapper, qOverload<>(&QSignalMapper::map));
+        connect(button, &ETPushButton::mouseOver, m_infoLabel, &ETStartScreenInfoLabel::setCurrentText);
+        connect(button, &ETPushButton::mouseOut, m_infoLabel, &ETStartScreenInfoLabel::clearText);
+    }
+    if (!action->isAvailable())
+        widget->hide();
+}
+
+QWidget *ETStartScreen::createProductButton(QWidget *page, const QDomElement &product, int index)
+{
+    auto *button = new ETPushButton(page);
+    button->setId(index);
+    const QString image = product.attribute(QStringLiteral("image"));
+    if (image.isEmpty())
+        return button;
+    const QImage normalPicture = loadPicture(image, true);
+    if (normalPicture.isNull())
+        return button;
+
+    const QImage normal = scaledIfSized(normalPicture, intAttribute(product, QStringLiteral("width")),
+                                        intAttribute(product, QStringLiteral("height")));
+    const auto stateImage = [&](const char *attribute, double saturation) {
+        const QString name = product.attribute(QLatin1String(attribute));
+        return name.isEmpty() ? scaleSaturation(normal, saturation) : loadPicture(name, true);
+    };
+    ETPushButtonImages images;
+    images.setNormal(normal);
+    images.setOver(stateImage("overimg", 0.7));
+    images.setDown(stateImage("downimg", 0.5));
+    button->setImages(images);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setToolTip(ETTranslate::tr(product.attribute(QStringLiteral("name"))));
+    button->setFixedSize(normal.size());
+    return button;
+}
+
+QWidget *ETStartScreen::addLabel(QWidget *page, const QDomElement &label)
+{
+    auto *widget = new QLabel(page);
+    widget->setObjectName(label.attribute(QStringLiteral("image")));
+    QString picture = label.attribute(QStringLiteral("bg"));
+    if (picture.isEmpty())
+        picture = label.attribute(QStringLiteral("image"));
+    if (!picture.isEmpty()) {
+        widget->setPixmap(QPixmap::fromImage(loadPicture(picture, false)));
+        widget->adjustSize();
+        return widget;
+    }
+    widget->setTextFormat(Qt::RichText);
+    widget->setText(richLabelText(label.attribute(QStringLiteral("text"))));
+    widget->setFont(readFont(label));
+    widget->setFixedSize(readSizeAttributes(label));
+    widget->setWordWrap(true);
+    widget->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    widget->setScaledContents(true);
+    return widget;
+}
+
+void ETStartScreen::performAction(QObject *action)
+{
+    if (auto *startAction = qobject_cast<ETStartScreenAction *>(action))
+        startAction->execute();
+}
+
+void ETStartScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_infoLabel->move(m_sideHidden ? QPoint(190, 545) : QPoint(240, 532));
+}
+
+void ETStartScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_layoutMode)
+        return;
+    if (event->key() == Qt::Key_Space) {
+        saveLayout();
+        return;
+    }
+    event->ignore();
+}
+
+QString ETStartScreen::layoutSaveFile()
+{
+    const QString directory = ETPlatformIndependent::userDataDirectory();
+    return directory.isEmpty() ? QString() : directory + QStringLiteral("/layout.xml");
+}
+
+bool ETStartScreen::saveLayout()
+{
+    const QString target = layoutSaveFile();
+    if (target.isEmpty() || !saveXmlDocument(m_document, QFileInfo(target))) {
+        qWarning() << "ETStartScreen: could not write the layout to" << target;
+        return false;
+    }
+    qDebug() << "ETStartScreen: layout written to" << target;
+    return true;
+}
+
+QString ETStartScreen::picturePath(const QString &name)
+{
+    return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("startscreen/%1").arg(name));
+}
+
+QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
+{
+    const QString path = picturePath(name);
+    if (!QFileInfo::exists(path)) {
+        if (warnIfMissing)
+            qWarning("Image %s does not exist!", qPrintable(name));
+        return QImage();
+    }
+    return QImage(path);
+}
+
+QColor ETStartScreen::parseColor(const QString &text)
+{
+    if (text.size() != 7 || !text.startsWith(QLatin1Char('#')))
+        return QColor(Qt::black);
+    const auto pair = [&text](int at) {
+        bool ok = false;
+        const int value = text.mid(at, 2).toInt(&ok, 16);
+        return ok ? value : 0;
+    };
+    return QColor(pair(1), pair(3), pair(5));
+}
+
+void ETStartScreen::setExitHandlerForTests(ExitHandler handler)
+{
+    exitHandler() = std::move(handler);
+}
+
+void ETStartScreen::clearProductIdsForTests()
+{
+    productIds().clear();
+}
+
+ETStartMoveWidget::ETStartMoveWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void ETStartMoveWidget::addMovable(QWidget *child, const QDomElement &element, int yOffset)
+{
+    m_movables.insert(child, Movable{element, yOffset});
+}
+
+void ETStartMoveWidget::mousePressEvent(QMouseEvent *event)
+{
+    QWidget *child = childAt(event->position().toPoint());
+    // Only pictures of the layout move; the page's own background stays put.
+    if (!child || !m_movables.contains(child))
+        return;
+    m_picked = child;
+    const QPoint pointer = event->position().toPoint();
+    m_offset = pointer - child->pos();
+    child->raise();
+    qDebug("Pos of Mouse / Widget: (%d/%d) / (%d/%d)", pointer.x(), pointer.y(), child->x(), child->y());
+    qDebug("Widget: %s", qPrintable(child->objectName()));
+}
+
+void ETStartMoveWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_picked)
+        m_picked->move(event->position().toPoint() - m_offset);
+}
+
+void ETStartMoveWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_picked)
+        return;
+    const Movable movable = m_movables.value(m_picked);
+    QDomElement element = movable.element;
+    if (element.hasAttribute(QStringLiteral("xpos")) && element.hasAttribute(QStringLiteral("ypos"))) {
+        const QPoint position = event->position().toPoint() - m_offset;
+        element.setAttribute(QStringLiteral("xpos"), position.x());
+        element.setAttribute(QStringLiteral("ypos"), position.y() + movable.yOffset);
+    }
+    m_picked = nullptr;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QColor>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class ETStartScreenAction;
+class ETStartScreenInfoLabel;
+class ETStartScreenSideWidget;
+class QSignalMapper;
+class QStackedWidget;
+
+// The product ids that the start screen offers ("new" and "newgroup" products, in layout
+// order, duplicates kept); empty until the start screen is built. The price list shows
+// the products of other groups only when they are offered here.
+QStringList startScreenProductIds();
+
+// The first screen of the GUI, built from "startscreen/layout.xml" of the resource
+// directory: side buttons at the left, each with its tabbed pages of pictures, texts and
+// product buttons at fixed positions, and an information box that fades in the text of
+// the product under the mouse. A retailer's edition changes the whole screen by shipping
+// another layout with its pictures.
+//
+// In layout mode (option -M) pictures can be dragged on the pages, and Space writes the
+// changed layout to "layout.xml" in the per-user data directory.
+class ETStartScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Reads the layout and builds the screen. A missing or malformed layout is reported
+    // and ends the program with exit code 1.
+    explicit ETStartScreen(QWidget *parent);
+    ~ETStartScreen() override;
+
+    // The colours of the start page behind the screen; the second is invalid when the
+    // layout has none, and the background is then plain.
+    QColor backgroundColor() const { return m_backgroundColor; }
+    QColor backgroundColor2() const { return m_backgroundColor2; }
+    bool isSideHidden() const { return m_sideHidden; }
+    bool isLayoutMode() const { return m_layoutMode; }
+
+    ETStartScreenInfoLabel *infoLabel() const { return m_infoLabel; }
+    ETStartScreenSideWidget *sideWidget() const { return m_sideWidget; }
+    QStackedWidget *pageStack() const { return m_pageStack; }
+    // The action of every product, in layout order.
+    QList<ETStartScreenAction *> actions() const { return m_actions; }
+    const QDomDocument &layoutDocument() const { return m_document; }
+
+    // Where layout mode writes the edited layout.
+    static QString layoutSaveFile();
+    // Path of a picture of the start screen.
+    static QString picturePath(const QString &name);
+    // The picture; null when missing, with the log line "Image <name> does not exist!"
+    // when asked to warn.
+    static QImage loadPicture(const QString &name, bool warnIfMissing);
+    // "#rrggbb" gives that colour; anything else opaque black.
+    static QColor parseColor(const QString &text);
+
+    // Test-only: what ends the program after a layout failure (normally std::exit).
+    using ExitHandler = std::function<void(int)>;
+    static void setExitHandlerForTests(ExitHandler handler);
+    // Test-only: empties startScreenProductIds().
+    static void clearProductIdsForTests();
+
+public slots:
+    void performAction(QObject *action);
+    // Writes the edited layout; false when the file cannot be written.
+    bool saveLayout();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fail(const QString &title, const QString &text);
+    void build();
+    void buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page);
+    void addProduct(QWidget *page, const QDomElement &product, int index);
+    QWidget *addLabel(QWidget *page, const QDomElement &label);
+    ETStartScreenAction *createAction(const QDomElement &product);
+    QWidget *createProductButton(QWidget *page, const QDomElement &product, int index);
+
+    QDomDocument m_document;
+    QColor m_backgroundColor = Qt::black;
+    QColor m_backgroundColor2;
+    bool m_sideHidden = false;
+    bool m_layoutMode = false;
+    QSignalMapper *m_mapper;
+    ETStartScreenInfoLabel *m_infoLabel;
+    QStackedWidget *m_pageStack = nullptr;
+    ETStartScreenSideWidget *m_sideWidget = nullptr;
+    QList<ETStartScreenAction *> m_actions;
+};
+
+// A page of the start screen in layout mode: pictures on it can be dragged with the mouse,
+// and a dropped picture's position goes into its element of the layout document.
+class ETStartMoveWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ETStartMoveWidget(QWidget *parent);
+
+    // Makes a child draggable. Its element gets the dropped position, with yOffset added
+    // back to the y position (the screen shows labels 16 and products 26 pixels higher
+    // than their "ypos").
+    void addMovable(QWidget *child, const QDomElement &element, int yOffset);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    struct Movable {
+        QDomElement element;
+        int yOffset = 0;
+    };
+
+    QHash<QWidget *, Movable> m_movables;
+    QPointer<QWidget> m_picked;
+    QPoint m_offset;
+};

@@ -1,0 +1,87 @@
+#include "ui/etstartscreenactioncreate.h"
+
+#include "app/etapplicationcontroller.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etstartscreenproductchooser.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr quint32 AllKeyAccountTypes = 255;
+
+const QString Foto = QStringLiteral("foto");
+const QString BudgetFoto = QStringLiteral("budgetfoto");
+
+} // namespace
+
+ETStartScreenActionCreate::ETStartScreenActionCreate(const QString &id, const QString &theme, bool group,
+                                                     QObject *parent)
+    : ETStartScreenAction(parent)
+    , m_id(id)
+    , m_theme(theme.isEmpty() ? QStringLiteral("normal") : theme)
+    , m_group(group)
+{
+}
+
+ETProductAbstract *ETStartScreenActionCreate::findProduct(const QString &id, bool byNameToo)
+{
+    ETProductRegistry *registry = ETProductRegistry::instance();
+    ETProductAbstract *product = registry->productWithType(id, AllKeyAccountTypes);
+    if (!product && byNameToo)
+        product = registry->productWithName(id, AllKeyAccountTypes);
+    return product;
+}
+
+bool ETStartScreenActionCreate::isAvailable() const
+{
+    const QString lower = m_id.toLower();
+    if (lower == BudgetFoto || lower == Foto)
+        return true;
+    if (!m_group)
+        return findProduct(m_id, true) != nullptr;
+    const QStringList ids = m_id.split(QLatin1Char(','));
+    return std::any_of(ids.cbegin(), ids.cend(), [](const QString &id) {
+        return id == BudgetFoto || id == Foto || findProduct(id, false);
+    });
+}
+
+void ETStartScreenActionCreate::execute()
+{
+    QString id = m_id;
+    if (m_group) {
+        id = ETStartScreenProductChooser::choose(m_id);
+        if (id.isEmpty())
+            return;
+    }
+    ETApplicationController *controller = ETApplicationController::instance();
+    if (!ETApplicationController::prepareBasketForBudget(id == BudgetFoto))
+        return;
+    if (id == Foto) {
+        controller->gotoOrderMode();
+        return;
+    }
+    if (id == BudgetFoto) {
+        controller->gotoBudgetOrderMode();
+        return;
+    }
+    ETProductAbstract *product = findProduct(id, true);
+    if (!product) {
+        qWarning("ETStartScreenActionCreate::execute Konnte Produkt nicht finden");
+        return;
+    }
+    ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
+    if (!photoFunTemplate) {
+        qWarning("ETStartScreenActionCreate::execute Konnte Template nicht finden");
+        controller->gotoOrderMode();
+        return;
+    }
+    controller->enterPhotoFunMode(photoFunTemplate, product, m_theme);
+}
+
+QString ETStartScreenActionCreate::argumentText() const
+{
+    return QStringLiteral("%1: %2").arg(m_id, m_theme);
+}

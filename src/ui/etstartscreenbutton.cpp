@@ -1,0 +1,131 @@
+#include "ui/etstartscreenbutton.h"
+
+#include "app/ettranslate.h"
+#include "app/etxmlhelpers.h"
+#include "browse/scalesaturation.h"
+#include "ui/etstartscreen.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace {
+
+// The named picture, or the normal one with less saturation when no name is given.
+QImage pictureOrFaded(const QString &name, const QImage &normal, double saturation)
+{
+    if (!name.isEmpty())
+        return ETStartScreen::loadPicture(name, true);
+    return normal.isNull() ? QImage() : scaleSaturation(normal, saturation);
+}
+
+QImage scaledTo(const QImage &image, const QSize &size)
+{
+    if (image.isNull())
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+ETStartScreenButton::ETStartScreenButton(QWidget *parent, const QDomElement &element)
+    : QPushButton(parent)
+{
+    const QSize size = readSizeAttributes(element);
+    if (size.width() > 0 && size.height() > 0)
+        m_configuredSize = size;
+
+    const QString image = element.attribute(QStringLiteral("image"));
+    if (!image.isEmpty())
+        m_normal = ETStartScreen::loadPicture(image, true);
+    m_hoverPicture = pictureOrFaded(element.attribute(QStringLiteral("activeimg")), m_normal, 0.4);
+    m_selectedPicture = pictureOrFaded(element.attribute(QStringLiteral("downimg")), m_normal, 0.6);
+    const QString overlay = element.attribute(QStringLiteral("text"));
+    if (!overlay.isEmpty())
+        m_overlay = ETStartScreen::loadPicture(overlay, true);
+
+    if (m_configuredSize.isValid()) {
+        if (m_normal.isNull()) {
+            setFixedSize(m_configuredSize);
+        } else {
+            m_normal = scaledTo(m_normal, m_configuredSize);
+            m_hoverPicture = scaledTo(m_hoverPicture, m_configuredSize);
+            m_selectedPicture = scaledTo(m_selectedPicture, m_configuredSize);
+            m_overlay = scaledTo(m_overlay, m_configuredSize);
+        }
+    }
+
+    const QString caption = ETTranslate::tr(element.attribute(QStringLiteral("name")));
+    setText(caption);
+    setToolTip(caption);
+    setFlat(true);
+}
+
+ETStartScreenButton::~ETStartScreenButton()
+{
+    if (m_hover)
+        popCursors();
+}
+
+void ETStartScreenButton::setActive(bool active)
+{
+    m_selected = active;
+    update();
+}
+
+QImage ETStartScreenButton::currentPicture() const
+{
+    if (m_selected)
+        return m_selectedPicture;
+    if (m_hover)
+        return m_hoverPicture;
+    return m_normal;
+}
+
+QSize ETStartScreenButton::sizeHint() const
+{
+    if (!m_normal.isNull())
+        return m_normal.size();
+    if (m_configuredSize.isValid())
+        return m_configuredSize;
+    return QPushButton::sizeHint();
+}
+
+void ETStartScreenButton::paintEvent(QPaintEvent *event)
+{
+    const QImage picture = currentPicture();
+    if (picture.isNull()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture);
+    if (!m_overlay.isNull())
+        painter.drawImage(0, 0, m_overlay);
+}
+
+void ETStartScreenButton::enterEvent(QEnterEvent *event)
+{
+    if (isEnabled()) {
+        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+        ++m_cursorPushes;
+        m_hover = true;
+        update();
+    }
+    QPushButton::enterEvent(event);
+}
+
+void ETStartScreenButton::leaveEvent(QEvent *event)
+{
+    if (isEnabled() && m_hover) {
+        popCursors();
+        m_hover = false;
+        update();
+    }
+    QPushButton::leaveEvent(event);
+}
+
+void ETStartScreenButton::popCursors()
+{
+    for (; m_cursorPushes > 0; --m_cursorPushes)
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDomElement>
+#include <QImage>
+#include <QPushButton>
+
+// A side or tab button of the start screen, built from a "button" or "tab" element of the
+// layout: a normal picture, a hover and a selected picture (derived from the normal one
+// with less saturation when the layout names none) and an overlay drawn on top, usually
+// the caption as a picture. Without pictures it is a flat button with its caption.
+class ETStartScreenButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    ETStartScreenButton(QWidget *parent, const QDomElement &element);
+    ~ETStartScreenButton() override;
+
+    void setActive(bool active);
+    bool isActive() const { return m_selected; }
+    bool isHovered() const { return m_hover; }
+
+    // The picture painted in the current state; null when the push button paints itself.
+    QImage currentPicture() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void popCursors();
+
+    QImage m_normal;
+    QImage m_hoverPicture;
+    QImage m_selectedPicture;
+    QImage m_overlay;
+    QSize m_configuredSize;
+    bool m_hover = false;
+    bool m_selected = false;
+    int m_cursorPushes = 0;
+};

@@ -1,0 +1,41 @@
+#include "ui/etstartscreensidewidget.h"
+
+#include "app/ettranslate.h"
+#include "ui/etstartscreen.h"
+#include "ui/etstartscreenbutton.h"
+
+#include <QSignalMapper>
+
+ETStartScreenSideWidget::ETStartScreenSideWidget(ETStartScreen *parent)
+    : QWidget(parent)
+    , m_mapper(new QSignalMapper(this))
+{
+    setFixedSize(185, 544);
+    connect(m_mapper, &QSignalMapper::mappedInt, this, &ETStartScreenSideWidget::setActiveButton);
+    connect(m_mapper, &QSignalMapper::mappedInt, this, &ETStartScreenSideWidget::buttonClicked);
+}
+
+void ETStartScreenSideWidget::addButton(const QDomElement &button)
+{
+    const int index = m_count++;
+    if (ETTranslate::tr(button.attribute(QStringLiteral("name"))).isEmpty())
+        return;
+
+    if (button.attribute(QStringLiteral("default"), QStringLiteral("false")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        m_initialIndex = index;
+    auto *sideButton = new ETStartScreenButton(this, button);
+    sideButton->setFixedSize(sideButton->sizeHint());
+    m_buttons.insert(index, sideButton);
+    connect(sideButton, &QPushButton::clicked, m_mapper, qOverload<>(&QSignalMapper::map));
+    m_mapper->setMapping(sideButton, index);
+    if (index == 0)
+        sideButton->setActive(true);
+    // Layouts are drawn for a 179-pixel grid whose third row starts one pixel early.
+    sideButton->move(0, index == 2 ? 357 : index * 179);
+}
+
+void ETStartScreenSideWidget::setActiveButton(int index)
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setActive(it.key() == index);
+}

@@ -1,0 +1,56 @@
+#include "wizard/etorderdisplayfactory.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
+#include "app/etprogrammodeid.h"
+#include "order/etordergroup.h"
+#include "ui/etheadlinecontroller.h"
+
+#include <QGridLayout>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+ETOrderDisplayFactory::ETOrderDisplayFactory()
+    : ETFactory("photofun", nullptr)
+{
+}
+
+void ETOrderDisplayFactory::buildMode()
+{
+    ETProgramMode *mode = programMode(ModeOrderFinish);
+    QWidget *page = createPage();
+    ETApplicationController::instance()->addModeWidget(page);
+    mode->setLeftPage(page);
+    mode->setModeButton(ETHeadlineController::instance()->cartButton());
+    if (auto *browser = page->findChild<QTextBrowser *>())
+        connect(mode, &ETProgramMode::aboutToShow, browser, [this, browser]() { fillSummary(browser); });
+}
+
+QWidget *ETOrderDisplayFactory::createPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setSpacing(10);
+    auto *tabs = new QTabWidget(page);
+    grid->addWidget(tabs, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+
+    auto *tab = new QWidget;
+    setGradientBackground(tab, QPointF(0, 0), QPointF(0, 40));
+    auto *tabLayout = new QGridLayout(tab);
+    auto *browser = new QTextBrowser(tab);
+    browser->setObjectName(QStringLiteral("orderSummary"));
+    tabLayout->addWidget(browser, 0, 0);
+    tabs->addTab(tab, tr("Ihre Bestellung"));
+    fillSummary(browser);
+    return page;
+}
+
+// The summary rows of the orders come with the basket's items; an empty basket says so.
+void ETOrderDisplayFactory::fillSummary(QTextBrowser *browser)
+{
+    if (!ETOrderGroup::instance()->hasOrderItems() && !ETOrderGroup::instance()->hasBudgetPrints())
+        browser->setHtml(QStringLiteral("<p>%1</p>").arg(tr("Ihr Warenkorb ist leer.").toHtmlEscaped()));
+}

@@ -1,0 +1,6 @@
+#include "wizard/etwizardfactory.h"
+
+ETWizardFactory::ETWizardFactory()
+    : QObject(nullptr)
+{
+}

@@ -1,0 +1,625 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "app/etactionregistry.h"
+#include "app/etapplicationcontroller.h"
+#include "app/etcontroller.h"
+#include "app/etcursorregistry.h"
+#include "app/etplatformindependent.h"
+#include "app/etprogrammode.h"
+#include "app/etquithandler.h"
+#include "app/etrundirectory.h"
+#include "document/etphotofunmodel.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontroller.h"
+#include "templates/etphotofuntemplate.h"
+#include "ui/etqualitylight.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+// A screen controller that records what it is asked and may refuse to be left.
+class RecordingController : public ETController
+{
+public:
+    explicit RecordingController(QStringList *log)
+        : ETController(0)
+        , m_log(log)
+    {
+    }
+
+    bool mayLeaveTo(ETProgramMode *target) override
+    {
+        *m_log << QStringLiteral("mayLeaveTo %1").arg(target ? target->id() : 0);
+        return allowLeave;
+    }
+    void activate() override { *m_log << QStringLiteral("activate"); }
+    void save() override { *m_log << QStringLiteral("save"); }
+    void undo() override { *m_log << QStringLiteral("undo"); }
+    void clipboardPaste() override { *m_log << QStringLiteral("paste"); }
+    void addList(const ETOrderableItemList &items) override
+    {
+        *m_log << QStringLiteral("addList %1").arg(items.size());
+    }
+
+    bool allowLeave = true;
+
+private:
+    QStringList *m_log;
+};
+
+class RecordingQuitHandler : public ETQuitHandler
+{
+public:
+    RecordingQuitHandler(QStringList *log, QString name)
+        : m_log(log)
+        , m_name(std::move(name))
+    {
+    }
+    void aboutToQuit() override { *m_log << m_name; }
+
+private:
+    QStringList *m_log;
+    QString m_name;
+};
+
+// A project file of the given product name (none when empty) with pages of those types.
+QByteArray projectXml(const QString &productName, const QList<int> &pageTypes, int programVersion = 1000)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fotobook version=\"1.0\" theme=\"normal\"";
+    if (!productName.isEmpty())
+        xml += " productname=\"" + productName.toUtf8() + "\"";
+    xml += " programversion=\"" + QByteArray::number(programVersion) + "\">\n";
+    for (int type : pageTypes)
+        xml += "  <svg version=\"1.1\" type=\"" + QByteArray::number(type) + "\"/>\n";
+    return xml + "</fotobook>\n";
+}
+
+// The editor controllers are singletons; their modes get them from the mode factories.
+ETPhotoFunController *editorOfMode(int mode)
+{
+    switch (mode) {
+    case 8:
+        return ETPhotoFunControllerGift::instance();
+    case 10:
+        return ETPhotoFunControllerCalendar::instance();
+    case 14:
+        return ETPhotoFunControllerCard::instance();
+    default:
+        return ETPhotoFunControllerFotoBook::instance();
+    }
+}
+
+} // namespace
+
+class TestApplicationController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void noModeBeforeFirstSwitch();
+    void switching_data();
+    void switching();
+    void activationAnnouncesInOrder();
+    void superHomePageBypassesProtocol();
+    void commandsReachCurrentController();
+    void pagesOfModeOrDefaults();
+    void quitHandlersRunInOrder();
+    void templateTypeChoosesEditor_data();
+    void templateTypeChoosesEditor();
+    void loadProject_data();
+    void loadProject();
+    void loadProjectRejected_data();
+    void loadProjectRejected();
+    void loadProjectThroughDialog_data();
+    void loadProjectThroughDialog();
+
+private:
+    QStringList m_log;
+    QTemporaryDir m_dir;
+};
+
+void TestApplicationController::init()
+{
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    ETApplicationController::resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::setBatchMode(true);
+    m_log.clear();
+}
+
+void TestApplicationController::cleanup()
+{
+    ETRequesterController::setFileDialogHookForTests({});
+    ETRequesterController::setBatchMode(false);
+    ETApplicationController::resetForTests();
+    ETPlatformIndependent::resetForTests();
+}
+
+void TestApplicationController::noModeBeforeFirstSwitch()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    QCOMPARE(controller->currentModeId(), 16);
+    QVERIFY(!controller->currentController());
+    QVERIFY(controller->canQuit());
+    QVERIFY(!controller->isHomePageShown());
+}
+
+void TestApplicationController::switching_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("allowed") << "allowed" << true << 12 << 1;
+    QTest::newRow("refused by mayLeaveTo") << "refuses" << false << 5 << 0;
+    QTest::newRow("switching switched off") << "disallowed" << false << 5 << 0;
+    QTest::newRow("same mode") << "same" << true << 5 << 0;
+    QTest::newRow("unknown id finds an empty mode") << "unknown" << true << 42 << 1;
+}
+
+void TestApplicationController::switching()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, result);
+    QFETCH(int, currentAfter);
+    QFETCH(int, announced);
+    ETApplicationController *controller = ETApplicationController::instance();
+    RecordingController basket(&m_log);
+    controller->mode(5)->setController(&basket);
+    QVERIFY(controller->changeTo(5));
+    basket.allowLeave = situation != QLatin1String("refuses");
+    controller->modeChangeAllowed = situation != QLatin1String("disallowed");
+
+    QSignalSpy changed(controller, &ETApplicationController::programModeChanged);
+    QSignalSpy undoCleared(ETUndoManager::instance(), &ETUndoManager::queueChanged);
+    QSignalSpy left(controller->mode(5), &ETProgramMode::modeActivation);
+    const int target = situation == QLatin1String("same") ? 5 : situation == QLatin1String("unknown") ? 42 : 12;
+    QCOMPARE(controller->changeTo(target), result);
+    QCOMPARE(controller->currentModeId(), currentAfter);
+    QCOMPARE(changed.size(), announced);
+    QCOMPARE(undoCleared.size(), announced);
+    QCOMPARE(left.size(), announced);
+    if (situation == QLatin1String("refuses"))
+        QCOMPARE(m_log.last(), QStringLiteral("mayLeaveTo 12"));
+}
+
+void TestApplicationController::activationAnnouncesInOrder()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    ETProgramMode *mode = controller->mode(12);
+    RecordingController editor(&m_log);
+    mode->setController(&editor);
+    mode->setMultiSelectionPossible(true);
+    connect(mode, &ETProgramMode::modeActivation, this, [this](bool on) { m_log << QStringLiteral("active %1").arg(on); });
+    connect(mode, &ETProgramMode::multiSelectionPossible, this,
+            [this](bool on) { m_log << QStringLiteral("multi %1").arg(on); });
+    connect(mode, &ETProgramMode::aboutToShow, this, [this]() { m_log << QStringLiteral("show"); });
+    QVERIFY(controller->changeTo(12));
+    QCOMPARE(m_log, QStringList({"activate", "active 1", "multi 1", "show"}));
+    QCOMPARE(controller->currentController(), &editor);
+}
+
+void TestApplicationController::superHomePageBypassesProtocol()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    RecordingController basket(&m_log);
+    basket.allowLeave = false;
+    controller->mode(5)->setController(&basket);
+    QVERIFY(controller->changeTo(5));
+    QSignalSpy changed(controller, &ETApplicationController::programModeChanged);
+    QSignalSpy superHome(controller->mode(1), &ETProgramMode::modeActivation);
+    controller->raiseSuperHomePage();
+    controller->raiseSelectionScreen();
+    QCOMPARE(superHome.size(), 1);
+    QCOMPARE(controller->currentModeId(), 5);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(!m_log.contains(QStringLiteral("mayLeaveTo 1")));
+}
+
+void TestApplicationController::commandsReachCurrentController()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->save();
+    controller->undo();
+    QVERIFY(m_log.isEmpty());
+    RecordingController editor(&m_log);
+    controller->mode(8)->setController(&editor);
+    QVERIFY(controller->changeTo(8));
+    m_log.clear();
+    controller->save();
+    controller->undo();
+    controller->clipboardPaste();
+    controller->addList(ETOrderableItemList{nullptr, nullptr});
+    controller->redo();
+    QCOMPARE(m_log, QStringList({"save", "undo", "paste", "addList 2"}));
+}
+
+void TestApplicationController::pagesOfModeOrDefaults()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    QStackedWidget left;
+    QStackedWidget right;
+    auto *defaultLeft = new QLabel(&left);
+    auto *summary = new QLabel(&left);
+    left.addWidget(defaultLeft);
+    left.addWidget(summary);
+    controller->setStackedWidget(&left);
+    controller->setModeStack(&right);
+    controller->setDefaultLeftPage(defaultLeft);
+
+    auto *orderPage = new QLabel;
+    auto *editorPage = new QLabel;
+    controller->mode(5)->addPage(orderPage);
+    controller->mode(12)->addPage(editorPage);
+    controller->mode(15)->setLeftPage(summary);
+    QCOMPARE(right.count(), 2);
+
+    QVERIFY(controller->changeTo(12));
+    QCOMPARE(right.currentWidget(), editorPage);
+    QCOMPARE(left.currentWidget(), defaultLeft);
+    QVERIFY(controller->changeTo(5));
+    QCOMPARE(right.currentWidget(), orderPage);
+    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QVERIFY(controller->changeTo(15));
+    QCOMPARE(left.currentWidget(), summary);
+    QCOMPARE(right.currentWidget(), orderPage);
+    controller->setStackedWidget(nullptr);
+    controller->setModeStack(nullptr);
+}
+
+void TestApplicationController::quitHandlersRunInOrder()
+{
+    RecordingQuitHandler first(&m_log, QStringLiteral("first"));
+    RecordingQuitHandler second(&m_log, QStringLiteral("second"));
+    RecordingQuitHandler third(&m_log, QStringLiteral("third"));
+    ETApplicationController::addQuitHandler(&second);
+    ETApplicationController::addQuitHandler(&first);
+    ETApplicationController::addQuitHandler(&third);
+    const QString runDirectory = ETRunDirectory::subDirectory(QStringLiteral("image"));
+    QVERIFY(QFileInfo(runDirectory).isDir());
+    ETApplicationController::cleanUp();
+    QCOMPARE(m_log, QStringList({"second", "first", "third"}));
+    QVERIFY(!QFileInfo::exists(runDirectory));
+    QVERIFY(!QFileInfo::exists(QFileInfo(runDirectory).absolutePath()));
+}
+
+void TestApplicationController::templateTypeChoosesEditor_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("card") << 1 << 14;
+    QTest::newRow("type 2") << 2 << 10;
+    QTest::newRow("photo book") << 4 << 12;
+    QTest::newRow("gift") << 8 << 8;
+    QTest::newRow("photo-book preview") << 64 << 12;
+    QTest::newRow("calendar preview") << 128 << 10;
+    QTest::newRow("calendar") << 256 << 10;
+    QTest::newRow("not handled") << 16 << 16;
+}
+
+void TestApplicationController::templateTypeChoosesEditor()
+{
+    QFETCH(int, templateType);
+    QFETCH(int, mode);
+    ETPhotoFunTemplate photoFunTemplate;
+    photoFunTemplate.setType(templateType);
+    photoFunTemplate.setProductTypeName(QStringLiteral("ALB6"));
+    if (mode == 16)
+        QTest::ignoreMessage(QtWarningMsg,
+                             "ETApplicationController::enterPhotoFunMode(): TemplateType 16 not handled in switch");
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->enterPhotoFunMode(&photoFunTemplate, nullptr, QStringLiteral("normal"));
+    QCOMPARE(controller->currentModeId(), mode);
+    if (mode == 10)
+        QCOMPARE(ETPhotoFunControllerCalendar::instance()->currentDoublePage(), 1);
+}
+
+void TestApplicationController::loadProject_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("productName");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("documentClass");
+    QTest::addColumn<QString>("productType");
+    QTest::newRow("photo book") << "reise.qpb" << "ALB6_26" << 12 << "ETPhotoFunModelFotoBook" << "ALB6_26";
+    QTest::newRow("suffix in capitals") << "REISE.QPB" << "ALB13" << 12 << "ETPhotoFunModelFotoBook" << "ALB13";
+    QTest::newRow("calendar named .qpc") << "jahr.qpc" << "CAL7" << 10 << "ETPhotoFunModelCalendar" << "CAL7";
+    QTest::newRow("card name opens as gift") << "gruss.qpg" << "Grusskarte" << 8 << "ETPhotoFunModelGift"
+                                             << "Grusskarte";
+    QTest::newRow("no product name") << "alt.qpb" << "" << 12 << "ETPhotoFunModelFotoBook" << "ALB9_30";
+}
+
+void TestApplicationController::loadProject()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, productName);
+    QFETCH(int, mode);
+    QFETCH(QString, documentClass);
+    QFETCH(QString, productType);
+    const QString path = m_dir.filePath(fileName);
+    QVERIFY(LumoTest::writeFile(path, projectXml(productName, {2, 16, 16, 4})));
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->loadProjectFromFile(QFileInfo(path));
+    QCOMPARE(controller->currentModeId(), mode);
+    ETPhotoFunModel *document = editorOfMode(mode)->model();
+    QVERIFY(document->inherits(qPrintable(documentClass)));
+    QCOMPARE(document->productType().name(), productType);
+    // The pages come from the file under its own name; saving goes to the ".qpb" beside it.
+    QCOMPARE(document->numberOfPages(), 4);
+    QCOMPARE(document->numberOfNormalPages(), 2);
+    QCOMPARE(document->fileInfo().suffix(), fileName.endsWith(QLatin1String(".QPB")) ? "QPB" : "qpb");
+    QCOMPARE(document->fileInfo().completeBaseName(), QFileInfo(fileName).completeBaseName());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestApplicationController::loadProjectRejected_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("boxText");
+    const QString newer = QStringLiteral("neueren Softwareversion");
+    QTest::newRow("no normal page") << projectXml(QStringLiteral("ALB6_26"), {2, 4}) << newer;
+    QTest::newRow("newer program version") << projectXml(QStringLiteral("ALB6_26"), {16, 16}, 2000000000) << newer;
+    // The parse error is the XML reader's own message.
+    QTest::newRow("not XML") << QByteArray("<fotobook") << QStringLiteral("Zeile 1");
+}
+
+void TestApplicationController::loadProjectRejected()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, boxText);
+    const QString path = m_dir.filePath(QStringLiteral("kaputt.qpb"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    ETApplicationController *controller = ETApplicationController::instance();
+    QVERIFY(controller->changeTo(2));
+    controller->loadProjectFromFile(QFileInfo(path));
+    QCOMPARE(controller->currentModeId(), 2);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
+}
+
+void TestApplicationController::loadProjectThroughDialog_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("name without suffix gets .qpb") << "book" << "book.qpb" << 12 << 0;
+    QTest::newRow(".QPC in capitals keeps its name") << "jahr.QPC" << "jahr.QPC" << 12 << 0;
+    QTest::newRow("nothing chosen") << "" << "" << 2 << 0;
+    QTest::newRow("chosen file missing") << "weg" << "" << 2 << 1;
+}
+
+void TestApplicationController::loadProjectThroughDialog()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, existing);
+    QFETCH(int, mode);
+    QFETCH(int, boxes);
+    if (!existing.isEmpty())
+        QVERIFY(LumoTest::writeFile(m_dir.filePath(existing), projectXml(QStringLiteral("ALB6_26"), {16})));
+    QString caption;
+    const QString chosen = answer.isEmpty() ? QString() : m_dir.filePath(answer);
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        caption = request.caption;
+        return chosen;
+    });
+    if (answer.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded");
+    if (boxes)
+        QTest::ignoreMessage(QtWarningMsg, "ETApplicationController::loadProjectFromFile() File does not exist");
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->loadProjectFromFile();
+    QCOMPARE(caption, QStringLiteral("Bitte wählen Sie ein Projekt"));
+    QCOMPARE(controller->currentModeId(), mode);
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), boxes);
+    if (boxes)
+        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("weg.qpb")));
+}
+
+// Program modes' cursors, the controller base and the shared actions.
+class TestModesAndControllers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cursorForHandle_data();
+    void cursorForHandle();
+    void unknownKindBecomesArrow();
+    void rotateCursorTurnsBitmapAndHotSpot();
+    void missingBitmapsFallBackToShapes();
+    void controlGroupsOnEmptyIds();
+    void qualityLightIsGroup45();
+    void disablingLeavesActionsCheckable();
+    void sharedActions();
+    void orderModes_data();
+    void orderModes();
+
+private:
+    QTemporaryDir m_empty;
+};
+
+void TestModesAndControllers::init()
+{
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    ETCursorRegistry::resetForTests();
+}
+
+void TestModesAndControllers::cleanup()
+{
+    ETCursorRegistry::resetForTests();
+    ETPlatformIndependent::resetForTests();
+}
+
+void TestModesAndControllers::cursorForHandle_data()
+{
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<int>("kind");
+    const int kinds[] = {0, 4, 1, 3, 2, 2, 3, 1, 4, 5, 7, 0};
+    for (int handle = 0; handle <= 11; ++handle)
+        QTest::addRow("handle %d", handle) << handle << kinds[handle];
+}
+
+void TestModesAndControllers::cursorForHandle()
+{
+    QFETCH(int, handle);
+    QFETCH(int, kind);
+    QCOMPARE(ETCursorRegistry::kindForHandle(handle), kind);
+    const QCursor cursor = ETCursorRegistry::instance()->resizeCursor(handle, 30);
+    if (kind == 0)
+        QCOMPARE(cursor.shape(), Qt::ArrowCursor);
+    else if (kind == 5)
+        QCOMPARE(cursor.shape(), Qt::SizeAllCursor);
+    else
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+}
+
+void TestModesAndControllers::unknownKindBecomesArrow()
+{
+    ETCursorRegistry *registry = ETCursorRegistry::instance();
+    QVERIFY(!registry->hasEntry(42));
+    QCOMPARE(registry->cursor(42, 90).shape(), Qt::ArrowCursor);
+    QVERIFY(registry->hasEntry(42));
+    QCOMPARE(registry->cursor(5, 0).shape(), Qt::SizeAllCursor);
+    QCOMPARE(registry->cursor(5, 123).shape(), Qt::SizeAllCursor);
+}
+
+void TestModesAndControllers::rotateCursorTurnsBitmapAndHotSpot()
+{
+    const QImage file =
+        QImage(LumoTest::shippedResource(QStringLiteral("cursor/cursor_rotate_bitmap.bmp"))).convertToFormat(QImage::Format_Mono);
+    QCOMPARE(file.size(), QSize(32, 32));
+    const auto black = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    ETCursorRegistry *registry = ETCursorRegistry::instance();
+    for (int angle : {0, 90}) {
+        const QCursor cursor = registry->cursor(ETCursorRegistry::Rotate, angle);
+        QCOMPARE(cursor.hotSpot(), QPoint(15, 15));
+        const QImage turned = cursor.bitmap().toImage();
+        const QImage expected = file.transformed(QTransform().rotate(angle));
+        int differing = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                differing += black(turned, x, y) != black(expected, x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ at %2 degrees").arg(differing).arg(angle)));
+    }
+}
+
+void TestModesAndControllers::missingBitmapsFallBackToShapes()
+{
+    ETPlatformIndependent::setResourceDirectory(m_empty.path());
+    ETPlatformIndependent::setResourceDirectoryCopy(m_empty.path());
+    ETCursorRegistry *registry = ETCursorRegistry::instance();
+    QCOMPARE(registry->cursor(1, 45).shape(), Qt::SizeVerCursor);
+    QCOMPARE(registry->cursor(2, 0).shape(), Qt::SizeHorCursor);
+    QCOMPARE(registry->cursor(3, 0).shape(), Qt::SizeBDiagCursor);
+    QCOMPARE(registry->cursor(4, 0).shape(), Qt::SizeFDiagCursor);
+    QCOMPARE(registry->cursor(7, 90).shape(), Qt::CrossCursor);
+}
+
+void TestModesAndControllers::controlGroupsOnEmptyIds()
+{
+    ETController controller(0);
+    controller.setEnabled(3, false);
+    controller.setComboItems(4, {QStringLiteral("a")}, QStringLiteral("a"));
+    controller.setLabelText(5, QStringLiteral("x"));
+    controller.setQualityLight(2);
+    QVERIFY(!controller.pushButton(6));
+    for (int id : {3, 4, 5, 6, 45})
+        QVERIFY(controller.controlGroup(id)->widgets.widgets().isEmpty());
+
+    QComboBox box;
+    controller.addWidget(4, &box);
+    controller.setComboItems(4, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("B"));
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(controller.controlGroup(4), controller.controlGroup(4));
+}
+
+void TestModesAndControllers::qualityLightIsGroup45()
+{
+    ETController controller(0);
+    ETQualityLight inGroup;
+    ETQualityLight elsewhere;
+    controller.addWidget(45, &inGroup);
+    controller.addWidget(3, &elsewhere);
+    controller.setQualityLight(3);
+    QCOMPARE(inGroup.level(), 3);
+    QCOMPARE(elsewhere.level(), -1);
+}
+
+void TestModesAndControllers::disablingLeavesActionsCheckable()
+{
+    ETController controller(0);
+    QAction zoom;
+    QLabel label;
+    controller.addWidget(15, &label);
+    controller.controlGroup(15)->actions.append({0, &zoom});
+    controller.setEnabled(15, false);
+    QVERIFY(!label.isEnabled());
+    QVERIFY(!zoom.isEnabled());
+    QVERIFY(zoom.isCheckable());
+    controller.setEnabled(15, true);
+    QVERIFY(zoom.isEnabled());
+    QVERIFY(controller.mayLeaveTo(nullptr));
+}
+
+void TestModesAndControllers::sharedActions()
+{
+    ETActionRegistry *registry = ETActionRegistry::instance();
+    QAction *remove = registry->action(0);
+    QCOMPARE(remove->text(), QStringLiteral("Auswahl entfernen"));
+    QCOMPARE(remove->shortcut(), QKeySequence(Qt::Key_Delete));
+    QVERIFY(!remove->isCheckable());
+    QAction *optimise = registry->action(1);
+    QCOMPARE(optimise->text(), QStringLiteral("Optimierung"));
+    QCOMPARE(optimise->shortcut(), QKeySequence(Qt::Key_O));
+    QVERIFY(optimise->isCheckable());
+    QVERIFY(optimise->toolTip().startsWith(QStringLiteral("Die Automatische Optimierung")));
+
+    QAction *seven = registry->action(7);
+    QVERIFY(seven->text().isEmpty());
+    QVERIFY(!seven->parent());
+    QCOMPARE(registry->action(7), seven);
+
+    QSignalSpy toggled(optimise, &QAction::toggled);
+    QVERIFY(registry->connectToggled(1, optimise, SLOT(setVisible(bool))));
+    optimise->toggle();
+    QCOMPARE(toggled.size(), 1);
+    optimise->toggle();
+}
+
+void TestModesAndControllers::orderModes_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("orderMode");
+    for (int id : {1, 2, 3, 4, 6, 8, 10, 12, 14, 16})
+        QTest::addRow("mode %d", id) << id << false;
+    for (int id : {5, 7, 9, 11, 13, 15})
+        QTest::addRow("mode %d", id) << id << true;
+}
+
+void TestModesAndControllers::orderModes()
+{
+    QFETCH(int, id);
+    QFETCH(bool, orderMode);
+    ETProgramMode mode(id);
+    QCOMPARE(ETController::isOrderMode(&mode), orderMode);
+    QCOMPARE(ETController::isNoMode(&mode), id == 16);
+    QVERIFY(!ETController::isOrderMode(nullptr));
+    QVERIFY(ETController::isNoMode(nullptr));
+}
+
+LUMO_TEST(TestApplicationController)
+LUMO_TEST(TestModesAndControllers)
+#include "tst_applicationcontroller.moc"

@@ -1,0 +1,495 @@
+#include "configtesthelpers.h"
+#include "lumotest.h"
+
+#include "app/etapplicationconfig.h"
+#include "app/etcommandline.h"
+#include "app/etconfiggeneral.h"
+#include "app/etdirectorychecksum.h"
+#include "app/etplatformindependent.h"
+#include "app/etsysteminformation.h"
+#include "app/etversionconfig.h"
+#include "app/lumoapplication.h"
+#include "catalog/etkeyaccountmanager.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QProcess>
+
+#include <functional>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1000;
+    QString output;
+};
+
+// The built program, offscreen, with the test's private home; stdout and stderr together.
+Run runLumo(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(LumoTest::lumoBinary(), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAll());
+    return run;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+bool writeJpeg(const QString &path)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x88, 0xcc));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "JPEG");
+}
+
+const QByteArray s_defaultXml = "<?xml version=\"1.0\"?><config><currency>EUR</currency>"
+                                "<keyaccount type=\"foto\">1</keyaccount>"
+                                "<keyaccount type=\"book\">2</keyaccount></config>";
+
+QString keyAccounts()
+{
+    QStringList records;
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds())
+        records << QStringLiteral("%1@%2").arg(id).arg(manager->lookupKeyAccount(id));
+    return records.join(QLatin1Char(','));
+}
+
+// -1 becomes 255 as a process exit code.
+constexpr int ExitFailure = 255;
+
+} // namespace
+
+using Probe = std::function<QString()>;
+Q_DECLARE_METATYPE(Probe)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void unknownOptionPrintsUsage_data();
+    void unknownOptionPrintsUsage();
+    void optionsSetConfiguration_data();
+    void optionsSetConfiguration();
+    void firstArgumentAfterOptions_data();
+    void firstArgumentAfterOptions();
+    void sourceOptionWithoutValueEnds();
+    void resourceDirectoryOption();
+    void batchRunDetection_data();
+    void batchRunDetection();
+    void checksumOption_data();
+    void checksumOption();
+    void compressionTestOutputNames_data();
+    void compressionTestOutputNames();
+    void compressionTestWritesBesideInput();
+    void compressionTestWithoutFile();
+    void unavailableBatchModes_data();
+    void unavailableBatchModes();
+    void startFiles();
+    void startDirectoryMode();
+    void systemInformationLines();
+    void supportedOperatingSystems_data();
+    void supportedOperatingSystems();
+    void splashPicture();
+
+private:
+    std::unique_ptr<ConfigResourceDir> m_resources;
+};
+
+void TestCommandLine::init()
+{
+    m_resources = std::make_unique<ConfigResourceDir>();
+    QVERIFY(m_resources->write(QStringLiteral("default.xml"), s_defaultXml));
+    ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETConfigGeneral::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCommandLine::cleanup()
+{
+    m_resources.reset();
+    ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETConfigGeneral::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCommandLine::unknownOptionPrintsUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("upper-case letter without meaning") << QStringList{QStringLiteral("-D")};
+    QTest::newRow("lower-case letter other than c") << QStringList{QStringLiteral("-x")};
+    QTest::newRow("a single minus") << QStringList{QStringLiteral("-")};
+    QTest::newRow("long option") << QStringList{QStringLiteral("--help")};
+    QTest::newRow("after valid options")
+        << QStringList{QStringLiteral("-Sserver"), QStringLiteral("-X"), QStringLiteral("file")};
+}
+
+void TestCommandLine::unknownOptionPrintsUsage()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runLumo(arguments);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.output.split(QLatin1Char('\n'));
+    const QString unknown = arguments.at(arguments.size() > 1 ? 1 : 0);
+    const qsizetype at = lines.indexOf(QStringLiteral("unknown option: ") + unknown);
+    QVERIFY2(at >= 0, qPrintable(run.output));
+    const QStringList usage = ETCommandLine::usageText(LumoTest::lumoBinary());
+    QCOMPARE(lines.mid(at + 1, usage.size()), usage);
+    QVERIFY(usage.first().startsWith(QStringLiteral(": ") + LumoTest::lumoBinary() + QStringLiteral(" [-L lang]")));
+    QVERIFY(usage.last().startsWith(QStringLiteral("\t-T   jpeg compression test (-T file lllLLLcccCCCsS)")));
+    QVERIFY(!run.output.contains(QStringLiteral("Der TVL meldet sich ab.")));
+}
+
+void TestCommandLine::optionsSetConfiguration_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<QString>("expected");
+
+    const Probe server = [] { return ETApplicationConfig::instance()->server(); };
+    const Probe accounts = [] { return keyAccounts(); };
+    QTest::newRow("-S glued") << QStringList{QStringLiteral("-Sshop.example")} << server << "shop.example";
+    QTest::newRow("-S separate") << QStringList{QStringLiteral("-S"), QStringLiteral("shop.example")} << server
+                                 << "shop.example";
+    QTest::newRow("-S takes a value that looks like an option")
+        << QStringList{QStringLiteral("-S"), QStringLiteral("-K5")} << server << "-K5";
+    QTest::newRow("-S -K5 leaves the key accounts")
+        << QStringList{QStringLiteral("-S"), QStringLiteral("-K5")} << accounts << "1@1,2@4";
+    QTest::newRow("later option wins")
+        << QStringList{QStringLiteral("-Sone"), QStringLiteral("-S"), QStringLiteral("two")} << server << "two";
+    QTest::newRow("-K skips zeros and words") << QStringList{QStringLiteral("-K3,0,x,7")} << accounts << "3@1,7@2";
+    QTest::newRow("-K separate") << QStringList{QStringLiteral("-K"), QStringLiteral("12")} << accounts << "12@1";
+    QTest::newRow("-K single comma empties") << QStringList{QStringLiteral("-K,")} << accounts << "";
+    QTest::newRow("-K replaces an earlier -K")
+        << QStringList{QStringLiteral("-K4,5"), QStringLiteral("-K6")} << accounts << "6@1";
+    QTest::newRow("-C") << QStringList{QStringLiteral("-C"), QStringLiteral("Foto Meier")}
+                        << Probe([] { return ETApplicationConfig::instance()->keyAccountName(); }) << "Foto Meier";
+    QTest::newRow("-I") << QStringList{QStringLiteral("-I77")}
+                        << Probe([] { return ETApplicationConfig::instance()->clientId(); }) << "77";
+    QTest::newRow("-N") << QStringList{QStringLiteral("-NMein Programm")}
+                        << Probe([] { return ETApplicationConfig::instance()->programName(); }) << "Mein Programm";
+    QTest::newRow("-P") << QStringList{QStringLiteral("-P"), QStringLiteral("1.8")}
+                        << Probe([] { return ETApplicationConfig::instance()->protocol(); }) << "1.8";
+    QTest::newRow("-V") << QStringList{QStringLiteral("-V4.5.6")}
+                        << Probe([] { return ETVersionConfig::instance()->version(); }) << "4.5.6";
+    QTest::newRow("-V last without value") << QStringList{QStringLiteral("-V")}
+                                           << Probe([] { return ETVersionConfig::instance()->versionOverride(); })
+                                           << "";
+    QTest::newRow("-B") << QStringList{QStringLiteral("-B")}
+                        << Probe([] { return QString::number(ETConfigGeneral::instance()->startDirectoryMode); })
+                        << "1";
+    QTest::newRow("-M") << QStringList{QStringLiteral("-M")}
+                        << Probe([] { return QString::number(ETConfigGeneral::instance()->layoutMode); }) << "1";
+    QTest::newRow("-Y") << QStringList{QStringLiteral("-Y")}
+                        << Probe([] { return QString::number(ETApplicationConfig::instance()->validateServerCertificate); })
+                        << "0";
+    QTest::newRow("-Z changes nothing")
+        << QStringList{QStringLiteral("-Z")}
+        << Probe([] {
+               return QString::number(ETConfigGeneral::instance()->startDirectoryMode)
+                   + QString::number(ETApplicationConfig::instance()->validateServerCertificate);
+           })
+        << "01";
+}
+
+void TestCommandLine::optionsSetConfiguration()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Probe, probe);
+    QFETCH(QString, expected);
+    const ETCommandLineResult result = ETCommandLine::parseCommandLine(QStringList{QStringLiteral("lumo")} + arguments);
+    QVERIFY(!result.exitNow);
+    QCOMPARE(probe(), expected);
+}
+
+void TestCommandLine::firstArgumentAfterOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("firstArgument");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("no arguments") << QStringList{} << 1 << "";
+    QTest::newRow("files after options")
+        << QStringList{QStringLiteral("-Sx"), QStringLiteral("-LDE"), QStringLiteral("a.qpb"), QStringLiteral("-K3")}
+        << 3 << "de";
+    QTest::newRow("-c last is ignored") << QStringList{QStringLiteral("-B"), QStringLiteral("-c")} << 3 << "";
+    QTest::newRow("-L separate") << QStringList{QStringLiteral("-L"), QStringLiteral("NL")} << 3 << "nl";
+}
+
+void TestCommandLine::firstArgumentAfterOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, firstArgument);
+    QFETCH(QString, language);
+    const ETCommandLineResult result = ETCommandLine::parseCommandLine(QStringList{QStringLiteral("lumo")} + arguments);
+    QVERIFY(!result.exitNow);
+    QCOMPARE(result.firstArgument, firstArgument);
+    QCOMPARE(result.language, language);
+}
+
+void TestCommandLine::sourceOptionWithoutValueEnds()
+{
+    QTest::ignoreMessage(QtWarningMsg, "no source specified");
+    const ETCommandLineResult result =
+        ETCommandLine::parseCommandLine({QStringLiteral("lumo"), QStringLiteral("-Sx"), QStringLiteral("-Q")});
+    QVERIFY(result.exitNow);
+    QCOMPARE(result.exitCode, -1);
+}
+
+void TestCommandLine::resourceDirectoryOption()
+{
+    const QString before = ETPlatformIndependent::resourceDirectory();
+    ETCommandLine::parseCommandLine({QStringLiteral("lumo"), QStringLiteral("-R")});
+    QCOMPARE(ETPlatformIndependent::resourceDirectory(), before);
+
+    QTemporaryDir other;
+    QVERIFY(LumoTest::writeFile(other.filePath(QStringLiteral("marker.txt")), "x"));
+    ETCommandLine::parseCommandLine({QStringLiteral("lumo"), QStringLiteral("-R") + other.path()});
+    QCOMPARE(ETPlatformIndependent::resourceDirectory(), other.path());
+    QCOMPARE(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("marker.txt"), true),
+             other.filePath(QStringLiteral("marker.txt")));
+}
+
+void TestCommandLine::batchRunDetection_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("GUI start") << QStringList{QStringLiteral("-Sx"), QStringLiteral("-K3")} << false;
+    QTest::newRow("-T") << QStringList{QStringLiteral("-T"), QStringLiteral("a.jpg")} << true;
+    QTest::newRow("-c") << QStringList{QStringLiteral("-cdir")} << true;
+    QTest::newRow("-A after a value") << QStringList{QStringLiteral("-S"), QStringLiteral("x"), QStringLiteral("-A")}
+                                      << true;
+    QTest::newRow("-T as the value of -S") << QStringList{QStringLiteral("-S"), QStringLiteral("-T")} << false;
+    QTest::newRow("-G after the first file") << QStringList{QStringLiteral("file"), QStringLiteral("-G")} << false;
+}
+
+void TestCommandLine::batchRunDetection()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, batch);
+    QCOMPARE(ETCommandLine::requestsBatchRun(QStringList{QStringLiteral("lumo")} + arguments), batch);
+}
+
+void TestCommandLine::checksumOption_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("glued");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("matching folder") << "good" << false << 0;
+    QTest::newRow("matching folder, glued") << "good" << true << 0;
+    QTest::newRow("changed file") << "tampered" << false << ExitFailure;
+    QTest::newRow("added file") << "added" << false << ExitFailure;
+    QTest::newRow("no checksum file") << "unchecked" << false << 0;
+    QTest::newRow("missing folder") << "missing" << false << ExitFailure;
+}
+
+void TestCommandLine::checksumOption()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, glued);
+    QFETCH(int, exitCode);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("order"));
+    if (state != QLatin1String("missing")) {
+        QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/00000001.jpg"), "picture one"));
+        QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "ORDER\r\n"));
+        if (state != QLatin1String("unchecked"))
+            QVERIFY(writeDirectoryChecksum(folder));
+        if (state == QLatin1String("tampered"))
+            QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "ORDEr\r\n"));
+        if (state == QLatin1String("added"))
+            QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/extra.jpg"), "more"));
+    }
+    const QStringList arguments =
+        glued ? QStringList{QStringLiteral("-c") + folder} : QStringList{QStringLiteral("-c"), folder};
+    const Run run = runLumo(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!run.output.contains(QStringLiteral("Der TVL meldet sich ab.")));
+}
+
+void TestCommandLine::compressionTestOutputNames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("plain") << "foto.jpg" << "foto_8_10_2.jpg";
+    QTest::newRow("in a folder") << "/data/foto.jpg" << "/data/foto_8_10_2.jpg";
+    QTest::newRow("folder name with .jpg stays") << "/a.jpg/foto.jpg" << "/a.jpg/foto_8_10_2.jpg";
+    QTest::newRow("every .jpg of the name") << "x.jpg.jpg" << "x_8_10_2.jpg_8_10_2.jpg";
+    QTest::newRow("upper-case suffix gets one appended") << "bild.JPG" << "bild.JPG_8_10_2.jpg";
+    QTest::newRow("no suffix") << "/data/scan" << "/data/scan_8_10_2.jpg";
+}
+
+void TestCommandLine::compressionTestOutputNames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, output);
+    QCOMPARE(ETCommandLine::compressionTestOutputName(file, 8, 10, 2), output);
+}
+
+void TestCommandLine::compressionTestWritesBesideInput()
+{
+    QTemporaryDir dir;
+    const QStringList inputs{QStringLiteral("foto.jpg"), QStringLiteral("bild.JPG")};
+    for (const QString &name : inputs)
+        QVERIFY(writeJpeg(dir.filePath(name)));
+    const QByteArray before = fileHash(dir.filePath(QStringLiteral("bild.JPG")));
+
+    // Luminance 8 only, chrominance 10 only, subsampling 2 to 3.
+    QCOMPARE(runLumo({QStringLiteral("-T"), QStringLiteral("foto.jpg"), QStringLiteral("00800801001023")}, dir.path())
+                 .exitCode,
+             0);
+    QCOMPARE(runLumo({QStringLiteral("-Tbild.JPG"), QStringLiteral("00800801001022")}, dir.path()).exitCode, 0);
+
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files, (QStringList{QStringLiteral("bild.JPG"), QStringLiteral("bild.JPG_8_10_2.jpg"),
+                                 QStringLiteral("foto.jpg"), QStringLiteral("foto_8_10_2.jpg"),
+                                 QStringLiteral("foto_8_10_3.jpg")}));
+    QCOMPARE(fileHash(dir.filePath(QStringLiteral("bild.JPG"))), before);
+    const QImage variant(dir.filePath(QStringLiteral("foto_8_10_3.jpg")));
+    QCOMPARE(variant.size(), QSize(64, 48));
+}
+
+void TestCommandLine::compressionTestWithoutFile()
+{
+    const Run run = runLumo({QStringLiteral("-T")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.output.contains(QStringLiteral("no source file specified")), qPrintable(run.output));
+}
+
+void TestCommandLine::unavailableBatchModes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("-Q") << QStringList{QStringLiteral("-Q"), QStringLiteral("/somewhere")} << 2
+                        << "-Q: the batch photo book is not available yet";
+    QTest::newRow("-A") << QStringList{QStringLiteral("-A")} << 2
+                        << "-A: the product and template update is not available yet";
+    QTest::newRow("-G") << QStringList{QStringLiteral("-G")} << 2 << "-G: calendar pages as PDF is not available yet";
+    QTest::newRow("-Q runs before -A") << QStringList{QStringLiteral("-A"), QStringLiteral("-Qdir")} << 2
+                                       << "-Q: the batch photo book is not available yet";
+    QTest::newRow("-Q without source") << QStringList{QStringLiteral("-Q")} << ExitFailure << "no source specified";
+}
+
+void TestCommandLine::unavailableBatchModes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    const Run run = runLumo(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.output.split(QLatin1Char('\n')).contains(line), qPrintable(run.output));
+}
+
+void TestCommandLine::startFiles()
+{
+    const QStringList arguments{QStringLiteral("lumo"), QStringLiteral("-Sx"), QStringLiteral("a.qpb"),
+                                QStringLiteral("/T6N2"), QStringLiteral("/t6n2"), QStringLiteral("b")};
+    QCOMPARE(ETCommandLine::collectStartFiles(arguments, 2), (QStringList{QStringLiteral("a.qpb"), QStringLiteral("b")}));
+    QCOMPARE(ETCommandLine::collectStartFiles(arguments, 6), QStringList{});
+}
+
+void TestCommandLine::startDirectoryMode()
+{
+    const QStringList arguments{QStringLiteral("lumo"), QStringLiteral("-B"), QStringLiteral("/pictures"),
+                                QStringLiteral("41")};
+    ETCommandLine::StartDirectory start = ETCommandLine::enterStartDirectoryMode(arguments, 2);
+    QCOMPARE(start.directory, QStringLiteral("/pictures"));
+    QCOMPARE(start.productId, QStringLiteral("41"));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         "*Orba mode*: No product to start with was specified. Assuming standard foto 11x15.");
+    start = ETCommandLine::enterStartDirectoryMode(arguments, 3);
+    QCOMPARE(start.directory, QStringLiteral("41"));
+    QVERIFY(start.productId.isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, "*Orba mode*: requested, but no directory specified. Assuming root directory.");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "*Orba mode*: No product to start with was specified. Assuming standard foto 11x15.");
+    start = ETCommandLine::enterStartDirectoryMode(arguments, 4);
+    QVERIFY(start.directory.isEmpty());
+}
+
+void TestCommandLine::systemInformationLines()
+{
+    ETSystemFigures figures;
+    figures.osName = QStringLiteral("Debian GNU/Linux 12");
+    figures.physicalMemoryKB = 2096616;
+    figures.processorName = QStringLiteral("Testprozessor");
+    figures.processorSpeedMHz = 2400;
+    figures.screens = {QSize(1280, 1024), QSize(1024, 768)};
+    figures.applicationPath = QStringLiteral("/opt/lumo/bin");
+    QCOMPARE(::systemInformationLines(figures),
+             (QStringList{QStringLiteral("OSVersion :Debian GNU/Linux 12"), QStringLiteral("RAM installed: 2047 MB"),
+                          QStringLiteral("Processor Name: Testprozessor "), QStringLiteral("Processor Speed: 2400 MHz"),
+                          QStringLiteral("Screens: [1280x1024] [1024x768]"),
+                          QStringLiteral("main. applicationPath: /opt/lumo/bin +drop")}));
+}
+
+void TestCommandLine::supportedOperatingSystems_data()
+{
+    QTest::addColumn<QString>("osName");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("XP") << "Windows XP" << true;
+    QTest::newRow("2000") << "Windows 2000" << true;
+    QTest::newRow("Vista") << "Windows Vista" << true;
+    QTest::newRow("unknown") << "Unknown 6.1" << false;
+    QTest::newRow("letter case counts") << "windows xp" << false;
+}
+
+void TestCommandLine::supportedOperatingSystems()
+{
+    QFETCH(QString, osName);
+    QFETCH(bool, supported);
+    QCOMPARE(LumoApplication::isSupportedOs(osName), supported);
+}
+
+void TestCommandLine::splashPicture()
+{
+    QPixmap picture(LumoTest::shippedResource(QStringLiteral("splashscreen/content.png")));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() >= 250 && picture.height() >= 250);
+    const QImage before = picture.toImage();
+    LumoApplication::splashVersionText(&picture);
+    // The version line goes into its own strip and nowhere else.
+    const QImage after = picture.toImage();
+    const QRect strip(20, 230, 230, 20);
+    bool changedInStrip = false;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y))
+                continue;
+            QVERIFY2(strip.contains(x, y), qPrintable(QStringLiteral("pixel %1,%2 changed").arg(x).arg(y)));
+            changedInStrip = true;
+        }
+    }
+    QVERIFY(changedInStrip);
+}
+
+LUMO_TEST(TestCommandLine)
+#include "tst_commandline.moc"

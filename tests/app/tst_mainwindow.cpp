@@ -1,0 +1,235 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etconfiggeneral.h"
+#include "app/etcontroller.h"
+#include "app/etmainwindow.h"
+#include "app/etplatformindependent.h"
+#include "app/etprogrammode.h"
+#include "app/etquithandler.h"
+#include "app/etroot.h"
+#include "app/etrootapplication.h"
+#include "app/etrundirectory.h"
+#include "app/etsplash.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductgroupbuilder.h"
+#include "ui/etheadlinecontroller.h"
+
+#include <QSettings>
+#include <QSplashScreen>
+#include <QStackedWidget>
+
+namespace {
+
+class LeaveController : public ETController
+{
+public:
+    LeaveController()
+        : ETController(0)
+    {
+    }
+    bool mayLeaveTo(ETProgramMode *target) override
+    {
+        askedForQuit = !target;
+        return allowLeave;
+    }
+    bool allowLeave = true;
+    bool askedForQuit = false;
+};
+
+class CountingQuitHandler : public ETQuitHandler
+{
+public:
+    void aboutToQuit() override { ++calls; }
+    int calls = 0;
+};
+
+QSettings store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"),
+                     QStringLiteral("Tovalin"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void geometryRoundTrip();
+    void opensMaximisedWithoutStoredGeometry();
+    void closeRefusedWhenModeRefuses();
+    void closeAcceptedCleansUp();
+    void modesPerKeyAccount_data();
+    void modesPerKeyAccount();
+    void programQuitsThroughClosePath();
+};
+
+void TestMainWindow::init()
+{
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    ETApplicationController::resetForTests();
+    ETConfigGeneral::resetForTests();
+    store().remove(QStringLiteral("mainwindow"));
+}
+
+void TestMainWindow::cleanup()
+{
+    ETRoot::resetForTests();
+    ETApplicationController::resetForTests();
+    ETProductGroupBuilder::resetForTests();
+    ETPlatformIndependent::resetForTests();
+}
+
+void TestMainWindow::geometryRoundTrip()
+{
+    {
+        ETMainWindow window;
+        window.show();
+        window.setGeometry(60, 70, 640, 480);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect stored = window.geometry();
+        QVERIFY(window.close());
+        QCOMPARE(store().value(QStringLiteral("mainwindow/maximized")).toBool(), false);
+        QCOMPARE(store().value(QStringLiteral("mainwindow/size")).toSize(), stored.size());
+    }
+    ETConfigGeneral::resetForTests();
+    ETRoot::restoreMainWindowGeometry();
+    QMainWindow *restored = ETRoot::mainWindow();
+    QVERIFY(restored->isVisible());
+    QVERIFY(!restored->isMaximized());
+    QCOMPARE(restored->size(), QSize(640, 480));
+}
+
+void TestMainWindow::opensMaximisedWithoutStoredGeometry()
+{
+    ETRoot::restoreMainWindowGeometry();
+    QMainWindow *window = ETRoot::mainWindow();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isMaximized());
+}
+
+void TestMainWindow::closeRefusedWhenModeRefuses()
+{
+    LeaveController editor;
+    editor.allowLeave = false;
+    CountingQuitHandler handler;
+    ETApplicationController::addQuitHandler(&handler);
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->mode(12)->setController(&editor);
+    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QVERIFY(controller->changeTo(12));
+    const QString runDirectory = ETRunDirectory::path();
+
+    ETMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.close());
+    QVERIFY(editor.askedForQuit);
+    QVERIFY(window.isVisible());
+    QCOMPARE(handler.calls, 0);
+    QVERIFY(QFileInfo(runDirectory).isDir());
+    QVERIFY(!store().contains(QStringLiteral("mainwindow/maximized")));
+    QCOMPARE(controller->currentModeId(), 12);
+
+    editor.allowLeave = true;
+    QVERIFY(window.close());
+    QCOMPARE(handler.calls, 1);
+}
+
+void TestMainWindow::closeAcceptedCleansUp()
+{
+    CountingQuitHandler handler;
+    ETApplicationController::addQuitHandler(&handler);
+    const QString runDirectory = ETRunDirectory::subDirectory(QStringLiteral("tvl"));
+    ETMainWindow window;
+    window.show();
+    QVERIFY(window.close());
+    QCOMPARE(handler.calls, 1);
+    QVERIFY(!QFileInfo::exists(QFileInfo(runDirectory).absolutePath()));
+    QVERIFY(store().contains(QStringLiteral("mainwindow/maximized")));
+}
+
+void TestMainWindow::modesPerKeyAccount_data()
+{
+    QTest::addColumn<QList<int>>("groups");
+    QTest::addColumn<QList<int>>("builtModes");
+    QTest::addColumn<QStringList>("splashWords");
+    QTest::newRow("prints and books") << QList<int>{1, 8} << QList<int>{5, 12}
+                                      << QStringList{"Warenkorbmodus", "Fotobuchmodus"};
+    QTest::newRow("gifts bring cards") << QList<int>{2} << QList<int>{8, 14}
+                                       << QStringList{"Warenkorbmodus", "Geschenkemodus", "Grußkartenmodus"};
+    QTest::newRow("budget prints and calendars") << QList<int>{128, 4} << QList<int>{6, 10}
+                                                 << QStringList{"Warenkorbmodus", "Kalendermodus"};
+}
+
+void TestMainWindow::modesPerKeyAccount()
+{
+    QFETCH(QList<int>, groups);
+    QFETCH(QList<int>, builtModes);
+    QFETCH(QStringList, splashWords);
+    ETKeyAccountManager::instance();
+    ETProductGroupBuilder::resetForTests();
+    for (int bit : groups)
+        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
+
+    QSplashScreen splash;
+    QStringList messages;
+    connect(&splash, &QSplashScreen::messageChanged, this, [&messages](const QString &text) { messages << text; });
+    ETSplash::instance()->setSplashScreen(&splash);
+    ETRootApplication::instance()->start();
+    ETSplash::instance()->setSplashScreen(nullptr);
+    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
+
+    ETApplicationController *controller = ETApplicationController::instance();
+    QCOMPARE(controller->currentModeId(), 2);
+    QVERIFY(ETRoot::mainWindow()->isVisible());
+    QVERIFY(ETHeadlineController::instance()->headBar());
+    QCOMPARE(ETHeadlineController::instance()->headBar()->window(), ETRoot::mainWindow());
+    for (int id : {5, 6, 8, 10, 12, 14})
+        QCOMPARE(controller->mode(id)->rightPage() != nullptr, builtModes.contains(id));
+    QCOMPARE(controller->mode(12)->modeButton() != nullptr, builtModes.contains(12));
+    QCOMPARE(controller->mode(15)->modeButton(), ETHeadlineController::instance()->cartButton());
+
+    const QStringList allWords = {"Warenkorbmodus", "Fotobuchmodus", "Kalendermodus", "Geschenkemodus",
+                                  "Grußkartenmodus"};
+    for (const QString &word : allWords) {
+        const bool shown = std::any_of(messages.cbegin(), messages.cend(),
+                                       [&word](const QString &m) { return m.contains(word); });
+        QCOMPARE(shown, splashWords.contains(word));
+    }
+    QCOMPARE(messages.first(), QStringLiteral("Erzeuge Infoseite..."));
+    QCOMPARE(messages.last(), QStringLiteral("Lade Startkonfiguration..."));
+}
+
+// The whole GUI start, then the event loop ends through the main window's close.
+void TestMainWindow::programQuitsThroughClosePath()
+{
+    CountingQuitHandler handler;
+    ETApplicationController::addQuitHandler(&handler);
+    ETRootApplication::instance()->start();
+    QMainWindow *window = ETRoot::mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString runDirectory = ETRunDirectory::path();
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, window, &QWidget::close);
+    // Only a guard: the close must end the loop long before.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    guard.start(30000);
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(quitting.size(), 1);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(handler.calls, 1);
+    QVERIFY(!QFileInfo::exists(runDirectory));
+    QVERIFY(store().contains(QStringLiteral("mainwindow/maximized")));
+    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
+}
+
+LUMO_TEST(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,174 @@
+#include "lumotest.h"
+
+#include "app/etmainwindow.h"
+#include "ui/etprogressdialogcontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+class TestProgressDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void opensWithItsLook();
+    void increaseProgressReachesMaximum();
+    void closeAndReopenKeepState();
+    void reopenWhileShownChangesNothing();
+    void cancelIsForgottenAfterClose();
+    void callsWithoutDialogAreIgnored();
+    void progressSignalsDriveTheDialog();
+    void sitsOnTheMainWindow();
+    void batchModeShowsNothing();
+};
+
+void TestProgressDialog::cleanup()
+{
+    ETRequesterController::setBatchMode(false);
+}
+
+void TestProgressDialog::opensWithItsLook()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("Bilder werden kopiert"), 10, 4);
+    QProgressDialog *dialog = controller.dialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Bitte warten"));
+    QCOMPARE(dialog->labelText(), QStringLiteral("Bilder werden kopiert"));
+    QCOMPARE(dialog->minimum(), 0);
+    QCOMPARE(dialog->maximum(), 10);
+    QCOMPARE(dialog->value(), 4);
+    QCOMPARE(dialog->size(), QSize(300, 100));
+    QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const auto *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    controller.close(0);
+}
+
+void TestProgressDialog::increaseProgressReachesMaximum()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("x"), 3, 0);
+    controller.increaseProgress();
+    controller.increaseProgress();
+    controller.increaseProgress();
+    // Reaching the maximum neither resets nor hides the dialog: the task closes it.
+    QCOMPARE(controller.dialog()->value(), 3);
+    QVERIFY(controller.dialog()->isVisible());
+    controller.increaseProgress(-2);
+    QCOMPARE(controller.dialog()->value(), 1);
+    controller.close(0);
+}
+
+void TestProgressDialog::closeAndReopenKeepState()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("Seite 1"), 20, 2);
+    controller.setProgress(7);
+    controller.setLabelText(QStringLiteral("Seite 7"));
+    controller.close(0);
+    QVERIFY(!controller.isOpen());
+
+    controller.reopen();
+    QProgressDialog *dialog = controller.dialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Seite 7"));
+    QCOMPARE(dialog->maximum(), 20);
+    QCOMPARE(dialog->value(), 7);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Bitte warten"));
+    controller.close(0);
+}
+
+void TestProgressDialog::reopenWhileShownChangesNothing()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("a"), 5, 1);
+    controller.close(0);
+    controller.open(QStringLiteral("b"), 9, 3);
+    QProgressDialog *shown = controller.dialog();
+    controller.reopen();
+    QCOMPARE(controller.dialog(), shown);
+    QCOMPARE(shown->labelText(), QStringLiteral("b"));
+    QCOMPARE(shown->value(), 3);
+    controller.close(0);
+}
+
+void TestProgressDialog::cancelIsForgottenAfterClose()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("x"), 5, 0);
+    QVERIFY(!controller.wasCanceled());
+    auto *cancel = controller.dialog()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(controller.wasCanceled());
+    controller.close(0);
+    QVERIFY(!controller.wasCanceled());
+    controller.reopen();
+    QVERIFY(!controller.wasCanceled());
+    controller.close(0);
+}
+
+void TestProgressDialog::callsWithoutDialogAreIgnored()
+{
+    ETProgressDialogController controller;
+    controller.setProgress(3);
+    controller.increaseProgress(2);
+    controller.setMaximum(8);
+    controller.setLabelText(QStringLiteral("ignored"));
+    controller.setCancelButtonText(QStringLiteral("ignored"));
+    controller.close(0);
+    QVERIFY(!controller.wasCanceled());
+    // Nothing of the above was remembered: a reopen shows the state of construction.
+    controller.reopen();
+    QCOMPARE(controller.dialog()->maximum(), 0);
+    QCOMPARE(controller.dialog()->labelText(), QString());
+    controller.close(0);
+}
+
+void TestProgressDialog::progressSignalsDriveTheDialog()
+{
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("x"), 100, 0);
+    QTimer step;
+    QObject::connect(&step, &QTimer::timeout, &controller, qOverload<>(&ETProgressDialogController::increaseProgress));
+    step.start(0);
+    QTRY_VERIFY(controller.dialog()->value() >= 5);
+    step.stop();
+    controller.close(0);
+}
+
+void TestProgressDialog::sitsOnTheMainWindow()
+{
+    {
+        ETProgressDialogController controller;
+        controller.open(QStringLiteral("x"), 1, 0);
+        QVERIFY(!controller.dialog()->parentWidget());
+    }
+    ETMainWindow mainWindow;
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("x"), 1, 0);
+    QCOMPARE(controller.dialog()->parentWidget(), &mainWindow);
+    controller.close(0);
+}
+
+void TestProgressDialog::batchModeShowsNothing()
+{
+    ETRequesterController::setBatchMode(true);
+    ETProgressDialogController controller;
+    controller.open(QStringLiteral("x"), 3, 0);
+    QVERIFY(!controller.isOpen());
+    controller.increaseProgress();
+    QVERIFY(!controller.wasCanceled());
+}
+
+LUMO_TEST(TestProgressDialog)
+#include "tst_progressdialog.moc"
