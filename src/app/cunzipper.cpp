@@ -70,7 +70,7 @@ bool isSymlinkEntry(const CUnzipper::FileInfo &info)
 }
 
 // The entry's path below a target folder, or an empty text when the entry must not be
-// extracted: a link, an absolute name, a drive letter or a ".." component.
+// extracted: a link, an absolute name, a drive letter, a NUL or a ".." component.
 QString safeRelativePath(const CUnzipper::FileInfo &info)
 {
     static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
@@ -84,6 +84,8 @@ QString safeRelativePath(const CUnzipper::FileInfo &info)
         reason = "absolute name";
     else if (driveLetter.match(name).hasMatch())
         reason = "drive letter";
+    else if (name.contains(QChar(0))) // would cut the path short in the system calls
+        reason = "NUL in the name";
     else {
         for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             if (part == QLatin1String(".."))

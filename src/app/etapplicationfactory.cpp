@@ -3,23 +3,19 @@
 #include "app/etappearanceconfig.h"
 #include "app/etapplicationcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etprogrammode.h"
-#include "app/etprogrammodeid.h"
 #include "app/etroot.h"
 #include "app/etsplash.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "editor/etphotofunfactory.h"
 #include "ui/etfactory.h"
+#include "ui/etstartpagefactory.h"
 #include "wizard/etorderdisplayfactory.h"
 #include "wizard/etordermodefactory.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -59,28 +55,12 @@ void ETApplicationFactory::build()
     ETApplicationController::instance()->raiseHomePage();
 }
 
-// The home page (mode 2): its main page, a scroll area with the welcome text on the main
-// stack. Taking the main stack builds the main window's central widget and head bar.
+// The home page (mode 2): the start screen in a scroll area on the main stack. Taking the
+// main stack builds the main window's central widget and head bar.
 void ETApplicationFactory::buildStartPage()
 {
-    ETApplicationController *controller = ETApplicationController::instance();
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("startPageScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    ETFactory::applyAppearanceColor(page, ETAppearanceConfig::MainBackgroundColor);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(40, 40, 40, 40);
-    auto *welcome = new QLabel(tr("<h1>Willkommen</h1><p>Öffnen Sie ein gespeichertes Projekt oder sehen Sie "
-                                  "sich mit der Hilfe an, was Sie mit diesem Programm gestalten können.</p>"),
-                               page);
-    welcome->setWordWrap(true);
-    layout->addWidget(welcome);
-    layout->addStretch(1);
-    scroll->setWidget(page);
-    controller->addMainPage(scroll);
-    controller->mode(ModeHomePage)->setMainPage(scroll);
+    ETStartPageFactory startPage;
+    startPage.showInScrollArea();
 }
 
 void ETApplicationFactory::buildCentralArea()

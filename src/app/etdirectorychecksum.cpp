@@ -18,10 +18,9 @@ constexpr char kVersionPrefix[] = "V1.0";
 // Reading in large blocks keeps a gigabyte folder at disk speed.
 constexpr qint64 kBlockSize = 1024 * 1024;
 
-// Slicing-by-16 tables of the bit-reflected CCITT polynomial (0x1021 reflected is 0x8408):
+// Slicing-by-8 tables of the bit-reflected CCITT polynomial (0x1021 reflected is 0x8408):
 // table[0] is the classic byte table, table[k] advances a byte k further positions.
-constexpr int kSlices = 16;
-using CrcTables = std::array<std::array<quint16, 256>, kSlices>;
+using CrcTables = std::array<std::array<quint16, 256>, 8>;
 
 constexpr CrcTables makeTables()
 {
@@ -32,7 +31,7 @@ constexpr CrcTables makeTables()
             c = (c & 1) ? quint16((c >> 1) ^ 0x8408) : quint16(c >> 1);
         t[0][b] = c;
     }
-    for (int k = 1; k < kSlices; ++k) {
+    for (int k = 1; k < 8; ++k) {
         for (int b = 0; b < 256; ++b) {
             const quint16 prev = t[k - 1][b];
             t[k][b] = quint16((prev >> 8) ^ t[0][prev & 0xFF]);
@@ -53,14 +52,12 @@ QString checksumFilePath(const QString &folder)
 quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
 {
     const auto *p = reinterpret_cast<const uchar *>(data);
-    while (length >= kSlices) {
+    while (length >= 8) {
         const quint16 c = crc ^ quint16(p[0] | (p[1] << 8));
-        quint16 next = kTables[kSlices - 1][c & 0xFF] ^ kTables[kSlices - 2][c >> 8];
-        for (int k = 2; k < kSlices; ++k)
-            next ^= kTables[kSlices - 1 - k][p[k]];
-        crc = next;
-        p += kSlices;
-        length -= kSlices;
+        crc = kTables[7][c & 0xFF] ^ kTables[6][c >> 8] ^ kTables[5][p[2]] ^ kTables[4][p[3]]
+            ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]];
+        p += 8;
+        length -= 8;
     }
     while (length-- > 0)
         crc = quint16((crc >> 8) ^ kTables[0][(crc ^ *p++) & 0xFF]);

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QWaitCondition>
 
+#include <utility>
+
 class ETAbstractItem;
 
 // Event 1000: a picture scaled for the single-picture view. It carries the picture by value;

@@ -76,7 +76,8 @@ int LumoApplication::run()
 
     ETJobThread::instance();
     logSystemInformation();
-    // "default.xml" is read here, from the resource directory as it is before -R.
+    // "default.xml" is read here, from the resource directory as it is before -R. Its JPEG
+    // encoder factors are meant for the JPEG codec layer, which this build does not have yet.
     ETApplicationConfig::instance()->pegasusChrominance();
 
     const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments);

@@ -6,6 +6,7 @@
 #include "app/etplatformindependent.h"
 #include "catalog/etproductupdatewizard.h"
 #include "transfer/etprogramupdatecontroller.h"
+#include "ui/etpreferencesscreen.h"
 #include "ui/etpushbutton.h"
 
 #include <QButtonGroup>
@@ -70,6 +71,12 @@ QWidget *ETHeadlineController::createHeadBar()
     auto *grid = new QGridLayout;
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
+    // A little air above the logos; the row below takes the rest of the bar's height, and
+    // the round buttons sit in the middle of the logos' row.
+    grid->setRowMinimumHeight(0, 4);
+    grid->setRowStretch(2, 1);
+    grid->setColumnMinimumWidth(0, 10);
+    grid->setColumnMinimumWidth(19, 10);
     grid->addWidget(createPixmapLabel(bar, QStringLiteral("icons/head/keyaccountlogo.png")), 1, 1, Qt::AlignTop);
     grid->setColumnStretch(2, 10);
     grid->addWidget(createPixmapLabel(bar, QStringLiteral("icons/head/programlogo.png")), 1, 3, Qt::AlignTop);
@@ -93,7 +100,7 @@ QWidget *ETHeadlineController::createHeadBar()
             grid->addItem(new QSpacerItem(5, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, column - 1, 1, 1);
         ETPushButton *button = addButton(QString::fromLatin1(entry.name), entry.checkable, entry.toolTip);
         group->addButton(button);
-        grid->addWidget(button, 1, column, Qt::AlignTop);
+        grid->addWidget(button, 1, column, Qt::AlignVCenter);
         column += 2;
     }
     m_homeButton = button(QStringLiteral("home"));
@@ -106,8 +113,9 @@ QWidget *ETHeadlineController::createHeadBar()
     connect(m_cartButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseOrderFinishScreen);
     // The price-list pages are not built yet; the button stays disabled until they are.
     button(QStringLiteral("pricelist"))->setEnabled(false);
-    // The preferences dialog is not built yet.
-    button(QStringLiteral("options"))->setEnabled(false);
+    // The dialog is made on first use, as a child of the main window.
+    connect(button(QStringLiteral("options")), &QAbstractButton::clicked, this,
+            []() { ETPreferencesScreen::instance()->exec(); });
     connect(button(QStringLiteral("update")), &QAbstractButton::clicked, this,
             &ETHeadlineController::updateEverything);
     ETPushButton *help = button(QStringLiteral("help"));

@@ -516,7 +516,7 @@ QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
     }
     switch (request.kind) {
     case FileDialogRequest::Directory:
-        return QFileDialog::getExistingDirectory(nullptr, request.caption, request.start, request.options);
+        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.start, request.options);
     case FileDialogRequest::Save:
         return QFileDialog::getSaveFileName(nullptr, request.caption, request.start, request.filter, nullptr,
                                             request.options);
@@ -547,7 +547,7 @@ QString ETRequesterController::getExistingDirectory(const QString &startDirector
     request.caption = caption.isNull() ? tr("Bitte wählen Sie ein Verzeichnis") : caption;
     request.start = startDirectory;
     request.options = directoriesOnly ? QFileDialog::ShowDirsOnly : QFileDialog::DontResolveSymlinks;
-    Q_UNUSED(parent); // the dialog is a window of its own, like the program's other file dialogs
+    request.parent = parent;
     return runFileDialog(request);
 }
 

@@ -107,6 +107,7 @@ public:
         QString start;
         QString filter;
         QFileDialog::Options options;
+        QWidget *parent = nullptr;
     };
     // Test-only: answers the file dialogs instead of showing them; an empty function restores
     // the real dialogs.

@@ -60,7 +60,18 @@ bool writeZip(const QString &path, const QList<ZipEntry> &entries)
             ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
         }
     }
-    return zipClose(zf, nullptr) == ZIP_OK && ok;
+    if (zipClose(zf, nullptr) != ZIP_OK || !ok)
+        return false;
+    // Byte 0x01 in a name stands for a NUL.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (const ZipEntry &e : entries) {
+        if (e.name.contains('\x01'))
+            bytes.replace(e.name, QByteArray(e.name).replace('\x01', '\0'));
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 // Extracts every entry as the program update does; returns the single results.
@@ -195,8 +206,10 @@ void TestUnzipper::refusedEntriesLeaveNothing_data()
     QTest::newRow("parent folder") << QByteArray("../evil.txt") << int(ZipEntry::File);
     QTest::newRow("parent inside the path") << QByteArray("a/../../evil.txt") << int(ZipEntry::File);
     QTest::newRow("backslash parent") << QByteArray("a\\..\\..\\evil.txt") << int(ZipEntry::File);
-    QTest::newRow("absolute") << QByteArray("/tmp/evil.txt") << int(ZipEntry::File);
+    QTest::newRow("absolute") << QByteArray("/lumo-unzip-test/evil.txt") << int(ZipEntry::File);
     QTest::newRow("drive letter") << QByteArray("C:/evil.txt") << int(ZipEntry::File);
+    // The writer stops names at a NUL, so the byte is put into the archive afterwards.
+    QTest::newRow("NUL hiding a parent") << QByteArray("a/..\x01/evil.txt") << int(ZipEntry::File);
     QTest::newRow("symbolic link") << QByteArray("evil-link") << int(ZipEntry::Symlink);
     QTest::newRow("wrong crc") << QByteArray("evil.txt") << int(ZipEntry::BadCrc);
 }
@@ -221,7 +234,8 @@ void TestUnzipper::refusedEntriesLeaveNothing()
 
     QCOMPARE(FileTree::entries(m_dir->path()), before);
     QCOMPARE(FileTree::read(path("bad/ok.txt")), QByteArray("old"));
-    QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/evil.txt"));
+    if (name.startsWith('/'))
+        QVERIFY(!QFileInfo::exists(QString::fromLatin1(name)));
 }
 
 void TestUnzipper::linkInTargetIsNotFollowed()

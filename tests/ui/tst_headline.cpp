@@ -104,9 +104,9 @@ void TestHeadline::buttonsInOrder()
     QCOMPARE(head->homeButton(), head->button(QStringLiteral("home")));
     QCOMPARE(head->cartButton(), head->button(QStringLiteral("cart")));
     QVERIFY(head->homeButton()->isChecked());
-    // The price-list pages and the preferences are not part of this build yet.
-    QVERIFY(!head->button(QStringLiteral("pricelist"))->isEnabled());
-    QVERIFY(!head->button(QStringLiteral("options"))->isEnabled());
+    // The price-list pages are not part of this build yet.
+    for (const QString &name : buttonNames)
+        QCOMPARE(head->button(name)->isEnabled(), name != QLatin1String("pricelist"));
 }
 
 void TestHeadline::checkedButtonFollowsMode_data()

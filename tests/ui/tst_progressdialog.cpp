@@ -1,5 +1,6 @@
 #include "lumotest.h"
 
+#include "app/etapplicationfactory.h"
 #include "app/etmainwindow.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
@@ -148,6 +149,7 @@ void TestProgressDialog::progressSignalsDriveTheDialog()
 
 void TestProgressDialog::sitsOnTheMainWindow()
 {
+    ETApplicationFactory::deleteMainWindowForTests();
     {
         ETProgressDialogController controller;
         controller.open(QStringLiteral("x"), 1, 0);
