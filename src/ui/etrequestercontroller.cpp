@@ -483,7 +483,7 @@ void ETRequesterController::notifyUpdateCancelled()
 void ETRequesterController::warnXmlError(const QString &file, int line, int column, const QString &message)
 {
     ask(tr("Warnung"),
-        tr("Die Datei %1 hat an Zeile %2, Spalte %3 folgenden Fehler: %4").arg(file).arg(line).arg(column).arg(message),
+        tr("Die Datei %1 hat an Zeile %2, Spalte %3 folgenden Fehler: %4").arg(file, QString::number(line), QString::number(column), message),
         Warning, Ok);
 }
 

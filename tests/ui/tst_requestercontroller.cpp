@@ -121,6 +121,10 @@ void TestRequesterController::questions_data()
                                       << int(Rc::Ok) << 0 << "Schreibfehler"
                                       << "<qt>In das Verzeichnis /a/b konnte nicht geschrieben werden.</qt>"
                                       << int(Rc::Warning) << ok;
+    QTest::newRow("xml error, percent in name") << Call([=] { rc->warnXmlError(QStringLiteral("a%2.xml"), 3, 7, QStringLiteral("bad")); return 0; })
+                               << int(Rc::Ok) << 0 << "Warnung"
+                               << "Die Datei a%2.xml hat an Zeile 3, Spalte 7 folgenden Fehler: bad" << int(Rc::Warning)
+                               << ok;
     QTest::newRow("xml error") << Call([=] { rc->warnXmlError(QStringLiteral("f.xml"), 3, 7, QStringLiteral("bad")); return 0; })
                                << int(Rc::Ok) << 0 << "Warnung"
                                << "Die Datei f.xml hat an Zeile 3, Spalte 7 folgenden Fehler: bad" << int(Rc::Warning)
