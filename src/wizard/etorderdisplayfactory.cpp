@@ -22,8 +22,9 @@ void ETOrderDisplayFactory::buildMode()
     ETApplicationController::instance()->addModeWidget(page);
     mode->setLeftPage(page);
     mode->setModeButton(ETHeadlineController::instance()->cartButton());
+    // This factory is gone by the time the mode shows; a short-lived one fills the summary.
     if (auto *browser = page->findChild<QTextBrowser *>())
-        connect(mode, &ETProgramMode::aboutToShow, browser, [this, browser]() { fillSummary(browser); });
+        connect(mode, &ETProgramMode::aboutToShow, browser, [browser]() { ETOrderDisplayFactory().fillSummary(browser); });
 }
 
 QWidget *ETOrderDisplayFactory::createPage()

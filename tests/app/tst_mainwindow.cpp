@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStackedWidget>
+#include <QTextBrowser>
 
 namespace {
 
@@ -202,6 +203,15 @@ void TestMainWindow::modesPerKeyAccount()
                                        [&word](const QString &m) { return m.contains(word); });
         QCOMPARE(shown, splashWords.contains(word));
     }
+    // Every built mode can be shown after the build; the order summary tells of the empty basket.
+    for (int id : builtModes)
+        QVERIFY(controller->changeTo(id));
+    QVERIFY(controller->changeTo(15));
+    const auto *summary = ETRoot::mainWindow()->findChild<QTextBrowser *>(QStringLiteral("orderSummary"));
+    QVERIFY(summary && summary->isVisible());
+    QVERIFY(summary->toPlainText().contains(QStringLiteral("Ihr Warenkorb ist leer.")));
+    QVERIFY(controller->changeTo(2));
+
     QCOMPARE(messages.first(), QStringLiteral("Erzeuge Infoseite..."));
     QCOMPARE(messages.last(), QStringLiteral("Lade Startkonfiguration..."));
 }

@@ -156,23 +156,30 @@ void lens(QPainter &p, qreal scale, QPointF origin)
     }
 }
 
+// A name in bold in `nameBox` with a small line of text right below it.
+void wordmark(QPainter &painter, const QString &name, int pixelSize, const QRectF &nameBox, const QString &line)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, name);
+    font.setPixelSize(11);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(0x3e, 0x4c, 0x59));
+    painter.drawText(QRectF(nameBox.left() + 1, nameBox.bottom() - 2, nameBox.width(), 16), Qt::AlignVCenter | Qt::AlignLeft,
+                     line);
+}
+
 QImage programLogo()
 {
     QImage image = transparentImage(170, 60);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     lens(painter, 1.0, QPointF(22, 22));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(30);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(58, 4, 112, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("lumo"));
-    font.setPixelSize(11);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.setPen(QColor(0x3e, 0x4c, 0x59));
-    painter.drawText(QRectF(59, 38, 112, 16), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Fotos & Fotobücher"));
+    wordmark(painter, QStringLiteral("lumo"), 30, QRectF(58, 4, 112, 36), QStringLiteral("Fotos & Fotobücher"));
     return image;
 }
 
@@ -193,17 +200,7 @@ QImage keyAccountLogo()
         painter.drawRoundedRect(QRectF(-13, -10, 26, 20), 2, 2);
     }
     painter.resetTransform();
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(20);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(52, 8, 138, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumo Color"));
-    font.setPixelSize(11);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.setPen(QColor(0x3e, 0x4c, 0x59));
-    painter.drawText(QRectF(53, 34, 138, 16), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ihr Fotoservice"));
+    wordmark(painter, QStringLiteral("Lumo Color"), 20, QRectF(52, 8, 138, 26), QStringLiteral("Ihr Fotoservice"));
     return image;
 }
 
