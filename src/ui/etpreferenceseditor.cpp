@@ -17,6 +17,9 @@ namespace {
 QComboBox *frameBehaviourBox(QWidget *parent)
 {
     auto *box = new QComboBox(parent);
+    // The long entries must not widen the dialog; the open list shows them whole.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
     box->addItem(ETPreferencesEditor::tr("Rahmengröße beibehalten und die Mitte des Bildes ausschneiden"));
     box->addItem(ETPreferencesEditor::tr("Layoutrahmen verändern, so dass das Bild den Rahmen optimal füllt"));
     return box;
@@ -29,10 +32,14 @@ ETPreferencesEditor::ETPreferencesEditor(QWidget *parent)
 {
     // The tab holds one group box; a layout keeps it whole whatever the font size.
     auto *tabLayout = new QVBoxLayout(this);
+    tabLayout->setContentsMargins(4, 4, 4, 4);
     auto *always = new QGroupBox(tr("Immer"), this);
     tabLayout->addWidget(always);
     tabLayout->addStretch();
     auto *column = new QVBoxLayout(always);
+    // The dialog has a fixed size; tight spacing keeps every option of this tab in view.
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(3);
 
     m_helpLines = new QCheckBox(tr("Hilfsraster im Fotobuch-Editor anzeigen"), always);
     column->addWidget(m_helpLines);
@@ -59,7 +66,7 @@ ETPreferencesEditor::ETPreferencesEditor(QWidget *parent)
     column->addWidget(frames);
     auto *grid = new QGridLayout(frames);
     grid->setContentsMargins(5, 5, 5, 5);
-    grid->setSpacing(5);
+    grid->setSpacing(3);
     grid->setColumnStretch(1, 1);
     grid->addWidget(new QLabel(tr("Fotobücher") + QStringLiteral(" :"), frames), 0, 0);
     m_fotoBookFrames = frameBehaviourBox(frames);
@@ -88,6 +95,7 @@ ETPreferencesEditor::ETPreferencesEditor(QWidget *parent)
 
     auto *books = new QGroupBox(tr("Nur Fotobücher"), frames);
     auto *booksLayout = new QVBoxLayout(books);
+    booksLayout->setContentsMargins(5, 2, 5, 2);
     m_assistant = new QCheckBox(tr("Assistent beim Betreten des Editors automatisch starten"), books);
     booksLayout->addWidget(m_assistant);
     grid->addWidget(books, 4, 0, 1, 2);

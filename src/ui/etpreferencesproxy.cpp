@@ -22,7 +22,9 @@ ETPreferencesProxy::ETPreferencesProxy(QWidget *parent)
     const int stretches[] = {1, 5, 0, 1};
     for (int column = 0; column < 4; ++column)
         grid->setColumnStretch(column, stretches[column]);
-    grid->setRowStretch(5, 1);
+    // The free space goes below the last row, so that login and password stay beside the
+    // authentication switch they belong to.
+    grid->setRowStretch(8, 1);
 
     auto *intro = new QLabel(tr("Falls Ihr Provider einen HTTP-Proxy vorsieht, können Sie ihn hier angeben:"), this);
     intro->setTextFormat(Qt::RichText);
@@ -55,9 +57,9 @@ ETPreferencesProxy::ETPreferencesProxy(QWidget *parent)
     auto *modeLabel = new QLabel(tr("Modus"), this);
     m_mode = new QComboBox(this);
     ETNetworkingCurl::addProxyAuthenticationModes(m_mode);
-    grid->addWidget(m_useAuth, 5, 0, 1, 2, Qt::AlignTop);
-    grid->addWidget(modeLabel, 5, 2, Qt::AlignTop);
-    grid->addWidget(m_mode, 5, 3, Qt::AlignTop);
+    grid->addWidget(m_useAuth, 5, 0, 1, 2);
+    grid->addWidget(modeLabel, 5, 2);
+    grid->addWidget(m_mode, 5, 3);
 
     auto *loginLabel = new QLabel(tr("Login"), this);
     m_login = new QLineEdit(this);

@@ -10,7 +10,6 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "document/etphotofunmodel.h"
-#include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactioncreate.h"
 
@@ -89,29 +88,17 @@ void ETStartPageController::changeTab(const QString &argument)
 void ETStartPageController::gotoEditMode(const QString &argument)
 {
     const auto [id, theme] = splitArgument(argument);
-    ETApplicationController *controller = ETApplicationController::instance();
     if (id == QLatin1String("budgetfoto")) {
-        controller->gotoBudgetOrderMode();
+        ETApplicationController::instance()->gotoBudgetOrderMode();
         return;
     }
-    ETProductAbstract *product = ETStartScreenActionCreate::findProduct(id, true);
-    if (!product) {
-        qWarning("ETInfoPageController::gotoEditMode Konnte Produkt nicht finden");
-        return;
-    }
-    ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
-    if (!photoFunTemplate) {
-        qWarning("ETInfoPageController::gotoEditMode Konnte Template nicht finden");
-        controller->gotoOrderMode();
-        return;
-    }
-    controller->enterPhotoFunMode(photoFunTemplate, product, theme);
+    ETStartScreenActionCreate::startProduct(id, theme, "ETInfoPageController::gotoEditMode");
 }
 
 void ETStartPageController::loadProduct(const QString &)
 {
-    QString name = ETRequesterController::instance()->getOpenFileName(ETKeyAccountTexts::instance()->projectFileFilter(),
-                                                          tr("Bitte wählen Sie eine Datei"), false);
+    QString name = ETRequesterController::instance()->getOpenFileName(
+        ETKeyAccountTexts::instance()->projectFileFilter(), tr("Bitte wählen Sie eine Datei"), false);
     if (name.isEmpty()) {
         qWarning("ETInfoPageController::loadProduct No Name given. Not Loaded");
         return;
@@ -159,7 +146,8 @@ void ETStartPageController::updateLabels()
         // Each placeholder gets the price of its own product type.
         for (auto it = placeholder.globalMatch(priceTemplate); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            const ETProductFotoBook *book = ETProductRegistry::instance()->productForType(ETProductType(match.captured(1)));
+            const ETProductType type(match.captured(1));
+            const ETProductFotoBook *book = ETProductRegistry::instance()->productForType(type);
             if (!book) {
                 qWarning().noquote() << QStringLiteral("Fotobuch nicht gefunden: ") + match.captured(1);
                 complete = false;

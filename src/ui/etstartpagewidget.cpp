@@ -2,7 +2,6 @@
 
 #include "ui/etstartscreen.h"
 
-#include <QLinearGradient>
 
 ETStartPageWidget::ETStartPageWidget(QWidget *reference)
     : QWidget(nullptr)
@@ -18,12 +17,8 @@ ETStartPageWidget::ETStartPageWidget(QWidget *reference)
 void ETStartPageWidget::applyBackground(QWidget *widget, const ETStartScreen *screen)
 {
     QPalette palette(screen->backgroundColor());
-    if (screen->backgroundColor2().isValid()) {
-        QLinearGradient gradient(0, 0, 1000, 1000);
-        gradient.setColorAt(0, screen->backgroundColor2());
-        gradient.setColorAt(1, screen->backgroundColor());
-        palette.setBrush(QPalette::Window, gradient);
-    }
+    palette.setBrush(QPalette::Window,
+                     ETStartScreen::backgroundBrush(screen->backgroundColor(), screen->backgroundColor2()));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

@@ -6,6 +6,7 @@
 #include "app/ettranslate.h"
 #include "app/etxmlenumregistry.h"
 #include "app/etxmlhelpers.h"
+#include "browse/scalesaturation.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactionbrowse.h"
@@ -15,7 +16,6 @@
 #include "ui/etstartscreeninfolabel.h"
 #include "ui/etstartscreensidewidget.h"
 #include "ui/etstartscreentabwidget.h"
-#include "browse/scalesaturation.h"
 
 #include <QDebug>
 #include <QFile>
@@ -184,10 +184,7 @@ void ETStartScreen::build()
                 if (element.tagName() == QLatin1String("product")) {
                     addProduct(page, element, index++);
                 } else if (element.tagName() == QLatin1String("label")) {
-                    QWidget *label = addLabel(page, element);
-                    label->move(layoutPosition(element, LabelLift));
-                    if (auto *mover = qobject_cast<ETStartMoveWidget *>(page); mover && !label->objectName().isEmpty())
-                        mover->addMovable(label, element, LabelLift);
+                    place(page, addLabel(page, element), element, LabelLift);
                     ++index;
                 }
             }
@@ -211,16 +208,9 @@ void ETStartScreen::buildPage(const QDomElement &button, const QDomElement &tab,
         addLabel(page, button)->move(0, 0);
         return;
     }
-    const QColor color = parseColor(tab.attribute(QStringLiteral("bgcolor")));
     QPalette palette = page->palette();
-    if (tab.hasAttribute(QStringLiteral("bgcolor2"))) {
-        QLinearGradient gradient(0, 0, 1000, 1000);
-        gradient.setColorAt(0, parseColor(tab.attribute(QStringLiteral("bgcolor2"))));
-        gradient.setColorAt(1, color);
-        palette.setBrush(QPalette::Window, gradient);
-    } else {
-        palette.setColor(QPalette::Window, color);
-    }
+    palette.setBrush(QPalette::Window, backgroundBrush(parseColor(tab.attribute(QStringLiteral("bgcolor"))),
+                                                       optionalColor(tab, QStringLiteral("bgcolor2"))));
     page->setPalette(palette);
     page->setAutoFillBackground(true);
 }
@@ -229,20 +219,17 @@ ETStartScreenAction *ETStartScreen::createAction(const QDomElement &product)
 {
     const QString actionName = product.attribute(QStringLiteral("action"));
     const QString id = product.attribute(QStringLiteral("id"));
-    QString theme = product.attribute(QStringLiteral("theme"));
-    switch (ETXMLEnumRegistry::instance()->action(actionName)) {
+    const QString theme = product.attribute(QStringLiteral("theme"));
+    const int kind = ETXMLEnumRegistry::instance()->action(actionName);
+    switch (kind) {
     case ActionOpen:
         return new ETStartScreenActionLoad(id, theme, this);
     case ActionInfo:
         return new ETStartScreenActionBrowse(product.attribute(QStringLiteral("target")), this);
     case ActionNew:
-    case ActionNewGroup: {
-        const bool group = ETXMLEnumRegistry::instance()->action(actionName) == ActionNewGroup;
+    case ActionNewGroup:
         productIds() << id.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (theme.isEmpty())
-            theme = QStringLiteral("normal");
-        return new ETStartScreenActionCreate(id, theme, group, this);
-    }
+        return new ETStartScreenActionCreate(id, theme, kind == ActionNewGroup, this);
     default:
         return new ETStartScreenActionNone(actionName, this);
     }
@@ -253,19 +240,10 @@ void ETStartScreen::addProduct(QWidget *page, const QDomElement &product, int in
     ETStartScreenAction *action = createAction(product);
     m_actions.append(action);
 
-    QWidget *widget = nullptr;
-    if (m_layoutMode) {
-        widget = addLabel(page, product);
-        widget->setObjectName(product.attribute(QStringLiteral("image")));
-    } else {
-        widget = createProductButton(page, product, index);
-    }
+    QWidget *widget = m_layoutMode ? addLabel(page, product) : createProductButton(page, product, index);
     m_infoLabel->addText(index, productInfoText(product));
-    widget->move(layoutPosition(product, ProductLift));
+    place(page, widget, product, ProductLift);
     m_mapper->setMapping(widget, action);
-
-    if (auto *mover = qobject_cast<ETStartMoveWidget *>(page); mover && !widget->objectName().isEmpty())
-        mover->addMovable(widget, product, ProductLift);
     if (auto *button = qobject_cast<ETPushButton *>(widget)) {
         connect(button, &QPushButton::clicked, m_mapper, qOverload<>(&QSignalMapper::map));
         connect(button, &ETPushButton::mouseOver, m_infoLabel, &ETStartScreenInfoLabel::setCurrentText);
@@ -273,6 +251,14 @@ void ETStartScreen::addProduct(QWidget *page, const QDomElement &product, int in
     }
     if (!action->isAvailable())
         widget->hide();
+}
+
+void ETStartScreen::place(QWidget *page, QWidget *widget, const QDomElement &element, int lift)
+{
+    widget->move(layoutPosition(element, lift));
+    // In layout mode the pictures (named after their file) can be dragged.
+    if (auto *mover = qobject_cast<ETStartMoveWidget *>(page); mover && !widget->objectName().isEmpty())
+        mover->addMovable(widget, element, lift);
 }
 
 QWidget *ETStartScreen::createProductButton(QWidget *page, const QDomElement &product, int index)
@@ -379,6 +365,16 @@ QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
         return QImage();
     }
     return QImage(path);
+}
+
+QBrush ETStartScreen::backgroundBrush(const QColor &color, const QColor &color2)
+{
+    if (!color2.isValid())
+        return color;
+    QLinearGradient gradient(0, 0, 1000, 1000);
+    gradient.setColorAt(0, color2);
+    gradient.setColorAt(1, color);
+    return gradient;
 }
 
 QColor ETStartScreen::parseColor(const QString &text)

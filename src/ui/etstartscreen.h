@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
@@ -65,6 +66,9 @@ public:
     static QImage loadPicture(const QString &name, bool warnIfMissing);
     // "#rrggbb" gives that colour; anything else opaque black.
     static QColor parseColor(const QString &text);
+    // The colour, or with a valid second colour a gradient from it at (0, 0) to the colour
+    // at (1000, 1000).
+    static QBrush backgroundBrush(const QColor &color, const QColor &color2);
 
     // Test-only: what ends the program after a layout failure (normally std::exit).
     using ExitHandler = std::function<void(int)>;
@@ -87,6 +91,8 @@ private:
     void buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page);
     void addProduct(QWidget *page, const QDomElement &product, int index);
     QWidget *addLabel(QWidget *page, const QDomElement &label);
+    // Moves the widget to the element's position, drawn `lift` pixels above its "ypos".
+    void place(QWidget *page, QWidget *widget, const QDomElement &element, int lift);
     ETStartScreenAction *createAction(const QDomElement &product);
     QWidget *createProductButton(QWidget *page, const QDomElement &product, int index);
 

@@ -67,18 +67,24 @@ void ETStartScreenActionCreate::execute()
         controller->gotoBudgetOrderMode();
         return;
     }
+    startProduct(id, m_theme, "ETStartScreenActionCreate::execute");
+}
+
+void ETStartScreenActionCreate::startProduct(const QString &id, const QString &theme, const char *logContext)
+{
     ETProductAbstract *product = findProduct(id, true);
     if (!product) {
-        qWarning("ETStartScreenActionCreate::execute Konnte Produkt nicht finden");
+        qWarning("%s Konnte Produkt nicht finden", logContext);
         return;
     }
+    ETApplicationController *controller = ETApplicationController::instance();
     ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
     if (!photoFunTemplate) {
-        qWarning("ETStartScreenActionCreate::execute Konnte Template nicht finden");
+        qWarning("%s Konnte Template nicht finden", logContext);
         controller->gotoOrderMode();
         return;
     }
-    controller->enterPhotoFunMode(photoFunTemplate, product, m_theme);
+    controller->enterPhotoFunMode(photoFunTemplate, product, theme);
 }
 
 QString ETStartScreenActionCreate::argumentText() const

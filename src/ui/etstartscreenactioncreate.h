@@ -27,6 +27,10 @@ public:
     // The product of an id over every key account, by type code and, when asked, by
     // visible name; null when none.
     static ETProductAbstract *findProduct(const QString &id, bool byNameToo);
+    // Opens a new product of the id (type code or visible name) in its editor with the
+    // theme; a product without template opens the photo order instead. Failures are logged
+    // as "<logContext> Konnte Produkt/Template nicht finden".
+    static void startProduct(const QString &id, const QString &theme, const char *logContext);
 
 private:
     QString m_id;

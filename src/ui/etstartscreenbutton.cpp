@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QSignalMapper>
 
 namespace {
 
@@ -58,6 +59,18 @@ ETStartScreenButton::ETStartScreenButton(QWidget *parent, const QDomElement &ele
     setText(caption);
     setToolTip(caption);
     setFlat(true);
+}
+
+ETStartScreenButton *ETStartScreenButton::createInRow(QWidget *parent, const QDomElement &element,
+                                                      QSignalMapper *mapper, int index)
+{
+    auto *button = new ETStartScreenButton(parent, element);
+    button->setFixedSize(button->sizeHint());
+    connect(button, &QPushButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+    mapper->setMapping(button, index);
+    if (index == 0)
+        button->setActive(true);
+    return button;
 }
 
 ETStartScreenButton::~ETStartScreenButton()

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPushButton>
 
+class QSignalMapper;
+
 // A side or tab button of the start screen, built from a "button" or "tab" element of the
 // layout: a normal picture, a hover and a selected picture (derived from the normal one
 // with less saturation when the layout names none) and an overlay drawn on top, usually
@@ -15,6 +17,11 @@ class ETStartScreenButton : public QPushButton
 public:
     ETStartScreenButton(QWidget *parent, const QDomElement &element);
     ~ETStartScreenButton() override;
+
+    // A button of a row (side column or tabs) at its natural size whose click the mapper
+    // reports as the index; the first of a row starts selected.
+    static ETStartScreenButton *createInRow(QWidget *parent, const QDomElement &element, QSignalMapper *mapper,
+                                            int index);
 
     void setActive(bool active);
     bool isActive() const { return m_selected; }

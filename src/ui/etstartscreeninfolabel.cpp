@@ -17,11 +17,14 @@ ETStartScreenInfoLabel::ETStartScreenInfoLabel(QWidget *parent)
     connect(m_fadeInTimer, &QTimer::timeout, this, &ETStartScreenInfoLabel::increaseAlpha);
     connect(m_fadeOutTimer, &QTimer::timeout, this, &ETStartScreenInfoLabel::decreaseAlpha);
 
-    setFont(QFont(QStringLiteral("Helvetica"), 8));
+    // Large enough to read comfortably in a box 75 pixels high.
+    setFont(QFont(QStringLiteral("Helvetica"), 10));
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setAlignment(Qt::AlignJustify | Qt::AlignVCenter);
     setMargin(5);
+    // Keeps the text clear of the rounded corners.
+    setContentsMargins(8, 0, 8, 0);
     setScaledContents(true);
     setAutoFillBackground(true);
     setMinimumHeight(100);

@@ -21,15 +21,11 @@ void ETStartScreenSideWidget::addButton(const QDomElement &button)
     if (ETTranslate::tr(button.attribute(QStringLiteral("name"))).isEmpty())
         return;
 
-    if (button.attribute(QStringLiteral("default"), QStringLiteral("false")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    const QString isDefault = button.attribute(QStringLiteral("default"), QStringLiteral("false"));
+    if (isDefault.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         m_initialIndex = index;
-    auto *sideButton = new ETStartScreenButton(this, button);
-    sideButton->setFixedSize(sideButton->sizeHint());
+    ETStartScreenButton *sideButton = ETStartScreenButton::createInRow(this, button, m_mapper, index);
     m_buttons.insert(index, sideButton);
-    connect(sideButton, &QPushButton::clicked, m_mapper, qOverload<>(&QSignalMapper::map));
-    m_mapper->setMapping(sideButton, index);
-    if (index == 0)
-        sideButton->setActive(true);
     // Layouts are drawn for a 179-pixel grid whose third row starts one pixel early.
     sideButton->move(0, index == 2 ? 357 : index * 179);
 }

@@ -35,13 +35,8 @@ void ETStartScreenTabWidget::addTab(QWidget *page, const QDomElement &tab, int t
         int x = 0;
         for (const ETStartScreenButton *previous : std::as_const(m_buttons))
             x += previous->width() - TabOverlap;
-        auto *button = new ETStartScreenButton(this, tab);
-        button->setFixedSize(button->sizeHint());
+        ETStartScreenButton *button = ETStartScreenButton::createInRow(this, tab, m_mapper, index);
         m_buttons.insert(index, button);
-        connect(button, &QPushButton::clicked, m_mapper, qOverload<>(&QSignalMapper::map));
-        m_mapper->setMapping(button, index);
-        if (index == 0)
-            button->setActive(true);
         button->move(x, 0);
     }
     const QString topline = tab.attribute(QStringLiteral("topline"));

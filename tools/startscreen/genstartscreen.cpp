@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cstdio>
@@ -313,13 +314,7 @@ void openProject(QPainter &p)
     front.setColorAt(0, orange);
     front.setColorAt(1, QColor(0xe8, 0x96, 0x2a));
     p.setBrush(front);
-    QPainterPath lid;
-    lid.moveTo(40, 130);
-    lid.lineTo(320, 130);
-    lid.lineTo(306, 260);
-    lid.lineTo(54, 260);
-    lid.closeSubpath();
-    p.drawPath(lid);
+    p.drawPolygon(QPolygonF({{40, 130}, {320, 130}, {306, 260}, {54, 260}}));
     p.setFont(font(18, true));
     p.setPen(Qt::white);
     p.drawText(QRectF(54, 180, 252, 40), Qt::AlignCenter, QStringLiteral(".qpb"));
@@ -477,16 +472,7 @@ void sideIcon(QPainter &p, SideIcon icon, const QColor &main, const QColor &seco
         p.setBrush(second);
         p.drawEllipse(QPointF(36, 18), 4.5, 4.5);
         p.setBrush(main);
-        {
-            QPainterPath hill;
-            hill.moveTo(4, 40);
-            hill.lineTo(18, 24);
-            hill.lineTo(28, 34);
-            hill.lineTo(34, 28);
-            hill.lineTo(44, 40);
-            hill.closeSubpath();
-            p.drawPath(hill);
-        }
+        p.drawPolygon(QPolygonF({{4, 40}, {18, 24}, {28, 34}, {34, 28}, {44, 40}}));
         break;
     case IconService:
         p.drawRoundedRect(QRectF(0, 6, 60, 38), 5, 5);
@@ -605,12 +591,12 @@ QImage pageBackground()
     p.drawPath(page);
     p.setClipPath(page);
     const QColor lens[3] = {accent, accentLight, orange};
-    const QPointF centres[3] = {{770, 520}, {810, 520}, {790, 556}};
+    const QPointF centres[3] = {{722, 508}, {758, 508}, {740, 540}};
     for (int i = 0; i < 3; ++i) {
         QColor color = lens[i];
-        color.setAlpha(22);
+        color.setAlpha(20);
         p.setBrush(color);
-        p.drawEllipse(centres[i], 46, 46);
+        p.drawEllipse(centres[i], 34, 34);
     }
     return image;
 }

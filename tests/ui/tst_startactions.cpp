@@ -1,0 +1,279 @@
+#include "lumotest.h"
+#include "startscreenfixture.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etplatformindependent.h"
+#include "app/etprogrammodeid.h"
+#include "catalog/etdiscountinfo.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etrequestercontroller.h"
+#include "ui/etstartscreenactionbrowse.h"
+#include "ui/etstartscreenactioncreate.h"
+#include "ui/etstartscreenactionload.h"
+#include "ui/etstartscreenactionnone.h"
+#include "ui/etstartscreenproductchooser.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr int KeepChoice = -1;
+
+// Answers the next modal product chooser: checks the entry with that id (or keeps what is
+// checked) and accepts, or rejects when asked to.
+void answerChooser(int checkId, bool accept)
+{
+    QTimer::singleShot(0, [checkId, accept] {
+        auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        if (checkId != KeepChoice)
+            chooser->buttons()->button(checkId)->setChecked(true);
+        if (accept)
+            chooser->accept();
+        else
+            chooser->reject();
+    });
+}
+
+QStringList radioTexts(const ETStartScreenProductChooser &chooser)
+{
+    QStringList texts;
+    for (QAbstractButton *button : chooser.buttons()->buttons())
+        texts << button->text();
+    return texts;
+}
+
+const char *const PickUpTransferList = R"(<transferlist timestamp="202401151200"><transfers>
+ <transfer discount_level="0" input_source="0" delivery_type="0" price="0" art_id="9001"/>
+</transfers></transferlist>)";
+
+} // namespace
+
+class TestStartActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createAvailability_data();
+    void createAvailability();
+    void otherActionsAreAvailable();
+    void createOpensOrderModes_data();
+    void createOpensOrderModes();
+    void createOpensEditorOfTemplate();
+    void createWithoutTemplateFallsBackToOrderMode();
+    void createOfUnknownProductChangesNothing();
+    void groupChoosesFirst();
+    void groupCancelledOrEmptyDoesNothing();
+    void chooserRows();
+    void chooserMarksProductsWithoutPickUp_data();
+    void chooserMarksProductsWithoutPickUp();
+    void browseOpensHelpPagesOnly_data();
+    void browseOpensHelpPagesOnly();
+    void noneShowsUpdateHint();
+
+private:
+    std::unique_ptr<StartScreenResources> m_resources;
+    ETPhotoFunTemplate m_bookTemplate;
+};
+
+void TestStartActions::init()
+{
+    m_resources = std::make_unique<StartScreenResources>();
+    ETApplicationController::resetForTests();
+    m_resources->addProduct(2, QStringLiteral("Fotobuch A4"), QStringLiteral("ALB9_30"));
+    m_resources->addProduct(2, QStringLiteral("Fotobuch Quadrat"), QStringLiteral("ALB13_26"));
+    m_bookTemplate.setType(4);
+    m_bookTemplate.setProductTypeName(QStringLiteral("ALB9"));
+    ETPhotoFunTemplateRegistry::instance()->append(&m_bookTemplate);
+}
+
+void TestStartActions::cleanup()
+{
+    ETApplicationController::resetForTests();
+    m_resources.reset();
+}
+
+void TestStartActions::createAvailability_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("foto") << QStringLiteral("foto") << false << true;
+    QTest::newRow("Foto in capitals") << QStringLiteral("Foto") << false << true;
+    QTest::newRow("budgetfoto") << QStringLiteral("BudgetFoto") << false << true;
+    QTest::newRow("type code") << QStringLiteral("ALB9_30") << false << true;
+    QTest::newRow("visible name") << QStringLiteral("Fotobuch Quadrat") << false << true;
+    QTest::newRow("unknown") << QStringLiteral("CAL9") << false << false;
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("group with a type code") << QStringLiteral("CAL9,ALB13_26") << true << true;
+    QTest::newRow("group with foto") << QStringLiteral("CAL9,,foto") << true << true;
+    QTest::newRow("group ignores names") << QStringLiteral("CAL9,Fotobuch A4") << true << false;
+    QTest::newRow("group foto in capitals only") << QStringLiteral("Foto,CAL9") << true << false;
+    QTest::newRow("group of nothing") << QStringLiteral("CAL9,CAL10") << true << false;
+}
+
+void TestStartActions::createAvailability()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, group);
+    QFETCH(bool, available);
+    const ETStartScreenActionCreate action(id, QString(), group);
+    QCOMPARE(action.isAvailable(), available);
+    QCOMPARE(action.theme(), QStringLiteral("normal"));
+}
+
+void TestStartActions::otherActionsAreAvailable()
+{
+    QVERIFY(ETStartScreenActionLoad(QStringLiteral("x"), QStringLiteral("y")).isAvailable());
+    QVERIFY(ETStartScreenActionBrowse(QStringLiteral("missing.html")).isAvailable());
+    QVERIFY(ETStartScreenActionNone(QStringLiteral("fly")).isAvailable());
+}
+
+void TestStartActions::createOpensOrderModes_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("foto") << QStringLiteral("foto") << int(ModeOrder);
+    QTest::newRow("budgetfoto") << QStringLiteral("budgetfoto") << int(ModeBudgetOrder);
+}
+
+void TestStartActions::createOpensOrderModes()
+{
+    QFETCH(QString, id);
+    QFETCH(int, mode);
+    ETStartScreenActionCreate(id, QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
+}
+
+void TestStartActions::createOpensEditorOfTemplate()
+{
+    ETStartScreenActionCreate(QStringLiteral("ALB9_30"), QStringLiteral("winter"), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeFotoBookEditor));
+}
+
+void TestStartActions::createWithoutTemplateFallsBackToOrderMode()
+{
+    QTest::ignoreMessage(QtWarningMsg, "ETStartScreenActionCreate::execute Konnte Template nicht finden");
+    ETStartScreenActionCreate(QStringLiteral("Fotobuch Quadrat"), QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeOrder));
+}
+
+void TestStartActions::createOfUnknownProductChangesNothing()
+{
+    QTest::ignoreMessage(QtWarningMsg, "ETStartScreenActionCreate::execute Konnte Produkt nicht finden");
+    // "Foto" is shown (availability ignores the case) but names no product.
+    ETStartScreenActionCreate(QStringLiteral("Foto"), QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeNone));
+}
+
+void TestStartActions::groupChoosesFirst()
+{
+    // Only "foto" and the existing product get rows; the first is checked from the start.
+    answerChooser(KeepChoice, true);
+    ETStartScreenActionCreate(QStringLiteral("foto,CAL9,ALB9_30"), QString(), true).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeOrder));
+
+    ETApplicationController::resetForTests();
+    answerChooser(2, true);
+    ETStartScreenActionCreate(QStringLiteral("foto,CAL9,ALB9_30"), QString(), true).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeFotoBookEditor));
+}
+
+void TestStartActions::groupCancelledOrEmptyDoesNothing()
+{
+    answerChooser(KeepChoice, false);
+    ETStartScreenActionCreate(QStringLiteral("foto,ALB9_30"), QString(), true).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeNone));
+
+    // A first entry that names nothing leaves every entry unchecked; OK alone does nothing.
+    answerChooser(KeepChoice, true);
+    ETStartScreenActionCreate(QStringLiteral("CAL9,foto"), QString(), true).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeNone));
+}
+
+void TestStartActions::chooserRows()
+{
+    const ETStartScreenProductChooser chooser(QStringLiteral("budgetfoto,,ALB13_26,Fotobuch A4,foto"));
+    QCOMPARE(radioTexts(chooser),
+             QStringList({QStringLiteral("Fotos in Standard-Qualität"), QStringLiteral("Fotobuch Quadrat"),
+                          QStringLiteral("Fotos in Premium-Qualität")}));
+    QCOMPARE(chooser.buttons()->id(chooser.buttons()->buttons().at(1)), 2);
+    QCOMPARE(chooser.selectedId(), QStringLiteral("budgetfoto"));
+    QVERIFY(chooser.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Bitte auswählen"));
+}
+
+void TestStartActions::chooserMarksProductsWithoutPickUp_data()
+{
+    QTest::addColumn<bool>("pickUpOffered");
+    QTest::newRow("store delivery offered") << true;
+    QTest::newRow("no store delivery") << false;
+}
+
+void TestStartActions::chooserMarksProductsWithoutPickUp()
+{
+    QFETCH(bool, pickUpOffered);
+    if (pickUpOffered)
+        m_resources->write(QStringLiteral("transferlist.2.xml"), PickUpTransferList);
+    ETDiscountInfo::reloadAll();
+    m_resources->addProduct(2, QStringLiteral("Postbuch"), QStringLiteral("ALB6_24"), false);
+
+    const ETStartScreenProductChooser chooser(QStringLiteral("ALB6_24,ALB9_30"));
+    const QStringList texts = radioTexts(chooser);
+    QCOMPARE(texts.at(0), pickUpOffered ? QStringLiteral("Postbuch (*)") : QStringLiteral("Postbuch"));
+    QCOMPARE(texts.at(1), QStringLiteral("Fotobuch A4"));
+    QCOMPARE(chooser.hasFootnote(), pickUpOffered);
+    bool footnoteShown = false;
+    for (const QLabel *label : chooser.findChildren<QLabel *>())
+        footnoteShown |= label->text().startsWith(QLatin1String("Achtung: Mit (*)"));
+    QCOMPARE(footnoteShown, pickUpOffered);
+}
+
+void TestStartActions::browseOpensHelpPagesOnly_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("help page") << QStringLiteral("start/buch.html") << true;
+    QTest::newRow("missing page") << QStringLiteral("start/fehlt.html") << false;
+    QTest::newRow("outside the help folder") << QStringLiteral("../default.xml") << false;
+}
+
+void TestStartActions::browseOpensHelpPagesOnly()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, opened);
+    QList<QUrl> urls;
+    ETPlatformIndependent::setUrlOpenerForTests([&urls](const QUrl &url) {
+        urls << url;
+        return true;
+    });
+    if (!opened)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to open")));
+    ETStartScreenActionBrowse(target).execute();
+    QCOMPARE(urls.size(), opened ? 1 : 0);
+    if (opened)
+        QVERIFY(urls.at(0).toLocalFile().endsWith(QLatin1String("/help/start/buch.html")));
+}
+
+void TestStartActions::noneShowsUpdateHint()
+{
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETStartScreenActionNone(QStringLiteral("kalender3d")).execute();
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).title, QStringLiteral("Hinweis"));
+    QCOMPARE(boxes.at(0).icon, int(ETRequesterController::Information));
+    QCOMPARE(boxes.at(0).text.count(QLatin1Char('\n')), 3);
+    QVERIFY(boxes.at(0).text.contains(QLatin1String("Button \"Update\"")));
+}
+
+LUMO_TEST(TestStartActions)
+#include "tst_startactions.moc"
