@@ -211,6 +211,20 @@ int ETApplicationController::editorModeForTemplateType(int templateType)
     }
 }
 
+ETPhotoFunModel *ETApplicationController::createDocument(int category, const QFileInfo &file)
+{
+    switch (category) {
+    case ETProductType::FotoBookCategory:
+        return new ETPhotoFunModelFotoBook(file);
+    case ETProductType::CalendarCategory:
+        return new ETPhotoFunModelCalendar(file);
+    case ETProductType::GiftCategory:
+        return new ETPhotoFunModelGift(file);
+    default:
+        return nullptr;
+    }
+}
+
 void ETApplicationController::openModelInEditor(ETPhotoFunModel *document)
 {
     const EditorChoice editor = editorForMode(editorModeForModel(document));
@@ -464,20 +478,7 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
         category = type.category();
     }
 
-    ETPhotoFunModel *document = nullptr;
-    switch (category) {
-    case ETProductType::FotoBookCategory:
-        document = new ETPhotoFunModelFotoBook(file);
-        break;
-    case ETProductType::CalendarCategory:
-        document = new ETPhotoFunModelCalendar(file);
-        break;
-    case ETProductType::GiftCategory:
-        document = new ETPhotoFunModelGift(file);
-        break;
-    default:
-        break;
-    }
+    ETPhotoFunModel *document = createDocument(category, file);
     if (!document || document->numberOfNormalPages() < 1) {
         delete document;
         ETRequesterController::instance()->askLoadFotoBook(

@@ -79,6 +79,9 @@ public:
 
     // The editor mode of a template type; 0 for a type no editor takes.
     static int editorModeForTemplateType(int templateType);
+    // A new document of the product category (photo book, calendar or gift) read from the
+    // project file; null for any other category.
+    static ETPhotoFunModel *createDocument(int category, const QFileInfo &file);
 
     // While false no mode switch succeeds (the automatic photo book clears it while it runs).
     bool modeChangeAllowed = true;

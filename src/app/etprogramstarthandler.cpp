@@ -107,14 +107,18 @@ bool ETProgramStartHandler::start()
 
 bool ETProgramStartHandler::openSelectedProduct()
 {
-    const ETProductRegistry *registry = ETProductRegistry::instance();
+    ETProductRegistry *registry = ETProductRegistry::instance();
+    // The -B product is the current one from now on; without one the standard print "11"
+    // is. This waits until the GUI is built, so that an -R after -B is already in force
+    // when the product lists are read.
+    registry->setDefaultImageProduct(m_productId.isEmpty() ? QStringLiteral("11") : m_productId);
     ETProductAbstract *product = registry->productWithType(m_productId, AllKeyAccounts);
     if (!product)
         product = registry->productWithName(m_productId, AllKeyAccounts);
     bool isNumber = false;
     const int number = m_productId.toInt(&isNumber);
     if (!product && isNumber)
-        product = registry->productWithNumber(number);
+        product = registry->productWithFormatId(number);
     if (!product) {
         qWarning().noquote() << QStringLiteral(
                                     "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Produkt nicht finden: ")

@@ -32,12 +32,6 @@ int boolWord(const QString &word)
     return -1;
 }
 
-bool boolOrDefault(const QString &word, bool defaultValue)
-{
-    const int value = boolWord(word);
-    return value < 0 ? defaultValue : value == 1;
-}
-
 int intOrDefault(const QString &text, int defaultValue)
 {
     return text.isEmpty() ? defaultValue : text.toInt();
@@ -261,9 +255,8 @@ bool attributeBool(const QDomNode &node, const QString &name, bool defaultValue)
 
 bool parseBool(const QString &text, bool defaultValue)
 {
-    if (text.isNull())
-        return defaultValue;
-    return boolOrDefault(text.trimmed().toLower(), defaultValue);
+    const int value = boolWord(text.trimmed().toLower());
+    return value < 0 ? defaultValue : value == 1;
 }
 
 QDateTime attributeDateTime(const QDomNode &node, const QString &name, const QString &defaultText)
@@ -297,9 +290,7 @@ QDomNode findChildByAttribute(const QDomNode &parent, const QString &name, const
 
 QString elementAttribute(const QDomElement &element, const QString &name, const QString &defaultValue)
 {
-    if (!element.hasAttribute(name))
-        return defaultValue;
-    return element.attribute(name).simplified();
+    return namedNodeMapValue(element.attributes(), name, defaultValue);
 }
 
 QString elementAttributeLower(const QDomElement &element, const QString &name, const QString &defaultValue)
@@ -338,7 +329,7 @@ double namedNodeMapDouble(const QDomNamedNodeMap &map, const QString &name, doub
 
 bool namedNodeMapBool(const QDomNamedNodeMap &map, const QString &name, bool defaultValue)
 {
-    return boolOrDefault(namedNodeMapValue(map, name).toLower(), defaultValue);
+    return parseBool(namedNodeMapValue(map, name), defaultValue);
 }
 
 QColor readColorAttribute(const QDomNamedNodeMap &map, const QString &name, const QColor &defaultColor)

@@ -32,3 +32,28 @@ bool ETPrintArea::mayRotate() const
 {
     return false;
 }
+
+qint64 ETPrintArea::area() const
+{
+    return qint64(m_rect.width()) * m_rect.height();
+}
+
+QSize ETPrintArea::orientedSize(const QSize &reference) const
+{
+    const QSize own = size();
+    if (mayRotate() && isPortrait(own) != isPortrait(reference))
+        return own.transposed();
+    return own;
+}
+
+QSize ETPrintArea::larger(const QSize &a, const QSize &b)
+{
+    const qint64 areaA = qint64(a.width()) * a.height();
+    const qint64 areaB = qint64(b.width()) * b.height();
+    return areaA < areaB ? b : a;
+}
+
+bool ETPrintArea::isPortrait(const QSize &size)
+{
+    return size.width() < size.height();
+}

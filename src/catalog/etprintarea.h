@@ -24,6 +24,14 @@ public:
 
     QRect rect() const { return m_rect; }
     QSize size() const { return m_rect.size(); }
+    // Width times height; 64 bits because dot sizes of large prints overflow an int.
+    qint64 area() const;
+    // The size oriented like the reference when the area may be rotated, else as it is.
+    QSize orientedSize(const QSize &reference) const;
+
+    // b when a covers fewer dots than b, otherwise a.
+    static QSize larger(const QSize &a, const QSize &b);
+    static bool isPortrait(const QSize &size);
 
 private:
     QRect m_rect;

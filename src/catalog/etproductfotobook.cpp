@@ -1,5 +1,8 @@
 #include "catalog/etproductfotobook.h"
 
+#include "catalog/etcurrency.h"
+#include "catalog/etproductregistry.h"
+
 #include <QDebug>
 #include <QDomElement>
 #include <QRegularExpression>
@@ -57,4 +60,20 @@ bool ETProductFotoBook::addsTwoPages() const
 int ETProductFotoBook::totalPages() const
 {
     return addsTwoPages() ? m_pages + 2 : m_pages;
+}
+
+QString ETProductFotoBook::pagePriceText() const
+{
+    const int ownPrice = price(0, -1, -1);
+    const QString ownText = formatPrice(ownPrice);
+    const ETProductFotoBook *next = ETProductRegistry::instance()->fotoBookProduct(m_productType, totalPages() + 1);
+    if (!next)
+        return ownText;
+    const int nextPrice = next->price(0, -1, -1);
+    // A missing price is no amount to subtract from.
+    if (ownPrice < 0 || nextPrice < 0)
+        return ownText;
+    return tr("%1 für %4 Seiten, weitere %2 Seiten je %3")
+        .arg(ownText, QString::number(next->totalPages() - totalPages()), formatPrice(nextPrice - ownPrice),
+             QString::number(totalPages() - 2));
 }

@@ -4,9 +4,13 @@
 #include "catalog/etproductprintfun.h"
 #include "catalog/etproducttype.h"
 
+#include <QCoreApplication>
+
 // A photo book offer: a book format (product type) with a page count.
 class ETProductFotoBook : public ETProductPrintFun
 {
+    Q_DECLARE_TR_FUNCTIONS(ETProductFotoBook)
+
 public:
     // Format and pages from the "size" child ("name", "pages"), completed from the album
     // code of the type text ("ALB6_24": format 6, 24 pages).
@@ -20,6 +24,10 @@ public:
     // Books whose order-text type starts with "ALB9" or "ALB5" print no extra two pages.
     bool addsTwoPages() const;
     int totalPages() const;
+    // The book's price and, when the catalogue has a larger book of the same format, how
+    // many pages that book adds and what they cost ("... für 24 Seiten, weitere 2 Seiten
+    // je ..."). The price alone when either book has none.
+    virtual QString pagePriceText() const;
 
 private:
     void readAlbumCode();

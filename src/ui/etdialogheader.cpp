@@ -2,6 +2,7 @@
 
 #include "app/etappearanceconfig.h"
 #include "app/etplatformindependent.h"
+#include "ui/etheadlinecontroller.h"
 #include "ui/etpushbutton.h"
 
 #include <QGridLayout>
@@ -68,12 +69,12 @@ ETDialogHeader::ETDialogHeader(QWidget *parent, const QString &picture, bool wit
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
 
-// TODO: hand both to ETHeadlineController (showHelp, showPriceList); the headline bar
-// does not exist yet, so the help button is wired but shows nothing.
 void ETDialogHeader::launchHelp()
 {
+    ETHeadlineController::instance()->showHelp();
 }
 
 void ETDialogHeader::launchPriceList()
 {
+    ETHeadlineController::instance()->showPriceList();
 }

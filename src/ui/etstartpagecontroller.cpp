@@ -117,20 +117,9 @@ void ETStartPageController::loadProduct(const QString &)
         return;
     }
     const ETProductType type(attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30")));
-    ETPhotoFunModel *document = nullptr;
-    switch (type.category()) {
-    case ETProductType::FotoBookCategory:
-        document = new ETPhotoFunModelFotoBook(file);
-        break;
-    case ETProductType::CalendarCategory:
-        document = new ETPhotoFunModelCalendar(file);
-        break;
-    case ETProductType::GiftCategory:
-        document = new ETPhotoFunModelGift(file);
-        break;
-    default:
+    ETPhotoFunModel *document = ETApplicationController::createDocument(type.category(), file);
+    if (!document)
         return;
-    }
     ETApplicationController::instance()->openModelInEditor(document);
 }
 

@@ -1,10 +1,12 @@
 #include "ui/etstartscreenproductchooser.h"
 
+#include "app/etappearancefactory.h"
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etproductabstract.h"
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,8 +19,12 @@ ETStartScreenProductChooser::ETStartScreenProductChooser(const QString &idText)
     , m_buttons(new QButtonGroup(this))
 {
     setWindowTitle(tr("Bitte auswählen"));
+    applyDialogColors(this);
     auto *outer = new QVBoxLayout(this);
-    auto *body = new QWidget(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The dialog has no window frame; a thin line keeps it apart from the page behind it.
+    auto *body = new QFrame(this);
+    body->setFrameStyle(QFrame::Box | QFrame::Plain);
     outer->addWidget(body);
     auto *grid = new QGridLayout(body);
     grid->addWidget(new QLabel(tr("Bitte wählen Sie eines der folgenden Produkte aus:"), body), 0, 0, 1, 4);

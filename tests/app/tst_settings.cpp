@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "memorykeyring.h"
 
 #include "app/etapplicationconfig.h"
 #include "app/etconfig.h"
@@ -64,35 +65,6 @@ void restoreResources()
     ETVersionConfig::resetForTests();
     ETApplicationConfig::resetForTests();
 }
-
-// A keyring of the test's own, so that no test touches the desktop's.
-class MemoryKeyring : public ETKeyring::Backend
-{
-public:
-    explicit MemoryKeyring(QHash<QString, QString> *secrets)
-        : m_secrets(secrets)
-    {
-    }
-    ETKeyring::Status read(const QString &key, QString *value) override
-    {
-        if (!m_secrets->contains(key))
-            return ETKeyring::Status::NotFound;
-        *value = m_secrets->value(key);
-        return ETKeyring::Status::Ok;
-    }
-    ETKeyring::Status write(const QString &key, const QString &value) override
-    {
-        m_secrets->insert(key, value);
-        return ETKeyring::Status::Ok;
-    }
-    ETKeyring::Status remove(const QString &key) override
-    {
-        return m_secrets->remove(key) ? ETKeyring::Status::Ok : ETKeyring::Status::NotFound;
-    }
-
-private:
-    QHash<QString, QString> *m_secrets;
-};
 
 } // namespace
 
@@ -578,7 +550,7 @@ void TestNetworkSettings::init()
     resetStore();
     clearProxyEnvironment();
     m_keyring.clear();
-    ETKeyring::resetForTests(std::make_unique<MemoryKeyring>(&m_keyring));
+    ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
 }
 
 void TestNetworkSettings::cleanupTestCase()
@@ -800,7 +772,7 @@ void TestNetworkSettings::passwordGoesToKeyring()
     QVERIFY(!bytes.contains("HttpProxyPassword"));
     QCOMPARE(m_keyring.value(QStringLiteral("HttpProxyPassword")), QStringLiteral("S3cret-Proxy"));
 
-    ETKeyring::resetForTests(std::make_unique<MemoryKeyring>(&m_keyring));
+    ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
     ETConfigNetwork::resetForTests();
     network = ETConfigNetwork::instance();
     QCOMPARE(network->proxyPassword(), QStringLiteral("S3cret-Proxy"));

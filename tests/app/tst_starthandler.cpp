@@ -105,7 +105,7 @@ void TestStartHandler::startFiles()
     QFETCH(QStringList, arguments);
     QFETCH(QString, projectFile);
     QFETCH(QString, startDirectory);
-    for (const QString &name : {"REISE.QPB", "alt.pbf", "a.qpc", "b.qpb", "bilder/urlaub.jpg"})
+    for (const char *name : {"REISE.QPB", "alt.pbf", "a.qpc", "b.qpb", "bilder/urlaub.jpg"})
         touch(name);
     QStringList absolute;
     for (const QString &argument : std::as_const(arguments))
@@ -119,7 +119,7 @@ void TestStartHandler::startFiles()
 
 void TestStartHandler::listFileOfPictures()
 {
-    for (const QString &name : {"fotos/1.jpg", "fotos/2.jpg", "andere/3.jpg"})
+    for (const char *name : {"fotos/1.jpg", "fotos/2.jpg", "andere/3.jpg"})
         touch(name);
     QVERIFY(QDir().mkpath(path(QStringLiteral("ordner"))));
     const QByteArray list = (path(QStringLiteral("fotos/2.jpg")) + QStringLiteral("\n\n") + path(QStringLiteral("fehlt.jpg"))
@@ -205,11 +205,14 @@ void TestStartHandler::preselectedProduct_data()
     QTest::addColumn<QString>("productId");
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("mode");
-    QTest::newRow("order-text type") << "ALB6_26" << true << 12;
-    QTest::newRow("visible name") << "Fotobuch A4" << true << 12;
-    QTest::newRow("product number") << "4711" << true << 12;
-    QTest::newRow("number of a product without template") << "815" << true << 5;
-    QTest::newRow("unknown product") << "XYZ" << false << 16;
+    // Format id of the product that becomes the current one; -1 for none.
+    QTest::addColumn<int>("current");
+    QTest::newRow("order-text type") << "ALB6_26" << true << 12 << -1;
+    QTest::newRow("visible name") << "Fotobuch A4" << true << 12 << 4711;
+    QTest::newRow("product number") << "4711" << true << 12 << 4711;
+    QTest::newRow("number of a product without template") << "815" << true << 5 << 815;
+    QTest::newRow("unknown product") << "XYZ" << false << 16 << -1;
+    QTest::newRow("no product means the standard print") << "" << false << 16 << 11;
 }
 
 void TestStartHandler::preselectedProduct()
@@ -217,8 +220,10 @@ void TestStartHandler::preselectedProduct()
     QFETCH(QString, productId);
     QFETCH(bool, result);
     QFETCH(int, mode);
+    QFETCH(int, current);
     addProduct(QStringLiteral("Fotobuch A4"), QStringLiteral("ALB6_26"), 4711);
     addProduct(QStringLiteral("Poster"), QStringLiteral("POSTER"), 815);
+    addProduct(QStringLiteral("10x15"), QStringLiteral("PRINT"), 11);
     m_template = new ETPhotoFunTemplate;
     m_template->setType(64);
     m_template->setProductTypeName(QStringLiteral("ALB6"));
@@ -231,13 +236,17 @@ void TestStartHandler::preselectedProduct()
                              "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Template nicht finden");
     if (!result)
         QTest::ignoreMessage(QtWarningMsg,
-                             "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Produkt nicht finden: XYZ");
+                             qPrintable(QStringLiteral("*Orba Mode*: ETProgramStartHandler::openSelected Product() "
+                                                       "Konnte Produkt nicht finden: ")
+                                        + productId));
     ETProgramStartHandler *handler = ETProgramStartHandler::instance();
     handler->setStartDirectory(path(QStringLiteral("start")), productId);
     QCOMPARE(handler->start(), result);
     QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
     if (mode == 12)
         QCOMPARE(ETPhotoFunControllerFotoBook::instance()->model()->productType().name(), QStringLiteral("ALB6"));
+    const ETProductAbstract *currentProduct = ETProductRegistry::instance()->defaultImageProduct(1);
+    QCOMPARE(currentProduct ? currentProduct->formatId() : -1, current);
 }
 
 LUMO_TEST(TestStartHandler)

@@ -180,10 +180,12 @@ void TestKeyAccounts::shippedKeyAccounts()
 {
     QVERIFY(m_resources->copyShipped(QStringLiteral("default.xml")));
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
-    QCOMPARE(manager->keyAccountIds(), QList<int>({1, 2}));
+    QCOMPARE(manager->keyAccountIds(), QList<int>({1, 2, 3, 4}));
     QCOMPARE(manager->keyAccountType(1), quint32(1));
     QCOMPARE(manager->keyAccountType(2), quint32(8));
-    QCOMPARE(ETProductGroupBuilder::sortedGroups(), QList<int>({1, 8}));
+    QCOMPARE(manager->keyAccountType(3), quint32(4));
+    QCOMPARE(manager->keyAccountType(4), quint32(2));
+    QCOMPARE(ETProductGroupBuilder::sortedGroups(), QList<int>({1, 2, 4, 8}));
 }
 
 void TestKeyAccounts::commandLineIdsReplaceList()

@@ -1,8 +1,10 @@
 #include "lumotestutil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 QString LumoTest::dataPath(const QString &relative)
 {
@@ -26,4 +28,12 @@ bool LumoTest::writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+void LumoTest::hideBrowserWaitBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("ETBrowserWaitBox"))
+            widget->hide();
+    }
 }

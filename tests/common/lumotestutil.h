@@ -18,4 +18,8 @@ QString lumoBinary();
 // Writes bytes to a file, creating its folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Hides the modal "browser is opening" box that opening a page leaves up for a few
+// seconds, so that it does not swallow the key presses of the next test.
+void hideBrowserWaitBox();
+
 } // namespace LumoTest

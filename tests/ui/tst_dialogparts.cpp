@@ -218,9 +218,19 @@ void TestDialogParts::f1PressesHelp()
     QVERIFY(help);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QList<QUrl> opened;
+    ETPlatformIndependent::setUrlOpenerForTests([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
     QSignalSpy clicked(help, &QAbstractButton::clicked);
     QTest::keyClick(dialog.okButton(), Qt::Key_F1);
     QTRY_COMPARE(clicked.size(), 1); // a shortcut clicks the button animated
+    // The header hands the help to the head bar, which opens the help index.
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened.first().toLocalFile()).fileName(), QStringLiteral("index.html"));
+    ETPlatformIndependent::setUrlOpenerForTests({});
+    LumoTest::hideBrowserWaitBox();
 }
 
 void TestDialogParts::pasteDropsPictures_data()

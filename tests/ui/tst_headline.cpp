@@ -56,6 +56,7 @@ void TestHeadline::cleanup()
     delete m_bar;
     ETApplicationController::resetForTests();
     ETPlatformIndependent::resetForTests();
+    LumoTest::hideBrowserWaitBox();
 }
 
 void TestHeadline::backgroundRepeatsLastColumn_data()

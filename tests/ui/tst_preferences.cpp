@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "memorykeyring.h"
 
 #include "app/etappearanceconfig.h"
 #include "app/etapplicationconfig.h"
@@ -34,35 +35,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// A keyring of the test's own, so that no test touches the desktop's.
-class MemoryKeyring : public ETKeyring::Backend
-{
-public:
-    explicit MemoryKeyring(QHash<QString, QString> *secrets)
-        : m_secrets(secrets)
-    {
-    }
-    ETKeyring::Status read(const QString &key, QString *value) override
-    {
-        if (!m_secrets->contains(key))
-            return ETKeyring::Status::NotFound;
-        *value = m_secrets->value(key);
-        return ETKeyring::Status::Ok;
-    }
-    ETKeyring::Status write(const QString &key, const QString &value) override
-    {
-        m_secrets->insert(key, value);
-        return ETKeyring::Status::Ok;
-    }
-    ETKeyring::Status remove(const QString &key) override
-    {
-        return m_secrets->remove(key) ? ETKeyring::Status::Ok : ETKeyring::Status::NotFound;
-    }
-
-private:
-    QHash<QString, QString> *m_secrets;
-};
 
 // The about page and the dialog colours read the shipped configuration.
 void useShippedResources(bool shipped)
@@ -137,7 +109,7 @@ private:
 void TestPreferences::init()
 {
     m_keyring.clear();
-    ETKeyring::resetForTests(std::make_unique<MemoryKeyring>(&m_keyring));
+    ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
     useShippedResources(true);
     resetSettings();
 }

@@ -3,59 +3,17 @@
 //   genheadbar <resources>
 // The pictures are ours, painted here in the style of the dialog header's help button;
 // run generate.sh after changing them.
-#include <QDir>
-#include <QFont>
+#include "picturehelpers.h"
+
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 
-#include <cstdio>
-#include <functional>
-
 namespace {
-
-const QColor accent(0x1c, 0x6e, 0xa4);
-const QColor ink(0x1f, 0x29, 0x33);
-const QColor warm(0xf2, 0xa5, 0x3a);
-
-// Draws a white pictogram; `fill` is the button's colour, for holes in the pictogram.
-using Pictogram = std::function<void(QPainter &, const QColor &fill)>;
-
-QImage transparentImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-bool save(const QImage &image, const QString &root, const QString &name)
-{
-    const QString path = root + QLatin1Char('/') + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (image.save(path))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
-}
 
 QPen whitePen(qreal width)
 {
     return QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-// A filled circle of 28 pixels with a white pictogram drawn in a 32 by 32 box.
-QImage roundButton(const QColor &fill, const Pictogram &draw)
-{
-    QImage image = transparentImage(32, 32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    draw(painter, fill);
-    return image;
 }
 
 void house(QPainter &p, const QColor &)
@@ -103,12 +61,7 @@ void cart(QPainter &p, const QColor &)
 
 void euro(QPainter &p, const QColor &)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(17);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QString(QChar(0x20ac)));
+    buttonSign(p, QString(QChar(0x20ac)), 17);
 }
 
 void gear(QPainter &p, const QColor &fill)
@@ -142,33 +95,20 @@ void arrowsRound(QPainter &p, const QColor &)
     p.drawPolygon(QPolygonF({{11, 23.5}, {8.2, 18.2}, {14.2, 18.4}}));
 }
 
-// Three overlapping lenses, the mark of the program.
+// The mark of the program, scaled from its size in the program logo.
 void lens(QPainter &p, qreal scale, QPointF origin)
 {
-    const QColor colors[3] = {accent, QColor(0x3f, 0x9c, 0xc9), warm};
-    const QPointF centres[3] = {{0, 0}, {14, 0}, {7, 13}};
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        QColor color = colors[i];
-        color.setAlpha(195);
-        p.setBrush(color);
-        p.drawEllipse(origin + centres[i] * scale, 12 * scale, 12 * scale);
-    }
+    drawLens(p, {origin, origin + QPointF(14, 0) * scale, origin + QPointF(7, 13) * scale}, 12 * scale, 195);
 }
 
 // A name in bold in `nameBox` with a small line of text right below it.
 void wordmark(QPainter &painter, const QString &name, int pixelSize, const QRectF &nameBox, const QString &line)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(sansFont(pixelSize, true));
     painter.setPen(ink);
     painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, name);
-    font.setPixelSize(11);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.setPen(QColor(0x3e, 0x4c, 0x59));
+    painter.setFont(sansFont(11, false));
+    painter.setPen(subInk);
     painter.drawText(QRectF(nameBox.left() + 1, nameBox.bottom() - 2, nameBox.width(), 16), Qt::AlignVCenter | Qt::AlignLeft,
                      line);
 }
@@ -264,7 +204,8 @@ bool saveCursor(const QString &root, const QString &name, const QPainterPath &sh
         }
     }
     const QString base = QStringLiteral("cursor/cursor_%1_").arg(name);
-    return save(bitmap, root, base + QStringLiteral("bitmap.bmp")) && save(mask, root, base + QStringLiteral("mask.bmp"));
+    return saveResource(bitmap, root, base + QStringLiteral("bitmap.bmp"))
+        && saveResource(mask, root, base + QStringLiteral("mask.bmp"));
 }
 
 // A double arrow from top to bottom through the centre (15, 15), turned by the angle.
@@ -304,11 +245,9 @@ QPainterPath rotateArrow()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: genheadbar <resources>\n");
+    QString root;
+    if (!takeArgument(argc, argv, "genheadbar <resources>", &root))
         return 2;
-    }
-    const QString root = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
 
     const struct {
@@ -318,17 +257,15 @@ int main(int argc, char **argv)
                    {"options", gear}, {"update", arrowsRound}};
     for (const auto &button : buttons) {
         const QString base = QStringLiteral("icons/head/buttons/%1_").arg(QLatin1String(button.name));
-        ok = save(roundButton(accent, button.draw), root, base + QStringLiteral("normal.png")) && ok;
-        ok = save(roundButton(accent.darker(130), button.draw), root, base + QStringLiteral("down.png")) && ok;
-        ok = save(roundButton(accent.lighter(125), button.draw), root, base + QStringLiteral("over.png")) && ok;
+        ok = saveRoundButtons(root, base, button.draw) && ok;
     }
-    ok = save(programLogo(), root, QStringLiteral("icons/head/programlogo.png")) && ok;
-    ok = save(keyAccountLogo(), root, QStringLiteral("icons/head/keyaccountlogo.png")) && ok;
-    ok = save(titlebarIcon(), root, QStringLiteral("icons/titlebar_icon.png")) && ok;
+    ok = saveResource(programLogo(), root, QStringLiteral("icons/head/programlogo.png")) && ok;
+    ok = saveResource(keyAccountLogo(), root, QStringLiteral("icons/head/keyaccountlogo.png")) && ok;
+    ok = saveResource(titlebarIcon(), root, QStringLiteral("icons/titlebar_icon.png")) && ok;
 
     for (int level = 0; level <= 4; ++level)
-        ok = save(qualityLight(level), root, QStringLiteral("icons/quality/%1.png").arg(level)) && ok;
-    ok = save(qualityLight(-1), root, QStringLiteral("icons/quality/disabled.png")) && ok;
+        ok = saveResource(qualityLight(level), root, QStringLiteral("icons/quality/%1.png").arg(level)) && ok;
+    ok = saveResource(qualityLight(-1), root, QStringLiteral("icons/quality/disabled.png")) && ok;
 
     ok = saveCursor(root, QStringLiteral("sizeVer"), doubleArrow(0)) && ok;
     ok = saveCursor(root, QStringLiteral("sizeHor"), doubleArrow(90)) && ok;

@@ -3,24 +3,14 @@
 // The picture is ours, painted here; run generate.sh after changing it. The program writes the
 // version line into the rectangle (20, 230, 230 x 20) and its start messages along the bottom
 // left edge, so that corner stays light and empty.
-#include <QDir>
-#include <QFileInfo>
-#include <QFont>
+#include "picturehelpers.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <cstdio>
-
 namespace {
-
-const QColor accent(0x1c, 0x6e, 0xa4);
-const QColor ink(0x1f, 0x29, 0x33);
-const QColor sky(0x3f, 0x9c, 0xc9);
-const QColor sun(0xf2, 0xa5, 0x3a);
 
 void background(QPainter &painter, const QRectF &area)
 {
@@ -53,10 +43,10 @@ void photo(QPainter &painter, const QPointF &centre, qreal angle, const QColor &
     const QRectF picture = frame.adjusted(7, 7, -7, -7);
     painter.setClipRect(picture);
     QLinearGradient air(picture.topLeft(), picture.bottomLeft());
-    air.setColorAt(0, sky.lighter(150));
+    air.setColorAt(0, accentLight.lighter(150));
     air.setColorAt(1, QColor(0xe8, 0xf3, 0xfa));
     painter.fillRect(picture, air);
-    painter.setBrush(sun);
+    painter.setBrush(orange);
     painter.drawEllipse(QPointF(picture.right() - 28, picture.top() + 22), 11, 11);
     QPainterPath hills;
     hills.moveTo(picture.bottomLeft());
@@ -81,9 +71,9 @@ void camera(QPainter &painter, const QPointF &origin)
     painter.setBrush(ink);
     painter.drawRoundedRect(QRectF(28, 4, 44, 24), 6, 6);
     painter.drawRoundedRect(QRectF(0, 16, 150, 92), 14, 14);
-    painter.setBrush(QColor(0x3e, 0x4c, 0x59));
+    painter.setBrush(subInk);
     painter.drawRect(QRectF(0, 40, 150, 44));
-    painter.setBrush(sun);
+    painter.setBrush(orange);
     painter.drawRoundedRect(QRectF(118, 24, 18, 9), 3, 3);
 
     // The lens: the three colours of the logo behind glass.
@@ -92,14 +82,7 @@ void camera(QPainter &painter, const QPointF &origin)
     painter.drawEllipse(lens, 38, 38);
     painter.setBrush(ink);
     painter.drawEllipse(lens, 32, 32);
-    const QColor colours[3] = {accent, sky, sun};
-    const QPointF offsets[3] = {{-8, -5}, {8, -5}, {0, 8}};
-    for (int i = 0; i < 3; ++i) {
-        QColor colour = colours[i];
-        colour.setAlpha(200);
-        painter.setBrush(colour);
-        painter.drawEllipse(lens + offsets[i], 15, 15);
-    }
+    drawLens(painter, {lens + QPointF(-8, -5), lens + QPointF(8, -5), lens + QPointF(0, 8)}, 15, 200);
     painter.setBrush(QColor(0xff, 0xff, 0xff, 150));
     painter.drawEllipse(lens + QPointF(-12, -13), 6, 4);
     painter.restore();
@@ -107,20 +90,15 @@ void camera(QPainter &painter, const QPointF &origin)
 
 void title(QPainter &painter)
 {
-    QFont name(QStringLiteral("Liberation Sans"));
-    name.setPixelSize(64);
-    name.setBold(true);
-    painter.setFont(name);
+    painter.setFont(sansFont(64, true));
     painter.setPen(accent);
     painter.drawText(QRectF(34, 60, 260, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lumo"));
 
-    QFont claim(QStringLiteral("Liberation Sans"));
-    claim.setPixelSize(17);
-    painter.setFont(claim);
+    painter.setFont(sansFont(17, false));
     painter.setPen(ink);
     painter.drawText(QRectF(38, 138, 260, 24), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Fotos, Fotobücher und Kalender"));
-    painter.fillRect(QRectF(38, 170, 56, 3), sun);
+    painter.fillRect(QRectF(38, 170, 56, 3), orange);
 }
 
 } // namespace
@@ -128,11 +106,9 @@ void title(QPainter &painter)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gensplash <content.png>\n");
+    QString target;
+    if (!takeArgument(argc, argv, "gensplash <content.png>", &target))
         return 2;
-    }
-    const QString target = QString::fromLocal8Bit(argv[1]);
     QImage image(500, 300, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -143,10 +119,5 @@ int main(int argc, char **argv)
     title(painter);
     painter.end();
 
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!image.save(target, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(target));
-        return 1;
-    }
-    return 0;
+    return savePicture(image, target, "PNG") ? 0 : 1;
 }

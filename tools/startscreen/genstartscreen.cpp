@@ -2,26 +2,16 @@
 //   genstartscreen <resources>
 // The pictures are ours, painted here with QPainter in the colours of "appearance.xml";
 // run generate.sh after changing them. "layout.xml" beside them places them.
-#include <QDir>
-#include <QFileInfo>
-#include <QFont>
+#include "picturehelpers.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
 
-#include <cstdio>
-
 namespace {
 
-const QColor accent(0x1c, 0x6e, 0xa4);
-const QColor accentLight(0x3f, 0x9c, 0xc9);
-const QColor orange(0xf2, 0xa5, 0x3a);
-const QColor ink(0x1f, 0x29, 0x33);
-const QColor subInk(0x3e, 0x4c, 0x59);
 const QColor border(0xcf, 0xd8, 0xe0);
 const QColor tabFill(0xd3, 0xdc, 0xe4);
 const QColor tabHover(0xe4, 0xea, 0xef);
@@ -29,29 +19,10 @@ const QColor tabHover(0xe4, 0xea, 0xef);
 QString s_root;
 bool s_ok = true;
 
-QImage transparentImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 void save(const QImage &image, const QString &name)
 {
-    const QString path = s_root + QStringLiteral("/startscreen/") + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        s_ok = false;
-    }
-}
-
-QFont font(int pixelSize, bool bold)
-{
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
+    s_ok = saveResource(image.convertToFormat(QImage::Format_ARGB32), s_root, QStringLiteral("startscreen/") + name)
+        && s_ok;
 }
 
 void antialias(QPainter &painter)
@@ -196,7 +167,7 @@ void calendar(QPainter &p)
     p.setBrush(Qt::white);
     p.drawRoundedRect(sheet, 6, 6);
     landscape(p, QRectF(84, 62, 192, 112), 2);
-    p.setFont(font(15, true));
+    p.setFont(sansFont(15, true));
     p.setPen(accent);
     p.drawText(QRectF(84, 178, 192, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Juli"));
     p.setPen(Qt::NoPen);
@@ -243,7 +214,7 @@ void cards(QPainter &p)
     p.setBrush(Qt::white);
     p.drawRect(card);
     landscape(p, QRectF(-68, -103, 136, 126), 1);
-    p.setFont(font(18, true));
+    p.setFont(sansFont(18, true));
     p.setPen(accent);
     p.drawText(QRectF(-68, 32, 136, 28), Qt::AlignCenter, QStringLiteral("Alles Gute!"));
     textLines(p, QRectF(-50, 70, 100, 22), 2, QColor(0xd5, 0xdc, 0xe3));
@@ -315,7 +286,7 @@ void openProject(QPainter &p)
     front.setColorAt(1, QColor(0xe8, 0x96, 0x2a));
     p.setBrush(front);
     p.drawPolygon(QPolygonF({{40, 130}, {320, 130}, {306, 260}, {54, 260}}));
-    p.setFont(font(18, true));
+    p.setFont(sansFont(18, true));
     p.setPen(Qt::white);
     p.drawText(QRectF(54, 180, 252, 40), Qt::AlignCenter, QStringLiteral(".qpb"));
 }
@@ -331,7 +302,7 @@ void help(QPainter &p)
     softShadow(p, QRectF(110, 80, 140, 140), 70, 12);
     p.setBrush(accent);
     p.drawEllipse(QRectF(110, 80, 140, 140));
-    p.setFont(font(96, true));
+    p.setFont(sansFont(96, true));
     p.setPen(Qt::white);
     p.drawText(QRectF(110, 80, 140, 140), Qt::AlignCenter, QStringLiteral("?"));
     // Small pages floating around the mark.
@@ -386,7 +357,7 @@ QImage productCard(Illustration draw, const QString &caption, CardState state)
         p.drawLine(QPointF(bar.left(), bar.top() + 0.5), QPointF(bar.right(), bar.top() + 0.5));
     }
     p.restore();
-    p.setFont(font(20, true));
+    p.setFont(sansFont(20, true));
     p.setPen(state == CardNormal ? ink : QColor(Qt::white));
     p.drawText(bar.adjusted(20, 0, -46, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
     // The arrow says: click to start.
@@ -424,7 +395,7 @@ QImage pill(const QString &text, PillKind kind, CardState state, int width)
                                                                                     : QColor(Qt::white));
     }
     p.drawRoundedRect(shape, 20, 20);
-    p.setFont(font(16, true));
+    p.setFont(sansFont(16, true));
     p.setPen(kind == PillFilled ? QColor(Qt::white) : accent);
     p.drawText(shape, Qt::AlignCenter, text + QStringLiteral("  \u203a"));
     return image;
@@ -511,7 +482,7 @@ QImage sideButton(SideIcon icon, const QString &caption, CardState state)
     p.translate(55, 40);
     sideIcon(p, icon, main, state == CardNormal ? QColor(0x9a, 0xa8, 0xb5) : orange);
     p.restore();
-    p.setFont(font(18, selected));
+    p.setFont(sansFont(18, selected));
     p.setPen(state == CardNormal ? subInk : accent);
     p.drawText(QRectF(6, 104, 158, 48), Qt::AlignCenter | Qt::TextWordWrap, caption);
     return image;
@@ -545,7 +516,7 @@ QImage tab(const QString &caption, CardState state)
         p.setPen(QPen(accent, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(18, 3.5), QPointF(152, 3.5));
     }
-    p.setFont(font(15, active));
+    p.setFont(sansFont(15, active));
     p.setPen(active ? accent : subInk);
     p.drawText(QRectF(14, 4, 142, 27), Qt::AlignCenter, caption);
     return image;
@@ -590,14 +561,7 @@ QImage pageBackground()
     p.setBrush(fill);
     p.drawPath(page);
     p.setClipPath(page);
-    const QColor lens[3] = {accent, accentLight, orange};
-    const QPointF centres[3] = {{722, 508}, {758, 508}, {740, 540}};
-    for (int i = 0; i < 3; ++i) {
-        QColor color = lens[i];
-        color.setAlpha(20);
-        p.setBrush(color);
-        p.drawEllipse(centres[i], 34, 34);
-    }
+    drawLens(p, {QPointF(722, 508), QPointF(758, 508), QPointF(740, 540)}, 34, 20);
     return image;
 }
 
@@ -606,11 +570,8 @@ QImage pageBackground()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: genstartscreen <resources>\n");
+    if (!takeArgument(argc, argv, "genstartscreen <resources>", &s_root))
         return 2;
-    }
-    s_root = QString::fromLocal8Bit(argv[1]);
 
     saveSide(QStringLiteral("side_create"), IconCreate, QStringLiteral("Gestalten"));
     saveSide(QStringLiteral("side_photos"), IconPhotos, QStringLiteral("Fotos bestellen"));

@@ -1,36 +1,13 @@
 // Draws the pictures of the dialog header and the step list into a resource directory:
 //   genwidgeticons <resources>
 // The pictures are ours, painted here; run generate.sh after changing them.
-#include <QDir>
-#include <QFont>
+#include "picturehelpers.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPainterPath>
 
-#include <cstdio>
-
 namespace {
-
-const QColor accent(0x1c, 0x6e, 0xa4);
-
-QImage transparentImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-bool save(const QImage &image, const QString &root, const QString &name)
-{
-    const QString path = root + QLatin1Char('/') + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (image.save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
-}
 
 // A light band fading into the dialog's background, closed by a thin accent line.
 QImage topbarGradient()
@@ -51,39 +28,16 @@ QImage logo()
     QImage image = transparentImage(150, 60);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor lens[3] = {accent, QColor(0x3f, 0x9c, 0xc9), QColor(0xf2, 0xa5, 0x3a)};
-    const QPointF centres[3] = {{22, 24}, {36, 24}, {29, 37}};
-    for (int i = 0; i < 3; ++i) {
-        QColor color = lens[i];
-        color.setAlpha(190);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(centres[i], 13, 13);
-    }
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(30);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0x1f, 0x29, 0x33));
+    drawLens(painter, {QPointF(22, 24), QPointF(36, 24), QPointF(29, 37)}, 13, 190);
+    painter.setFont(sansFont(30, true));
+    painter.setPen(ink);
     painter.drawText(QRectF(56, 0, 94, 60), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("lumo"));
     return image;
 }
 
-QImage helpButton(const QColor &fill)
+void questionMark(QPainter &painter, const QColor &)
 {
-    QImage image = transparentImage(32, 32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(20);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("?"));
-    return image;
+    buttonSign(painter, QStringLiteral("?"), 20);
 }
 
 // Three quarters of a circle with an arrow head: the step is running.
@@ -125,17 +79,13 @@ QImage tick()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: genwidgeticons <resources>\n");
+    QString root;
+    if (!takeArgument(argc, argv, "genwidgeticons <resources>", &root))
         return 2;
-    }
-    const QString root = QString::fromLocal8Bit(argv[1]);
-    bool ok = save(topbarGradient(), root, QStringLiteral("icons/head/topbar_gradient.png"));
-    ok = save(logo(), root, QStringLiteral("icons/head/ille_72hoch.png")) && ok;
-    ok = save(helpButton(accent), root, QStringLiteral("icons/head/buttons/help_normal.png")) && ok;
-    ok = save(helpButton(accent.darker(130)), root, QStringLiteral("icons/head/buttons/help_down.png")) && ok;
-    ok = save(helpButton(accent.lighter(125)), root, QStringLiteral("icons/head/buttons/help_over.png")) && ok;
-    ok = save(working(), root, QStringLiteral("icons/shared/working.png")) && ok;
-    ok = save(tick(), root, QStringLiteral("icons/shared/haekchen.png")) && ok;
+    bool ok = saveResource(topbarGradient(), root, QStringLiteral("icons/head/topbar_gradient.png"));
+    ok = saveResource(logo(), root, QStringLiteral("icons/head/ille_72hoch.png")) && ok;
+    ok = saveRoundButtons(root, QStringLiteral("icons/head/buttons/help_"), questionMark) && ok;
+    ok = saveResource(working(), root, QStringLiteral("icons/shared/working.png")) && ok;
+    ok = saveResource(tick(), root, QStringLiteral("icons/shared/haekchen.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,20 @@
+#include "catalog/etproduct.h"
+
+#include <QDomElement>
+
+ETProduct::ETProduct(int keyAccountId, const QDomElement &productElement)
+    : ETProductAbstract(keyAccountId, productElement)
+    , m_printArea(productElement.firstChildElement(QStringLiteral("size")))
+{
+}
+
+QSize ETProduct::printSize() const
+{
+    return m_printArea.size();
+}
+
+bool ETProduct::isOtherProduct() const
+{
+    const QString head = orderTxtHead();
+    return head != QLatin1String("[ACCESSOIRE]") && head != QLatin1String("[PHOTOPRODUCT]");
+}

@@ -1,0 +1,13 @@
+#include "catalog/etproductimagedvd.h"
+
+ETProductImageDVD::ETProductImageDVD(int keyAccountId, const QString &visibleName)
+    : ETProductAbstract(keyAccountId, visibleName)
+{
+    setFlags(0);
+}
+
+ETProductImageDVD::ETProductImageDVD(int keyAccountId, const QDomElement &productElement)
+    : ETProductAbstract(keyAccountId, productElement)
+{
+    setFlags(0);
+}

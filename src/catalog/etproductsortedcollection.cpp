@@ -1,0 +1,20 @@
+#include "catalog/etproductsortedcollection.h"
+
+#include <QDomElement>
+
+ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const QString &visibleName)
+    : ETProductPrintFun(keyAccountId, visibleName)
+    , m_printArea(QSize(3000, 3000))
+{
+}
+
+ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const QDomElement &productElement)
+    : ETProductPrintFun(keyAccountId, productElement)
+    , m_printArea(productElement.firstChildElement(QStringLiteral("size")))
+{
+}
+
+QSize ETProductSortedCollection::printSize() const
+{
+    return m_printArea.size();
+}
