@@ -456,8 +456,6 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
     }
     if (!file.exists()) {
         qWarning() << "ETApplicationController::loadProjectFromFile() File does not exist";
-        ETRequesterController::instance()->askLoadFotoBookFile(
-            tr("Die Datei %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(file.filePath())));
         return;
     }
 

@@ -156,8 +156,9 @@ void ETHeadlineController::updateEverything()
 
 void ETHeadlineController::showHelp()
 {
+    // There is no viewer for the compiled help here, so the tour's HTML index is the help.
     ETPlatformIndependent *platform = ETPlatformIndependent::instance();
-    const QString page = platform->resolvePath(QStringLiteral("help/index.html"));
+    const QString page = platform->resolvePath(QStringLiteral("help/hilfe_und_tour/index.html"));
     platform->openBrowser(QUrl::fromLocalFile(page).toString());
 }
 

@@ -36,7 +36,7 @@ public slots:
     // The program update and, unless a new program version takes over, the product update;
     // the date of the last update is stored in every case.
     void updateEverything();
-    // Opens "help/index.html" of the resource directory in the browser.
+    // Opens "help/hilfe_und_tour/index.html" of the resource directory in the browser.
     void showHelp();
     void showPriceList();
 

@@ -393,11 +393,14 @@ void TestApplicationController::loadProjectThroughDialog_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("existing");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("boxes");
-    QTest::newRow("name without suffix gets .qpb") << "book" << "book.qpb" << 12 << 0;
-    QTest::newRow(".QPC in capitals keeps its name") << "jahr.QPC" << "jahr.QPC" << 12 << 0;
-    QTest::newRow("nothing chosen") << "" << "" << 2 << 0;
-    QTest::newRow("chosen file missing") << "weg" << "" << 2 << 1;
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("name without suffix gets .qpb") << "book" << "book.qpb" << 12 << "";
+    QTest::newRow(".QPC in capitals keeps its name") << "jahr.QPC" << "jahr.QPC" << 12 << "";
+    QTest::newRow("nothing chosen") << "" << "" << 2
+                                    << "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded";
+    // "weg" exists, "weg.qpb" does not: the suffix is added first, and the missing file is only logged.
+    QTest::newRow("chosen file missing") << "weg" << "weg" << 2
+                                         << "ETApplicationController::loadProjectFromFile() File does not exist";
 }
 
 void TestApplicationController::loadProjectThroughDialog()
@@ -405,7 +408,7 @@ void TestApplicationController::loadProjectThroughDialog()
     QFETCH(QString, answer);
     QFETCH(QString, existing);
     QFETCH(int, mode);
-    QFETCH(int, boxes);
+    QFETCH(QString, warning);
     if (!existing.isEmpty())
         QVERIFY(LumoTest::writeFile(m_dir.filePath(existing), projectXml(QStringLiteral("ALB6_26"), {16})));
     QString caption;
@@ -414,17 +417,13 @@ void TestApplicationController::loadProjectThroughDialog()
         caption = request.caption;
         return chosen;
     });
-    if (answer.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded");
-    if (boxes)
-        QTest::ignoreMessage(QtWarningMsg, "ETApplicationController::loadProjectFromFile() File does not exist");
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     ETApplicationController *controller = ETApplicationController::instance();
     controller->loadProjectFromFile();
     QCOMPARE(caption, QStringLiteral("Bitte wählen Sie ein Projekt"));
     QCOMPARE(controller->currentModeId(), mode);
-    QCOMPARE(ETRequesterController::recordedBoxes().size(), boxes);
-    if (boxes)
-        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("weg.qpb")));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
 // Program modes' cursors, the controller base and the shared actions.
@@ -585,7 +584,13 @@ void TestModesAndControllers::sharedActions()
     QCOMPARE(optimise->text(), QStringLiteral("Optimierung"));
     QCOMPARE(optimise->shortcut(), QKeySequence(Qt::Key_O));
     QVERIFY(optimise->isCheckable());
-    QVERIFY(optimise->toolTip().startsWith(QStringLiteral("Die Automatische Optimierung")));
+    QCOMPARE(remove->toolTip(), QStringLiteral("Auswahl entfernen"));
+    QCOMPARE(optimise->toolTip(), QStringLiteral("Die Automatische Optimierung (Schärfe, Farbe, Kontrast)\n"
+                                                 "verbessert die Ausbelichtung von Bildern, die direkt\n"
+                                                 "aus einer Digitalkamera stammen.\n"
+                                                 "Wenn Sie die Bilder nachbearbeitet haben oder\n"
+                                                 "eingescannte Bilder verwenden, sollten Sie die\n"
+                                                 "Optimierung ausschalten."));
 
     QAction *seven = registry->action(7);
     QVERIFY(seven->text().isEmpty());

@@ -5,6 +5,7 @@
 #include "app/etconfiggeneral.h"
 #include "app/etplatformindependent.h"
 #include "app/etprogrammode.h"
+#include "transfer/etprogramupdatecontroller.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etpushbutton.h"
 
@@ -30,8 +31,10 @@ private slots:
     void checkedButtonFollowsMode();
     void cartThenHomeLeavesHomeChecked();
     void f1OpensHelpPage();
-    void helpOutsideHelpFolderIsRefused();
-    void updateStoresDateEvenWhenItFails();
+    void helpFiles_data();
+    void helpFiles();
+    void updateEverything_data();
+    void updateEverything();
 
 private:
     QWidget *m_bar = nullptr;
@@ -54,6 +57,7 @@ void TestHeadline::init()
 void TestHeadline::cleanup()
 {
     delete m_bar;
+    ETProgramUpdateController::instance()->resetForTests();
     ETApplicationController::resetForTests();
     ETPlatformIndependent::resetForTests();
     LumoTest::hideBrowserWaitBox();
@@ -164,26 +168,73 @@ void TestHeadline::f1OpensHelpPage()
     QTRY_COMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().isLocalFile());
     QCOMPARE(QFileInfo(m_opened.first().toLocalFile()).canonicalFilePath(),
-             QFileInfo(LumoTest::shippedResource(QStringLiteral("help/index.html"))).canonicalFilePath());
+             QFileInfo(LumoTest::shippedResource(QStringLiteral("help/hilfe_und_tour/index.html")))
+                 .canonicalFilePath());
 }
 
-void TestHeadline::helpOutsideHelpFolderIsRefused()
+void TestHeadline::helpFiles_data()
 {
-    QTemporaryDir empty;
-    ETPlatformIndependent::setResourceDirectory(empty.path());
-    ETPlatformIndependent::setResourceDirectoryCopy(empty.path());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to open")));
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("opensIndex");
+    QTest::newRow("tour index") << QStringList{"index.html"} << true;
+    // Compiled help has no viewer here and is never started.
+    QTest::newRow("compiled help beside the index") << QStringList{"hilfe.chm", "index.html"} << true;
+    QTest::newRow("no help at all") << QStringList() << false;
+}
+
+void TestHeadline::helpFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, opensIndex);
+    QTemporaryDir resources;
+    const QString tour = resources.filePath(QStringLiteral("help/hilfe_und_tour"));
+    QVERIFY(QDir().mkpath(tour));
+    for (const QString &name : files)
+        QVERIFY(LumoTest::writeFile(tour + QLatin1Char('/') + name, "<html></html>"));
+    ETPlatformIndependent::setResourceDirectory(resources.path());
+    ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
+    if (!opensIndex)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to open")));
+
     ETHeadlineController::instance()->showHelp();
-    QVERIFY(m_opened.isEmpty());
+    if (!opensIndex) {
+        QVERIFY(m_opened.isEmpty());
+        return;
+    }
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(QFileInfo(m_opened.first().toLocalFile()).canonicalFilePath(),
+             QFileInfo(tour + QStringLiteral("/index.html")).canonicalFilePath());
 }
 
-void TestHeadline::updateStoresDateEvenWhenItFails()
+void TestHeadline::updateEverything_data()
 {
+    QTest::addColumn<bool>("programResult");
+    QTest::addColumn<bool>("installPending");
+    QTest::addColumn<bool>("productUpdate");
+    QTest::newRow("program update failed") << false << false << false;
+    QTest::newRow("new program version handed to the updater") << true << true << false;
+    QTest::newRow("program is current") << true << false << true;
+}
+
+void TestHeadline::updateEverything()
+{
+    QFETCH(bool, programResult);
+    QFETCH(bool, installPending);
+    QFETCH(bool, productUpdate);
     ETConfigGeneral::resetForTests();
     ETConfigGeneral::instance()->dateOfLastUpdate = QDate(2001, 2, 3);
     ETConfigGeneral::instance()->save();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Program update")));
+    ETProgramUpdateController::instance()->setOutcomeForTests(programResult, installPending);
+    // The product update has no order server here either; its warning shows that it ran.
+    const QRegularExpression productWarning(QStringLiteral("^Product update"));
+    if (productUpdate)
+        QTest::ignoreMessage(QtWarningMsg, productWarning);
+    else
+        QTest::failOnWarning(productWarning);
+
     ETHeadlineController::instance()->button(QStringLiteral("update"))->click();
+
+    // The date is stored whatever the updates did.
     ETConfigGeneral::resetForTests();
     QCOMPARE(ETConfigGeneral::instance()->dateOfLastUpdate, QDate::currentDate());
 }

@@ -382,6 +382,12 @@ void TestPreferences::proxyPasswordOnlyInTheKeyring()
     screen->show();
     QCOMPARE(proxy->passwordEdit()->text(), QStringLiteral("Sehr-Geheim-7"));
     QVERIFY(proxy->authenticationCheckBox()->isChecked());
+
+    // A cleared password leaves nothing behind.
+    proxy->passwordEdit()->clear();
+    screen->okPressed();
+    QVERIFY(!m_keyring.contains(QStringLiteral("HttpProxyPassword")));
+    QVERIFY(!storeBytes().contains("HttpProxyPassword"));
 }
 
 void TestPreferences::memorySetsCacheBudget()

@@ -77,6 +77,7 @@ private slots:
     void chooserMarksProductsWithoutPickUp();
     void browseOpensHelpPagesOnly_data();
     void browseOpensHelpPagesOnly();
+    void openIgnoresItsIdAndAsksForAProject();
     void noneShowsUpdateHint();
 
 private:
@@ -261,6 +262,23 @@ void TestStartActions::browseOpensHelpPagesOnly()
     QCOMPARE(urls.size(), opened ? 1 : 0);
     if (opened)
         QVERIFY(urls.at(0).toLocalFile().endsWith(QLatin1String("/help/start/buch.html")));
+}
+
+void TestStartActions::openIgnoresItsIdAndAsksForAProject()
+{
+    using Request = ETRequesterController::FileDialogRequest;
+    QList<Request> requests;
+    ETRequesterController::setFileDialogHookForTests([&requests](const Request &request) {
+        requests << request;
+        return QString();
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No Name given")));
+    // The id names a product, yet only the project dialog opens.
+    ETStartScreenActionLoad(QStringLiteral("ALB9_30"), QStringLiteral("winter")).execute();
+    ETRequesterController::setFileDialogHookForTests(nullptr);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).kind, Request::Open);
+    QVERIFY(ETApplicationController::instance()->currentModeId() != int(ModeFotoBookEditor));
 }
 
 void TestStartActions::noneShowsUpdateHint()

@@ -5,6 +5,7 @@
 #include "app/etapplicationcontroller.h"
 #include "app/etapplicationfactory.h"
 #include "app/etconfiggeneral.h"
+#include "app/etplatformindependent.h"
 #include "app/etprogrammode.h"
 #include "app/etprogrammodeid.h"
 #include "app/etxmlhelpers.h"
@@ -29,8 +30,10 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -115,6 +118,7 @@ private slots:
     void productButtonHoverAndClick();
     void parsesColours_data();
     void parsesColours();
+    void shippedLayoutFindsAllItsPictures();
 
 private:
     std::unique_ptr<StartScreenResources> m_resources;
@@ -467,6 +471,29 @@ void TestStartScreen::parsesColours()
     QCOMPARE(ETStartScreen::parseColor(text).alpha(), 255);
 }
 
+void TestStartScreen::shippedLayoutFindsAllItsPictures()
+{
+    const QString shipped = QFileInfo(LumoTest::shippedResource(QStringLiteral("default.xml"))).absolutePath();
+    ETPlatformIndependent::setResourceDirectory(shipped);
+    ETPlatformIndependent::setResourceDirectoryCopy(shipped);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not exist")));
+    ETStartScreen screen(nullptr);
+    QCOMPARE(StartScreenResources::exitCode, -1);
+    QVERIFY(screen.sideWidget()->count() > 0);
+    for (int i = 0; i < screen.sideWidget()->count(); ++i) {
+        const ETStartScreenButton *side = screen.sideWidget()->button(i);
+        QVERIFY(side && !side->currentPicture().isNull());
+        ETStartScreenTabWidget *tabs = tabWidget(screen, i);
+        for (int j = 0; j < tabs->count(); ++j) {
+            const ETStartScreenButton *tab = tabs->tabButton(j);
+            QVERIFY(tab && !tab->currentPicture().isNull());
+            // The page background is the label at the page's corner.
+            auto *background = qobject_cast<QLabel *>(tabs->pageArea()->widget(j)->childAt(0, 0));
+            QVERIFY(background && !background->pixmap().isNull());
+        }
+    }
+}
+
 // Layout mode: pictures are dragged, Space writes the layout to the per-user data folder.
 class TestStartScreenLayoutMode : public QObject
 {
@@ -807,6 +834,7 @@ private slots:
     void displaysText();
     void emptyTextLeavesTheBoxAlone();
     void fadesInAndOut();
+    void nextProductFadesInFromTheCurrentAlpha();
 };
 
 void TestStartScreenInfoLabel::displaysText_data()
@@ -846,12 +874,14 @@ void TestStartScreenInfoLabel::fadesInAndOut()
 {
     QWidget parent;
     ETStartScreenInfoLabel info(&parent);
+    QWidget page(&parent);
     info.setInfoColor(QColor(0x1c, 0x6e, 0xa4));
     info.setTextColor(Qt::white);
     info.addText(0, QStringLiteral("Kopf@Text"));
     QVERIFY(info.autoFillBackground());
     info.setCurrentText(0);
     QVERIFY(info.isShowing());
+    QCOMPARE(parent.children().last(), &info); // over the pages while shown
     QTRY_VERIFY(!info.isFadingIn());
     // 50 steps of 5: the box ends at 250, not 255.
     QCOMPARE(info.alpha(), 250);
@@ -864,6 +894,26 @@ void TestStartScreenInfoLabel::fadesInAndOut()
     QTRY_VERIFY(!info.isFadingOut());
     QCOMPARE(info.alpha(), 0);
     QVERIFY(info.text().isEmpty());
+    QCOMPARE(parent.children().first(), &info); // back under the pages
+}
+
+void TestStartScreenInfoLabel::nextProductFadesInFromTheCurrentAlpha()
+{
+    QWidget parent;
+    ETStartScreenInfoLabel info(&parent);
+    info.addText(0, QStringLiteral("Erstes@Text"));
+    info.addText(1, QStringLiteral("Zweites@Text"));
+    info.setCurrentText(0);
+    QTRY_VERIFY(info.alpha() >= 50);
+    // The mouse goes from one product to the next: leave, then enter.
+    info.clearText();
+    const int alpha = info.alpha();
+    info.setCurrentText(1);
+    QCOMPARE(info.text(), QStringLiteral("<b>Zweites</b><br>Text"));
+    QVERIFY(info.isFadingIn());
+    QVERIFY(!info.isFadingOut());
+    QCOMPARE(info.alpha(), alpha);
+    QTRY_COMPARE(info.alpha(), 250);
 }
 
 LUMO_TEST(TestStartScreen)
