@@ -352,7 +352,7 @@ bool ETApplicationController::showStartScreen()
 void ETApplicationController::gotoFotoBookMode()
 {
     ETProductAbstract *product =
-        ETProductRegistry::instance()->productWithType(QStringLiteral("ALB6_26"), 255);
+        ETProductRegistry::instance()->productWithType(QStringLiteral("ALB6_26"), ETProductRegistry::AllKeyAccountTypes);
     if (!product) {
         qWarning() << "Konnte Produkt nicht finden";
         return;

@@ -16,9 +16,6 @@ namespace {
 
 ETProgramStartHandler *s_instance = nullptr;
 
-// Every key-account type.
-constexpr quint32 AllKeyAccounts = 255;
-
 } // namespace
 
 ETProgramStartHandler *ETProgramStartHandler::instance()
@@ -112,9 +109,9 @@ bool ETProgramStartHandler::openSelectedProduct()
     // is. This waits until the GUI is built, so that an -R after -B is already in force
     // when the product lists are read.
     registry->setDefaultImageProduct(m_productId.isEmpty() ? QStringLiteral("11") : m_productId);
-    ETProductAbstract *product = registry->productWithType(m_productId, AllKeyAccounts);
+    ETProductAbstract *product = registry->productWithType(m_productId, ETProductRegistry::AllKeyAccountTypes);
     if (!product)
-        product = registry->productWithName(m_productId, AllKeyAccounts);
+        product = registry->productWithName(m_productId, ETProductRegistry::AllKeyAccountTypes);
     bool isNumber = false;
     const int number = m_productId.toInt(&isNumber);
     if (!product && isNumber)

@@ -24,7 +24,6 @@ namespace {
 
 ETProductRegistry *s_instance = nullptr;
 
-constexpr quint32 AllKeyAccountTypes = 255;
 constexpr quint32 PhotoKeyAccountTypes = 0xa1;
 constexpr int DefaultPrintFormatId = 11;
 
@@ -146,53 +145,49 @@ void ETProductRegistry::checkAllPrices() const
         product->checkPrices();
 }
 
-ETProductAbstract *ETProductRegistry::productWithFormatId(int formatId) const
+ETProductAbstract *
+ETProductRegistry::firstMatching(const std::function<bool(const ETProductAbstract *)> &matches) const
 {
     for (const auto &product : m_products) {
-        if (product->formatId() == formatId)
+        if (matches(product.get()))
             return product.get();
     }
     return nullptr;
 }
 
+ETProductAbstract *ETProductRegistry::productWithFormatId(int formatId) const
+{
+    return firstMatching([formatId](const ETProductAbstract *product) { return product->formatId() == formatId; });
+}
+
 ETProductAbstract *ETProductRegistry::productWithName(const QString &name, quint32 typeMask) const
 {
-    for (const auto &product : m_products) {
-        if ((product->keyAccountType() & typeMask) && product->visibleName() == name)
-            return product.get();
-    }
-    return nullptr;
+    return firstMatching([&name, typeMask](const ETProductAbstract *product) {
+        return (product->keyAccountType() & typeMask) && product->visibleName() == name;
+    });
 }
 
 ETProductAbstract *ETProductRegistry::productWithType(const QString &code, quint32 typeMask) const
 {
     if (code.isEmpty())
         return nullptr;
-    for (const auto &product : m_products) {
-        if ((product->keyAccountType() & typeMask) && product->orderTxtType() == code)
-            return product.get();
-    }
-    return nullptr;
+    return firstMatching([&code, typeMask](const ETProductAbstract *product) {
+        return (product->keyAccountType() & typeMask) && product->orderTxtType() == code;
+    });
 }
 
 ETProductAbstract *ETProductRegistry::productWithHead(const QString &head, quint32 typeMask) const
 {
     if (head.isEmpty())
         return nullptr;
-    for (const auto &product : m_products) {
-        if ((product->keyAccountType() & typeMask) && product->orderTxtHead() == head)
-            return product.get();
-    }
-    return nullptr;
+    return firstMatching([&head, typeMask](const ETProductAbstract *product) {
+        return (product->keyAccountType() & typeMask) && product->orderTxtHead() == head;
+    });
 }
 
 ETProductAbstract *ETProductRegistry::productWithOrderTxtKey(const QString &text) const
 {
-    for (const auto &product : m_products) {
-        if (product->orderTxtKey() == text)
-            return product.get();
-    }
-    return nullptr;
+    return firstMatching([&text](const ETProductAbstract *product) { return product->orderTxtKey() == text; });
 }
 
 ETProductImageDVD *ETProductRegistry::imageDvdProduct(quint32 keyAccountType) const
@@ -209,11 +204,9 @@ ETProductAbstract *ETProductRegistry::productForTemplate(const ETPhotoFunTemplat
 {
     if (!photoFunTemplate)
         return nullptr;
-    for (const auto &product : m_products) {
-        if (product->isPrintFun() && product->photoFunTemplate() == photoFunTemplate)
-            return product.get();
-    }
-    return nullptr;
+    return firstMatching([photoFunTemplate](const ETProductAbstract *product) {
+        return product->isPrintFun() && product->photoFunTemplate() == photoFunTemplate;
+    });
 }
 
 ETProductAbstract *ETProductRegistry::productForTypeName(const ETProductType &productType) const

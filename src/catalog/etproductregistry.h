@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ class ETProductRegistry : public QObject
     Q_OBJECT
 
 public:
+    // The type mask that matches products of every key account.
+    static constexpr quint32 AllKeyAccountTypes = 255;
+
     // Created on first use, with all product lists read and the default image product
     // set from the configured default image format.
     static ETProductRegistry *instance();
@@ -135,6 +139,8 @@ private:
     ETProductRegistry() = default;
 
     bool hasFotoBookOfType(const ETProductType &productType) const;
+    // The first product, in reading order, that matches; null when none does.
+    ETProductAbstract *firstMatching(const std::function<bool(const ETProductAbstract *)> &matches) const;
 
     std::vector<std::unique_ptr<ETProductAbstract>> m_products;
     QStringList m_visibleNames;

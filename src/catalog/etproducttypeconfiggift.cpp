@@ -8,8 +8,6 @@ namespace {
 
 ETProductTypeConfigGift *s_instance = nullptr;
 
-constexpr quint32 AllKeyAccountTypes = 255;
-
 } // namespace
 
 ETProductTypeConfigGift::ETProductTypeConfigGift()
@@ -32,7 +30,7 @@ void ETProductTypeConfigGift::resetForTests()
 
 ETPhotoFunTemplate *ETProductTypeConfigGift::giftTemplate(const ETProductType &type)
 {
-    ETProductAbstract *product = ETProductRegistry::instance()->productWithType(type.name(), AllKeyAccountTypes);
+    ETProductAbstract *product = ETProductRegistry::instance()->productWithType(type.name(), ETProductRegistry::AllKeyAccountTypes);
     return product ? ETPhotoFunTemplateRegistry::instance()->templateForProduct(product) : nullptr;
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr quint32 AllKeyAccountTypes = 255;
-
 const QString Foto = QStringLiteral("foto");
 const QString BudgetFoto = QStringLiteral("budgetfoto");
 
@@ -29,9 +27,9 @@ ETStartScreenActionCreate::ETStartScreenActionCreate(const QString &id, const QS
 ETProductAbstract *ETStartScreenActionCreate::findProduct(const QString &id, bool byNameToo)
 {
     ETProductRegistry *registry = ETProductRegistry::instance();
-    ETProductAbstract *product = registry->productWithType(id, AllKeyAccountTypes);
+    ETProductAbstract *product = registry->productWithType(id, ETProductRegistry::AllKeyAccountTypes);
     if (!product && byNameToo)
-        product = registry->productWithName(id, AllKeyAccountTypes);
+        product = registry->productWithName(id, ETProductRegistry::AllKeyAccountTypes);
     return product;
 }
 
