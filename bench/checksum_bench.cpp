@@ -4,7 +4,7 @@
 //
 //   checksum_bench [folder-size-in-MB]
 
-#include "app/etdirectorychecksum.h"
+#include "core/etdirectorychecksum.h"
 
 #include <QCoreApplication>
 #include <QDir>

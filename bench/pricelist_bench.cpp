@@ -3,8 +3,8 @@
 //
 //   cmake --build build --target pricelist_bench && build/bench/pricelist_bench [products]
 
-#include "app/etplatformindependent.h"
 #include "catalog/etproductabstract.h"
+#include "core/etplatformindependent.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

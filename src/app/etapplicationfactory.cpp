@@ -1,11 +1,11 @@
 #include "app/etapplicationfactory.h"
 
-#include "app/etappearanceconfig.h"
 #include "app/etapplicationcontroller.h"
 #include "app/etmainwindow.h"
 #include "app/etroot.h"
 #include "app/etsplash.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "core/etappearanceconfig.h"
 #include "editor/etphotofunfactory.h"
 #include "ui/etfactory.h"
 #include "ui/etstartpagefactory.h"

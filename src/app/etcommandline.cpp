@@ -1,13 +1,13 @@
 #include "app/etcommandline.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etconfiggeneral.h"
-#include "app/etdirectorychecksum.h"
-#include "app/etfilehandler.h"
-#include "app/etplatformindependent.h"
 #include "app/etroot.h"
-#include "app/etversionconfig.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etdirectorychecksum.h"
+#include "core/etfilehandler.h"
+#include "core/etplatformindependent.h"
+#include "core/etversionconfig.h"
 
 #include <QFileInfo>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "app/etcursorregistry.h"
 
-#include "app/etmath.h"
-#include "app/etplatformindependent.h"
+#include "core/etmath.h"
+#include "core/etplatformindependent.h"
 
 #include <QPainter>
 #include <QTransform>

@@ -1,9 +1,9 @@
 #include "app/etmainwindow.h"
 
-#include "app/etapplicationconfig.h"
 #include "app/etapplicationcontroller.h"
-#include "app/etconfiggeneral.h"
-#include "app/etplatformindependent.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "order/etordergroup.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "app/etprogramstarthandler.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etconfiggeneral.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "core/etconfiggeneral.h"
 #include "templates/etphotofuntemplateregistry.h"
 
 #include <QDebug>

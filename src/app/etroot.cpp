@@ -1,11 +1,11 @@
 #include "app/etroot.h"
 
-#include "app/etappearancefactory.h"
 #include "app/etapplicationfactory.h"
-#include "app/etconfiggeneral.h"
-#include "app/etplatformindependent.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
+#include "core/etappearancefactory.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "ui/etfactorybuttons.h"
 #include "wizard/etwizardfactory.h"
 

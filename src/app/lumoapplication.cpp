@@ -1,16 +1,16 @@
 #include "app/lumoapplication.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etappearanceconfig.h"
 #include "app/etcommandline.h"
-#include "app/etconfiggeneral.h"
-#include "app/etjobthread.h"
-#include "app/etplatformindependent.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
-#include "app/etsysteminformation.h"
-#include "app/etversionconfig.h"
+#include "core/etappearanceconfig.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etjobthread.h"
+#include "core/etplatformindependent.h"
+#include "core/etsysteminformation.h"
+#include "core/etversionconfig.h"
 #include "order/etordergroup.h"
 #include "platform/signals/etterminationnotifier.h"
 #include "transfer/etprogramupdatecontroller.h"
@@ -72,6 +72,8 @@ int LumoApplication::run()
         // Batch runs have no event loop to deliver the request: the signals end them at once.
         delete m_termination;
         m_termination = nullptr;
+    } else {
+        ETRequesterController::installUserReport();
     }
 
     ETJobThread::instance();

@@ -1,8 +1,8 @@
 #include "catalog/etcreditcardlist.h"
 
-#include "app/etplatformindependent.h"
-#include "app/etxmlconfig.h"
-#include "app/etxmlhelpers.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
+#include "core/etxmlhelpers.h"
 
 #include <QComboBox>
 #include <QDomElement>

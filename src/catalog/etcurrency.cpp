@@ -1,8 +1,8 @@
 #include "catalog/etcurrency.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etxmlhelpers.h"
 #include "catalog/etcatalogerror.h"
+#include "core/etapplicationconfig.h"
+#include "core/etxmlhelpers.h"
 
 #include <QDomElement>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #include "catalog/etdiscountinfo.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etplatformindependent.h"
-#include "app/etxmlconfig.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etpricecheck.h"
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
 
 #include <QDebug>
 #include <QDomElement>

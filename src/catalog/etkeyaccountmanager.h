@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/etxmlconfig.h"
+#include "core/etxmlconfig.h"
 
 #include <QDateTime>
 #include <QList>

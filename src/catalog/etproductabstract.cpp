@@ -1,11 +1,11 @@
 #include "catalog/etproductabstract.h"
 
-#include "app/etxmlhelpers.h"
 #include "catalog/etcurrency.h"
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etpricecheck.h"
 #include "catalog/etproductdownloadinfo.h"
+#include "core/etxmlhelpers.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplateregistry.h"
 

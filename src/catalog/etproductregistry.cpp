@@ -1,8 +1,5 @@
 #include "catalog/etproductregistry.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etplatformindependent.h"
-#include "app/etxmlconfig.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproduct.h"
 #include "catalog/etproductcalendar.h"
@@ -11,6 +8,9 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductnameorder.h"
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
 #include "items/etimage.h"
 
 #include <QDebug>

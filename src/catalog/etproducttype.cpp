@@ -1,12 +1,12 @@
 #include "catalog/etproducttype.h"
 
-#include "app/etxmlenumregistry.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfig.h"
 #include "catalog/etproducttypeconfigcalendar.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "catalog/etproducttypeconfiggift.h"
-#include "catalog/etproductfotobook.h"
-#include "catalog/etproductregistry.h"
+#include "core/etxmlenumregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "ui/ethumanreadable.h"
 

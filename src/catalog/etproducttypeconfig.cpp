@@ -1,6 +1,6 @@
 #include "catalog/etproducttypeconfig.h"
 
-#include "app/etxmlenumregistry.h"
+#include "core/etxmlenumregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"

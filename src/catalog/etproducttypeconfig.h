@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/etxmlconfig.h"
 #include "catalog/etproducttype.h"
+#include "core/etxmlconfig.h"
 #include "editor/etphotofunpagegeometry.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "catalog/ettransferconfig.h"
 
-#include "app/etxmlhelpers.h"
+#include "core/etxmlhelpers.h"
 
 namespace {
 

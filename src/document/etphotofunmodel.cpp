@@ -1,8 +1,8 @@
 #include "document/etphotofunmodel.h"
 
-#include "app/etversionconfig.h"
-#include "app/etxmlconfig.h"
-#include "app/etxmlhelpers.h"
+#include "core/etversionconfig.h"
+#include "core/etxmlconfig.h"
+#include "core/etxmlhelpers.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etthemelist.h"
 

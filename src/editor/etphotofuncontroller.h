@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/etcontroller.h"
-#include "app/etquithandler.h"
+#include "core/etquithandler.h"
 
 class ETPhotoFunModel;
 class ETPhotoFunPage;

@@ -1,8 +1,8 @@
 #include "editor/etphotofunfactory.h"
 
-#include "app/etappearanceconfig.h"
 #include "app/etprogrammode.h"
 #include "app/etprogrammodeid.h"
+#include "core/etappearanceconfig.h"
 #include "document/etphotofunmodel.h"
 #include "editor/etphotofuncontroller.h"
 #include "ui/etheadlinecontroller.h"

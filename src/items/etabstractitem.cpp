@@ -1,6 +1,6 @@
 #include "items/etabstractitem.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 #include "items/etimagediskhandlingpool.h"
 
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "items/etimagecache.h"
 
-#include "app/etconfigmemory.h"
+#include "core/etconfigmemory.h"
 
 #include <memory>
 

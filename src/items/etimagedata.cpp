@@ -1,10 +1,10 @@
 #include "items/etimagedata.h"
 
-#include "app/etfilehandler.h"
-#include "app/etjob.h"
-#include "app/etjobthread.h"
+#include "core/etfilehandler.h"
+#include "core/etjobthread.h"
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etjobcopyfile.h"
 
 #include <QMutexLocker>
 

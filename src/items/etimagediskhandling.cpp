@@ -1,6 +1,6 @@
 #include "items/etimagediskhandling.h"
 
-#include "app/etrundirectory.h"
+#include "core/etrundirectory.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "items/etimagediskhandlingpool.h"
 
-#include "app/etfilehandler.h"
-#include "app/etrundirectory.h"
+#include "core/etfilehandler.h"
+#include "core/etrundirectory.h"
 
 #include <atomic>
 

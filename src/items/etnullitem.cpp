@@ -1,7 +1,7 @@
 #include "items/etnullitem.h"
 
-#include "app/etxmlhelpers.h"
 #include "catalog/etproductabstract.h"
+#include "core/etxmlhelpers.h"
 
 ETNullItem::ETNullItem()
     : ETOrderableItem(QStringLiteral("NullItem"), 1)

@@ -1,7 +1,7 @@
 #include "templates/etphotofuntemplateareadefinition.h"
 
-#include "app/ettemplateattributereaders.h"
-#include "app/etxmlhelpers.h"
+#include "core/ettemplateattributereaders.h"
+#include "core/etxmlhelpers.h"
 #include "templates/etphotofuntemplate.h"
 
 ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition() = default;

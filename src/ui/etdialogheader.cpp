@@ -1,7 +1,7 @@
 #include "ui/etdialogheader.h"
 
-#include "app/etappearanceconfig.h"
-#include "app/etplatformindependent.h"
+#include "core/etappearanceconfig.h"
+#include "core/etplatformindependent.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etpushbutton.h"
 

@@ -1,10 +1,10 @@
 #include "ui/etfactory.h"
 
-#include "app/etappearanceconfig.h"
-#include "app/etappearancefactory.h"
 #include "app/etapplicationcontroller.h"
-#include "app/etplatformindependent.h"
 #include "app/etroot.h"
+#include "core/etappearanceconfig.h"
+#include "core/etappearancefactory.h"
+#include "core/etplatformindependent.h"
 
 #include <QButtonGroup>
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "ui/etheadlinecontroller.h"
 
-#include "app/etappearanceconfig.h"
 #include "app/etapplicationcontroller.h"
-#include "app/etconfiggeneral.h"
-#include "app/etplatformindependent.h"
 #include "catalog/etproductupdatewizard.h"
+#include "core/etappearanceconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpushbutton.h"

@@ -1,6 +1,6 @@
 #include "ui/etinfocheckbox.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

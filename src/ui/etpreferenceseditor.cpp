@@ -1,6 +1,6 @@
 #include "ui/etpreferenceseditor.h"
 
-#include "app/etconfigeditor.h"
+#include "core/etconfigeditor.h"
 #include "ui/etcoloredit.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/etpreferencesgeneral.h"
 
-#include "app/etconfiggeneral.h"
 #include "app/etroot.h"
+#include "core/etconfiggeneral.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QCheckBox>

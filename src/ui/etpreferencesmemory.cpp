@@ -1,6 +1,6 @@
 #include "ui/etpreferencesmemory.h"
 
-#include "app/etconfigmemory.h"
+#include "core/etconfigmemory.h"
 #include "items/etimagecache.h"
 
 #include <QCheckBox>

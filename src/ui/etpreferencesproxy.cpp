@@ -1,6 +1,6 @@
 #include "ui/etpreferencesproxy.h"
 
-#include "app/etconfignetwork.h"
+#include "core/etconfignetwork.h"
 #include "transfer/etnetworkingcurl.h"
 #include "ui/etwidgetfactory.h"
 

@@ -1,7 +1,7 @@
 #include "ui/etpreferencesscreen.h"
 
-#include "app/etappearancefactory.h"
 #include "app/etroot.h"
+#include "core/etappearancefactory.h"
 #include "ui/etpreferenceseditor.h"
 #include "ui/etpreferencesgeneral.h"
 #include "ui/etpreferencesmemory.h"

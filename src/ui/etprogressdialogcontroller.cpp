@@ -1,8 +1,9 @@
 #include "ui/etprogressdialogcontroller.h"
 
-#include "app/etappearancefactory.h"
 #include "app/etmainwindow.h"
-#include "app/etplatformindependent.h"
+#include "core/etappearancefactory.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
@@ -11,12 +12,6 @@
 #include <QThread>
 
 namespace {
-
-bool canShowDialog()
-{
-    return !ETRequesterController::batchMode() && qobject_cast<QApplication *>(QCoreApplication::instance())
-        && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // The main window of the root once it exists; asking the root would build it.
 QWidget *mainWindowIfBuilt()
@@ -39,7 +34,7 @@ ETProgressDialogController::~ETProgressDialogController()
 
 void ETProgressDialogController::open(const QString &label, int maximum, int value)
 {
-    if (m_dialog || !canShowDialog())
+    if (m_dialog || !ETUserReport::canShowWidgets())
         return;
     auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, mainWindowIfBuilt(),
                                        Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint

@@ -1,6 +1,6 @@
 #include "ui/etpushbuttonimages.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 
 void ETPushButtonImages::setNormal(const QImage &image)
 {

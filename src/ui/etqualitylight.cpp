@@ -1,6 +1,6 @@
 #include "ui/etqualitylight.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 
 ETQualityLight::ETQualityLight(QWidget *parent)
     : QLabel(parent)

@@ -1,9 +1,10 @@
 #include "ui/etrequestercontroller.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etconfiggeneral.h"
-#include "app/etversionconfig.h"
 #include "catalog/etcurrency.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etuserreport.h"
+#include "core/etversionconfig.h"
 #include "platform/libraries/etlibraryversions.h"
 #include "templates/ettheme.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-std::atomic_bool s_batchMode{false};
 QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
@@ -66,12 +66,6 @@ QString richTextPath(const QString &path)
     return QDir::toNativeSeparators(path).toHtmlEscaped();
 }
 
-bool canShowWidgets()
-{
-    return !s_batchMode && qobject_cast<QApplication *>(QCoreApplication::instance())
-        && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
 } // namespace
 
 ETRequesterController::ETRequesterController()
@@ -88,12 +82,24 @@ ETRequesterController *ETRequesterController::instance()
 
 void ETRequesterController::setBatchMode(bool batch)
 {
-    s_batchMode = batch;
+    ETUserReport::setBatchMode(batch);
 }
 
 bool ETRequesterController::batchMode()
 {
-    return s_batchMode;
+    return ETUserReport::batchMode();
+}
+
+void ETRequesterController::installUserReport()
+{
+    ETUserReport::Handler handler;
+    handler.xmlError = [](const QString &path, int line, int column, const QString &message) {
+        instance()->warnXmlError(path, line, column, message);
+    };
+    handler.warning = [](const QString &title, const QString &text) {
+        instance()->showMessageBox(title, text, Warning, Ok);
+    };
+    ETUserReport::setHandler(handler);
 }
 
 void ETRequesterController::queueAnswer(int button)
@@ -140,7 +146,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
         }
     }
 
-    if (!answered && !canShowWidgets()) {
+    if (!answered && !ETUserReport::canShowWidgets()) {
         qWarning().noquote() << title + QStringLiteral(": ") + text;
         box.answer = box.buttons[0];
         answered = true;
@@ -173,7 +179,7 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
         QMutexLocker lock(&s_hookMutex);
         hooked = !s_answers.isEmpty();
     }
-    if (hooked || !canShowWidgets())
+    if (hooked || !ETUserReport::canShowWidgets())
         return showMessageBox(title, text, icon, Yes, No, Cancel, parent);
 
     Box box;
@@ -510,7 +516,7 @@ QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
     }
     if (hook)
         return hook(request);
-    if (!canShowWidgets()) {
+    if (!ETUserReport::canShowWidgets()) {
         qWarning().noquote() << QStringLiteral("file dialog not shown in batch mode: ") + request.caption;
         return QString();
     }

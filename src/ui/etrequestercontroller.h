@@ -114,6 +114,9 @@ public:
     using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
     static void setFileDialogHookForTests(FileDialogHook hook);
 
+    // Makes the ground's reports (configuration parse errors, warnings) boxes of this
+    // controller; the GUI start and the test harness call it once.
+    static void installUserReport();
     // Batch modes set this: no box is ever shown, each is logged and answered by its default.
     static void setBatchMode(bool batch);
     static bool batchMode();

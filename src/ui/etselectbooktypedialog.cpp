@@ -1,7 +1,7 @@
 #include "ui/etselectbooktypedialog.h"
 
-#include "app/etappearanceconfig.h"
-#include "catalog/etkeyaccounttexts.h"
+#include "core/etappearanceconfig.h"
+#include "core/etkeyaccounttexts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

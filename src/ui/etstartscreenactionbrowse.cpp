@@ -1,6 +1,6 @@
 #include "ui/etstartscreenactionbrowse.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 
 #include <QUrl>
 

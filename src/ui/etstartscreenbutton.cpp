@@ -1,8 +1,8 @@
 #include "ui/etstartscreenbutton.h"
 
-#include "app/ettranslate.h"
-#include "app/etxmlhelpers.h"
 #include "browse/scalesaturation.h"
+#include "core/ettranslate.h"
+#include "core/etxmlhelpers.h"
 #include "ui/etstartscreen.h"
 
 #include <QApplication>

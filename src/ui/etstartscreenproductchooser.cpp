@@ -1,8 +1,8 @@
 #include "ui/etstartscreenproductchooser.h"
 
-#include "app/etappearancefactory.h"
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etproductabstract.h"
+#include "core/etappearancefactory.h"
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "ui/etstartscreensidewidget.h"
 
-#include "app/ettranslate.h"
+#include "core/ettranslate.h"
 #include "ui/etstartscreen.h"
 #include "ui/etstartscreenbutton.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ettabdialog.h"
 
-#include "app/etappearanceconfig.h"
+#include "core/etappearanceconfig.h"
 #include "ui/etdialogheader.h"
 
 #include <QCheckBox>

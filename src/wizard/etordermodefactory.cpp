@@ -1,8 +1,8 @@
 #include "wizard/etordermodefactory.h"
 
-#include "app/etappearanceconfig.h"
 #include "app/etprogrammode.h"
 #include "app/etprogrammodeid.h"
+#include "core/etappearanceconfig.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,15 +1,15 @@
 #include "configtesthelpers.h"
 #include "lumotest.h"
 
-#include "app/etapplicationconfig.h"
 #include "app/etcommandline.h"
-#include "app/etconfiggeneral.h"
-#include "app/etdirectorychecksum.h"
-#include "app/etplatformindependent.h"
-#include "app/etsysteminformation.h"
-#include "app/etversionconfig.h"
 #include "app/lumoapplication.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etdirectorychecksum.h"
+#include "core/etplatformindependent.h"
+#include "core/etsysteminformation.h"
+#include "core/etversionconfig.h"
 
 #include <QCryptographicHash>
 #include <QImage>

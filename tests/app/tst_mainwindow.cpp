@@ -2,18 +2,18 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etconfiggeneral.h"
 #include "app/etcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etplatformindependent.h"
 #include "app/etprogrammode.h"
-#include "app/etquithandler.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
-#include "app/etrundirectory.h"
 #include "app/etsplash.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
+#include "core/etquithandler.h"
+#include "core/etrundirectory.h"
 #include "ui/etheadlinecontroller.h"
 
 #include <QSettings>

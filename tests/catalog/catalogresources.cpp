@@ -2,12 +2,12 @@
 
 #include "lumotestutil.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etplatformindependent.h"
 #include "catalog/etcurrency.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "catalog/ettransferconfig.h"
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
 
 #include <QFile>
 

@@ -2,11 +2,11 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etxmlconfig.h"
 #include "catalog/etcatalogerror.h"
 #include "catalog/etcreditcardlist.h"
 #include "catalog/etcurrency.h"
+#include "core/etapplicationconfig.h"
+#include "core/etxmlconfig.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QComboBox>

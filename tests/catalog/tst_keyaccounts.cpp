@@ -5,8 +5,8 @@
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
-#include "catalog/etkeyaccounttexts.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "core/etkeyaccounttexts.h"
 #include "ui/ethumanreadable.h"
 #include "ui/etrequestercontroller.h"
 

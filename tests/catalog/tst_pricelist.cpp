@@ -2,11 +2,11 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etxmlconfig.h"
 #include "catalog/etpriceclass.h"
 #include "catalog/etpricelist.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/ettransferconfig.h"
+#include "core/etxmlconfig.h"
 #include "order/etordergroup.h"
 
 #include <QDomDocument>

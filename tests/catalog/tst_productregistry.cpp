@@ -2,8 +2,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etplatformindependent.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproduct.h"
 #include "catalog/etproductcalendar.h"
@@ -14,6 +12,8 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigcalendar.h"
 #include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etnullitem.h"
 #include "templates/etphotofuntemplate.h"

@@ -1,5 +1,7 @@
 #include "lumotest.h"
 
+#include "ui/etrequestercontroller.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -75,6 +77,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumo Color"));
     app.setApplicationName(QStringLiteral("Tovalin"));
+    // As the GUI start does: reports of the ground become boxes of the requester.
+    ETRequesterController::installUserReport();
 
     int failures = 0;
     for (const Registration &r : registrations()) {

@@ -1,7 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etrundirectory.h"
+#include "core/etrundirectory.h"
 #include "items/etimagediskhandlingpool.h"
 
 #include <QCoreApplication>

@@ -2,14 +2,14 @@
 
 #include "lumotestutil.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etconfiggeneral.h"
-#include "app/etplatformindependent.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/ettransferconfig.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreen.h"

@@ -1,8 +1,8 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etappearanceconfig.h"
-#include "app/etplatformindependent.h"
+#include "core/etappearanceconfig.h"
+#include "core/etplatformindependent.h"
 #include "ui/etdialogheader.h"
 #include "ui/etpushbutton.h"
 #include "ui/etstringlistmodel.h"

@@ -2,9 +2,9 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etconfiggeneral.h"
-#include "app/etplatformindependent.h"
 #include "app/etprogrammode.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etpushbutton.h"

@@ -1,8 +1,8 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etplatformindependent.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etplatformindependent.h"
 #include "ui/ethumanreadable.h"
 
 #include <functional>

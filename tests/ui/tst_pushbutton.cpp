@@ -1,7 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 #include "ui/etfactory.h"
 #include "ui/etpushbutton.h"
 #include "ui/etqualitylight.h"

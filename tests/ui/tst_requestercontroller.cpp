@@ -1,9 +1,9 @@
-#include "../app/configtesthelpers.h"
+#include "configtesthelpers.h"
 #include "lumotest.h"
 
-#include "app/etapplicationconfig.h"
-#include "app/etconfiggeneral.h"
 #include "catalog/etcurrency.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
 #include "templates/ettheme.h"
 #include "ui/etrequestercontroller.h"
 

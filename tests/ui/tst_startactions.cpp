@@ -2,9 +2,9 @@
 #include "startscreenfixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etplatformindependent.h"
 #include "app/etprogrammodeid.h"
 #include "catalog/etdiscountinfo.h"
+#include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"

@@ -1,7 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "app/etplatformindependent.h"
+#include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "ui/etamountlineedit.h"
 #include "ui/etcoloredit.h"

@@ -1,3 +1,0 @@
-#include "app/etquithandler.h"
-
-ETQuitHandler::~ETQuitHandler() = default;

@@ -1,0 +1,156 @@
+#include "core/etconfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString s_organisation = QStringLiteral("Lumo Color");
+const QString s_application = QStringLiteral("Tovalin");
+
+constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QSettings *newStore()
+{
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, s_organisation, s_application);
+}
+
+// The store may hold customer data; it must never be readable by others, not even for
+// the moment between its creation and the first save.
+void createOwnerOnly(const QString &fileName)
+{
+    if (QFileInfo::exists(fileName))
+        return;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly, s_ownerOnly))
+        qWarning() << "Cannot create the settings file" << fileName << file.errorString();
+}
+
+} // namespace
+
+class ETConfig::Access
+{
+public:
+    explicit Access(ETConfig *config)
+        : m_config(config)
+        , m_opened(!config->isOpen())
+    {
+        config->openSettings();
+    }
+    ~Access()
+    {
+        if (m_opened)
+            m_config->closeSettings();
+    }
+    Access(const Access &) = delete;
+    Access &operator=(const Access &) = delete;
+
+    QSettings *operator->() const { return m_config->m_settings; }
+
+private:
+    ETConfig *m_config;
+    bool m_opened;
+};
+
+ETConfig::ETConfig()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.isEmpty() || QFileInfo(arguments.first()).baseName().isEmpty())
+        qFatal("programname unknown, cannot access registry");
+}
+
+ETConfig::~ETConfig()
+{
+    closeSettings();
+}
+
+void ETConfig::openSettings()
+{
+    if (!m_settings)
+        m_settings = newStore();
+}
+
+void ETConfig::closeSettings()
+{
+    if (!m_settings)
+        return;
+    const QString fileName = m_settings->fileName();
+    createOwnerOnly(fileName);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        qWarning() << "Cannot write the settings file" << fileName;
+    // A rewrite may have replaced the file; keep it private to its owner.
+    if (QFileInfo::exists(fileName))
+        QFile::setPermissions(fileName, s_ownerOnly);
+    delete m_settings;
+    m_settings = nullptr;
+}
+
+QString ETConfig::stringValue(const QString &key, const QString &defaultValue)
+{
+    Access store(this);
+    return store->value(key, defaultValue).toString();
+}
+
+int ETConfig::intValue(const QString &key, int defaultValue)
+{
+    Access store(this);
+    if (!store->contains(key))
+        return defaultValue;
+    return store->value(key).toString().toInt();
+}
+
+bool ETConfig::boolValue(const QString &key, bool defaultValue)
+{
+    Access store(this);
+    return store->value(key, defaultValue).toBool();
+}
+
+bool ETConfig::contains(const QString &key)
+{
+    Access store(this);
+    return store->contains(key);
+}
+
+void ETConfig::setStringValue(const QString &key, const QString &text)
+{
+    Access store(this);
+    store->setValue(key, text);
+}
+
+void ETConfig::setIntValue(const QString &key, int number)
+{
+    setStringValue(key, QString::number(number));
+}
+
+void ETConfig::setBoolValue(const QString &key, bool flag)
+{
+    setStringValue(key, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ETConfig::removeValue(const QString &key)
+{
+    Access store(this);
+    store->remove(key);
+}
+
+void ETConfig::storeIntValue(const QString &key, int number)
+{
+    openSettings();
+    setIntValue(key, number);
+    closeSettings();
+}
+
+void ETConfig::clear()
+{
+}
+
+QString ETConfig::storeFileName()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, s_organisation, s_application);
+    return store.fileName();
+}

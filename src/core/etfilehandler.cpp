@@ -1,0 +1,295 @@
+#include "core/etfilehandler.h"
+
+#include "core/etpicturenamefilters.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kJpegQuality = 75;
+constexpr qint64 kCopyBlock = 1024 * 1024;
+
+constexpr QFileDevice::Permissions kAllWriteBits =
+    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+// Write protection is the owner's write bit, whoever runs the program.
+bool isWriteProtected(const QFileInfo &info)
+{
+    return !(QFile::permissions(info.absoluteFilePath()) & QFileDevice::WriteOwner);
+}
+
+bool sameFile(const QFileInfo &a, const QFileInfo &b)
+{
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return a.absoluteFilePath() == b.absoluteFilePath();
+}
+
+// Subfolders of a tree walk: no "CVS" folders and no links to folders.
+QFileInfoList treeSubfolders(const QString &folder)
+{
+    QFileInfoList result;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() != QLatin1String("CVS"))
+            result.append(entry);
+    }
+    return result;
+}
+
+QStringList matchingFiles(const QString &folder, const QStringList &nameFilters)
+{
+    return QDir(folder).entryList(nameFilters, QDir::Files, QDir::Unsorted);
+}
+
+} // namespace
+
+bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target) const
+{
+    if (image.isNull())
+        return false;
+    qDebug().noquote() << QStringLiteral("ETFileHandler::saveQImageAsJPEG size %1x%2 pixels")
+                              .arg(image.width())
+                              .arg(image.height());
+    const QString suffix = target.suffix().toLower();
+    const bool jpeg2000 = suffix == QLatin1String("j2k") || suffix == QLatin1String("jp2");
+    const QByteArray format = jpeg2000 ? QByteArrayLiteral("jp2") : QByteArrayLiteral("jpeg");
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    QSaveFile file(target.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target)
+{
+    const QString suffix = source.suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return copyFile(source, target);
+    QImageReader reader(source.absoluteFilePath());
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    return saveQImageAsJPEG(image, target);
+}
+
+bool ETFileHandler::makePath(const QString &folder) const
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    return QDir().mkpath(folder);
+}
+
+bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) const
+{
+    if (sameFile(source, target))
+        return true;
+    if (!makePath(target.absolutePath()))
+        return false;
+    QFile in(source.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                       + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return false;
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), kCopyBlock);
+        if (n == 0)
+            break;
+        if (n < 0 || out.write(block.constData(), n) != n)
+            return false;
+    }
+    if (!out.flush())
+        return false;
+    // Like a plain copy, the copy carries the source's permissions.
+    out.setPermissions(in.permissions());
+    out.close();
+    // rename(2) replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(out.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+QFileInfo ETFileHandler::uniqueFileName(const QFileInfo &wanted) const
+{
+    if (!wanted.exists())
+        return wanted;
+    static const QRegularExpression numbered(QStringLiteral("^(.*)_(\\d+)$"));
+    const QString suffix = wanted.suffix();
+    QString base = wanted.completeBaseName().left(50);
+    qint64 counter = 1;
+    const QRegularExpressionMatch match = numbered.match(base);
+    if (match.hasMatch()) {
+        bool ok = false;
+        const qint64 number = match.captured(2).toLongLong(&ok);
+        if (ok) {
+            counter = number;
+            base = match.captured(1);
+        }
+    }
+    const QDir folder = wanted.absoluteDir();
+    for (;; ++counter) {
+        const QFileInfo candidate(folder, QStringLiteral("%1_%2.%3").arg(base).arg(counter).arg(suffix));
+        if (!candidate.exists() && !candidate.isSymLink())
+            return candidate;
+    }
+}
+
+void ETFileHandler::setReadOnly(const QFileInfo &file, bool readOnly) const
+{
+    const QString path = file.absoluteFilePath();
+    // A link's permissions are those of what it points to; leave that alone.
+    if (!file.exists() || file.isSymLink())
+        return;
+    QFileDevice::Permissions permissions = QFile::permissions(path);
+    if (readOnly)
+        permissions &= ~kAllWriteBits;
+    else
+        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    QFile::setPermissions(path, permissions);
+}
+
+void ETFileHandler::setDirectoryReadOnly(const QDir &folder, bool readOnly) const
+{
+    if (!folder.exists())
+        return;
+    // "." and ".." would change the folder itself and its parent.
+    QDir listing(folder);
+    listing.setFilter(listing.filter() | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = listing.entryInfoList();
+    for (const QFileInfo &entry : entries)
+        setReadOnly(entry, readOnly);
+}
+
+QString ETFileHandler::readTextFile(const QFileInfo &file) const
+{
+    QFile in(file.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Could not open file %1").arg(file.absoluteFilePath());
+        return QString();
+    }
+    QTextStream stream(&in);
+    stream.setEncoding(QStringConverter::System);
+    QStringList lines;
+    QString line;
+    while (stream.readLineInto(&line))
+        lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ETFileHandler::readHtmlWithAbsolutePaths(const QFileInfo &file) const
+{
+    static const QRegularExpression reference(QStringLiteral("src=\\s*\""));
+    QString html = readTextFile(file);
+    // Escaped, so that a folder name cannot end the attribute early.
+    const QString folder = QDir::toNativeSeparators(file.absolutePath()).toHtmlEscaped();
+    html.replace(reference, QStringLiteral("src=\"") + folder + QLatin1Char('/'));
+    return html;
+}
+
+bool ETFileHandler::copyTreeWithProgress(const QString &source, const QString &target,
+                                         const QStringList &nameFilters, QProgressDialog *dialog) const
+{
+    const int count = prepareTreeCopy(source, target, nameFilters);
+    if (dialog)
+        dialog->setMaximum(count);
+    return copyTree(source, target, nameFilters, dialog);
+}
+
+int ETFileHandler::prepareTreeCopy(const QString &source, const QString &target,
+                                   const QStringList &nameFilters) const
+{
+    if (!QFileInfo(source).isDir())
+        return 0;
+    QDir().mkdir(target);
+    int count = int(matchingFiles(source, nameFilters).size());
+    for (const QFileInfo &sub : treeSubfolders(source))
+        count += prepareTreeCopy(sub.absoluteFilePath(), target + QLatin1Char('/') + sub.fileName(), nameFilters);
+    return count;
+}
+
+bool ETFileHandler::copyTree(const QString &source, const QString &target, const QStringList &nameFilters,
+                             QProgressDialog *dialog) const
+{
+    if (!QFileInfo(source).isDir())
+        return true;
+    for (const QString &name : matchingFiles(source, nameFilters)) {
+        copyFile(QFileInfo(source + QLatin1Char('/') + name), QFileInfo(target + QLatin1Char('/') + name));
+        if (dialog) {
+            dialog->setValue(dialog->value() + 1);
+            QApplication::processEvents();
+            if (dialog->wasCanceled())
+                return false;
+        }
+    }
+    for (const QFileInfo &sub : treeSubfolders(source)) {
+        if (!copyTree(sub.absoluteFilePath(), target + QLatin1Char('/') + sub.fileName(), nameFilters, dialog))
+            return false;
+    }
+    return true;
+}
+
+void ETFileHandler::removeFiles(const QDir &folder) const
+{
+    // Folders are listed for the links among them; broken links are listed as system entries.
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        // A link goes as a link, whatever it points to.
+        if (entry.isSymLink() || (entry.isFile() && !isWriteProtected(entry)))
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+void ETFileHandler::removeDirectoryRecursively(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        return;
+    const QDir folder(path);
+    const QStringList pictures = ETPlatformIndependent::instance()->findFiles(path, pictureNameFilters());
+    for (const QString &name : pictures) {
+        const QString file = folder.absoluteFilePath(name);
+        if (!QFileInfo(file).isSymLink())
+            QFile::setPermissions(file, kAllWriteBits);
+        QFile::remove(file);
+    }
+    removeFiles(folder);
+    const QFileInfoList subfolders =
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo &sub : subfolders) {
+        if (!isWriteProtected(sub))
+            removeDirectoryRecursively(sub.absoluteFilePath());
+    }
+    QDir().rmdir(info.absoluteFilePath());
+}
+
+QDomElement ETFileHandler::readXmlFileAtPath(const QString &path) const
+{
+    return readXmlFile(QFileInfo(path));
+}

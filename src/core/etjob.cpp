@@ -1,0 +1,6 @@
+#include "core/etjob.h"
+
+bool ETJob::run()
+{
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "core/etquithandler.h"
+
+ETQuitHandler::~ETQuitHandler() = default;

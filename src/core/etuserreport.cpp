@@ -1,0 +1,67 @@
+#include "core/etuserreport.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+std::atomic_bool s_batchMode{false};
+QMutex s_handlerMutex;
+ETUserReport::Handler s_handler;
+
+ETUserReport::Handler currentHandler()
+{
+    QMutexLocker lock(&s_handlerMutex);
+    return s_handler;
+}
+
+bool onGuiThread()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+void ETUserReport::setHandler(const Handler &handler)
+{
+    QMutexLocker lock(&s_handlerMutex);
+    s_handler = handler;
+}
+
+void ETUserReport::setBatchMode(bool batch)
+{
+    s_batchMode = batch;
+}
+
+bool ETUserReport::batchMode()
+{
+    return s_batchMode;
+}
+
+bool ETUserReport::canShowWidgets()
+{
+    return !s_batchMode && onGuiThread();
+}
+
+void ETUserReport::xmlError(const QString &path, int line, int column, const QString &message)
+{
+    if (!onGuiThread())
+        return;
+    const Handler handler = currentHandler();
+    if (handler.xmlError)
+        handler.xmlError(path, line, column, message);
+}
+
+void ETUserReport::warning(const QString &title, const QString &text)
+{
+    if (!onGuiThread())
+        return;
+    const Handler handler = currentHandler();
+    if (handler.warning)
+        handler.warning(title, text);
+}

@@ -1,0 +1,100 @@
+#include "core/etversionconfig.h"
+
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QMutex s_instanceMutex;
+ETVersionConfig *s_instance = nullptr;
+
+} // namespace
+
+ETVersionConfig::ETVersionConfig()
+    : ETXMLConfig(QStringLiteral("version.xml"), true)
+{
+}
+
+ETVersionConfig *ETVersionConfig::instance()
+{
+    QMutexLocker lock(&s_instanceMutex);
+    if (!s_instance)
+        s_instance = new ETVersionConfig;
+    return s_instance;
+}
+
+void ETVersionConfig::resetForTests()
+{
+    QMutexLocker lock(&s_instanceMutex);
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+QString ETVersionConfig::version() const
+{
+    const QString override = versionOverride();
+    if (!override.isEmpty())
+        return override;
+    return attribute(QStringLiteral("version"), QStringLiteral("number"), QStringLiteral("1.0.0"));
+}
+
+void ETVersionConfig::setVersionOverride(const QString &version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_versionOverride = version;
+}
+
+QString ETVersionConfig::versionOverride() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_versionOverride;
+}
+
+QDateTime ETVersionConfig::buildDate() const
+{
+    const QString date = attribute(QStringLiteral("build"), QStringLiteral("date"));
+    if (date.isEmpty())
+        return QDateTime::currentDateTime();
+    return QDateTime::fromString(date, Qt::ISODate);
+}
+
+QString ETVersionConfig::buildDateString() const
+{
+    return buildDate().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString ETVersionConfig::distributionChannel() const
+{
+    return attribute(QStringLiteral("distribution"), QStringLiteral("channel"), QStringLiteral("default"));
+}
+
+QString ETVersionConfig::softwareSource() const
+{
+    return attribute(QStringLiteral("distribution"), QStringLiteral("softwaresource"), QStringLiteral("NN"));
+}
+
+int ETVersionConfig::versionNumber() const
+{
+    // Clamped after every step: a long or large version saturates instead of wrapping
+    // into a negative or unrelated number.
+    constexpr qint64 lowest = std::numeric_limits<int>::min();
+    constexpr qint64 highest = std::numeric_limits<int>::max();
+    qint64 number = 0;
+    const QStringList parts = version().split(QLatin1Char('.'));
+    for (const QString &part : parts)
+        number = std::clamp(number * 1000 + part.toInt(), lowest, highest);
+    return int(number);
+}
+
+QString ETVersionConfig::twoDigitVersion() const
+{
+    QStringList parts = version().split(QLatin1Char('.'));
+    for (QString &part : parts) {
+        if (part.size() < 3)
+            part = (QStringLiteral("00") + part).right(2);
+    }
+    return parts.join(QLatin1Char('.'));
+}

@@ -1,0 +1,188 @@
+#include "core/etxmlconfig.h"
+
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
+#include "core/etxmlhelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+const QString kDefaultFile = QStringLiteral("default.xml");
+constexpr int kScrambleKeyLength = int(sizeof(ETXmlScrambleKey)) - 1;
+static_assert(kScrambleKeyLength == 9);
+
+// Configuration files are read by several objects (every file with the fall-back flag
+// reads "default.xml" when its own is missing), so one broken file would otherwise greet
+// the user with the same box again and again. A changed file counts as a new one.
+bool firstParseErrorOf(const QFileInfo &fileInfo)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QString key = fileInfo.absoluteFilePath() + QLatin1Char('|')
+        + QString::number(fileInfo.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+        + QString::number(fileInfo.size());
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
+}
+
+void logCannotOpen(const QString &path)
+{
+    qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
+}
+
+enum class ParseErrorBox { Always, OncePerFile };
+
+QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
+{
+    const QString path = fileInfo.absoluteFilePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logCannotOpen(path);
+        return QDomElement();
+    }
+
+    // The declared encoding is not consulted: configuration and project files are UTF-8.
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    const QString content = stream.readAll();
+    file.close();
+
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(content, false, &message, &line, &column)) {
+        qWarning().noquote()
+            << QStringLiteral("Error parsing %1, line %2, column %3: %4").arg(path).arg(line).arg(column).arg(message);
+        if (box == ParseErrorBox::Always || firstParseErrorOf(QFileInfo(path)))
+            ETUserReport::xmlError(path, line, column, message);
+        return QDomElement();
+    }
+    return document.documentElement();
+}
+
+QString childElementText(const QString &name, const QDomNode &parent)
+{
+    return childNamed(parent, name).toElement().text();
+}
+
+} // namespace
+
+ETXMLConfig::ETXMLConfig(const QString &fileName, bool fallBackToDefault)
+    : m_fileName(fileName)
+    , m_fallBackToDefault(fallBackToDefault)
+{
+    ETXMLConfig::load();
+}
+
+ETXMLConfig::~ETXMLConfig() = default;
+
+void ETXMLConfig::load()
+{
+    if (open(m_fileName))
+        return;
+    if (!m_fallBackToDefault)
+        return;
+    if (open(kDefaultFile))
+        return;
+    qWarning().noquote() << QStringLiteral("Konnte default.xml nicht lesen.");
+}
+
+bool ETXMLConfig::open(const QString &name)
+{
+    const QString path = ETPlatformIndependent::instance()->resolvePath(name, false);
+    m_root = readXml(QFileInfo(path), ParseErrorBox::OncePerFile);
+    if (!m_root.isNull())
+        return true;
+
+    const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, false);
+    qWarning().noquote() << QStringLiteral("Could not open config file: %1")
+                                .arg(QDir::current().absoluteFilePath(configured));
+    return false;
+}
+
+QDomNode ETXMLConfig::element(const QString &name) const
+{
+    return childNamed(m_root, name);
+}
+
+QString ETXMLConfig::text(const QString &name, const QString &defaultValue) const
+{
+    const QString value = element(name).toElement().text();
+    return value.isEmpty() ? defaultValue : value;
+}
+
+QString ETXMLConfig::attribute(const QString &elementName, const QString &attributeName,
+                               const QString &defaultValue) const
+{
+    return attributeString(element(elementName), attributeName, defaultValue);
+}
+
+bool ETXMLConfig::boolAttribute(const QString &elementName, const QString &attributeName, bool defaultValue) const
+{
+    return attributeBool(element(elementName), attributeName, defaultValue);
+}
+
+int ETXMLConfig::intAttribute(const QString &elementName, const QString &attributeName, int defaultValue) const
+{
+    return attributeInt(element(elementName), attributeName, defaultValue);
+}
+
+QDomElement readXmlFile(const QFileInfo &fileInfo)
+{
+    return readXml(fileInfo, ParseErrorBox::Always);
+}
+
+QDomElement readScrambledXmlFile(const QFileInfo &fileInfo)
+{
+    const QString path = fileInfo.absoluteFilePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logCannotOpen(path);
+        return QDomElement();
+    }
+    if (file.size() < 5)
+        return QDomElement();
+    QByteArray bytes = file.readAll();
+    file.close();
+
+    // Whatever precedes the first "k" is a header; the scrambled document starts there.
+    const qsizetype start = bytes.indexOf(char(0x6B));
+    if (start < 0)
+        return QDomElement();
+    QByteArray data = bytes.mid(start);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ ETXmlScrambleKey[i % kScrambleKeyLength]);
+
+    QDomDocument document;
+    if (!document.setContent(data))
+        return QDomElement();
+    return document.documentElement();
+}
+
+void readIntIfUnset(bool force, int &target, const QString &name, const QDomNode &parent)
+{
+    if (force || target == 0)
+        target = childElementText(name, parent).toInt();
+}
+
+void readIntIfUnset(bool force, qint64 &target, const QString &name, const QDomNode &parent)
+{
+    if (force || target == 0)
+        target = childElementText(name, parent).toLongLong();
+}
+
+void readStringIfEmpty(bool force, QString &target, const QString &name, const QDomNode &parent)
+{
+    if (force || target.isEmpty())
+        target = childElementText(name, parent);
+}

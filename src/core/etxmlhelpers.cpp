@@ -1,0 +1,359 @@
+#include "core/etxmlhelpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace {
+
+// The colour that stands for "no colour given": invalid, and fully transparent so that a
+// caller painting it anyway paints nothing.
+QColor noColor()
+{
+    QColor color;
+    color.setAlpha(0);
+    return color;
+}
+
+QColor defaultOrNoColor(const QColor &defaultColor)
+{
+    return defaultColor.isValid() ? defaultColor : noColor();
+}
+
+// Words of the general boolean rule, already lower-cased and trimmed; 1 true, 0 false, -1 neither.
+int boolWord(const QString &word)
+{
+    if (word == QLatin1String("yes") || word == QLatin1String("true") || word == QLatin1String("1"))
+        return 1;
+    if (word == QLatin1String("no") || word == QLatin1String("false") || word == QLatin1String("0"))
+        return 0;
+    return -1;
+}
+
+int intOrDefault(const QString &text, int defaultValue)
+{
+    return text.isEmpty() ? defaultValue : text.toInt();
+}
+
+double doubleOrDefault(const QString &text, double defaultValue)
+{
+    return text.isEmpty() ? defaultValue : text.toDouble();
+}
+
+int productKind(const QString &word)
+{
+    static const struct {
+        const char *name;
+        int kind;
+    } kinds[] = {
+        {"PRODUCT_FOTO", 1},     {"PRODUCT_GIFT", 2},    {"PRODUCT_CALENDAR", 4},
+        {"PRODUCT_FOTOBOOK", 8}, {"PRODUCT_COUPON", 16}, {"PRODUCT_POSTER", 32},
+    };
+    const QString upper = word.toUpper();
+    for (const auto &k : kinds) {
+        if (upper == QLatin1String(k.name))
+            return k.kind;
+    }
+    return 0;
+}
+
+QString doctypeText(const QDomDocumentType &type)
+{
+    QString text = QStringLiteral("<!DOCTYPE ") + type.name();
+    if (!type.publicId().isEmpty())
+        text += QStringLiteral(" PUBLIC \"%1\" \"%2\"").arg(type.publicId(), type.systemId());
+    else if (!type.systemId().isEmpty())
+        text += QStringLiteral(" SYSTEM \"%1\"").arg(type.systemId());
+    if (!type.internalSubset().isEmpty())
+        text += QStringLiteral(" [") + type.internalSubset() + QLatin1Char(']');
+    return text + QLatin1Char('>');
+}
+
+void writeElement(QXmlStreamWriter &writer, const QDomElement &element);
+
+void writeNode(QXmlStreamWriter &writer, const QDomNode &node)
+{
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode:
+        writeElement(writer, node.toElement());
+        break;
+    case QDomNode::TextNode:
+        writer.writeCharacters(node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        writer.writeCDATA(node.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        writer.writeComment(node.nodeValue());
+        break;
+    case QDomNode::EntityReferenceNode:
+        writer.writeEntityReference(node.nodeName());
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        // The declaration is written anew: the text is UTF-8 whatever the old one said.
+        if (instruction.target() == QLatin1String("xml"))
+            writer.writeStartDocument();
+        else
+            writer.writeProcessingInstruction(instruction.target(), instruction.data());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void writeElement(QXmlStreamWriter &writer, const QDomElement &element)
+{
+    writer.writeStartElement(element.tagName());
+    const QDomNamedNodeMap attributes = element.attributes();
+    QList<QDomAttr> sorted;
+    sorted.reserve(attributes.count());
+    for (int i = 0; i < attributes.count(); ++i)
+        sorted.append(attributes.item(i).toAttr());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
+    for (const QDomAttr &attribute : std::as_const(sorted))
+        writer.writeAttribute(attribute.name(), attribute.value());
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        writeNode(writer, child);
+    writer.writeEndElement();
+}
+
+} // namespace
+
+QDomElement appendChildElement(QDomDocument &document, const QDomNode &parent, const QString &tagName)
+{
+    QDomElement element = document.createElement(tagName);
+    // Copied only now: when the parent is the document itself, it has its content by now.
+    QDomNode(parent).appendChild(element);
+    return element;
+}
+
+QDomElement appendTextElement(QDomDocument &document, const QDomNode &parent, const QString &tagName,
+                              const QString &text)
+{
+    QDomElement element = appendChildElement(document, parent, tagName);
+    element.appendChild(document.createTextNode(text));
+    return element;
+}
+
+QDomElement appendIntElement(QDomDocument &document, const QDomNode &parent, const QString &tagName, qint64 value)
+{
+    return appendTextElement(document, parent, tagName, QString::number(value));
+}
+
+void setBoolAttribute(QDomElement element, const QString &name, bool value)
+{
+    element.setAttribute(name, value ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+QString escapeXml(const QString &text)
+{
+    // The ampersand goes first so that the entities of the later steps stay intact.
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return escaped;
+}
+
+QByteArray xmlDocumentBytes(const QDomDocument &document)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    // QDom keeps the document type beside the children; it goes right before the root.
+    const QDomDocumentType type = document.doctype();
+    bool typeWritten = type.name().isEmpty();
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isDocumentType())
+            continue;
+        if (node.isElement() && !typeWritten) {
+            writer.writeDTD(doctypeText(type));
+            typeWritten = true;
+        }
+        writeNode(writer, node);
+    }
+    writer.writeEndDocument();
+    // Without a declaration the writer starts the first element on a new line.
+    if (bytes.startsWith('\n'))
+        bytes.remove(0, 1);
+    return bytes;
+}
+
+bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file)
+{
+    const QString path = file.absoluteFilePath();
+    // The new content goes to a temporary file beside the target and replaces it only when
+    // completely written, so a full disk or a lost folder never leaves a half-written file.
+    // QSaveFile refuses a write-protected file or a folder as the target.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    const QByteArray bytes = xmlDocumentBytes(document);
+    if (out.write(bytes) != bytes.size()) {
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+        out.cancelWriting();
+        return false;
+    }
+
+    if (QFileInfo::exists(path)) {
+        // One generation of backups. A copy rather than a move: the old file must stay in
+        // place until the new one has been committed.
+        const QString backup = path + QLatin1Char('~');
+        QFile::remove(backup);
+        if (!QFile::copy(path, backup))
+            qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
+    }
+
+    if (!out.commit()) {
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+QDomNode childNamed(const QDomNode &node, const QString &name)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.nodeName() == name)
+            return child;
+    }
+    return QDomNode();
+}
+
+QString attributeString(const QDomNode &node, const QString &name, const QString &defaultValue)
+{
+    if (node.isNull())
+        return defaultValue;
+    const QString value = node.toElement().attribute(name);
+    return value.isEmpty() ? defaultValue : value;
+}
+
+int attributeInt(const QDomNode &node, const QString &name, int defaultValue)
+{
+    return intOrDefault(attributeString(node, name), defaultValue);
+}
+
+double attributeDouble(const QDomNode &node, const QString &name, double defaultValue)
+{
+    return doubleOrDefault(attributeString(node, name), defaultValue);
+}
+
+bool attributeBool(const QDomNode &node, const QString &name, bool defaultValue)
+{
+    return parseBool(attributeString(node, name), defaultValue);
+}
+
+bool parseBool(const QString &text, bool defaultValue)
+{
+    const int value = boolWord(text.trimmed().toLower());
+    return value < 0 ? defaultValue : value == 1;
+}
+
+QDateTime attributeDateTime(const QDomNode &node, const QString &name, const QString &defaultText)
+{
+    return QDateTime::fromString(attributeString(node, name, defaultText), QStringLiteral("yyyyMMddHHmm"));
+}
+
+int attributeProductKind(const QDomNode &node, const QString &name, int defaultValue)
+{
+    const QString value = attributeString(node, name);
+    return value.isEmpty() ? defaultValue : productKind(value);
+}
+
+QColor attributeColor(const QDomNode &node, const QString &name, const QColor &defaultColor)
+{
+    const QDomElement element = node.toElement();
+    if (!element.hasAttribute(name))
+        return defaultOrNoColor(defaultColor);
+    return QColor::fromString(element.attribute(name).trimmed());
+}
+
+QDomNode findChildByAttribute(const QDomNode &parent, const QString &name, const QString &value)
+{
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        // A non-element or a missing attribute reads as "", which equals an empty value.
+        if (child.toElement().attribute(name) == value)
+            return child;
+    }
+    return QDomNode();
+}
+
+QString elementAttribute(const QDomElement &element, const QString &name, const QString &defaultValue)
+{
+    return namedNodeMapValue(element.attributes(), name, defaultValue);
+}
+
+QString elementAttributeLower(const QDomElement &element, const QString &name, const QString &defaultValue)
+{
+    return elementAttribute(element, name, defaultValue).toLower();
+}
+
+QString namedNodeMapValue(const QDomNamedNodeMap &map, const QString &name, const QString &defaultValue)
+{
+    const QDomNode item = map.namedItem(name);
+    if (item.isNull())
+        return defaultValue;
+    return item.nodeValue().simplified();
+}
+
+QString childText(const QDomNode &node, const QString &childName, const QString &defaultValue)
+{
+    const QString text = childNamed(node, childName).toElement().text();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+int elementInt(const QDomElement &element, const QString &name, int defaultValue)
+{
+    return intOrDefault(elementAttribute(element, name), defaultValue);
+}
+
+int namedNodeMapInt(const QDomNamedNodeMap &map, const QString &name, int defaultValue)
+{
+    return intOrDefault(namedNodeMapValue(map, name), defaultValue);
+}
+
+double namedNodeMapDouble(const QDomNamedNodeMap &map, const QString &name, double defaultValue)
+{
+    return doubleOrDefault(namedNodeMapValue(map, name), defaultValue);
+}
+
+bool namedNodeMapBool(const QDomNamedNodeMap &map, const QString &name, bool defaultValue)
+{
+    return parseBool(namedNodeMapValue(map, name), defaultValue);
+}
+
+QColor readColorAttribute(const QDomNamedNodeMap &map, const QString &name, const QColor &defaultColor)
+{
+    if (!map.contains(name))
+        return defaultOrNoColor(defaultColor);
+    return QColor::fromString(namedNodeMapValue(map, name));
+}
+
+QFont readFont(const QDomElement &element)
+{
+    QFont font;
+    font.setBold(elementAttribute(element, QStringLiteral("bold"), QStringLiteral("false")) == QLatin1String("true"));
+    font.setFamily(elementAttribute(element, QStringLiteral("face"), QStringLiteral("Arial")));
+    font.setItalic(elementAttribute(element, QStringLiteral("italic"), QStringLiteral("false"))
+                   == QLatin1String("true"));
+    const int size = elementInt(element, QStringLiteral("size"), elementInt(element, QStringLiteral("fontsize"), 12));
+    if (size > 0)
+        font.setPointSize(size);
+    return font;
+}
+
+QSize readSizeAttributes(const QDomElement &element)
+{
+    return QSize(element.attribute(QStringLiteral("width")).toInt(),
+                 element.attribute(QStringLiteral("height")).toInt());
+}

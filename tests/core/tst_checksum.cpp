@@ -1,0 +1,216 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "core/etdirectorychecksum.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(rng.bounded(256));
+    return bytes;
+}
+
+// The folder value as the format defines it, computed with Qt's own CRC over whole files.
+quint16 expectedValue(const QList<QByteArray> &contents, quint16 mask)
+{
+    quint16 value = 0;
+    for (const QByteArray &c : contents)
+        value ^= qChecksum(c, Qt::ChecksumIso3309);
+    return value ^ mask;
+}
+
+} // namespace
+
+class TestDirectoryChecksum : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void crcCheckValue();
+    void fileCrcMatchesQt_data();
+    void fileCrcMatchesQt();
+    void checksumText_data();
+    void checksumText();
+    void folderValueCoversOnlyPlainFiles();
+    void writtenFileVerifies();
+    void changesDetected_data();
+    void changesDetected();
+    void checksumFileContentMustMatchExactly_data();
+    void checksumFileContentMustMatchExactly();
+    void missingFolderFails();
+    void unwritableFolderReportsFailure();
+
+private:
+    QString makeFolder();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_mask = 0;
+};
+
+void TestDirectoryChecksum::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // An empty folder carries the mask alone.
+    QTemporaryDir empty;
+    m_mask = directoryChecksum(empty.path());
+}
+
+// A folder of three files, a hidden file and a subfolder with a file.
+QString TestDirectoryChecksum::makeFolder()
+{
+    const QString f = m_dir->path() + QStringLiteral("/order");
+    LumoTest::writeFile(f + QStringLiteral("/00000001.jpg"), randomBytes(3000, 1));
+    LumoTest::writeFile(f + QStringLiteral("/00000002.jpg"), randomBytes(1 << 20, 2));
+    LumoTest::writeFile(f + QStringLiteral("/order.txt"), "FILE=00000001.jpg\r\n");
+    LumoTest::writeFile(f + QStringLiteral("/.hidden"), "not covered");
+    LumoTest::writeFile(f + QStringLiteral("/sub/inner.jpg"), "not covered either");
+    return f;
+}
+
+void TestDirectoryChecksum::crcCheckValue()
+{
+    const QByteArray digits("123456789");
+    QCOMPARE(quint16(~crc16Iso3309Update(0xFFFF, digits.constData(), digits.size())), quint16(0x906E));
+}
+
+void TestDirectoryChecksum::fileCrcMatchesQt_data()
+{
+    QTest::addColumn<int>("size");
+    // Around the 8-byte stride of the fast loop and the 1 MB read block.
+    for (int size : {0, 1, 7, 8, 9, 4095, (1 << 20) - 1, 1 << 20, (1 << 20) + 13, 3 * (1 << 20) + 5})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TestDirectoryChecksum::fileCrcMatchesQt()
+{
+    QFETCH(int, size);
+    const QByteArray content = randomBytes(size, quint32(size) + 7);
+    QVERIFY(LumoTest::writeFile(m_dir->path() + QStringLiteral("/f.bin"), content));
+    QCOMPARE(fileChecksum(m_dir->path(), QStringLiteral("f.bin")), qChecksum(content, Qt::ChecksumIso3309));
+}
+
+void TestDirectoryChecksum::checksumText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << "V1.0-0";
+    QTest::newRow("largest positive") << 0x7FFF << "V1.0-32767";
+    QTest::newRow("high bit set") << 0xFFFE << "V1.0--2";
+    QTest::newRow("smallest") << 0x8000 << "V1.0--32768";
+}
+
+void TestDirectoryChecksum::checksumText()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QCOMPARE(::checksumText(quint16(value)), text);
+}
+
+void TestDirectoryChecksum::folderValueCoversOnlyPlainFiles()
+{
+    const QString f = makeFolder();
+    // A checksum file in other letter case is left out like the real one.
+    LumoTest::writeFile(f + QStringLiteral("/Checksum.TXT"), "V1.0-1");
+    const quint16 expected = expectedValue({randomBytes(3000, 1), randomBytes(1 << 20, 2),
+                                            QByteArray("FILE=00000001.jpg\r\n")},
+                                           m_mask);
+    QCOMPARE(directoryChecksum(f), expected);
+}
+
+void TestDirectoryChecksum::writtenFileVerifies()
+{
+    const QString f = makeFolder();
+    QVERIFY(verifyDirectoryChecksum(f)); // no checksum file yet: passes
+    QVERIFY(writeDirectoryChecksum(f));
+    QFile file(f + QStringLiteral("/checksum.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(file.readAll()), ::checksumText(directoryChecksum(f)));
+    QCOMPARE(readChecksumFile(f), ::checksumText(directoryChecksum(f)));
+    QVERIFY(verifyDirectoryChecksum(f));
+    // Writing again replaces the file and still verifies (the file does not cover itself).
+    QVERIFY(writeDirectoryChecksum(f));
+    QVERIFY(verifyDirectoryChecksum(f));
+}
+
+void TestDirectoryChecksum::changesDetected_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stillValid");
+    QTest::newRow("one byte changed") << "tamper" << false;
+    QTest::newRow("file added") << "add" << false;
+    QTest::newRow("file removed") << "remove" << false;
+    QTest::newRow("file renamed") << "rename" << true;
+    QTest::newRow("file in subfolder changed") << "subfolder" << true;
+    QTest::newRow("hidden file changed") << "hidden" << true;
+}
+
+void TestDirectoryChecksum::changesDetected()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stillValid);
+    const QString f = makeFolder();
+    QVERIFY(writeDirectoryChecksum(f));
+    if (change == QLatin1String("tamper")) {
+        QFile file(f + QStringLiteral("/00000002.jpg"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(700000);
+        char c = 0;
+        file.getChar(&c);
+        file.seek(700000);
+        file.putChar(char(c ^ 0x01));
+    } else if (change == QLatin1String("add")) {
+        LumoTest::writeFile(f + QStringLiteral("/extra.jpg"), "x");
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(f + QStringLiteral("/order.txt")));
+    } else if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(f + QStringLiteral("/order.txt"), f + QStringLiteral("/renamed.txt")));
+    } else if (change == QLatin1String("subfolder")) {
+        LumoTest::writeFile(f + QStringLiteral("/sub/inner.jpg"), "changed");
+    } else if (change == QLatin1String("hidden")) {
+        LumoTest::writeFile(f + QStringLiteral("/.hidden"), "changed");
+    }
+    QCOMPARE(verifyDirectoryChecksum(f), stillValid);
+}
+
+void TestDirectoryChecksum::checksumFileContentMustMatchExactly_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("exact") << "" << true;
+    QTest::newRow("line end") << "\r\n" << false;
+    QTest::newRow("blank") << " " << false;
+}
+
+void TestDirectoryChecksum::checksumFileContentMustMatchExactly()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, valid);
+    const QString f = makeFolder();
+    const QString text = ::checksumText(directoryChecksum(f)) + suffix;
+    QVERIFY(LumoTest::writeFile(f + QStringLiteral("/checksum.txt"), text.toLatin1()));
+    QCOMPARE(verifyDirectoryChecksum(f), valid);
+}
+
+void TestDirectoryChecksum::missingFolderFails()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Verzeichnis existiert nicht");
+    QVERIFY(!verifyDirectoryChecksum(m_dir->path() + QStringLiteral("/nothing")));
+}
+
+void TestDirectoryChecksum::unwritableFolderReportsFailure()
+{
+    // A folder below a regular file cannot exist, even for root.
+    QVERIFY(LumoTest::writeFile(m_dir->path() + QStringLiteral("/plain"), "x"));
+    QTest::ignoreMessage(QtWarningMsg, "konnte checksum.txt nicht schreiben");
+    QVERIFY(!writeDirectoryChecksum(m_dir->path() + QStringLiteral("/plain/folder")));
+}
+
+LUMO_TEST(TestDirectoryChecksum)
+#include "tst_checksum.moc"

@@ -1,0 +1,337 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "filetreeutil.h"
+
+#include "core/etfilehandler.h"
+#include "core/etmath.h"
+
+#include <QImageReader>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+void makeReadOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup);
+}
+
+} // namespace
+
+class TestFileHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void copyFileCreatesFolderAndReplaces();
+    void copyFileOntoItself();
+    void failedCopyKeepsTarget();
+    void uniqueFileName_data();
+    void uniqueFileName();
+    void readOnlyBits();
+    void readTextFile();
+    void htmlReferencesBecomeAbsolute();
+    void treeCopy();
+    void treeCopyCancelled();
+    void removeRecursively();
+    void removeRecursivelyKeepsProtectedText();
+    void jpegSaveAndConvert();
+
+private:
+    QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ETFileHandler m_handler;
+};
+
+void TestFileHandler::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileHandler::copyFileCreatesFolderAndReplaces()
+{
+    QVERIFY(LumoTest::writeFile(path("src.jpg"), "picture"));
+    QFile::setPermissions(path("src.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("new/deep/dst.jpg"))));
+    QCOMPARE(FileTree::read(path("new/deep/dst.jpg")), QByteArray("picture"));
+    QCOMPARE(QFile::permissions(path("new/deep/dst.jpg")), QFile::permissions(path("src.jpg")));
+
+    QVERIFY(LumoTest::writeFile(path("src.jpg"), "second"));
+    QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("new/deep/dst.jpg"))));
+    QCOMPARE(FileTree::read(path("new/deep/dst.jpg")), QByteArray("second"));
+    QCOMPARE(FileTree::entries(path("new/deep")), QStringList({"dst.jpg"}));
+}
+
+void TestFileHandler::copyFileOntoItself()
+{
+    QVERIFY(LumoTest::writeFile(path("same.jpg"), "me"));
+    QVERIFY(m_handler.copyFile(QFileInfo(path("same.jpg")), QFileInfo(path("./same.jpg"))));
+    QCOMPARE(FileTree::read(path("same.jpg")), QByteArray("me"));
+}
+
+void TestFileHandler::failedCopyKeepsTarget()
+{
+    QVERIFY(LumoTest::writeFile(path("target.jpg"), "precious"));
+    // A folder opens but cannot be read, so the copy fails half-way.
+    QVERIFY(QDir().mkpath(path("notafile")));
+    QVERIFY(!m_handler.copyFile(QFileInfo(path("notafile")), QFileInfo(path("target.jpg"))));
+    QVERIFY(!m_handler.copyFile(QFileInfo(path("missing.jpg")), QFileInfo(path("target.jpg"))));
+    QCOMPARE(FileTree::read(path("target.jpg")), QByteArray("precious"));
+    QCOMPARE(FileTree::entries(m_dir->path()), QStringList({"notafile", "target.jpg"}));
+}
+
+void TestFileHandler::uniqueFileName_data()
+{
+    const QString longBase(60, QLatin1Char('x'));
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free name unchanged") << QStringList() << "photo.jpg" << "photo.jpg";
+    QTest::newRow("free long name unchanged") << QStringList() << longBase + ".jpg" << longBase + ".jpg";
+    QTest::newRow("first counter") << QStringList{"photo.jpg"} << "photo.jpg" << "photo_1.jpg";
+    QTest::newRow("taken counters skipped") << QStringList{"photo.jpg", "photo_1.jpg", "photo_2.jpg"}
+                                            << "photo.jpg" << "photo_3.jpg";
+    QTest::newRow("counts on from the name") << QStringList{"card_3.jpg"} << "card_3.jpg" << "card_4.jpg";
+    QTest::newRow("no suffix") << QStringList{"readme"} << "readme" << "readme_1.";
+    QTest::newRow("long name cut") << QStringList{longBase + ".jpg"} << longBase + ".jpg"
+                                   << QString(50, QLatin1Char('x')) + "_1.jpg";
+    QTest::newRow("last dot splits") << QStringList{"a.b.png"} << "a.b.png" << "a.b_1.png";
+}
+
+void TestFileHandler::uniqueFileName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, wanted);
+    QFETCH(QString, expected);
+    for (const QString &name : existing)
+        QVERIFY(LumoTest::writeFile(path(name), "x"));
+    QCOMPARE(m_handler.uniqueFileName(QFileInfo(path(wanted))).absoluteFilePath(), path(expected));
+}
+
+void TestFileHandler::readOnlyBits()
+{
+    // Qt reports WriteUser for whoever runs the test (root may write anything); the mode bits
+    // are owner, group and others.
+    const QFileDevice::Permissions writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QVERIFY(LumoTest::writeFile(path("folder/a.txt"), "a"));
+    QVERIFY(LumoTest::writeFile(path("folder/b.txt"), "b"));
+    QFile::setPermissions(path("folder/a.txt"), QFile::permissions(path("folder/a.txt")) | writeBits);
+    QVERIFY(QFile::permissions(path("folder/a.txt")) & QFileDevice::WriteOther);
+    const QFileDevice::Permissions folderBefore = QFile::permissions(path("folder"));
+    const QFileDevice::Permissions parentBefore = QFile::permissions(m_dir->path());
+
+    m_handler.setDirectoryReadOnly(QDir(path("folder")), true);
+    QCOMPARE(QFile::permissions(path("folder/a.txt")) & writeBits, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(path("folder/b.txt")) & writeBits, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(path("folder/a.txt")) & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
+    // Neither the folder itself nor its parent change.
+    QCOMPARE(QFile::permissions(path("folder")), folderBefore);
+    QCOMPARE(QFile::permissions(m_dir->path()), parentBefore);
+
+    m_handler.setReadOnly(QFileInfo(path("folder/a.txt")), false);
+    QCOMPARE(QFile::permissions(path("folder/a.txt")) & writeBits, QFileDevice::WriteOwner);
+    m_handler.setReadOnly(QFileInfo(path("folder/missing.txt")), true);
+    QVERIFY(!QFileInfo::exists(path("folder/missing.txt")));
+}
+
+void TestFileHandler::readTextFile()
+{
+    QVERIFY(LumoTest::writeFile(path("t.txt"), "first\r\nsecond\n\nlast\r\n"));
+    QCOMPARE(m_handler.readTextFile(QFileInfo(path("t.txt"))), QStringLiteral("first\nsecond\n\nlast"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Could not open file " + path("none.txt")));
+    QCOMPARE(m_handler.readTextFile(QFileInfo(path("none.txt"))), QString());
+}
+
+void TestFileHandler::htmlReferencesBecomeAbsolute()
+{
+    QVERIFY(LumoTest::writeFile(path("page/p.html"),
+                                "<img src=\"a.png\"><img src= \"b.png\"><img src='c.png'>"));
+    const QString folder = path("page");
+    QCOMPARE(m_handler.readHtmlWithAbsolutePaths(QFileInfo(path("page/p.html"))),
+             QStringLiteral("<img src=\"%1/a.png\"><img src=\"%1/b.png\"><img src='c.png'>").arg(folder));
+}
+
+void TestFileHandler::treeCopy()
+{
+    QVERIFY(LumoTest::writeFile(path("s/a.jpg"), "a"));
+    QVERIFY(LumoTest::writeFile(path("s/skip.txt"), "t"));
+    QVERIFY(LumoTest::writeFile(path("s/sub/b.jpg"), "b"));
+    QVERIFY(LumoTest::writeFile(path("s/CVS/c.jpg"), "cvs"));
+    QVERIFY(LumoTest::writeFile(path("elsewhere/d.jpg"), "linked"));
+    QVERIFY(QDir().mkpath(path("s/empty/inner")));
+    QVERIFY(QFile::link(path("elsewhere"), path("s/link")));
+
+    QProgressDialog dialog;
+    QVERIFY(m_handler.copyTreeWithProgress(path("s"), path("t"), {QStringLiteral("*.jpg")}, &dialog));
+    QCOMPARE(dialog.maximum(), 2);
+    QCOMPARE(FileTree::entries(path("t")), QStringList({"a.jpg", "empty", "empty/inner", "sub", "sub/b.jpg"}));
+    QCOMPARE(FileTree::read(path("t/sub/b.jpg")), QByteArray("b"));
+
+    QCOMPARE(m_handler.prepareTreeCopy(path("missing"), path("t2"), {}), 0);
+    QVERIFY(!QFileInfo::exists(path("t2")));
+    QVERIFY(m_handler.copyTreeWithProgress(path("missing"), path("t2"), {}, nullptr));
+}
+
+void TestFileHandler::treeCopyCancelled()
+{
+    QVERIFY(LumoTest::writeFile(path("s/a.jpg"), "a"));
+    QVERIFY(LumoTest::writeFile(path("s/b.jpg"), "b"));
+    QVERIFY(LumoTest::writeFile(path("s/sub/c.jpg"), "c"));
+    QProgressDialog dialog;
+    dialog.cancel();
+    QVERIFY(!m_handler.copyTreeWithProgress(path("s"), path("t"), {}, &dialog));
+    // One file copied, then the walk stopped; the folders were all made beforehand.
+    QCOMPARE(FileTree::entries(path("t")).filter(QStringLiteral(".jpg")).size(), 1);
+    QVERIFY(QFileInfo(path("t/sub")).isDir());
+}
+
+void TestFileHandler::removeRecursively()
+{
+    QVERIFY(LumoTest::writeFile(path("pool/00000001.JPG"), "p"));
+    makeReadOnly(path("pool/00000001.JPG"));
+    QVERIFY(LumoTest::writeFile(path("pool/notes.txt"), "n"));
+    QVERIFY(LumoTest::writeFile(path("pool/sub/deeper/x.png"), "x"));
+    QVERIFY(LumoTest::writeFile(path("outside/keep.jpg"), "k"));
+    QVERIFY(QFile::link(path("outside"), path("pool/linked")));
+    QVERIFY(QFile::link(path("outside/keep.jpg"), path("pool/linked.jpg")));
+
+    m_handler.removeDirectoryRecursively(path("pool"));
+    QVERIFY(!QFileInfo::exists(path("pool")));
+    QCOMPARE(FileTree::entries(path("outside")), QStringList({"keep.jpg"}));
+    QVERIFY(QFile::permissions(path("outside/keep.jpg")) & QFileDevice::WriteOwner);
+}
+
+void TestFileHandler::removeRecursivelyKeepsProtectedText()
+{
+    QVERIFY(LumoTest::writeFile(path("pool/a.jpg"), "p"));
+    makeReadOnly(path("pool/a.jpg"));
+    QVERIFY(LumoTest::writeFile(path("pool/protected.txt"), "t"));
+    makeReadOnly(path("pool/protected.txt"));
+    QVERIFY(LumoTest::writeFile(path("pool/free.txt"), "f"));
+    m_handler.removeDirectoryRecursively(path("pool"));
+    QCOMPARE(FileTree::entries(path("pool")), QStringList({"protected.txt"}));
+}
+
+void TestFileHandler::jpegSaveAndConvert()
+{
+    QVERIFY(!m_handler.saveQImageAsJPEG(QImage(), QFileInfo(path("null.jpg"))));
+    QVERIFY(!QFileInfo::exists(path("null.jpg")));
+
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(m_handler.saveQImageAsJPEG(image, QFileInfo(path("out.jpg"))));
+    QImageReader reader(path("out.jpg"));
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), QSize(40, 20));
+
+    QVERIFY(image.save(path("in.png")));
+    QVERIFY(m_handler.makePath(path("conv")));
+    QVERIFY(m_handler.convertToJpeg(QFileInfo(path("in.png")), QFileInfo(path("conv/in.jpg"))));
+    QCOMPARE(QImageReader(path("conv/in.jpg")).format(), QByteArray("jpeg"));
+    // A JPEG source is copied as it is.
+    QVERIFY(m_handler.convertToJpeg(QFileInfo(path("out.jpg")), QFileInfo(path("conv/copy.jpg"))));
+    QCOMPARE(FileTree::read(path("conv/copy.jpg")), FileTree::read(path("out.jpg")));
+    QVERIFY(!m_handler.convertToJpeg(QFileInfo(path("in.txt")), QFileInfo(path("conv/bad.jpg"))));
+}
+
+class TestMath : public QObject
+{
+    Q_OBJECT
+private slots:
+    void centerInRect();
+    void rotatePoint_data();
+    void rotatePoint();
+    void rotateRect_data();
+    void rotateRect();
+    void rotateRectRefusesOddAngles();
+    void scales();
+    void randomStringStaysInTable();
+};
+
+void TestMath::centerInRect()
+{
+    QCOMPARE(ETMath::centerInRect(QRect(10, 20, 100, 50), QSize(41, 20)), QPoint(39, 35));
+    QCOMPARE(ETMath::centerInRect(QRect(0, 0, 10, 10), QSize(13, 13)), QPoint(-1, -1));
+}
+
+void TestMath::rotatePoint_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("quarter turn") << QPoint(10, 0) << 90.0 << QPoint(0, 0) << QPoint(0, 10);
+    QTest::newRow("back a quarter") << QPoint(10, 0) << -90.0 << QPoint(0, 0) << QPoint(0, -10);
+    QTest::newRow("cut toward zero") << QPoint(10, 0) << 45.0 << QPoint(0, 0) << QPoint(7, 7);
+    QTest::newRow("negative cut toward zero") << QPoint(-10, 0) << 45.0 << QPoint(0, 0) << QPoint(-7, -7);
+    QTest::newRow("about a centre") << QPoint(15, 5) << 180.0 << QPoint(10, 5) << QPoint(5, 5);
+}
+
+void TestMath::rotatePoint()
+{
+    QFETCH(QPoint, point);
+    QFETCH(double, degrees);
+    QFETCH(QPoint, centre);
+    QFETCH(QPoint, expected);
+    QCOMPARE(ETMath::rotatePoint(point, degrees, centre), expected);
+    QCOMPARE(ETMath::rotatePolygon(QPolygon({point, point}), degrees, centre), QPolygon({expected, expected}));
+}
+
+void TestMath::rotateRect_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("-90") << -90 << QRect(24, -26, 50, 100);
+    QTest::newRow("90") << 90 << QRect(24, -26, 50, 100);
+    QTest::newRow("-270") << -270 << QRect(24, -26, 50, 100);
+    // Qt's integer centre of the rectangle is (49, 24), so even a half turn moves it.
+    QTest::newRow("180") << 180 << QRect(-1, -1, 100, 50);
+    QTest::newRow("0") << 0 << QRect(-1, -1, 100, 50);
+}
+
+void TestMath::rotateRect()
+{
+    QFETCH(int, degrees);
+    QFETCH(QRect, expected);
+    QCOMPARE(ETMath::rotateRect(QRect(0, 0, 100, 50), degrees), expected);
+}
+
+void TestMath::rotateRectRefusesOddAngles()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Fehler ETMath::rotateRect( 45 ): Winkel ist ungültig");
+    QCOMPARE(ETMath::rotateRect(QRect(0, 0, 100, 50), 45), QRect(0, 0, 100, 50));
+}
+
+void TestMath::scales()
+{
+    QCOMPARE(ETMath::fitScale(QSize(200, 100), QSize(100, 100)), 0.5);
+    QCOMPARE(ETMath::fitScale(QSize(100, 400), QSize(300, 200)), 0.5);
+    QCOMPARE(ETMath::metersToInches(0.0254), 1.0);
+}
+
+void TestMath::randomStringStaysInTable()
+{
+    const QString table = QStringLiteral("ABCDEFGHIJKMNOPQRSTUVXYZ");
+    QCOMPARE(ETMath::randomString(0), QString());
+    ETMath::randomize();
+    QSet<QChar> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const QString s = ETMath::randomString(5);
+        QCOMPARE(s.size(), 5);
+        for (QChar c : s) {
+            QVERIFY2(table.contains(c), qPrintable(s));
+            seen.insert(c);
+        }
+    }
+    // Every letter of the table is reachable.
+    QCOMPARE(seen.size(), table.size());
+}
+
+LUMO_TEST(TestFileHandler)
+LUMO_TEST(TestMath)
+#include "tst_filehandler.moc"

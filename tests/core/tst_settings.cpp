@@ -1,0 +1,824 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "memorykeyring.h"
+
+#include "core/etapplicationconfig.h"
+#include "core/etconfig.h"
+#include "core/etconfigeditor.h"
+#include "core/etconfiggeneral.h"
+#include "core/etconfigmemory.h"
+#include "core/etconfignetwork.h"
+#include "core/etconfigwindows.h"
+#include "core/etplatformindependent.h"
+#include "core/etrundirectory.h"
+#include "core/etversionconfig.h"
+#include "platform/keyring/etkeyring.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+QByteArray storeBytes()
+{
+    QFile file(ETConfig::storeFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Replaces the whole store by the INI text (none for an empty text) and drops every
+// settings object, so that the next instance() reads it.
+void resetStore(const QByteArray &ini = QByteArray())
+{
+    QFile::remove(ETConfig::storeFileName());
+    if (!ini.isEmpty())
+        QVERIFY(LumoTest::writeFile(ETConfig::storeFileName(), ini));
+    ETConfigGeneral::resetForTests();
+    ETConfigEditor::resetForTests();
+    ETConfigMemory::resetForTests();
+    ETConfigNetwork::resetForTests();
+}
+
+// What another program sees in the store, read past our own objects.
+QVariant storedValue(const QString &key)
+{
+    QSettings store(ETConfig::storeFileName(), QSettings::IniFormat);
+    return store.value(key);
+}
+
+// The version and application configuration of the settings fixture.
+void useSettingsResources()
+{
+    ETPlatformIndependent::setResourceDirectory(LumoTest::dataPath(QStringLiteral("core/settings")));
+    ETPlatformIndependent::setResourceDirectoryCopy(LumoTest::dataPath(QStringLiteral("core/settings")));
+    ETVersionConfig::resetForTests();
+    ETApplicationConfig::resetForTests();
+}
+
+void restoreResources()
+{
+    ETPlatformIndependent::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETApplicationConfig::resetForTests();
+}
+
+} // namespace
+
+// The shared store, its value forms and the general settings.
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void readForms_data();
+    void readForms();
+    void writtenForms();
+    void fileIsPrivate();
+    void firstStart();
+    void roundTrip();
+    void updateReminder_data();
+    void updateReminder();
+    void geometryDefaults();
+    void geometryRoundTrip();
+    void picturesFolder();
+    void workingDirectories();
+    void accessCheckedOnCreatedDirectory();
+    void directoryCannotBeCreated();
+    void noRunDirectory();
+};
+
+void TestSettingsStore::initTestCase()
+{
+    useSettingsResources();
+}
+
+void TestSettingsStore::init()
+{
+    resetStore();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestSettingsStore::cleanupTestCase()
+{
+    resetStore();
+    restoreResources();
+}
+
+void TestSettingsStore::readForms_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("intResult");
+    QTest::addColumn<bool>("boolResult");
+    // Defaults passed below: 70 and true.
+    QTest::newRow("missing") << QByteArray() << 70 << true;
+    QTest::newRow("number") << QByteArray("v=42\n") << 42 << true;
+    QTest::newRow("not a number") << QByteArray("v=abc\n") << 0 << true;
+    QTest::newRow("no") << QByteArray("v=no\n") << 0 << true;
+    QTest::newRow("zero") << QByteArray("v=0\n") << 0 << false;
+    QTest::newRow("false") << QByteArray("v=false\n") << 0 << false;
+    QTest::newRow("empty") << QByteArray("v=\n") << 0 << false;
+}
+
+void TestSettingsStore::readForms()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, intResult);
+    QFETCH(bool, boolResult);
+    resetStore(ini.isEmpty() ? QByteArray() : QByteArray("[General]\n") + ini);
+    ETConfig config;
+    config.openSettings();
+    QCOMPARE(config.intValue(QStringLiteral("v"), 70), intResult);
+    QCOMPARE(config.boolValue(QStringLiteral("v"), true), boolResult);
+    config.closeSettings();
+}
+
+void TestSettingsStore::writtenForms()
+{
+    ETConfig config;
+    config.setIntValue(QStringLiteral("number"), -17);
+    config.setBoolValue(QStringLiteral("on"), true);
+    config.setBoolValue(QStringLiteral("off"), false);
+    config.setStringValue(QStringLiteral("customer_data/name"), QStringLiteral("Erika"));
+    const QByteArray bytes = storeBytes();
+    QVERIFY(bytes.contains("number=-17\n"));
+    QVERIFY(bytes.contains("on=1\n"));
+    QVERIFY(bytes.contains("off=0\n"));
+    QVERIFY(bytes.contains("[customer_data]\nname=Erika\n"));
+
+    config.removeValue(QStringLiteral("on"));
+    QVERIFY(!storeBytes().contains("on=1"));
+    QCOMPARE(config.boolValue(QStringLiteral("on"), false), false);
+}
+
+void TestSettingsStore::fileIsPrivate()
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    ETConfigGeneral::instance()->save();
+    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
+
+    // A store that another tool left readable is made private by the next save.
+    QFile::setPermissions(ETConfig::storeFileName(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ETConfigGeneral::instance()->setDefaultIconSizeLeft(90);
+    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
+}
+
+void TestSettingsStore::firstStart()
+{
+    ETConfigGeneral *general = ETConfigGeneral::instance();
+    QCOMPARE(general->dateOfLastUpdate, QDate(2024, 3, 5));
+    QCOMPARE(general->distributionChannel, QStringLiteral("retail"));
+    QCOMPARE(general->softwareSource, QStringLiteral("cd"));
+    QCOMPARE(general->directorySave, QDir::homePath());
+    QCOMPARE(general->saveFormat, QStringLiteral("jpg"));
+    QCOMPARE(general->filterController, QStringLiteral("1,1,8"));
+    QCOMPARE(general->lastDataDirectory, ETPlatformIndependent::instance()->documentsDirectory());
+    QCOMPARE(storedValue(QStringLiteral("lastIsoDirectory")).toString(), general->lastDataDirectory);
+    QCOMPARE(general->iconSizeLeft, 70);
+    QCOMPARE(general->iconSizeRight, 200);
+    QCOMPARE(general->iconSizeWizard, 70);
+
+    // Stored at once, with every general key.
+    QCOMPARE(storedValue(QStringLiteral("dateOfLastUpdate")).toString(), QStringLiteral("2024-03-05"));
+    QCOMPARE(storedValue(QStringLiteral("distributionchannel")).toString(), QStringLiteral("retail"));
+    for (const char *key : {"DirectorySave", "picturesHome", "showWarningLastUpdate", "saveFormat",
+                            "useExifOrientation", "filtercontroller", "softwaresource", "lastDataDirectory",
+                            "lastIsoDirectory"})
+        QVERIFY2(storedValue(QLatin1String(key)).isValid(), key);
+    // Icon sizes are written only by their own setters.
+    QVERIFY(!storedValue(QStringLiteral("IconSizeLeft")).isValid());
+}
+
+void TestSettingsStore::roundTrip()
+{
+    ETConfigGeneral *general = ETConfigGeneral::instance();
+    general->setDirectorySave(QStringLiteral("/data/saved"));
+    general->picturesHomeDirectory = QStringLiteral("/data/bilder");
+    general->showWarningLastUpdate = false;
+    general->dateOfLastUpdate = QDate(2023, 12, 24);
+    general->useExifOrientation = false;
+    general->filterController = QStringLiteral("0,1,5");
+    general->lastIsoDirectory = QStringLiteral("/data/iso");
+    general->save();
+    general->setDefaultIconSizeRight(150);
+    general->setLastPayment(4);
+
+    ETConfigGeneral::resetForTests();
+    general = ETConfigGeneral::instance();
+    QCOMPARE(general->directorySave, QStringLiteral("/data/saved"));
+    QCOMPARE(general->picturesHome(), QStringLiteral("/data/bilder"));
+    QCOMPARE(general->showWarningLastUpdate, false);
+    QCOMPARE(general->dateOfLastUpdate, QDate(2023, 12, 24));
+    QCOMPARE(general->useExifOrientation, false);
+    QCOMPARE(general->filterController, QStringLiteral("0,1,5"));
+    QCOMPARE(general->lastIsoDirectory, QStringLiteral("/data/iso"));
+    QCOMPARE(general->iconSizeRight, 150);
+    QCOMPARE(general->intValue(QStringLiteral("lastPayment"), 0), 4);
+    QVERIFY(storeBytes().contains("IconSizeRight=150\n"));
+}
+
+void TestSettingsStore::updateReminder_data()
+{
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<bool>("warningOn");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("28 days") << 28 << true << false;
+    QTest::newRow("29 days") << 29 << true << true;
+    QTest::newRow("29 days, warning off") << 29 << false << false;
+    QTest::newRow("today") << 0 << true << false;
+}
+
+void TestSettingsStore::updateReminder()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(bool, warningOn);
+    QFETCH(bool, due);
+    const QDate today(2024, 6, 1);
+    resetStore(QStringLiteral("[General]\ndistributionchannel=x\nshowWarningLastUpdate=%1\ndateOfLastUpdate=%2\n")
+                   .arg(warningOn ? 1 : 0)
+                   .arg(today.addDays(-daysAgo).toString(Qt::ISODate))
+                   .toUtf8());
+    QCOMPARE(ETConfigGeneral::instance()->updateReminderDue(today), due);
+}
+
+void TestSettingsStore::geometryDefaults()
+{
+    QWidget window;
+    QVERIFY(ETConfigGeneral::instance()->restoreWindowGeometry(&window, QStringLiteral("mainwindow")));
+    QVERIFY(window.isMaximized());
+    QCOMPARE(window.normalGeometry(), QRect(200, 200, 400, 400));
+}
+
+void TestSettingsStore::geometryRoundTrip()
+{
+    ETConfigGeneral *general = ETConfigGeneral::instance();
+    {
+        QWidget window;
+        window.resize(640, 480);
+        window.move(30, 40);
+        window.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        general->saveWindowGeometry(&window, QStringLiteral("mainwindow"));
+        QCOMPARE(storedValue(QStringLiteral("mainwindow/size")).toSize(), QSize(640, 480));
+        QCOMPARE(storedValue(QStringLiteral("mainwindow/pos")).toPoint(), window.pos());
+        QCOMPARE(storedValue(QStringLiteral("mainwindow/maximized")).toBool(), false);
+
+        // A maximised window writes only its flag; the normal geometry stays.
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        general->saveWindowGeometry(&window, QStringLiteral("mainwindow"));
+        QCOMPARE(storedValue(QStringLiteral("mainwindow/size")).toSize(), QSize(640, 480));
+        QCOMPARE(storedValue(QStringLiteral("mainwindow/maximized")).toBool(), true);
+    }
+    QSettings(ETConfig::storeFileName(), QSettings::IniFormat).setValue(QStringLiteral("mainwindow/maximized"), false);
+
+    QWidget restored;
+    general->restoreWindowGeometry(&restored, QStringLiteral("mainwindow"));
+    QVERIFY(!restored.isMaximized());
+    QCOMPARE(restored.size(), QSize(640, 480));
+}
+
+void TestSettingsStore::picturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QDir(pictures).removeRecursively();
+    QCOMPARE(readWindowsPicturesFolder(), QDir::homePath());
+    QVERIFY(QDir().mkpath(pictures));
+    QCOMPARE(readWindowsPicturesFolder(), pictures);
+    QCOMPARE(ETConfigGeneral::instance()->picturesHome(), pictures);
+    QDir(pictures).removeRecursively();
+}
+
+void TestSettingsStore::workingDirectories()
+{
+    const QString base = ETPlatformIndependent::userDataDirectory() + QStringLiteral("/photofun");
+    QCOMPARE(ETConfigGeneral::templatesDirectory().absolutePath(), base + QStringLiteral("/templates"));
+    QVERIFY(QFileInfo(base + QStringLiteral("/templates")).isDir());
+    QCOMPARE(ETConfigGeneral::iconFile(QStringLiteral("a.png")).absoluteFilePath(),
+             base + QStringLiteral("/icons/a.png"));
+
+    const QString image = ETConfigGeneral::imageTempDirectory();
+    QCOMPARE(image, ETRunDirectory::path() + QStringLiteral("/image"));
+    QVERIFY(QFileInfo(image).isDir());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestSettingsStore::accessCheckedOnCreatedDirectory()
+{
+    // A folder in which not even root can create a file: the check must probe it, not the
+    // working directory, and warn about it by name.
+    const QString base = ETConfigGeneral::photofunDirectory().absolutePath();
+    QVERIFY(QFile::link(QStringLiteral("/proc/self"), base + QStringLiteral("/procdir")));
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Keine Zugriffsrechte")));
+    ETConfigGeneral::photofunDirectory(QStringLiteral("procdir"));
+    const auto boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(base + QStringLiteral("/procdir")), qPrintable(boxes.first().text));
+    QFile::remove(base + QStringLiteral("/procdir"));
+}
+
+void TestSettingsStore::directoryCannotBeCreated()
+{
+    const QString base = ETConfigGeneral::photofunDirectory().absolutePath();
+    QVERIFY(LumoTest::writeFile(base + QStringLiteral("/plainfile"), "x"));
+    const QString wanted = base + QStringLiteral("/plainfile/sub");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot create the directory")));
+    const QDir dir = ETConfigGeneral::photofunDirectory(QStringLiteral("plainfile/sub"));
+    QCOMPARE(dir.absolutePath(), wanted);
+    QVERIFY(!dir.exists());
+    QFile::remove(base + QStringLiteral("/plainfile"));
+}
+
+void TestSettingsStore::noRunDirectory()
+{
+    // Without a private temporary folder there is none at all: never the shared one.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QString blocker = QString::fromLocal8Bit(tmp) + QStringLiteral("/blocker");
+    QVERIFY(LumoTest::writeFile(blocker, "x"));
+    ETRunDirectory::remove();
+    qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot create the run directory")));
+    const QString image = ETConfigGeneral::imageTempDirectory();
+    qputenv("TMPDIR", tmp);
+    QVERIFY2(image.isEmpty(), qPrintable(image));
+    QVERIFY(!ETRunDirectory::path().isEmpty());
+    QFile::remove(blocker);
+}
+
+// The editor settings.
+class TestEditorSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void defaults();
+    void flagsReadAsNumbers();
+    void signals_();
+    void alignment_data();
+    void alignment();
+    void fontAndColors();
+    void liveTextEditingSavesAll();
+    void saveKeepsAutoFlags();
+};
+
+void TestEditorSettings::initTestCase()
+{
+    useSettingsResources();
+}
+
+void TestEditorSettings::init()
+{
+    resetStore();
+}
+
+void TestEditorSettings::cleanupTestCase()
+{
+    resetStore();
+    restoreResources();
+}
+
+void TestEditorSettings::defaults()
+{
+    const ETConfigEditor *editor = ETConfigEditor::instance();
+    QCOMPARE(editor->helpLines, true);
+    QCOMPARE(editor->gridSpacing, 5);
+    QCOMPARE(editor->adjustBoxesToFotos, true);
+    QCOMPARE(editor->adjustBoxesToCalendar, false);
+    QCOMPARE(editor->autoBookWizardStartOnHelp, true);
+    QCOMPARE(editor->autoLayoutFlags, 7);
+    QCOMPARE(editor->autoBackgroundFlags, 1);
+    QCOMPARE(editor->autoFilterFlags, 7);
+    QCOMPARE(editor->enableAssistant, true);
+    QCOMPARE(editor->liveTextEditing, true);
+    QCOMPARE(editor->defaultBorderColor, QColor(0xbb, 0xbb, 0xbb));
+    QCOMPARE(editor->defaultBorderWidth, 0);
+    // The fixture's "default.xml" switches the automatic optimisation off.
+    QCOMPARE(editor->defaultOptimization, false);
+}
+
+void TestEditorSettings::flagsReadAsNumbers()
+{
+    resetStore("[General]\nhelplinesInEditor=true\nadjustBoxesToCalendarInEditor=1\nABK=1\ngridspacing=x\n");
+    const ETConfigEditor *editor = ETConfigEditor::instance();
+    QCOMPARE(editor->helpLines, false);
+    QCOMPARE(editor->adjustBoxesToCalendar, true);
+    QCOMPARE(editor->defaultOptimization, true);
+    QCOMPARE(editor->gridSpacing, 0);
+}
+
+void TestEditorSettings::signals_()
+{
+    ETConfigEditor *editor = ETConfigEditor::instance();
+    QSignalSpy helpLines(editor, &ETConfigEditor::helpLinesChanged);
+    QSignalSpy optimization(editor, &ETConfigEditor::defaultOptimizationChanged);
+    editor->setHelpLines(true);
+    editor->setHelpLines(true);
+    QCOMPARE(helpLines.size(), 2);
+    editor->setDefaultOptimization(false);
+    QCOMPARE(optimization.size(), 0);
+    editor->setDefaultOptimization(true);
+    QCOMPARE(optimization.size(), 1);
+    QCOMPARE(optimization.first().first().toBool(), true);
+}
+
+void TestEditorSettings::alignment_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("missing") << QByteArray() << int(Qt::AlignLeft);
+    QTest::newRow("right") << QByteArray("right") << int(Qt::AlignRight);
+    QTest::newRow("hcenter") << QByteArray("hcenter") << int(Qt::AlignHCenter);
+    QTest::newRow("justify") << QByteArray("justify") << int(Qt::AlignJustify);
+    QTest::newRow("center is no word") << QByteArray("center") << 0;
+}
+
+void TestEditorSettings::alignment()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, alignment);
+    if (!stored.isEmpty())
+        resetStore("[General]\ndefaultTextAlignment=" + stored + "\n");
+    QCOMPARE(int(ETConfigEditor::instance()->defaultTextAlignment()), alignment);
+    if (alignment == 0)
+        return;
+    ETConfigEditor::instance()->setDefaultTextAlignment(Qt::Alignment(alignment));
+    QCOMPARE(int(ETConfigEditor::instance()->defaultTextAlignment()), alignment);
+}
+
+void TestEditorSettings::fontAndColors()
+{
+    ETConfigEditor *editor = ETConfigEditor::instance();
+    QCOMPARE(editor->defaultFont().family(), QStringLiteral("Arial"));
+    QCOMPARE(editor->defaultFontColor(), QColor(Qt::black));
+    QCOMPARE(editor->dontShowAreaTooCloseToBorderWarning(), false);
+
+    QFont font(QStringLiteral("DejaVu Sans"), 17);
+    font.setBold(true);
+    editor->setDefaultFont(font);
+    editor->setDefaultFontColor(QColor(0x12, 0x34, 0x56));
+    editor->setDefaultTextAlignment(Qt::AlignCenter);
+    editor->setDontShowAreaTooCloseToBorderWarning(true);
+
+    ETConfigEditor::resetForTests();
+    editor = ETConfigEditor::instance();
+    QCOMPARE(editor->defaultFont(), font);
+    QCOMPARE(storedValue(QStringLiteral("defaultFontColor")).toString(), QStringLiteral("#123456"));
+    QCOMPARE(storedValue(QStringLiteral("defaultTextAlignment")).toString(), QString());
+    QVERIFY(storeBytes().contains("dontShowAreaToCloseToBorderWarning=1\n"));
+    QCOMPARE(editor->dontShowAreaTooCloseToBorderWarning(), true);
+}
+
+void TestEditorSettings::liveTextEditingSavesAll()
+{
+    ETConfigEditor *editor = ETConfigEditor::instance();
+    editor->gridSpacing = 12;
+    editor->defaultBorderColor = QColor(0xff, 0x00, 0x80);
+    editor->setLiveTextEditingOn(false);
+    const QByteArray bytes = storeBytes();
+    QVERIFY(bytes.contains("livetextediting=0\n"));
+    QVERIFY(bytes.contains("gridspacing=12\n"));
+    QVERIFY(bytes.contains("defaultBorderColor=#ff0080\n"));
+    QVERIFY(bytes.contains("ABK=0\n"));
+    QVERIFY(!bytes.contains("autolayoutflags"));
+
+    ETConfigEditor::resetForTests();
+    QCOMPARE(ETConfigEditor::instance()->liveTextEditing, false);
+    QCOMPARE(ETConfigEditor::instance()->gridSpacing, 12);
+}
+
+void TestEditorSettings::saveKeepsAutoFlags()
+{
+    ETConfigEditor *editor = ETConfigEditor::instance();
+    editor->setAutoFlags(2, 3, 4, QStringLiteral("Sommer"));
+    editor->autoLayoutFlags = 99;
+    editor->save();
+    ETConfigEditor::resetForTests();
+    editor = ETConfigEditor::instance();
+    QCOMPARE(editor->autoBackgroundFlags, 2);
+    QCOMPARE(editor->autoLayoutFlags, 3);
+    QCOMPARE(editor->autoFilterFlags, 4);
+    QCOMPARE(editor->autoBackgroundTheme, QStringLiteral("Sommer"));
+}
+
+// The memory and network settings and the system proxy.
+class TestNetworkSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void imageCacheSize_data();
+    void imageCacheSize();
+    void memoryRoundTrip();
+    void proxy_data();
+    void proxy();
+    void authentication_data();
+    void authentication();
+    void systemProxyFromEnvironment_data();
+    void systemProxyFromEnvironment();
+    void proxyServerList_data();
+    void proxyServerList();
+    void serverUrls_data();
+    void serverUrls();
+    void passwordGoesToKeyring();
+    void legacyPasswordMoved();
+    void noKeyringKeepsSessionValue();
+
+private:
+    void clearProxyEnvironment();
+    QHash<QString, QString> m_keyring;
+};
+
+void TestNetworkSettings::initTestCase()
+{
+    useSettingsResources();
+}
+
+void TestNetworkSettings::init()
+{
+    resetStore();
+    clearProxyEnvironment();
+    m_keyring.clear();
+    ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
+}
+
+void TestNetworkSettings::cleanupTestCase()
+{
+    resetStore();
+    clearProxyEnvironment();
+    ETKeyring::resetForTests();
+    restoreResources();
+}
+
+void TestNetworkSettings::clearProxyEnvironment()
+{
+    for (const char *name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"})
+        qunsetenv(name);
+}
+
+void TestNetworkSettings::imageCacheSize_data()
+{
+    QTest::addColumn<int>("memoryKB");
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("511999 KB") << 511999 << 128;
+    QTest::newRow("512000 KB") << 512000 << 256;
+    QTest::newRow("none") << 0 << 128;
+}
+
+void TestNetworkSettings::imageCacheSize()
+{
+    QFETCH(int, memoryKB);
+    QFETCH(int, megabytes);
+    QCOMPARE(ETConfigMemory::defaultImageCacheSize(memoryKB), megabytes);
+}
+
+void TestNetworkSettings::memoryRoundTrip()
+{
+    ETConfigMemory *memory = ETConfigMemory::instance();
+    QCOMPARE(memory->useHighResolution, true);
+    QCOMPARE(memory->imageCacheSize,
+             ETConfigMemory::defaultImageCacheSize(ETPlatformIndependent::instance()->totalPhysicalMemory()));
+    memory->useHighResolution = false;
+    memory->imageCacheSize = 384;
+    memory->save();
+    QVERIFY(storeBytes().contains("imageCacheSize=384\n"));
+    ETConfigMemory::resetForTests();
+    QCOMPARE(ETConfigMemory::instance()->useHighResolution, false);
+    QCOMPARE(ETConfigMemory::instance()->imageCacheSize, 384);
+}
+
+void TestNetworkSettings::proxy_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("portAfter");
+    QTest::newRow("own, port given") << "my" << "proxy.lan" << "3128" << "" << "proxy.lan:3128" << "3128";
+    QTest::newRow("own, empty port") << "my" << "proxy.lan" << "" << "" << "proxy.lan:8080" << "8080";
+    QTest::newRow("own, empty host") << "my" << "" << "3128" << "" << "" << "3128";
+    QTest::newRow("none") << "no" << "proxy.lan" << "3128" << "sys.lan:1" << "" << "3128";
+    QTest::newRow("system, none set") << "sys" << "proxy.lan" << "3128" << "" << "" << "3128";
+    QTest::newRow("system") << "sys" << "proxy.lan" << "3128" << "sys.lan:81" << "sys.lan:81" << "81";
+}
+
+void TestNetworkSettings::proxy()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, environment);
+    QFETCH(QString, proxy);
+    QFETCH(QString, portAfter);
+    if (!environment.isEmpty())
+        qputenv("http_proxy", environment.toUtf8());
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->httpProxyChoice = choice;
+    network->httpProxy = host;
+    network->httpProxyPort = port;
+    QCOMPARE(network->proxy(), proxy);
+    QCOMPARE(network->httpProxyPort, portAfter);
+}
+
+void TestNetworkSettings::authentication_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("own") << "my" << true << "erika" << "pw" << true;
+    QTest::newRow("system") << "sys" << true << "erika" << "pw" << false;
+    QTest::newRow("not wanted") << "my" << false << "erika" << "pw" << false;
+    QTest::newRow("no login") << "my" << true << "" << "pw" << false;
+    QTest::newRow("no password") << "my" << true << "erika" << "" << false;
+}
+
+void TestNetworkSettings::authentication()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, wanted);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(bool, used);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->httpProxyChoice = choice;
+    network->httpProxyUseAuth = wanted;
+    network->httpProxyLogin = login;
+    network->httpProxyPassword = password;
+    QCOMPARE(network->useProxyAuthentication(), used);
+}
+
+void TestNetworkSettings::systemProxyFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("plain") << QByteArray("http_proxy") << QByteArray("proxy.lan:3128") << "proxy.lan:3128"
+                           << "proxy.lan" << "3128";
+    QTest::newRow("url with slash") << QByteArray("https_proxy") << QByteArray("http://proxy.lan:8080/")
+                                    << "proxy.lan:8080" << "proxy.lan" << "8080";
+    QTest::newRow("upper case") << QByteArray("HTTP_PROXY") << QByteArray("HTTP://Proxy.lan:81")
+                                << "Proxy.lan:81" << "Proxy.lan" << "81";
+    QTest::newRow("credentials dropped") << QByteArray("http_proxy")
+                                         << QByteArray("http://erika:geheim@proxy.lan:3128/")
+                                         << "proxy.lan:3128" << "proxy.lan" << "3128";
+    QTest::newRow("several colons") << QByteArray("http_proxy") << QByteArray("[fd00::1]:3128") << "[fd00::1]:3128"
+                                    << "[fd00::1]" << "3128";
+    QTest::newRow("other scheme kept") << QByteArray("https_proxy") << QByteArray("socks5://gw.lan:1080")
+                                       << "socks5://gw.lan:1080" << "socks5://gw.lan" << "1080";
+    QTest::newRow("no port") << QByteArray("http_proxy") << QByteArray("proxy.lan") << "proxy.lan"
+                             << "keep.lan" << "1";
+    QTest::newRow("unset") << QByteArray() << QByteArray() << "" << "keep.lan" << "1";
+}
+
+void TestNetworkSettings::systemProxyFromEnvironment()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, proxy);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    if (!variable.isEmpty())
+        qputenv(variable.constData(), value);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->httpProxy = QStringLiteral("keep.lan");
+    network->httpProxyPort = QStringLiteral("1");
+    QCOMPARE(network->systemProxy(), proxy);
+    QCOMPARE(network->httpProxy, host);
+    QCOMPARE(network->httpProxyPort, port);
+}
+
+void TestNetworkSettings::proxyServerList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("https entry first") << "http=a.lan:80;https=b.lan:443" << "b.lan:443" << true << "b.lan";
+    QTest::newRow("http entry") << "ftp=f.lan:21;http=a.lan:80" << "a.lan:80" << true << "a.lan";
+    QTest::newRow("only ftp") << "ftp=f.lan:21;socks=s.lan:1" << "ftp=f.lan:21;socks=s.lan:1" << false << "";
+    QTest::newRow("single") << "a.lan:80" << "a.lan:80" << true << "a.lan";
+}
+
+void TestNetworkSettings::proxyServerList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, proxy);
+    QFETCH(bool, split);
+    QFETCH(QString, host);
+    const ETConfigWindows::Proxy result = ETConfigWindows::parseProxyServer(text);
+    QCOMPARE(result.proxy, proxy);
+    QCOMPARE(result.split, split);
+    QCOMPARE(result.host, host);
+}
+
+void TestNetworkSettings::serverUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("serverUrl");
+    QTest::addColumn<QString>("serverDtd");
+    QTest::newRow("http") << "http://order.lan/zaro/controller" << "https://order.lan/zaro/controller"
+                          << "http://order.lan/zaro/controller";
+    QTest::newRow("https") << "https://order.lan:8443/c" << "https://order.lan:8443/c" << "http://order.lan:8443/c";
+    QTest::newRow("bare host") << "order.lan/c" << "https://order.lan/c" << "http://order.lan/c";
+    QTest::newRow("other scheme") << "ftp://order.lan/c" << "https://order.lan/c" << "http://order.lan/c";
+    QTest::newRow("scheme upper case") << "HTTP://order.lan" << "https://order.lan" << "http://order.lan";
+}
+
+void TestNetworkSettings::serverUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, serverUrl);
+    QFETCH(QString, serverDtd);
+    ETConfigNetwork::instance()->setServerUrl(url);
+    ETConfigNetwork::instance()->setServerDtd(url);
+    QCOMPARE(storedValue(QStringLiteral("ServerURL")).toString(), serverUrl);
+    QCOMPARE(storedValue(QStringLiteral("ServerDTD")).toString(), serverDtd);
+    ETConfigNetwork::resetForTests();
+    QCOMPARE(ETConfigNetwork::instance()->serverUrl, serverUrl);
+    QCOMPARE(ETConfigNetwork::instance()->serverDtd, serverDtd);
+}
+
+void TestNetworkSettings::passwordGoesToKeyring()
+{
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->httpProxyChoice = QStringLiteral("my");
+    network->httpProxy = QStringLiteral("proxy.lan");
+    network->httpProxyUseAuth = true;
+    network->httpProxyLogin = QStringLiteral("erika");
+    network->httpProxyPassword = QStringLiteral("S3cret-Proxy");
+    network->httpProxyAuthMode = 2;
+    network->save();
+
+    const QByteArray bytes = storeBytes();
+    QVERIFY(bytes.contains("HttpProxyLogin=erika\n"));
+    QVERIFY(bytes.contains("HttpProxyAuthMode=2\n"));
+    QVERIFY(!bytes.contains("S3cret-Proxy"));
+    QVERIFY(!bytes.contains("HttpProxyPassword"));
+    QCOMPARE(m_keyring.value(QStringLiteral("HttpProxyPassword")), QStringLiteral("S3cret-Proxy"));
+
+    ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
+    ETConfigNetwork::resetForTests();
+    network = ETConfigNetwork::instance();
+    QCOMPARE(network->proxyPassword(), QStringLiteral("S3cret-Proxy"));
+    QVERIFY(network->useProxyAuthentication());
+
+    // Clearing the password removes it from the keyring.
+    network->httpProxyPassword.clear();
+    network->save();
+    QVERIFY(!m_keyring.contains(QStringLiteral("HttpProxyPassword")));
+}
+
+void TestNetworkSettings::legacyPasswordMoved()
+{
+    resetStore("[General]\nHttpProxyChoice=my\nHttpProxyLogin=erika\nHttpProxyPassword=OldClearText\n");
+    QCOMPARE(ETConfigNetwork::instance()->proxyPassword(), QStringLiteral("OldClearText"));
+    QVERIFY(!storeBytes().contains("OldClearText"));
+    QVERIFY(storeBytes().contains("HttpProxyLogin=erika"));
+    QCOMPARE(m_keyring.value(QStringLiteral("HttpProxyPassword")), QStringLiteral("OldClearText"));
+}
+
+void TestNetworkSettings::noKeyringKeepsSessionValue()
+{
+    // No session bus in the test environment, so no keyring answers.
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumo-test-bus");
+    ETKeyring::resetForTests();
+    ETKeyring::instance()->setTimeout(5000);
+
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->httpProxyLogin = QStringLiteral("erika");
+    network->httpProxyPassword = QStringLiteral("OnlyInMemory");
+    QTest::ignoreMessage(QtWarningMsg, "No keyring available; secrets are kept for this session only");
+    network->save();
+    QVERIFY(!ETKeyring::instance()->isAvailable());
+    QVERIFY(!storeBytes().contains("OnlyInMemory"));
+
+    ETConfigNetwork::resetForTests();
+    QCOMPARE(ETConfigNetwork::instance()->proxyPassword(), QStringLiteral("OnlyInMemory"));
+
+    if (bus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}
+
+LUMO_TEST(TestSettingsStore)
+LUMO_TEST(TestEditorSettings)
+LUMO_TEST(TestNetworkSettings)
+#include "tst_settings.moc"

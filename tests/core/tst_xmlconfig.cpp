@@ -1,0 +1,366 @@
+#include "core/etxmlconfig.h"
+#include "ui/etrequestercontroller.h"
+
+#include "configtesthelpers.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include <QThread>
+
+namespace {
+
+QByteArray scrambled(const QByteArray &xml)
+{
+    QByteArray data = xml;
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ ETXmlScrambleKey[i % 9]);
+    return data;
+}
+
+int xmlWarningBoxes()
+{
+    int count = 0;
+    for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes()) {
+        if (box.text.startsWith(QStringLiteral("Die Datei ")))
+            ++count;
+    }
+    return count;
+}
+
+// The log line of a parse error and the logged box of batch mode.
+void expectParseErrorLog()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error parsing .*")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Warnung: Die Datei .*")));
+}
+
+void expectCannotOpenLog(const QString &path, const QString &configuredPath)
+{
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not open config file: %1").arg(configuredPath)));
+}
+
+} // namespace
+
+class TestXmlConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void getters_data();
+    void getters();
+    void missingFileWithoutFallBack();
+    void missingFileFallsBackToDefault();
+    void bothFilesMissing();
+    void malformedFileWarnsOnce();
+    void malformedFileShownOnceAcrossObjects();
+    void loadReadsAgain();
+    void readXmlFileWarnsEveryTime();
+    void parseErrorOffTheGuiThreadIsLogged();
+    void readXmlFileIgnoresDeclaredEncoding();
+
+    void scrambledRoundTrip();
+    void scrambledFailures_data();
+    void scrambledFailures();
+
+    void readIfUnset_data();
+    void readIfUnset();
+};
+
+void TestXmlConfig::init()
+{
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestXmlConfig::cleanup()
+{
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::clearAnswers();
+}
+
+void TestXmlConfig::getters_data()
+{
+    QTest::addColumn<QString>("getter");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("text") << "text" << "name" << "" << "def" << "Fotoland Müller";
+    QTest::newRow("text, first of two") << "text" << "name" << "" << "" << "Fotoland Müller";
+    QTest::newRow("text, empty child") << "text" << "empty" << "" << "def" << "def";
+    QTest::newRow("text, missing child") << "text" << "nothing" << "" << "def" << "def";
+    QTest::newRow("text, untrimmed") << "text" << "spaced" << "" << "def" << "  v  ";
+
+    QTest::newRow("attribute") << "attribute" << "numbers" << "padded" << "def" << " 12 ";
+    QTest::newRow("attribute, empty") << "attribute" << "numbers" << "blank" << "def" << "def";
+    QTest::newRow("attribute, missing") << "attribute" << "numbers" << "nothing" << "def" << "def";
+    QTest::newRow("attribute, missing element") << "attribute" << "nothing" << "seven" << "def" << "def";
+
+    QTest::newRow("int") << "int" << "numbers" << "seven" << "1" << "7";
+    QTest::newRow("int, blanks") << "int" << "numbers" << "padded" << "1" << "12";
+    QTest::newRow("int, negative") << "int" << "numbers" << "negative" << "1" << "-3";
+    QTest::newRow("int, empty") << "int" << "numbers" << "blank" << "7" << "7";
+    QTest::newRow("int, missing") << "int" << "numbers" << "nothing" << "7" << "7";
+    QTest::newRow("int, missing element") << "int" << "nothing" << "seven" << "7" << "7";
+    QTest::newRow("int, word") << "int" << "numbers" << "word" << "7" << "0";
+    QTest::newRow("int, trailing letters") << "int" << "numbers" << "mixed" << "7" << "0";
+
+    QTest::newRow("bool, YES") << "bool" << "switches" << "upper" << "false" << "true";
+    QTest::newRow("bool, No with blanks") << "bool" << "switches" << "padded" << "true" << "false";
+    QTest::newRow("bool, other word") << "bool" << "switches" << "word" << "true" << "true";
+    QTest::newRow("bool, other word, default false") << "bool" << "switches" << "word" << "false" << "false";
+    QTest::newRow("bool, empty") << "bool" << "switches" << "blank" << "true" << "true";
+    QTest::newRow("bool, missing element") << "bool" << "nothing" << "upper" << "false" << "false";
+}
+
+void TestXmlConfig::getters()
+{
+    QFETCH(QString, getter);
+    QFETCH(QString, element);
+    QFETCH(QString, attribute);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, expected);
+
+    ConfigResourceDir resources;
+    QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-values.xml"), QStringLiteral("values.xml")));
+    const ETXMLConfig config(QStringLiteral("values.xml"), false);
+
+    QString actual;
+    if (getter == QLatin1String("text"))
+        actual = config.text(element, defaultValue);
+    else if (getter == QLatin1String("attribute"))
+        actual = config.attribute(element, attribute, defaultValue);
+    else if (getter == QLatin1String("int"))
+        actual = QString::number(config.intAttribute(element, attribute, defaultValue.toInt()));
+    else
+        actual = config.boolAttribute(element, attribute, defaultValue == QLatin1String("true")) ? "true" : "false";
+    QCOMPARE(actual, expected);
+    QCOMPARE(xmlWarningBoxes(), 0);
+}
+
+void TestXmlConfig::missingFileWithoutFallBack()
+{
+    ConfigResourceDir resources;
+    QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-values.xml"), QStringLiteral("default.xml")));
+
+    const QString path = resources.filePath(QStringLiteral("absent.xml"));
+    expectCannotOpenLog(path, path);
+    const ETXMLConfig config(QStringLiteral("absent.xml"), false);
+    QVERIFY(config.documentElement().isNull());
+    QVERIFY(config.element(QStringLiteral("name")).isNull());
+    QCOMPARE(config.text(QStringLiteral("name"), QStringLiteral("def")), QStringLiteral("def"));
+}
+
+void TestXmlConfig::missingFileFallsBackToDefault()
+{
+    ConfigResourceDir resources;
+    QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-values.xml"), QStringLiteral("default.xml")));
+
+    const QString path = resources.filePath(QStringLiteral("absent.xml"));
+    expectCannotOpenLog(path, path);
+    const ETXMLConfig config(QStringLiteral("absent.xml"), true);
+    QCOMPARE(config.documentElement().tagName(), QStringLiteral("settings"));
+    QCOMPARE(config.text(QStringLiteral("name")), QStringLiteral("Fotoland Müller"));
+    QCOMPARE(config.fileName(), QStringLiteral("absent.xml"));
+}
+
+void TestXmlConfig::bothFilesMissing()
+{
+    ConfigResourceDir resources;
+    const QString path = resources.filePath(QStringLiteral("absent.xml"));
+    const QString defaultPath = resources.filePath(QStringLiteral("default.xml"));
+
+    expectCannotOpenLog(path, path);
+    // The second attempt names the configured file, not "default.xml".
+    expectCannotOpenLog(defaultPath, path);
+    QTest::ignoreMessage(QtWarningMsg, "Konnte default.xml nicht lesen.");
+    const ETXMLConfig config(QStringLiteral("absent.xml"), true);
+
+    QVERIFY(config.documentElement().isNull());
+    QCOMPARE(config.intAttribute(QStringLiteral("numbers"), QStringLiteral("seven"), 5), 5);
+    QCOMPARE(config.boolAttribute(QStringLiteral("switches"), QStringLiteral("upper"), false), false);
+    QCOMPARE(config.attribute(QStringLiteral("numbers"), QStringLiteral("seven"), QStringLiteral("d")),
+             QStringLiteral("d"));
+}
+
+void TestXmlConfig::malformedFileWarnsOnce()
+{
+    ConfigResourceDir resources;
+    QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-malformed.xml"), QStringLiteral("broken.xml")));
+    const QString path = resources.filePath(QStringLiteral("broken.xml"));
+
+    expectParseErrorLog();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not open config file: %1").arg(path)));
+    const ETXMLConfig config(QStringLiteral("broken.xml"), false);
+
+    QVERIFY(config.documentElement().isNull());
+    QCOMPARE(config.boolAttribute(QStringLiteral("switches"), QStringLiteral("upper"), false), false);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Warnung"));
+    QCOMPARE(boxes.first().icon, int(ETRequesterController::Warning));
+    // The box names the absolute path and the place of the error.
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Die Datei %1 hat an Zeile 5, Spalte ").arg(path)),
+             qPrintable(boxes.first().text));
+}
+
+void TestXmlConfig::malformedFileShownOnceAcrossObjects()
+{
+    // A broken "default.xml" is read by every configuration object that falls back on it,
+    // and twice by the one that is configured on it; the user sees its error once.
+    ConfigResourceDir resources;
+    QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-malformed.xml"), QStringLiteral("default.xml")));
+
+    const CapturedWarnings warnings;
+    const ETXMLConfig application(QStringLiteral("default.xml"), true);
+    const ETXMLConfig appearance(QStringLiteral("appearance.xml"), true);
+    QVERIFY(application.documentElement().isNull());
+    QVERIFY(appearance.documentElement().isNull());
+    QCOMPARE(xmlWarningBoxes(), 1);
+    // Each read is still logged.
+    QCOMPARE(warnings.messages().filter(QStringLiteral("Error parsing")).size(), 3);
+
+    // A file changed since is a new file: its error is shown again.
+    QVERIFY(resources.write(QStringLiteral("default.xml"), "<a>\n<b>\n</a>\n<!-- changed -->"));
+    const ETXMLConfig changed(QStringLiteral("default.xml"), false);
+    QCOMPARE(xmlWarningBoxes(), 2);
+}
+
+void TestXmlConfig::loadReadsAgain()
+{
+    ConfigResourceDir resources;
+    QVERIFY(resources.write(QStringLiteral("live.xml"), "<r><mode value=\"one\"/></r>"));
+    ETXMLConfig config(QStringLiteral("live.xml"), false);
+    QCOMPARE(config.attribute(QStringLiteral("mode"), QStringLiteral("value")), QStringLiteral("one"));
+
+    QVERIFY(resources.write(QStringLiteral("live.xml"), "<r><mode value=\"two\"/></r>"));
+    QCOMPARE(config.attribute(QStringLiteral("mode"), QStringLiteral("value")), QStringLiteral("one"));
+    config.load();
+    QCOMPARE(config.attribute(QStringLiteral("mode"), QStringLiteral("value")), QStringLiteral("two"));
+}
+
+void TestXmlConfig::readXmlFileWarnsEveryTime()
+{
+    // Outside the configuration files (projects, templates) each read is a user's action.
+    const QFileInfo file(LumoTest::dataPath(QStringLiteral("core/xmlconfig-malformed.xml")));
+    expectParseErrorLog();
+    QVERIFY(readXmlFile(file).isNull());
+    expectParseErrorLog();
+    QVERIFY(readXmlFile(file).isNull());
+    QCOMPARE(xmlWarningBoxes(), 2);
+
+    const QString missing = LumoTest::dataPath(QStringLiteral("core/no-such-file.xml"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(missing)));
+    QVERIFY(readXmlFile(QFileInfo(missing)).isNull());
+    QCOMPARE(xmlWarningBoxes(), 2);
+}
+
+void TestXmlConfig::parseErrorOffTheGuiThreadIsLogged()
+{
+    // Outside batch mode: a worker thread must not open a box, it logs instead.
+    ETRequesterController::setBatchMode(false);
+    const QFileInfo file(LumoTest::dataPath(QStringLiteral("core/xmlconfig-malformed.xml")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error parsing .*")));
+    QDomElement root;
+    QThread *worker = QThread::create([&] { root = readXmlFile(file); });
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    delete worker;
+    QVERIFY(root.isNull());
+    // The parse error line above is the whole report: the box never reaches the requester.
+    QCOMPARE(xmlWarningBoxes(), 0);
+}
+
+void TestXmlConfig::readXmlFileIgnoresDeclaredEncoding()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    QVERIFY(LumoTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"Gr\xc3\xbc\xc3\x9f" "e\"/>"));
+    QCOMPARE(readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n")), QStringLiteral("Grüße"));
+}
+
+void TestXmlConfig::scrambledRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.dat"));
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<fotobook title=\"Gr\xc3\xbc\xc3\x9f" "e\"><page nr=\"1\"/></fotobook>";
+    // A header without the start byte 0x6B, then the scrambled document.
+    QVERIFY(LumoTest::writeFile(path, QByteArray("HDR\x01\x02", 5) + scrambled(xml)));
+
+    const QDomElement root = readScrambledXmlFile(QFileInfo(path));
+    QCOMPARE(root.tagName(), QStringLiteral("fotobook"));
+    QCOMPARE(root.attribute(QStringLiteral("title")), QStringLiteral("Grüße"));
+    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("nr")), QStringLiteral("1"));
+}
+
+void TestXmlConfig::scrambledFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("four bytes") << QByteArray("k<a>");
+    QTest::newRow("no start byte") << QByteArray("<plain>no scramble start here</plain>");
+    QTest::newRow("not XML after descrambling") << (QByteArray("HDR") + scrambled("<a><b></a>"));
+    QTest::newRow("plain XML with a k") << QByteArray("<book>kind</book>");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestXmlConfig::scrambledFailures()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.dat"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    QVERIFY(readScrambledXmlFile(QFileInfo(path)).isNull());
+    QCOMPARE(xmlWarningBoxes(), 0);
+}
+
+void TestXmlConfig::readIfUnset_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<qint64>("expectedNumber");
+    QTest::addColumn<QString>("expectedText");
+
+    QTest::newRow("unset, read") << false << qint64(0) << "" << "value" << qint64(42) << "42";
+    QTest::newRow("set, kept") << false << qint64(7) << "old" << "value" << qint64(7) << "old";
+    QTest::newRow("set, forced") << true << qint64(7) << "old" << "value" << qint64(42) << "42";
+    QTest::newRow("forced, child missing") << true << qint64(7) << "old" << "nothing" << qint64(0) << "";
+    QTest::newRow("unset, no number") << false << qint64(0) << "" << "word" << qint64(0) << "abc";
+    QTest::newRow("beyond 32 bits") << false << qint64(0) << "" << "big" << Q_INT64_C(5000000000) << "5000000000";
+}
+
+void TestXmlConfig::readIfUnset()
+{
+    QFETCH(bool, force);
+    QFETCH(qint64, number);
+    QFETCH(QString, text);
+    QFETCH(QString, child);
+    QFETCH(qint64, expectedNumber);
+    QFETCH(QString, expectedText);
+
+    QDomDocument document;
+    QVERIFY(document.setContent(QByteArray("<answer><value>42</value><word>abc</word><big>5000000000</big></answer>")));
+    const QDomElement parent = document.documentElement();
+
+    qint64 wide = number;
+    readIntIfUnset(force, wide, child, parent);
+    QCOMPARE(wide, expectedNumber);
+    int narrow = int(number);
+    readIntIfUnset(force, narrow, child, parent);
+    QCOMPARE(narrow, expectedNumber > INT_MAX ? 0 : int(expectedNumber));
+    QString string = text;
+    readStringIfEmpty(force, string, child, parent);
+    QCOMPARE(string, expectedText);
+}
+
+LUMO_TEST(TestXmlConfig)
+#include "tst_xmlconfig.moc"

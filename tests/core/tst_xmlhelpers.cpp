@@ -1,0 +1,616 @@
+#include "core/etxmlhelpers.h"
+
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+// One element <e .../> whose attributes are given as raw XML text.
+QDomElement elementWith(const QString &attributes)
+{
+    QDomDocument document;
+    const bool parsed = document.setContent(QStringLiteral("<e %1/>").arg(attributes));
+    Q_ASSERT(parsed);
+    return document.documentElement();
+}
+
+QDomElement parse(const QString &xml)
+{
+    QDomDocument document;
+    const bool parsed = document.setContent(xml);
+    Q_ASSERT(parsed);
+    return document.documentElement();
+}
+
+QDomDocument smallDocument(const QString &text)
+{
+    QDomDocument document;
+    QDomElement root = appendChildElement(document, document, QStringLiteral("root"));
+    appendTextElement(document, root, QStringLiteral("text"), text);
+    return document;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lowers the largest file this process may write, so that a save runs into a real write
+// error (EFBIG) although the tests run as root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestXmlHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stringReaders_data();
+    void stringReaders();
+    void stringReadersWithoutElement();
+    void intReaders_data();
+    void intReaders();
+    void doubleReaders_data();
+    void doubleReaders();
+    void parseBoolWords_data();
+    void parseBoolWords();
+    void boolReaders_data();
+    void boolReaders();
+    void productKind_data();
+    void productKind();
+    void dateTime_data();
+    void dateTime();
+    void colors_data();
+    void colors();
+    void font_data();
+    void font();
+    void sizeAttributes_data();
+    void sizeAttributes();
+    void childLookups();
+    void findChildByAttribute_data();
+    void findChildByAttribute();
+    void escapeXml_data();
+    void escapeXml();
+    void buildDocument();
+    void documentBytes();
+    void documentBytesIgnoreAttributeOrder();
+
+    void saveWritesUtf8WithoutDeclaration();
+    void saveKeepsOneBackup();
+    void saveBelowAFileFails();
+    void saveOverADirectoryFails();
+    void saveWriteErrorKeepsOldFile();
+    void saveGoesOnWhenBackupImpossible();
+};
+
+void TestXmlHelpers::stringReaders_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("nodeValue");   // attributeString
+    QTest::addColumn<QString>("trimmedValue"); // elementAttribute and namedNodeMapValue
+
+    QTest::newRow("missing") << QString() << "def" << "def";
+    QTest::newRow("empty") << "a=\"\"" << "def" << "";
+    QTest::newRow("blanks only") << "a=\"   \"" << "   " << "";
+    QTest::newRow("inner runs") << "a=\"  x    y \"" << "  x    y " << "x y";
+    QTest::newRow("plain") << "a=\"Wert\"" << "Wert" << "Wert";
+}
+
+void TestXmlHelpers::stringReaders()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, nodeValue);
+    QFETCH(QString, trimmedValue);
+    const QDomElement element = elementWith(attributes);
+    const QString a = QStringLiteral("a");
+    const QString def = QStringLiteral("def");
+
+    QCOMPARE(attributeString(element, a, def), nodeValue);
+    QCOMPARE(elementAttribute(element, a, def), trimmedValue);
+    QCOMPARE(namedNodeMapValue(element.attributes(), a, def), trimmedValue);
+    QCOMPARE(elementAttributeLower(element, a, QStringLiteral("DEF")), trimmedValue.toLower());
+}
+
+void TestXmlHelpers::stringReadersWithoutElement()
+{
+    const QDomElement root = parse(QStringLiteral("<r a=\"x\">text</r>"));
+    const QDomNode textNode = root.firstChild();
+    QVERIFY(textNode.isText());
+    const QString def = QStringLiteral("def");
+
+    QCOMPARE(attributeString(textNode, QStringLiteral("a"), def), def);
+    QCOMPARE(attributeString(QDomNode(), QStringLiteral("a"), def), def);
+    QCOMPARE(elementAttribute(QDomElement(), QStringLiteral("a"), def), def);
+    QCOMPARE(namedNodeMapValue(QDomNamedNodeMap(), QStringLiteral("a"), def), def);
+}
+
+void TestXmlHelpers::intReaders_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("missing") << QString() << 7;
+    QTest::newRow("empty") << "n=\"\"" << 7;
+    QTest::newRow("number") << "n=\"42\"" << 42;
+    QTest::newRow("negative") << "n=\"-3\"" << -3;
+    QTest::newRow("blanks around") << "n=\" 12 \"" << 12;
+    QTest::newRow("trailing letters") << "n=\"12abc\"" << 0;
+    QTest::newRow("word") << "n=\"abc\"" << 0;
+    QTest::newRow("decimal point") << "n=\"1.5\"" << 0;
+    QTest::newRow("beyond int") << "n=\"99999999999\"" << 0;
+}
+
+void TestXmlHelpers::intReaders()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, expected);
+    const QDomElement element = elementWith(attributes);
+    const QString n = QStringLiteral("n");
+
+    QCOMPARE(attributeInt(element, n, 7), expected);
+    QCOMPARE(elementInt(element, n, 7), expected);
+    QCOMPARE(namedNodeMapInt(element.attributes(), n, 7), expected);
+}
+
+void TestXmlHelpers::doubleReaders_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("missing") << QString() << 2.5;
+    QTest::newRow("empty") << "d=\"\"" << 2.5;
+    QTest::newRow("point") << "d=\"0.25\"" << 0.25;
+    QTest::newRow("exponent") << "d=\"1e3\"" << 1000.0;
+    // Locale-independent: a German decimal comma is no number.
+    QTest::newRow("comma") << "d=\"0,25\"" << 0.0;
+    QTest::newRow("word") << "d=\"x\"" << 0.0;
+}
+
+void TestXmlHelpers::doubleReaders()
+{
+    QFETCH(QString, attributes);
+    QFETCH(double, expected);
+    const QDomElement element = elementWith(attributes);
+
+    QCOMPARE(attributeDouble(element, QStringLiteral("d"), 2.5), expected);
+    QCOMPARE(namedNodeMapDouble(element.attributes(), QStringLiteral("d"), 2.5), expected);
+}
+
+void TestXmlHelpers::parseBoolWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // 1 true, 0 false, -1 the default
+
+    QTest::newRow("yes") << "yes" << 1;
+    QTest::newRow("Yes with blanks") << "  Yes " << 1;
+    QTest::newRow("TRUE") << "TRUE" << 1;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("no") << "no" << 0;
+    QTest::newRow("No with blanks") << " No  " << 0;
+    QTest::newRow("FaLsE") << "FaLsE" << 0;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("y") << "y" << -1;
+    QTest::newRow("on") << "on" << -1;
+    QTest::newRow("2") << "2" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("null") << QString() << -1;
+}
+
+void TestXmlHelpers::parseBoolWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    for (const bool defaultValue : {false, true}) {
+        const bool wanted = expected < 0 ? defaultValue : expected == 1;
+        QCOMPARE(parseBool(text, defaultValue), wanted);
+    }
+}
+
+void TestXmlHelpers::boolReaders_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("nodeReader"); // attributeBool; 1 true, 0 false, -1 the default
+    QTest::addColumn<int>("mapReader");  // namedNodeMapBool
+
+    QTest::newRow("missing") << QString() << -1 << -1;
+    QTest::newRow("empty") << "b=\"\"" << -1 << -1;
+    QTest::newRow("Yes") << "b=\" Yes \"" << 1 << 1;
+    QTest::newRow("FALSE") << "b=\"FALSE\"" << 0 << 0;
+    QTest::newRow("On") << "b=\"On\"" << -1 << -1;
+    QTest::newRow("1") << "b=\"1\"" << 1 << 1;
+}
+
+void TestXmlHelpers::boolReaders()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, nodeReader);
+    QFETCH(int, mapReader);
+    const QDomElement element = elementWith(attributes);
+    for (const bool defaultValue : {false, true}) {
+        QCOMPARE(attributeBool(element, QStringLiteral("b"), defaultValue),
+                 nodeReader < 0 ? defaultValue : nodeReader == 1);
+        QCOMPARE(namedNodeMapBool(element.attributes(), QStringLiteral("b"), defaultValue),
+                 mapReader < 0 ? defaultValue : mapReader == 1);
+    }
+}
+
+void TestXmlHelpers::productKind_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("foto") << "k=\"PRODUCT_FOTO\"" << 1;
+    QTest::newRow("gift") << "k=\"PRODUCT_GIFT\"" << 2;
+    QTest::newRow("calendar lower case") << "k=\"product_calendar\"" << 4;
+    QTest::newRow("fotobook") << "k=\"PRODUCT_FOTOBOOK\"" << 8;
+    QTest::newRow("coupon") << "k=\"Product_Coupon\"" << 16;
+    QTest::newRow("poster") << "k=\"PRODUCT_POSTER\"" << 32;
+    QTest::newRow("null word") << "k=\"PRODUCT_NULL\"" << 0;
+    QTest::newRow("unknown") << "k=\"PRODUCT_CARD\"" << 0;
+    QTest::newRow("empty") << "k=\"\"" << 99;
+    QTest::newRow("missing") << QString() << 99;
+}
+
+void TestXmlHelpers::productKind()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, expected);
+    QCOMPARE(attributeProductKind(elementWith(attributes), QStringLiteral("k"), 99), expected);
+}
+
+void TestXmlHelpers::dateTime_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("defaultText");
+    QTest::addColumn<QDateTime>("expected");
+
+    const QDateTime lunch(QDate(2009, 1, 31), QTime(12, 30));
+    QTest::newRow("full") << "t=\"200901311230\"" << QString() << lunch;
+    QTest::newRow("hour missing minutes") << "t=\"2009013112\"" << QString() << QDateTime();
+    QTest::newRow("day 32") << "t=\"200901321230\"" << QString() << QDateTime();
+    QTest::newRow("missing, default text") << QString() << "200901311230" << lunch;
+    QTest::newRow("empty, default text") << "t=\"\"" << "200901311230" << lunch;
+    QTest::newRow("missing, no default") << QString() << QString() << QDateTime();
+}
+
+void TestXmlHelpers::dateTime()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, defaultText);
+    QFETCH(QDateTime, expected);
+    const QDateTime read = attributeDateTime(elementWith(attributes), QStringLiteral("t"), defaultText);
+    QCOMPARE(read.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(read, expected);
+        QCOMPARE(read.timeSpec(), Qt::LocalTime);
+    }
+}
+
+void TestXmlHelpers::colors_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QColor>("defaultColor");
+    QTest::addColumn<QColor>("expected"); // invalid: expect an invalid colour
+    QTest::addColumn<int>("expectedAlpha");
+
+    const QColor blue(Qt::blue);
+    QTest::newRow("missing, valid default") << QString() << blue << blue << 255;
+    QTest::newRow("missing, invalid default") << QString() << QColor() << QColor() << 0;
+    QTest::newRow("empty, valid default") << "c=\"\"" << blue << QColor() << 255;
+    QTest::newRow("six digits with blanks") << "c=\" #ff0000 \"" << blue << QColor(Qt::red) << 255;
+    QTest::newRow("three digits") << "c=\"#0f0\"" << blue << QColor(Qt::green) << 255;
+    QTest::newRow("keyword") << "c=\"white\"" << blue << QColor(Qt::white) << 255;
+    QTest::newRow("five digits") << "c=\"#12345\"" << blue << QColor() << 255;
+    QTest::newRow("no colour") << "c=\"nocolour\"" << blue << QColor() << 255;
+}
+
+void TestXmlHelpers::colors()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QColor, defaultColor);
+    QFETCH(QColor, expected);
+    QFETCH(int, expectedAlpha);
+    const QDomElement element = elementWith(attributes);
+    const QColor fromNode = attributeColor(element, QStringLiteral("c"), defaultColor);
+    const QColor fromMap = readColorAttribute(element.attributes(), QStringLiteral("c"), defaultColor);
+
+    for (const QColor &read : {fromNode, fromMap}) {
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(read, expected);
+        QCOMPARE(read.alpha(), expectedAlpha);
+    }
+}
+
+void TestXmlHelpers::font_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize"); // 0: the toolkit's default size
+
+    QTest::newRow("nothing given") << QString() << false << false << "Arial" << 12;
+    QTest::newRow("bold and italic") << "bold=\"true\" italic=\" true \"" << true << true << "Arial" << 12;
+    QTest::newRow("capital True is no bold") << "bold=\"True\" italic=\"yes\"" << false << false << "Arial" << 12;
+    QTest::newRow("face") << "face=\"  DejaVu   Sans \"" << false << false << "DejaVu Sans" << 12;
+    QTest::newRow("only fontsize") << "fontsize=\"14\"" << false << false << "Arial" << 14;
+    QTest::newRow("size wins over fontsize") << "size=\"20\" fontsize=\"14\"" << false << false << "Arial" << 20;
+    QTest::newRow("size 0 keeps the default") << "size=\"0\" fontsize=\"14\"" << false << false << "Arial" << 0;
+    QTest::newRow("size no number") << "size=\"big\"" << false << false << "Arial" << 0;
+}
+
+void TestXmlHelpers::font()
+{
+    QFETCH(QString, attributes);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+
+    const QFont font = readFont(elementWith(attributes));
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pointSize(), pointSize > 0 ? pointSize : QFont().pointSize());
+}
+
+void TestXmlHelpers::sizeAttributes_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("both") << "width=\"640\" height=\"480\"" << QSize(640, 480);
+    QTest::newRow("height missing") << "width=\"640\"" << QSize(640, 0);
+    QTest::newRow("no number") << "width=\"wide\" height=\"12px\"" << QSize(0, 0);
+    QTest::newRow("none") << QString() << QSize(0, 0);
+}
+
+void TestXmlHelpers::sizeAttributes()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QSize, expected);
+    QCOMPARE(readSizeAttributes(elementWith(attributes)), expected);
+}
+
+void TestXmlHelpers::childLookups()
+{
+    const QDomElement root = parse(QStringLiteral(
+        "<r><!--note--><a>first <b>bold</b> end</a><a>second</a><empty/><spaced>  v  </spaced></r>"));
+
+    QCOMPARE(childNamed(root, QStringLiteral("a")).toElement().text(), QStringLiteral("first bold end"));
+    QVERIFY(childNamed(root, QStringLiteral("b")).isNull()); // grandchildren are not searched
+    QVERIFY(childNamed(QDomNode(), QStringLiteral("a")).isNull());
+
+    const QString def = QStringLiteral("def");
+    QCOMPARE(childText(root, QStringLiteral("a"), def), QStringLiteral("first bold end"));
+    QCOMPARE(childText(root, QStringLiteral("empty"), def), def);
+    QCOMPARE(childText(root, QStringLiteral("missing"), def), def);
+    QCOMPARE(childText(root, QStringLiteral("spaced"), def), QStringLiteral("  v  "));
+}
+
+void TestXmlHelpers::findChildByAttribute_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expectedNode"); // description of the node found, empty: none
+
+    QTest::newRow("exact value") << "id" << "2" << "element 2";
+    QTest::newRow("first of two equal") << "id" << "1" << "element 1a";
+    QTest::newRow("case matters") << "kind" << "Photo" << "";
+    QTest::newRow("no such value") << "id" << "9" << "";
+    QTest::newRow("empty value finds the comment") << "id" << "" << "comment";
+    QTest::newRow("empty value, unknown attribute") << "nothing" << "" << "element 1a";
+}
+
+void TestXmlHelpers::findChildByAttribute()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, expectedNode);
+    const QDomElement root = parse(QStringLiteral(
+        "<r><e id=\"1\" kind=\"photo\" n=\"element 1a\"/><!--comment--><e id=\"1\" n=\"element 1b\"/>"
+        "<e id=\"2\" n=\"element 2\"/><e n=\"no id\"/></r>"));
+
+    const QDomNode found = ::findChildByAttribute(root, name, value);
+    if (expectedNode.isEmpty()) {
+        QVERIFY(found.isNull());
+        return;
+    }
+    const QString description = found.isComment() ? found.nodeValue() : found.toElement().attribute(QStringLiteral("n"));
+    QCOMPARE(description, expectedNode);
+}
+
+void TestXmlHelpers::escapeXml_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("mixed") << "a<b & 'x'" << "a&lt;b &amp; &apos;x&apos;";
+    QTest::newRow("quote and greater") << "\"q\" > p" << "&quot;q&quot; &gt; p";
+    QTest::newRow("entity escaped again") << "&amp;" << "&amp;amp;";
+    QTest::newRow("umlauts untouched") << "Grüße" << "Grüße";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestXmlHelpers::escapeXml()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(::escapeXml(text), expected);
+}
+
+void TestXmlHelpers::buildDocument()
+{
+    QDomDocument document;
+    QDomElement root = appendChildElement(document, document, QStringLiteral("order"));
+    appendTextElement(document, root, QStringLiteral("name"), QStringLiteral("A & B"));
+    appendIntElement(document, root, QStringLiteral("qty"), -12);
+    appendIntElement(document, root, QStringLiteral("total"), Q_INT64_C(5000000000));
+    QDomElement flags = appendChildElement(document, root, QStringLiteral("flags"));
+    setBoolAttribute(flags, QStringLiteral("on"), true);
+    setBoolAttribute(flags, QStringLiteral("off"), false);
+
+    QCOMPARE(xmlDocumentBytes(document),
+             QByteArray("<order>\n <name>A &amp; B</name>\n <qty>-12</qty>\n <total>5000000000</total>\n"
+                        " <flags off=\"no\" on=\"yes\"/>\n</order>\n"));
+    QCOMPARE(root.lastChild().toElement(), flags);
+}
+
+void TestXmlHelpers::documentBytes()
+{
+    const QByteArray source = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                              "<!DOCTYPE order SYSTEM \"order.dtd\">\n"
+                              "<order zeta=\"1\" alpha=\"a&quot;&lt;&#10;b\" mid=\"\">"
+                              "<!--note--><?app go?><text>x &amp; &lt;y&gt;</text>"
+                              "<mixed>a<b/>c</mixed><data><![CDATA[<raw>]]></data></order>";
+    QDomDocument document;
+    QVERIFY(document.setContent(source));
+
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!DOCTYPE order SYSTEM \"order.dtd\">\n"
+                                "<order alpha=\"a&quot;&lt;&#10;b\" mid=\"\" zeta=\"1\">\n"
+                                " <!--note-->\n <?app go?>\n <text>x &amp; &lt;y&gt;</text>\n"
+                                " <mixed>a<b/>c</mixed>\n <data><![CDATA[<raw>]]></data>\n</order>\n";
+    QCOMPARE(xmlDocumentBytes(document), expected);
+
+    // The text reads back as the same document.
+    QDomDocument again;
+    QVERIFY(again.setContent(xmlDocumentBytes(document)));
+    QCOMPARE(xmlDocumentBytes(again), expected);
+}
+
+void TestXmlHelpers::documentBytesIgnoreAttributeOrder()
+{
+    QDomDocument first;
+    QDomDocument second;
+    QDomElement a = appendChildElement(first, first, QStringLiteral("e"));
+    QDomElement b = appendChildElement(second, second, QStringLiteral("e"));
+    const QStringList names = {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("x"),
+                               QStringLiteral("y"), QStringLiteral("rotation"), QStringLiteral("file")};
+    for (const QString &name : names)
+        a.setAttribute(name, name.size());
+    for (auto it = names.crbegin(); it != names.crend(); ++it)
+        b.setAttribute(*it, it->size());
+
+    QCOMPARE(xmlDocumentBytes(first), xmlDocumentBytes(second));
+    QCOMPARE(xmlDocumentBytes(first),
+             QByteArray("<e file=\"4\" height=\"6\" rotation=\"8\" width=\"5\" x=\"1\" y=\"1\"/>\n"));
+}
+
+void TestXmlHelpers::saveWritesUtf8WithoutDeclaration()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("Grüße")), QFileInfo(path)));
+    QCOMPARE(readAll(path), QByteArray("<root>\n <text>Gr\xc3\xbc\xc3\x9f" "e</text>\n</root>\n"));
+    QVERIFY(!QFileInfo::exists(path + QLatin1Char('~')));
+}
+
+void TestXmlHelpers::saveKeepsOneBackup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    const QString backup = path + QLatin1Char('~');
+
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("one")), QFileInfo(path)));
+    const QByteArray first = readAll(path);
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
+    const QByteArray second = readAll(path);
+    QCOMPARE(readAll(backup), first);
+    QVERIFY(second.contains("two"));
+
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
+    QCOMPARE(readAll(backup), second);
+    QVERIFY(readAll(path).contains("three"));
+    // Nothing but the file and its one backup is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestXmlHelpers::saveBelowAFileFails()
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("plain-file"));
+    QVERIFY(LumoTest::writeFile(blocker, "not a folder"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write .*plain-file/out.xml")));
+    QVERIFY(!saveXmlDocument(smallDocument(QStringLiteral("x")), QFileInfo(blocker + QStringLiteral("/out.xml"))));
+    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+}
+
+void TestXmlHelpers::saveOverADirectoryFails()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("folder.xml"));
+    QVERIFY(QDir().mkdir(target));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write .*folder.xml")));
+    QVERIFY(!saveXmlDocument(smallDocument(QStringLiteral("x")), QFileInfo(target)));
+    QVERIFY(QFileInfo(target).isDir());
+}
+
+void TestXmlHelpers::saveWriteErrorKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("old")), QFileInfo(path)));
+    const QByteArray old = readAll(path);
+
+    const QDomDocument large = smallDocument(QString(64 * 1024, QLatin1Char('x')));
+    bool saved = true;
+    {
+        const FileSizeLimit limit(4096);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write .*big.xml")));
+        saved = saveXmlDocument(large, QFileInfo(path));
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readAll(path), old);
+    // No half-written temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.xml")});
+}
+
+void TestXmlHelpers::saveGoesOnWhenBackupImpossible()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    QVERIFY(saveXmlDocument(smallDocument(QString(2000, QLatin1Char('o'))), QFileInfo(path)));
+    // A folder of the backup's name that cannot be removed blocks the backup.
+    QVERIFY(LumoTest::writeFile(path + QStringLiteral("~/inside"), "x"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of .*out.xml")));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("new")), QFileInfo(path)));
+    QCOMPARE(readAll(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
+}
+
+LUMO_TEST(TestXmlHelpers)
+#include "tst_xmlhelpers.moc"
