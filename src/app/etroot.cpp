@@ -88,6 +88,11 @@ QWidget *ETRoot::createActionButton(QWidget *parent, QAction *action)
     return buttonsFactory()->createActionButton(parent, action);
 }
 
+QCheckBox *ETRoot::createCheckBox(QWidget *parent, QAction *action)
+{
+    return buttonsFactory()->createCheckBox(parent, action);
+}
+
 QPushButton *ETRoot::createButton(const QString &text, QWidget *parent, int style)
 {
     return buttonsFactory()->createPushButton(text, parent, style);

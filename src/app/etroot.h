@@ -9,6 +9,7 @@ class ETApplicationFactoryAbstract;
 class ETFactoryButtonsAbstract;
 class ETWizardFactory;
 class QAction;
+class QCheckBox;
 class QMainWindow;
 class QPushButton;
 class QWidget;
@@ -39,6 +40,7 @@ public:
 
     // Buttons of the program's look, from the buttons factory.
     static QWidget *createActionButton(QWidget *parent, QAction *action);
+    static QCheckBox *createCheckBox(QWidget *parent, QAction *action);
     static QPushButton *createButton(const QString &text, QWidget *parent, int style);
     // Without receiver the button stays unconnected; an empty shortcut sets none.
     static QPushButton *createConnectedButton(const QString &text, QWidget *parent, QObject *receiver,

@@ -7,6 +7,8 @@
 #include <QDomElement>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 ETCurrencyConfig *s_instance = nullptr;
@@ -76,13 +78,26 @@ QString ETCurrency::formatAmount(qint64 cents) const
         .arg(absolute % 100, 2, 10, QLatin1Char('0'));
 }
 
-int ETCurrency::parseAmount(const QString &text)
+int ETCurrency::parseAmount(const QString &text, bool *ok)
 {
+    if (ok)
+        *ok = true;
     static const QRegularExpression amount(QStringLiteral("(\\d+)[.,](\\d{2})"));
     const QRegularExpressionMatch match = amount.match(text + QLatin1Char('0'));
     if (!match.hasMatch())
         return 0;
-    return match.captured(1).toInt() * 100 + match.captured(2).toInt();
+    // The units may have any number of digits; they are checked before they are scaled.
+    bool unitsOk = false;
+    const qint64 units = match.captured(1).toLongLong(&unitsOk);
+    const qint64 limit = std::numeric_limits<int>::max();
+    if (unitsOk && units <= limit / 100) {
+        const qint64 cents = units * 100 + match.captured(2).toInt();
+        if (cents <= limit)
+            return int(cents);
+    }
+    if (ok)
+        *ok = false;
+    return 0;
 }
 
 ETCurrencyConfig *ETCurrencyConfig::instance()

@@ -36,8 +36,9 @@ public:
     // The amount without symbol: "-19,99", "0,05".
     QString formatAmount(qint64 cents) const;
     // Cents of a typed amount: the first "<units>[.,]<two digits>" after a "0" is appended,
-    // so "12,5" is 1250 and "12" is 0. A sign is ignored.
-    static int parseAmount(const QString &text);
+    // so "12,5" is 1250 and "12" is 0. A sign is ignored. An amount beyond the int range is
+    // invalid: 0, and *ok false.
+    static int parseAmount(const QString &text, bool *ok = nullptr);
 
 private:
     QString m_short;

@@ -13,7 +13,7 @@ public:
     explicit ETPrintArea(const QSize &size = QSize(0, 0));
     explicit ETPrintArea(const QRect &rect);
     // From a "size" element: with "dots_per_mm" the millimetre size in dots, otherwise
-    // (left, top, width, height).
+    // (left, top, width, height). A rectangle beyond the int range is logged and left empty.
     explicit ETPrintArea(const QDomElement &sizeElement);
     virtual ~ETPrintArea();
 

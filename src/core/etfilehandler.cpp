@@ -109,8 +109,9 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) c
     QFile in(source.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                       + QStringLiteral(".XXXXXX"));
+    // A short name of its own: the target's name plus a suffix could pass the file system's
+    // limit of 255 bytes per name.
+    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.lumo-copy-XXXXXX"));
     if (!out.open())
         return false;
     QByteArray block(kCopyBlock, Qt::Uninitialized);

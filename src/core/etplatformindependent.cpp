@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -23,6 +24,7 @@ struct PlatformState {
     bool secondBaseSet = false;
     QString defaultFirstBase;
     ETPlatformIndependent::UrlOpener opener;
+    ETPlatformIndependent::ProgramStarter starter;
 };
 
 PlatformState &state()
@@ -71,6 +73,7 @@ void ETPlatformIndependent::resetForTests()
     s.secondBaseSet = false;
     s.defaultFirstBase.clear();
     s.opener = nullptr;
+    s.starter = nullptr;
 }
 
 void ETPlatformIndependent::setUrlOpenerForTests(UrlOpener opener)
@@ -78,6 +81,27 @@ void ETPlatformIndependent::setUrlOpenerForTests(UrlOpener opener)
     PlatformState &s = state();
     QMutexLocker lock(&s.mutex);
     s.opener = std::move(opener);
+}
+
+void ETPlatformIndependent::setProgramStarterForTests(ProgramStarter starter)
+{
+    PlatformState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.starter = std::move(starter);
+}
+
+bool ETPlatformIndependent::startWithSystem(const QString &program, const QStringList &arguments,
+                                            const QString &directory)
+{
+    ProgramStarter starter;
+    {
+        PlatformState &s = state();
+        QMutexLocker lock(&s.mutex);
+        starter = s.starter;
+    }
+    if (starter)
+        return starter(program, arguments, directory);
+    return QProcess::startDetached(program, arguments, directory);
 }
 
 bool ETPlatformIndependent::openWithSystem(const QUrl &url)

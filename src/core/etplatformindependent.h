@@ -76,16 +76,23 @@ public:
     static QString defaultResourceDirectory(const QString &applicationDirectory);
 
     // Test-only: a fresh singleton, the default base directories, no checked folders and
-    // the system's opener for documents and URLs.
+    // the system's opener for documents and URLs and starter for programs.
     static void resetForTests();
     // Test-only: replaces what opens documents and URLs (normally QDesktopServices::openUrl).
     using UrlOpener = std::function<bool(const QUrl &)>;
     static void setUrlOpenerForTests(UrlOpener opener);
+    // Test-only: replaces what starts programs (normally QProcess::startDetached).
+    using ProgramStarter =
+        std::function<bool(const QString &program, const QStringList &arguments, const QString &directory)>;
+    static void setProgramStarterForTests(ProgramStarter starter);
 
 protected:
     ETPlatformIndependent() = default;
     // Opens a document or URL through the system, or the opener a test installed.
     static bool openWithSystem(const QUrl &url);
+    // Starts a program with an argument list, never through a shell, or calls the starter
+    // a test installed.
+    static bool startWithSystem(const QString &program, const QStringList &arguments, const QString &directory);
 };
 
 // Sleep the calling thread through the platform services.

@@ -78,6 +78,31 @@ QByteArray readCpuInfo()
     return file.readAll();
 }
 
+// The one program the program starts itself: the updater beside the executable, which
+// waits for this program to end before it installs an update.
+const QLatin1String kUpdaterProgram("Updater_run");
+
+// A relative name of execute() lies in the working folder given, else in the program's
+// folder.
+QString absoluteExecutePath(const QString &file, const QString &directory)
+{
+    const QString base = directory.isEmpty() ? QCoreApplication::applicationDirPath() : directory;
+    return QDir(base).absoluteFilePath(file);
+}
+
+// The canonical path of the updater when `path` names it, else an empty text.
+QString updaterProgram(const QString &path)
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    const QFileInfo updater(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kUpdaterProgram);
+    const QString canonical = updater.canonicalFilePath();
+    if (canonical.isEmpty() || canonical != QFileInfo(path).canonicalFilePath())
+        return QString();
+    const QFileInfo target(canonical);
+    return target.isFile() && target.isExecutable() ? canonical : QString();
+}
+
 bool isHelpFile(const QString &canonicalPath, const QString &helpFolder)
 {
     const QString root = QFileInfo(helpFolder).canonicalFilePath();
@@ -107,20 +132,26 @@ bool ETPlatformLinux::connectToInternet()
 
 void ETPlatformLinux::execute(const QString &file, const QString &parameters, const QString &directory)
 {
-    if (file.isEmpty())
+    const QString text = file.trimmed();
+    if (text.isEmpty())
         return;
-    const QString path = directory.isEmpty() ? file : QDir(directory).absoluteFilePath(file);
-    const QFileInfo info(path);
-    if (info.isFile() && info.isExecutable()) {
+    const bool isUrl = !QUrl(text).scheme().isEmpty();
+    const QString path = isUrl ? QString() : absoluteExecutePath(text, directory);
+    const QString program = isUrl ? QString() : updaterProgram(path);
+    if (!program.isEmpty()) {
         // The parameters are split into an argument list; no shell ever sees them.
-        if (!QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters), directory))
-            qWarning() << "Could not start" << info.absoluteFilePath();
+        if (!startWithSystem(program, QProcess::splitCommand(parameters), directory))
+            qWarning() << "Could not start" << program;
         return;
     }
-    const QUrl url(file);
-    const bool isUrl = url.isValid() && url.scheme().size() > 1 && !info.exists();
-    if (!openWithSystem(isUrl ? url : QUrl::fromLocalFile(info.absoluteFilePath())))
-        qWarning() << "Could not open" << file;
+    // Anything else must be a web page or a help page.
+    const QUrl target = browserTarget(isUrl ? text : path);
+    if (!target.isValid()) {
+        qWarning() << "Refused to start or open" << file;
+        return;
+    }
+    if (!openWithSystem(target))
+        qWarning() << "Could not open" << target.toString();
 }
 
 bool ETPlatformLinux::checkDirectoryAccess(const QString &folder, bool warn)

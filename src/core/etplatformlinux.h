@@ -15,6 +15,9 @@ public:
     void msleep(int milliseconds) override;
     // There is no dial-up to start here: the caller's error stands.
     bool connectToInternet() override;
+    // Starts only the updater program beside the executable (a relative name lies in the
+    // working folder, else in the program's folder) and opens only what openBrowser opens;
+    // anything else is refused with a log line.
     void execute(const QString &file, const QString &parameters, const QString &directory) override;
     bool checkDirectoryAccess(const QString &folder, bool warn) override;
     // Opens http and https pages and the help pages of the resource directory; anything

@@ -2,6 +2,7 @@
 
 #include "core/etplatformindependent.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etthumbnailfactory.h"
 
 #include <QMutexLocker>
 #include <QPainter>
@@ -113,6 +114,12 @@ void ETAbstractItem::setIcon(const QImage &icon)
 
 QImage ETAbstractItem::brokenImageIcon()
 {
+    const ETPlatformIndependent *platform = ETPlatformIndependent::instance();
+    for (const char *name : {"icons/brokenimage.jpg", "icons/brokenimage.xpm"}) {
+        const QImage picture(platform->resolvePath(QLatin1String(name)));
+        if (!picture.isNull())
+            return ETThumbnailFactory::instance()->thumbnail(picture);
+    }
     QImage box(60, 60, QImage::Format_ARGB32_Premultiplied);
     box.fill(Qt::transparent);
     QPainter painter(&box);

@@ -57,7 +57,8 @@ public:
     void waitForIcon();
 
     // The icon of items without a picture of their own: the program icon "brokenimage"
-    // framed as a thumbnail, or a white 60 by 60 box with a black outline without it.
+    // ("icons/brokenimage.jpg", else ".xpm", of the resource directory) framed as a
+    // thumbnail, or a white 60 by 60 box with a black outline without it.
     static QImage brokenImageIcon();
 
 public slots:

@@ -59,7 +59,7 @@ bool ETItemContainer::addItems(const ETItemList &items, ETAbstractItem *before)
 
 bool ETItemContainer::insertAt(ETAbstractItem *item, int index)
 {
-    ETAbstractItem *before = index < count() ? m_items.at(index) : nullptr;
+    ETAbstractItem *before = index >= 0 && index < count() ? m_items.at(index) : nullptr;
     if (!insert(item, before))
         return false;
     announceInsertion(item);

@@ -29,7 +29,7 @@ public:
     // the whole insertion by everythingChanged. Refused items are counted and reported to
     // the user; true only when none was refused.
     virtual bool addItems(const ETItemList &items, ETAbstractItem *before);
-    // An index at or beyond the count appends. Announced by newItemInContainer.
+    // An index below 0 or at or beyond the count appends. Announced by newItemInContainer.
     virtual bool insertAt(ETAbstractItem *item, int index);
     // Announced by newItemInContainer.
     virtual bool append(ETAbstractItem *item);

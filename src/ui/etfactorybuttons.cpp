@@ -1,5 +1,6 @@
 #include "ui/etfactorybuttons.h"
 
+#include "ui/etcheckbox.h"
 #include "ui/etpushbutton.h"
 
 QWidget *ETFactoryButtons::createActionButton(QWidget *parent, QAction *action)
@@ -13,4 +14,9 @@ QPushButton *ETFactoryButtons::createPushButton(const QString &text, QWidget *pa
 {
     Q_UNUSED(style)
     return new QPushButton(text, parent);
+}
+
+QCheckBox *ETFactoryButtons::createCheckBox(QWidget *parent, QAction *action)
+{
+    return new ETCheckBox(parent, action);
 }

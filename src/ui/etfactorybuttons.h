@@ -2,7 +2,8 @@
 
 #include "ui/etfactorybuttonsabstract.h"
 
-// The program's buttons: picture push buttons for actions, plain push buttons otherwise.
+// The program's buttons: picture push buttons and check boxes for actions, plain push
+// buttons otherwise.
 class ETFactoryButtons : public ETFactoryButtonsAbstract
 {
 public:
@@ -10,4 +11,6 @@ public:
     QWidget *createActionButton(QWidget *parent, QAction *action) override;
     // A plain QPushButton; this factory has only one style.
     QPushButton *createPushButton(const QString &text, QWidget *parent, int style) override;
+    // An ETCheckBox bound to the action.
+    QCheckBox *createCheckBox(QWidget *parent, QAction *action) override;
 };

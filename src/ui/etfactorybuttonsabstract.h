@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAction;
+class QCheckBox;
 class QPushButton;
 class QWidget;
 
@@ -17,4 +18,6 @@ public:
     virtual QWidget *createActionButton(QWidget *parent, QAction *action) = 0;
     // A new plain push button with the text and parent.
     virtual QPushButton *createPushButton(const QString &text, QWidget *parent, int style) = 0;
+    // A new check box with the parent, bound to the action.
+    virtual QCheckBox *createCheckBox(QWidget *parent, QAction *action) = 0;
 };

@@ -334,8 +334,10 @@ void TestApplicationController::loadProject_data()
     QTest::newRow("photo book") << "reise.qpb" << "ALB6_26" << 12 << "ETPhotoFunModelFotoBook" << "ALB6_26";
     QTest::newRow("suffix in capitals") << "REISE.QPB" << "ALB13" << 12 << "ETPhotoFunModelFotoBook" << "ALB13";
     QTest::newRow("calendar named .qpc") << "jahr.qpc" << "CAL7" << 10 << "ETPhotoFunModelCalendar" << "CAL7";
+    QTest::newRow("calendar named only .qpc") << ".qpc" << "CAL7" << 10 << "ETPhotoFunModelCalendar" << "CAL7";
     QTest::newRow("card name opens as gift") << "gruss.qpg" << "Grusskarte" << 8 << "ETPhotoFunModelGift"
                                              << "Grusskarte";
+    QTest::newRow("gift named only .qpg") << ".qpg" << "Grusskarte" << 8 << "ETPhotoFunModelGift" << "Grusskarte";
     QTest::newRow("no product name") << "alt.qpb" << "" << 12 << "ETPhotoFunModelFotoBook" << "ALB9_30";
 }
 

@@ -14,8 +14,10 @@
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "ui/etcheckbox.h"
 #include "ui/etheadlinecontroller.h"
 
+#include <QAction>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -67,6 +69,7 @@ private slots:
     void modesPerKeyAccount_data();
     void modesPerKeyAccount();
     void programQuitsThroughClosePath();
+    void checkBoxFollowsItsAction();
 };
 
 void TestMainWindow::init()
@@ -239,6 +242,43 @@ void TestMainWindow::programQuitsThroughClosePath()
     QVERIFY(!QFileInfo::exists(runDirectory));
     QVERIFY(store().contains(QStringLiteral("mainwindow/maximized")));
     QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
+}
+
+void TestMainWindow::checkBoxFollowsItsAction()
+{
+    QWidget parent;
+    QAction action(QStringLiteral("Rahmen zeigen"));
+    action.setToolTip(QStringLiteral("Zeigt den Rahmen"));
+    action.setCheckable(true);
+    QSignalSpy triggered(&action, &QAction::triggered);
+    QCheckBox *box = ETRoot::createCheckBox(&parent, &action);
+    QVERIFY(qobject_cast<ETCheckBox *>(box));
+    QCOMPARE(box->parentWidget(), &parent);
+    QCOMPARE(box->text(), QStringLiteral("Rahmen zeigen"));
+    QCOMPARE(box->toolTip(), QStringLiteral("Zeigt den Rahmen"));
+    QVERIFY(!box->isChecked());
+
+    // A click toggles the action along with the box.
+    box->click();
+    QVERIFY(box->isChecked());
+    QVERIFY(action.isChecked());
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(triggered.last().first().toBool(), true);
+    box->click();
+    QVERIFY(!box->isChecked());
+    QVERIFY(!action.isChecked());
+    QCOMPARE(triggered.count(), 2);
+
+    // The box follows the action.
+    action.setChecked(true);
+    QVERIFY(box->isChecked());
+    action.setText(QStringLiteral("Rand zeigen"));
+    QCOMPARE(box->text(), QStringLiteral("Rand zeigen"));
+    action.setEnabled(false);
+    QVERIFY(!box->isEnabled());
+    box->click();
+    QCOMPARE(triggered.count(), 2);
+    QVERIFY(action.isChecked());
 }
 
 LUMO_TEST(TestMainWindow)

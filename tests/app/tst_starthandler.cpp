@@ -93,6 +93,8 @@ void TestStartHandler::startFiles_data()
     QTest::newRow("project in capitals") << QStringList{"REISE.QPB"} << "REISE.QPB" << "";
     QTest::newRow("older photo book") << QStringList{"alt.pbf"} << "alt.pbf" << "";
     QTest::newRow("two projects, first wins") << QStringList{"a.qpc", "b.qpb"} << "a.qpc" << "";
+    QTest::newRow("project named only .qpc") << QStringList{".qpc"} << ".qpc" << "";
+    QTest::newRow("project named only .QPG") << QStringList{".QPG"} << ".QPG" << "";
     QTest::newRow("picture shows its folder") << QStringList{"bilder/urlaub.jpg"} << "" << "bilder";
     QTest::newRow("missing file in existing folder") << QStringList{"bilder/fehlt.jpg"} << "" << "bilder";
     QTest::newRow("missing project in existing folder") << QStringList{"bilder/fehlt.qpb"} << "" << "bilder";
@@ -105,7 +107,7 @@ void TestStartHandler::startFiles()
     QFETCH(QStringList, arguments);
     QFETCH(QString, projectFile);
     QFETCH(QString, startDirectory);
-    for (const char *name : {"REISE.QPB", "alt.pbf", "a.qpc", "b.qpb", "bilder/urlaub.jpg"})
+    for (const char *name : {"REISE.QPB", "alt.pbf", "a.qpc", "b.qpb", ".qpc", ".QPG", "bilder/urlaub.jpg"})
         touch(name);
     QStringList absolute;
     for (const QString &argument : std::as_const(arguments))

@@ -131,21 +131,33 @@ void TestCurrency::parseAmount_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("cents");
-    QTest::newRow("comma, two digits") << "12,50" << 1250;
-    QTest::newRow("point, two digits") << "12.50" << 1250;
-    QTest::newRow("one digit completed by the zero") << "12,5" << 1250;
-    QTest::newRow("no separator") << "12" << 0;
-    QTest::newRow("sign ignored") << "-3,20" << 320;
-    QTest::newRow("thousands point taken as decimal") << "1.234,56" << 123;
-    QTest::newRow("symbol around") << "EUR 7,99 inkl." << 799;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("letters") << "zwölf" << 0;
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("comma, two digits") << "12,50" << 1250 << true;
+    QTest::newRow("point, two digits") << "12.50" << 1250 << true;
+    QTest::newRow("one digit completed by the zero") << "12,5" << 1250 << true;
+    QTest::newRow("no separator") << "12" << 0 << true;
+    QTest::newRow("sign ignored") << "-3,20" << 320 << true;
+    QTest::newRow("thousands point taken as decimal") << "1.234,56" << 123 << true;
+    QTest::newRow("symbol around") << "EUR 7,99 inkl." << 799 << true;
+    QTest::newRow("empty") << "" << 0 << true;
+    QTest::newRow("letters") << "zwölf" << 0 << true;
+    QTest::newRow("largest amount") << "21474836,47" << std::numeric_limits<int>::max() << true;
+    QTest::newRow("largest units completed by the zero") << "21474836,4" << 2147483640 << true;
+    QTest::newRow("many leading zeros") << "000000000000000000000012,34" << 1234 << true;
+    QTest::newRow("one cent beyond int") << "21474836,48" << 0 << false;
+    QTest::newRow("units beyond int cents") << "21474837,00" << 0 << false;
+    QTest::newRow("sign ignored beyond int") << "-21474837,00" << 0 << false;
+    QTest::newRow("units beyond 64 bits") << "99999999999999999999,99" << 0 << false;
 }
 
 void TestCurrency::parseAmount()
 {
     QFETCH(QString, text);
     QFETCH(int, cents);
+    QFETCH(bool, valid);
+    bool ok = !valid;
+    QCOMPARE(ETCurrency::parseAmount(text, &ok), cents);
+    QCOMPARE(ok, valid);
     QCOMPARE(ETCurrency::parseAmount(text), cents);
 }
 

@@ -116,18 +116,42 @@ void TestProductKinds::printAreaFromSize_data()
 {
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("millimetres in dots") << "width=\"150\" height=\"100\" dots_per_mm=\"12\"" << QRect(0, 0, 1800, 1200);
+    QTest::addColumn<bool>("refused");
+    const QRect empty(0, 0, 0, 0);
+    QTest::newRow("millimetres in dots") << "width=\"150\" height=\"100\" dots_per_mm=\"12\""
+                                         << QRect(0, 0, 1800, 1200) << false;
     QTest::newRow("dots with offset") << "width=\"150\" height=\"100\" dots_per_mm=\"0\" left=\"5\" top=\"7\""
-                                      << QRect(5, 7, 150, 100);
+                                      << QRect(5, 7, 150, 100) << false;
     QTest::newRow("offset ignored with dots per mm") << "width=\"10\" height=\"20\" dots_per_mm=\"2\" left=\"5\""
-                                                     << QRect(0, 0, 20, 40);
-    QTest::newRow("nothing given") << QString() << QRect(0, 0, 0, 0);
+                                                     << QRect(0, 0, 20, 40) << false;
+    QTest::newRow("nothing given") << QString() << empty << false;
+    QTest::newRow("text is no number") << "width=\"breit\" height=\"100\"" << QRect(0, 0, 0, 100) << false;
+    QTest::newRow("largest width") << "width=\"2147483647\" height=\"1\" dots_per_mm=\"1\""
+                                   << QRect(0, 0, 2147483647, 1) << false;
+    QTest::newRow("largest dots") << "width=\"1073741823\" height=\"3\" dots_per_mm=\"2\""
+                                  << QRect(0, 0, 2147483646, 6) << false;
+    QTest::newRow("dots beyond int in width") << "width=\"2000000\" height=\"10\" dots_per_mm=\"2000\""
+                                              << empty << true;
+    QTest::newRow("dots beyond int in height") << "width=\"10\" height=\"300000000\" dots_per_mm=\"10\""
+                                               << empty << true;
+    QTest::newRow("negative dots beyond int") << "width=\"2000000\" height=\"10\" dots_per_mm=\"-2000\""
+                                              << empty << true;
+    QTest::newRow("huge numbers in dots") << "width=\"2147483647\" height=\"2147483647\" dots_per_mm=\"2147483647\""
+                                          << empty << true;
+    QTest::newRow("width beyond int") << "width=\"3000000000\" height=\"10\"" << empty << true;
+    QTest::newRow("dots per mm beyond 64 bits") << "width=\"10\" height=\"10\" dots_per_mm=\"99999999999999999999\""
+                                                << empty << true;
+    QTest::newRow("edge beyond int") << "width=\"1000\" height=\"10\" left=\"2147483000\"" << empty << true;
+    QTest::newRow("top beyond int") << "width=\"10\" height=\"10\" top=\"-3000000000\"" << empty << true;
 }
 
 void TestProductKinds::printAreaFromSize()
 {
     QFETCH(QString, attributes);
     QFETCH(QRect, rect);
+    QFETCH(bool, refused);
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Print area beyond the int range")));
     const ETPrintArea area(parseElement(QStringLiteral("<size %1/>").arg(attributes)));
     QCOMPARE(area.rect(), rect);
     QCOMPARE(area.size(), rect.size());

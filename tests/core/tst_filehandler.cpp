@@ -28,6 +28,8 @@ private slots:
     void init();
     void copyFileCreatesFolderAndReplaces();
     void copyFileOntoItself();
+    void copyFileLongNames_data();
+    void copyFileLongNames();
     void failedCopyKeepsTarget();
     void uniqueFileName_data();
     void uniqueFileName();
@@ -71,6 +73,30 @@ void TestFileHandler::copyFileOntoItself()
     QVERIFY(LumoTest::writeFile(path("same.jpg"), "me"));
     QVERIFY(m_handler.copyFile(QFileInfo(path("same.jpg")), QFileInfo(path("./same.jpg"))));
     QCOMPARE(FileTree::read(path("same.jpg")), QByteArray("me"));
+}
+
+void TestFileHandler::copyFileLongNames_data()
+{
+    // Names up to the file system's limit of 255 bytes; the copy must not need a longer one.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("250 bytes") << QString(246, QLatin1Char('n')) + ".jpg";
+    QTest::newRow("255 bytes") << QString(251, QLatin1Char('n')) + ".jpg";
+    QTest::newRow("255 bytes of umlauts") << QString(125, QChar(0xe4)) + "n.jpg";
+}
+
+void TestFileHandler::copyFileLongNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(QFile::encodeName(name).size() >= 250);
+    QVERIFY(LumoTest::writeFile(path("src.jpg"), "picture"));
+    QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("out/" + name))));
+    QCOMPARE(FileTree::read(path("out/" + name)), QByteArray("picture"));
+
+    // Replacing an existing file of that name goes the same way.
+    QVERIFY(LumoTest::writeFile(path("src.jpg"), "second"));
+    QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("out/" + name))));
+    QCOMPARE(FileTree::read(path("out/" + name)), QByteArray("second"));
+    QCOMPARE(FileTree::entries(path("out")), QStringList({name}));
 }
 
 void TestFileHandler::failedCopyKeepsTarget()

@@ -34,6 +34,7 @@ class TestPlatformServices : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -46,7 +47,9 @@ private slots:
     void openUrl_data();
     void openUrl();
     void waitBoxHidesByItself();
+    void execute_data();
     void execute();
+    void executeStartsUpdaterWithoutShell();
     void checkDirectoryAccessProbes();
     void checkDirectoryAccessRemembersFailure();
     void checkDirectoryAccessMissingFolder();
@@ -62,7 +65,11 @@ private:
 
     QTemporaryDir m_root;
     QString m_shipped;
+    // The fake updater beside the test executable.
+    QString m_updater;
     QList<QUrl> m_opened;
+    // Each started program as its path, working folder and arguments.
+    QList<QStringList> m_started;
 };
 
 void TestPlatformServices::initTestCase()
@@ -76,6 +83,28 @@ void TestPlatformServices::initTestCase()
     QVERIFY(LumoTest::writeFile(m_shipped + QStringLiteral("/outside.html"), "<html/>"));
     QVERIFY(LumoTest::writeFile(m_root.filePath(QStringLiteral("elsewhere.html")), "<html/>"));
     QVERIFY(QFile::link(m_root.filePath(QStringLiteral("elsewhere.html")), help + QStringLiteral("/link.html")));
+    QVERIFY(QFile::setPermissions(help + QStringLiteral("/tool.sh"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // Records its working folder and arguments in "out.txt" of the working folder.
+    const QByteArray recorder = "#!/bin/sh\npwd > out.tmp\nfor a in \"$@\"; do echo \"$a\" >> out.tmp; done\n"
+                                "mv out.tmp out.txt\n";
+    const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    m_updater = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater_run");
+    QVERIFY(LumoTest::writeFile(m_updater, recorder));
+    QVERIFY(QFile::setPermissions(m_updater, executable));
+    // The same program elsewhere is not the updater.
+    for (const char *name : {"Updater_run", "record.sh"}) {
+        const QString path = m_root.filePath(QLatin1String(name));
+        QVERIFY(LumoTest::writeFile(path, recorder));
+        QVERIFY(QFile::setPermissions(path, executable));
+    }
+    QVERIFY(LumoTest::writeFile(m_root.filePath(QStringLiteral("order.pdf")), "%PDF"));
+}
+
+void TestPlatformServices::cleanupTestCase()
+{
+    QFile::remove(m_updater);
 }
 
 void TestPlatformServices::init()
@@ -86,6 +115,12 @@ void TestPlatformServices::init()
         m_opened.append(url);
         return true;
     });
+    m_started.clear();
+    ETPlatformIndependent::setProgramStarterForTests(
+        [this](const QString &program, const QStringList &arguments, const QString &directory) {
+            m_started.append(QStringList{program, directory} + arguments);
+            return true;
+        });
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
 }
@@ -96,11 +131,13 @@ void TestPlatformServices::cleanup()
     ETPlatformIndependent::resetForTests();
 }
 
-// "{res}" stands for the resource directory, "{root}" for the test's folder.
+// "{res}" stands for the resource directory, "{root}" for the test's folder, "{app}" for
+// the folder of the test executable.
 QString TestPlatformServices::expand(QString text) const
 {
     text.replace(QStringLiteral("{res}"), m_shipped);
     text.replace(QStringLiteral("{root}"), m_root.path());
+    text.replace(QStringLiteral("{app}"), QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
     return text;
 }
 
@@ -300,31 +337,79 @@ void TestPlatformServices::waitBoxHidesByItself()
     QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 10000);
 }
 
+void TestPlatformServices::execute_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QStringList>("started"); // program, working folder, arguments
+
+    const QString none;
+    const QStringList notStarted;
+    QTest::newRow("web page") << "https://example.org/x" << none << none << "https://example.org/x" << notStarted;
+    QTest::newRow("web page, parameters ignored")
+        << "http://example.org/" << "-x" << none << "http://example.org/" << notStarted;
+    QTest::newRow("help page") << "{res}/help/index.html" << none << none << "file://{res}/help/index.html"
+                               << notStarted;
+    QTest::newRow("help page in the working folder")
+        << "tour/start.HTM" << none << "{res}/help" << "file://{res}/help/tour/start.HTM" << notStarted;
+    QTest::newRow("help page as file URL")
+        << "file://{res}/help/index.html" << none << none << "file://{res}/help/index.html" << notStarted;
+    QTest::newRow("updater beside the program")
+        << "{app}/Updater_run" << "one \"two words\" ;touch $HOME/x" << "{root}" << none
+        << QStringList{"{app}/Updater_run", "{root}", "one", "two words", ";touch", "$HOME/x"};
+    QTest::newRow("updater by its name") << "Updater_run" << "-w 5" << none << none
+                                         << QStringList{"{app}/Updater_run", "", "-w", "5"};
+
+    QTest::newRow("document outside the help folder") << "order.pdf" << none << "{root}" << none << notStarted;
+    QTest::newRow("program in the help folder") << "{res}/help/tool.sh" << none << none << none << notStarted;
+    QTest::newRow("updater's name in another folder") << "Updater_run" << none << "{root}" << none << notStarted;
+    QTest::newRow("other program") << "{root}/record.sh" << "a" << none << none << notStarted;
+    QTest::newRow("shell") << "/bin/sh" << "-c \"touch x\"" << none << none << notStarted;
+    QTest::newRow("missing file") << "{root}/none.html" << none << none << none << notStarted;
+    QTest::newRow("mail") << "mailto:a@example.org" << none << none << none << notStarted;
+    QTest::newRow("javascript") << "javascript:alert(1)" << none << none << none << notStarted;
+    QTest::newRow("unknown scheme") << "ftp://example.org/x" << none << none << none << notStarted;
+    QTest::newRow("web address without host") << "https:///x" << none << none << none << notStarted;
+    QTest::newRow("program as file URL") << "file://{app}/Updater_run" << none << none << none << notStarted;
+}
+
 void TestPlatformServices::execute()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, parameters);
+    QFETCH(QString, directory);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, started);
+
+    ETRequesterController::setBatchMode(true);
+    ETPlatformIndependent::setResourceDirectory(m_shipped);
+    for (QString &part : started)
+        part = expand(part);
+    if (opened.isEmpty() && started.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to start or open")));
+
+    platform()->execute(expand(file), parameters, expand(directory));
+    QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(expand(opened))});
+    QCOMPARE(m_started, started.isEmpty() ? QList<QStringList>() : QList<QStringList>{started});
+}
+
+void TestPlatformServices::executeStartsUpdaterWithoutShell()
+{
+    ETPlatformIndependent::setProgramStarterForTests(nullptr);
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work"));
     makeDir(work);
-    const QString program = dir.filePath(QStringLiteral("record.sh"));
-    QVERIFY(LumoTest::writeFile(program, "#!/bin/sh\npwd > out.tmp\nfor a in \"$@\"; do echo \"$a\" >> out.tmp; done\n"
-                                         "mv out.tmp out.txt\n"));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    platform()->execute(program, QStringLiteral("one \"two words\" ;touch $HOME/x"), work);
+    platform()->execute(m_updater, QStringLiteral("one \"two words\" ;touch $HOME/x"), work);
     const QString out = work + QStringLiteral("/out.txt");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{QDir(work).canonicalPath(), "one", "two words", ";touch", "$HOME/x"}));
-
-    // Documents and web addresses go to the desktop's opener.
-    const QString document = dir.filePath(QStringLiteral("order.pdf"));
-    QVERIFY(LumoTest::writeFile(document, "%PDF"));
-    platform()->execute(QStringLiteral("order.pdf"), QString(), dir.path());
-    platform()->execute(QStringLiteral("https://example.org/x"), QString(), QString());
-    QCOMPARE(m_opened,
-             (QList<QUrl>{QUrl::fromLocalFile(document), QUrl(QStringLiteral("https://example.org/x"))}));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestPlatformServices::checkDirectoryAccessProbes()

@@ -1,15 +1,21 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etproductabstract.h"
+#include "core/etplatformindependent.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemcontainer.h"
 #include "items/etnullitem.h"
 #include "items/etorderableitem.h"
+#include "items/etthumbnailfactory.h"
 #include "order/etordergroup.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
@@ -117,6 +123,8 @@ private slots:
     void changedDescriptionRefreshesPoolCopy();
     void iconIsBuiltOnceAndScaled();
     void brokenItemShowsBrokenIcon();
+    void brokenImageIconFromResources_data();
+    void brokenImageIconFromResources();
     void qualityClass_data();
     void qualityClass();
     void qualityColors();
@@ -237,6 +245,47 @@ void TestItemTree::brokenItemShowsBrokenIcon()
     QCOMPARE(placeholder.icon(), broken);
 }
 
+void TestItemTree::brokenImageIconFromResources_data()
+{
+    QTest::addColumn<bool>("shipped");
+    QTest::addColumn<QString>("ownPicture"); // written into the resource directory
+    QTest::newRow("shipped picture") << true << QString();
+    QTest::newRow("XPM when there is no JPEG") << false << "icons/brokenimage.xpm";
+    QTest::newRow("no picture: drawn box") << false << QString();
+}
+
+void TestItemTree::brokenImageIconFromResources()
+{
+    QFETCH(bool, shipped);
+    QFETCH(QString, ownPicture);
+    QTemporaryDir own;
+    const QString resources = shipped ? LumoTest::shippedResource(QString()) : own.path();
+    if (!ownPicture.isEmpty()) {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(QDir().mkpath(own.filePath(QStringLiteral("icons"))));
+        QVERIFY(picture.save(own.filePath(ownPicture)));
+    }
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(resources);
+    const QImage icon = ETAbstractItem::brokenImageIcon();
+    ETPlatformIndependent::resetForTests();
+
+    const QString jpeg = resources + QStringLiteral("/icons/brokenimage.jpg");
+    const QString picture = shipped ? jpeg : ownPicture.isEmpty() ? QString() : own.filePath(ownPicture);
+    QCOMPARE(QFileInfo::exists(jpeg), shipped);
+    if (picture.isEmpty()) {
+        QCOMPARE(icon.size(), QSize(60, 60));
+        QCOMPARE(icon.pixel(30, 30), qRgb(255, 255, 255));
+        QCOMPARE(icon.pixel(1, 30), qRgb(0, 0, 0));
+        return;
+    }
+    const QImage loaded(picture);
+    QVERIFY(!loaded.isNull());
+    QCOMPARE(icon, ETThumbnailFactory::instance()->thumbnail(loaded));
+    QCOMPARE(icon.size(), QSize(122, 122));
+}
+
 void TestItemTree::qualityClass_data()
 {
     QTest::addColumn<double>("ratio");
@@ -352,17 +401,22 @@ void TestItemTree::insertChangesOnlyTheList()
 
 void TestItemTree::appendAndInsertAtAnnounce_data()
 {
-    QTest::addColumn<int>("index"); // -1: append
+    QTest::addColumn<bool>("viaAppend");
+    QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("append") << -1 << QStringList({"a", "b", "c"});
-    QTest::newRow("at the front") << 0 << QStringList({"c", "a", "b"});
-    QTest::newRow("in between") << 1 << QStringList({"a", "c", "b"});
-    QTest::newRow("at the count") << 2 << QStringList({"a", "b", "c"});
-    QTest::newRow("beyond the count") << 9 << QStringList({"a", "b", "c"});
+    const QStringList appended = {"a", "b", "c"};
+    QTest::newRow("append") << true << 0 << appended;
+    QTest::newRow("at the front") << false << 0 << QStringList({"c", "a", "b"});
+    QTest::newRow("in between") << false << 1 << QStringList({"a", "c", "b"});
+    QTest::newRow("at the count") << false << 2 << appended;
+    QTest::newRow("beyond the count") << false << 7 << appended;
+    QTest::newRow("negative") << false << -1 << appended;
+    QTest::newRow("most negative") << false << std::numeric_limits<int>::min() << appended;
 }
 
 void TestItemTree::appendAndInsertAtAnnounce()
 {
+    QFETCH(bool, viaAppend);
     QFETCH(int, index);
     QFETCH(QStringList, expected);
     fill(3);
@@ -371,7 +425,7 @@ void TestItemTree::appendAndInsertAtAnnounce()
     QSignalSpy added(m_container.get(), &ETItemContainer::newItemInContainer);
 
     FakeItem *item = m_items[2].get();
-    QVERIFY(index < 0 ? m_container->append(item) : m_container->insertAt(item, index));
+    QVERIFY(viaAppend ? m_container->append(item) : m_container->insertAt(item, index));
 
     QCOMPARE(names(m_container->items()), expected);
     QCOMPARE(added.count(), 1);

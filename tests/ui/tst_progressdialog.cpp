@@ -7,7 +7,23 @@
 
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The progress signals of a worker thread.
+class ProgressSource : public QObject
+{
+    Q_OBJECT
+signals:
+    void stepped();
+    void steppedBy(int step);
+    void reached(int value);
+};
+
+} // namespace
 
 class TestProgressDialog : public QObject
 {
@@ -137,13 +153,33 @@ void TestProgressDialog::callsWithoutDialogAreIgnored()
 
 void TestProgressDialog::progressSignalsDriveTheDialog()
 {
+    // A worker reports its steps through signals; each one moves the bar exactly once.
+    ProgressSource source;
     ETProgressDialogController controller;
     controller.open(QStringLiteral("x"), 100, 0);
-    QTimer step;
-    QObject::connect(&step, &QTimer::timeout, &controller, qOverload<>(&ETProgressDialogController::increaseProgress));
-    step.start(0);
-    QTRY_VERIFY(controller.dialog()->value() >= 5);
-    step.stop();
+    QList<int> values;
+    const auto record = [&]() { values.append(controller.dialog()->value()); };
+    using Controller = ETProgressDialogController;
+    connect(&source, &ProgressSource::stepped, &controller, qOverload<>(&Controller::increaseProgress));
+    connect(&source, &ProgressSource::steppedBy, &controller, qOverload<int>(&Controller::increaseProgress));
+    connect(&source, &ProgressSource::reached, &controller, &ETProgressDialogController::setProgress);
+    // Connected after the controller, so they see the value the signal left.
+    connect(&source, &ProgressSource::stepped, &controller, record);
+    connect(&source, &ProgressSource::steppedBy, &controller, record);
+    connect(&source, &ProgressSource::reached, &controller, record);
+
+    std::unique_ptr<QThread> worker(QThread::create([&source]() {
+        emit source.stepped();
+        emit source.stepped();
+        emit source.steppedBy(5);
+        emit source.reached(40);
+        emit source.stepped();
+        emit source.steppedBy(-3);
+        emit source.reached(100);
+    }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QTRY_COMPARE(values, (QList<int>{1, 2, 7, 40, 41, 38, 100}));
     controller.close(0);
 }
 

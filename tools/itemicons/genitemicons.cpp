@@ -1,0 +1,90 @@
+// Draws the icon of list items whose picture cannot be shown into a resource directory:
+//   genitemicons <resources>
+// The picture is ours, painted here; run generate.sh after changing it.
+#include "picturehelpers.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainterPath>
+
+namespace {
+
+// A small landscape: pale sky, the sun in orange and two hills.
+void drawLandscape(QPainter &painter, const QRectF &frame)
+{
+    QLinearGradient sky(frame.topLeft(), frame.bottomLeft());
+    sky.setColorAt(0, QColor(0xcf, 0xe3, 0xf2));
+    sky.setColorAt(1, QColor(0xf4, 0xf8, 0xfb));
+    painter.fillRect(frame, sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(orange);
+    painter.drawEllipse(QPointF(frame.left() + 24, frame.top() + 20), 9, 9);
+    QPainterPath hills;
+    hills.moveTo(frame.bottomLeft());
+    hills.lineTo(frame.left(), frame.bottom() - 22);
+    hills.quadTo(frame.left() + 30, frame.bottom() - 46, frame.left() + 52, frame.bottom() - 26);
+    hills.quadTo(frame.left() + 70, frame.bottom() - 40, frame.right(), frame.bottom() - 18);
+    hills.lineTo(frame.bottomRight());
+    hills.closeSubpath();
+    painter.setBrush(accentLight);
+    painter.drawPath(hills);
+}
+
+// A photo torn in two, its halves drifting apart, and a red sign in the corner: the
+// picture cannot be shown. JPEG has no transparency, so the ground is white.
+QImage brokenImage()
+{
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF photo(14, 22, 88, 70);
+    QPainterPath tear;
+    tear.moveTo(photo.left() + 50, photo.top() - 1);
+    tear.lineTo(photo.left() + 42, photo.top() + 18);
+    tear.lineTo(photo.left() + 52, photo.top() + 32);
+    tear.lineTo(photo.left() + 40, photo.top() + 50);
+    tear.lineTo(photo.left() + 48, photo.bottom() + 1);
+    QPainterPath left = tear;
+    left.lineTo(photo.left() - 1, photo.bottom() + 1);
+    left.lineTo(photo.left() - 1, photo.top() - 1);
+    left.closeSubpath();
+    QPainterPath right = tear;
+    right.lineTo(photo.right() + 1, photo.bottom() + 1);
+    right.lineTo(photo.right() + 1, photo.top() - 1);
+    right.closeSubpath();
+
+    const QPointF drift[2] = {QPointF(-3, 2), QPointF(3, -2)};
+    const QPainterPath halves[2] = {left, right};
+    for (int i = 0; i < 2; ++i) {
+        painter.save();
+        painter.translate(drift[i]);
+        painter.setClipPath(halves[i]);
+        drawLandscape(painter, photo);
+        painter.setPen(QPen(subInk, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(photo);
+        painter.restore();
+    }
+
+    const QPointF sign(96, 94);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc8, 0x32, 0x2d));
+    painter.drawEllipse(sign, 13, 13);
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(sign + QPointF(-5, -5), sign + QPointF(5, 5));
+    painter.drawLine(sign + QPointF(-5, 5), sign + QPointF(5, -5));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QString root;
+    if (!takeArgument(argc, argv, "genitemicons <resources>", &root))
+        return 2;
+    return saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg")) ? 0 : 1;
+}
