@@ -1,14 +1,14 @@
 #include "app/etapplicationcontroller.h"
 
 #include "app/etcontroller.h"
+#include "app/etmainwindow.h"
 #include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "core/etappearanceconfig.h"
 #include "core/etkeyaccounttexts.h"
-#include "core/etquithandler.h"
-#include "core/etrundirectory.h"
+#include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
@@ -23,7 +23,7 @@
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QMainWindow>
@@ -33,11 +33,24 @@
 namespace {
 
 ETApplicationController *s_instance = nullptr;
+bool s_eventLoopRunning = false;
 
-QList<ETQuitHandler *> &quitHandlers()
+// Innermost first. Each closed box's or dialog's exec() returns once control is back in its
+// own loop; a message box closes as its Escape key would close it.
+void closeModalWidgets()
 {
-    static QList<ETQuitHandler *> handlers;
-    return handlers;
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QWidget *previous = nullptr;
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (modal == previous) {
+            qWarning() << "Cannot close the modal window" << modal;
+            return;
+        }
+        previous = modal;
+        if (!modal->close())
+            modal->hide();
+    }
 }
 
 // The editor controller of a document's kind, and its mode.
@@ -97,7 +110,8 @@ void ETApplicationController::resetForTests()
 {
     delete s_instance;
     s_instance = nullptr;
-    quitHandlers().clear();
+    s_eventLoopRunning = false;
+    ETShutdown::resetForTests();
 }
 
 ETApplicationController::~ETApplicationController()
@@ -294,19 +308,39 @@ bool ETApplicationController::prepareBasketForBudget(bool budget)
 
 void ETApplicationController::addQuitHandler(ETQuitHandler *handler)
 {
-    if (handler)
-        quitHandlers().append(handler);
+    ETShutdown::addQuitHandler(handler);
 }
 
 void ETApplicationController::cleanUp()
 {
-    // By index: a handler may still register another one while the list is walked.
-    QList<ETQuitHandler *> &handlers = quitHandlers();
-    for (qsizetype i = 0; i < handlers.size(); ++i)
-        handlers.at(i)->aboutToQuit();
-    // The picture pool's folders and the "image" folder all live in this process's run
-    // directory; removing it removes them and touches nothing else.
-    ETRunDirectory::remove();
+    ETShutdown::runSteps();
+}
+
+void ETApplicationController::exitProgram(int code)
+{
+    closeModalWidgets();
+    if (!s_eventLoopRunning)
+        return;
+    endForExit();
+    QCoreApplication::exit(code);
+}
+
+void ETApplicationController::eventLoopStarted()
+{
+    s_eventLoopRunning = true;
+    if (ETShutdown::exitRequested())
+        exitProgram(ETShutdown::exitCode());
+}
+
+void ETApplicationController::endForExit()
+{
+    // The main window's close does what a close by the user does, only the mode is not
+    // asked once an exit was requested.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ETMainWindow *>(widget) && widget->isVisible())
+            widget->close();
+    }
+    ETShutdown::runSteps();
 }
 
 bool ETApplicationController::changeTo(ETProgramModeID id)

@@ -29,8 +29,9 @@ class ETApplicationController : public QObject
 
 public:
     static ETApplicationController *instance();
-    // Test-only: drops the controller with its modes and stacks and forgets every quit
-    // handler; the next instance() starts without modes.
+    // Test-only: drops the controller with its modes and stacks, forgets that the event loop
+    // runs and resets the shut-down (ETShutdown::resetForTests); the next instance() starts
+    // without modes.
     static void resetForTests();
 
     // The mode of the id, created on first request and kept from then on.
@@ -74,8 +75,21 @@ public:
     static bool prepareBasketForBudget(bool budget);
 
     static void addQuitHandler(ETQuitHandler *handler);
-    // Runs the quit handlers in registration order, then removes the temporary folders.
+    // The shut-down steps (ETShutdown::runSteps): the quit handlers in registration order,
+    // the job thread joined, the run directory removed. Only the first call does anything.
     static void cleanUp();
+
+    // The GUI's handler of exit requests (fatal errors, termination requests): the open
+    // menus, boxes and dialogs are closed; once the event loop runs, the program ends in
+    // order (endForExit) and the loop ends with the code. Before that only the boxes close,
+    // and the start ends the program when it sees the request.
+    static void exitProgram(int code);
+    // Called once the event loop runs: from then on an exit request ends it, and one that
+    // came before is carried out now.
+    static void eventLoopStarted();
+    // Closes the main window without asking the mode (basket, geometry, shut-down steps)
+    // and makes sure the shut-down steps ran even without a main window.
+    static void endForExit();
 
     // The editor mode of a template type; 0 for a type no editor takes.
     static int editorModeForTemplateType(int templateType);

@@ -4,6 +4,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "order/etordergroup.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,8 @@ ETMainWindow::ETMainWindow(QWidget *parent)
 
 void ETMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!ETApplicationController::instance()->canQuit()) {
+    // An exit request (termination, fatal error) does not wait for the mode's consent.
+    if (!ETShutdown::exitRequested() && !ETApplicationController::instance()->canQuit()) {
         event->ignore();
         return;
     }

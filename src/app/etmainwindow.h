@@ -3,8 +3,8 @@
 #include <QMainWindow>
 
 // The program's main window. Closing it asks the current mode whether the program may
-// end; if so it empties the basket, stores its geometry under "mainwindow" and runs the
-// shut-down clean-up before it closes.
+// end (not after an exit request); if so it empties the basket, stores its geometry under
+// "mainwindow" and runs the shut-down steps before it closes.
 class ETMainWindow : public QMainWindow
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "app/lumoapplication.h"
 
+#include "app/etapplicationcontroller.h"
 #include "app/etcommandline.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
@@ -9,6 +10,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etjobthread.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etversionconfig.h"
 #include "order/etordergroup.h"
@@ -41,25 +43,18 @@ LumoApplication::LumoApplication(int &argc, char **argv)
     // From the start, so that a request during the GUI's start is not lost.
     m_termination = new ETTerminationNotifier(this);
     connect(m_termination, &ETTerminationNotifier::terminationRequested, this,
-            &LumoApplication::terminationRequested);
+            &LumoApplication::requestTermination);
 }
 
-void LumoApplication::terminationRequested()
+void LumoApplication::requestTermination(int signalNumber)
 {
-    if (!m_eventLoopRunning) {
-        m_terminationPending = true;
-        return;
-    }
-    // The main window's close asks the current mode and tidies up; the last window closing
-    // ends the event loop.
-    closeAllWindows();
+    ETShutdown::requestExit(128 + signalNumber);
 }
 
-void LumoApplication::eventLoopStarted()
+int LumoApplication::endStartForExit()
 {
-    m_eventLoopRunning = true;
-    if (m_terminationPending)
-        terminationRequested();
+    ETApplicationController::endForExit();
+    return ETShutdown::exitCode();
 }
 
 int LumoApplication::run()
@@ -74,6 +69,7 @@ int LumoApplication::run()
         m_termination = nullptr;
     } else {
         ETRequesterController::installUserReport();
+        ETShutdown::setExitHandler(&ETApplicationController::exitProgram);
     }
 
     ETJobThread::instance();
@@ -83,8 +79,10 @@ int LumoApplication::run()
     ETApplicationConfig::instance()->pegasusChrominance();
 
     const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments);
-    if (commandLine.exitNow)
+    if (commandLine.exitNow) {
+        ETShutdown::runSteps();
         return commandLine.exitCode;
+    }
 
     int result = 0;
     if (commandLine.autoBookRequested) {
@@ -98,6 +96,8 @@ int LumoApplication::run()
         ETConfigGeneral::instance()->useExifOrientation = true;
         result = startGui(commandLine.firstArgument);
     }
+    // Batch runs end here; the GUI has run the steps already unless its loop ended otherwise.
+    ETShutdown::runSteps();
     qDebug("Der TVL meldet sich ab. +drop");
     return result;
 }
@@ -146,6 +146,11 @@ int LumoApplication::startGui(int firstArgument)
     }
     ETRootApplication *root = ETRootApplication::instance();
     root->start();
+    if (ETShutdown::exitRequested()) {
+        if (splash)
+            splash->close();
+        return endStartForExit();
+    }
     if (!startDirectoryMode)
         startHandler->setStartFiles(ETCommandLine::collectStartFiles(arguments, firstArgument));
     connect(this, &QCoreApplication::aboutToQuit, ETOrderGroup::instance(), &ETOrderGroup::removeAll);
@@ -159,7 +164,12 @@ int LumoApplication::startGui(int firstArgument)
     if (!isSupportedOs(osName))
         ETRequesterController::instance()->warnUnsupportedOs(osName);
 #endif
+    // A request while a start-up box was open closed the box; the start ends here.
+    if (ETShutdown::exitRequested())
+        return endStartForExit();
     ETProgramUpdateController::instance()->checkAtStart();
-    QTimer::singleShot(0, this, &LumoApplication::eventLoopStarted);
-    return exec();
+    QTimer::singleShot(0, this, &ETApplicationController::eventLoopStarted);
+    const int result = exec();
+    // The main window's close quits the loop as well; the requested code wins over that.
+    return ETShutdown::exitRequested() ? ETShutdown::exitCode() : result;
 }

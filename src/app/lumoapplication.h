@@ -12,8 +12,9 @@ class QPaintDevice;
 //
 // On Windows the program suppresses the shell's AutoPlay while it runs; Linux desktops have
 // no such query, so there is nothing to answer here. A termination request of the system
-// (SIGTERM, SIGINT) ends the GUI through the main window's close, like the user would;
-// batch runs keep the default handling.
+// (SIGTERM, SIGINT) is an exit request with the code 128 + signal: it closes the open boxes
+// and ends the GUI through the main window's close without asking the mode, also while a
+// start-up box is open; batch runs keep the default handling.
 class LumoApplication : public QApplication
 {
     Q_OBJECT
@@ -33,11 +34,13 @@ public:
     // The operating systems the fonts of the photo books print correctly on (Windows only).
     static bool isSupportedOs(const QString &osName);
 
+    // A termination request of the system: an exit request with the code a shell reports
+    // for a process that the signal ended (128 + signal).
+    static void requestTermination(int signalNumber);
+
 private:
-    void terminationRequested();
-    void eventLoopStarted();
+    // The end of a start that saw an exit request: the shut-down without the event loop.
+    int endStartForExit();
 
     ETTerminationNotifier *m_termination = nullptr;
-    bool m_eventLoopRunning = false;
-    bool m_terminationPending = false;
 };

@@ -1,16 +1,10 @@
 #include "catalog/etcatalogerror.h"
 
+#include "core/etshutdown.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QCoreApplication>
-
-#include <cstdlib>
-
-namespace {
-
-ETCatalogError::ExitFunction s_exitFunction;
-
-} // namespace
+#include <QDebug>
 
 void ETCatalogError::fatal(const QString &text)
 {
@@ -18,14 +12,5 @@ void ETCatalogError::fatal(const QString &text)
     ETRequesterController::instance()->showMessageBox(
         QCoreApplication::translate("ETCatalogError", "Fehler"), text, ETRequesterController::Warning,
         ETRequesterController::Ok);
-    if (s_exitFunction) {
-        s_exitFunction(1);
-        return;
-    }
-    std::exit(1);
-}
-
-void ETCatalogError::setExitFunctionForTests(ExitFunction exitFunction)
-{
-    s_exitFunction = std::move(exitFunction);
+    ETShutdown::requestExit(1);
 }

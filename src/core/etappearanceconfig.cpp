@@ -3,6 +3,8 @@
 #include "core/etappearancefactory.h"
 
 #include <QDomElement>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 
 #include <array>
 
@@ -35,6 +37,8 @@ constexpr std::array<const char *, ETAppearanceConfig::RoleCount> roleNames = {
 
 constexpr int defaultFontSize = 9;
 
+// Recursive: see instance().
+QRecursiveMutex appearanceMutex;
 ETAppearanceConfig *appearanceInstance = nullptr;
 
 } // namespace
@@ -47,13 +51,22 @@ ETAppearanceConfig::ETAppearanceConfig()
 
 ETAppearanceConfig *ETAppearanceConfig::instance()
 {
-    if (!appearanceInstance)
-        appearanceInstance = new ETAppearanceConfig;
+    QMutexLocker lock(&appearanceMutex);
+    if (!appearanceInstance) {
+        auto *created = new ETAppearanceConfig;
+        // A parse-error box during the read runs a nested event loop on this thread, which
+        // may have asked for (and made) the object already: the first one made stays.
+        if (appearanceInstance)
+            delete created;
+        else
+            appearanceInstance = created;
+    }
     return appearanceInstance;
 }
 
 void ETAppearanceConfig::resetForTests()
 {
+    QMutexLocker lock(&appearanceMutex);
     delete appearanceInstance;
     appearanceInstance = nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMutexLocker>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
@@ -57,9 +59,15 @@ protected:
 
     // The settings singleton held in the slot, created and loaded on first use. The
     // subclass declares ETConfig its friend so that its constructor stays private.
+    //
+    // The upload and loader threads read the settings too: creation and loading happen under
+    // the type's lock, so that no thread sees a second object or one still loading. The lock
+    // is recursive because the object is in its slot before it loads, as a call from within
+    // the loading on the same thread expects.
     template<typename T>
     static T *loadedInstance(std::unique_ptr<T> &slot)
     {
+        QMutexLocker lock(&instanceMutex<T>());
         if (!slot) {
             slot.reset(new T);
             slot->load();
@@ -67,9 +75,24 @@ protected:
         return slot.get();
     }
 
+    // Test-only: drops the singleton of the slot under the same lock.
+    template<typename T>
+    static void resetInstance(std::unique_ptr<T> &slot)
+    {
+        QMutexLocker lock(&instanceMutex<T>());
+        slot.reset();
+    }
+
 private:
     // Keeps the store open for one value operation when the caller had not opened it.
     class Access;
+
+    template<typename T>
+    static QRecursiveMutex &instanceMutex()
+    {
+        static QRecursiveMutex mutex;
+        return mutex;
+    }
 
     QSettings *m_settings = nullptr;
 };

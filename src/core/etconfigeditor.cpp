@@ -49,7 +49,7 @@ ETConfigEditor *ETConfigEditor::instance()
 
 void ETConfigEditor::resetForTests()
 {
-    s_instance.reset();
+    resetInstance(s_instance);
 }
 
 void ETConfigEditor::load()

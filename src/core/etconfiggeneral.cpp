@@ -71,7 +71,7 @@ ETConfigGeneral *ETConfigGeneral::instance()
 
 void ETConfigGeneral::resetForTests()
 {
-    s_instance.reset();
+    resetInstance(s_instance);
 }
 
 void ETConfigGeneral::load()
@@ -251,11 +251,11 @@ QFileInfo ETConfigGeneral::iconFile(const QString &name)
 QString ETConfigGeneral::tempDirectory(const QString &name)
 {
     // Never fall back to the shared system folder: without a private run directory there
-    // is no temporary folder at all.
-    const QString base = ETRunDirectory::path();
-    if (base.isEmpty())
-        return QString();
-    return ensureDirectory(base + QLatin1Char('/') + name);
+    // is no temporary folder at all. The run directory makes the folder for the owner only.
+    const QString folder = ETRunDirectory::subDirectory(name);
+    if (!folder.isEmpty())
+        ETPlatformIndependent::instance()->checkDirectoryAccess(folder, true);
+    return folder;
 }
 
 QString ETConfigGeneral::imageTempDirectory()

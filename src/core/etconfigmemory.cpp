@@ -20,7 +20,7 @@ ETConfigMemory *ETConfigMemory::instance()
 
 void ETConfigMemory::resetForTests()
 {
-    s_instance.reset();
+    resetInstance(s_instance);
 }
 
 int ETConfigMemory::defaultImageCacheSize(int totalPhysicalMemoryKB)

@@ -33,7 +33,7 @@ ETConfigNetwork *ETConfigNetwork::instance()
 
 void ETConfigNetwork::resetForTests()
 {
-    s_instance.reset();
+    resetInstance(s_instance);
 }
 
 void ETConfigNetwork::load()

@@ -7,11 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<ETConfigWindows> s_instance;
 
 // The user's folder of that kind when the desktop names one that exists, else home.
 QString userFolder(QStandardPaths::StandardLocation location)
@@ -26,9 +22,10 @@ QString userFolder(QStandardPaths::StandardLocation location)
 
 ETConfigWindows *ETConfigWindows::instance()
 {
-    if (!s_instance)
-        s_instance.reset(new ETConfigWindows);
-    return s_instance.get();
+    // Thread-safe first creation; the object is never destroyed, as the worker threads may
+    // still ask for the proxy at the end.
+    static ETConfigWindows *const s_instance = new ETConfigWindows;
+    return s_instance;
 }
 
 QString ETConfigWindows::systemProxy()

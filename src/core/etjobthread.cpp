@@ -23,6 +23,18 @@ ETJobThread *ETJobThread::instance()
     return s_instance;
 }
 
+void ETJobThread::shutDownInstance()
+{
+    ETJobThread *thread = nullptr;
+    {
+        // Not held while waiting: a running job may still ask for the thread.
+        QMutexLocker lock(&s_instanceMutex);
+        thread = s_instance;
+    }
+    if (thread)
+        thread->shutDown();
+}
+
 void ETJobThread::resetForTests()
 {
     QMutexLocker lock(&s_instanceMutex);

@@ -25,6 +25,9 @@ public:
     // The job thread, created and started on the first call; its Qt parent is the
     // application object, which destroys it.
     static ETJobThread *instance();
+    // Shuts the job thread down if one was created; the program's shut-down calls it before
+    // the run directory goes, so that no queued copy writes into it afterwards. Creates none.
+    static void shutDownInstance();
     // Test-only: shuts the current job thread down and deletes it; the next instance()
     // creates a fresh one.
     static void resetForTests();

@@ -1,6 +1,8 @@
 #include "core/etrundirectory.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -9,14 +11,20 @@
 
 namespace {
 
+constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner;
+
+// Guards the folder and the flag: a sub-folder is never created while the removal runs.
 QMutex s_mutex;
 std::unique_ptr<QTemporaryDir> s_dir;
+bool s_removed = false;
 
-} // namespace
-
-QString ETRunDirectory::path()
+QString pathLocked()
 {
-    QMutexLocker lock(&s_mutex);
+    if (s_removed) {
+        qWarning() << "The run directory was removed at shut-down; nothing is created any more";
+        return QString();
+    }
     if (!s_dir) {
         // QDir::tempPath() is empty when TMPDIR names no folder; never fall back to "/".
         if (QDir::tempPath().isEmpty()) {
@@ -29,30 +37,64 @@ QString ETRunDirectory::path()
             return QString();
         }
         // QTemporaryDir already creates the folder for the owner only; keep it explicit.
-        QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir->path(), s_ownerOnly);
         s_dir = std::move(dir);
     }
     return s_dir->path();
 }
 
-QString ETRunDirectory::subDirectory(const QString &name)
+void removeLocked()
 {
-    const QString base = path();
-    if (base.isEmpty())
-        return QString();
-    const QString sub = base + QLatin1Char('/') + name;
-    if (!QDir().mkpath(sub))
-        return QString();
-    return sub;
-}
-
-void ETRunDirectory::remove()
-{
-    QMutexLocker lock(&s_mutex);
     // QTemporaryDir::remove uses QDir::removeRecursively, which deletes links without
     // following them.
     if (s_dir)
         s_dir->remove();
     s_dir.reset();
+}
+
+} // namespace
+
+QString ETRunDirectory::path()
+{
+    QMutexLocker lock(&s_mutex);
+    return pathLocked();
+}
+
+QString ETRunDirectory::subDirectory(const QString &name)
+{
+    QMutexLocker lock(&s_mutex);
+    QString folder = pathLocked();
+    if (folder.isEmpty())
+        return QString();
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
+        qWarning() << "Not a sub-folder of the run directory:" << name;
+        return QString();
+    }
+    // Level by level, because QDir::mkpath would create the folders with the umask's mode.
+    for (const QString &part : parts) {
+        folder += QLatin1Char('/') + part;
+        const QFileInfo info(folder);
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        if (!QDir().mkdir(folder, s_ownerOnly)) {
+            qWarning() << "Cannot create the folder" << folder;
+            return QString();
+        }
+    }
+    return folder;
+}
+
+void ETRunDirectory::remove()
+{
+    QMutexLocker lock(&s_mutex);
+    removeLocked();
+    s_removed = true;
+}
+
+void ETRunDirectory::resetForTests()
+{
+    QMutexLocker lock(&s_mutex);
+    removeLocked();
+    s_removed = false;
 }

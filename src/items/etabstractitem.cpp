@@ -32,6 +32,11 @@ QImage ETAbstractItem::icon()
     return m_icon;
 }
 
+QString ETAbstractItem::pictureFile() const
+{
+    return QString();
+}
+
 ETOptimizeJob *ETAbstractItem::optimizeJob()
 {
     return nullptr;

@@ -36,6 +36,9 @@ public:
     virtual QImage fullImage() = 0;
     // Pixels fitted into the size (aspect ratio kept), read synchronously.
     virtual QImage scaledImage(const QSize &size) = 0;
+    // The file scaledImage reads, for readers on other threads that must not touch the
+    // item; empty for items without a picture file.
+    virtual QString pictureFile() const;
     // The item's preparation job; null for items that have none.
     virtual ETOptimizeJob *optimizeJob();
     virtual bool isImage() const;

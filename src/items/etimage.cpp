@@ -8,11 +8,14 @@ namespace {
 
 constexpr int kThumbnailSize = 120;
 
-// The picture fitted into the size with the aspect ratio kept; JPEG readers scale while
-// decoding, the rest is a smooth scale.
-QImage readFitted(const QFileInfo &file, const QSize &size)
+} // namespace
+
+QImage ETImage::readFitted(const QString &file, const QSize &size)
 {
-    QImageReader reader(file.absoluteFilePath());
+    if (file.isEmpty())
+        return QImage();
+    // JPEG readers scale while decoding, the rest is a smooth scale.
+    QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && size.isValid())
@@ -23,8 +26,6 @@ QImage readFitted(const QFileInfo &file, const QSize &size)
     const QSize fitted = image.size().scaled(size, Qt::KeepAspectRatio);
     return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
-
-} // namespace
 
 ETImage::ETImage(const QFileInfo &file, int id)
     : ETOrderableItem(file.fileName(), id), m_data(std::make_unique<ETImageData>(this, file))
@@ -57,12 +58,17 @@ bool ETImage::copyToPool(bool inBackground)
 
 QImage ETImage::fullImage()
 {
-    return readFitted(fileInfo(), QSize());
+    return readFitted(pictureFile(), QSize());
 }
 
 QImage ETImage::scaledImage(const QSize &size)
 {
-    return readFitted(fileInfo(), size);
+    return readFitted(pictureFile(), size);
+}
+
+QString ETImage::pictureFile() const
+{
+    return fileInfo().absoluteFilePath();
 }
 
 bool ETImage::isImage() const
@@ -115,7 +121,7 @@ double ETImage::resolutionRatio(ETProductAbstract *)
 
 void ETImage::createIcon()
 {
-    const QImage thumbnail = readFitted(fileInfo(), QSize(kThumbnailSize, kThumbnailSize));
+    const QImage thumbnail = readFitted(pictureFile(), QSize(kThumbnailSize, kThumbnailSize));
     if (thumbnail.isNull())
         setBroken(true);
     else

@@ -30,6 +30,7 @@ public:
     bool copyToPool(bool inBackground) override;
     QImage fullImage() override;
     QImage scaledImage(const QSize &size) override;
+    QString pictureFile() const override;
     bool isImage() const override;
 
     bool acceptsProduct(ETProductAbstract *product) override;
@@ -41,6 +42,10 @@ public:
 
     // The attributes of the photo's "part" element of an order position.
     virtual void writeOrderPart(QDomDocument &document, QDomElement part, int partId);
+
+    // The picture in the file fitted into the size with the aspect ratio kept (an invalid
+    // size reads it whole); a null image when it cannot be read. Safe on any thread.
+    static QImage readFitted(const QString &file, const QSize &size);
 
 protected:
     void createIcon() override;

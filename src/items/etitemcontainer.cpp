@@ -31,6 +31,11 @@ QImage ETItemContainer::scaledImage(const QSize &size)
     return m_items.isEmpty() ? QImage() : m_items.first()->scaledImage(size);
 }
 
+QString ETItemContainer::pictureFile() const
+{
+    return m_items.isEmpty() ? QString() : m_items.first()->pictureFile();
+}
+
 bool ETItemContainer::addItems(const ETItemList &items, ETAbstractItem *before)
 {
     // A copy: the caller may hand in a list that the insertions change.

@@ -21,6 +21,7 @@ public:
     // Those of the first held item; a null image when the container is empty.
     QImage fullImage() override;
     QImage scaledImage(const QSize &size) override;
+    QString pictureFile() const override;
 
     // Called after every change of the list.
     virtual void update() = 0;

@@ -10,15 +10,24 @@
 
 ETJobCopyFile::ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *pool, ETImage *owner)
     : m_source(imageData->poolFileInfo()),
-      m_target(pool->poolFileInfo(owner->id(), imageData->suffix())),
+      m_pool(pool),
+      m_id(owner->id()),
+      m_suffix(imageData->suffix()),
       m_owner(owner)
 {
+}
+
+QFileInfo ETJobCopyFile::target() const
+{
+    return m_pool->poolFileInfo(m_id, m_suffix);
 }
 
 bool ETJobCopyFile::run()
 {
     sleepMilliseconds(1);
-    const bool ok = ETFileHandler().copyFile(m_source, m_target);
+    // The pool folder is asked for now, not when the job was queued: it is made again for
+    // the owner only when it went missing, and refused once the run directory is gone.
+    const bool ok = ETFileHandler().copyFile(m_source, target());
     if (ok) {
         // The picture belongs to the GUI thread: it learns of its copy there, if it still
         // exists by then.

@@ -9,10 +9,10 @@ class ETImage;
 class ETImageData;
 class ETImageDiskHandlingPool;
 
-// Copies a picture into the temporary pool in the background. The job keeps only paths and
-// a guarded pointer to the picture: it never touches the picture from the job thread, and
-// after a successful copy the picture is pointed at its pool copy on the GUI thread, if it
-// still exists then.
+// Copies a picture into the temporary pool in the background. The job keeps only the source
+// path, the picture's number and suffix and a guarded pointer to the picture: it never
+// touches the picture from the job thread, and after a successful copy the picture is
+// pointed at its pool copy on the GUI thread, if it still exists then.
 class ETJobCopyFile : public ETJob
 {
     Q_OBJECT
@@ -24,10 +24,13 @@ public:
     bool run() override;
 
     QFileInfo source() const { return m_source; }
-    QFileInfo target() const { return m_target; }
+    // The picture's file in the pool folder.
+    QFileInfo target() const;
 
 private:
     QFileInfo m_source;
-    QFileInfo m_target;
+    ETImageDiskHandlingPool *m_pool;
+    int m_id;
+    QString m_suffix;
     QPointer<ETImage> m_owner;
 };

@@ -1,13 +1,30 @@
 #include "items/etscalingthread.h"
 
 #include "items/etabstractitem.h"
+#include "items/etimage.h"
 
-ETScalingThread::ETScalingThread(QObject *receiver) : m_receiver(receiver) {}
+#include <QCoreApplication>
+
+ETScalingThread::ETScalingThread(QObject *receiver, Reader reader)
+    : m_receiver(receiver), m_reader(reader ? std::move(reader) : Reader(&ETImage::readFitted))
+{
+}
+
+ETScalingThread::~ETScalingThread()
+{
+    // QThread must not be destroyed while it runs.
+    if (!isRunning())
+        return;
+    cancel();
+    wait();
+}
 
 void ETScalingThread::requestScaling(ETAbstractItem *item, const QSize &size)
 {
+    const QString file = item ? item->pictureFile() : QString();
     QMutexLocker lock(&m_requestMutex);
-    m_item = item;
+    m_pending = item != nullptr;
+    m_file = file;
     m_size = size;
     m_requestCondition.wakeOne();
 }
@@ -19,10 +36,20 @@ void ETScalingThread::cancel()
     m_requestCondition.wakeAll();
 }
 
+bool ETScalingThread::event(QEvent *event)
+{
+    if (event->type() != QEvent::Type(ETScaledImageEvent::Type))
+        return ETThread::event(event);
+    // Handed on from the GUI thread, where the receiver cannot vanish in between.
+    auto *result = new ETScaledImageEvent(static_cast<ETScaledImageEvent *>(event)->takeImage());
+    result->post(m_receiver.data());
+    return true;
+}
+
 void ETScalingThread::run()
 {
     for (;;) {
-        QPointer<ETAbstractItem> item;
+        QString file;
         QSize size;
         {
             QMutexLocker lock(&m_requestMutex);
@@ -31,15 +58,15 @@ void ETScalingThread::run()
             for (;;) {
                 if (isCancelled())
                     return;
-                if (m_item)
+                if (m_pending)
                     break;
                 m_requestCondition.wait(&m_requestMutex);
             }
-            item = std::exchange(m_item, nullptr);
+            m_pending = false;
+            file = std::exchange(m_file, QString());
             size = m_size;
         }
-        if (!item)
-            continue;
-        (new ETScaledImageEvent(item->scaledImage(size)))->post(m_receiver.data());
+        // This object outlives the thread (its destructor waits), so the post is safe.
+        QCoreApplication::postEvent(this, new ETScaledImageEvent(m_reader(file, size)));
     }
 }

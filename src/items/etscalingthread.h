@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QPointer>
 #include <QSize>
+#include <QString>
 #include <QWaitCondition>
 
+#include <functional>
 #include <utility>
 
 class ETAbstractItem;
@@ -30,18 +32,31 @@ private:
 
 // Scales pictures for the single-picture view away from the GUI thread. It keeps one pending
 // request: a newer request replaces one the thread has not taken yet, so while a picture is
-// being scaled any number of requests collapse into the newest. Each result is posted to the
-// receiver as an ETScaledImageEvent. Items and receiver are held as QPointers: an item deleted
-// before its turn is skipped, a result for a deleted receiver is dropped.
+// being scaled any number of requests collapse into the newest. Each result, a null image for
+// a picture that cannot be read, is posted to the receiver as an ETScaledImageEvent.
+//
+// A request holds values only (the item's picture file and the size, taken on the GUI
+// thread), so the thread never touches an item, and an item deleted after its request still
+// gets its result. Results go through this object, which lives on the GUI thread: there a
+// deleted receiver is noticed safely and its result dropped.
 class ETScalingThread : public ETThread
 {
     Q_OBJECT
 
 public:
-    explicit ETScalingThread(QObject *receiver);
+    // Reads a picture file fitted into a size; called on the scaling thread.
+    using Reader = std::function<QImage(const QString &file, const QSize &size)>;
+
+    // Without a reader the picture is read as ETImage reads it (ETImage::readFitted); tests
+    // give their own.
+    explicit ETScalingThread(QObject *receiver, Reader reader = Reader());
+    // Cancels the thread and waits for it; a pending request is dropped.
+    ~ETScalingThread() override;
 
     // Called by the GUI thread. A null item clears the pending request.
     void requestScaling(ETAbstractItem *item, const QSize &size);
+
+    bool event(QEvent *event) override;
 
 public slots:
     // Ends the thread at its next turn, also when it is waiting for a request.
@@ -53,7 +68,9 @@ protected:
 private:
     QMutex m_requestMutex;
     QWaitCondition m_requestCondition;
-    QPointer<ETAbstractItem> m_item;
+    bool m_pending = false;
+    QString m_file;
     QSize m_size;
     const QPointer<QObject> m_receiver;
+    const Reader m_reader;
 };

@@ -3,6 +3,7 @@
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "core/etversionconfig.h"
 #include "platform/libraries/etlibraryversions.h"
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -58,6 +61,19 @@ int fromQtButton(int button)
     case QMessageBox::Retry: return ETRequesterController::Retry;
     default: return ETRequesterController::NoButton;
     }
+}
+
+// What a box answers when it is closed without a button, as its Escape key closes it:
+// Cancel, else No, else its only button.
+int escapeAnswer(const int (&buttons)[3])
+{
+    for (int wanted : {ETRequesterController::Cancel, ETRequesterController::No}) {
+        if (std::find(std::begin(buttons), std::end(buttons), wanted) != std::end(buttons))
+            return wanted;
+    }
+    const int count = int(std::count_if(std::begin(buttons), std::end(buttons),
+                                        [](int code) { return code != ETRequesterController::NoButton; }));
+    return count == 1 ? buttons[0] : ETRequesterController::NoButton;
 }
 
 // A path shown inside rich text: its characters must not turn into markup.
@@ -152,6 +168,14 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
         answered = true;
     }
 
+    if (!answered && ETShutdown::exitRequested()) {
+        // The program is ending: a box now would hold its shut-down up. It is answered as
+        // the boxes that the exit request closed.
+        qWarning().noquote() << title + QStringLiteral(": ") + text;
+        box.answer = escapeAnswer(box.buttons);
+        answered = true;
+    }
+
     if (!answered) {
         QMessageBox messageBox(toQtIcon(icon), title, text, QMessageBox::NoButton, parent,
                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -179,7 +203,7 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
         QMutexLocker lock(&s_hookMutex);
         hooked = !s_answers.isEmpty();
     }
-    if (hooked || !ETUserReport::canShowWidgets())
+    if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
         return showMessageBox(title, text, icon, Yes, No, Cancel, parent);
 
     Box box;

@@ -15,8 +15,10 @@ class QWidget;
 // Every box goes through showMessageBox(). Tests and batch modes never block on a box:
 // answers queued with queueAnswer() are taken first, in order; in batch mode, off the GUI
 // thread or without a GUI, the box is written to the log and answered with its default
-// (first) button. Every box, shown or answered, is recorded for tests. The file dialogs have
-// a hook of their own, so that tests never open a real dialog.
+// (first) button. Once the program was asked to exit, no box opens any more: it is logged
+// and answered as a closed box (Cancel, else No, else its only button). Every box, shown or
+// answered, is recorded for tests. The file dialogs have a hook of their own, so that tests
+// never open a real dialog.
 class ETRequesterController : public QObject
 {
     Q_OBJECT

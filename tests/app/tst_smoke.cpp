@@ -2,15 +2,20 @@
 #include "lumotestutil.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 class TestProgramStarts : public QObject
 {
     Q_OBJECT
 private slots:
     void startsAndQuits();
+    void terminationWhileStartUpBoxIsOpen();
 };
 
-// The GUI starts and ends through the main window's close when the system asks it to.
+// The GUI starts and ends through the main window's close when the system asks it to, with
+// the exit code a shell reports for the signal.
 void TestProgramStarts::startsAndQuits()
 {
     QProcess lumo;
@@ -30,8 +35,41 @@ void TestProgramStarts::startsAndQuits()
     QVERIFY(lumo.waitForFinished(60000));
     output += lumo.readAll();
     QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(lumo.exitCode(), 0);
+    QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
     QVERIFY2(output.contains("Der TVL meldet sich ab. +drop"), output.constData());
+}
+
+// A broken project on the command line opens a box before the event loop runs; a
+// termination request then closes it and ends the program at once, leaving no run folder.
+void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
+{
+    QTemporaryDir temp;
+    const QString project = temp.filePath(QStringLiteral("broken.qpb"));
+    QVERIFY(LumoTest::writeFile(project, "garbage"));
+    const QString tmp = temp.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+
+    QProcess lumo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    lumo.setProcessEnvironment(environment);
+    lumo.setProcessChannelMode(QProcess::MergedChannels);
+    lumo.start(LumoTest::lumoBinary(), {project});
+    QVERIFY(lumo.waitForStarted());
+    QByteArray output;
+    // Logged right before the box opens.
+    while (!output.contains("Error parsing")) {
+        QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
+        output += lumo.readAll();
+    }
+    lumo.terminate();
+    QVERIFY2(lumo.waitForFinished(30000), output.constData());
+    output += lumo.readAll();
+    QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
+    QVERIFY2(output.contains("Der TVL meldet sich ab. +drop"), output.constData());
+    QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 LUMO_TEST(TestProgramStarts)

@@ -2,10 +2,10 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "catalog/etcatalogerror.h"
 #include "catalog/etcreditcardlist.h"
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
+#include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
 #include "ui/etrequestercontroller.h"
 
@@ -70,7 +70,7 @@ void TestCurrency::init()
 
 void TestCurrency::cleanup()
 {
-    ETCatalogError::setExitFunctionForTests({});
+    ETShutdown::resetForTests();
 }
 
 void TestCurrency::formatAmount_data()
@@ -238,7 +238,7 @@ void TestCurrency::unknownCurrencyIsFatal()
     QVERIFY(resources.copyShipped(QStringLiteral("currencies.xml")));
     QVERIFY(resources.write(QStringLiteral("default.xml"), defaultXmlWithCurrency("XYZ")));
     QList<int> exitCodes;
-    ETCatalogError::setExitFunctionForTests([&exitCodes](int code) { exitCodes.append(code); });
+    ETShutdown::setExitHandler([&exitCodes](int code) { exitCodes.append(code); });
 
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
     QTest::ignoreMessage(QtCriticalMsg, "unknown currency: XYZ");
@@ -248,7 +248,7 @@ void TestCurrency::unknownCurrencyIsFatal()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("unknown currency: XYZ"));
-    // Should the ending return, nothing crashes: the euro answers.
+    // The program ends only later; until then the euro answers.
     QCOMPARE(price, QStringLiteral("1,00 &euro;"));
 }
 

@@ -1,12 +1,12 @@
 #include "catalogresources.h"
 #include "lumotest.h"
 
-#include "catalog/etcatalogerror.h"
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etkeyaccounttexts.h"
+#include "core/etshutdown.h"
 #include "ui/ethumanreadable.h"
 #include "ui/etrequestercontroller.h"
 
@@ -62,14 +62,15 @@ void TestKeyAccounts::init()
     m_resources = std::make_unique<CatalogResources>();
     QVERIFY(m_resources->isValid());
     m_exitCodes.clear();
-    ETCatalogError::setExitFunctionForTests([this](int code) { m_exitCodes.append(code); });
+    ETShutdown::resetForTests();
+    ETShutdown::setExitHandler([this](int code) { m_exitCodes.append(code); });
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::clearAnswers();
 }
 
 void TestKeyAccounts::cleanup()
 {
-    ETCatalogError::setExitFunctionForTests({});
+    ETShutdown::resetForTests();
     m_resources.reset();
 }
 
@@ -171,9 +172,18 @@ void TestKeyAccounts::emptyListIsFatal()
     QCOMPARE(manager->defaultKeyAccount(), 0);
 
     QCOMPARE(m_exitCodes, QList<int>{1});
-    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("no keyaccounts?"));
+
+    // The program is ending now: the next call opens no box and asks for no second exit.
+    QTest::ignoreMessage(QtCriticalMsg, "no keyaccounts?");
+    QTest::ignoreMessage(QtWarningMsg, "Fehler: no keyaccounts?");
+    QCOMPARE(manager->defaultKeyAccount(), 0);
+    QCOMPARE(m_exitCodes, QList<int>{1});
+    boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().answer, int(ETRequesterController::Ok));
 }
 
 void TestKeyAccounts::shippedKeyAccounts()

@@ -343,7 +343,7 @@ void TestSettingsStore::noRunDirectory()
     const QByteArray tmp = qgetenv("TMPDIR");
     const QString blocker = QString::fromLocal8Bit(tmp) + QStringLiteral("/blocker");
     QVERIFY(LumoTest::writeFile(blocker, "x"));
-    ETRunDirectory::remove();
+    ETRunDirectory::resetForTests();
     qputenv("TMPDIR", QFile::encodeName(blocker + QStringLiteral("/tmp")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot create the run directory")));
     const QString image = ETConfigGeneral::imageTempDirectory();

@@ -2,10 +2,13 @@
 
 #include "core/etthread.h"
 #include "items/etabstractitem.h"
+#include "items/etimage.h"
 #include "items/etscalingthread.h"
 
 #include <QSemaphore>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -23,42 +26,82 @@ private:
     std::function<void(FunctionThread *)> m_work;
 };
 
-// An item whose scaling can be held at a gate, so the test decides when a picture is done.
-class GatedItem : public ETAbstractItem
+// A picture reader held at a gate, so the test decides when a picture is done. The picture
+// has the asked size; the file is only recorded, never opened.
+class GatedReader
 {
 public:
-    GatedItem() : ETAbstractItem(QStringLiteral("gated"), false) {}
-
     QSemaphore started;
     QSemaphore gate;
 
+    ETScalingThread::Reader reader()
+    {
+        return [this](const QString &file, const QSize &size) {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_files.append(file);
+            }
+            started.release();
+            gate.acquire();
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+    }
+
+    QStringList files() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_files;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_files;
+};
+
+// An item that names a picture file and counts every call that would read its pixels.
+class FileItem : public ETAbstractItem
+{
+public:
+    explicit FileItem(const QString &file) : ETAbstractItem(QStringLiteral("file"), false), m_file(file) {}
+
+    std::atomic_int pixelReads{0};
+
     bool containsId(int id) const override { return id == this->id(); }
     bool copyToPool(bool) override { return true; }
-    QImage fullImage() override { return QImage(); }
-    QImage scaledImage(const QSize &size) override
+    QImage fullImage() override
     {
-        started.release();
-        gate.acquire();
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
+        ++pixelReads;
+        return QImage();
     }
+    QImage scaledImage(const QSize &) override
+    {
+        ++pixelReads;
+        return QImage();
+    }
+    QString pictureFile() const override { return m_file; }
 
 protected:
     void createIcon() override {}
+
+private:
+    QString m_file;
 };
 
-// Collects the sizes of the scaled pictures it receives.
+// Collects the scaled pictures it receives.
 class Receiver : public QObject
 {
 public:
+    QList<QImage> images;
     QList<QSize> sizes;
 
     bool event(QEvent *e) override
     {
         if (e->type() != QEvent::Type(ETScaledImageEvent::Type))
             return QObject::event(e);
-        sizes.append(static_cast<ETScaledImageEvent *>(e)->takeImage().size());
+        images.append(static_cast<ETScaledImageEvent *>(e)->takeImage());
+        sizes.append(images.last().size());
         return true;
     }
 };
@@ -73,9 +116,14 @@ private slots:
     void waitKeepsEventsFlowing();
     void waitOnEndedThread();
     void newestRequestWins();
+    void nullItemClearsPendingRequest();
     void cancelWhileWaitingEndsThread();
     void cancelWhileScalingEndsAtNextTurn();
     void deletedReceiverDropsResult();
+    void destroyedWhileScaling();
+    void itemDeletedAfterRequest();
+    void unreadablePictureGivesNullImage_data();
+    void unreadablePictureGivesNullImage();
 };
 
 void TestThread::cancelSetsFlagAndSignals()
@@ -129,27 +177,50 @@ void TestThread::waitOnEndedThread()
 void TestThread::newestRequestWins()
 {
     Receiver receiver;
-    GatedItem item;
-    ETScalingThread thread(&receiver);
+    GatedReader gated;
+    FileItem first(QStringLiteral("/pictures/1.jpg"));
+    FileItem second(QStringLiteral("/pictures/2.jpg"));
+    ETScalingThread thread(&receiver, gated.reader());
     thread.start();
 
-    thread.requestScaling(&item, QSize(10, 10));
-    item.started.acquire(); // the first picture is being scaled now
-    thread.requestScaling(&item, QSize(20, 20));
-    thread.requestScaling(&item, QSize(30, 30));
-    thread.requestScaling(&item, QSize(40, 40));
-    item.gate.release(2);
+    thread.requestScaling(&first, QSize(10, 10));
+    gated.started.acquire(); // the first picture is being scaled now
+    thread.requestScaling(&first, QSize(20, 20));
+    thread.requestScaling(&first, QSize(30, 30));
+    thread.requestScaling(&second, QSize(40, 40));
+    gated.gate.release(2);
     QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 10), QSize(40, 40)}));
+    QCOMPARE(gated.files(), QStringList({"/pictures/1.jpg", "/pictures/2.jpg"}));
 
     // A later request is answered next: nothing else was queued in between.
-    item.gate.release();
-    thread.requestScaling(&item, QSize(50, 50));
+    gated.gate.release();
+    thread.requestScaling(&first, QSize(50, 50));
     QTRY_COMPARE(receiver.sizes.size(), 3);
     QCOMPARE(receiver.sizes.last(), QSize(50, 50));
+    // The item itself was never asked for pixels.
+    QCOMPARE(first.pixelReads + second.pixelReads, 0);
 
     QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
     thread.cancel();
     QVERIFY(thread.waitProcessingEvents());
+}
+
+void TestThread::nullItemClearsPendingRequest()
+{
+    Receiver receiver;
+    GatedReader gated;
+    FileItem item(QStringLiteral("/pictures/1.jpg"));
+    ETScalingThread thread(&receiver, gated.reader());
+    thread.start();
+    thread.requestScaling(&item, QSize(10, 10));
+    gated.started.acquire();
+    thread.requestScaling(&item, QSize(20, 20));
+    thread.requestScaling(nullptr, QSize(20, 20));
+    gated.gate.release(2);
+    QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 10)}));
+    thread.requestScaling(&item, QSize(30, 30));
+    QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 10), QSize(30, 30)}));
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
 }
 
 void TestThread::cancelWhileWaitingEndsThread()
@@ -162,46 +233,108 @@ void TestThread::cancelWhileWaitingEndsThread()
     thread.cancel();
     QVERIFY(thread.waitProcessingEvents());
     QVERIFY(thread.isCancelled());
-    QCoreApplication::sendPostedEvents(&receiver);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(receiver.sizes, QList<QSize>());
 }
 
 void TestThread::cancelWhileScalingEndsAtNextTurn()
 {
     Receiver receiver;
-    GatedItem item;
-    ETScalingThread thread(&receiver);
+    GatedReader gated;
+    FileItem item(QStringLiteral("/pictures/1.jpg"));
+    ETScalingThread thread(&receiver, gated.reader());
     thread.start();
     thread.requestScaling(&item, QSize(10, 10));
-    item.started.acquire();
+    gated.started.acquire();
     thread.requestScaling(&item, QSize(20, 20));
     QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
     thread.cancel(); // nobody waits on the condition now
-    item.gate.release(2);
+    gated.gate.release(2);
     QVERIFY(thread.waitProcessingEvents());
-    QCoreApplication::sendPostedEvents(&receiver);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(receiver.sizes, QList<QSize>({QSize(10, 10)}));
 }
 
 void TestThread::deletedReceiverDropsResult()
 {
     auto *receiver = new Receiver;
-    GatedItem item;
-    ETScalingThread thread(receiver);
+    GatedReader gated;
+    FileItem item(QStringLiteral("/pictures/1.jpg"));
+    ETScalingThread thread(receiver, gated.reader());
     thread.start();
     thread.requestScaling(&item, QSize(10, 10));
-    item.started.acquire();
+    gated.started.acquire();
     delete receiver;
     // Both results find no receiver.
     QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
     QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
     QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
-    item.gate.release();
+    gated.gate.release();
     thread.requestScaling(&item, QSize(20, 20));
-    item.started.acquire();
+    gated.started.acquire();
     thread.cancel();
-    item.gate.release();
+    gated.gate.release();
     QVERIFY(thread.waitProcessingEvents());
+    QCoreApplication::sendPostedEvents(&thread);
+}
+
+void TestThread::destroyedWhileScaling()
+{
+    Receiver receiver;
+    GatedReader gated;
+    FileItem item(QStringLiteral("/pictures/1.jpg"));
+    auto *thread = new ETScalingThread(&receiver, gated.reader());
+    thread->start();
+    thread->requestScaling(&item, QSize(10, 10));
+    gated.started.acquire();
+    thread->requestScaling(&item, QSize(20, 20)); // pending when the thread goes
+    // Enough for the picture in work and for the pending one, should the thread take it.
+    gated.gate.release(2);
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    delete thread;
+    // Results not handed on yet went with the thread.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(receiver.sizes, QList<QSize>());
+}
+
+void TestThread::itemDeletedAfterRequest()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("wide.png"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(file));
+    Receiver receiver;
+    ETScalingThread thread(&receiver);
+    thread.start();
+    auto *image = new ETImage(QFileInfo(file));
+    thread.requestScaling(image, QSize(10, 10));
+    delete image;
+    QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 5)}));
+    QCOMPARE(receiver.images.first().pixelColor(5, 2), QColor(Qt::blue));
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+}
+
+void TestThread::unreadablePictureGivesNullImage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing file") << QStringLiteral("/nonexistent/missing.jpg");
+    QTest::newRow("not a picture") << QStringLiteral(LUMO_SOURCE_DIR "/CMakeLists.txt");
+    QTest::newRow("no picture file") << QString();
+}
+
+void TestThread::unreadablePictureGivesNullImage()
+{
+    QFETCH(QString, file);
+    Receiver receiver;
+    FileItem item(file);
+    ETScalingThread thread(&receiver);
+    thread.start();
+    thread.requestScaling(&item, QSize(10, 10));
+    QTRY_COMPARE(receiver.images.size(), 1);
+    QVERIFY(receiver.images.first().isNull());
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
 }
 
 LUMO_TEST(TestThread)

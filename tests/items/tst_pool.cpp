@@ -95,6 +95,7 @@ void TestPool::foldersLiveInTheRunDirectory()
         QVERIFY(folder.exists());
         QCOMPARE(folder.dirName(), name);
         QCOMPARE(QFileInfo(folder.absolutePath()).absolutePath(), QFileInfo(runDirectory).absoluteFilePath());
+        QCOMPARE(int(QFile::permissions(folder.absolutePath()) & 0x00ff), 0);
     }
 }
 
@@ -235,7 +236,7 @@ void TestPoolChild::keepPoolFileUntilToldToGoOn()
     if (sharedTemp.isEmpty())
         QSKIP("runs as a child process of TestPool only");
     qputenv("TMPDIR", sharedTemp);
-    ETRunDirectory::remove();
+    ETRunDirectory::resetForTests();
     ETImageDiskHandlingPool::resetForTests();
 
     ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();

@@ -14,9 +14,9 @@ int s_socket[2] = {-1, -1};
 
 const int s_signals[] = {SIGTERM, SIGINT};
 
-void onSignal(int)
+void onSignal(int signalNumber)
 {
-    const char byte = 1;
+    const char byte = char(signalNumber);
     // Only async-signal-safe calls here; a full socket just means a request is pending.
     [[maybe_unused]] const ssize_t written = ::write(s_socket[0], &byte, 1);
 }
@@ -56,6 +56,7 @@ ETTerminationNotifier::~ETTerminationNotifier()
 void ETTerminationNotifier::readSignal()
 {
     char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(s_socket[1], &byte, 1);
-    emit terminationRequested();
+    if (::read(s_socket[1], &byte, 1) != 1)
+        return;
+    emit terminationRequested(int(byte));
 }

@@ -7,8 +7,8 @@ class QSocketNotifier;
 // On Linux the end of the desktop session, `kill` and Ctrl+C reach the program as SIGTERM or
 // SIGINT, which would end it at once, past the shut-down that removes the private run
 // folder. While an object of this class lives, both signals arrive as terminationRequested()
-// on the thread that created it, through its event loop. One object at a time; destroying
-// it restores the default handling.
+// on the thread that created it, through its event loop or any nested one (a modal box).
+// One object at a time; destroying it restores the default handling.
 class ETTerminationNotifier : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     bool isActive() const { return m_notifier != nullptr; }
 
 signals:
-    void terminationRequested();
+    void terminationRequested(int signalNumber);
 
 private:
     void readSignal();

@@ -1,0 +1,126 @@
+#include "core/etshutdown.h"
+
+#include "core/etjobthread.h"
+#include "core/etquithandler.h"
+#include "core/etrundirectory.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace {
+
+QMutex s_mutex;
+QList<ETQuitHandler *> s_quitHandlers;
+bool s_stepsStarted = false;
+bool s_exitRequested = false;
+int s_exitCode = 0;
+ETShutdown::ExitHandler s_exitHandler;
+ETShutdown::ExitHandler s_processExit;
+
+ETQuitHandler *quitHandlerAt(qsizetype index)
+{
+    QMutexLocker lock(&s_mutex);
+    return index < s_quitHandlers.size() ? s_quitHandlers.at(index) : nullptr;
+}
+
+} // namespace
+
+void ETShutdown::addQuitHandler(ETQuitHandler *handler)
+{
+    if (!handler)
+        return;
+    QMutexLocker lock(&s_mutex);
+    s_quitHandlers.append(handler);
+}
+
+void ETShutdown::runSteps()
+{
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_stepsStarted)
+            return;
+        s_stepsStarted = true;
+    }
+    // By index and without the lock: a handler may still register another one.
+    for (qsizetype i = 0; ETQuitHandler *handler = quitHandlerAt(i); ++i)
+        handler->aboutToQuit();
+    ETJobThread::shutDownInstance();
+    // The picture pool's folders and the "image" folder all live in this process's run
+    // directory; removing it removes them and touches nothing else.
+    ETRunDirectory::remove();
+}
+
+void ETShutdown::requestExit(int code)
+{
+    ExitHandler handler;
+    ExitHandler processExit;
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_exitRequested)
+            return;
+        s_exitRequested = true;
+        s_exitCode = code;
+        handler = s_exitHandler;
+        processExit = s_processExit;
+    }
+    qInfo("The program ends with exit code %d", code);
+    if (!handler) {
+        runSteps();
+        if (processExit)
+            processExit(code);
+        else
+            std::exit(code);
+        return;
+    }
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(application, [handler, code] { handler(code); }, Qt::QueuedConnection);
+        return;
+    }
+    handler(code);
+}
+
+bool ETShutdown::exitRequested()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_exitRequested;
+}
+
+int ETShutdown::exitCode()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_exitCode;
+}
+
+void ETShutdown::setExitHandler(ExitHandler handler)
+{
+    QMutexLocker lock(&s_mutex);
+    s_exitHandler = std::move(handler);
+}
+
+void ETShutdown::setProcessExitForTests(ExitHandler processExit)
+{
+    QMutexLocker lock(&s_mutex);
+    s_processExit = std::move(processExit);
+}
+
+void ETShutdown::resetForTests()
+{
+    {
+        QMutexLocker lock(&s_mutex);
+        s_quitHandlers.clear();
+        s_stepsStarted = false;
+        s_exitRequested = false;
+        s_exitCode = 0;
+        s_exitHandler = nullptr;
+        s_processExit = nullptr;
+    }
+    ETJobThread::resetForTests();
+    ETRunDirectory::resetForTests();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+class ETQuitHandler;
+
+// The one way the program ends. Whatever ends it (the main window's close, a termination
+// request of the system, a fatal configuration error, the end of a batch run), the same
+// shut-down steps run, once: the quit handlers in the order they registered, then the job
+// thread is stopped and joined, then the run directory is removed for good. The thread
+// goes first so that no queued copy writes into the run directory after it is gone.
+//
+// An exit request asks the program to end with an exit code. The GUI installs the handler
+// that carries it out (it closes its boxes and the main window and ends the event loop);
+// without a handler, as in batch runs, the steps run and the process ends with the code
+// at once.
+class ETShutdown
+{
+public:
+    // Not owned; registered from the GUI thread.
+    static void addQuitHandler(ETQuitHandler *handler);
+
+    // Runs the shut-down steps. Any later call, also one from a quit handler, does nothing.
+    static void runSteps();
+
+    // Asks the program to end with the code; only the first request counts. Callable from
+    // any thread: the handler runs on the application's thread.
+    static void requestExit(int code);
+    static bool exitRequested();
+    // The code of the first request; 0 without one.
+    static int exitCode();
+
+    using ExitHandler = std::function<void(int code)>;
+    // The shell's way of carrying out an exit request; an empty handler restores the end
+    // without a GUI.
+    static void setExitHandler(ExitHandler handler);
+
+    // Test-only: replaces std::exit at the end without a GUI; an empty function restores it.
+    static void setProcessExitForTests(ExitHandler processExit);
+    // Test-only: forgets the quit handlers, the exit handler and any request; the steps may
+    // run again, and a fresh job thread and run directory are made on demand.
+    static void resetForTests();
+};
