@@ -45,7 +45,8 @@ bool ETPhotoFunPackage::load()
     factory->setSourceFile(m_file);
     const auto forgetSource = qScopeGuard([factory] { factory->setSourceFile(QString()); });
 
-    const QDomElement root = ETPhotoFunFiles::readXml(QFileInfo(m_file));
+    // A name refused by the categories folder leaves no file to read.
+    const QDomElement root = m_file.isEmpty() ? QDomElement() : ETPhotoFunFiles::readXml(QFileInfo(m_file));
     if (root.isNull())
         return false;
     m_templates.clear();

@@ -478,7 +478,11 @@ QImage ETPhotoFunTemplate::layoutPreview() const
 
 QImage ETPhotoFunTemplate::bookBackgroundImage()
 {
-    static const QImage picture = ETPhotoFunFiles::readPicture(
-        QFileInfo(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/bookbackground.png"))));
+    // Read once; a missing picture is tried again on the next request.
+    static QImage picture;
+    if (picture.isNull()) {
+        picture = ETPhotoFunFiles::readPicture(QFileInfo(
+            ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/bookbackground.png"))));
+    }
     return picture;
 }
