@@ -143,17 +143,18 @@ QImage waves()
     return image;
 }
 
-// Grey circles on light grey: the colour variants give it their hue.
+// Red circles of several strengths on a pale red ground: the colour variants replace the
+// hue and keep (or fade) the saturation, so the picture must have one.
 QImage multicolor()
 {
-    QImage image = opaqueImage(pageWidth, pageHeight, QColor(0xf0, 0xf0, 0xf0));
+    QImage image = opaqueImage(pageWidth, pageHeight, QColor::fromHsv(0, 30, 250));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 7; ++column) {
-            const int shade = 0x60 + ((row * 7 + column) * 37) % 0x80;
-            painter.setBrush(QColor(shade, shade, shade, 120));
+            const int step = (row * 7 + column) * 37;
+            painter.setBrush(QColor::fromHsv(0, 110 + step % 140, 170 + (step / 3) % 80));
             const double radius = 22 + ((row + 2 * column) % 4) * 9;
             painter.drawEllipse(QPointF(45 + column * 86, 40 + row * 88), radius, radius);
         }
