@@ -52,6 +52,7 @@ private slots:
     void layoutFigures();
     void overlapAndRotation_data();
     void overlapAndRotation();
+    void slotGeometry();
     void productAvailability();
     void referencesAndSubCategories();
     void reReadReplacesTheSlots();
@@ -552,6 +553,29 @@ void TestTemplates::overlapAndRotation()
     QFETCH(QString, slotElements);
     QFETCH(bool, flag);
     QCOMPARE(read(QStringLiteral("<template>%1</template>").arg(slotElements))->hasRotatedOrOverlappingAreas(), flag);
+}
+
+void TestTemplates::slotGeometry()
+{
+    const auto t = read(QStringLiteral("<template><imagearea left='100' top='100' width='200' height='100'"
+                                       " rotation='90' align='right'/></template>"));
+    ETPhotoFunTemplateAreaDefinition slot = t->areaDefinitions().first();
+    QCOMPARE(slot.scaledRect(0.5, 2.0), QRect(50, 200, 100, 200));
+    QCOMPARE(slot.scaledRect(0.333, 0.333), QRect(33, 33, 66, 33));
+    // Turned a quarter about its centre (199, 149): the corners move to the other sides (the
+    // turn truncates, so a corner may lie a unit or two off).
+    const QPolygon turned = slot.region();
+    const QPoint ideal[] = {QPoint(249, 50), QPoint(249, 249), QPoint(150, 249), QPoint(150, 50)};
+    QCOMPARE(turned.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2((turned.at(i) - ideal[i]).manhattanLength() <= 3, qPrintable(QString::number(i)));
+    slot.setRotation(0);
+    QCOMPARE(slot.region(), QPolygon(slot.rect()));
+    QVERIFY(slot.appliesTo(2) && slot.appliesTo(8) && !slot.appliesTo(1) && !slot.appliesTo(4));
+    slot.reset();
+    QCOMPARE(slot.type(), 1);
+    QCOMPARE(slot.defaultText(), QStringLiteral("invalid Area"));
+    QVERIFY(slot.rect().isNull());
 }
 
 void TestTemplates::productAvailability()
