@@ -1,8 +1,10 @@
 #include "templates/etphotofuntemplateareadefinition.h"
 
+#include "core/etmath.h"
 #include "core/ettemplateattributereaders.h"
 #include "core/etxmlhelpers.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplatefactory.h"
 
 ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition() = default;
 
@@ -10,7 +12,7 @@ ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition(const ETPhoto
                                                                    const QDomElement &element, int type)
     : m_type(type)
 {
-    readRect(element, owner ? owner->zoomFactor() : 1);
+    readRect(element, owner ? owner->zoomFactor() : 1, owner);
     m_rotation = elementInt(element, QStringLiteral("rotation"), 0);
     m_resizable = namedNodeMapBool(element.attributes(), QStringLiteral("resizable"), true);
     m_align = readAreaAlign(element);
@@ -30,19 +32,32 @@ void ETPhotoFunTemplateAreaDefinition::setImageFX(int imageFX)
     m_imageFX = imageFX;
 }
 
-void ETPhotoFunTemplateAreaDefinition::readRect(const QDomElement &element, int zoom)
+void ETPhotoFunTemplateAreaDefinition::readRect(const QDomElement &element, int zoom,
+                                                const ETPhotoFunTemplate *owner)
 {
-    const int left = elementInt(element, QStringLiteral("left"), 0) * zoom;
-    const int top = elementInt(element, QStringLiteral("top"), 0) * zoom;
-    const int right = elementInt(element, QStringLiteral("right"), 0) * zoom;
-    const int bottom = elementInt(element, QStringLiteral("bottom"), 0) * zoom;
-
-    // Absent, empty and -1 all mean "not given"; decided before scaling.
+    // Absent, empty and -1 all mean "not given"; decided before clamping and scaling.
     constexpr int missing = -1;
-    const int width = elementInt(element, QStringLiteral("width"), missing);
-    const int height = elementInt(element, QStringLiteral("height"), missing);
-    const int centerX = elementInt(element, QStringLiteral("centerx"), missing);
-    const int centerY = elementInt(element, QStringLiteral("centery"), missing);
+    bool clamped = false;
+    const auto coordinate = [&](const char *name, int defaultValue) {
+        const int value = elementInt(element, QLatin1StringView(name), defaultValue);
+        if (value == missing && defaultValue == missing)
+            return missing;
+        const int bounded = qBound(-MaxCoordinate, value, MaxCoordinate);
+        clamped = clamped || bounded != value;
+        return bounded;
+    };
+    const int left = coordinate("left", 0) * zoom;
+    const int top = coordinate("top", 0) * zoom;
+    const int right = coordinate("right", 0) * zoom;
+    const int bottom = coordinate("bottom", 0) * zoom;
+    const int width = coordinate("width", missing);
+    const int height = coordinate("height", missing);
+    const int centerX = coordinate("centerx", missing);
+    const int centerY = coordinate("centery", missing);
+    if (clamped) {
+        ETPhotoFunTemplateFactory::warnOutOfBounds(
+            owner, QStringLiteral("Koordinate außerhalb von -%1..%1 begrenzt").arg(MaxCoordinate));
+    }
 
     if (width == missing || height == missing) {
         m_rect = QRect(QPoint(left, top), QPoint(right, bottom));
@@ -59,6 +74,22 @@ void ETPhotoFunTemplateAreaDefinition::readRect(const QDomElement &element, int 
     const int cx = centerX * zoom;
     const int cy = centerY * zoom;
     m_rect = QRect(QPoint(cx - halfWidth, cy - halfHeight), QPoint(cx + halfWidth, cy + halfHeight));
+}
+
+void ETPhotoFunTemplateAreaDefinition::reset()
+{
+    *this = ETPhotoFunTemplateAreaDefinition();
+}
+
+QRect ETPhotoFunTemplateAreaDefinition::scaledRect(double factorX, double factorY) const
+{
+    return QRect(int(m_rect.left() * factorX), int(m_rect.top() * factorY), int(m_rect.width() * factorX),
+                 int(m_rect.height() * factorY));
+}
+
+QPolygon ETPhotoFunTemplateAreaDefinition::region() const
+{
+    return ETMath::rotatePolygon(QPolygon(m_rect), m_rotation, m_rect.center());
 }
 
 int ETPhotoFunTemplateAreaDefinition::orientation() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomElement>
+#include <QPolygon>
 #include <QRect>
 #include <QString>
 
@@ -30,6 +31,10 @@ public:
         AlignAnywhere = 7,
     };
 
+    // Slot coordinates are kept to this range before the zoom factor applies, so that no
+    // product of them overflows.
+    static constexpr int MaxCoordinate = 20000;
+
     // An invalid slot (type 1).
     ETPhotoFunTemplateAreaDefinition();
     // Reads one slot element of the template; coordinates are multiplied by the
@@ -56,6 +61,15 @@ public:
     QString defaultText() const { return m_defaultText; }
     void setDefaultText(const QString &text) { m_defaultText = text; }
 
+    // Back to an invalid slot.
+    void reset();
+
+    // The rectangle with left, top, width and height multiplied by the factors, each
+    // truncated toward zero.
+    QRect scaledRect(double factorX, double factorY) const;
+    // The rectangle's corners turned by the rotation about its centre.
+    QPolygon region() const;
+
     // 4 square, 1 portrait (narrower than high), 2 landscape.
     int orientation() const;
     // Whether the slot is placed on a page at that position (1 left, 2 right, 4 spine,
@@ -63,7 +77,7 @@ public:
     bool appliesTo(int pagePosition) const;
 
 private:
-    void readRect(const QDomElement &element, int zoom);
+    void readRect(const QDomElement &element, int zoom, const ETPhotoFunTemplate *owner);
 
     int m_type = InvalidType;
     QRect m_rect;

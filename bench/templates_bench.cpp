@@ -1,0 +1,134 @@
+// Loading template packages: the registry reading 50 generated packages of 40 templates
+// each (a fifth of them multicolor, so each of those adds 36 colour variants), against the
+// bare DOM parse of the same files. Prints the best of several rounds and the ratio.
+//
+//   cmake --build build --target templates_bench && build/bench/templates_bench [packages]
+
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
+#include "templates/etphotofuntemplateregistry.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int TemplatesPerPackage = 40;
+constexpr int BenchRounds = 5;
+
+// Layout templates with three picture slots and a text, every fifth one a multicolor
+// background instead.
+QByteArray benchPackage(int number)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<templates package=\"Paket "
+        + QByteArray::number(number) + "\" theme=\"normal\">\n";
+    for (int t = 0; t < TemplatesPerPackage; ++t) {
+        const QByteArray name = "Vorlage " + QByteArray::number(number) + "-" + QByteArray::number(t);
+        if (t % 5 == 0) {
+            xml += " <template name=\"" + name + "\" category=\"Hintergrund\" subcategory=\"Multicolor\" type=\"fotobook\""
+                   " pagetype=\"normalpage\" filename=\"muster" + QByteArray::number(t) + ".png\" autoThumb=\"background\""
+                   " multicolor=\"1\"/>\n";
+            continue;
+        }
+        xml += " <template name=\"" + name + "\" category=\"Layouts\" type=\"fotobook\" pagetype=\"normalpage\""
+               " orientation=\"landscape\" autoThumb=\"layout\" priceclass=\"01\">\n"
+               "  <description>Drei Bilder und ein Text</description>\n"
+               "  <description lang=\"en\" name=\"Three pictures\">Three pictures and a text</description>\n"
+               "  <total width=\"2970\" height=\"2100\"/>\n"
+               "  <imagearea left=\"150\" top=\"150\" right=\"1434\" bottom=\"1949\"/>\n"
+               "  <imagearea left=\"1535\" top=\"150\" right=\"2819\" bottom=\"999\"/>\n"
+               "  <imagearea centerx=\"2177\" centery=\"1400\" width=\"1284\" height=\"700\" rotation=\"5\"/>\n"
+               "  <textarea left=\"1535\" top=\"1800\" right=\"2819\" bottom=\"1949\" defaulttext=\"Ihr Text\"/>\n"
+               " </template>\n";
+    }
+    xml += "</templates>\n";
+    return xml;
+}
+
+double bestOf(const std::function<int()> &work, int *count)
+{
+    double best = 1e300;
+    for (int round = 0; round < BenchRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        *count = work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Only the generated packages are read: the per-user data directory is a fresh one.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    QGuiApplication application(argc, argv);
+    ETUserReport::setBatchMode(true);
+    const int packages = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 50;
+
+    QTemporaryDir resources;
+    const QString categories = resources.filePath(QStringLiteral("photofun/categories"));
+    QDir().mkpath(categories);
+    // The configuration a template reader consults (language, frame colours).
+    for (const char *name : {"default.xml", "appearance.xml"}) {
+        QFile::copy(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR "/") + QLatin1String(name),
+                    resources.filePath(QLatin1String(name)));
+    }
+    QStringList files;
+    qint64 bytes = 0;
+    for (int p = 0; p < packages; ++p) {
+        const QString path = categories + QStringLiteral("/paket%1.xml").arg(p, 3, 10, QLatin1Char('0'));
+        QFile file(path);
+        const QByteArray xml = benchPackage(p);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        files << path;
+        bytes += xml.size();
+    }
+    ETPlatformIndependent::setResourceDirectory(resources.path());
+    ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
+
+    int templates = 0;
+    const double registryMs = bestOf(
+        [] {
+            ETPhotoFunTemplateRegistry::resetForTests();
+            ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+            registry->loadPackages(true);
+            return int(registry->size());
+        },
+        &templates);
+
+    int elements = 0;
+    const double domMs = bestOf(
+        [&files] {
+            int roots = 0;
+            for (const QString &path : files) {
+                QFile file(path);
+                QDomDocument document;
+                if (file.open(QIODevice::ReadOnly) && document.setContent(file.readAll()))
+                    roots += document.documentElement().childNodes().size();
+            }
+            return roots;
+        },
+        &elements);
+
+    std::printf("%d packages, %lld bytes, %d template elements -> %d templates (colour variants included)\n", packages,
+                static_cast<long long>(bytes), elements, templates);
+    std::printf("registry load:      %8.2f ms\n", registryMs);
+    std::printf("bare QDomDocument:  %8.2f ms\n", domMs);
+    std::printf("ratio registry/DOM: %8.2f\n", registryMs / domMs);
+    return 0;
+}

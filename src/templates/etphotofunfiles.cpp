@@ -1,0 +1,212 @@
+#include "templates/etphotofunfiles.h"
+
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QImageReader>
+#include <QMap>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QLatin1StringView photoFunLegacyPrefix("../funproducts/");
+
+void logPhotoFunRefusal(const QString &path, const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("%1: %2, nicht gelesen").arg(path, reason);
+}
+
+// Walks the document once without building it: nesting and element count are checked
+// before the DOM is built. False, logged, when a bound is crossed; a malformed document
+// passes, so that the DOM parser reports it with its own position.
+bool photoFunXmlWithinBounds(const QString &path, const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int elements = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > ETPhotoFunFiles::MaxXmlDepth) {
+                logPhotoFunRefusal(path, QStringLiteral("tiefer als %1 Ebenen").arg(ETPhotoFunFiles::MaxXmlDepth));
+                return false;
+            }
+            if (++elements > ETPhotoFunFiles::MaxXmlElements) {
+                logPhotoFunRefusal(path, QStringLiteral("mehr als %1 Elemente").arg(ETPhotoFunFiles::MaxXmlElements));
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString ETPhotoFunFiles::shippedDirectory(const QString &sub)
+{
+    return ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/") + sub;
+}
+
+QString ETPhotoFunFiles::userDirectory(const QString &sub)
+{
+    return ETConfigGeneral::photofunDirectory(sub).absolutePath();
+}
+
+QList<QFileInfo> ETPhotoFunFiles::listXmlFiles(const QString &sub)
+{
+    // Name order rather than the file system's, so that templates come in the same order
+    // on every machine.
+    QMap<QString, QFileInfo> byName;
+    for (const QString &directory : {shippedDirectory(sub), userDirectory(sub)}) {
+        const QFileInfoList entries = QDir(directory).entryInfoList(
+            {QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isFile())
+                byName.insert(entry.fileName(), entry);
+        }
+    }
+    QList<QFileInfo> files = byName.values();
+    if (files.size() > MaxListedFiles) {
+        qWarning().noquote() << QStringLiteral("photofun/%1: mehr als %2 Dateien, nur die ersten werden gelesen")
+                                    .arg(sub)
+                                    .arg(MaxListedFiles);
+        files.resize(MaxListedFiles);
+    }
+    return files;
+}
+
+QString ETPhotoFunFiles::cleanName(const QString &name)
+{
+    QString cleaned = name;
+    cleaned.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (cleaned.startsWith(photoFunLegacyPrefix))
+        cleaned.remove(0, photoFunLegacyPrefix.size());
+    return cleaned;
+}
+
+bool ETPhotoFunFiles::isSafeName(const QString &cleanedName)
+{
+    if (cleanedName.isEmpty() || cleanedName.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(cleanedName))
+        return false;
+    const QStringList parts = cleanedName.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+bool ETPhotoFunFiles::checkName(const QString &name, const QString &source)
+{
+    if (name.isEmpty() || isSafeName(cleanName(name)))
+        return true;
+    qWarning().noquote() << QStringLiteral("%1: Dateiname \"%2\" verlässt seinen Ordner und wird nicht verwendet")
+                                .arg(source, name);
+    return false;
+}
+
+QFileInfo ETPhotoFunFiles::resolveIn(const QString &directory, const QString &name)
+{
+    const QString cleaned = cleanName(name);
+    if (!isSafeName(cleaned) || directory.isEmpty())
+        return QFileInfo();
+    const QFileInfo info(QDir::cleanPath(directory + QLatin1Char('/') + cleaned));
+    if (!info.exists() && !info.isSymLink())
+        return info;
+    if (!info.isFile())
+        return QFileInfo();
+    // A link inside the folder may point anywhere; only what really lies inside counts.
+    const QString canonicalDirectory = QFileInfo(directory).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (canonicalDirectory.isEmpty() || !canonical.startsWith(canonicalDirectory + QLatin1Char('/')))
+        return QFileInfo();
+    return info;
+}
+
+QFileInfo ETPhotoFunFiles::resolve(const QString &sub, const QString &name)
+{
+    if (!isSafeName(cleanName(name)))
+        return QFileInfo();
+    const QFileInfo own = resolveIn(userDirectory(sub), name);
+    // An empty answer for a safe name is a per-user file that was refused: no fall-back.
+    if (own.filePath().isEmpty() || own.exists())
+        return own;
+    return resolveIn(shippedDirectory(sub), name);
+}
+
+QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
+{
+    const QString path = file.absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (info.exists())
+            logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
+        else
+            qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
+        return QDomElement();
+    }
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
+        return QDomElement();
+    }
+    // One byte more than allowed tells a file that grew since it was listed.
+    const QByteArray bytes = source.size() > MaxXmlBytes ? QByteArray() : source.read(MaxXmlBytes + 1);
+    if (source.size() > MaxXmlBytes || bytes.size() > MaxXmlBytes) {
+        logPhotoFunRefusal(path, QStringLiteral("größer als %1 Bytes").arg(MaxXmlBytes));
+        return QDomElement();
+    }
+    if (!photoFunXmlWithinBounds(path, bytes))
+        return QDomElement();
+
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, false, &message, &line, &column)) {
+        qWarning().noquote()
+            << QStringLiteral("Error parsing %1, line %2, column %3: %4").arg(path).arg(line).arg(column).arg(message);
+        ETUserReport::xmlError(path, line, column, message);
+        return QDomElement();
+    }
+    return document.documentElement();
+}
+
+QImage ETPhotoFunFiles::readPicture(const QFileInfo &file, const QSize &fitInto)
+{
+    if (file.filePath().isEmpty())
+        return QImage();
+    const QString path = file.absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QImage();
+    if (!info.isFile()) {
+        logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
+        return QImage();
+    }
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid()
+        && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
+            || qint64(size.width()) * size.height() > MaxPicturePixels)) {
+        logPhotoFunRefusal(path, QStringLiteral("Bild größer als %1 x %1 Pixel").arg(MaxPictureSide));
+        return QImage();
+    }
+    const bool fits = !fitInto.isValid() || (size.isValid() && size.width() <= fitInto.width()
+                                             && size.height() <= fitInto.height());
+    if (!fits && size.isValid())
+        reader.setScaledSize(size.scaled(fitInto, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (fitInto.isValid() && (image.width() > fitInto.width() || image.height() > fitInto.height()))
+        image = image.scaled(fitInto, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}

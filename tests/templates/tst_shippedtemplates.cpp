@@ -1,0 +1,288 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "photofunfixture.h"
+
+#include "app/etapplicationcontroller.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlhelpers.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateconfig.h"
+#include "templates/etphotofunpackage.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
+#include "ui/etstartscreenactioncreate.h"
+
+#include <QDirIterator>
+#include <QDomDocument>
+
+// The template packages and the theme shipped in resources/photofun: they load without a
+// warning, every product of the shipped lists finds its preview template and opens its
+// editor from the start screen, every name the program and the type files look up exists,
+// and every template has its pictures.
+class TestShippedTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadWithoutAWarning();
+    void everyProductFindsItsPreviewTemplate();
+    void startScreenOpensAnEditorForEveryProduct();
+    void namedTemplatesExist();
+    void defaultsAndQueries();
+    void everyTemplateHasItsPictures();
+    void fileNamesAreLowerCase();
+
+private:
+    static QStringList startScreenProductIds();
+    static QDomElement shippedRoot(const QString &name);
+};
+
+LUMO_TEST(TestShippedTemplates)
+
+namespace {
+
+QStringList templateNamesOf(const ETPhotoFunTemplateList &list)
+{
+    QStringList names;
+    for (const ETPhotoFunTemplate *t : list)
+        names << t->name();
+    return names;
+}
+
+void useShippedResources()
+{
+    QDir(PhotoFunFixture::userPath(QString())).removeRecursively();
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    PhotoFunFixture::resetSingletons();
+    ETKeyAccountManager::resetForTests();
+    ETProductRegistry::discardForTests();
+    ETApplicationController::resetForTests();
+}
+
+} // namespace
+
+void TestShippedTemplates::init()
+{
+    useShippedResources();
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
+}
+
+void TestShippedTemplates::cleanup()
+{
+    ETApplicationController::resetForTests();
+    ETProductRegistry::discardForTests();
+    ETPlatformIndependent::resetForTests();
+    PhotoFunFixture::resetSingletons();
+}
+
+QDomElement TestShippedTemplates::shippedRoot(const QString &name)
+{
+    QFile file(LumoTest::shippedResource(name));
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QDomElement();
+    return document.documentElement();
+}
+
+QStringList TestShippedTemplates::startScreenProductIds()
+{
+    QStringList ids;
+    const QDomNodeList entries = shippedRoot(QStringLiteral("startscreen/layout.xml")).elementsByTagName(QStringLiteral("product"));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        const QString action = entry.attribute(QStringLiteral("action"));
+        if (action != QLatin1String("new") && action != QLatin1String("newgroup"))
+            continue;
+        for (const QString &id : entry.attribute(QStringLiteral("id")).split(QLatin1Char(','))) {
+            if (id != QLatin1String("foto") && id != QLatin1String("budgetfoto") && !ids.contains(id))
+                ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void TestShippedTemplates::loadWithoutAWarning()
+{
+    useShippedResources();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    registry->loadPackages(true);
+    QCOMPARE(registry->packages().keys(),
+             QStringList({QStringLiteral("Basis"), QStringLiteral("Multicolor"), QStringLiteral("inhalte.xml")}));
+    QVERIFY(registry->packages().value(QStringLiteral("inhalte.xml"))->isLoaded());
+    QVERIFY(registry->size() > 100);
+
+    const ETTheme normal = ETThemeList::instance()->theme(QStringLiteral("normal"));
+    QCOMPARE(ETThemeList::instance()->themes().size(), 1);
+    QVERIFY(normal.isNormal());
+    QVERIFY(!normal.isExpired());
+    QCOMPARE(normal.expiryDateText(), QStringLiteral("2099-12-31"));
+    QCOMPARE(normal.bindings(), 0x7);
+}
+
+void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
+{
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    ETProductRegistry *products = ETProductRegistry::instance();
+    // Every product of every shipped list, by the TYPE of its order text.
+    QStringList types;
+    for (int list = 1; list <= 4; ++list) {
+        const QDomNodeList lines = shippedRoot(QStringLiteral("productlist.%1.xml").arg(list)).elementsByTagName(QStringLiteral("line"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = lines.at(i).toElement().text();
+            if (line.startsWith(QLatin1String("TYPE=")))
+                types << line.mid(5);
+        }
+    }
+    types.removeDuplicates();
+    int designed = 0;
+    for (const QString &listedType : std::as_const(types)) {
+        ETProductAbstract *product = products->productWithType(listedType, ETProductRegistry::AllKeyAccountTypes);
+        QVERIFY2(product, qPrintable(listedType));
+        // Prints, posters and the picture DVD are ordered without a design.
+        if (product->keyAccountId() == 1)
+            continue;
+        ++designed;
+        const QString type = product->orderTxtType();
+        const ETPhotoFunTemplate *preview = registry->templateForProduct(product);
+        QVERIFY2(preview, qPrintable(type));
+        QVERIFY2(preview->isAvailable(), qPrintable(type));
+        QVERIFY2(ETApplicationController::editorModeForTemplateType(preview->type()) != 0, qPrintable(type));
+        QVERIFY2(!preview->previewImage().isNull(), qPrintable(type));
+        if (product->isPrintFun()) {
+            QCOMPARE(products->productForTemplate(preview)->orderTxtType().section(QLatin1Char('_'), 0, 0),
+                     type.section(QLatin1Char('_'), 0, 0));
+        }
+    }
+    QCOMPARE(designed, 21);
+    for (const QString &id : startScreenProductIds())
+        QVERIFY2(types.contains(id), qPrintable(id));
+}
+
+void TestShippedTemplates::startScreenOpensAnEditorForEveryProduct()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Konnte")));
+    const QStringList ids = startScreenProductIds();
+    QVERIFY(ids.size() >= 10);
+    for (const QString &id : ids) {
+        ETApplicationController::resetForTests();
+        ETStartScreenActionCreate(id, QString(), false).execute();
+        const int mode = ETApplicationController::instance()->currentModeId();
+        const QList<int> editors = {ModeFotoBookEditor, ModeCalendarEditor, ModeCardEditor, ModeGiftEditor};
+        QVERIFY2(editors.contains(mode), qPrintable(QStringLiteral("%1 opened mode %2").arg(id).arg(mode)));
+    }
+}
+
+void TestShippedTemplates::namedTemplatesExist()
+{
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    QStringList names = {QStringLiteral("3.1 + Text"),   QStringLiteral("quadcover"),    QStringLiteral("cLeeres Cover"),
+                         QStringLiteral("emptypage"),    QStringLiteral("clamp-000000"), QStringLiteral("front-dadada"),
+                         QStringLiteral("empty-ffffff"), QStringLiteral("empty-dadada"), QStringLiteral("Leeres Cover"),
+                         QStringLiteral("cromo-18"),     QStringLiteral("emptypage-xl"), QStringLiteral("leather-14"),
+                         QStringLiteral("Weiß")};
+    // The front and back covers of every book type with such pages.
+    for (const QDomElement &album : {shippedRoot(QStringLiteral("fotobook.xml"))}) {
+        for (QDomElement entry = album.firstChildElement(QStringLiteral("album")); !entry.isNull();
+             entry = entry.nextSiblingElement(QStringLiteral("album"))) {
+            const QString pages = childText(entry, QStringLiteral("pages"));
+            const QString typeText = ETProductType(entry.attribute(QStringLiteral("name"))).toString();
+            if (pages.contains(QLatin1String("coverfront")) || pages.contains(QLatin1String("foilcover")))
+                names << QStringLiteral("titlepage-") + typeText;
+            if (pages.contains(QLatin1String("coverback")))
+                names << QStringLiteral("backpage-") + typeText;
+            // The type file's default and one-step layouts.
+            const QDomNodeList layouts = entry.elementsByTagName(QStringLiteral("layout"));
+            for (int i = 0; i < layouts.size(); ++i)
+                names << layouts.at(i).toElement().text();
+            const QDomNodeList defaults = entry.elementsByTagName(QStringLiteral("default"));
+            for (int i = 0; i < defaults.size(); ++i)
+                names << defaults.at(i).toElement().attribute(QStringLiteral("templates")).split(QLatin1Char(','));
+        }
+    }
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names))
+        QVERIFY2(registry->findTemplate(name), qPrintable(name));
+    for (int images = 1; images <= 4; ++images)
+        QCOMPARE(registry->findTemplate(QStringLiteral("autobook-%1").arg(images))->imageAreaCount(), images);
+    QCOMPARE(registry->findByMulticolorId(201)->name(), QStringLiteral("Weiß"));
+    QCOMPARE(registry->findByMulticolorId(99)->name(), QStringLiteral("Weiß"));
+}
+
+void TestShippedTemplates::defaultsAndQueries()
+{
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    const ETTheme normal = ETThemeList::instance()->theme(QStringLiteral("normal"));
+    QCOMPARE(registry->defaultTemplate(4, false, true, 63, normal)->name(), QStringLiteral("Weiß"));
+    for (int orientation : {1, 2, 4}) {
+        const ETPhotoFunTemplate *layout = registry->defaultTemplate(4, true, false, orientation, normal);
+        QVERIFY(layout);
+        QCOMPARE(layout->orientation(), orientation);
+        QVERIFY(layout->imageAreaCount() > 0);
+    }
+    QVERIFY(registry->defaultTemplate(256, true, false, 63, normal));
+    QCOMPARE(registry->findTemplate(QStringLiteral("Kalendarium"))->areaCount(8), 1);
+
+    // Layouts of 1 to 4 pictures, with and without text, for the landscape A4 book.
+    QList<int> counts;
+    for (const ETPhotoFunTemplate *layout : registry->layoutTemplates(ETProductType(6))) {
+        QCOMPARE(layout->orientation(), 2);
+        counts << layout->imageAreaCount();
+    }
+    QCOMPARE(counts, QList<int>({1, 2, 3, 4, 1, 2}));
+    QCOMPARE(registry->multicolorBackgrounds().size(), 37);
+    QCOMPARE(registry->backgroundSubCategories(16), QStringList());
+
+    ETPhotoFunTemplate *travel = registry->findTemplate(QStringLiteral("Reise"));
+    QCOMPARE(travel->numberOfPages(), 3);
+    QCOMPARE(travel->contentNumber(), 101);
+    QCOMPARE(registry->templatesForProduct(travel, ETProductType(15)), travel);
+    QCOMPARE(templateNamesOf(registry->getTemplates(QStringLiteral("Themeninhalt"), 4, ETProductType(9), false, 0, QString(), 16,
+                                          ETPhotoFunTemplateConfig(-1, -1))),
+             QStringList{QStringLiteral("Reise")});
+}
+
+void TestShippedTemplates::everyTemplateHasItsPictures()
+{
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    for (const ETPhotoFunTemplate *t : *registry) {
+        QVERIFY2(!t->previewImage().isNull(), qPrintable(t->key()));
+        // Every background is drawn; product previews only show a picture in the lists.
+        if (t->type() != ETPhotoFunTemplate::FotoBookPreviewKind && t->type() != ETPhotoFunTemplate::CalendarPreviewKind
+            && (!t->fileName().isEmpty() || !t->imageName().isEmpty()))
+            QVERIFY2(!t->backgroundImage().isNull(), qPrintable(t->key()));
+    }
+    for (const char *name : {"spiralbinding.png", "normalbinding2.png", "spiralbinding-one-loop-vertical.png",
+                             "20mm-hook-alpha.png", "6mm-hole-alpha.png"})
+        QVERIFY2(QFileInfo::exists(LumoTest::shippedResource(QStringLiteral("photofun/decorations/") + QLatin1String(name))), name);
+    QCOMPARE(QImage(LumoTest::shippedResource(QStringLiteral("photofun/decorations/20mm-hook-alpha.png"))).size(),
+             QSize(200, 180));
+    QCOMPARE(QImage(LumoTest::shippedResource(QStringLiteral("photofun/decorations/6mm-hole-alpha.png"))).size(),
+             QSize(60, 240));
+    QVERIFY(!QImage(LumoTest::shippedResource(QStringLiteral("icons/photofun/dummy-barcode.png"))).isNull());
+    QVERIFY(!ETPhotoFunTemplate::bookBackgroundImage().isNull());
+}
+
+void TestShippedTemplates::fileNamesAreLowerCase()
+{
+    for (const QString &folder : {QStringLiteral("photofun"), QStringLiteral("icons/photofun")}) {
+        QDirIterator files(LumoTest::shippedResource(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = path.mid(LumoTest::shippedResource(QString()).size());
+            QCOMPARE(relative, relative.toLower());
+        }
+    }
+}
+
+#include "tst_shippedtemplates.moc"
