@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QDir>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -499,8 +498,7 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
         || suffix.endsWith(QLatin1String("qpg"))) {
         const QDomElement root = readXmlFile(file);
         if (root.isNull()) {
-            qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
-                                        .arg(file.absoluteFilePath(), QDir::currentPath());
+            qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
             return;
         }
         const QString name = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));

@@ -4,6 +4,7 @@
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
 #include "core/etappearancefactory.h"
+#include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "ui/etfactorybuttons.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTranslator>
@@ -129,6 +132,15 @@ void ETRoot::restoreMainWindowGeometry()
 
 void ETRoot::loadTranslations(const QString &)
 {
+    // Qt's own dialogs and standard buttons speak the edition's language too. Installed
+    // first, so that the program's own files win where both translate the same text.
+    auto *qtTranslator = new QTranslator(QCoreApplication::instance());
+    if (qtTranslator->load(QLocale(ETApplicationConfig::instance()->language()), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator);
+    else
+        delete qtTranslator;
+
     const QDir folder(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("international")));
     const QStringList files = folder.entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {

@@ -54,8 +54,9 @@ public:
     // Shows the main window with the geometry stored under "mainwindow" (maximised when
     // nothing is stored).
     static void restoreMainWindowGeometry();
-    // Installs every "international/*.qm" of the resource directory in name order; the
-    // language is not used.
+    // Installs Qt's own translation for the edition's language (ETApplicationConfig::language),
+    // then every "international/*.qm" of the resource directory in name order; the
+    // language argument is not used.
     static void loadTranslations(const QString &language);
 
     // Test-only: closes and deletes the main window and drops the cached factories.

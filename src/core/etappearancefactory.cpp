@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLinearGradient>
+#include <QMainWindow>
+#include <QScreen>
 #include <QWidget>
 
 ETAppearanceFactory::ETAppearanceFactory()
@@ -29,6 +31,33 @@ void applyDialogColors(QWidget *widget)
     palette.setColor(widget->backgroundRole(), appearance->color(ETAppearanceConfig::DialogBackground));
     palette.setColor(widget->foregroundRole(), appearance->color(ETAppearanceConfig::Text));
     widget->setPalette(palette);
+}
+
+Qt::WindowFlags dialogWindowFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+void centerOverMainWindow(QWidget *window)
+{
+    const QWidget *mainWindow = nullptr;
+    for (const QWidget *candidate : QApplication::topLevelWidgets()) {
+        if (candidate != window && candidate->isVisible() && qobject_cast<const QMainWindow *>(candidate)) {
+            mainWindow = candidate;
+            break;
+        }
+    }
+    if (!mainWindow)
+        return;
+    QRect placed(QPoint(), window->size());
+    placed.moveCenter(mainWindow->frameGeometry().center());
+    if (const QScreen *screen = mainWindow->screen()) {
+        const QRect available = screen->availableGeometry();
+        // A window larger than the screen keeps its top left corner on it.
+        placed.moveLeft(qMax(available.x(), qMin(placed.x(), available.x() + available.width() - placed.width())));
+        placed.moveTop(qMax(available.y(), qMin(placed.y(), available.y() + available.height() - placed.height())));
+    }
+    window->move(placed.topLeft());
 }
 
 void fixDialogSize(QDialog *dialog, int width, int height)

@@ -205,7 +205,8 @@ QString ETFileHandler::readTextFile(const QFileInfo &file) const
 
 QString ETFileHandler::readHtmlWithAbsolutePaths(const QFileInfo &file) const
 {
-    static const QRegularExpression reference(QStringLiteral("src=\\s*\""));
+    // Only relative references: an absolute path or a URL with a scheme stays as written.
+    static const QRegularExpression reference(QStringLiteral("src=\\s*\"(?![A-Za-z][A-Za-z0-9+.-]*:|/)"));
     QString html = readTextFile(file);
     // Escaped, so that a folder name cannot end the attribute early.
     const QString folder = QDir::toNativeSeparators(file.absolutePath()).toHtmlEscaped();

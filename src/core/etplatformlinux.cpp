@@ -1,5 +1,6 @@
 #include "core/etplatformlinux.h"
 
+#include "core/etappearancefactory.h"
 #include "core/etuserreport.h"
 
 #include <QApplication>
@@ -232,7 +233,7 @@ void ETPlatformLinux::showWaitBox()
         return;
     static QPointer<QDialog> box;
     if (!box) {
-        box = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+        box = new QDialog(nullptr, dialogWindowFlags());
         box->setObjectName(QStringLiteral("ETBrowserWaitBox"));
         box->setWindowTitle(tr("Bitte warten"));
         box->setModal(true);
@@ -248,6 +249,8 @@ void ETPlatformLinux::showWaitBox()
         timer->setInterval(3000);
         QObject::connect(timer, &QTimer::timeout, box, &QWidget::hide);
     }
+    box->adjustSize();
+    centerOverMainWindow(box);
     box->show();
     box->findChild<QTimer *>()->start();
 }

@@ -1,5 +1,7 @@
 #include "core/etversionconfig.h"
 
+#include "core/etbuilddate.h"
+
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -57,8 +59,13 @@ QDateTime ETVersionConfig::buildDate() const
 {
     const QString date = attribute(QStringLiteral("build"), QStringLiteral("date"));
     if (date.isEmpty())
-        return QDateTime::currentDateTime();
+        return programBuildDate();
     return QDateTime::fromString(date, Qt::ISODate);
+}
+
+QDateTime ETVersionConfig::programBuildDate()
+{
+    return QDateTime::fromString(QStringLiteral(LUMO_BUILD_DATE), Qt::ISODate);
 }
 
 QString ETVersionConfig::buildDateString() const

@@ -22,9 +22,11 @@ public:
     void setVersionOverride(const QString &version);
     QString versionOverride() const;
 
-    // "date" of "build" as ISO 8601; without it the current time, read at every call.
-    // A text that is no ISO date gives an invalid date-time.
+    // "date" of "build" as ISO 8601; without it the time the program was built
+    // (programBuildDate). A text that is no ISO date gives an invalid date-time.
     QDateTime buildDate() const;
+    // When this program was built, stamped by the build.
+    static QDateTime programBuildDate();
     // buildDate() as "yyyyMMddhhmmss".
     QString buildDateString() const;
     QString distributionChannel() const;

@@ -4,7 +4,6 @@
 #include "core/etuserreport.h"
 #include "core/etxmlhelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -105,8 +104,10 @@ bool ETXMLConfig::open(const QString &name)
         return true;
 
     const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, false);
-    qWarning().noquote() << QStringLiteral("Could not open config file: %1")
-                                .arg(QDir::current().absoluteFilePath(configured));
+    // A relative resource directory is relative to the working directory; the path is
+    // made absolute once, never joined to a second folder.
+    qWarning().noquote()
+        << QStringLiteral("Could not open config file: %1").arg(QFileInfo(configured).absoluteFilePath());
     return false;
 }
 

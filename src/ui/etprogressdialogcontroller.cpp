@@ -37,8 +37,7 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
     if (m_dialog || !ETUserReport::canShowWidgets())
         return;
     auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, mainWindowIfBuilt(),
-                                       Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
-                                           | Qt::WindowStaysOnTopHint);
+                                       dialogWindowFlags() | Qt::WindowStaysOnTopHint);
     applyDialogColors(dialog);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setMinimumDuration(1);
@@ -49,6 +48,7 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
     dialog->setValue(value);
     dialog->setLabelText(label);
     dialog->setFixedSize(300, 100);
+    centerOverMainWindow(dialog);
     m_dialog = dialog;
     dialog->show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 ETPushButton::ETPushButton(QWidget *parent)
@@ -144,4 +145,38 @@ void ETPushButton::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawImage(0, 0, currentImage());
+    paintKeyboardFocus(painter, this);
+}
+
+void ETPushButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressOnReturn(this, event))
+        QPushButton::keyPressEvent(event);
+}
+
+bool ETPushButton::pressOnReturn(QAbstractButton *button, QKeyEvent *event)
+{
+    // Return and Enter press the focused button as Space does, in dialogs and outside them.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (!event->isAutoRepeat())
+        button->click();
+    return true;
+}
+
+void ETPushButton::paintKeyboardFocus(QPainter &painter, const QWidget *button)
+{
+    // Like the style's own focus frame: shown once the keyboard has moved the focus.
+    if (!button->hasFocus() || !button->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // Two tones, so that the frame shows on light and dark pictures alike.
+    const QRectF outer = QRectF(button->rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(button->palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(outer, 4, 4);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    painter.restore();
 }

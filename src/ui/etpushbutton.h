@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 class QAction;
+class QKeyEvent;
+class QPainter;
 
 // The program's push button. It can show four pictures instead of Qt's button face,
 // shows a pointing hand while the mouse is over it, tells its owner when the mouse enters
@@ -37,6 +39,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // Shared with the start screen's picture buttons, which paint their own face too.
+    // Clicks the button for Return and Enter; true when the key was one of them.
+    static bool pressOnReturn(QAbstractButton *button, QKeyEvent *event);
+    // Frames the button when it has the focus and the keyboard moved it there.
+    static void paintKeyboardFocus(QPainter &painter, const QWidget *button);
+
 public slots:
     // Disabling a button under the mouse takes back its pointing hand at once.
     virtual void setEnabled(bool enabled);
@@ -51,6 +59,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const QImage &currentImage() const;

@@ -3,6 +3,7 @@
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "core/etversionconfig.h"
@@ -563,6 +564,19 @@ QString &ETRequesterController::rememberedDirectory(bool isoKind)
     return isoKind ? settings->lastIsoDirectory : settings->lastDataDirectory;
 }
 
+QString ETRequesterController::dialogStartDirectory(bool isoKind)
+{
+    // The remembered folder may be gone, or never have existed: the documents folder that a
+    // fresh profile remembers is not made by every desktop.
+    const QString remembered = rememberedDirectory(isoKind);
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = ETPlatformIndependent::instance()->documentsDirectory();
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 void ETRequesterController::rememberDirectory(const QString &chosenFile, bool isoKind)
 {
     rememberedDirectory(isoKind) = QFileInfo(chosenFile).absolutePath();
@@ -589,7 +603,7 @@ QString ETRequesterController::getSaveFileName(const QString &filter, const QStr
     request.kind = FileDialogRequest::Save;
     request.caption = caption;
     request.filter = filter;
-    request.start = QDir(rememberedDirectory(isoKind)).absoluteFilePath(suggestedFile);
+    request.start = QDir(dialogStartDirectory(isoKind)).absoluteFilePath(suggestedFile);
     // The dialog would ask about the name as typed; the name saved may get the suffix
     // appended, so the question about overwriting is asked here, for the final name.
     request.options = QFileDialog::DontConfirmOverwrite;
@@ -622,7 +636,7 @@ QString ETRequesterController::getOpenFileName(const QString &filter, const QStr
     request.kind = FileDialogRequest::Open;
     request.caption = caption;
     request.filter = filter;
-    request.start = rememberedDirectory(isoKind);
+    request.start = dialogStartDirectory(isoKind);
     const QString answer = runFileDialog(request);
     if (!answer.isEmpty())
         rememberDirectory(answer, isoKind);

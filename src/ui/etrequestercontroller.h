@@ -95,7 +95,8 @@ public:
     // The file dialogs. A null caption gives the default one; an empty caption stays empty.
     static QString getExistingDirectory(const QString &startDirectory, bool directoriesOnly,
                                         const QString &caption = QString(), QWidget *parent = nullptr);
-    // Starts at the suggestion in the remembered directory of the kind (ISO images or data).
+    // Starts at the suggestion in the remembered directory of the kind (ISO images or data),
+    // or where dialogStartDirectory() says when that folder is gone.
     // The suggestion's suffix is appended to an answer without it, and the final name is the
     // one checked before a file is overwritten: declining shows the dialog again.
     QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
@@ -148,6 +149,9 @@ private:
     // The remembered directory of the kind becomes that of the chosen file; saved at once.
     static void rememberDirectory(const QString &chosenFile, bool isoKind);
     static QString &rememberedDirectory(bool isoKind);
+    // Where a file dialog of the kind starts: the remembered folder when it exists, else the
+    // documents folder when that exists, else the home folder.
+    static QString dialogStartDirectory(bool isoKind);
     bool confirmOverwrite(const QString &file);
 
     QString m_titleWriteError;

@@ -1,6 +1,7 @@
 #include "ui/etselectbooktypedialog.h"
 
 #include "core/etappearanceconfig.h"
+#include "core/etappearancefactory.h"
 #include "core/etkeyaccounttexts.h"
 
 #include <QButtonGroup>
@@ -29,7 +30,7 @@ void ETSelectBookTypeDialog::setRelatedTypesForTests(RelatedTypes lookup)
 }
 
 ETSelectBookTypeDialog::ETSelectBookTypeDialog(const ETProductType &type, int bindingMask)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint)
+    : QDialog(nullptr, dialogWindowFlags())
     , m_type(type)
     , m_bindingMask(bindingMask)
     , m_group(new QButtonGroup(this))
@@ -70,6 +71,12 @@ ETSelectBookTypeDialog::ETSelectBookTypeDialog(const ETProductType &type, int bi
     layout->addWidget(typeList);
     layout->addSpacing(10);
     layout->addWidget(buttonRow);
+}
+
+void ETSelectBookTypeDialog::showEvent(QShowEvent *event)
+{
+    centerOverMainWindow(this);
+    QDialog::showEvent(event);
 }
 
 QList<ETProductType> ETSelectBookTypeDialog::offeredTypes() const

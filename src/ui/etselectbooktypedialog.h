@@ -29,6 +29,9 @@ public:
     using RelatedTypes = std::function<QList<ETProductType>(const ETProductType &, int)>;
     static void setRelatedTypesForTests(RelatedTypes lookup);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QList<ETProductType> offeredTypes() const;
 

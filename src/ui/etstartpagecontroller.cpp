@@ -14,7 +14,6 @@
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
@@ -112,8 +111,7 @@ void ETStartPageController::loadProduct(const QString &)
     }
     const QDomElement root = readXmlFile(file);
     if (root.isNull()) {
-        qWarning().noquote()
-            << QStringLiteral("Could not open config file: %2/%1").arg(file.absoluteFilePath(), QDir::currentPath());
+        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         return;
     }
     const ETProductType type(attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30")));

@@ -3,6 +3,7 @@
 #include "browse/scalesaturation.h"
 #include "core/ettranslate.h"
 #include "core/etxmlhelpers.h"
+#include "ui/etpushbutton.h"
 #include "ui/etstartscreen.h"
 
 #include <QApplication>
@@ -114,6 +115,13 @@ void ETStartScreenButton::paintEvent(QPaintEvent *event)
     painter.drawImage(0, 0, picture);
     if (!m_overlay.isNull())
         painter.drawImage(0, 0, m_overlay);
+    ETPushButton::paintKeyboardFocus(painter, this);
+}
+
+void ETStartScreenButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!ETPushButton::pressOnReturn(this, event))
+        QPushButton::keyPressEvent(event);
 }
 
 void ETStartScreenButton::enterEvent(QEnterEvent *event)

@@ -1,8 +1,7 @@
 #include "ui/etstartscreeninfolabel.h"
 
 #include <QApplication>
-#include <QPainterPath>
-#include <QRegion>
+#include <QPainter>
 #include <QTimer>
 
 ETStartScreenInfoLabel::ETStartScreenInfoLabel(QWidget *parent)
@@ -26,7 +25,8 @@ ETStartScreenInfoLabel::ETStartScreenInfoLabel(QWidget *parent)
     // Keeps the text clear of the rounded corners.
     setContentsMargins(8, 0, 8, 0);
     setScaledContents(true);
-    setAutoFillBackground(true);
+    // The box is painted by paintEvent with smooth round corners; outside them the page shows.
+    setAutoFillBackground(false);
     setMinimumHeight(100);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
@@ -48,8 +48,6 @@ void ETStartScreenInfoLabel::addText(int index, const QString &text)
     while (m_texts.size() <= index)
         m_texts.append(QString());
     m_texts[index] = text;
-    if (!m_infoColor.isValid())
-        setAutoFillBackground(false);
 }
 
 bool ETStartScreenInfoLabel::isFadingIn() const
@@ -135,12 +133,16 @@ void ETStartScreenInfoLabel::decreaseAlpha()
     applyPalette();
 }
 
-void ETStartScreenInfoLabel::resizeEvent(QResizeEvent *event)
+void ETStartScreenInfoLabel::paintEvent(QPaintEvent *event)
 {
-    QLabel::resizeEvent(event);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()), 15, 15);
-    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    if (m_infoColor.isValid()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
+    }
+    QLabel::paintEvent(event);
 }
 
 void ETStartScreenInfoLabel::applyPalette()

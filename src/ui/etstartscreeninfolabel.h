@@ -31,6 +31,8 @@ public:
     // Alpha grows and shrinks by this step every 10 ms, between 0 and 250.
     static constexpr int AlphaStep = 5;
     static constexpr int MaximumAlpha = 250;
+    // The box is a rectangle with corners rounded by this radius.
+    static constexpr int CornerRadius = 15;
 
 public slots:
     void setCurrentText(int index);
@@ -42,7 +44,7 @@ public slots:
     void decreaseAlpha();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyPalette();

@@ -6,7 +6,6 @@
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +13,7 @@
 #include <QVBoxLayout>
 
 ETStartScreenProductChooser::ETStartScreenProductChooser(const QString &idText)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint)
+    : QDialog(nullptr, dialogWindowFlags())
     , m_ids(idText.split(QLatin1Char(',')))
     , m_buttons(new QButtonGroup(this))
 {
@@ -22,9 +21,7 @@ ETStartScreenProductChooser::ETStartScreenProductChooser(const QString &idText)
     applyDialogColors(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The dialog has no window frame; a thin line keeps it apart from the page behind it.
-    auto *body = new QFrame(this);
-    body->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto *body = new QWidget(this);
     outer->addWidget(body);
     auto *grid = new QGridLayout(body);
     grid->addWidget(new QLabel(tr("Bitte wählen Sie eines der folgenden Produkte aus:"), body), 0, 0, 1, 4);
@@ -56,15 +53,25 @@ ETStartScreenProductChooser::ETStartScreenProductChooser(const QString &idText)
         grid->addWidget(note, rows + 1, 0, 1, 4);
         ++rows;
     }
+    // The height the dialog has beyond its layout goes between the choice and the buttons,
+    // not above the question.
+    grid->setRowMinimumHeight(rows + 1, ButtonGap);
+    grid->setRowStretch(rows + 1, 1);
     auto *ok = new QPushButton(tr("OK"), body);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(ok, rows + 1, 0, 1, 2);
+    grid->addWidget(ok, rows + 2, 0, 1, 2);
     auto *cancel = new QPushButton(tr("Abbrechen"), body);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    grid->addWidget(cancel, rows + 1, 2, 1, 2);
+    grid->addWidget(cancel, rows + 2, 2, 1, 2);
 
     const QSize hint = outer->sizeHint();
     setFixedSize(hint.width() + 20, hint.height() + 5 * rows + 20);
+}
+
+void ETStartScreenProductChooser::showEvent(QShowEvent *event)
+{
+    centerOverMainWindow(this);
+    QDialog::showEvent(event);
 }
 
 QString ETStartScreenProductChooser::displayName(const QString &id)

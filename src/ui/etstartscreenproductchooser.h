@@ -26,6 +26,12 @@ public:
     // Display name of an id of the group; empty when it names nothing.
     static QString displayName(const QString &id);
 
+    // Free height between the last entry and the buttons.
+    static constexpr int ButtonGap = 10;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QStringList m_ids;
     QButtonGroup *m_buttons;

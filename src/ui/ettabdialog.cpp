@@ -1,6 +1,7 @@
 #include "ui/ettabdialog.h"
 
 #include "core/etappearanceconfig.h"
+#include "core/etappearancefactory.h"
 #include "ui/etdialogheader.h"
 
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 ETTabDialog::ETTabDialog(QWidget *parent, const QString &headerPicture, const QString &okText, unsigned flags)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, dialogWindowFlags())
     , m_header(new ETDialogHeader(this, headerPicture, flags & HelpButton))
     , m_tabs(new QTabWidget)
 {
@@ -90,6 +91,12 @@ void ETTabDialog::okPressed()
 bool ETTabDialog::isComplete()
 {
     return true;
+}
+
+void ETTabDialog::showEvent(QShowEvent *event)
+{
+    centerOverMainWindow(this);
+    QDialog::showEvent(event);
 }
 
 void ETTabDialog::nextPressed()

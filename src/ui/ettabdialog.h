@@ -7,8 +7,8 @@ class QCheckBox;
 class QPushButton;
 class QTabWidget;
 
-// Base of the program's tabbed dialogs: a frameless modal dialog of a header, a tab widget
-// and a row of buttons (OK and "Abbrechen"; on request previous/next and a check box that
+// Base of the program's tabbed dialogs: a modal dialog of a header, a tab widget and a row
+// of buttons (OK and "Abbrechen"; on request previous/next and a check box that
 // applies the settings to all calendars of the same type).
 class ETTabDialog : public QDialog
 {
@@ -53,6 +53,10 @@ public:
 
 signals:
     void applyButtonPressed();
+
+protected:
+    // Every showing starts centred over the main window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     ETDialogHeader *m_header;

@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -118,6 +119,8 @@ private slots:
     void loadProject();
     void loadProjectRejected_data();
     void loadProjectRejected();
+    void corruptProjectLogsItsPath_data();
+    void corruptProjectLogsItsPath();
     void loadProjectThroughDialog_data();
     void loadProjectThroughDialog();
 
@@ -388,6 +391,28 @@ void TestApplicationController::loadProjectRejected()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
+}
+
+void TestApplicationController::corruptProjectLogsItsPath_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute name") << false;
+    QTest::newRow("name relative to the working directory") << true;
+}
+
+void TestApplicationController::corruptProjectLogsItsPath()
+{
+    QFETCH(bool, relative);
+    const QString path = m_dir.filePath(QStringLiteral("kaputt.qpb"));
+    QVERIFY(LumoTest::writeFile(path, "<fotobook"));
+    const QString name = relative ? QDir::current().relativeFilePath(path) : path;
+    QCOMPARE(QFileInfo(name).isRelative(), relative);
+
+    const CapturedWarnings warnings;
+    ETApplicationController::instance()->loadProjectFromFile(QFileInfo(name));
+    // The file's own absolute path, never joined to the working directory.
+    QVERIFY2(warnings.messages().contains(QStringLiteral("Could not open config file: ") + path),
+             qPrintable(warnings.messages().join(QLatin1Char('\n'))));
 }
 
 void TestApplicationController::loadProjectThroughDialog_data()

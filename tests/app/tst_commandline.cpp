@@ -12,8 +12,12 @@
 #include "core/etversionconfig.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <functional>
 
@@ -99,6 +103,8 @@ private slots:
     void firstArgumentAfterOptions();
     void sourceOptionWithoutValueEnds();
     void resourceDirectoryOption();
+    void qtTextsInEditionLanguage_data();
+    void qtTextsInEditionLanguage();
     void batchRunDetection_data();
     void batchRunDetection();
     void checksumOption_data();
@@ -132,6 +138,8 @@ void TestCommandLine::init()
 
 void TestCommandLine::cleanup()
 {
+    // The parser installs translations into the application; the next test starts without.
+    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly));
     m_resources.reset();
     ETApplicationConfig::resetForTests();
     ETVersionConfig::resetForTests();
@@ -273,6 +281,42 @@ void TestCommandLine::resourceDirectoryOption()
     QCOMPARE(ETPlatformIndependent::resourceDirectory(), other.path());
     QCOMPARE(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("marker.txt"), true),
              other.filePath(QStringLiteral("marker.txt")));
+}
+
+void TestCommandLine::qtTextsInEditionLanguage_data()
+{
+    QTest::addColumn<QByteArray>("languageElement");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("qtFile");
+    QTest::addColumn<QString>("cancelText");
+    QTest::newRow("no language: German") << QByteArray() << QStringList() << "qtbase_de.qm" << "Abbrechen";
+    QTest::newRow("-L does not change it") << QByteArray() << QStringList{QStringLiteral("-Lnl")} << "qtbase_de.qm"
+                                           << "Abbrechen";
+    QTest::newRow("Dutch edition") << QByteArray("<language>nl</language>") << QStringList() << "qtbase_nl.qm"
+                                   << "Annuleren";
+    QTest::newRow("language without Qt translation")
+        << QByteArray("<language>xx</language>") << QStringList() << QString() << "Cancel";
+}
+
+void TestCommandLine::qtTextsInEditionLanguage()
+{
+    QFETCH(QByteArray, languageElement);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, qtFile);
+    QFETCH(QString, cancelText);
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qtFile.isEmpty() && !QFile::exists(translations + QLatin1Char('/') + qtFile))
+        QSKIP(qPrintable(QStringLiteral("%1 is not in %2 (Debian package qt6-translations-l10n)")
+                             .arg(qtFile, translations)));
+    QByteArray config = s_defaultXml;
+    config.replace("</config>", languageElement + "</config>");
+    QVERIFY(m_resources->write(QStringLiteral("default.xml"), config));
+    ETApplicationConfig::resetForTests();
+
+    ETCommandLine::parseCommandLine(QStringList{QStringLiteral("lumo")} + arguments);
+
+    const QDialogButtonBox box(QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), cancelText);
 }
 
 void TestCommandLine::batchRunDetection_data()

@@ -175,11 +175,15 @@ void TestFileHandler::readTextFile()
 
 void TestFileHandler::htmlReferencesBecomeAbsolute()
 {
+    // Absolute paths and URLs already name their picture: they are never put into the folder.
     QVERIFY(LumoTest::writeFile(path("page/p.html"),
-                                "<img src=\"a.png\"><img src= \"b.png\"><img src='c.png'>"));
+                                "<img src=\"a.png\"><img src= \"b.png\"><img src='c.png'>"
+                                "<img src=\"/bilder/d.png\"><img src=\"file:///e.png\"><img src=\"https://x/f.png\">"));
     const QString folder = path("page");
     QCOMPARE(m_handler.readHtmlWithAbsolutePaths(QFileInfo(path("page/p.html"))),
-             QStringLiteral("<img src=\"%1/a.png\"><img src=\"%1/b.png\"><img src='c.png'>").arg(folder));
+             QStringLiteral("<img src=\"%1/a.png\"><img src=\"%1/b.png\"><img src='c.png'>"
+                            "<img src=\"/bilder/d.png\"><img src=\"file:///e.png\"><img src=\"https://x/f.png\">")
+                 .arg(folder));
 }
 
 void TestFileHandler::treeCopy()

@@ -20,7 +20,7 @@ private slots:
     void overrideWinsOverFile();
     void fileValues();
     void defaultsWithoutVersionFile();
-    void buildDateWithoutBuildElementIsNow();
+    void buildDateWithoutBuildElementIsProgramBuildDate();
     void malformedBuildDateIsInvalid();
     void shippedVersionLoadsCleanly();
 };
@@ -124,22 +124,21 @@ void TestVersionConfig::defaultsWithoutVersionFile()
     QCOMPARE(warnings.messages().filter(QStringLiteral("version.xml")).size(), 2);
 }
 
-void TestVersionConfig::buildDateWithoutBuildElementIsNow()
+void TestVersionConfig::buildDateWithoutBuildElementIsProgramBuildDate()
 {
     ConfigResourceDir resources;
     QVERIFY(resources.write(QStringLiteral("version.xml"), "<v><version number=\"1.1\"/></v>"));
     const ETVersionConfig *config = ETVersionConfig::instance();
 
-    const QDateTime before = QDateTime::currentDateTime();
-    const QDateTime read = config->buildDate();
-    const QDateTime after = QDateTime::currentDateTime();
-    QVERIFY(before <= read && read <= after);
+    // Stamped by the build before this test program was linked: never a fixed or a current time.
+    const QDateTime built = ETVersionConfig::programBuildDate();
+    QVERIFY(built.isValid());
+    const QDateTime linked = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    QVERIFY2(built <= linked,
+             qPrintable(built.toString(Qt::ISODate) + QStringLiteral(" > ") + linked.toString(Qt::ISODate)));
 
-    const QString text = config->buildDateString();
-    QCOMPARE(text.size(), 14);
-    const QDateTime parsed = QDateTime::fromString(text, QStringLiteral("yyyyMMddhhmmss"));
-    QVERIFY(parsed.isValid());
-    QVERIFY(qAbs(parsed.secsTo(QDateTime::currentDateTime())) <= 2);
+    QCOMPARE(config->buildDate(), built);
+    QCOMPARE(config->buildDateString(), built.toString(QStringLiteral("yyyyMMddhhmmss")));
 }
 
 void TestVersionConfig::malformedBuildDateIsInvalid()
@@ -158,7 +157,8 @@ void TestVersionConfig::shippedVersionLoadsCleanly()
     const CapturedWarnings warnings;
     const ETVersionConfig *config = ETVersionConfig::instance();
 
-    QVERIFY(config->buildDate().isValid());
+    // The shipped edition names no build date: the program's own is shown.
+    QCOMPARE(config->buildDate(), ETVersionConfig::programBuildDate());
     QVERIFY(config->versionNumber() > 0);
     QVERIFY(!config->version().isEmpty());
     QCOMPARE(config->twoDigitVersion().split(QLatin1Char('.')).size(), config->version().split(QLatin1Char('.')).size());

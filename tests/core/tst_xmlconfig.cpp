@@ -52,6 +52,7 @@ private slots:
 
     void getters_data();
     void getters();
+    void missingFileWithoutFallBack_data();
     void missingFileWithoutFallBack();
     void missingFileFallsBackToDefault();
     void bothFilesMissing();
@@ -143,11 +144,22 @@ void TestXmlConfig::getters()
     QCOMPARE(xmlWarningBoxes(), 0);
 }
 
+void TestXmlConfig::missingFileWithoutFallBack_data()
+{
+    QTest::addColumn<bool>("relativeResources");
+    QTest::newRow("absolute resource directory") << false;
+    QTest::newRow("resource directory relative to the working directory") << true;
+}
+
 void TestXmlConfig::missingFileWithoutFallBack()
 {
+    QFETCH(bool, relativeResources);
     ConfigResourceDir resources;
     QVERIFY(resources.copyFixture(QStringLiteral("xmlconfig-values.xml"), QStringLiteral("default.xml")));
+    if (relativeResources)
+        ETPlatformIndependent::setResourceDirectory(QDir::current().relativeFilePath(resources.path()));
 
+    // Both lines name the file's absolute path, whatever form the resource directory has.
     const QString path = resources.filePath(QStringLiteral("absent.xml"));
     expectCannotOpenLog(path, path);
     const ETXMLConfig config(QStringLiteral("absent.xml"), false);

@@ -2,9 +2,12 @@
 #include "lumotestutil.h"
 
 #include "core/etappearanceconfig.h"
+#include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
 #include "ui/etdialogheader.h"
 #include "ui/etpushbutton.h"
+#include "ui/etselectbooktypedialog.h"
+#include "ui/etstartscreenproductchooser.h"
 #include "ui/etstringlistmodel.h"
 #include "ui/ettabdialog.h"
 #include "ui/ettextedit.h"
@@ -14,6 +17,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -53,7 +57,11 @@ QStringList buttonTexts(const QWidget &dialog)
     return texts;
 }
 
+using DialogMaker = std::function<QDialog *()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(DialogMaker)
 
 class TestDialogParts : public QObject
 {
@@ -62,6 +70,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void plainTabDialog();
+    void centredOverMainWindow_data();
+    void centredOverMainWindow();
+    void dialogsOpenFramedOverMainWindow_data();
+    void dialogsOpenFramedOverMainWindow();
     void navigation();
     void incompleteKeepsOkDisabled();
     void okAndCancel();
@@ -97,9 +109,79 @@ void TestDialogParts::plainTabDialog()
     dialog.setSameTypeCheckBoxEnabled(true);
     QVERIFY(!dialog.applyToSameType());
     QVERIFY(dialog.isModal());
-    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(dialog.tabWidget()->palette().color(dialog.tabWidget()->backgroundRole()),
              ETAppearanceConfig::instance()->color(ETAppearanceConfig::MainBackgroundColor));
+}
+
+void TestDialogParts::centredOverMainWindow_data()
+{
+    // The offscreen screen is 800 x 600.
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("centred") << QRect(100, 50, 600, 400) << QSize(200, 100) << QPoint(300, 200);
+    QTest::newRow("kept off the top left edges") << QRect(0, 0, 200, 100) << QSize(300, 200) << QPoint(0, 0);
+    QTest::newRow("kept off the bottom right edges") << QRect(600, 400, 200, 200) << QSize(300, 200)
+                                                     << QPoint(500, 400);
+    QTest::newRow("larger than the screen") << QRect(100, 50, 600, 400) << QSize(900, 700) << QPoint(0, 0);
+    QTest::newRow("no main window: left alone") << QRect() << QSize(200, 100) << QPoint(7, 9);
+}
+
+void TestDialogParts::centredOverMainWindow()
+{
+    QFETCH(QRect, mainWindow);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, position);
+    QMainWindow main;
+    if (mainWindow.isValid()) {
+        main.setGeometry(mainWindow);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+    QWidget dialog(nullptr, Qt::Dialog);
+    dialog.resize(window);
+    dialog.move(7, 9);
+    centerOverMainWindow(&dialog);
+    QCOMPARE(dialog.pos(), position);
+}
+
+void TestDialogParts::dialogsOpenFramedOverMainWindow_data()
+{
+    QTest::addColumn<DialogMaker>("make");
+    QTest::newRow("tab dialog") << DialogMaker([] {
+        return new ETTabDialog(nullptr, QString(), QStringLiteral("OK"), ETTabDialog::PreviousNextButtons);
+    });
+    QTest::newRow("book type") << DialogMaker([] {
+        ETSelectBookTypeDialog::setRelatedTypesForTests([](const ETProductType &, int) {
+            return QList<ETProductType>{ETProductType(15), ETProductType(14)};
+        });
+        return new ETSelectBookTypeDialog(ETProductType(15), 6);
+    });
+    QTest::newRow("product chooser") << DialogMaker([] {
+        return new ETStartScreenProductChooser(QStringLiteral("foto,budgetfoto"));
+    });
+}
+
+void TestDialogParts::dialogsOpenFramedOverMainWindow()
+{
+    QFETCH(DialogMaker, make);
+    QMainWindow main;
+    // Away from the screen's centre, where the system would put a dialog without a parent.
+    main.setGeometry(20, 20, 500, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const std::unique_ptr<QDialog> dialog(make());
+    ETSelectBookTypeDialog::setRelatedTypesForTests({});
+    // The window manager's frame lets the user move the dialog.
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(dialog->windowFlags().testFlag(Qt::Dialog));
+
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // Placed before the window manager adds its frame: off by at most the frame's width.
+    const QPoint offset = dialog->frameGeometry().center() - main.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 10, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 void TestDialogParts::navigation()

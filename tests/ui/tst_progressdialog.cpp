@@ -62,7 +62,7 @@ void TestProgressDialog::opensWithItsLook()
     QCOMPARE(dialog->maximum(), 10);
     QCOMPARE(dialog->value(), 4);
     QCOMPARE(dialog->size(), QSize(300, 100));
-    QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const auto *cancel = dialog->findChild<QPushButton *>();
     QVERIFY(cancel);

@@ -4,10 +4,12 @@
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etversionconfig.h"
 #include "templates/ettheme.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QLabel>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -37,6 +39,8 @@ private slots:
     void saveAsksBeforeOverwritingFinalName();
     void openRemembersDirectoryOfKind();
     void cancelledDialogChangesNothing();
+    void dialogsStartInExistingFolder_data();
+    void dialogsStartInExistingFolder();
     void directoryDialog_data();
     void directoryDialog();
     void fileDialogInBatchMode();
@@ -65,6 +69,7 @@ void TestRequesterController::cleanup()
     m_dialogs.clear();
     m_resources.reset();
     ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
     ETConfigGeneral::resetForTests();
 }
 
@@ -389,6 +394,54 @@ void TestRequesterController::cancelledDialogChangesNothing()
     QVERIFY(Rc::recordedBoxes().isEmpty());
 }
 
+void TestRequesterController::dialogsStartInExistingFolder_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<bool>("documentsExist");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("remembered folder") << "{kept}" << true << "{kept}";
+    // A fresh profile remembers the documents folder, which not every desktop makes.
+    QTest::newRow("fresh profile without documents folder") << "{documents}" << false << "{home}";
+    QTest::newRow("fresh profile with documents folder") << "{documents}" << true << "{documents}";
+    QTest::newRow("remembered folder gone") << "{gone}" << true << "{documents}";
+    QTest::newRow("remembered folder and documents gone") << "{gone}" << false << "{home}";
+    QTest::newRow("remembered file, not folder") << "{file}" << false << "{home}";
+}
+
+void TestRequesterController::dialogsStartInExistingFolder()
+{
+    QFETCH(QString, remembered);
+    QFETCH(bool, documentsExist);
+    QFETCH(QString, expected);
+    QTemporaryDir kept;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Only ever inside the test's private home.
+    QVERIFY(documents.startsWith(QDir::homePath() + QLatin1Char('/')));
+    QVERIFY(documentsExist ? QDir().mkpath(documents) : (!QFileInfo::exists(documents) || QDir().rmdir(documents)));
+    QVERIFY(LumoTest::writeFile(kept.filePath(QStringLiteral("datei")), "x"));
+    const auto expand = [&](QString text) {
+        text.replace(QStringLiteral("{kept}"), kept.path());
+        text.replace(QStringLiteral("{documents}"), documents);
+        text.replace(QStringLiteral("{home}"), QDir::homePath());
+        text.replace(QStringLiteral("{gone}"), kept.filePath(QStringLiteral("weg")));
+        text.replace(QStringLiteral("{file}"), kept.filePath(QStringLiteral("datei")));
+        return text;
+    };
+    ETConfigGeneral::instance()->lastDataDirectory = expand(remembered);
+    ETConfigGeneral::instance()->lastIsoDirectory = expand(remembered);
+    scriptDialogs({});
+
+    QVERIFY(Rc::instance()->getOpenFileName(QString(), QStringLiteral("Projekt"), false).isEmpty());
+    QVERIFY(Rc::instance()->getSaveFileName(QString(), QString(), QStringLiteral("bestellung.iso"), true).isEmpty());
+    QDir().rmdir(documents);
+
+    QCOMPARE(m_dialogs.size(), 2);
+    QCOMPARE(m_dialogs[0].start, expand(expected));
+    QCOMPARE(m_dialogs[1].start, expand(expected) + QStringLiteral("/bestellung.iso"));
+    // Only a choice changes what is remembered.
+    QCOMPARE(ETConfigGeneral::instance()->lastDataDirectory, expand(remembered));
+}
+
 void TestRequesterController::directoryDialog_data()
 {
     QTest::addColumn<QString>("caption");
@@ -435,14 +488,19 @@ void TestRequesterController::aboutLabel()
                                "<programname>Bildermacher</programname><supportmail>x</supportmail>"
                                "<supportmail-photobook>fb@example.org</supportmail-photobook>"
                                "<supportmail-photos>ab</supportmail-photos></config>"));
+    QVERIFY(m_resources->write(QStringLiteral("version.xml"), "<v><version number=\"2.3\"/></v>"));
     ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
     QWidget page;
     auto *label = qobject_cast<QLabel *>(Rc::instance()->about(&page));
     QVERIFY(label);
     QCOMPARE(label->parentWidget(), &page);
     QVERIFY(label->wordWrap());
     const QString text = label->text();
-    QVERIFY2(text.startsWith(QStringLiteral("<qt>Version: ")), qPrintable(text));
+    // "version.xml" names no build date: the date is the one the build stamped.
+    QVERIFY2(text.startsWith(QStringLiteral("<qt>Version: 2.3 erstellt am %1<br><br>")
+                                 .arg(ETVersionConfig::programBuildDate().toString(Qt::TextDate))),
+             qPrintable(text));
     QVERIFY(text.endsWith(QStringLiteral("</qt>")));
     QVERIFY(text.contains(QStringLiteral("<br><br>Foto &amp; Co Bildermacher<br>FINAL-VERSION<br><br>")));
     QVERIFY(text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));

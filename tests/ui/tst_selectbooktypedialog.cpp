@@ -101,7 +101,7 @@ void TestSelectBookTypeDialog::relatedTypesOfACalendar()
     ETSelectBookTypeDialog dialog(ETProductType(107), 0xffff);
     QVERIFY(!dialog.hasChoice());
     QCOMPARE(dialog.selectedType(), ETProductType(107));
-    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(dialog.autoFillBackground());
 }
 

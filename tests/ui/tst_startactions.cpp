@@ -16,6 +16,8 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
@@ -73,6 +75,8 @@ private slots:
     void groupChoosesFirst();
     void groupCancelledOrEmptyDoesNothing();
     void chooserRows();
+    void chooserLeavesRoomForButtons_data();
+    void chooserLeavesRoomForButtons();
     void chooserMarksProductsWithoutPickUp_data();
     void chooserMarksProductsWithoutPickUp();
     void browseOpensHelpPagesOnly_data();
@@ -208,8 +212,52 @@ void TestStartActions::chooserRows()
                           QStringLiteral("Fotos in Premium-Qualität")}));
     QCOMPARE(chooser.buttons()->id(chooser.buttons()->buttons().at(1)), 2);
     QCOMPARE(chooser.selectedId(), QStringLiteral("budgetfoto"));
-    QVERIFY(chooser.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(chooser.windowFlags() & Qt::FramelessWindowHint));
     QCOMPARE(chooser.windowTitle(), QStringLiteral("Bitte auswählen"));
+}
+
+void TestStartActions::chooserLeavesRoomForButtons_data()
+{
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<bool>("footnote");
+    QTest::newRow("two entries") << "foto,budgetfoto" << false;
+    QTest::newRow("many entries") << "foto,ALB9_30,ALB13_26,budgetfoto,ALB6_24,foto" << false;
+    QTest::newRow("footnote") << "ALB6_24,ALB9_30" << true;
+}
+
+void TestStartActions::chooserLeavesRoomForButtons()
+{
+    QFETCH(QString, ids);
+    QFETCH(bool, footnote);
+    if (footnote) {
+        m_resources->write(QStringLiteral("transferlist.2.xml"), PickUpTransferList);
+        ETDiscountInfo::reloadAll();
+    }
+    m_resources->addProduct(2, QStringLiteral("Postbuch"), QStringLiteral("ALB6_24"), false);
+    ETStartScreenProductChooser chooser(ids);
+    QCOMPARE(chooser.hasFootnote(), footnote);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+
+    QWidget *body = chooser.findChild<QLabel *>()->parentWidget();
+    const int topMargin = body->layout()->contentsMargins().top();
+    int question = -1;
+    int lastRow = 0;
+    for (const QWidget *child : body->findChildren<QWidget *>()) {
+        if (qobject_cast<const QPushButton *>(child))
+            continue;
+        if (child->y() < question || question < 0)
+            question = child->y();
+        lastRow = qMax(lastRow, child->geometry().bottom());
+    }
+    // The question stands at the top, with no empty band above it.
+    QCOMPARE(question, topMargin);
+    for (const QPushButton *button : body->findChildren<QPushButton *>())
+        QVERIFY2(button->y() - lastRow > ETStartScreenProductChooser::ButtonGap,
+                 qPrintable(QStringLiteral("%1 at %2, last row ends at %3")
+                                .arg(button->text())
+                                .arg(button->y())
+                                .arg(lastRow)));
 }
 
 void TestStartActions::chooserMarksProductsWithoutPickUp_data()

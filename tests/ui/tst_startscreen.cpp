@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "startscreenfixture.h"
@@ -116,6 +117,8 @@ private slots:
     void sideButtonPictures();
     void tabButtonsOverlapAndSwitch();
     void productButtonHoverAndClick();
+    void keyboardFocusShowsAndKeysPress_data();
+    void keyboardFocusShowsAndKeysPress();
     void parsesColours_data();
     void parsesColours();
     void shippedLayoutFindsAllItsPictures();
@@ -434,6 +437,52 @@ void TestStartScreen::tabButtonsOverlapAndSwitch()
     QCOMPARE(third.at(0).at(0).toInt(), 4);
 }
 
+void TestStartScreen::keyboardFocusShowsAndKeysPress_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestStartScreen::keyboardFocusShowsAndKeysPress()
+{
+    QFETCH(int, key);
+    QVERIFY(m_resources->useLayout(QStringLiteral("valid.xml")));
+    ETStartScreen screen(nullptr);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    screen.setFocus();
+    const auto tabTo = [&](QWidget *target) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    const auto framed = [](QWidget *button) {
+        const QImage face = button->grab().toImage();
+        return face.pixelColor(button->width() / 2, 1) == button->palette().color(QPalette::Highlight);
+    };
+
+    // A side button reached with Tab is framed; the key shows its page set.
+    ETStartScreenButton *side = screen.sideWidget()->button(0);
+    QVERIFY(!framed(side));
+    QVERIFY(tabTo(side));
+    QVERIFY(framed(side));
+    QTest::keyClick(side, Qt::Key(key));
+    QCOMPARE(screen.pageStack()->currentIndex(), 0);
+    QVERIFY(side->isActive());
+
+    // So is a product button of that page; the key presses it.
+    ETPushButton *product = productButtons(page(screen, 0, 0)).at(0);
+    QVERIFY(product->hasImages());
+    QVERIFY(tabTo(product));
+    QVERIFY(framed(product));
+    disconnect(product, &QPushButton::clicked, nullptr, nullptr); // no editor behind it here
+    QSignalSpy clicked(product, &QPushButton::clicked);
+    QTest::keyClick(product, Qt::Key(key));
+    QCOMPARE(clicked.size(), 1);
+    QVERIFY(!framed(side));
+}
+
 void TestStartScreen::productButtonHoverAndClick()
 {
     QVERIFY(m_resources->useLayout(QStringLiteral("valid.xml")));
@@ -648,6 +697,8 @@ private slots:
     void changeTab();
     void loadProduct_data();
     void loadProduct();
+    void corruptProjectLogsItsPath_data();
+    void corruptProjectLogsItsPath();
     void updateLabelsGivesEachPlaceholderItsPrice();
 
 private:
@@ -805,6 +856,32 @@ void TestStartPage::loadProduct()
     QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
 }
 
+void TestStartPage::corruptProjectLogsItsPath_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute name") << false;
+    QTest::newRow("name relative to the working directory") << true;
+}
+
+void TestStartPage::corruptProjectLogsItsPath()
+{
+    QFETCH(bool, relative);
+    const QString path = m_resources->path() + QStringLiteral("/projekte/kaputt.qpb");
+    QVERIFY(LumoTest::writeFile(path, "<project"));
+    const QString answer = relative ? QDir::current().relativeFilePath(path) : path;
+    ETRequesterController::setFileDialogHookForTests(
+        [&](const ETRequesterController::FileDialogRequest &) { return answer; });
+
+    // The parse error's box is logged, not shown.
+    ETRequesterController::setBatchMode(true);
+    const CapturedWarnings warnings;
+    ETStartPageController().loadProduct(QString());
+    ETRequesterController::setBatchMode(false);
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeNone));
+    QVERIFY2(warnings.messages().contains(QStringLiteral("Could not open config file: ") + path),
+             qPrintable(warnings.messages().join(QLatin1Char('\n'))));
+}
+
 void TestStartPage::updateLabelsGivesEachPlaceholderItsPrice()
 {
     m_resources->addFotoBook(QStringLiteral("ALB6_24"), 2495);
@@ -835,6 +912,8 @@ private slots:
     void emptyTextLeavesTheBoxAlone();
     void fadesInAndOut();
     void nextProductFadesInFromTheCurrentAlpha();
+    void boxHasSmoothRoundCorners_data();
+    void boxHasSmoothRoundCorners();
 };
 
 void TestStartScreenInfoLabel::displaysText_data()
@@ -866,8 +945,6 @@ void TestStartScreenInfoLabel::emptyTextLeavesTheBoxAlone()
     info.setCurrentText(3);
     QVERIFY(!info.isShowing());
     QVERIFY(!info.isFadingIn());
-    // Without a box colour the box paints no background.
-    QVERIFY(!info.autoFillBackground());
 }
 
 void TestStartScreenInfoLabel::fadesInAndOut()
@@ -878,7 +955,6 @@ void TestStartScreenInfoLabel::fadesInAndOut()
     info.setInfoColor(QColor(0x1c, 0x6e, 0xa4));
     info.setTextColor(Qt::white);
     info.addText(0, QStringLiteral("Kopf@Text"));
-    QVERIFY(info.autoFillBackground());
     info.setCurrentText(0);
     QVERIFY(info.isShowing());
     QCOMPARE(parent.children().last(), &info); // over the pages while shown
@@ -914,6 +990,49 @@ void TestStartScreenInfoLabel::nextProductFadesInFromTheCurrentAlpha()
     QVERIFY(!info.isFadingOut());
     QCOMPARE(info.alpha(), alpha);
     QTRY_COMPARE(info.alpha(), 250);
+}
+
+void TestStartScreenInfoLabel::boxHasSmoothRoundCorners_data()
+{
+    QTest::addColumn<QColor>("boxColor");
+    QTest::newRow("box colour") << QColor(0x1c, 0x6e, 0xa4);
+    QTest::newRow("no box colour") << QColor();
+}
+
+void TestStartScreenInfoLabel::boxHasSmoothRoundCorners()
+{
+    QFETCH(QColor, boxColor);
+    QWidget parent;
+    ETStartScreenInfoLabel info(&parent);
+    info.setFixedSize(300, 75);
+    info.setInfoColor(boxColor);
+    info.addText(0, QStringLiteral("Kopf@Text"));
+    info.setCurrentText(0);
+    QTRY_COMPARE(info.alpha(), 250);
+    info.clear(); // the box alone
+
+    // Painted over nothing, as over the page behind it.
+    QImage box(info.size(), QImage::Format_ARGB32);
+    box.fill(Qt::transparent);
+    info.render(&box, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor middle = box.pixelColor(150, 37);
+    if (!boxColor.isValid()) {
+        QCOMPARE(middle.alpha(), 0);
+        return;
+    }
+    QCOMPARE(middle.rgb(), boxColor.rgb());
+    QVERIFY(qAbs(middle.alpha() - 250) <= 1);
+    // Outside the rounded corner the page shows through; along its edge the box blends in.
+    QCOMPARE(box.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(box.pixelColor(299, 74).alpha(), 0);
+    int blended = 0;
+    for (int y = 0; y < ETStartScreenInfoLabel::CornerRadius; ++y) {
+        for (int x = 0; x < ETStartScreenInfoLabel::CornerRadius; ++x) {
+            const int alpha = box.pixelColor(x, y).alpha();
+            blended += alpha > 10 && alpha < 240;
+        }
+    }
+    QVERIFY2(blended >= ETStartScreenInfoLabel::CornerRadius, qPrintable(QString::number(blended)));
 }
 
 LUMO_TEST(TestStartScreen)
