@@ -1,6 +1,6 @@
 #include "lumotest.h"
 
-#include "browse/scalesaturation.h"
+#include "browse/imageeffects.h"
 
 #include <QColor>
 #include <QImage>
@@ -84,4 +84,4 @@ void TestScaleSaturation::nullImage()
 }
 
 LUMO_TEST(TestScaleSaturation)
-#include "tst_scalesaturation.moc"
+#include "tst_imageeffects.moc"
