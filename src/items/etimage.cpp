@@ -1,6 +1,9 @@
 #include "items/etimage.h"
 
+#include "browse/imageeffects.h"
 #include "items/etimagedata.h"
+#include "items/etmetadataentry.h"
+#include "items/etmetadataregistry.h"
 
 #include <QImageReader>
 
@@ -8,20 +11,34 @@ namespace {
 
 constexpr int kThumbnailSize = 120;
 
-// The picture fitted into the size with the aspect ratio kept; JPEG readers scale while
-// decoding, the rest is a smooth scale.
+// The EXIF orientation of a JPEG file; other files are shown as stored.
+int imageStoredOrientation(const QFileInfo &file)
+{
+    const QString suffix = file.suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+        return 0;
+    return ETMetaDataRegistry::instance()->entry(file)->orientation();
+}
+
+// The picture, turned as its EXIF orientation says, fitted into the size with the aspect
+// ratio kept; JPEG readers scale while decoding, the rest is a smooth scale.
 QImage readFitted(const QFileInfo &file, const QSize &size)
 {
+    const int orientation = imageStoredOrientation(file);
+    // A quarter turn comes after reading, so the stored picture is fitted into the turned size.
+    const QSize storedSize = orientation >= 5 && orientation <= 8 ? size.transposed() : size;
     QImageReader reader(file.absoluteFilePath());
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
     const QSize full = reader.size();
-    if (full.isValid() && size.isValid())
-        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    if (image.isNull() || !size.isValid())
-        return image;
-    const QSize fitted = image.size().scaled(size, Qt::KeepAspectRatio);
-    return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (full.isValid() && storedSize.isValid())
+        reader.setScaledSize(full.scaled(storedSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (!image.isNull() && storedSize.isValid()) {
+        const QSize fitted = image.size().scaled(storedSize, Qt::KeepAspectRatio);
+        if (fitted != image.size())
+            image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return applyExifOrientation(image, orientation);
 }
 
 } // namespace
