@@ -9,51 +9,53 @@
 
 namespace {
 
-enum ExifParserFormat { kExifFormatCount = 13 };
 // Bytes per component of the TIFF formats 0 to 12.
-constexpr int kExifFormatSizes[kExifFormatCount] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+constexpr int kExifParserFormatCount = 13;
+constexpr int kExifParserFormatSizes[kExifParserFormatCount] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
-enum ExifParserTag : quint16 {
-    kTagMake = 271,
-    kTagModel = 272,
-    kTagOrientation = 274,
-    kTagXResolution = 282,
-    kTagYResolution = 283,
-    kTagResolutionUnit = 296,
-    kTagExposureTime = 33434,
-    kTagFNumber = 33437,
-    kTagExifOffset = 34665,
-    kTagExposureProgram = 34850,
-    kTagIsoSpeed = 34855,
-    kTagDateTimeOriginal = 36867,
-    kTagCompressedBitsPerPixel = 37122,
-    kTagShutterSpeedValue = 37377,
-    kTagApertureValue = 37378,
-    kTagBrightnessValue = 37379,
-    kTagExposureBiasValue = 37380,
-    kTagMaxApertureValue = 37381,
-    kTagSubjectDistance = 37382,
-    kTagMeteringMode = 37383,
-    kTagLightSource = 37384,
-    kTagFlash = 37385,
-    kTagFocalLength = 37386,
-    kTagPixelXDimension = 40962,
-    kTagPixelYDimension = 40963,
-    kTagInteropOffset = 40965,
-    kTagFocalPlaneXResolution = 41486,
-    kTagFocalPlaneYResolution = 41487,
-    kTagFocalPlaneResolutionUnit = 41488,
+enum class ExifParserTag : quint16 {
+    Make = 271,
+    Model = 272,
+    Orientation = 274,
+    XResolution = 282,
+    YResolution = 283,
+    ResolutionUnit = 296,
+    ExposureTime = 33434,
+    FNumber = 33437,
+    ExifOffset = 34665,
+    ExposureProgram = 34850,
+    IsoSpeed = 34855,
+    DateTimeOriginal = 36867,
+    CompressedBitsPerPixel = 37122,
+    ShutterSpeedValue = 37377,
+    ApertureValue = 37378,
+    BrightnessValue = 37379,
+    ExposureBiasValue = 37380,
+    MaxApertureValue = 37381,
+    SubjectDistance = 37382,
+    MeteringMode = 37383,
+    LightSource = 37384,
+    Flash = 37385,
+    FocalLength = 37386,
+    PixelXDimension = 40962,
+    PixelYDimension = 40963,
+    InteropOffset = 40965,
+    FocalPlaneXResolution = 41486,
+    FocalPlaneYResolution = 41487,
+    FocalPlaneResolutionUnit = 41488,
 };
 
-constexpr int kJpegSoi = 0xD8;
-constexpr int kJpegEoi = 0xD9;
-constexpr int kJpegSos = 0xDA;
-constexpr int kJpegApp0 = 0xE0;
-constexpr int kJpegApp1 = 0xE1;
-constexpr int kJpegComment = 0xFE;
-constexpr int kJpegMaxPadding = 6;
+enum ExifParserMarker {
+    kExifParserSoi = 0xD8,
+    kExifParserEoi = 0xD9,
+    kExifParserSos = 0xDA,
+    kExifParserApp0 = 0xE0,
+    kExifParserApp1 = 0xE1,
+    kExifParserComment = 0xFE,
+};
+constexpr int kExifParserMaxPadding = 6;
 
-bool isStartOfFrameMarker(int marker)
+bool exifParserIsFrameMarker(int marker)
 {
     // SOF0-SOF15 without DHT (C4), JPG (C8) and DAC (CC).
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -241,7 +243,7 @@ ETExifParser::ETExifParser(ETExifInfo *info) : m_info(info ? info : &m_ownInfo) 
 bool ETExifParser::readJpeg(FILE *file)
 {
     m_sectionCount = 0;
-    if (std::fgetc(file) != 0xFF || std::fgetc(file) != kJpegSoi)
+    if (std::fgetc(file) != 0xFF || std::fgetc(file) != kExifParserSoi)
         return false;
     bool commentHeld = false;
     QByteArray data;
@@ -249,7 +251,7 @@ bool ETExifParser::readJpeg(FILE *file)
         int marker = 0;
         int padding = 0;
         while ((marker = std::fgetc(file)) == 0xFF) {
-            if (++padding > kJpegMaxPadding) {
+            if (++padding > kExifParserMaxPadding) {
                 qDebug("too many padding unsigned chars");
                 return false;
             }
@@ -273,7 +275,7 @@ bool ETExifParser::readJpeg(FILE *file)
         }
         ++m_sectionCount;
         const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-        if (isStartOfFrameMarker(marker)) {
+        if (exifParserIsFrameMarker(marker)) {
             // Precision, then height and width.
             if (data.size() >= 5) {
                 m_info->height = exifParserBigU16(bytes + 1);
@@ -282,21 +284,21 @@ bool ETExifParser::readJpeg(FILE *file)
             continue;
         }
         switch (marker) {
-        case kJpegEoi:
+        case kExifParserEoi:
             qDebug("No image in jpeg!");
             return false;
-        case kJpegSos:
+        case kExifParserSos:
             return true;
-        case kJpegApp0:
+        case kExifParserApp0:
             --m_sectionCount;
             break;
-        case kJpegApp1:
+        case kExifParserApp1:
             if (data.startsWith("Exif"))
                 parseExifSegment(bytes, data.size());
             else
                 --m_sectionCount;
             break;
-        case kJpegComment:
+        case kExifParserComment:
             if (commentHeld)
                 --m_sectionCount;
             commentHeld = true;
@@ -315,7 +317,7 @@ bool ETExifParser::readPicture(FILE *file)
     const bool complete = std::fread(head, 1, 4, file) == 4;
     if (!complete || ::fseeko(file, 0, SEEK_SET) != 0)
         return false;
-    if (head[0] == 0xFF && head[1] == kJpegSoi)
+    if (head[0] == 0xFF && head[1] == kExifParserSoi)
         return readJpeg(file);
     if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
         || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
@@ -423,11 +425,11 @@ bool ETExifParser::parseEntry(const Bytes &tiff, quint64 entry)
     // bound of reads.
     if (!tiff.u16(entry, &tag) || !tiff.u16(entry + 2, &format) || !tiff.u32(entry + 4, &components))
         return false;
-    if (format >= kExifFormatCount) {
+    if (format >= kExifParserFormatCount) {
         setError("Illegal format code in EXIF dir");
         return false;
     }
-    const quint64 byteCount = quint64(components) * quint64(kExifFormatSizes[format]);
+    const quint64 byteCount = quint64(components) * quint64(kExifParserFormatSizes[format]);
     quint64 value = entry + 8;
     if (byteCount > 4) {
         quint32 offset = 0;
@@ -439,92 +441,92 @@ bool ETExifParser::parseEntry(const Bytes &tiff, quint64 entry)
     }
     const double number = tiff.number(value, format, components);
     ETExifInfo &info = *m_info;
-    switch (tag) {
-    case kTagMake:
+    switch (ExifParserTag(tag)) {
+    case ExifParserTag::Make:
         return tiff.text(value, byteCount, ETExifInfo::kMakeLength, &info.make);
-    case kTagModel:
+    case ExifParserTag::Model:
         return tiff.text(value, byteCount, ETExifInfo::kModelLength, &info.model);
-    case kTagDateTimeOriginal:
+    case ExifParserTag::DateTimeOriginal:
         return tiff.text(value, byteCount, ETExifInfo::kDateTimeLength, &info.dateTime);
-    case kTagOrientation:
+    case ExifParserTag::Orientation:
         info.orientation = exifParserToInt(number);
         if (info.orientation < 1 || info.orientation > 8) {
             setError("Undefined rotation value");
             info.orientation = 0;
         }
         break;
-    case kTagXResolution:
+    case ExifParserTag::XResolution:
         info.xResolution = exifParserToFloat(number);
         break;
-    case kTagYResolution:
+    case ExifParserTag::YResolution:
         info.yResolution = exifParserToFloat(number);
         break;
-    case kTagResolutionUnit:
+    case ExifParserTag::ResolutionUnit:
         if (const double factor = exifParserUnitFactor(number); factor != 0)
             info.resolutionUnit = float(factor);
         break;
-    case kTagExposureTime:
+    case ExifParserTag::ExposureTime:
         info.exposureTime = exifParserToFloat(number);
         break;
-    case kTagFNumber:
+    case ExifParserTag::FNumber:
         info.aperture = exifParserToFloat(number);
         break;
-    case kTagExposureProgram:
+    case ExifParserTag::ExposureProgram:
         info.exposureProgram = exifParserToInt(number);
         break;
-    case kTagIsoSpeed:
+    case ExifParserTag::IsoSpeed:
         // Some cameras store the ISO value divided by 200.
         info.isoSpeed = exifParserToInt(number < 50 ? number * 200 : number);
         break;
-    case kTagCompressedBitsPerPixel:
+    case ExifParserTag::CompressedBitsPerPixel:
         info.compressionLevel = exifParserToInt(number);
         break;
-    case kTagShutterSpeedValue:
+    case ExifParserTag::ShutterSpeedValue:
         if (info.exposureTime == 0)
             info.exposureTime = exifParserToFloat(1 / std::exp2(number));
         break;
-    case kTagApertureValue:
-    case kTagMaxApertureValue:
+    case ExifParserTag::ApertureValue:
+    case ExifParserTag::MaxApertureValue:
         if (info.aperture == 0)
             info.aperture = exifParserToFloat(std::exp2(number / 2));
         break;
-    case kTagBrightnessValue:
+    case ExifParserTag::BrightnessValue:
         info.brightness = exifParserToFloat(number);
         break;
-    case kTagExposureBiasValue:
+    case ExifParserTag::ExposureBiasValue:
         info.exposureBias = exifParserToFloat(number);
         break;
-    case kTagSubjectDistance:
+    case ExifParserTag::SubjectDistance:
         info.subjectDistance = exifParserToFloat(number);
         break;
-    case kTagMeteringMode:
+    case ExifParserTag::MeteringMode:
         info.meteringMode = exifParserToInt(number);
         break;
-    case kTagLightSource:
+    case ExifParserTag::LightSource:
         info.lightSource = exifParserToInt(number);
         break;
-    case kTagFlash:
+    case ExifParserTag::Flash:
         info.flash = (exifParserToInt(number) & 7) ? 1 : 0;
         break;
-    case kTagFocalLength:
+    case ExifParserTag::FocalLength:
         info.focalLength = exifParserToFloat(number);
         break;
-    case kTagPixelXDimension:
-    case kTagPixelYDimension:
+    case ExifParserTag::PixelXDimension:
+    case ExifParserTag::PixelYDimension:
         m_exifImageWidth = std::max(m_exifImageWidth, exifParserToInt(number));
         break;
-    case kTagFocalPlaneXResolution:
+    case ExifParserTag::FocalPlaneXResolution:
         info.focalPlaneXResolution = exifParserToFloat(number);
         break;
-    case kTagFocalPlaneYResolution:
+    case ExifParserTag::FocalPlaneYResolution:
         info.focalPlaneYResolution = exifParserToFloat(number);
         break;
-    case kTagFocalPlaneResolutionUnit:
+    case ExifParserTag::FocalPlaneResolutionUnit:
         if (const double factor = exifParserUnitFactor(number); factor != 0)
             info.focalPlaneUnit = float(factor);
         break;
-    case kTagExifOffset:
-    case kTagInteropOffset: {
+    case ExifParserTag::ExifOffset:
+    case ExifParserTag::InteropOffset: {
         quint32 link = 0;
         if (!tiff.u32(value, &link))
             return false;

@@ -14,7 +14,8 @@
 // Bounds: at most 20 segments are read, each at most 64 KB as its 16-bit length allows, and
 // nothing after the start of the compressed data. Of an EXIF structure at most 100
 // directories are parsed, each at most once; every offset is checked against the size of
-// the structure before anything is read there.
+// the structure before anything is read there. A TIFF file is read where its offsets point,
+// in at most 4096 small reads.
 class ETExifParser
 {
 public:
@@ -46,9 +47,8 @@ public:
     int exifImageWidth() const { return m_exifImageWidth; }
     int sectionCount() const { return m_sectionCount; }
 
-    class Bytes;
-
 private:
+    class Bytes;
     bool readTiff(FILE *file);
     bool parseTiff(const Bytes &tiff, quint64 firstDirectory);
     bool parseDirectory(const Bytes &tiff, quint64 start);
