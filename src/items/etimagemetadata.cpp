@@ -1,5 +1,6 @@
 #include "items/etimagemetadata.h"
 
+#include "browse/imageeffects.h"
 #include "items/etexifreader.h"
 
 namespace {
@@ -130,6 +131,13 @@ void ETImageMetaData::setSize(const QSize &size)
 {
     m_height = size.height();
     m_width = size.width();
+}
+
+void ETImageMetaData::takeDecodedSize(const QSize &decoded)
+{
+    if (m_width > 0 && m_height > 0 && !sameAspectRatio(size(), decoded))
+        m_orientation = 1;
+    setSize(decoded);
 }
 
 QSize ETImageMetaData::displaySize() const

@@ -37,6 +37,10 @@ public:
 
     void setSize(const QSize &size);
     QSize size() const { return QSize(m_width, m_height); }
+    // Takes the size of the pixels a loader decoded. When the stored size is known and its
+    // aspect ratio is not theirs, the pixels are upright already and the orientation
+    // becomes 1; an unknown stored size (0 by 0 or -1 by -1) says nothing about them.
+    void takeDecodedSize(const QSize &decoded);
     // The size as the picture is shown: width and height exchanged for the orientations
     // 5 to 8, which are quarter turns.
     QSize displaySize() const;

@@ -30,6 +30,8 @@ private slots:
     void fromReader();
     void displaySize_data();
     void displaySize();
+    void decodedSize_data();
+    void decodedSize();
     void dateText_data();
     void dateText();
     void exifRecordRoundTrip();
@@ -129,6 +131,31 @@ void TestImageMetaData::displaySize()
     data.setOrientation(orientation);
     QCOMPARE(data.size(), QSize(4000, 3000));
     QCOMPARE(data.displaySize(), display);
+}
+
+void TestImageMetaData::decodedSize_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("turned already") << QSize(3000, 2000) << QSize(2000, 3000) << 1;
+    QTest::newRow("as stored") << QSize(3000, 2000) << QSize(3000, 2000) << 6;
+    QTest::newRow("scaled") << QSize(3000, 2000) << QSize(150, 100) << 6;
+    QTest::newRow("nothing stored") << QSize(0, 0) << QSize(2000, 3000) << 6;
+    QTest::newRow("unknown size") << QSize(-1, -1) << QSize(2000, 3000) << 6;
+}
+
+void TestImageMetaData::decodedSize()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QSize, decoded);
+    QFETCH(int, orientation);
+    ETImageMetaData data;
+    data.setSize(stored);
+    data.setOrientation(6);
+    data.takeDecodedSize(decoded);
+    QCOMPARE(data.orientation(), orientation);
+    QCOMPARE(data.size(), decoded);
 }
 
 void TestImageMetaData::dateText_data()
