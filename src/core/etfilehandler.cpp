@@ -3,8 +3,12 @@
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
+#include "platform/jpegcodec/etexifparser.h"
+#include "platform/jpegcodec/etexifwriter.h"
+#include "platform/jpegcodec/etpicturefile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDebug>
 #include <QImageReader>
 #include <QImageWriter>
@@ -55,9 +59,25 @@ QStringList matchingFiles(const QString &folder, const QStringList &nameFilters)
     return QDir(folder).entryList(nameFilters, QDir::Files, QDir::Unsorted);
 }
 
+// The EXIF facts a JPEG or TIFF picture carries; an empty record for other files.
+ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
+{
+    ETExifInfo exif;
+    FILE *file = openPictureFileForReading(picture.absoluteFilePath());
+    if (!file)
+        return exif;
+    ETExifParser parser(&exif);
+    parser.readPicture(file);
+    std::fclose(file);
+    if (!parser.refusal().isEmpty())
+        qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")
+                                    .arg(picture.absoluteFilePath(), QString::fromLatin1(parser.refusal()));
+    return exif;
+}
+
 } // namespace
 
-bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target) const
+bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif) const
 {
     if (image.isNull())
         return false;
@@ -69,12 +89,21 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
     const QByteArray format = jpeg2000 ? QByteArrayLiteral("jp2") : QByteArrayLiteral("jpeg");
     if (!QImageWriter::supportedImageFormats().contains(format))
         return false;
-    QSaveFile file(target.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
+    if (!writer.write(image))
+        return false;
+    if (!jpeg2000 && !exif.isEmpty()) {
+        ETExifInfo facts = exif;
+        facts.width = image.width();
+        facts.height = image.height();
+        encoded = ETExifWriter::withExifSegment(encoded, ETExifWriter::exifSegment(facts));
+    }
+    QSaveFile file(target.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size()) {
         file.cancelWriting();
         return false;
     }
@@ -86,11 +115,16 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
     const QString suffix = source.suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         return copyFile(source, target);
+    // Regular files only: reading a FIFO would block.
+    if (!source.isFile())
+        return false;
     QImageReader reader(source.absoluteFilePath());
+    // The pixels stay as stored: the orientation kept with the EXIF facts turns them.
+    reader.setAutoTransform(false);
     const QImage image = reader.read();
     if (image.isNull())
         return false;
-    return saveQImageAsJPEG(image, target);
+    return saveQImageAsJPEG(image, target, fileHandlerExifOf(source));
 }
 
 bool ETFileHandler::makePath(const QString &folder) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jpegcodec/etexifinfo.h"
+
 #include <QDir>
 #include <QDomElement>
 #include <QFileInfo>
@@ -16,11 +18,15 @@ class ETFileHandler
 public:
     virtual ~ETFileHandler() = default;
 
-    // Saves the image as JPEG with quality 75, or as JPEG 2000 when the target's suffix is
-    // "j2k" or "jp2". The target is replaced only by a complete file.
-    bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target) const;
+    // Saves the image as JPEG with quality 75 and the picture's EXIF facts (written with the
+    // image's own size; none for an empty record), or as JPEG 2000 without them when the
+    // target's suffix is "j2k" or "jp2". The target is replaced only by a complete file.
+    bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target,
+                          const ETExifInfo &exif = ETExifInfo()) const;
 
-    // The target becomes a JPEG copy of the source picture (a plain copy for JPEG sources).
+    // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
+    // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG or TIFF
+    // source (so its orientation still tells how to turn them).
     virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target);
 
     // True when the folder exists afterwards; missing parents are created.

@@ -1,6 +1,9 @@
 #include "items/etimage.h"
 
+#include "browse/imageeffects.h"
 #include "items/etimagedata.h"
+#include "items/etmetadataentry.h"
+#include "items/etmetadataregistry.h"
 
 #include <QImageReader>
 
@@ -8,23 +11,39 @@ namespace {
 
 constexpr int kThumbnailSize = 120;
 
+// The EXIF orientation of a JPEG file; other files are shown as stored.
+int imageStoredOrientation(const QFileInfo &file)
+{
+    const QString suffix = file.suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+        return 0;
+    return ETMetaDataRegistry::instance()->entry(file)->orientation();
+}
+
 } // namespace
 
+// The picture, turned as its EXIF orientation says, fitted into the size with the aspect
+// ratio kept; JPEG readers scale while decoding, the rest is a smooth scale.
 QImage ETImage::readFitted(const QString &file, const QSize &size)
 {
     if (file.isEmpty())
         return QImage();
-    // JPEG readers scale while decoding, the rest is a smooth scale.
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
+    const QFileInfo info(file);
+    const int orientation = imageStoredOrientation(info);
+    // A quarter turn comes after reading, so the stored picture is fitted into the turned size.
+    const QSize storedSize = orientation >= 5 && orientation <= 8 ? size.transposed() : size;
+    QImageReader reader(info.absoluteFilePath());
+    reader.setAutoTransform(false);
     const QSize full = reader.size();
-    if (full.isValid() && size.isValid())
-        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    if (image.isNull() || !size.isValid())
-        return image;
-    const QSize fitted = image.size().scaled(size, Qt::KeepAspectRatio);
-    return fitted == image.size() ? image : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (full.isValid() && storedSize.isValid())
+        reader.setScaledSize(full.scaled(storedSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (!image.isNull() && storedSize.isValid()) {
+        const QSize fitted = image.size().scaled(storedSize, Qt::KeepAspectRatio);
+        if (fitted != image.size())
+            image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return applyExifOrientation(image, orientation);
 }
 
 ETImage::ETImage(const QFileInfo &file, int id)

@@ -1,7 +1,7 @@
 #include "ui/etstartscreen.h"
 
 #include "app/etsplash.h"
-#include "browse/scalesaturation.h"
+#include "browse/imageeffects.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/ettranslate.h"

@@ -1,6 +1,6 @@
 #include "ui/etstartscreenbutton.h"
 
-#include "browse/scalesaturation.h"
+#include "browse/imageeffects.h"
 #include "core/ettranslate.h"
 #include "core/etxmlhelpers.h"
 #include "ui/etpushbutton.h"

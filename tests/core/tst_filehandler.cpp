@@ -2,17 +2,68 @@
 #include "lumotestutil.h"
 
 #include "filetreeutil.h"
+#include "jpegfixtures.h"
 
 #include "core/etfilehandler.h"
 #include "core/etmath.h"
+#include "platform/jpegcodec/etexifparser.h"
+#include "platform/jpegcodec/etpicturefile.h"
 
 #include <QImageReader>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
+
+struct WrittenExif
+{
+    bool read = false;
+    ETExifInfo info;
+    int exifImageWidth = 0;
+};
+
+WrittenExif readWrittenExif(const QString &path)
+{
+    WrittenExif result;
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return result;
+    ETExifParser parser(&result.info);
+    result.read = parser.readJpeg(file);
+    result.exifImageWidth = parser.exifImageWidth();
+    std::fclose(file);
+    return result;
+}
+
+// An uncompressed 4 by 2 RGB TIFF with camera facts, the left half red, the right blue.
+QByteArray cameraTiff()
+{
+    JpegFixture::TiffBuilder t(true);
+    const int exif = t.addDirectory();
+    QByteArray pixels;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x)
+            pixels += x < 2 ? QByteArray("\xFF\x00\x00", 3) : QByteArray("\x00\x00\xFF", 3);
+    }
+    t.addShort(0, 256, 4);
+    t.addShort(0, 257, 2);
+    t.addRaw(0, 258, JpegFixture::TiffBuilder::Short, 3, t.u16(8) + t.u16(8) + t.u16(8));
+    t.addShort(0, 259, 1);
+    t.addShort(0, 262, 2);
+    t.addAscii(0, 271, "Scanner Maker");
+    t.addAscii(0, 272, "Flatbed 9");
+    t.addBlobOffset(0, 273, pixels);
+    t.addShort(0, 274, 6);
+    t.addShort(0, 277, 3);
+    t.addShort(0, 278, 2);
+    t.addLong(0, 279, quint32(pixels.size()));
+    t.addLink(0, 34665, exif);
+    t.addAscii(exif, 36867, "2012:12:12 12:12:12");
+    return t.build();
+}
 
 void makeReadOnly(const QString &path)
 {
@@ -41,6 +92,8 @@ private slots:
     void removeRecursively();
     void removeRecursivelyKeepsProtectedText();
     void jpegSaveAndConvert();
+    void jpegSaveWritesExif();
+    void convertKeepsTheSourcesExif();
 
 private:
     QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
@@ -267,6 +320,65 @@ void TestFileHandler::jpegSaveAndConvert()
     QVERIFY(m_handler.convertToJpeg(QFileInfo(path("out.jpg")), QFileInfo(path("conv/copy.jpg"))));
     QCOMPARE(FileTree::read(path("conv/copy.jpg")), FileTree::read(path("out.jpg")));
     QVERIFY(!m_handler.convertToJpeg(QFileInfo(path("in.txt")), QFileInfo(path("conv/bad.jpg"))));
+}
+
+void TestFileHandler::jpegSaveWritesExif()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ETExifInfo exif;
+    exif.make = "Camera";
+    exif.dateTime = "2015:05:05 05:05:05";
+    exif.orientation = 6;
+    // The size written is the saved picture's, whatever the record said.
+    exif.width = 4000;
+    exif.height = 3000;
+    QVERIFY(m_handler.saveQImageAsJPEG(image, QFileInfo(path("exif.jpg")), exif));
+    const WrittenExif written = readWrittenExif(path("exif.jpg"));
+    QVERIFY(written.read);
+    QCOMPARE(written.info.make, QByteArray("Camera"));
+    QCOMPARE(written.info.dateTime, QByteArray("2015:05:05 05:05:05"));
+    QCOMPARE(written.info.orientation, 6);
+    QCOMPARE(written.exifImageWidth, 40);
+    QCOMPARE(QImageReader(path("exif.jpg")).size(), QSize(40, 20));
+
+    QVERIFY(m_handler.saveQImageAsJPEG(image, QFileInfo(path("plain.jpg"))));
+    QVERIFY(!FileTree::read(path("plain.jpg")).contains(QByteArray("Exif\0\0", 6)));
+}
+
+void TestFileHandler::convertKeepsTheSourcesExif()
+{
+    QVERIFY(LumoTest::writeFile(path("scan.tif"), cameraTiff()));
+    QCOMPARE(QImageReader(path("scan.tif")).size(), QSize(4, 2));
+    QVERIFY(m_handler.convertToJpeg(QFileInfo(path("scan.tif")), QFileInfo(path("scan.jpg"))));
+    const WrittenExif written = readWrittenExif(path("scan.jpg"));
+    QVERIFY(written.read);
+    QCOMPARE(written.info.make, QByteArray("Scanner Maker"));
+    QCOMPARE(written.info.model, QByteArray("Flatbed 9"));
+    QCOMPARE(written.info.dateTime, QByteArray("2012:12:12 12:12:12"));
+    // The pixels stay as stored; the orientation kept with them turns them when shown.
+    QCOMPARE(written.info.orientation, 6);
+    QCOMPARE(QSize(written.info.width, written.info.height), QSize(4, 2));
+    QImageReader reader(path("scan.jpg"));
+    reader.setAutoTransform(false);
+    const QImage converted = reader.read();
+    QVERIFY(qRed(converted.pixel(0, 0)) > 200 && qBlue(converted.pixel(3, 1)) > 200);
+
+    // A JPEG source under another suffix is re-encoded with its EXIF facts.
+    QVERIFY(LumoTest::writeFile(path("camera.jpe"), JpegFixture::standardJpeg()));
+    QVERIFY(m_handler.convertToJpeg(QFileInfo(path("camera.jpe")), QFileInfo(path("camera.jpg"))));
+    QCOMPARE(readWrittenExif(path("camera.jpg")).info.make, JpegFixture::StandardFacts::make());
+
+    QImage png(6, 4, QImage::Format_RGB32);
+    png.fill(Qt::yellow);
+    QVERIFY(png.save(path("plain.png")));
+    QVERIFY(m_handler.convertToJpeg(QFileInfo(path("plain.png")), QFileInfo(path("plain.jpg"))));
+    QVERIFY(!FileTree::read(path("plain.jpg")).contains(QByteArray("Exif\0\0", 6)));
+
+    // A FIFO is no picture: it must not block the conversion.
+    QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+    QVERIFY(!m_handler.convertToJpeg(QFileInfo(path("pipe.png")), QFileInfo(path("pipe.jpg"))));
+    QVERIFY(!QFileInfo::exists(path("pipe.jpg")));
 }
 
 class TestMath : public QObject

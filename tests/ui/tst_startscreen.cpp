@@ -7,7 +7,7 @@
 #include "app/etapplicationfactory.h"
 #include "app/etprogrammode.h"
 #include "app/etprogrammodeid.h"
-#include "browse/scalesaturation.h"
+#include "browse/imageeffects.h"
 #include "catalog/etcurrency.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/jpegcodec/etexifinfo.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+// The EXIF facts of a JPEG file (capture time, size, orientation, camera settings), read
+// once at construction without decoding the picture. The size is that of the frame header.
+// While the setting "useExifOrientation" is off every orientation reads 0.
+class ETExifReader
+{
+public:
+    explicit ETExifReader(const QFileInfo &file);
+
+    // A capture time, a width and a height were found.
+    bool isValid() const;
+
+    QString make() const;
+    QString model() const;
+    // Null unless the capture time text reads "<y>:<m>:<d> <h>:<m>:<s>" and is a real time.
+    QDateTime dateTime() const;
+    int height() const { return m_info.height; }
+    int width() const { return m_info.width; }
+    int orientation() const { return m_info.orientation; }
+    int flash() const { return m_info.flash; }
+    int lightSource() const { return m_info.lightSource; }
+    int meteringMode() const { return m_info.meteringMode; }
+    int exposureProgram() const { return m_info.exposureProgram; }
+    int isoSpeed() const { return m_info.isoSpeed; }
+    int compressionLevel() const { return m_info.compressionLevel; }
+    float focalLength() const { return m_info.focalLength; }
+    float exposureTime() const { return m_info.exposureTime; }
+    float aperture() const { return m_info.aperture; }
+    float subjectDistance() const { return m_info.subjectDistance; }
+    float exposureBias() const { return m_info.exposureBias; }
+    float focalPlaneXResolution() const { return m_info.focalPlaneXResolution; }
+    float focalPlaneYResolution() const { return m_info.focalPlaneYResolution; }
+    float focalPlaneUnit() const { return m_info.focalPlaneUnit; }
+    float xResolution() const { return m_info.xResolution; }
+    float yResolution() const { return m_info.yResolution; }
+    float resolutionUnit() const { return m_info.resolutionUnit; }
+    float brightness() const { return m_info.brightness; }
+
+private:
+    ETExifInfo m_info;
+};

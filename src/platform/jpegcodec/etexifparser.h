@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/jpegcodec/etexifinfo.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdio>
+
+// Reads the EXIF facts of a picture file without decoding its pixels: walks the JPEG marker
+// segments up to the start of the compressed data, takes the picture size from the frame
+// header and parses the EXIF segment, a TIFF structure in either byte order.
+//
+// Bounds: at most 20 segments are read, each at most 64 KB as its 16-bit length allows, and
+// nothing after the start of the compressed data. Of an EXIF structure at most 100
+// directories are parsed, each at most once; every offset is checked against the size of
+// the structure before anything is read there. A TIFF file is read where its offsets point,
+// in at most 4096 small reads.
+class ETExifParser
+{
+public:
+    static constexpr int kMaxSections = 20;
+    static constexpr int kMaxDirectories = 100;
+
+    // The facts go into the given record (not owned) or, without one, into the parser's own.
+    explicit ETExifParser(ETExifInfo *info = nullptr);
+    ETExifParser(const ETExifParser &) = delete;
+    ETExifParser &operator=(const ETExifParser &) = delete;
+
+    // Reads a JPEG file from its start (the file's first bytes must be the start-of-image
+    // marker). True when the start of the compressed data was reached; facts found before a
+    // failure stay in the record.
+    bool readJpeg(FILE *file);
+    // The EXIF facts of a JPEG file or of a TIFF file (the form of camera TIFF and of most
+    // raw formats), chosen by the file's first bytes.
+    bool readPicture(FILE *file);
+    // Parses the data of an APP1 segment, the bytes after its two length bytes.
+    bool parseExifSegment(const uchar *data, qsizetype size);
+
+    const ETExifInfo &info() const { return *m_info; }
+    // The text of the last error; a failed read may leave it empty.
+    QByteArray errorText() const { return m_errorText; }
+    // Set when a bound stopped part of the reading, saying which.
+    QByteArray refusal() const { return m_refusal; }
+    bool isBigEndian() const { return m_bigEndian; }
+    // The larger of the PixelXDimension and PixelYDimension values seen.
+    int exifImageWidth() const { return m_exifImageWidth; }
+    int sectionCount() const { return m_sectionCount; }
+
+private:
+    class Bytes;
+    bool readTiff(FILE *file);
+    bool parseTiff(const Bytes &tiff, quint64 firstDirectory);
+    bool parseDirectory(const Bytes &tiff, quint64 start);
+    bool parseEntry(const Bytes &tiff, quint64 entry);
+    void setError(const char *text) { m_errorText = text; }
+
+    ETExifInfo m_ownInfo;
+    ETExifInfo *m_info;
+    QByteArray m_errorText;
+    QByteArray m_refusal;
+    bool m_bigEndian = false;
+    int m_exifImageWidth = 0;
+    int m_sectionCount = 0;
+    // Of the TIFF structure being parsed.
+    QList<quint64> m_visitedDirectories;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+// Reads a JPEG file through libjpeg: the header alone, to learn the picture's size cheaply,
+// or the picture, decoded straight into an ARGB32 image at full size or, by the library's
+// DCT scaling, at 1/2, 1/4 or 1/8 of it. Markers the library does not know are passed over.
+//
+// Calling order: readHeader, then width and height (the full size), optionally
+// setScaleDenominator, decode, close.
+//
+// Bounds: a decoded picture has at most kMaxPixels pixels, and the library works in at most
+// kMaxLibraryMemory bytes (a progressive picture keeps all its coefficients until the last
+// scan); bigger pictures are refused with a log line.
+class ETJpeg
+{
+public:
+    static constexpr qint64 kMaxPixels = qint64(1) << 28;
+    static constexpr long kMaxLibraryMemory = 1L << 30;
+
+    explicit ETJpeg(const QString &fileName);
+    ETJpeg(const ETJpeg &) = delete;
+    ETJpeg &operator=(const ETJpeg &) = delete;
+    virtual ~ETJpeg();
+
+    // Meaningful after a successful readHeader.
+    virtual int width() const;
+    virtual int height() const;
+    // 1, 2, 4 or 8: the decoded picture's size is the full size divided by it.
+    virtual void setScaleDenominator(int denominator);
+    // Opens the file and reads the JPEG header; a failure leaves no file open.
+    virtual bool readHeader();
+    // The picture at the set scale; a null image when the file is not open or cannot be
+    // decoded (a CMYK picture among them: the library has no conversion of it to RGB). The
+    // file stays open.
+    virtual QImage decode();
+    virtual void close();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

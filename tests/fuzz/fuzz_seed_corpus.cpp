@@ -1,0 +1,54 @@
+// Writes the seed corpus of the fuzz targets: the JPEG and TIFF fixtures of the tests.
+//
+//   fuzz_seed_corpus <folder>
+
+#include "jpegfixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace JpegFixture;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seed_corpus <folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path()))
+        return 1;
+    QList<QPair<QString, QByteArray>> seeds;
+    const QByteArray thumbnail = encodeJpeg(colourPicture(16, 8));
+    for (bool bigEndian : {false, true}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            ExifOptions options;
+            options.bigEndian = bigEndian;
+            options.orientation = orientation;
+            options.thumbnail = orientation == 1 ? thumbnail : QByteArray();
+            seeds.append({QStringLiteral("exif-%1-%2.jpg").arg(bigEndian ? "mm" : "ii").arg(orientation),
+                          standardJpeg(options)});
+        }
+        ExifOptions options;
+        options.bigEndian = bigEndian;
+        seeds.append({QStringLiteral("tiff-%1.tif").arg(bigEndian ? "mm" : "ii"), standardTiff(options)});
+    }
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    grey.fill(90);
+    const QByteArray exif = segment(0xE1, exifPayload(standardTiff()));
+    seeds.append({QStringLiteral("progressive.jpg"),
+                  insertAfterSoi(encodeJpeg(colourPicture(50, 30), Encoding::Progressive), exif)});
+    seeds.append({QStringLiteral("grey.jpg"), insertAfterSoi(encodeJpeg(grey), exif)});
+    seeds.append({QStringLiteral("cmyk.jpg"), insertAfterSoi(cmykJpeg(24, 16), exif)});
+    seeds.append({QStringLiteral("plain.jpg"), encodeJpeg(colourPicture(40, 24))});
+    for (const auto &[name, bytes] : seeds) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    return 0;
+}
