@@ -18,6 +18,9 @@ public:
     QString id() const { return m_id; }
     bool isNormal() const { return m_id.toLower() == QLatin1String("normal"); }
 
+    // Themes are the same theme when their identifiers are equal.
+    bool operator==(const ETTheme &other) const { return m_id == other.m_id; }
+
 private:
     QString m_id = QStringLiteral("unbekannt");
 };
