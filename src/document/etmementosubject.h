@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 // Base of the document elements that undo mementos describe (areas and pages). An element
 // that leaves its document without being deleted lives on in the mementos of the undo

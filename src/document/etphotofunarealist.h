@@ -37,7 +37,6 @@ public:
     void append(const ETPhotoFunAreaList &areas) { m_areas.append(areas.m_areas); }
     void insert(qsizetype index, ETPhotoFunArea *area) { m_areas.insert(index, area); }
     qsizetype removeAll(const ETPhotoFunArea *area);
-    ETPhotoFunArea *takeAt(qsizetype index) { return m_areas.takeAt(index); }
     void clear() { m_areas.clear(); }
     QList<ETPhotoFunArea *> toList() const { return m_areas; }
     QList<ETPhotoFunArea *>::const_iterator begin() const { return m_areas.cbegin(); }

@@ -155,6 +155,11 @@ QRect ETPhotoFunBackground::templateRect(const QSize &imageSize) const
     }
 }
 
+bool ETPhotoFunBackground::isDetachedFromDocument() const
+{
+    return false;
+}
+
 QSize ETPhotoFunBackground::size() const
 {
     const ETPhotoFunPage *page = parentPage();

@@ -55,7 +55,6 @@ public:
     QList<ETPhotoFunTemplate *> templates() const;
     QList<ETPhotoFunTemplate *> templatesOfType(int mask) const;
     QList<ETPhotoFunTemplate *> contentTemplates() const;
-    QMap<int, ETPhotoFunTemplate *> templateMap() const { return m_templates; }
 
     bool hasLockedTemplate() const;
     // The first value other than 0 in ascending content type; 1.0 and 2.0 when none.
@@ -67,6 +66,10 @@ public:
     // double-page picture is cut in halves for portrait and quadratic products.
     QRect templateRect(const QSize &imageSize) const;
     QSize size() const;
+
+protected:
+    // Part of its page: never freed by a memento.
+    bool isDetachedFromDocument() const override;
 
 private:
     QMap<int, ETPhotoFunTemplate *> m_templates;

@@ -24,6 +24,11 @@ ETPhotoFunPage::~ETPhotoFunPage()
     m_areas.deleteAll();
 }
 
+ETPhotoFunPageListModel *ETPhotoFunPage::model() const
+{
+    return m_model.data();
+}
+
 void ETPhotoFunPage::clear()
 {
     // The templates go first: the undo steps their removal records then hold the page's
@@ -186,11 +191,6 @@ int ETPhotoFunPage::orientation() const
     return m_model ? m_model->orientation() : 0;
 }
 
-int ETPhotoFunPage::zOrderOf(const ETPhotoFunArea *area) const
-{
-    return int(area->zPosition());
-}
-
 ETMementoPtr ETPhotoFunPage::createMemento()
 {
     return std::make_shared<ETMementoPage>(this, pageType(), m_background.createMemento(), m_areas.createMementos());
@@ -254,11 +254,6 @@ void ETPhotoFunPage::removeAreasOfType(int mask, bool destroy, bool includeSpine
 void ETPhotoFunPage::removeAllAreas()
 {
     removeAreasOfType(ETPhotoFunArea::AllTypes, false, true);
-}
-
-void ETPhotoFunPage::removeAllAreasExceptSpineText()
-{
-    removeAreasOfType(ETPhotoFunArea::AllTypes, false, false);
 }
 
 void ETPhotoFunPage::setPageType(int pageType)

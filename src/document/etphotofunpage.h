@@ -7,8 +7,8 @@
 #include "document/etphotofunpageproperties.h"
 #include "editor/etphotofunpagegeometry.h"
 
+#include <QPointer>
 #include <QSize>
-#include <QString>
 
 class ETPhotoFunArea;
 class ETPhotoFunPageBundle;
@@ -63,7 +63,7 @@ public:
     virtual void removeTemplate(ETPhotoFunTemplate *photoFunTemplate);
     virtual void removeBackgroundAndContent();
 
-    ETPhotoFunPageListModel *model() const { return m_model; }
+    ETPhotoFunPageListModel *model() const;
     ETPhotoFunBackground *background() { return &m_background; }
     const ETPhotoFunBackground *background() const { return &m_background; }
     const ETPhotoFunAreaList &areas() const { return m_areas; }
@@ -78,7 +78,6 @@ public:
     // Empty without a model.
     ETPhotoFunPageBundle pageBundle() const;
     int orientation() const;
-    int zOrderOf(const ETPhotoFunArea *area) const;
     ETMementoPtr createMemento();
 
     // With onTop the area goes above the highest area of its kind on the bundle (texts at
@@ -93,7 +92,6 @@ public:
     void deleteArea(ETPhotoFunArea *area, bool destroy);
     void removeAreasOfType(int mask, bool destroy, bool includeSpineText);
     void removeAllAreas();
-    void removeAllAreasExceptSpineText();
     // Only the page-change command and the converter change a page's type.
     void setPageType(int pageType);
     // Gives the areas of the page the list order and the exact z positions of a page
@@ -123,7 +121,8 @@ private:
     ETPhotoFunBackground m_background;
     ETPhotoFunAreaList m_areas;
     int m_pageNumber = 0;
-    ETPhotoFunPageListModel *m_model;
+    // A page that outlives its document in the undo history has no model any more.
+    QPointer<ETPhotoFunPageListModel> m_model;
     ETPhotoFunPageProperties m_properties;
     bool m_updatesEnabled = true;
     bool m_changePending = false;

@@ -45,16 +45,13 @@ public:
     virtual int pageClass() const;
     virtual int areaTypeMask() const;
 
-    // 0 refuses pictures, 1 takes them onto image areas only, 3 anywhere.
-    int imageDropRule() const { return m_imageDropRule; }
-    // Bits 1 and 2: templates for the page type; bit 4: only cover templates as layouts.
-    int templateRule() const { return m_templateRule; }
-
 private:
     int m_pageType;
     int m_pageClass = 1;
     int m_areaTypeMask = 30;
+    // 0 refuses pictures, 1 takes them onto image areas only, 3 anywhere.
     int m_imageDropRule = 3;
+    // Bits 1 and 2: templates for the page type; bit 4: only cover templates as layouts.
     int m_templateRule = 7;
     bool m_canMoveAreas = true;
     bool m_canResizeAreas = true;

@@ -263,12 +263,6 @@ ETUndoManager *ETPhotoFunPageListModel::undoManager() const
     return ETUndoManager::instance();
 }
 
-void ETPhotoFunPageListModel::everythingChanged()
-{
-    beginResetModel();
-    endResetModel();
-}
-
 void ETPhotoFunPageListModel::emitRowsChanged(int first, int last)
 {
     first = std::max(first, 0);

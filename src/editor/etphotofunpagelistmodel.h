@@ -86,9 +86,6 @@ public:
     virtual void applyMemento(const ETMemento *memento);
     virtual ETUndoManager *undoManager() const;
 
-public slots:
-    void everythingChanged();
-
 signals:
     void numOfPagesChanged(uint count);
 

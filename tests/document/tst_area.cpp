@@ -179,6 +179,16 @@ void TestArea::notificationsWhileUpdatesAreOff()
     QCOMPARE(changes.size(), 2);
     frame->setUpdatesEnabled(true);
     QCOMPARE(changes.size(), 2);
+
+    // A page with its updates off keeps its own announcement back in the same way.
+    changes.clear();
+    ETPhotoFunPage *page = book->pages().at(3);
+    page->setUpdatesEnabled(false);
+    frame->rotateBy(90);
+    frame->rotateBy(90);
+    QCOMPARE(changes.size(), 2);
+    page->setUpdatesEnabled(true);
+    QCOMPARE(changes.size(), 3);
 }
 
 void TestArea::zPositionOnlyNotifiesChanges()

@@ -47,6 +47,8 @@ void TestBackground::addingAndRemoving()
     noPicture->setFileName(QString());
     background->addTemplate(noPicture);
     QCOMPARE(background->templateForType(2), nullptr);
+    background->removeTemplateOfType(1);
+    QVERIFY(background->templates().isEmpty());
     QVERIFY(background->isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "document/etmementopage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagebundle.h"
 #include "editor/etphotofunpagelistmodel.h"
 
 #include <functional>
@@ -68,6 +69,7 @@ private slots:
     void lists();
     void themesCompareByIdentifier();
     void detachedAreaLivesWithItsMementos();
+    void removedPageOutlivesItsDocument();
 };
 
 void TestMementos::areaEquality_data()
@@ -242,6 +244,31 @@ void TestMementos::detachedAreaLivesWithItsMementos()
     memento = deleted->createMemento();
     page->deleteArea(deleted, true);
     QCOMPARE(static_cast<ETMementoArea *>(memento.get())->area(), nullptr);
+}
+
+void TestMementos::removedPageOutlivesItsDocument()
+{
+    DocumentFixture fixture;
+    auto book = std::make_unique<ETPhotoFunModelFotoBook>();
+    book->setProductType(ETProductType(QStringLiteral("ALB15")));
+    ETPhotoFunPage *kept = book->insertPage(-1, ETPhotoFunPageProperties::NormalPage, book->theme());
+    ETPhotoFunPage *staying = book->insertPage(0, ETPhotoFunPageProperties::NormalPage, book->theme());
+    QPointer<TestFrame> frame = fixture.addFrame(kept, QRect(0, 0, 10, 10));
+    ETMementoPtr memento = kept->createMemento();
+    const ETMementoPtr stayingMemento = staying->createMemento();
+    book->pageListModel()->removePage(kept);
+    QCOMPARE(book->numberOfPages(), 1);
+    // The removed page and its detached area live on in the memento, past their document.
+    book.reset();
+    auto *pageMemento = static_cast<ETMementoPage *>(memento.get());
+    QCOMPARE(pageMemento->page(), kept);
+    QCOMPARE(kept->model(), nullptr);
+    QCOMPARE(kept->pageBundle(), ETPhotoFunPageBundle());
+    QVERIFY(frame);
+    // A page still in the list went with its document.
+    QCOMPARE(static_cast<ETMementoPage *>(stayingMemento.get())->page(), nullptr);
+    memento.reset();
+    QVERIFY(!frame);
 }
 
 LUMO_TEST(TestMementos)
