@@ -61,7 +61,7 @@ void TestAreaGeometry::pointsRoundTrip()
     QCOMPARE(geometry.pagePoint(QPoint(0, 0)), QPoint(447, 149));
     // Both ways cut toward zero: the way back may land one unit off.
     const QPoint back = geometry.localPoint(geometry.pagePoint(QPoint(40, 30)));
-    QVERIFY2((back - QPoint(40, 30)).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(back.x()).arg(back.y())));
+    QVERIFY((back - QPoint(40, 30)).manhattanLength() <= 2);
     QCOMPARE(geometry.corners(), (QList<QPoint>{{100, 200}, {100, 499}, {499, 200}, {499, 499}}));
     QCOMPARE(ETPhotoFunAreaGeometry(nullptr, QPoint(5, 6), 0).region(), QRegion(5, 6, 1, 1));
 }

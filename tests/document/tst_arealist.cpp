@@ -158,7 +158,8 @@ void TestAreaList::pointConversion()
     QCOMPARE(areas.list.convertTemplatePoint2AreaTemplatePoint(point, frame), local);
 
     TestFrame stranger(nullptr, QRect(0, 0, 10, 10));
-    QTest::ignoreMessage(QtWarningMsg, "Fehler bei QPoint ETPhotoFunAreaList::convertTemplatePoint2AreaTemplatePoint !");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Fehler bei QPoint ETPhotoFunAreaList::convertTemplatePoint2AreaTemplatePoint !");
     QCOMPARE(areas.list.convertTemplatePoint2AreaTemplatePoint(point, &stranger), QPoint(0, 0));
 }
 

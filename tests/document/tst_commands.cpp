@@ -167,7 +167,8 @@ void TestCommands::bundleDiffNumbersPages()
     left->moveBy(QPoint(1, 0));
     right->moveBy(QPoint(1, 0));
     ETCommandModifyPageBundle command(QStringLiteral("Bündel"), before, bundle.createMemento());
-    QCOMPARE(texts(command.commands()), (QStringList{QStringLiteral("Seite ändern 0"), QStringLiteral("Seite ändern 1")}));
+    QCOMPARE(texts(command.commands()),
+             (QStringList{QStringLiteral("Seite ändern 0"), QStringLiteral("Seite ändern 1")}));
     QCOMPARE(command.type(), int(ETCommand::ModifyPageBundleType));
     QCOMPARE(command.pageBefore(), pages.at(3));
     QCOMPARE(command.pageAfter(), pages.at(4));
@@ -205,7 +206,8 @@ void TestCommands::modelDiff()
     book->setProductType(ETProductType(QStringLiteral("ALB16")));
     book->insertPage(4, ETPhotoFunPageProperties::NormalPage, book->theme());
     ETCommandModifyModel command(QStringLiteral("Modell"), before, book->createMemento(), false);
-    QCOMPARE(texts(command.commands()), (QStringList{QStringLiteral("Model setzen"), QStringLiteral("PageListModel setzen")}));
+    QCOMPARE(texts(command.commands()),
+             (QStringList{QStringLiteral("Model setzen"), QStringLiteral("PageListModel setzen")}));
     QCOMPARE(command.pageBefore(), first);
     command.undo();
     QCOMPARE(book->productType(), ETProductType(QStringLiteral("ALB15")));
@@ -241,9 +243,10 @@ void TestCommands::emptiness()
     QVERIFY(ETCommandNewArea(QStringLiteral("x"), nullptr).isEmpty());
 
     frame->moveBy(QPoint(1, 1));
+    const ETMementoPtr moved = frame->createMemento();
     ETCommandMacro macro(QStringLiteral("m"),
                          {std::make_shared<ETCommandModifyArea>(QStringLiteral("same"), state, state),
-                          std::make_shared<ETCommandModifyArea>(QStringLiteral("moved"), state, frame->createMemento())});
+                          std::make_shared<ETCommandModifyArea>(QStringLiteral("moved"), state, moved)});
     QVERIFY(!macro.isEmpty());
     QCOMPARE(texts(macro.commands()), QStringList{QStringLiteral("moved")});
     QVERIFY(!macro.isEmpty());

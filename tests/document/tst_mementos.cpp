@@ -9,51 +9,42 @@
 #include "document/etphotofunpagebundle.h"
 #include "editor/etphotofunpagelistmodel.h"
 
-#include <functional>
 
 namespace {
 
-using MementoMaker = std::function<ETMementoPtr(ETPhotoFunArea *, ETPhotoFunPage *)>;
-
-struct MementoCase
+// A memento of the kind with one field changed from a reference state ("none" changes
+// nothing): the area tables compare the two.
+ETMementoPtr variedMemento(const QString &kind, const QString &change, ETPhotoFunArea *area, ETPhotoFunPage *page)
 {
-    MementoMaker reference;
-    MementoMaker other;
-};
-
-ETMementoPtr areaMemento(ETPhotoFunArea *area, ETPhotoFunPage *page, const QRect &rect = QRect(0, 0, 10, 10),
-                         bool editable = true, int effects = 0, int border = 2, const QColor &color = Qt::black)
-{
-    auto memento = std::make_shared<ETMementoArea>(area, ETPhotoFunAreaGeometry(page, rect, 0), page, editable,
-                                                   effects);
-    memento->setBorder(border, color);
+    const ETPhotoFunAreaGeometry position(page, change == QLatin1String("moved") ? QRect(1, 0, 10, 10)
+                                                                                 : QRect(0, 0, 10, 10),
+                                          0);
+    ETPhotoFunArea *owner = change == QLatin1String("other area") ? nullptr : area;
+    const bool editable = change != QLatin1String("locked");
+    const bool correction = change == QLatin1String("correction");
+    if (kind == QLatin1String("image")) {
+        return std::make_shared<ETMementoImage>(owner, position, page, editable, 0, nullptr,
+                                                change == QLatin1String("offset") ? QPoint(0, 2) : QPoint(1, 2),
+                                                change == QLatin1String("zoom") ? 0.5000001 : 0.5, correction);
+    }
+    if (kind == QLatin1String("image background")) {
+        return std::make_shared<ETMementoImageBackground>(owner, position, page, editable, nullptr, QPoint(), 1.0,
+                                                          correction, change == QLatin1String("whole bundle"));
+    }
+    if (kind == QLatin1String("text")) {
+        const QString text = change == QLatin1String("text") ? QStringLiteral("b") : QStringLiteral("a");
+        const QColor color = change == QLatin1String("colour") ? QColor(Qt::blue) : QColor(Qt::red);
+        return std::make_shared<ETMementoText>(owner, position, page, editable, text, QFont(), color, QString(),
+                                               change == QLatin1String("spine"));
+    }
+    auto memento = std::make_shared<ETMementoArea>(owner, position, page, editable,
+                                                   change == QLatin1String("grey") ? 1 : 0);
+    memento->setBorder(change == QLatin1String("border width") ? 3 : 2,
+                       change == QLatin1String("border colour") ? QColor(Qt::white) : QColor(Qt::black));
     return memento;
 }
 
-ETMementoPtr imageMemento(ETPhotoFunArea *area, ETPhotoFunPage *page, const QPoint &offset = QPoint(1, 2),
-                          double zoom = 0.5, bool correction = false)
-{
-    return std::make_shared<ETMementoImage>(area, ETPhotoFunAreaGeometry(page, QRect(0, 0, 10, 10), 0), page, true,
-                                            0, nullptr, offset, zoom, correction);
-}
-
-ETMementoPtr imageBackgroundMemento(ETPhotoFunArea *area, ETPhotoFunPage *page, bool correction = false,
-                                    bool wholeBundle = false)
-{
-    return std::make_shared<ETMementoImageBackground>(area, ETPhotoFunAreaGeometry(page, QRect(0, 0, 10, 10), 0),
-                                                      page, true, nullptr, QPoint(), 1.0, correction, wholeBundle);
-}
-
-ETMementoPtr textMemento(ETPhotoFunArea *area, ETPhotoFunPage *page, const QString &text = QStringLiteral("a"),
-                         const QColor &color = Qt::red, bool spine = false)
-{
-    return std::make_shared<ETMementoText>(area, ETPhotoFunAreaGeometry(page, QRect(0, 0, 10, 10), 0), page, true,
-                                           text, QFont(), color, QString(), spine);
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(MementoCase)
 
 class TestMementos : public QObject
 {
@@ -74,55 +65,36 @@ private slots:
 
 void TestMementos::areaEquality_data()
 {
-    QTest::addColumn<MementoCase>("mementos");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("equal");
-    auto plain = [](ETPhotoFunArea *a, ETPhotoFunPage *p) { return areaMemento(a, p); };
-    QTest::newRow("same state") << MementoCase{plain, plain} << true;
-    QTest::newRow("moved") << MementoCase{plain, [](auto a, auto p) { return areaMemento(a, p, QRect(1, 0, 10, 10)); }}
-                           << false;
-    QTest::newRow("locked") << MementoCase{plain, [](auto a, auto p) { return areaMemento(a, p, QRect(0, 0, 10, 10), false); }}
-                            << false;
-    QTest::newRow("grey") << MementoCase{plain, [](auto a, auto p) { return areaMemento(a, p, QRect(0, 0, 10, 10), true, 1); }}
-                          << false;
-    QTest::newRow("border width")
-        << MementoCase{plain, [](auto a, auto p) { return areaMemento(a, p, QRect(0, 0, 10, 10), true, 0, 3); }} << false;
-    QTest::newRow("border colour")
-        << MementoCase{plain, [](auto a, auto p) { return areaMemento(a, p, QRect(0, 0, 10, 10), true, 0, 2, Qt::white); }}
-        << false;
-    QTest::newRow("another area, same state")
-        << MementoCase{plain, [](auto, auto p) { return areaMemento(nullptr, p); }} << true;
-    auto image = [](ETPhotoFunArea *a, ETPhotoFunPage *p) { return imageMemento(a, p); };
-    QTest::newRow("image: correction ignored")
-        << MementoCase{image, [](auto a, auto p) { return imageMemento(a, p, QPoint(1, 2), 0.5, true); }} << true;
-    QTest::newRow("image: offset") << MementoCase{image, [](auto a, auto p) { return imageMemento(a, p, QPoint(0, 2)); }}
-                                   << false;
-    QTest::newRow("image: zoom, exactly")
-        << MementoCase{image, [](auto a, auto p) { return imageMemento(a, p, QPoint(1, 2), 0.5000001); }} << false;
-    auto imageBackground = [](ETPhotoFunArea *a, ETPhotoFunPage *p) { return imageBackgroundMemento(a, p); };
-    QTest::newRow("image background: correction counts")
-        << MementoCase{imageBackground, [](auto a, auto p) { return imageBackgroundMemento(a, p, true); }} << false;
-    QTest::newRow("image background: whole bundle")
-        << MementoCase{imageBackground, [](auto a, auto p) { return imageBackgroundMemento(a, p, false, true); }}
-        << false;
-    auto text = [](ETPhotoFunArea *a, ETPhotoFunPage *p) { return textMemento(a, p); };
-    QTest::newRow("text: spine flag ignored")
-        << MementoCase{text, [](auto a, auto p) { return textMemento(a, p, QStringLiteral("a"), Qt::red, true); }}
-        << true;
-    QTest::newRow("text: text") << MementoCase{text, [](auto a, auto p) { return textMemento(a, p, QStringLiteral("b")); }}
-                                << false;
-    QTest::newRow("text: colour")
-        << MementoCase{text, [](auto a, auto p) { return textMemento(a, p, QStringLiteral("a"), Qt::blue); }} << false;
+    QTest::newRow("same state") << "area" << "none" << true;
+    QTest::newRow("moved") << "area" << "moved" << false;
+    QTest::newRow("locked") << "area" << "locked" << false;
+    QTest::newRow("grey") << "area" << "grey" << false;
+    QTest::newRow("border width") << "area" << "border width" << false;
+    QTest::newRow("border colour") << "area" << "border colour" << false;
+    QTest::newRow("another area, same state") << "area" << "other area" << true;
+    QTest::newRow("image: correction ignored") << "image" << "correction" << true;
+    QTest::newRow("image: offset") << "image" << "offset" << false;
+    QTest::newRow("image: zoom, exactly") << "image" << "zoom" << false;
+    QTest::newRow("image background: correction counts") << "image background" << "correction" << false;
+    QTest::newRow("image background: whole bundle") << "image background" << "whole bundle" << false;
+    QTest::newRow("text: spine flag ignored") << "text" << "spine" << true;
+    QTest::newRow("text: text") << "text" << "text" << false;
+    QTest::newRow("text: colour") << "text" << "colour" << false;
 }
 
 void TestMementos::areaEquality()
 {
-    QFETCH(MementoCase, mementos);
+    QFETCH(QString, kind);
+    QFETCH(QString, change);
     QFETCH(bool, equal);
     DocumentFixture fixture;
     ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
     TestFrame *frame = fixture.addFrame(page, QRect(0, 0, 10, 10));
-    const ETMementoPtr reference = mementos.reference(frame, page);
-    const ETMementoPtr other = mementos.other(frame, page);
+    const ETMementoPtr reference = variedMemento(kind, QStringLiteral("none"), frame, page);
+    const ETMementoPtr other = variedMemento(kind, change, frame, page);
     QCOMPARE(reference->equals(other.get()), equal);
     QCOMPARE(other->equals(reference.get()), equal);
     QVERIFY(reference->isArea());
