@@ -1,53 +1,99 @@
 #pragma once
 
 #include "catalog/etproducttype.h"
+#include "document/etmemento.h"
+#include "document/etphotofunpagebundle.h"
+#include "editor/etphotofunpagegeometry.h"
 #include "templates/ettheme.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QList>
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class ETPhotoFunPage;
+class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
 
-// A designed photo product: its product type, theme, project file and the types of its
-// pages. For now the document knows its pages by type only; their areas and the page
-// list model come with the editor.
+// A designed photo product: its product type, theme and project file, its page list
+// model with the pages in print order, and the page bundles shown together. It takes and
+// restores snapshots of itself for the undo history.
 class ETPhotoFunModel : public QObject
 {
     Q_OBJECT
 
 public:
-    // Page type of a normal (inner) page.
-    static constexpr int NormalPageType = 16;
-
     explicit ETPhotoFunModel(QObject *parent = nullptr);
+    // Deletes the page list model and with it the pages.
+    ~ETPhotoFunModel() override;
 
     QFileInfo fileInfo() const { return m_fileInfo; }
     void setFileInfo(const QFileInfo &file) { m_fileInfo = file; }
     virtual QString fileSuffix() const;
 
-    // Reads the project file named by fileInfo(): product type, theme and page types.
-    // False when the file cannot be read or was written by a newer program version.
+    // Reads the project file named by fileInfo(): product type, theme and one page of each
+    // page type. False when the file cannot be read or was written by a newer program version.
     virtual bool load();
 
     ETProductType productType() const { return m_productType; }
+    // Stores the type and announces it, also when it is the current one.
     virtual void setProductType(const ETProductType &type);
     // A copy of the document's theme from the theme list (the default theme when unknown).
     ETTheme theme() const;
     QString themeId() const { return m_themeId; }
     void setThemeId(const QString &id) { m_themeId = id; }
+    // Takes the theme and announces its identifier.
+    virtual void initTheme(const ETTheme &theme);
 
-    // Lays the product out anew from a preview template: its product type and the page
-    // types the type configuration gives for a new product.
+    // Lays the product out anew from a preview template: its product type and one page of
+    // each page type the type configuration gives for a new product.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
 
-    QList<int> pageTypes() const { return m_pageTypes; }
-    int numberOfPages() const { return int(m_pageTypes.size()); }
+    ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
+    QList<ETPhotoFunPage *> pages() const;
+    int numberOfPages() const;
     int numberOfNormalPages() const;
+    // Pages side by side (photo books) or stacked.
+    virtual bool isHorizontal() const;
+    ETPhotoFunPageGeometry pageGeometry(int pageType, int pagePosition) const;
+    // A new page of the type for that row; it is not inserted.
+    virtual ETPhotoFunPage *createPage(int index, int pageType, const ETTheme &theme);
+    // Inserts a new page after the row (-1: first); a row at or past the end appends.
+    ETPhotoFunPage *insertPage(int afterIndex, int pageType, const ETTheme &theme);
+
+    virtual bool pageNumbersVisible() const;
+    virtual void setPageNumbersVisible(bool visible);
+    virtual QDate startDate() const;
+    virtual void setStartDate(const QDate &date);
+    virtual QDate secondDate() const;
+    virtual void setSecondDate(const QDate &date);
+
+    // Stores a copy of the bundle under each of its pages.
+    void addPageBundle(const ETPhotoFunPageBundle &bundle);
+    // An empty bundle for a page in no bundle.
+    ETPhotoFunPageBundle pageBundleFor(const ETPhotoFunPage *page) const;
+    // One copy for each page that belongs to a bundle, in page-list order.
+    QList<ETPhotoFunPageBundle> pageBundles() const;
+
+    // The kinds that keep a history answer a snapshot; the others none.
+    virtual ETMementoPtr createMemento() = 0;
+    // Restores product type and theme; the kinds add their own fields.
+    virtual void applyMemento(const ETMemento *memento);
+
+public slots:
+    // The base document has no bundles.
+    virtual void updatePageBundles();
 
 signals:
     void productTypeChanged(const ETProductType &type);
+    void themeChanged(const QString &id);
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void pagesAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void pagesRemoved(const QModelIndex &parent, int first, int last);
 
 protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a
@@ -55,12 +101,19 @@ protected:
     void loadFromFile(const QFileInfo &file);
     // The page count a new product of this kind starts with.
     virtual int newProductPageCount(const ETProductType &type) const;
+    // The leading cover pages form one bundle, the other pages pairs, in print order.
+    void rebuildPageBundles(bool horizontal);
+    // The theme as a snapshot keeps it: the id stays even when no theme file defines it.
+    ETTheme themeForMemento() const;
 
 private:
+    void replacePages(const QList<int> &pageTypes);
+
+    std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
+    ETPhotoFunPageBundleMap m_pageBundles;
     QFileInfo m_fileInfo;
     ETProductType m_productType;
     QString m_themeId = QStringLiteral("normal");
-    QList<int> m_pageTypes;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel
@@ -70,8 +123,20 @@ public:
     explicit ETPhotoFunModelFotoBook(QObject *parent = nullptr);
     explicit ETPhotoFunModelFotoBook(const QFileInfo &file);
 
+    bool pageNumbersVisible() const override;
+    void setPageNumbersVisible(bool visible) override;
+    ETMementoPtr createMemento() override;
+    void applyMemento(const ETMemento *memento) override;
+
+public slots:
+    void updatePageBundles() override;
+
 protected:
     int newProductPageCount(const ETProductType &type) const override;
+
+private:
+    // 3 when page numbers are printed, else 0.
+    int m_pageNumberFlag = 0;
 };
 
 class ETPhotoFunModelCalendar : public ETPhotoFunModel
@@ -80,6 +145,21 @@ class ETPhotoFunModelCalendar : public ETPhotoFunModel
 public:
     explicit ETPhotoFunModelCalendar(QObject *parent = nullptr);
     explicit ETPhotoFunModelCalendar(const QFileInfo &file);
+
+    bool isHorizontal() const override;
+    QDate startDate() const override;
+    void setStartDate(const QDate &date) override;
+    QDate secondDate() const override;
+    void setSecondDate(const QDate &date) override;
+    ETMementoPtr createMemento() override;
+    void applyMemento(const ETMemento *memento) override;
+
+public slots:
+    void updatePageBundles() override;
+
+private:
+    QDate m_startDate;
+    QDate m_secondDate;
 };
 
 class ETPhotoFunModelCard : public ETPhotoFunModel
@@ -88,6 +168,12 @@ class ETPhotoFunModelCard : public ETPhotoFunModel
 public:
     explicit ETPhotoFunModelCard(QObject *parent = nullptr);
     explicit ETPhotoFunModelCard(const QFileInfo &file);
+
+    bool isHorizontal() const override;
+    ETMementoPtr createMemento() override;
+
+public slots:
+    void updatePageBundles() override;
 };
 
 class ETPhotoFunModelGift : public ETPhotoFunModel
@@ -96,4 +182,10 @@ class ETPhotoFunModelGift : public ETPhotoFunModel
 public:
     explicit ETPhotoFunModelGift(QObject *parent = nullptr);
     explicit ETPhotoFunModelGift(const QFileInfo &file);
+
+    bool isHorizontal() const override;
+    ETMementoPtr createMemento() override;
+
+public slots:
+    void updatePageBundles() override;
 };

@@ -63,6 +63,9 @@ public:
     bool normalBackgrounds() const { return m_normalBackgrounds; }
     bool customBackgrounds() const { return m_customBackgrounds; }
 
+    // Themes are the same theme when their identifiers are equal.
+    bool operator==(const ETTheme &other) const { return m_id == other.m_id; }
+
 private:
     QString m_id = QStringLiteral("unbekannt");
     int m_productKind = 0;

@@ -1,0 +1,64 @@
+#include "document/etphotofunabstracttextarea.h"
+
+#include "document/etphotofuntextdocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextFrame>
+
+namespace {
+
+// Texts are laid out at 200 dots per inch on screen and in print.
+constexpr double textAreaDotsPerMetre = 200 / 0.0254;
+
+int textAreaPixels(int tenthsOfMillimetre)
+{
+    return qRound(tenthsOfMillimetre / 10000.0 * textAreaDotsPerMetre);
+}
+
+} // namespace
+
+ETPhotoFunAbstractTextArea::ETPhotoFunAbstractTextArea(ETPhotoFunPage *page, const QRect &rect, int rotation,
+                                                       bool editable)
+    : ETPhotoFunArea(page, rect, rotation, editable)
+{
+}
+
+ETPhotoFunAbstractTextArea::ETPhotoFunAbstractTextArea(const ETPhotoFunAreaGeometry &geometry, bool editable)
+    : ETPhotoFunArea(geometry, editable)
+{
+}
+
+bool ETPhotoFunAbstractTextArea::isQualityOk() const
+{
+    const QRect box = positionRect();
+    const int width = textAreaPixels(box.width());
+    const int height = textAreaPixels(box.height());
+
+    // Point sizes are laid out for this device, that is at 200 dpi.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(7874);
+    device.setDotsPerMeterY(7874);
+
+    ETPhotoFunTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    document.setPageSize(QSizeF(width, height));
+    document.setHtml(text());
+    QTextFrameFormat format = document.rootFrame()->frameFormat();
+    format.setMargin(0);
+    document.rootFrame()->setFrameFormat(format);
+
+    if (document.toPlainText().isEmpty())
+        return true;
+    return height >= document.size().height();
+}
+
+bool ETPhotoFunAbstractTextArea::isSpineText() const
+{
+    return false;
+}
+
+bool ETPhotoFunAbstractTextArea::centersVertically() const
+{
+    return isSpineText();
+}

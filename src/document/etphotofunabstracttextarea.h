@@ -1,0 +1,27 @@
+#pragma once
+
+#include "document/etphotofunarea.h"
+
+#include <QString>
+
+// Base of the areas whose content is laid out as text (text areas and calendar grids). A
+// text passes the print-quality check when it fits its box at 200 dots per inch.
+class ETPhotoFunAbstractTextArea : public ETPhotoFunArea
+{
+    Q_OBJECT
+
+public:
+    ETPhotoFunAbstractTextArea(ETPhotoFunPage *page, const QRect &rect, int rotation, bool editable);
+    ETPhotoFunAbstractTextArea(const ETPhotoFunAreaGeometry &geometry, bool editable);
+
+    // Whether the text, laid out at 200 dots per inch with lines wrapped at the box width,
+    // is no higher than the box; an empty text always fits.
+    bool isQualityOk() const override;
+
+    // The area's text as HTML.
+    virtual QString text() const = 0;
+    // A text printed on the spine of a book.
+    virtual bool isSpineText() const;
+    // Spine texts, and only they, are centred vertically in their box.
+    virtual bool centersVertically() const;
+};

@@ -1,0 +1,273 @@
+#include "editor/etphotofunpagelistmodel.h"
+
+#include "document/etcommandpage.h"
+#include "document/etmementopage.h"
+#include "document/etphotofunarealist.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagebundle.h"
+#include "document/etundomanager.h"
+#include "templates/etphotofuntemplate.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+ETPhotoFunPageListModel::ETPhotoFunPageListModel(ETPhotoFunModel *document)
+    : m_document(document)
+{
+}
+
+ETPhotoFunPageListModel::~ETPhotoFunPageListModel()
+{
+    while (!m_pages.isEmpty())
+        delete m_pages.takeLast();
+}
+
+int ETPhotoFunPageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pages.size());
+}
+
+QVariant ETPhotoFunPageListModel::data(const QModelIndex &index, int role) const
+{
+    const ETPhotoFunPage *page = pageAt(index.row());
+    if (!index.isValid() || !page || role != Qt::DisplayRole)
+        return QVariant();
+    return tr("Seite %1").arg(page->pageNumber());
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::pageAt(int row) const
+{
+    return row >= 0 && row < m_pages.size() ? m_pages.at(row) : nullptr;
+}
+
+int ETPhotoFunPageListModel::indexOf(const ETPhotoFunPage *page) const
+{
+    return int(m_pages.indexOf(const_cast<ETPhotoFunPage *>(page)));
+}
+
+int ETPhotoFunPageListModel::pageCount(bool withCovers, bool withEmpty) const
+{
+    if (withCovers && withEmpty)
+        return int(m_pages.size());
+    return int(std::count_if(m_pages.cbegin(), m_pages.cend(), [&](const ETPhotoFunPage *page) {
+        return page->isNormalPage() || (withCovers && page->isCover())
+            || (withEmpty && page->pageType() == ETPhotoFunPageProperties::EmptyPage);
+    }));
+}
+
+int ETPhotoFunPageListModel::pagePosition(const ETPhotoFunPage *page) const
+{
+    if (page->isSpine())
+        return isHorizontal() ? SpinePage : StackedSpinePage;
+    return positionForIndex(indexOf(page));
+}
+
+int ETPhotoFunPageListModel::positionForIndex(int row) const
+{
+    if (row < 0)
+        return NoPosition;
+    const int first = isHorizontal() ? LeftPage : TopPage;
+    const int second = isHorizontal() ? RightPage : BottomPage;
+    const bool hasSpine = std::any_of(m_pages.cbegin(), m_pages.cend(),
+                                      [](const ETPhotoFunPage *page) { return page->isSpine(); });
+    if (hasSpine) {
+        if (row == 0)
+            return first;
+        if (row == 1)
+            return isHorizontal() ? SpinePage : StackedSpinePage;
+        if (row == 2)
+            return second;
+        return row % 2 == 1 ? first : second;
+    }
+    return row % 2 == 0 ? first : second;
+}
+
+ETPhotoFunPageGeometry ETPhotoFunPageListModel::pageGeometry(const ETPhotoFunPage *page) const
+{
+    if (!m_document)
+        return ETPhotoFunPageGeometry();
+    return m_document->pageGeometry(page->pageType(), pagePosition(page));
+}
+
+ETPhotoFunAreaList ETPhotoFunPageListModel::areas(int typeMask) const
+{
+    ETPhotoFunAreaList areas;
+    for (const ETPhotoFunPage *page : m_pages)
+        areas.append(page->areasOfType(typeMask));
+    return areas;
+}
+
+ETProductType ETPhotoFunPageListModel::productType() const
+{
+    return m_document ? m_document->productType() : ETProductType();
+}
+
+int ETPhotoFunPageListModel::orientation() const
+{
+    return productType().orientation();
+}
+
+bool ETPhotoFunPageListModel::isHorizontal() const
+{
+    return !m_document || m_document->isHorizontal();
+}
+
+void ETPhotoFunPageListModel::insertPage(int row, ETPhotoFunPage *page)
+{
+    if (!page)
+        return;
+    row = std::clamp(row, 0, int(m_pages.size()));
+    beginInsertRows(QModelIndex(), row, row);
+    m_pages.insert(row, page);
+    page->m_model = this;
+    page->setDetached(false);
+    renumberPages();
+    endInsertRows();
+    emit numOfPagesChanged(uint(m_pages.size()));
+    emitRowsChanged(row, int(m_pages.size()) - 1);
+}
+
+void ETPhotoFunPageListModel::removePage(int row)
+{
+    ETPhotoFunPage *page = pageAt(row);
+    if (!page)
+        return;
+    page->clear();
+    // Clearing may have recorded undo steps but never changes the list.
+    beginRemoveRows(QModelIndex(), row, row);
+    m_pages.removeAt(row);
+    page->setDetached(true);
+    renumberPages();
+    endRemoveRows();
+    // The document rebuilds its bundles first, so that none names a deleted page.
+    emit numOfPagesChanged(uint(m_pages.size()));
+    if (!page->isKeptByMementos())
+        delete page;
+    emitRowsChanged(row, int(m_pages.size()) - 1);
+}
+
+void ETPhotoFunPageListModel::removePage(ETPhotoFunPage *page)
+{
+    removePage(indexOf(page));
+}
+
+void ETPhotoFunPageListModel::removeAllPages()
+{
+    while (!m_pages.isEmpty())
+        removePage(int(m_pages.size()) - 1);
+}
+
+void ETPhotoFunPageListModel::renumberPages()
+{
+    int normalPages = 0;
+    for (ETPhotoFunPage *page : m_pages) {
+        if (page->isNormalPage())
+            ++normalPages;
+        page->setPageNumber(normalPages);
+    }
+}
+
+void ETPhotoFunPageListModel::pageChanged(ETPhotoFunPage *page)
+{
+    const int row = indexOf(page);
+    if (row >= 0)
+        emitRowsChanged(row, row);
+}
+
+void ETPhotoFunPageListModel::removeLinkedTemplates(ETPhotoFunPage *page, int contentTypeMask)
+{
+    if (!containsPage(page))
+        return;
+    for (int bit = 1; bit > 0 && bit <= contentTypeMask; bit <<= 1) {
+        if (!(contentTypeMask & bit))
+            continue;
+        ETPhotoFunTemplate *photoFunTemplate = page->background()->templateForType(bit);
+        if (!photoFunTemplate)
+            continue;
+        // Back to the start of a multi-page content, page by page.
+        ETPhotoFunPage *first = page;
+        while (photoFunTemplate->previousTemplate() && indexOf(first) > 0) {
+            photoFunTemplate = photoFunTemplate->previousTemplate();
+            first = pageAt(indexOf(first) - 1);
+        }
+        removeContent(first, photoFunTemplate);
+    }
+}
+
+void ETPhotoFunPageListModel::removeContent(ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate)
+{
+    // A chain that led back to one of its templates would never end.
+    QSet<const ETPhotoFunTemplate *> visited;
+    while (page && photoFunTemplate && containsPage(page) && !visited.contains(photoFunTemplate)) {
+        visited.insert(photoFunTemplate);
+        const ETPhotoFunPageBundle bundle = page->pageBundle();
+        ETMementoPtr before = bundle.createMemento();
+        page->removeTemplate(photoFunTemplate);
+        undoManager()->push(new ETCommandModifyPageBundle(tr("ETPhotoFunPageListModel::removeContent"), before,
+                                                          bundle.createMemento()));
+        ETPhotoFunTemplate *next = photoFunTemplate->nextTemplate();
+        if (next && !photoFunTemplate->stayOnPage())
+            page = pageAt(indexOf(page) + 1);
+        photoFunTemplate = next;
+    }
+}
+
+ETMementoPtr ETPhotoFunPageListModel::createMemento()
+{
+    ETMementoList pages;
+    pages.reserve(m_pages.size());
+    for (ETPhotoFunPage *page : m_pages)
+        pages.append(page->createMemento());
+    return std::make_shared<ETMementoPageListModel>(this, pages);
+}
+
+void ETPhotoFunPageListModel::applyMemento(const ETMemento *memento)
+{
+    const auto *pageList = dynamic_cast<const ETMementoPageListModel *>(memento);
+    if (!pageList)
+        return;
+    const QList<ETPhotoFunPage *> previous = m_pages;
+    if (!m_pages.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, int(m_pages.size()) - 1);
+        m_pages.clear();
+        endRemoveRows();
+    }
+    QList<ETPhotoFunPage *> restored;
+    for (const ETMementoPtr &entry : pageList->pages()) {
+        const auto *pageMemento = dynamic_cast<const ETMementoPage *>(entry.get());
+        ETPhotoFunPage *page = pageMemento ? pageMemento->page() : nullptr;
+        if (page)
+            restored.append(page);
+    }
+    for (ETPhotoFunPage *page : previous)
+        page->setDetached(!restored.contains(page));
+    if (!restored.isEmpty()) {
+        beginInsertRows(QModelIndex(), 0, int(restored.size()) - 1);
+        m_pages = restored;
+        for (ETPhotoFunPage *page : restored) {
+            page->m_model = this;
+            page->setDetached(false);
+        }
+        // The numbers follow the restored order.
+        renumberPages();
+        endInsertRows();
+    }
+    emit numOfPagesChanged(uint(m_pages.size()));
+    emitRowsChanged(0, int(m_pages.size()) - 1);
+}
+
+ETUndoManager *ETPhotoFunPageListModel::undoManager() const
+{
+    return ETUndoManager::instance();
+}
+
+void ETPhotoFunPageListModel::emitRowsChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(m_pages.size()) - 1);
+    if (first > last)
+        return;
+    emit dataChanged(index(first), index(last));
+}

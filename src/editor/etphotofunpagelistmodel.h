@@ -1,0 +1,99 @@
+#pragma once
+
+#include "catalog/etproducttype.h"
+#include "document/etmemento.h"
+#include "editor/etphotofunpagegeometry.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+class ETPhotoFunAreaList;
+class ETPhotoFunModel;
+class ETPhotoFunPage;
+class ETPhotoFunTemplate;
+class ETUndoManager;
+
+// The pages of one designed product in print order, one row per page. It owns the pages
+// in its list, knows where each page stands in its spread, numbers the pages and records
+// snapshots of the list for undo. A page taken out of the list lives on in the undo
+// mementos that refer to it; one that none refers to is deleted at once.
+class ETPhotoFunPageListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    // A page's place in its spread (ETPhotoFunPagePosition): pages side by side or stacked.
+    enum Position {
+        LeftPage = 1,
+        RightPage = 2,
+        SpinePage = 4,
+        NoPosition = 8,
+        TopPage = 16,
+        BottomPage = 32,
+        StackedSpinePage = 64,
+    };
+
+    explicit ETPhotoFunPageListModel(ETPhotoFunModel *document);
+    // Deletes the pages of the list, last first.
+    ~ETPhotoFunPageListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The display role is the page's name "Seite n".
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    ETPhotoFunModel *document() const { return m_document; }
+    QList<ETPhotoFunPage *> pages() const { return m_pages; }
+    // Null outside the list.
+    ETPhotoFunPage *pageAt(int row) const;
+    int indexOf(const ETPhotoFunPage *page) const;
+    bool containsPage(const ETPhotoFunPage *page) const { return indexOf(page) >= 0; }
+    // Both flags: every page; otherwise the normal pages, plus the covers and the empty
+    // pages as asked.
+    int pageCount(bool withCovers, bool withEmpty) const;
+
+    // A spine is 4 (side by side) or 64 (stacked) wherever it stands; other pages go by row.
+    int pagePosition(const ETPhotoFunPage *page) const;
+    // With a spine in the product, rows 0 to 2 are back cover, spine and front cover.
+    int positionForIndex(int row) const;
+    ETPhotoFunPageGeometry pageGeometry(const ETPhotoFunPage *page) const;
+    // The areas of the types on every page, pages in order.
+    ETPhotoFunAreaList areas(int typeMask) const;
+
+    ETProductType productType() const;
+    int orientation() const;
+    bool isHorizontal() const;
+
+    // The row is clamped into the list.
+    void insertPage(int row, ETPhotoFunPage *page);
+    // Clears the page (its areas are detached, its background and contents removed) and
+    // takes it out; a row outside the list changes nothing.
+    void removePage(int row);
+    void removePage(ETPhotoFunPage *page);
+    void removeAllPages();
+    // Normal pages count 1, 2, 3 ...; every other page takes the number of normal pages
+    // before it.
+    void renumberPages();
+    // Called by a page that changed.
+    void pageChanged(ETPhotoFunPage *page);
+
+    // Removes the templates of the content types from the page and from the pages of their
+    // linked chains, each as an undo step.
+    void removeLinkedTemplates(ETPhotoFunPage *page, int contentTypeMask);
+    void removeContent(ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate);
+
+    ETMementoPtr createMemento();
+    // Restores the set and order of pages of a page-list memento.
+    virtual void applyMemento(const ETMemento *memento);
+    virtual ETUndoManager *undoManager() const;
+
+signals:
+    void numOfPagesChanged(uint count);
+
+private:
+    void emitRowsChanged(int first, int last);
+
+    QList<ETPhotoFunPage *> m_pages;
+    ETPhotoFunModel *m_document;
+};
+
+using ETPhotoFunPagePosition = ETPhotoFunPageListModel::Position;

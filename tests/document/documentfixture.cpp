@@ -1,0 +1,130 @@
+#include "documentfixture.h"
+
+#include "lumotestutil.h"
+
+#include "catalog/etproducttypeconfigcalendar.h"
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etplatformindependent.h"
+#include "document/etmementoarea.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofundialogfactory.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etthemelist.h"
+
+#include <QFile>
+
+TestFrame::TestFrame(ETPhotoFunPage *page, const QRect &rect, int rotation, bool editable)
+    : ETPhotoFunArea(page, rect, rotation, editable)
+{
+}
+
+ETMementoPtr TestFrame::createMemento()
+{
+    auto memento = std::make_shared<ETMementoArea>(this, position(), parentPage(), isResizable(), effects());
+    memento->setBorder(borderWidth(), borderColor());
+    return memento;
+}
+
+TestTextArea::TestTextArea(ETPhotoFunPage *page, const QRect &rect, const QString &html)
+    : ETPhotoFunAbstractTextArea(page, rect, 0, true)
+    , m_html(html)
+{
+}
+
+ETMementoPtr TestTextArea::createMemento()
+{
+    auto memento = std::make_shared<ETMementoText>(this, position(), parentPage(), isResizable(), m_html, QFont(),
+                                                   QColor(Qt::red), QString(), m_spine);
+    memento->setBorder(borderWidth(), borderColor());
+    return memento;
+}
+
+DocumentFixture::DocumentFixture()
+{
+    // The spine is 60 wide for every page count the tests reach.
+    QByteArray spines;
+    for (int pages = 0; pages <= 200; ++pages)
+        spines += "<spine pages=\"" + QByteArray::number(pages) + "\" width=\"60\"/>";
+    LumoTest::writeFile(m_resources.filePath(QStringLiteral("fotobook.xml")),
+                        "<?xml version=\"1.0\"?><fotobooks>"
+                        "<album name=\"ALB15\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
+                        "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\">"
+                        "<usablesize width=\"2100\" height=\"2970\"/>"
+                        "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
+                        "<spines>" + spines + "</spines></album></fotobooks>");
+    LumoTest::writeFile(m_resources.filePath(QStringLiteral("calendar.xml")),
+                        "<?xml version=\"1.0\"?><calendars>"
+                        "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
+                        "<usablesize width=\"2100\" height=\"1000\"/>"
+                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>");
+    // The border dialog paints with the appearance colours; the editor settings read the
+    // application's defaults.
+    for (const char *name : {"appearance.xml", "default.xml"})
+        QFile::copy(LumoTest::shippedResource(QLatin1String(name)), m_resources.filePath(QLatin1String(name)));
+    ETPlatformIndependent::setResourceDirectory(m_resources.path());
+    ETPlatformIndependent::setResourceDirectoryCopy(m_resources.path());
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETThemeList::resetForTests();
+    ETUndoManager::instance()->clear();
+    ETPhotoFunDialogFactory::clearAnswers();
+}
+
+DocumentFixture::~DocumentFixture()
+{
+    // The history lets go of detached pages and areas before the documents go.
+    ETUndoManager::instance()->clear();
+    m_documents.clear();
+    m_templates.clear();
+    ETPhotoFunDialogFactory::clearAnswers();
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETThemeList::resetForTests();
+    ETPlatformIndependent::resetForTests();
+}
+
+ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers)
+{
+    auto *document = new ETPhotoFunModelFotoBook;
+    m_documents.emplace_back(document);
+    document->setProductType(ETProductType(QStringLiteral("ALB15")));
+    if (covers) {
+        document->insertPage(-1, ETPhotoFunPageProperties::BackCover, document->theme());
+        document->insertPage(0, ETPhotoFunPageProperties::Spine, document->theme());
+        document->insertPage(1, ETPhotoFunPageProperties::FrontCover, document->theme());
+    }
+    for (int i = 0; i < normalPages; ++i)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
+    return document;
+}
+
+ETPhotoFunModelCalendar *DocumentFixture::calendar(int monthPages)
+{
+    auto *document = new ETPhotoFunModelCalendar;
+    m_documents.emplace_back(document);
+    document->setProductType(ETProductType(QStringLiteral("CAL7")));
+    document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
+    for (int i = 0; i < monthPages; ++i)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::DuplexMonthCalendar,
+                             document->theme());
+    return document;
+}
+
+ETPhotoFunTemplate *DocumentFixture::addTemplate(const QString &name, int contentType)
+{
+    auto *photoFunTemplate = new ETPhotoFunTemplate;
+    m_templates.emplace_back(photoFunTemplate);
+    photoFunTemplate->setName(name);
+    photoFunTemplate->setFileName(name + QStringLiteral(".jpg"));
+    photoFunTemplate->setBackgroundType(contentType);
+    return photoFunTemplate;
+}
+
+TestFrame *DocumentFixture::addFrame(ETPhotoFunPage *page, const QRect &rect, int rotation)
+{
+    auto *frame = new TestFrame(page, rect, rotation);
+    page->addArea(frame, true);
+    return frame;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "document/etphotofunabstracttextarea.h"
+#include "document/etphotofunarea.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class ETPhotoFunModel;
+class ETPhotoFunModelCalendar;
+class ETPhotoFunModelFotoBook;
+class ETPhotoFunPage;
+class ETPhotoFunTemplate;
+
+// A frame as the picture and text kinds are: its mementos carry its border, and its
+// resolution can be set.
+class TestFrame : public ETPhotoFunArea
+{
+public:
+    TestFrame(ETPhotoFunPage *page, const QRect &rect, int rotation = 0, bool editable = true);
+
+    bool isEmpty() const override { return m_empty; }
+    ETMementoPtr createMemento() override;
+    int areaType() const override { return m_type; }
+    double effectiveResolution() const override { return m_resolution; }
+
+    void setEmpty(bool empty) { m_empty = empty; }
+    void setType(int type) { m_type = type; }
+    void setResolution(double resolution) { m_resolution = resolution; }
+
+private:
+    bool m_empty = true;
+    int m_type = ImageType;
+    double m_resolution = -0.1;
+};
+
+// A text-like area with a text of its own.
+class TestTextArea : public ETPhotoFunAbstractTextArea
+{
+public:
+    TestTextArea(ETPhotoFunPage *page, const QRect &rect, const QString &html = QString());
+
+    bool isEmpty() const override { return m_html.isEmpty(); }
+    ETMementoPtr createMemento() override;
+    int areaType() const override { return TextType; }
+    bool isText() const override { return true; }
+    QString text() const override { return m_html; }
+    bool isSpineText() const override { return m_spine; }
+
+    void setText(const QString &html) { m_html = html; }
+    void setSpineText(bool spine) { m_spine = spine; }
+
+private:
+    QString m_html;
+    bool m_spine = false;
+};
+
+// Photo books and calendars on a resource folder of their own: "ALB15" pages are 2100 x
+// 2970 with a 30 bleed (spine 60 wide), "CAL7" pages 2100 x 1000. The undo history starts
+// and ends empty; documents and templates made here are deleted with the fixture.
+class DocumentFixture
+{
+public:
+    DocumentFixture();
+    ~DocumentFixture();
+
+    // Back cover, spine and front cover (when asked), then the normal pages.
+    ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true);
+    // A calendar front and the month pages, stacked.
+    ETPhotoFunModelCalendar *calendar(int monthPages);
+    // A template with a picture file, of the content type.
+    ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);
+    // A frame appended on top of its kind.
+    TestFrame *addFrame(ETPhotoFunPage *page, const QRect &rect, int rotation = 0);
+
+private:
+    QTemporaryDir m_resources;
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> m_templates;
+    std::vector<std::unique_ptr<ETPhotoFunModel>> m_documents;
+};
