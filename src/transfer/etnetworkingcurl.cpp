@@ -469,7 +469,7 @@ void ETNetworkingCurl::trace(int kind, const char *data, size_t size)
     // TLS records are written at once; the text around them is collected per kind, so that
     // a secret split over several chunks is redacted as a whole.
     if (curlTraceKindIsTlsData(kind)) {
-        appendToTrace(text);
+        appendToTrace(redactSecrets(text));
         return;
     }
     if (kind != m_pendingTraceKind)

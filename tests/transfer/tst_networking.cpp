@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString userDataFile(const QString &name)
@@ -61,6 +63,8 @@ private slots:
     void listFile_data();
     void listFile();
     void listFileNotWritable();
+    void listFileStaysInItsFolder();
+    void networkLogBounds();
 
     void orderLogReadsBack_data();
     void orderLogReadsBack();
@@ -289,6 +293,34 @@ void TestNetworking::listFileNotWritable()
     QVERIFY(answer.hasError());
     QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
     QVERIFY(QDir(blocked).removeRecursively());
+}
+
+void TestNetworking::listFileStaysInItsFolder()
+{
+    ETNetworkingAnswer answer(parsedDocument(QString::fromLatin1(listAnswerText).arg(QString()).arg(0)));
+    answer.saveContent(QStringLiteral("../../escape.xml"));
+    QCOMPARE(answer.errorCode(), 0);
+    QVERIFY(QFile::remove(userDataFile(QStringLiteral("escape.xml"))));
+    QVERIFY(!QFileInfo::exists(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/../../escape.xml")));
+}
+
+void TestNetworking::networkLogBounds()
+{
+    const QString path = ETNetworking::networkLogPath();
+    QFile::remove(path);
+    QCOMPARE(ETNetworking::readNetworkLog(), QString());
+
+    // A FIFO would block the reader for good.
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(ETNetworking::readNetworkLog(), QString());
+    QVERIFY(QFile::remove(path));
+
+    QVERIFY(LumoTest::writeFile(path, QByteArray(ETNetworking::maxNetworkLogBytes + 1, 'x')));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is larger than")));
+    QCOMPARE(ETNetworking::readNetworkLog(), QString());
+    QVERIFY(LumoTest::writeFile(path, "* Trying 127.0.0.1"));
+    QCOMPARE(ETNetworking::readNetworkLog(), QStringLiteral("* Trying 127.0.0.1"));
+    QVERIFY(QFile::remove(path));
 }
 
 void TestNetworking::orderLogReadsBack_data()

@@ -131,6 +131,19 @@ void TestNetworkingTransport::failures_data()
     QTest::newRow("cut before the answer") << "cut=0" << 3052;
     QTest::newRow("cut inside the answer") << "cut=150" << 3018;
     QTest::newRow("head error code") << "code=2" << 2;
+    // Hostile answers are refused before they cost memory or time.
+    QTest::newRow("truncated") << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
+                                      "<a><head><errorcode>0</errorcode></head><content><x>")) << 1014;
+    QTest::newRow("nested too deep")
+        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
+               "<a><head/><content>" + QByteArray("<b>").repeated(300) + QByteArray("</b>").repeated(300)
+               + "</content></a>"))
+        << 1014;
+    QTest::newRow("entity declarations")
+        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
+               "<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a><head/><content>&y;</content></a>"))
+        << 1014;
+    QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(ETNetworkingCurl::maxAnswerBytes) << 3023;
 }
 
 void TestNetworkingTransport::failures()

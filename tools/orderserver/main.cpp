@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Local order server. Switches apply to every request; the query of a request's address "
-        "(status, code, delay, cut, stall, redirect, body) overrides them for that request."));
+        "(status, code, delay, cut, stall, redirect, body, fill) overrides them for that request."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
                                         QStringLiteral("port"), QStringLiteral("0"));

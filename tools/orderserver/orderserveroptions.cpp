@@ -14,6 +14,8 @@ void OrderServerSwitches::apply(const QUrlQuery &query)
         stallAfter = query.queryItemValue(QStringLiteral("stall")).toLongLong();
     if (query.hasQueryItem(QStringLiteral("redirect")))
         redirect = query.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("fill")))
+        fill = query.queryItemValue(QStringLiteral("fill")).toLongLong();
     if (query.hasQueryItem(QStringLiteral("body"))) {
         hasBody = true;
         body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).toUtf8();

@@ -14,6 +14,7 @@ struct OrderServerSwitches
     qint64 cutAfter = -1;  // close the connection after this many bytes of the answer
     qint64 stallAfter = -1; // send this many bytes of the body, then nothing more
     QString redirect;      // answer 302 with this location
+    qint64 fill = 0;       // bytes of a comment appended to a protocol answer
     bool hasBody = false;  // answer 200 with exactly this body (maybe empty)
     QByteArray body;
 
