@@ -54,7 +54,7 @@ private:
     bool m_shown;
 };
 
-void appendBigEndian32(QByteArray &bytes, quint32 value)
+void appendOrderLogInt32(QByteArray &bytes, quint32 value)
 {
     bytes.append(char(value >> 24));
     bytes.append(char(value >> 16));
@@ -315,11 +315,11 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration)
         adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(compressed.constData()), uInt(compressed.size()));
 
     QByteArray record("KVRZ");
-    appendBigEndian32(record, quint32(compressed.size()));
+    appendOrderLogInt32(record, quint32(compressed.size()));
     record += compressed;
-    appendBigEndian32(record, quint32(compressedChecksum));
-    appendBigEndian32(record, quint32(text.size()));
-    appendBigEndian32(record, quint32(textChecksum));
+    appendOrderLogInt32(record, quint32(compressedChecksum));
+    appendOrderLogInt32(record, quint32(text.size()));
+    appendOrderLogInt32(record, quint32(textChecksum));
     if (!compressedOk || file.write(record) != record.size() || !file.flush()) {
         qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot write " + file.fileName();
         file.remove();

@@ -30,6 +30,7 @@ constexpr int curlAttempts = 5;
 constexpr int curlDownloadNotFound = 76;
 
 std::atomic<long> curlIdleTimeoutOverride = 0;
+std::atomic<int> curlRetryPauseOverride = -1;
 
 QMutex curlTraceMutex;
 QString curlTraceFile;
@@ -394,7 +395,8 @@ int ETNetworkingCurl::perform()
         if (m_curlCode != CURLE_SSL_CONNECT_ERROR && m_curlCode != CURLE_RECV_ERROR)
             break;
         qWarning("    curl_error %d (http_code %ld), retrying...", m_curlCode, m_httpCode);
-        sleepSeconds(1);
+        const int pause = curlRetryPauseOverride;
+        sleepMilliseconds(pause >= 0 ? pause : 1000);
     }
 
     qDebug("<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
@@ -419,6 +421,11 @@ QString ETNetworkingCurl::traceFileName()
 void ETNetworkingCurl::setIdleTimeoutForTests(int seconds)
 {
     curlIdleTimeoutOverride = seconds;
+}
+
+void ETNetworkingCurl::setRetryPauseForTests(int milliseconds)
+{
+    curlRetryPauseOverride = milliseconds;
 }
 
 void ETNetworkingCurl::cancel()

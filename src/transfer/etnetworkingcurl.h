@@ -85,6 +85,8 @@ public:
 
     // Test-only: seconds without data after which a transfer ends (60 normally; 0 restores it).
     static void setIdleTimeoutForTests(int seconds);
+    // Test-only: milliseconds between attempts after codes 35 and 56 (1000 normally; -1 restores it).
+    static void setRetryPauseForTests(int milliseconds);
 
 signals:
     void progress(int step);

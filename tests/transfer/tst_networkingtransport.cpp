@@ -46,6 +46,8 @@ private slots:
     void redirectsOfPosts_data();
     void redirectsOfPosts();
     void stalledTransfers();
+    void handshakeFailuresRetried_data();
+    void handshakeFailuresRetried();
     void unknownCertificate();
     void uploadAndDownloadKeepUtf8Paths();
     void downloadFailures_data();
@@ -83,6 +85,7 @@ void TestNetworkingTransport::cleanup()
 {
     ETApplicationConfig::instance()->validateServerCertificate = true;
     ETNetworkingCurl::setIdleTimeoutForTests(0);
+    ETNetworkingCurl::setRetryPauseForTests(-1);
 }
 
 void TestNetworkingTransport::cleanupTestCase()
@@ -194,6 +197,29 @@ void TestNetworkingTransport::stalledTransfers()
     ETNetworkingCurl download(m_server->url(QStringLiteral("/uploads/stall-1?stall=0")));
     QCOMPARE(download.downloadToFile(target), 28);
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestNetworkingTransport::handshakeFailuresRetried_data()
+{
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("code");
+    QTest::newRow("four failures, then success") << 4 << 0;
+    QTest::newRow("five failures") << 5 << 3035;
+}
+
+void TestNetworkingTransport::handshakeFailuresRetried()
+{
+    QFETCH(int, refused);
+    QFETCH(int, code);
+    OrderServerProcess flaky({QStringLiteral("--refuse-handshakes"), QString::number(refused)});
+    QVERIFY(flaky.isListening());
+    ETNetworkingCurl::setRetryPauseForTests(0);
+    const LogCapture log;
+    LogCapture::clear();
+    const ETNetworkingAnswer answer = ETNetworking::instance()->sendRequest(
+        QStringLiteral("session_request"), QStringLiteral("<session_request/>"), flaky.controller());
+    QCOMPARE(answer.errorCode(), code);
+    QCOMPARE(LogCapture::text().count(QLatin1String("curl_error 35 (http_code 0), retrying...")), refused);
 }
 
 void TestNetworkingTransport::unknownCertificate()

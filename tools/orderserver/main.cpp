@@ -37,7 +37,10 @@ int main(int argc, char **argv)
                                          QStringLiteral("bytes"));
     const QCommandLineOption redirectOption(QStringLiteral("redirect"), QStringLiteral("Answer 302 to this address."),
                                             QStringLiteral("url"));
-    parser.addOptions({portOption, certsOption, foreignOption, statusOption, codeOption, delayOption, cutOption,
+    const QCommandLineOption refuseOption(QStringLiteral("refuse-handshakes"),
+                                          QStringLiteral("Close this many first connections before TLS begins."),
+                                          QStringLiteral("count"));
+    parser.addOptions({refuseOption, portOption, certsOption, foreignOption, statusOption, codeOption, delayOption, cutOption,
                        stallOption, redirectOption});
     parser.process(application);
 
@@ -52,6 +55,7 @@ int main(int argc, char **argv)
     const QDir certificates(parser.value(certsOption));
     options.certificateFile = certificates.filePath(certificateName + QStringLiteral(".crt"));
     options.keyFile = certificates.filePath(certificateName + QStringLiteral(".key"));
+    options.refusedHandshakes = parser.value(refuseOption).toInt();
     OrderServerSwitches &switches = options.switches;
     switches.status = parser.value(statusOption).toInt();
     switches.headCode = parser.value(codeOption).toInt();

@@ -8,6 +8,18 @@
 #include <QSslKey>
 #include <QTextStream>
 
+#include <unistd.h>
+
+void OrderServerSslServer::incomingConnection(qintptr descriptor)
+{
+    if (m_refused > 0) {
+        --m_refused;
+        ::close(int(descriptor));
+        return;
+    }
+    QSslServer::incomingConnection(descriptor);
+}
+
 OrderServer::OrderServer(const OrderServerOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
@@ -38,6 +50,7 @@ bool OrderServer::start()
     configuration.setPrivateKey(key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server.setSslConfiguration(configuration);
+    m_server.refuseHandshakes(m_options.refusedHandshakes);
     connect(&m_server, &QSslServer::pendingConnectionAvailable, this, &OrderServer::acceptConnections);
     connect(&m_server, &QSslServer::errorOccurred, this, [](QSslSocket *, QAbstractSocket::SocketError error) {
         QTextStream(stderr) << "orderserver: connection failed (" << int(error) << ")\n";

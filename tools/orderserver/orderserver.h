@@ -6,6 +6,21 @@
 #include <QObject>
 #include <QSslServer>
 
+// Closes the first connections at once, before any TLS, as a failing network would.
+class OrderServerSslServer : public QSslServer
+{
+    Q_OBJECT
+
+public:
+    void refuseHandshakes(int count) { m_refused = count; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    int m_refused = 0;
+};
+
 // The local order server: HTTPS on 127.0.0.1, one request per connection.
 //   POST .../controller   a request of the order protocol, answered from ZaroAnswers
 //   POST .../upload       a multipart form of "uplid" and the file "upload"
@@ -33,6 +48,6 @@ private:
     void acceptConnections();
 
     OrderServerOptions m_options;
-    QSslServer m_server;
+    OrderServerSslServer m_server;
     QHash<QString, QByteArray> m_uploads;
 };

@@ -24,6 +24,7 @@ struct OrderServerSwitches
 struct OrderServerOptions
 {
     quint16 port = 0;
+    int refusedHandshakes = 0; // the first connections are closed before TLS begins
     QString certificateFile;
     QString keyFile;
     OrderServerSwitches switches;
