@@ -1,12 +1,523 @@
 #include "transfer/etnetworkingcurl.h"
 
+#include "core/etapplicationconfig.h"
+#include "core/etplatformindependent.h"
+#include "core/etredaction.h"
+#include "core/etxmlbounds.h"
+#include "transfer/etnetworking.h"
+
 #include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+// Debug logs carry at most this much of a request or an answer.
+constexpr qsizetype curlDebugTextLimit = 8000;
+constexpr long curlConnectTimeoutSeconds = 30;
+constexpr long curlIdleTimeoutSeconds = 60;
+constexpr long curlPostTimeoutSeconds = 120;
+constexpr long curlFilePostTimeoutSeconds = 900;
+constexpr int curlAttempts = 5;
+// What a download answered with 404 gives, as callers have always been told.
+constexpr int curlDownloadNotFound = 76;
+
+std::atomic<long> curlIdleTimeoutOverride = 0;
+std::atomic<int> curlRetryPauseOverride = -1;
+
+QMutex curlTraceMutex;
+QString curlTraceFile;
+
+CURL *curlHandle(void *handle)
+{
+    return static_cast<CURL *>(handle);
+}
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+QString curlIsoTime()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+
+bool curlTraceKindIsTlsData(int kind)
+{
+    return kind == CURLINFO_SSL_DATA_IN || kind == CURLINFO_SSL_DATA_OUT;
+}
+
+} // namespace
+
+struct ETNetworkingCurlCallbacks
+{
+    static size_t answerWriter(char *data, size_t size, size_t count, void *object)
+    {
+        return static_cast<ETNetworkingCurl *>(object)->writeAnswer(data, size * count);
+    }
+
+    static size_t fileWriter(char *data, size_t size, size_t count, void *object)
+    {
+        return static_cast<ETNetworkingCurl *>(object)->writeDownload(data, size * count);
+    }
+
+    static int traceCallback(CURL *, curl_infotype kind, char *data, size_t size, void *object)
+    {
+        static_cast<ETNetworkingCurl *>(object)->trace(int(kind), data, size);
+        return 0;
+    }
+
+    static int progressCallback(void *object, curl_off_t downloadTotal, curl_off_t downloadNow,
+                                curl_off_t uploadTotal, curl_off_t uploadNow)
+    {
+        return static_cast<ETNetworkingCurl *>(object)->progressReport(downloadTotal, downloadNow, uploadTotal,
+                                                                        uploadNow);
+    }
+};
+
+ETNetworkingCurl::ETNetworkingCurl(const QString &url)
+{
+    init(url);
+}
+
+ETNetworkingCurl::ETNetworkingCurl(const QUrl &url)
+{
+    init(url.toString());
+}
+
+ETNetworkingCurl::~ETNetworkingCurl()
+{
+    if (m_handle)
+        curl_easy_cleanup(curlHandle(m_handle));
+    // Closing the connection leaves its last lines in the trace.
+    flushTrace();
+    curl_mime_free(static_cast<curl_mime *>(m_mime));
+    curl_slist_free_all(static_cast<curl_slist *>(m_headers));
+}
+
+void ETNetworkingCurl::init(const QString &url)
+{
+    const QString dataDirectory = ETPlatformIndependent::userDataDirectory();
+    {
+        QMutexLocker lock(&curlTraceMutex);
+        curlTraceFile = dataDirectory.isEmpty() ? QString() : dataDirectory + QStringLiteral("/network.log");
+        // The trace holds the newest connection only.
+        if (!curlTraceFile.isEmpty())
+            QFile::remove(curlTraceFile);
+    }
+
+    m_httpCode = 0;
+    m_cancel = false;
+    m_downloadFlag = false;
+    m_curlCode = 0;
+
+    initialiseCurlOnce();
+    m_handle = curl_easy_init();
+    if (!m_handle)
+        qFatal("**** cURL init failed ***");
+
+    CURL *handle = curlHandle(m_handle);
+    resetWriteTarget();
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &ETNetworkingCurlCallbacks::traceCallback);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves TLS.
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tovalin");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // The program's own proxy setting decides, not the environment of the process.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, curlConnectTimeoutSeconds);
+    const long idle = curlIdleTimeoutOverride > 0 ? curlIdleTimeoutOverride.load() : curlIdleTimeoutSeconds;
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idle);
+    // Always on, so that cancel() can end any transfer; the signal only once enabled.
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ETNetworkingCurlCallbacks::progressCallback);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    setCertificateChecking();
+
+    setUrl(url);
+}
+
+void ETNetworkingCurl::setCertificateChecking()
+{
+    CURL *handle = curlHandle(m_handle);
+    if (!ETApplicationConfig::instance()->validateServerCertificate) {
+        qWarning("ETNetworkingCurl::init: server certificates are NOT verified (-Y)");
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 1L);
+        return;
+    }
+
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The bundle adds to the system's trust store: libcurl keeps its default certificate
+    // folder when only the file is set.
+    const QString name = QStringLiteral("/ca-bundle.crt");
+    for (const QString &directory :
+         {ETPlatformIndependent::userDataDirectory(), ETPlatformIndependent::resourceDirectory()}) {
+        if (directory.isEmpty())
+            continue;
+        const QFileInfo bundle(directory + name);
+        if (!bundle.isFile())
+            continue;
+        qDebug() << "ETNetworkingCurl::init: enable peer certificate verification with" << bundle.filePath();
+        curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(bundle.filePath()).constData());
+        return;
+    }
+}
+
+void ETNetworkingCurl::setUrl(const QUrl &url)
+{
+    setUrl(url.toString());
+}
+
+void ETNetworkingCurl::setUrl(const QString &url)
+{
+    m_url = url;
+    resetWriteTarget();
+    // Percent-encoded UTF-8, so that any character of a path reaches the server.
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_URL, QUrl(url).toEncoded().constData());
+}
+
+void ETNetworkingCurl::setProxy(const QString &proxy)
+{
+    m_proxy = proxy;
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXY, proxy.toUtf8().constData());
+}
+
+void ETNetworkingCurl::setProxyPort(unsigned port)
+{
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXYPORT, long(port));
+}
+
+void ETNetworkingCurl::setProxyLogin(const QString &login, int mode)
+{
+    m_proxyLogin = login;
+    if (login.isEmpty())
+        return;
+    qDebug("curl proxy authentification mode: %d", mode);
+    if (mode != 0)
+        curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXYAUTH, long(mode));
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXYUSERPWD, login.toUtf8().constData());
+}
+
+void ETNetworkingCurl::enableProgress(int scale)
+{
+    m_progressScale = scale;
+    m_progressEnabled = true;
+}
+
+int ETNetworkingCurl::get(const QString &url)
+{
+    if (!url.isEmpty())
+        setUrl(url);
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_TIMEOUT, 0L);
+    return perform();
+}
+
+int ETNetworkingCurl::downloadToFile(const QFileInfo &file)
+{
+    return downloadToFile(file.absoluteFilePath());
+}
+
+int ETNetworkingCurl::downloadToFile(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << file.errorString();
+        m_curlCode = CURLE_WRITE_ERROR;
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cannot write the target file");
+        return m_curlCode;
+    }
+
+    CURL *handle = curlHandle(m_handle);
+    m_downloadFile = &file;
+    m_downloaded = 0;
+    m_downloadFlag = true;
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxDownloadBytes));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ETNetworkingCurlCallbacks::fileWriter);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    perform();
+    m_downloadFile = nullptr;
+    resetWriteTarget();
+
+    if (m_curlCode == CURLE_OK && m_httpCode == 404)
+        m_curlCode = curlDownloadNotFound;
+    else if (m_curlCode == CURLE_OK && m_httpCode >= 400)
+        m_curlCode = CURLE_HTTP_RETURNED_ERROR;
+    if (m_curlCode != CURLE_OK) {
+        file.cancelWriting();
+        return m_curlCode;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << file.errorString();
+        m_curlCode = CURLE_WRITE_ERROR;
+    }
+    return m_curlCode;
+}
+
+int ETNetworkingCurl::postString(const QString &text)
+{
+    CURL *handle = curlHandle(m_handle);
+    curl_slist_free_all(static_cast<curl_slist *>(m_headers));
+    m_headers = curl_slist_append(nullptr, "Content-Type: text/xml");
+    if (!m_headers)
+        qWarning("curl_slist_append failed!");
+
+    m_postBody = text.toUtf8();
+    qDebug().noquote() << "postString=>" + redactSecrets(text).left(curlDebugTextLimit);
+
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, m_postBody.constData());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_headers);
+    // A post never follows a redirect: its body would go wherever the answer points.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlPostTimeoutSeconds);
+    perform();
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(static_cast<curl_slist *>(m_headers));
+    m_headers = nullptr;
+
+    qDebug().noquote() << "postString result=>" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
+    return m_curlCode;
+}
+
+int ETNetworkingCurl::postFile(const QString &uplid, const QFileInfo &file, const QString &contentType)
+{
+    return postFile(uplid, file.absoluteFilePath(), contentType);
+}
+
+int ETNetworkingCurl::postFile(const QString &uplid, const QString &path, const QString &contentType)
+{
+    CURL *handle = curlHandle(m_handle);
+    curl_mime_free(static_cast<curl_mime *>(m_mime));
+    curl_mime *mime = curl_mime_init(handle);
+    m_mime = mime;
+
+    curl_mimepart *uplidPart = mime ? curl_mime_addpart(mime) : nullptr;
+    curl_mimepart *filePart = mime ? curl_mime_addpart(mime) : nullptr;
+    bool built = uplidPart && filePart && curl_mime_name(uplidPart, "uplid") == CURLE_OK
+        && curl_mime_data(uplidPart, uplid.toUtf8().constData(), CURL_ZERO_TERMINATED) == CURLE_OK
+        && curl_mime_name(filePart, "upload") == CURLE_OK
+        && curl_mime_type(filePart, contentType.toUtf8().constData()) == CURLE_OK;
+    if (built) {
+        const CURLcode fileResult = curl_mime_filedata(filePart, QFile::encodeName(path).constData());
+        if (fileResult == CURLE_READ_ERROR) {
+            m_curlCode = CURLE_READ_ERROR;
+            qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cannot read the file to upload");
+            qWarning().noquote() << "ETNetworkingCurl::postFile: cannot read" << path;
+            return m_curlCode;
+        }
+        built = fileResult == CURLE_OK;
+    }
+    if (!built) {
+        m_curlCode = CURLE_FUNCTION_NOT_FOUND;
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "formadd() failed");
+        return m_curlCode;
+    }
+
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlFilePostTimeoutSeconds);
+    perform();
+    qDebug().noquote() << "postFile result=" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
+    return m_curlCode;
+}
+
+int ETNetworkingCurl::performWithReconnect(Operation operation, const QString &argument)
+{
+    int code = (this->*operation)(argument);
+    if (code == CURLE_OK)
+        return code;
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT) {
+        const bool connected = ETPlatformIndependent::instance()->connectToInternet();
+        m_answer.clear();
+        if (connected)
+            code = (this->*operation)(argument);
+    }
+    return code;
+}
+
+QString ETNetworkingCurl::errorBuffer() const
+{
+    return QString::fromLatin1(m_errorBuffer);
+}
+
+QDomDocument ETNetworkingCurl::answerDocument() const
+{
+    // Older protocols answered in Latin-1 whatever the declaration said.
+    const ETXmlParseResult parsed = ETNetworking::protocolNumber() > 15
+        ? parseBoundedXml(m_answer)
+        : parseBoundedXml(QString::fromLatin1(m_answer));
+    switch (parsed.status) {
+    case ETXmlParseResult::Parsed:
+        return parsed.document;
+    case ETXmlParseResult::Refused:
+        qWarning().noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "refused:" << parsed.refusal;
+        break;
+    case ETXmlParseResult::Malformed:
+        qDebug().noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "does not parse:"
+                           << parsed.errorMessage << parsed.errorLine << parsed.errorColumn;
+        break;
+    }
+    return QDomDocument();
+}
+
+int ETNetworkingCurl::perform()
+{
+    CURL *handle = curlHandle(m_handle);
+    m_answer.clear();
+    m_answerRefused = false;
+    qDebug().noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
+
+    for (int attempt = 1; attempt <= curlAttempts; ++attempt) {
+        m_errorBuffer[0] = '\0';
+        m_curlCode = curl_easy_perform(handle);
+        flushTrace();
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &m_httpCode);
+        if (m_curlCode != CURLE_SSL_CONNECT_ERROR && m_curlCode != CURLE_RECV_ERROR)
+            break;
+        qWarning("    curl_error %d (http_code %ld), retrying...", m_curlCode, m_httpCode);
+        const int pause = curlRetryPauseOverride;
+        sleepMilliseconds(pause >= 0 ? pause : 1000);
+    }
+
+    qDebug("<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
+           m_curlCode != CURLE_OK ? m_errorBuffer : "");
+    qDebug().noquote() << "<<    time finish=" + curlIsoTime();
+    return m_curlCode;
+}
 
 void ETNetworkingCurl::addProxyAuthenticationModes(QComboBox *box)
 {
     box->addItem(tr("Basic", "Note: Proxy Authentification Mode"), int(CURLAUTH_BASIC));
     box->addItem(tr("Digest", "Note: Proxy Authentification Mode"), int(CURLAUTH_DIGEST));
     box->addItem(tr("NTLM", "Note: Proxy Authentification Mode"), int(CURLAUTH_NTLM));
+}
+
+QString ETNetworkingCurl::traceFileName()
+{
+    QMutexLocker lock(&curlTraceMutex);
+    return curlTraceFile;
+}
+
+void ETNetworkingCurl::setIdleTimeoutForTests(int seconds)
+{
+    curlIdleTimeoutOverride = seconds;
+}
+
+void ETNetworkingCurl::setRetryPauseForTests(int milliseconds)
+{
+    curlRetryPauseOverride = milliseconds;
+}
+
+void ETNetworkingCurl::cancel()
+{
+    m_cancel = true;
+}
+
+void ETNetworkingCurl::resetWriteTarget()
+{
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_WRITEFUNCTION, &ETNetworkingCurlCallbacks::answerWriter);
+    curl_easy_setopt(curlHandle(m_handle), CURLOPT_WRITEDATA, this);
+}
+
+size_t ETNetworkingCurl::writeAnswer(const char *data, size_t bytes)
+{
+    if (m_answer.size() + qint64(bytes) > maxAnswerBytes) {
+        if (!m_answerRefused)
+            qWarning().noquote() << "ETNetworkingCurl: answer of" << m_url << "refused: larger than" << maxAnswerBytes
+                                 << "bytes";
+        m_answerRefused = true;
+        return 0;
+    }
+    m_answer.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+size_t ETNetworkingCurl::writeDownload(const char *data, size_t bytes)
+{
+    // The size the server announced was checked already; this holds when it lied.
+    if (m_downloaded + qint64(bytes) > m_maxDownloadBytes) {
+        qWarning().noquote() << "ETNetworkingCurl: download of" << m_url << "refused: larger than"
+                             << m_maxDownloadBytes << "bytes";
+        return 0;
+    }
+    if (m_downloadFile->write(data, qint64(bytes)) != qint64(bytes))
+        return 0;
+    m_downloaded += qint64(bytes);
+    return bytes;
+}
+
+void ETNetworkingCurl::trace(int kind, const char *data, size_t size)
+{
+    if (size == 0)
+        return;
+    QString text = QString::fromLatin1(data, qsizetype(size));
+    if (kind == CURLINFO_TEXT)
+        text += QLatin1Char('\n');
+    // TLS records are written at once; the text around them is collected per kind, so that
+    // a secret split over several chunks is redacted as a whole.
+    if (curlTraceKindIsTlsData(kind)) {
+        appendToTrace(redactSecrets(text));
+        return;
+    }
+    if (kind != m_pendingTraceKind)
+        flushTrace();
+    m_pendingTraceKind = kind;
+    m_pendingTrace += text;
+}
+
+void ETNetworkingCurl::flushTrace()
+{
+    if (!m_pendingTrace.isEmpty())
+        appendToTrace(redactSecrets(m_pendingTrace));
+    m_pendingTrace.clear();
+    m_pendingTraceKind = -1;
+}
+
+int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal, qint64 uploadNow)
+{
+    if (m_progressEnabled) {
+        const qint64 total = m_downloadFlag ? downloadTotal : uploadTotal;
+        const qint64 done = m_downloadFlag ? downloadNow : uploadNow;
+        const int step = total > 0 ? int(m_progressScale / double(total) * double(done)) : 0;
+        qDebug() << "ETNetworkingCurl::progressCallback step: " << step;
+        emit progress(step);
+    }
+    if (m_cancel) {
+        qDebug("##### ETNetworkingCurl::progressCallback() cancelling #####");
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    return 0;
+}
+
+bool ETNetworkingCurl::appendToTrace(const QString &text)
+{
+    QMutexLocker lock(&curlTraceMutex);
+    if (curlTraceFile.isEmpty())
+        return false;
+    QFile file(curlTraceFile);
+    if (QFileInfo(curlTraceFile).isSymLink())
+        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    return file.write(text.toUtf8()) >= 0;
 }

@@ -1,17 +1,132 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QByteArray>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QObject>
+#include <QSaveFile>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
 
 class QComboBox;
 
-// The order protocol's HTTP client over libcurl. So far only what the network settings
-// page needs of it: the proxy authentication methods it can use.
-class ETNetworkingCurl
+// One HTTP or HTTPS transfer over libcurl: posts protocol texts as text/xml, uploads files
+// as multipart forms, downloads into files, reports progress, keeps the answer bytes and
+// writes libcurl's trace, redacted, into "network.log" of the per-user data directory.
+//
+// The server certificate and host name are always checked, against the system's trust
+// store and the "ca-bundle.crt" of the per-user data directory or else of the resource
+// directory; only option -Y turns the check off, with a warning in the log. Posts follow
+// no redirect; downloads follow redirects to https only. A transfer gives up when it
+// cannot connect within 30 s or receives nothing for 60 s (code 28); posts also end after
+// 120 s, file posts after 900 s.
+//
+// A connection belongs to the thread that made it and is used for one request; only
+// cancel() may be called from another thread.
+class ETNetworkingCurl : public QObject
 {
-    Q_DECLARE_TR_FUNCTIONS(ETNetworkingCurl)
+    Q_OBJECT
 
 public:
+    // Largest answer kept in memory; a longer one ends the transfer with code 23.
+    static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    // Largest download written into a file unless setMaxDownloadBytes() says otherwise.
+    static constexpr qint64 defaultMaxDownloadBytes = qint64(4) * 1024 * 1024 * 1024;
+
+    explicit ETNetworkingCurl(const QString &url);
+    explicit ETNetworkingCurl(const QUrl &url);
+    ~ETNetworkingCurl() override;
+
+    virtual void setUrl(const QUrl &url);
+    virtual void setUrl(const QString &url);
+    // Host and port joined by a colon; an empty text means no proxy.
+    virtual void setProxy(const QString &proxy);
+    virtual void setProxyPort(unsigned port);
+    // "user:password"; mode is libcurl's authentication bit (0 leaves libcurl's default).
+    virtual void setProxyLogin(const QString &login, int mode);
+    // The progress signal then reports steps from 0 to `scale` for the whole transfer.
+    virtual void enableProgress(int scale);
+    // A non-empty url becomes the address; the answer is kept. Returns the transfer code.
+    virtual int get(const QString &url = QString());
+    // Downloads the address into the file, which is replaced only when the whole download
+    // arrived. 76 for an answer 404, 22 for another HTTP error, 23 when the file cannot be
+    // written or the download exceeds its bound.
+    virtual int downloadToFile(const QFileInfo &file);
+    virtual int downloadToFile(const QString &path);
+    // Posts the text in UTF-8 as text/xml. Returns the transfer code.
+    virtual int postString(const QString &text);
+    // Posts a form of "uplid" and the file as "upload". 26 when the file cannot be read,
+    // 41 when the form cannot be built.
+    virtual int postFile(const QString &uplid, const QFileInfo &file, const QString &contentType);
+    virtual int postFile(const QString &uplid, const QString &path, const QString &contentType);
+    using Operation = int (ETNetworkingCurl::*)(const QString &);
+    // Runs the operation; after a failure to resolve or connect (5, 6, 7) it asks the
+    // platform once to connect to the Internet and repeats when that made a connection.
+    virtual int performWithReconnect(Operation operation, const QString &argument);
+    virtual long httpCode() const { return m_httpCode; }
+    virtual int curlCode() const { return m_curlCode; }
+    virtual QString errorBuffer() const;
+    virtual QByteArray responseData() const { return m_answer; }
+    // The answer parsed within the XML bounds; an empty document when it does not parse.
+    virtual QDomDocument answerDocument() const;
+
+    // One transfer with the options set so far.
+    int perform();
+    void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    QString url() const { return m_url; }
+
     // Adds "Basic", "Digest" and "NTLM" with libcurl's bits for them (1, 2 and 8) as item
     // data; the chosen bit becomes the proxy authentication mode setting.
     static void addProxyAuthenticationModes(QComboBox *box);
+    // The trace file of the newest connection; empty before the first one.
+    static QString traceFileName();
+
+    // Test-only: seconds without data after which a transfer ends (60 normally; 0 restores it).
+    static void setIdleTimeoutForTests(int seconds);
+    // Test-only: milliseconds between attempts after codes 35 and 56 (1000 normally; -1 restores it).
+    static void setRetryPauseForTests(int milliseconds);
+
+signals:
+    void progress(int step);
+
+public slots:
+    void cancel();
+
+private:
+    // libcurl's callbacks, with libcurl's own types.
+    friend struct ETNetworkingCurlCallbacks;
+
+    void init(const QString &url);
+    void setCertificateChecking();
+    void resetWriteTarget();
+    size_t writeAnswer(const char *data, size_t bytes);
+    size_t writeDownload(const char *data, size_t bytes);
+    void trace(int kind, const char *data, size_t size);
+    void flushTrace();
+    int progressReport(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal, qint64 uploadNow);
+    static bool appendToTrace(const QString &text);
+
+    void *m_handle = nullptr;  // CURL *
+    void *m_mime = nullptr;    // curl_mime *
+    void *m_headers = nullptr; // curl_slist *
+    QString m_url;
+    QString m_proxy;
+    QString m_proxyLogin;
+    long m_httpCode = 0;
+    int m_curlCode = 0;
+    char m_errorBuffer[256] = {};
+    QByteArray m_answer;
+    QByteArray m_postBody;
+    bool m_answerRefused = false;
+    QSaveFile *m_downloadFile = nullptr;
+    qint64 m_downloaded = 0;
+    qint64 m_maxDownloadBytes = defaultMaxDownloadBytes;
+    double m_progressScale = 0;
+    bool m_progressEnabled = false;
+    bool m_downloadFlag = false;
+    std::atomic<bool> m_cancel = false;
+    int m_pendingTraceKind = -1;
+    QString m_pendingTrace;
 };

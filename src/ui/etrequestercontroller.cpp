@@ -35,6 +35,7 @@ QMessageBox::Icon toQtIcon(int icon)
     switch (icon) {
     case ETRequesterController::Information: return QMessageBox::Information;
     case ETRequesterController::Warning: return QMessageBox::Warning;
+    case ETRequesterController::Critical: return QMessageBox::Critical;
     case ETRequesterController::Question: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
     }

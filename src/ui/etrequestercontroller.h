@@ -25,7 +25,7 @@ class ETRequesterController : public QObject
 
 public:
     enum Button { NoButton = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4, Retry = 6, Default = 0x100 };
-    enum Icon { Information = 1, Warning = 2, Question = 4 };
+    enum Icon { Information = 1, Warning = 2, Critical = 3, Question = 4 };
 
     struct Box {
         QString title;

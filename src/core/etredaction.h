@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The one redaction every log of protocol traffic goes through: the debug log, the trace
+// "network.log" and the order log. Masked are the texts of the elements "pwd", "password",
+// "sec_answer" and "ocsid"; of "cc_number" and "debit_account_number" only the last four
+// digits stay; the text of "cc_validation_code" is removed; the values of the headers
+// "Authorization" and "Proxy-Authorization" are masked. An element whose end tag is missing
+// (a text cut short) is masked to the end of the text, so a cut never leaks a secret.
+QString redactSecrets(const QString &text);

@@ -1,0 +1,375 @@
+#include "transfer/etnetworking.h"
+
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "core/etredaction.h"
+#include "core/etxmlconfig.h"
+#include "transfer/etnetworkingcurl.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace {
+
+// Appended to a bare server name without a dot.
+const char networkingDomainSuffix[] = ".lumo-color.example";
+// Files of one second beyond this many are not written.
+constexpr int orderLogNamesPerSecond = 1000;
+
+QMutex networkingProtocolMutex;
+QString networkingProtocolVersion;
+bool networkingProtocolRead = false;
+
+// The application's cursor belongs to the GUI thread; the upload thread sends without it.
+class ETNetworkingWaitCursor
+{
+public:
+    ETNetworkingWaitCursor()
+        : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                  && QThread::currentThread() == QCoreApplication::instance()->thread())
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ETNetworkingWaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    ETNetworkingWaitCursor(const ETNetworkingWaitCursor &) = delete;
+    ETNetworkingWaitCursor &operator=(const ETNetworkingWaitCursor &) = delete;
+
+private:
+    bool m_shown;
+};
+
+void appendOrderLogInt32(QByteArray &bytes, quint32 value)
+{
+    bytes.append(char(value >> 24));
+    bytes.append(char(value >> 16));
+    bytes.append(char(value >> 8));
+    bytes.append(char(value));
+}
+
+} // namespace
+
+ETNetworking *ETNetworking::instance()
+{
+    static ETNetworking *const networking = new ETNetworking;
+    return networking;
+}
+
+void ETNetworking::resetForTests()
+{
+    {
+        QMutexLocker lock(&networkingProtocolMutex);
+        networkingProtocolVersion.clear();
+        networkingProtocolRead = false;
+    }
+    ETNetworking *networking = instance();
+    networking->resetError();
+    networking->m_cancelled = false;
+    networking->m_lastErrorText.clear();
+}
+
+QString ETNetworking::buildServerUrl(const QString &base, const QString &suffix)
+{
+    QString url = base;
+    if (!base.startsWith(QLatin1String("http://")) && !base.startsWith(QLatin1String("https://"))) {
+        QString host = base;
+        if (!host.contains(QLatin1Char('.')))
+            host += QLatin1String(networkingDomainSuffix);
+        url = QStringLiteral("https://") + host + QStringLiteral("/zaro%p/") + suffix;
+    }
+    static const QRegularExpression majorMinor(QStringLiteral("(\\d+\\.\\d+)"));
+    QString version = protocolVersion();
+    const QRegularExpressionMatch match = majorMinor.match(version);
+    if (match.hasMatch())
+        version = match.captured(1);
+    return url.replace(QLatin1String("%p"), version);
+}
+
+QString ETNetworking::controllerUrl(const QString &base)
+{
+    return buildServerUrl(base, QStringLiteral("controller"));
+}
+
+QString ETNetworking::dtdUrl(const QString &base)
+{
+    return buildServerUrl(base, QStringLiteral("dtd"));
+}
+
+QString ETNetworking::protocolVersion()
+{
+    QMutexLocker lock(&networkingProtocolMutex);
+    if (!networkingProtocolRead) {
+        networkingProtocolVersion = ETApplicationConfig::instance()->protocol();
+        networkingProtocolRead = true;
+    }
+    return networkingProtocolVersion;
+}
+
+int ETNetworking::protocolNumber()
+{
+    // The dot matches any character, as it always did.
+    static const QRegularExpression wholeVersion(QStringLiteral("\\A(\\d+).(\\d+)\\z"));
+    const QRegularExpressionMatch match = wholeVersion.match(protocolVersion());
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toInt() * 10 + match.captured(2).toInt();
+}
+
+QString ETNetworking::serverChoice(int index)
+{
+    // The list the last server choice saved, else one that came with the resources.
+    const QString name = QStringLiteral("zaro_servers.xml");
+    QFileInfo file(ETPlatformIndependent::userDataDirectory() + QLatin1Char('/') + name);
+    if (!file.exists())
+        file = QFileInfo(ETPlatformIndependent::instance()->resolvePath(name, true));
+    QDomElement list;
+    if (file.isFile())
+        list = readXmlFile(file);
+    else
+        qWarning("zaro_servers.xml not found, using default");
+
+    int counted = 0;
+    for (QDomElement server = list.firstChildElement(); !server.isNull(); server = server.nextSiblingElement()) {
+        const QString url = childText(server, QStringLiteral("url"));
+        if (url.isEmpty())
+            continue;
+        if (counted++ == index) {
+            ETConfigNetwork::instance()->setServerDtd(childText(server, QStringLiteral("dtd_url")));
+            return url;
+        }
+    }
+
+    if (index != 0 && index != 1)
+        return QString();
+    const QDomElement builtIn = ETApplicationConfig::instance()->element(QStringLiteral("zaro_servers")).toElement();
+    QDomElement server = builtIn.firstChildElement();
+    for (int i = 0; i < index && !server.isNull(); ++i)
+        server = server.nextSiblingElement();
+    if (server.isNull())
+        return QString();
+    ETConfigNetwork::instance()->setServerDtd(dtdUrl(childText(server, QStringLiteral("dtd_url"))));
+    return controllerUrl(childText(server, QStringLiteral("url")));
+}
+
+QString ETNetworking::requestHeader(const QString &root)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"")
+        + ETConfigNetwork::instance()->serverDtd + QLatin1Char('/') + root + QStringLiteral(".dtd\">\n\n");
+}
+
+QString ETNetworking::buildRequest(const QString &root, const QString &body)
+{
+    return requestHeader(root) + body;
+}
+
+ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUrl)
+{
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString base = baseServerUrl.isEmpty() ? network->serverUrl : baseServerUrl;
+    qDebug().noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + base;
+    auto *connection = new ETNetworkingCurl(base);
+    const QString proxy = network->proxy();
+    if (!proxy.isEmpty())
+        connection->setProxy(proxy);
+    if (network->useProxyAuthentication())
+        connection->setProxyLogin(network->proxyLogin() + QLatin1Char(':') + network->proxyPassword(),
+                                  network->httpProxyAuthMode);
+    return connection;
+}
+
+QDomDocument ETNetworking::send(const QString &root, const QString &body, const QString &serverUrl)
+{
+    const QString text = buildRequest(root, body);
+    const ETNetworkingWaitCursor cursor;
+    m_error.clear();
+    bool reconnectTried = false;
+    QDomDocument result;
+    bool repeat = false;
+    do {
+        repeat = false;
+        std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(serverUrl));
+        {
+            QMutexLocker lock(&m_inFlightMutex);
+            m_inFlight = connection.get();
+        }
+        const int code = connection->postString(text);
+        if (code == 0 && connection->httpCode() >= 300) {
+            m_error.raise(3000 + int(connection->httpCode()));
+        } else if (code == 0) {
+            const QDomDocument answer = connection->answerDocument();
+            if (answerRoot(answer).firstChildElement(QStringLiteral("head")).isNull()) {
+                qWarning().noquote() << "ETNetworking::send: the answer of" << connection->url() << "to" << root
+                                     << "has no readable head";
+                m_error.raise(unreadableAnswerCode);
+            } else {
+                result = answer;
+            }
+        } else if ((code == 5 || code == 6 || code == 7) && !reconnectTried) {
+            reconnectTried = true;
+            repeat = ETPlatformIndependent::instance()->connectToInternet();
+            if (!repeat)
+                m_error.raise(3000 + code);
+        } else {
+            m_error.raise(3000 + code);
+        }
+        QMutexLocker lock(&m_inFlightMutex);
+        m_inFlight = nullptr;
+    } while (repeat);
+    return result;
+}
+
+ETNetworkingAnswer ETNetworking::sendRequest(const QString &root, const QString &body, const QString &serverUrl)
+{
+    const QDomDocument document = send(root, body, serverUrl);
+    if (document.isNull())
+        return ETNetworkingAnswer(errorCode());
+    return ETNetworkingAnswer(document);
+}
+
+QDomElement ETNetworking::answerRoot(const QDomDocument &document)
+{
+    return document.lastChild().toElement();
+}
+
+void ETNetworking::readHeadError(const QDomDocument &document)
+{
+    if (document.isNull())
+        return;
+    const QDomElement head = answerRoot(document).firstChildElement(QStringLiteral("head"));
+    m_error.raise(childText(head, QStringLiteral("errorcode")).trimmed().toInt());
+}
+
+QString ETNetworking::headErrorText(const QDomDocument &document)
+{
+    m_lastErrorText = childText(answerRoot(document).firstChildElement(QStringLiteral("head")), QStringLiteral("errortext"));
+    return m_lastErrorText;
+}
+
+QDomElement ETNetworking::answerContent(const QDomDocument &document)
+{
+    readHeadError(document);
+    headErrorText(document);
+    return answerRoot(document).firstChildElement(QStringLiteral("content"));
+}
+
+QString ETNetworking::childText(const QDomNode &node, const QString &name)
+{
+    return node.firstChildElement(name).text();
+}
+
+void ETNetworking::resetError()
+{
+    m_error = ETNetworkingError();
+    m_uploadedBytes = 0;
+}
+
+bool ETNetworking::writeOrderDeclaration(const QString &declaration)
+{
+    // One byte per character, "?" for a character outside Latin-1, as the log always held.
+    const QByteArray text = redactSecrets(declaration).toLatin1();
+    const QString directory = orderLogDirectory();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString base = directory + QStringLiteral("/order_") + stamp;
+
+    QFile file;
+    bool opened = false;
+    if (!directory.isEmpty() && QDir().mkpath(directory)) {
+        QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A second declaration within the same second gets a counter instead of replacing
+        // the first one.
+        for (int counter = 0; counter < orderLogNamesPerSecond && !opened; ++counter) {
+            file.setFileName(counter == 0 ? base : base + QLatin1Char('_') + QString::number(counter));
+            opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    if (!opened) {
+        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot open " + base;
+        return false;
+    }
+
+    const auto *textBytes = reinterpret_cast<const Bytef *>(text.constData());
+    const uLong textChecksum = adler32(adler32(0L, Z_NULL, 0), textBytes, uInt(text.size()));
+    QByteArray compressed(qsizetype(compressBound(uLong(text.size()))), Qt::Uninitialized);
+    uLongf compressedSize = uLongf(compressed.size());
+    const bool compressedOk = compress2(reinterpret_cast<Bytef *>(compressed.data()), &compressedSize, textBytes,
+                                        uLong(text.size()), 9)
+        == Z_OK;
+    compressed.truncate(qsizetype(compressedSize));
+    const uLong compressedChecksum =
+        adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(compressed.constData()), uInt(compressed.size()));
+
+    QByteArray record("KVRZ");
+    appendOrderLogInt32(record, quint32(compressed.size()));
+    record += compressed;
+    appendOrderLogInt32(record, quint32(compressedChecksum));
+    appendOrderLogInt32(record, quint32(text.size()));
+    appendOrderLogInt32(record, quint32(textChecksum));
+    if (!compressedOk || file.write(record) != record.size() || !file.flush()) {
+        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot write " + file.fileName();
+        file.remove();
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+QString ETNetworking::orderLogDirectory()
+{
+    const QString directory = ETPlatformIndependent::userDataDirectory();
+    return directory.isEmpty() ? QString() : directory + QStringLiteral("/orderlog");
+}
+
+QString ETNetworking::networkLogPath()
+{
+    const QString directory = ETPlatformIndependent::userDataDirectory();
+    return directory.isEmpty() ? QString() : directory + QStringLiteral("/network.log");
+}
+
+QString ETNetworking::readNetworkLog()
+{
+    const QString path = networkLogPath();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    if (info.size() > maxNetworkLogBytes) {
+        qWarning().noquote() << "ETNetworking::readNetworkLog:" << path << "is larger than" << maxNetworkLogBytes << "bytes";
+        return QString();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.read(maxNetworkLogBytes));
+}
+
+void ETNetworking::abort()
+{
+    QMutexLocker lock(&m_inFlightMutex);
+    if (m_inFlight)
+        m_inFlight->cancel();
+}
+
+void ETNetworking::setCancelled(bool cancelled)
+{
+    m_cancelled = cancelled;
+}
+
+void ETNetworking::setCancelled()
+{
+    m_cancelled = true;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "transfer/etnetworkinganswer.h"
+#include "transfer/etnetworkingerror.h"
+
+#include <QDomDocument>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class ETNetworkingCurl;
+class QWidget;
+
+// The client of the order protocol: every request leaves the program here. It puts the XML
+// envelope in front of a request document, posts it through a fresh connection, reads the
+// answer and keeps every failure as a code on its error record. Nothing throws.
+//
+// Requests never overlap: the GUI thread sends the dialogs' requests, the upload thread
+// sends while the GUI thread waits. abort() and setCancelled() come from the GUI thread
+// during a transfer of the upload thread and only set flags.
+class ETNetworking : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A failed parse or an answer without "head" is an error with this code.
+    static constexpr int unreadableAnswerCode = 1014;
+    // Largest "network.log" that readNetworkLog() reads.
+    static constexpr qint64 maxNetworkLogBytes = 16 * 1024 * 1024;
+
+    static ETNetworking *instance();
+    // Test-only: forgets the protocol version read so far and renews the error record.
+    static void resetForTests();
+
+    // A base starting with "http://" or "https://" is used as it is; a bare host name gets
+    // "https://", the service's domain when it has no ".", "/zaro%p/" and the suffix. Every
+    // "%p" becomes the protocol version's first "major.minor".
+    static QString buildServerUrl(const QString &base, const QString &suffix);
+    static QString controllerUrl(const QString &base);
+    static QString dtdUrl(const QString &base);
+    // The protocol version of the configuration (option -P), read once.
+    static QString protocolVersion();
+    // major * 10 + minor when the whole version is "major.minor", else -1.
+    static int protocolNumber();
+    // The controller address of the index-th server of "zaro_servers.xml"; its DTD base
+    // becomes ServerDTD. Without such a server, index 0 and 1 give the built-in servers of
+    // "default.xml"; other indexes give an empty text.
+    QString serverChoice(int index);
+
+    // Declaration and document type line of a request with that root.
+    static QString requestHeader(const QString &root);
+    static QString buildRequest(const QString &root, const QString &body);
+    // A new connection for the server (ServerURL when empty) with the configured proxy;
+    // owned by the caller.
+    ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl);
+    // The answer document, or a null document with the failure on the error record.
+    QDomDocument send(const QString &root, const QString &body, const QString &serverUrl);
+    // The answer of the request; an empty server address means ServerURL.
+    ETNetworkingAnswer sendRequest(const QString &root, const QString &body, const QString &serverUrl = QString());
+
+    void readHeadError(const QDomDocument &document);
+    QString headErrorText(const QDomDocument &document);
+    QDomElement answerContent(const QDomDocument &document);
+    static QString childText(const QDomNode &node, const QString &name);
+    QString lastErrorText() const { return m_lastErrorText; }
+
+    bool hasError() const { return m_error.isError(); }
+    int errorCode() const { return m_error.code(); }
+    void raiseError(int code) { m_error.raise(code); }
+    QString errorText() const { return m_error.text(); }
+    bool showErrorDialog(QWidget *parent = nullptr) const { return m_error.showDialog(parent); }
+    // A new error record with code 0; the uploaded bytes start again at 0.
+    void resetError();
+    qint64 uploadedBytes() const { return m_uploadedBytes; }
+    bool isCancelled() const { return m_cancelled; }
+
+    // Keeps the declaration, redacted and compressed, as a new file of the folder
+    // "orderlog" in the per-user data directory. False when it could not be written.
+    bool writeOrderDeclaration(const QString &declaration);
+    // "orderlog" in the per-user data directory.
+    static QString orderLogDirectory();
+
+    static QString networkLogPath();
+    // The whole trace; empty when it cannot be read or is larger than its bound.
+    static QString readNetworkLog();
+
+public slots:
+    void abort();
+    void setCancelled(bool cancelled);
+    void setCancelled();
+
+private:
+    ETNetworking() = default;
+
+    static QDomElement answerRoot(const QDomDocument &document);
+
+    qint64 m_uploadedBytes = 0;
+    ETNetworkingError m_error;
+    // Guards the pointer, not the connection: abort() comes from another thread.
+    QMutex m_inFlightMutex;
+    ETNetworkingCurl *m_inFlight = nullptr;
+    QString m_lastErrorText;
+    std::atomic<bool> m_cancelled = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QString>
+
+class QWidget;
+
+// One error code of the order protocol with its German message and the dialog that shows
+// it. Codes come from the head of a server answer (below 3000), from the transport
+// (3000 + libcurl result, 3000 + HTTP status of 300 or more) and from the program itself
+// (2000 list file not writable, 5000 no server reachable, 7777 nothing sent). 0 is no error.
+class ETNetworkingError
+{
+    Q_DECLARE_TR_FUNCTIONS(ETNetworkingError)
+
+public:
+    explicit ETNetworkingError(int code = 0);
+
+    // Stores the code and logs it.
+    void raise(int code);
+    int code() const { return m_code; }
+    void clear() { m_code = 0; }
+    // 0 no error, 1 unrecoverable, 2 program error, 3 wrong data, 4 remote system,
+    // 5 no connection, 6 try again, 7 order declaration or transport error.
+    int category() const;
+    static int categoryOf(int code);
+    bool isError() const { return category() != 0; }
+
+    // The message, always ending in " [code]".
+    QString text() const;
+    // Shows the message through the requester; true when the user wants to try again.
+    bool showDialog(QWidget *parent = nullptr) const;
+
+    static QString richText(const QString &text);
+
+private:
+    QString m_longHint;
+    QString m_shortHint;
+    int m_code = 0;
+    QMap<int, QString> m_categoryTexts;
+    QMap<int, QString> m_codeTexts;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/etplatformindependent.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+// A local order server of the test's own on a free loopback port, ended with the object.
+class OrderServerProcess
+{
+public:
+    explicit OrderServerProcess(const QStringList &arguments = {})
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
+                        QStringList{QStringLiteral("--certs"), certificateFolder()} + arguments);
+        // The server prints its port once it accepts connections.
+        while (m_port == 0 && m_process.waitForReadyRead(10000)) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
+                    .match(QString::fromLatin1(m_process.readAllStandardOutput()));
+            if (match.hasMatch())
+                m_port = match.captured(1).toUShort();
+        }
+    }
+    ~OrderServerProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    OrderServerProcess(const OrderServerProcess &) = delete;
+    OrderServerProcess &operator=(const OrderServerProcess &) = delete;
+
+    bool isListening() const { return m_port != 0; }
+    QString url(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    // The controller address for protocol 2.0 with the request switches as query.
+    QString controller(const QString &query = QString()) const
+    {
+        return url(QStringLiteral("/zaro2.0/controller")) + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+    }
+
+    static QString certificateFolder() { return QStringLiteral(LUMO_ORDERSERVER_CERTS); }
+    // Makes the test CA trusted, as the start script does for the user.
+    static bool installCaBundle()
+    {
+        const QString bundle = ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt");
+        QFile::remove(bundle);
+        return QFile::copy(certificateFolder() + QStringLiteral("/ca.crt"), bundle);
+    }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// Everything the program logs while it exists (what would reach stderr), kept instead.
+class LogCapture
+{
+public:
+    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    static QString text()
+    {
+        QMutexLocker lock(&mutex());
+        return lines().join(QLatin1Char('\n'));
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        lines().clear();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&mutex());
+        lines().append(message);
+    }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex captureMutex;
+        return captureMutex;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};

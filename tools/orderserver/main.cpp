@@ -1,0 +1,74 @@
+// The local order server: speaks the server side of the order protocol over HTTPS on
+// 127.0.0.1, for tests, benchmarks and trying the program out. Prints the line
+// "listening on 127.0.0.1:<port>" once it accepts connections.
+
+#include "orderserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Local order server. Switches apply to every request; the query of a request's address "
+        "(status, code, delay, cut, stall, redirect, body, fill) overrides them for that request."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption certsOption(QStringLiteral("certs"),
+                                         QStringLiteral("Folder made by make-test-certs.sh."), QStringLiteral("folder"));
+    const QCommandLineOption foreignOption(QStringLiteral("foreign-certificate"),
+                                           QStringLiteral("Present the certificate of the CA nobody trusts."));
+    const QCommandLineOption statusOption(QStringLiteral("status"), QStringLiteral("Answer with this HTTP status."),
+                                          QStringLiteral("status"));
+    const QCommandLineOption codeOption(QStringLiteral("code"), QStringLiteral("Error code in every answer's head."),
+                                        QStringLiteral("code"));
+    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Milliseconds before each answer."),
+                                         QStringLiteral("ms"));
+    const QCommandLineOption cutOption(QStringLiteral("cut"),
+                                       QStringLiteral("Close the connection after this many bytes of the answer."),
+                                       QStringLiteral("bytes"));
+    const QCommandLineOption stallOption(QStringLiteral("stall"),
+                                         QStringLiteral("Send this many bytes of the body, then nothing more."),
+                                         QStringLiteral("bytes"));
+    const QCommandLineOption redirectOption(QStringLiteral("redirect"), QStringLiteral("Answer 302 to this address."),
+                                            QStringLiteral("url"));
+    const QCommandLineOption refuseOption(QStringLiteral("refuse-handshakes"),
+                                          QStringLiteral("Close this many first connections before TLS begins."),
+                                          QStringLiteral("count"));
+    parser.addOptions({refuseOption, portOption, certsOption, foreignOption, statusOption, codeOption, delayOption, cutOption,
+                       stallOption, redirectOption});
+    parser.process(application);
+
+    if (!parser.isSet(certsOption)) {
+        QTextStream(stderr) << "orderserver: --certs is required\n";
+        return 2;
+    }
+    OrderServerOptions options;
+    options.port = quint16(parser.value(portOption).toUInt());
+    const QString certificateName =
+        parser.isSet(foreignOption) ? QStringLiteral("foreign-server") : QStringLiteral("server");
+    const QDir certificates(parser.value(certsOption));
+    options.certificateFile = certificates.filePath(certificateName + QStringLiteral(".crt"));
+    options.keyFile = certificates.filePath(certificateName + QStringLiteral(".key"));
+    options.refusedHandshakes = parser.value(refuseOption).toInt();
+    OrderServerSwitches &switches = options.switches;
+    switches.status = parser.value(statusOption).toInt();
+    switches.headCode = parser.value(codeOption).toInt();
+    switches.delayMs = parser.value(delayOption).toInt();
+    if (parser.isSet(cutOption))
+        switches.cutAfter = parser.value(cutOption).toLongLong();
+    if (parser.isSet(stallOption))
+        switches.stallAfter = parser.value(stallOption).toLongLong();
+    switches.redirect = parser.value(redirectOption);
+
+    OrderServer server(options);
+    if (!server.start())
+        return 1;
+    QTextStream(stdout) << "listening on 127.0.0.1:" << server.port() << Qt::endl;
+    return application.exec();
+}

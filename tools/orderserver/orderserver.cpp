@@ -1,0 +1,77 @@
+#include "orderserver.h"
+
+#include "orderserverconnection.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTextStream>
+
+#include <unistd.h>
+
+void OrderServerSslServer::incomingConnection(qintptr descriptor)
+{
+    if (m_refused > 0) {
+        --m_refused;
+        ::close(int(descriptor));
+        return;
+    }
+    QSslServer::incomingConnection(descriptor);
+}
+
+OrderServer::OrderServer(const OrderServerOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+{
+}
+
+bool OrderServer::start()
+{
+    QTextStream err(stderr);
+    QFile certificateFile(m_options.certificateFile);
+    QFile keyFile(m_options.keyFile);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        err << "orderserver: cannot read " << m_options.certificateFile << " or " << m_options.keyFile << "\n";
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll(), QSsl::Pem);
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull()) {
+        err << "orderserver: no usable certificate or key\n";
+        return false;
+    }
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server.setSslConfiguration(configuration);
+    m_server.refuseHandshakes(m_options.refusedHandshakes);
+    connect(&m_server, &QSslServer::pendingConnectionAvailable, this, &OrderServer::acceptConnections);
+    connect(&m_server, &QSslServer::errorOccurred, this, [](QSslSocket *, QAbstractSocket::SocketError error) {
+        QTextStream(stderr) << "orderserver: connection failed (" << int(error) << ")\n";
+    });
+    if (!m_server.listen(QHostAddress::LocalHost, m_options.port)) {
+        err << "orderserver: cannot listen on 127.0.0.1:" << m_options.port << ": " << m_server.errorString() << "\n";
+        return false;
+    }
+    return true;
+}
+
+QString OrderServer::serverBase(const QString &pathPrefix) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(pathPrefix);
+}
+
+void OrderServer::acceptConnections()
+{
+    while (m_server.hasPendingConnections()) {
+        auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection());
+        if (socket)
+            new OrderServerConnection(socket, this);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "orderserveroptions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSslServer>
+
+// Closes the first connections at once, before any TLS, as a failing network would.
+class OrderServerSslServer : public QSslServer
+{
+    Q_OBJECT
+
+public:
+    void refuseHandshakes(int count) { m_refused = count; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    int m_refused = 0;
+};
+
+// The local order server: HTTPS on 127.0.0.1, one request per connection.
+//   POST .../controller   a request of the order protocol, answered from ZaroAnswers
+//   POST .../upload       a multipart form of "uplid" and the file "upload"
+//   GET  /uploads/<uplid> a received file, as it arrived
+class OrderServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OrderServer(const OrderServerOptions &options, QObject *parent = nullptr);
+
+    // False, with the reason on stderr, when the certificate or the port cannot be had.
+    bool start();
+    quint16 port() const { return m_server.serverPort(); }
+
+    const OrderServerSwitches &defaultSwitches() const { return m_options.switches; }
+    // The address of this server with the path before "/controller".
+    QString serverBase(const QString &pathPrefix) const;
+    void storeUpload(const QString &uplid, const QByteArray &bytes) { m_uploads.insert(uplid, bytes); }
+    // Null when nothing arrived under that id.
+    QByteArray upload(const QString &uplid) const { return m_uploads.value(uplid); }
+    bool hasUpload(const QString &uplid) const { return m_uploads.contains(uplid); }
+
+private:
+    void acceptConnections();
+
+    OrderServerOptions m_options;
+    OrderServerSslServer m_server;
+    QHash<QString, QByteArray> m_uploads;
+};

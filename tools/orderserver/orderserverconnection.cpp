@@ -1,0 +1,227 @@
+#include "orderserverconnection.h"
+
+#include "orderserver.h"
+#include "zaroanswers.h"
+
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+// The value of a parameter of a header such as Content-Disposition or Content-Type.
+QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("(?:^|;)\\s*%1=(?:\"([^\"]*)\"|([^;\\s]*))").arg(QString::fromLatin1(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(header));
+    if (!match.hasMatch())
+        return QByteArray();
+    return (match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2)).toUtf8();
+}
+
+} // namespace
+
+OrderServerConnection::OrderServerConnection(QSslSocket *socket, OrderServer *server)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+    , m_switches(server->defaultSwitches())
+{
+    socket->setParent(this);
+    connect(socket, &QSslSocket::readyRead, this, &OrderServerConnection::readRequest);
+    connect(socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
+    readRequest();
+}
+
+void OrderServerConnection::readRequest()
+{
+    if (m_answered)
+        return;
+    m_buffer += m_socket->readAll();
+    if (!m_headerRead) {
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > maxHeaderBytes)
+                respond(400, "text/plain", "header too large\n");
+            return;
+        }
+        m_headerRead = true;
+        const QByteArray header = m_buffer.left(end);
+        m_buffer.remove(0, end + 4);
+        m_headers.clear();
+        const QList<QByteArray> lines = header.split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        m_method = requestLine.value(0);
+        m_target = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                m_headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        if (m_headers.contains("transfer-encoding")) {
+            respond(411, "text/plain", "length required\n");
+            return;
+        }
+        bool ok = true;
+        m_contentLength = m_headers.value("content-length", "0").toLongLong(&ok);
+        if (!ok || m_contentLength < 0 || m_contentLength > maxBodyBytes) {
+            respond(413, "text/plain", "body too large\n");
+            return;
+        }
+        if (m_headers.value("expect").toLower() == "100-continue")
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    if (m_buffer.size() < m_contentLength)
+        return;
+    m_buffer.truncate(qsizetype(m_contentLength));
+    m_answered = true;
+
+    const QUrl url(QString::fromUtf8(m_target));
+    m_switches.apply(QUrlQuery(url));
+    QTextStream(stderr) << "orderserver: " << m_method << ' ' << url.path() << ' ' << m_buffer.size() << " bytes"
+                        << (url.path().endsWith(QLatin1String("/controller"))
+                                ? QStringLiteral(" ") + ZaroAnswers::rootName(m_buffer)
+                                : QString())
+                        << "\n";
+    QTimer::singleShot(m_switches.delayMs, this, &OrderServerConnection::handleRequest);
+}
+
+void OrderServerConnection::handleRequest()
+{
+    if (!m_socket)
+        return;
+    if (!m_switches.redirect.isEmpty()) {
+        respond(302, "text/plain", "moved\n", "Location: " + m_switches.redirect.toUtf8() + "\r\n");
+        return;
+    }
+    if (m_switches.status != 0) {
+        respond(m_switches.status, "text/plain", "status by request\n");
+        return;
+    }
+    if (m_switches.hasBody) {
+        respond(200, "text/xml", m_switches.body);
+        return;
+    }
+
+    const QString path = QUrl(QString::fromUtf8(m_target)).path();
+    if (m_method == "POST" && path.endsWith(QLatin1String("/controller"))) {
+        const QString prefix = path.chopped(int(qstrlen("/controller")));
+        QByteArray answer = ZaroAnswers::answer(m_buffer, m_switches.headCode, m_server->serverBase(prefix));
+        if (m_switches.fill > 0)
+            answer += "<!--" + QByteArray(qMin(m_switches.fill, maxBodyBytes), 'x') + "-->";
+        respond(200, "text/xml; charset=UTF-8", answer);
+        return;
+    }
+    if (m_method == "POST" && path.endsWith(QLatin1String("/upload"))) {
+        handleUpload();
+        return;
+    }
+    if (m_method == "GET" && path.startsWith(QLatin1String("/uploads/"))) {
+        const QString uplid = path.mid(int(qstrlen("/uploads/")));
+        if (!m_server->hasUpload(uplid)) {
+            respond(404, "text/plain", "no such upload\n");
+            return;
+        }
+        respond(200, "application/octet-stream", m_server->upload(uplid));
+        return;
+    }
+    respond(404, "text/plain", "not found\n");
+}
+
+void OrderServerConnection::handleUpload()
+{
+    const QByteArray boundary = headerParameter(m_headers.value("content-type"), "boundary");
+    if (boundary.isEmpty()) {
+        respond(400, "text/plain", "no multipart form\n");
+        return;
+    }
+    QString uplid;
+    QString fileName;
+    QByteArray fileBytes;
+    bool fileSeen = false;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype position = m_buffer.indexOf(delimiter);
+    while (position >= 0) {
+        position += delimiter.size();
+        if (m_buffer.mid(position, 2) == "--")
+            break;
+        const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n", position);
+        const qsizetype next = headerEnd < 0 ? -1 : m_buffer.indexOf("\r\n" + delimiter, headerEnd);
+        if (next < 0)
+            break;
+        const QByteArray partHeader = m_buffer.mid(position, headerEnd - position);
+        const QByteArray partBody = m_buffer.mid(headerEnd + 4, next - headerEnd - 4);
+        QByteArray disposition;
+        for (const QByteArray &line : partHeader.split('\n')) {
+            if (line.trimmed().toLower().startsWith("content-disposition:"))
+                disposition = line.trimmed().mid(int(qstrlen("content-disposition:")));
+        }
+        const QByteArray name = headerParameter(disposition, "name");
+        if (name == "uplid") {
+            uplid = QString::fromUtf8(partBody);
+        } else if (name == "upload") {
+            fileName = QString::fromUtf8(headerParameter(disposition, "filename"));
+            fileBytes = partBody;
+            fileSeen = true;
+        }
+        position = next + 2;
+    }
+    static const QRegularExpression safeId(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
+    if (!fileSeen || !safeId.match(uplid).hasMatch()) {
+        respond(400, "text/plain", "uplid and upload expected\n");
+        return;
+    }
+    m_server->storeUpload(uplid, fileBytes);
+    respond(200, "text/xml; charset=UTF-8", ZaroAnswers::uploadAnswer(uplid, fileName, fileBytes.size()));
+}
+
+void OrderServerConnection::respond(int status, const QByteArray &contentType, const QByteArray &body,
+                                    const QByteArray &extraHeaders)
+{
+    m_answered = true;
+    const QByteArray header = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
+        + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+        + extraHeaders + "Connection: close\r\n\r\n";
+    sendAnswer(header + body, header.size());
+}
+
+void OrderServerConnection::sendAnswer(const QByteArray &answer, qint64 headerBytes)
+{
+    if (m_switches.stallAfter >= 0) {
+        // Headers and the first bytes, then silence until the client gives up.
+        m_socket->write(answer.left(qsizetype(headerBytes + m_switches.stallAfter)));
+        return;
+    }
+    if (m_switches.cutAfter >= 0) {
+        m_socket->write(answer.left(qsizetype(m_switches.cutAfter)));
+        finish();
+        return;
+    }
+    m_socket->write(answer);
+    finish();
+}
+
+void OrderServerConnection::finish()
+{
+    // Closes after everything written has left.
+    m_socket->disconnectFromHost();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrlQuery>
+
+// The switches of a request: the command line gives defaults for every request, the query
+// of a request's address overrides them for that request.
+struct OrderServerSwitches
+{
+    int status = 0;        // answer with this HTTP status instead of the normal answer
+    int headCode = 0;      // "errorcode" of a protocol answer
+    int delayMs = 0;       // wait this long before answering
+    qint64 cutAfter = -1;  // close the connection after this many bytes of the answer
+    qint64 stallAfter = -1; // send this many bytes of the body, then nothing more
+    QString redirect;      // answer 302 with this location
+    qint64 fill = 0;       // bytes of a comment appended to a protocol answer
+    bool hasBody = false;  // answer 200 with exactly this body (maybe empty)
+    QByteArray body;
+
+    void apply(const QUrlQuery &query);
+};
+
+struct OrderServerOptions
+{
+    quint16 port = 0;
+    int refusedHandshakes = 0; // the first connections are closed before TLS begins
+    QString certificateFile;
+    QString keyFile;
+    OrderServerSwitches switches;
+};
