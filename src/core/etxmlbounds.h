@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+#include <QtGlobal>
+
+// The bounds of every XML document the program reads: configuration files, downloaded lists,
+// project files, template packages. Real files stay below a few MB with some thousand
+// elements; the bounds lie far above them. Qt's DOM needs about 2 KB for each element that has
+// attributes and slows down with the square of the nesting depth and of the attributes of one
+// element, so a document beyond a bound is refused before the DOM sees it.
+namespace ETXmlBounds {
+inline constexpr qint64 maxBytes = 64 * 1024 * 1024;
+inline constexpr int maxDepth = 256;
+inline constexpr int maxAttributesPerElement = 1000;
+// Elements, attributes, text runs (not white space between elements), comments and
+// processing instructions together.
+inline constexpr qint64 maxNodes = 500000;
+}
+
+// A document parsed within ETXmlBounds. A document type that declares entities is refused
+// too: expanding them is the one way a small file becomes a huge document.
+struct ETXmlParseResult {
+    enum Status { Parsed, Refused, Malformed };
+
+    Status status = Malformed;
+    QDomDocument document; // without namespace processing; empty unless Parsed
+    QString refusal;       // Refused: the bound, for a log line ("more than 256 levels of nesting")
+    QString errorMessage;  // Malformed: the parser's message and place
+    int errorLine = 0;
+    int errorColumn = 0;
+};
+
+// Text already decoded; its declared encoding is not consulted.
+ETXmlParseResult parseBoundedXml(const QString &text);
+// Bytes in the encoding their declaration names (UTF-8 without one).
+ETXmlParseResult parseBoundedXml(const QByteArray &data);
