@@ -1,32 +1,11 @@
+#include "deadfoldermarker.h"
+#include "filetreeutil.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
-#include "filetreeutil.h"
-
 #include "core/etfolderlock.h"
 
-#include <QLockFile>
 #include <QTemporaryDir>
-
-namespace {
-
-// The marker a killed process leaves: a lock file naming a process that cannot exist (the
-// kernel's process numbers end at 2^22).
-bool writeDeadMarker(const QString &folder)
-{
-    const QString scratch = folder + QStringLiteral("/scratch.lock");
-    QByteArray content;
-    {
-        QLockFile lock(scratch);
-        if (!lock.tryLock(0))
-            return false;
-        content = FileTree::read(scratch);
-    }
-    content = "4194305" + content.mid(content.indexOf('\n'));
-    return LumoTest::writeFile(folder + QLatin1Char('/') + ETFolderLock::markerName(), content);
-}
-
-} // namespace
 
 class TestFolderLock : public QObject
 {
@@ -80,7 +59,7 @@ void TestFolderLock::removeStale()
     const QString folder = parent + QLatin1Char('/') + name;
     const QString outside = dir.filePath(QStringLiteral("outside"));
     QVERIFY(LumoTest::writeFile(outside + QStringLiteral("/photo.jpg"), "keep"));
-    QVERIFY(writeDeadMarker(outside));
+    QVERIFY(LumoTest::writeDeadFolderMarker(outside));
 
     ETFolderLock running;
     if (kind == QLatin1String("link")) {
@@ -90,7 +69,7 @@ void TestFolderLock::removeStale()
         QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/image/00000001.jpg"), "a photo"));
     }
     if (kind.startsWith(QLatin1String("dead")))
-        QVERIFY(writeDeadMarker(folder));
+        QVERIFY(LumoTest::writeDeadFolderMarker(folder));
     if (kind == QLatin1String("live"))
         QVERIFY(running.lock(folder));
     if (kind == QLatin1String("marker-link"))

@@ -1,13 +1,13 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "deadfoldermarker.h"
 #include "filetreeutil.h"
 #include "zipwriter.h"
 
 #include "core/cunzipper.h"
 #include "core/etfolderlock.h"
 
-#include <QLockFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,22 +25,6 @@ QStringList topLevel(const QString &folder)
 qsizetype endRecord(const QByteArray &archive)
 {
     return archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
-}
-
-// A marker as a killed process leaves it: a lock file naming a process that cannot exist
-// (the kernel's process numbers end at 2^22).
-bool writeStaleMarker(const QString &folder)
-{
-    const QString scratch = folder + QStringLiteral("/scratch.lock");
-    QByteArray content;
-    {
-        QLockFile lock(scratch);
-        if (!lock.tryLock(0))
-            return false;
-        content = FileTree::read(scratch);
-    }
-    content = "4194305" + content.mid(content.indexOf('\n'));
-    return LumoTest::writeFile(folder + QLatin1Char('/') + ETFolderLock::markerName(), content);
 }
 
 // Extracts every entry as the program update does; returns the single results.
@@ -317,13 +301,13 @@ void TestUnzipper::staleStagingSwept()
     const QString target = path("t");
     const QString stale = target + QStringLiteral("/.lumo-unzip-Stale1");
     QVERIFY(LumoTest::writeFile(stale + QStringLiteral("/content/big.bin"), "half an update"));
-    QVERIFY(writeStaleMarker(stale));
+    QVERIFY(LumoTest::writeDeadFolderMarker(stale));
     ETFolderLock running;
     QVERIFY(QDir().mkpath(target + QStringLiteral("/.lumo-unzip-Live01")));
     QVERIFY(running.lock(target + QStringLiteral("/.lumo-unzip-Live01")));
     QVERIFY(QDir().mkpath(target + QStringLiteral("/.lumo-unzip-NoMark")));
     QVERIFY(LumoTest::writeFile(path("elsewhere/keep.txt"), "keep"));
-    QVERIFY(writeStaleMarker(path("elsewhere")));
+    QVERIFY(LumoTest::writeDeadFolderMarker(path("elsewhere")));
     QVERIFY(QFile::link(path("elsewhere"), target + QStringLiteral("/.lumo-unzip-Link01")));
 
     QVERIFY(ZipWriter::write(path("s.zip"), {{"new.txt", "new"}}));
