@@ -1,5 +1,7 @@
 #include "core/etrundirectory.h"
 
+#include "core/etfolderlock.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,8 +11,12 @@
 
 namespace {
 
+const QString kRunDirectoryTemplate = QStringLiteral("lumo-XXXXXX");
+
 QMutex s_mutex;
 std::unique_ptr<QTemporaryDir> s_dir;
+// Names this process inside the run directory; released before the directory goes.
+ETFolderLock s_runDirectoryLock;
 
 } // namespace
 
@@ -23,7 +29,10 @@ QString ETRunDirectory::path()
             qWarning() << "Cannot create the run directory: no temporary folder";
             return QString();
         }
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumo-XXXXXX"));
+        // Run directories of killed processes would keep the user's photos in the temporary
+        // folder for good.
+        ETFolderLock::removeStale(QDir::tempPath(), kRunDirectoryTemplate);
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kRunDirectoryTemplate);
         if (!dir->isValid()) {
             qWarning() << "Cannot create the run directory in" << QDir::tempPath() << dir->errorString();
             return QString();
@@ -31,6 +40,8 @@ QString ETRunDirectory::path()
         // QTemporaryDir already creates the folder for the owner only; keep it explicit.
         QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                | QFileDevice::ExeOwner);
+        if (!s_runDirectoryLock.lock(dir->path()))
+            qWarning() << "Cannot mark the run directory" << dir->path() << "as this process's";
         s_dir = std::move(dir);
     }
     return s_dir->path();
@@ -50,6 +61,7 @@ QString ETRunDirectory::subDirectory(const QString &name)
 void ETRunDirectory::remove()
 {
     QMutexLocker lock(&s_mutex);
+    s_runDirectoryLock.unlock();
     // QTemporaryDir::remove uses QDir::removeRecursively, which deletes links without
     // following them.
     if (s_dir)

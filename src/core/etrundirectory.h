@@ -4,7 +4,9 @@
 
 // The private folder of this process under the system's temporary folder
 // ("lumo-XXXXXX", mode 0700). The picture pool, the basket's files and every other
-// temporary file of a run live inside it; shut-down removes it and nothing else.
+// temporary file of a run live inside it; shut-down removes it and nothing else. A marker
+// inside names the process (ETFolderLock), and creating the directory first removes the run
+// directories of this user's processes that no longer run.
 class ETRunDirectory
 {
 public:
