@@ -195,6 +195,7 @@ void CUnzipper::closeZip()
         unzClose(zipHandle(m_zip));
     m_zip = nullptr;
     m_outputFolder.clear();
+    m_entryCount = 0;
     m_archiveSize = 0;
     m_unpackedBytes = 0;
 }
@@ -233,31 +234,29 @@ bool CUnzipper::verifyDirectory(const QString &archivePath)
         return refuse(QStringLiteral("its directory cannot be read"));
     if (global.number_entry > ZPOS64_T(maxEntries))
         return refuse(QStringLiteral("more than %1 entries").arg(maxEntries));
-    if (global.number_entry == 0)
-        return true;
-    ZPOS64_T seen = 0;
-    int step = unzGoToFirstFile(zipHandle(m_zip));
+    int entries = 0;
+    int step = global.number_entry == 0 ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(zipHandle(m_zip));
     while (step == UNZ_OK) {
         unz_file_info64 raw{};
         if (unzGetCurrentFileInfo64(zipHandle(m_zip), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
-        ++seen;
+        if (++entries > maxEntries)
+            return refuse(QStringLiteral("more than %1 entries").arg(maxEntries));
         step = unzGoToNextFile(zipHandle(m_zip));
     }
-    if (step != UNZ_END_OF_LIST_OF_FILE || seen != global.number_entry)
+    // Without a zip64 record an archive of 65535 entries or more gives the count as 65535, and
+    // minizip walks on until the next record cannot be read.
+    const bool cappedCount = global.number_entry == 0xFFFF && entries >= 0xFFFF && step == UNZ_BADZIPFILE;
+    if (!cappedCount && (step != UNZ_END_OF_LIST_OF_FILE || ZPOS64_T(entries) != global.number_entry))
         return refuse(QStringLiteral("its directory cannot be read"));
+    m_entryCount = entries;
     unzGoToFirstFile(zipHandle(m_zip));
     return true;
 }
 
 int CUnzipper::fileCount() const
 {
-    if (!m_zip)
-        return 0;
-    unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zipHandle(m_zip), &global) != UNZ_OK)
-        return 0;
-    return int(qMin<ZPOS64_T>(global.number_entry, INT_MAX));
+    return m_zip ? m_entryCount : 0;
 }
 
 bool CUnzipper::setOutputFolder(const QString &folder)
@@ -511,7 +510,7 @@ void CUnzipper::discard()
     for (Staging &s : m_stagings) {
         s.lock.reset();
         s.dir.reset();
-        // Only folders still empty: after a commit they hold what was installed.
+        // Folders made only for the staging go again; rmdir keeps any that holds something.
         for (auto it = s.createdFolders.crbegin(); it != s.createdFolders.crend(); ++it)
             QDir().rmdir(*it);
     }

@@ -74,7 +74,7 @@ public:
     bool openZip(const QString &archivePath);
     void closeZip();
 
-    // Number of entries; 0 without archive.
+    // Number of entries, as the directory lists them; 0 without archive.
     int fileCount() const;
 
     // False when the path exists and is no folder (the output folder then stays unchanged);
@@ -128,6 +128,7 @@ private:
 
     void *m_zip = nullptr; // minizip's unzFile
     QString m_outputFolder;
+    int m_entryCount = 0; // counted when the archive was opened
     qint64 m_archiveSize = 0;
     qint64 m_unpackedBytes = 0; // declared sizes of the entries staged since the archive was opened
     std::vector<Staging> m_stagings;

@@ -118,7 +118,8 @@ inline bool write(const QString &path, const QList<Entry> &entries)
         return false;
     QByteArray bytes = file.readAll();
     for (const Entry &e : entries) {
-        detail::patchHeaders(bytes, e);
+        if (e.method >= 0 || e.declaredSize >= 0 || e.encrypted)
+            detail::patchHeaders(bytes, e);
         if (e.name.contains('\x01'))
             bytes.replace(e.name, QByteArray(e.name).replace('\x01', '\0'));
     }

@@ -55,6 +55,7 @@ private slots:
     void refusedEntriesLeaveNothing();
     void unreadableArchivesRefusedAtOpen_data();
     void unreadableArchivesRefusedAtOpen();
+    void countBeyondTheClassicField();
     void createdTargetRemovedOnFailure();
     void laterDuplicateWins();
     void staleStagingSwept();
@@ -266,6 +267,18 @@ void TestUnzipper::unreadableArchivesRefusedAtOpen()
     QTest::ignoreMessage(QtWarningMsg, "CUnzipper: no archive is open, nothing was installed");
     QVERIFY(!unzipper.commit());
     QCOMPARE(FileTree::entries(m_dir->path()), before);
+}
+
+void TestUnzipper::countBeyondTheClassicField()
+{
+    // Without a zip64 record the directory's end record can count only to 65535.
+    QList<Entry> entries;
+    for (int i = 0; i < 70000; ++i)
+        entries.append({"f/" + QByteArray::number(i), {}});
+    QVERIFY(ZipWriter::write(path("many.zip"), entries));
+    CUnzipper unzipper;
+    QVERIFY(unzipper.openZip(path("many.zip")));
+    QCOMPARE(unzipper.fileCount(), 70000);
 }
 
 void TestUnzipper::createdTargetRemovedOnFailure()
