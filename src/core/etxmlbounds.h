@@ -7,16 +7,18 @@
 
 // The bounds of every XML document the program reads: configuration files, downloaded lists,
 // project files, template packages. Real files stay below a few MB with some thousand
-// elements; the bounds lie far above them. Qt's DOM needs about 2 KB for each element that has
-// attributes and slows down with the square of the nesting depth and of the attributes of one
-// element, so a document beyond a bound is refused before the DOM sees it.
+// elements; the bounds lie far above them. Qt's DOM slows down with the square of the nesting
+// depth and of the attributes of one element, and it needs about 2 KB for each element that
+// has attributes, so a document beyond a bound is refused before the DOM sees it. At the node
+// bound the costliest document (half a million elements with one attribute each) takes some
+// 1.2 GB and a second or two.
 namespace ETXmlBounds {
 inline constexpr qint64 maxBytes = 64 * 1024 * 1024;
 inline constexpr int maxDepth = 256;
 inline constexpr int maxAttributesPerElement = 1000;
 // Elements, attributes, text runs (not white space between elements), comments and
 // processing instructions together.
-inline constexpr qint64 maxNodes = 500000;
+inline constexpr qint64 maxNodes = 1000000;
 }
 
 // A document parsed within ETXmlBounds. A document type that declares entities is refused
