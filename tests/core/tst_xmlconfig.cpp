@@ -1,7 +1,6 @@
+#include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
 #include "ui/etrequestercontroller.h"
-
-#include "core/etxmlbounds.h"
 
 #include "configtesthelpers.h"
 #include "hostilexml.h"
