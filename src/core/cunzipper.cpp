@@ -1,10 +1,13 @@
 #include "core/cunzipper.h"
 
+#include "core/etfolderlock.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <minizip/unzip.h>
@@ -42,6 +45,19 @@ constexpr int kHostMacOsX = 19;
 constexpr quint32 kUnixFileTypeMask = 0170000;
 constexpr quint32 kUnixSymlink = 0120000;
 constexpr qint64 kCopyBlock = 64 * 1024;
+constexpr quint32 kEncryptedFlag = 1u << 0;
+constexpr quint32 kMethodStored = 0;
+constexpr quint32 kMethodDeflated = 8;
+// Room kept free on the disk beyond the entries staged.
+constexpr qint64 kFreeSpaceReserve = 64 * 1024 * 1024;
+
+const QLatin1String kStagingPrefix(".lumo-unzip-");
+const QString kStagingTemplate = kStagingPrefix + QStringLiteral("XXXXXX");
+
+void refuseEntry(const QString &name, const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("CUnzipper: entry \"%1\" refused (%2)").arg(name, reason);
+}
 
 QString decodeEntryText(const QByteArray &bytes, bool utf8)
 {
@@ -97,8 +113,7 @@ QString safeRelativePath(const CUnzipper::FileInfo &info)
             reason = "empty name";
     }
     if (reason) {
-        qWarning().noquote() << QStringLiteral("CUnzipper: entry \"%1\" refused (%2)")
-                                    .arg(info.name, QLatin1String(reason));
+        refuseEntry(info.name, QLatin1String(reason));
         return QString();
     }
     return parts.join(QLatin1Char('/'));
@@ -180,6 +195,9 @@ void CUnzipper::closeZip()
         unzClose(zipHandle(m_zip));
     m_zip = nullptr;
     m_outputFolder.clear();
+    m_entryCount = 0;
+    m_archiveSize = 0;
+    m_unpackedBytes = 0;
 }
 
 bool CUnzipper::openZip(const QString &archivePath)
@@ -194,18 +212,51 @@ bool CUnzipper::openZip(const QString &archivePath)
     m_zip = unzOpen64(QFile::encodeName(full).constData());
     if (!m_zip)
         return false;
+    if (!verifyDirectory(full)) {
+        closeZip();
+        return false;
+    }
+    m_archiveSize = archive.size();
     m_outputFolder = archive.absolutePath() + QLatin1Char('/') + archive.completeBaseName();
+    return true;
+}
+
+// Reads the whole directory once, so that an archive whose directory breaks off is an error
+// at open rather than an extraction that ends early and installs part of it, or nothing.
+bool CUnzipper::verifyDirectory(const QString &archivePath)
+{
+    const auto refuse = [&](const QString &reason) {
+        qWarning().noquote() << QStringLiteral("CUnzipper: %1 refused: %2").arg(archivePath, reason);
+        return false;
+    };
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zipHandle(m_zip), &global) != UNZ_OK)
+        return refuse(QStringLiteral("its directory cannot be read"));
+    if (global.number_entry > ZPOS64_T(maxEntries))
+        return refuse(QStringLiteral("more than %1 entries").arg(maxEntries));
+    int entries = 0;
+    int step = global.number_entry == 0 ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(zipHandle(m_zip));
+    while (step == UNZ_OK) {
+        unz_file_info64 raw{};
+        if (unzGetCurrentFileInfo64(zipHandle(m_zip), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        if (++entries > maxEntries)
+            return refuse(QStringLiteral("more than %1 entries").arg(maxEntries));
+        step = unzGoToNextFile(zipHandle(m_zip));
+    }
+    // Without a zip64 record an archive of 65535 entries or more gives the count as 65535, and
+    // minizip walks on until the next record cannot be read.
+    const bool cappedCount = global.number_entry == 0xFFFF && entries >= 0xFFFF && step == UNZ_BADZIPFILE;
+    if (!cappedCount && (step != UNZ_END_OF_LIST_OF_FILE || ZPOS64_T(entries) != global.number_entry))
+        return refuse(QStringLiteral("its directory cannot be read"));
+    m_entryCount = entries;
+    unzGoToFirstFile(zipHandle(m_zip));
     return true;
 }
 
 int CUnzipper::fileCount() const
 {
-    if (!m_zip)
-        return 0;
-    unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zipHandle(m_zip), &global) != UNZ_OK)
-        return 0;
-    return int(qMin<ZPOS64_T>(global.number_entry, INT_MAX));
+    return m_zip ? m_entryCount : 0;
 }
 
 bool CUnzipper::setOutputFolder(const QString &folder)
@@ -291,17 +342,28 @@ CUnzipper::Staging *CUnzipper::stagingFor(const QString &target)
         if (s.target == target)
             return &s;
     }
-    // Beside the target, so that committing is a rename on the same file system.
-    const QFileInfo targetInfo(target);
-    if (!QDir().mkpath(targetInfo.absolutePath()))
+    // Inside the target: committing is a rename on the same file system, only the target
+    // folder has to be writable, and a killed extraction leaves nothing outside it.
+    Staging staging;
+    staging.target = target;
+    const auto fail = [&] {
+        qWarning().noquote() << QStringLiteral("CUnzipper: no staging folder in %1").arg(target);
+        staging.lock.reset();
+        staging.dir.reset();
+        for (auto it = staging.createdFolders.crbegin(); it != staging.createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
         return nullptr;
-    auto dir = std::make_unique<QTemporaryDir>(targetInfo.absolutePath() + QStringLiteral("/.")
-                                               + targetInfo.fileName() + QStringLiteral("-unzip-XXXXXX"));
-    if (!dir->isValid() || !QDir().mkpath(contentDir(*dir)) || !QDir().mkpath(replacedDir(*dir))) {
-        qWarning().noquote() << QStringLiteral("CUnzipper: no staging folder beside %1").arg(target);
-        return nullptr;
-    }
-    m_stagings.push_back(Staging{target, std::move(dir), {}});
+    };
+    if (!makePathTracked(target, staging.createdFolders))
+        return fail();
+    ETFolderLock::removeStale(target, kStagingTemplate);
+    staging.dir = std::make_unique<QTemporaryDir>(target + QLatin1Char('/') + kStagingTemplate);
+    staging.lock = std::make_unique<ETFolderLock>();
+    if (!staging.dir->isValid() || !staging.lock->lock(staging.dir->path()) || !QDir().mkpath(contentDir(*staging.dir))
+        || !QDir().mkpath(replacedDir(*staging.dir)))
+        return fail();
+    staging.bytesAvailable = QStorageInfo(staging.dir->path()).bytesAvailable();
+    m_stagings.push_back(std::move(staging));
     return &m_stagings.back();
 }
 
@@ -313,6 +375,84 @@ bool CUnzipper::unzipCurrentFile(const QString &folder, bool ignorePath)
     if (!ok)
         m_failed = true;
     return ok;
+}
+
+// Whether the entry may be unpacked at all: what it is and how much it would unpack to.
+bool CUnzipper::withinBounds(const FileInfo &info, const Staging &staging) const
+{
+    QString reason;
+    const qint64 unpacked = m_unpackedBytes + info.uncompressedSize;
+    const qint64 ratioBound = qMax(ratioFreeBytes, maxRatio * m_archiveSize);
+    if (info.flags & kEncryptedFlag)
+        reason = QStringLiteral("encrypted");
+    else if (info.isFolder && info.uncompressedSize > 0)
+        reason = QStringLiteral("folder with data");
+    else if (info.compressionMethod != kMethodStored && info.compressionMethod != kMethodDeflated)
+        reason = QStringLiteral("compression method %1").arg(info.compressionMethod);
+    else if (info.uncompressedSize < 0 || unpacked > maxUnpackedBytes)
+        reason = QStringLiteral("the archive would unpack to more than %1 bytes").arg(maxUnpackedBytes);
+    else if (unpacked > ratioBound)
+        reason = QStringLiteral("the archive would unpack to more than %1 times its size").arg(maxRatio);
+    else if (staging.bytesAvailable >= 0 && unpacked + kFreeSpaceReserve > staging.bytesAvailable)
+        reason = QStringLiteral("not enough free space in %1").arg(staging.target);
+    if (reason.isEmpty())
+        return true;
+    refuseEntry(info.name, reason);
+    return false;
+}
+
+// Copies the current entry to the staged file: at most its declared size, and then only
+// when exactly that many bytes with the declared CRC came out.
+bool CUnzipper::copyCurrentEntry(const FileInfo &info, const QString &stagedPath)
+{
+    QFile out(stagedPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (unzOpenCurrentFile(zipHandle(m_zip)) != UNZ_OK) {
+        qWarning().noquote() << QStringLiteral("CUnzipper: %1: unreadable data").arg(info.name);
+        out.remove();
+        return false;
+    }
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    qint64 written = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    QString fault;
+    for (;;) {
+        const int n = unzReadCurrentFile(zipHandle(m_zip), block.data(), unsigned(block.size()));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            fault = QStringLiteral("unreadable data");
+            break;
+        }
+        if (written + n > info.uncompressedSize) {
+            fault = QStringLiteral("longer than declared");
+            break;
+        }
+        if (out.write(block.constData(), n) != n) {
+            fault = QStringLiteral("cannot write %1").arg(stagedPath);
+            break;
+        }
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(block.constData()), uInt(n));
+        written += n;
+    }
+    const int closed = unzCloseCurrentFile(zipHandle(m_zip));
+    if (fault.isEmpty() && written != info.uncompressedSize)
+        fault = QStringLiteral("shorter than declared");
+    else if (fault.isEmpty() && (closed == UNZ_CRCERROR || quint32(crc) != info.crc32))
+        fault = QStringLiteral("CRC error");
+    else if (fault.isEmpty() && (closed != UNZ_OK || !out.flush()))
+        fault = QStringLiteral("cannot write %1").arg(stagedPath);
+    if (fault.isEmpty() && info.modified.isValid())
+        out.setFileTime(info.modified, QFileDevice::FileModificationTime);
+    out.close();
+    if (fault.isEmpty() && out.error() != QFileDevice::NoError)
+        fault = QStringLiteral("cannot write %1").arg(stagedPath);
+    if (fault.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("CUnzipper: %1: %2").arg(info.name, fault);
+    out.remove();
+    return false;
 }
 
 bool CUnzipper::extractCurrent(const QString &folder, bool ignorePath)
@@ -333,72 +473,47 @@ bool CUnzipper::extractCurrent(const QString &folder, bool ignorePath)
         return false;
     if (!info.isFolder && ignorePath)
         relative = relative.section(QLatin1Char('/'), -1);
+    if (relative.startsWith(kStagingPrefix)) {
+        refuseEntry(info.name, QStringLiteral("name of the staging folder"));
+        return false;
+    }
     if (target.size() + 1 + relative.size() >= PATH_MAX) {
         qWarning().noquote() << QStringLiteral("CUnzipper: path too long for %1").arg(info.name);
         return false;
     }
 
     Staging *staging = stagingFor(target);
-    if (!staging)
+    if (!staging || !withinBounds(info, *staging))
         return false;
     const QString stagedRoot = contentDir(*staging->dir);
     const QString staged = stagedRoot + QLatin1Char('/') + relative;
-    const auto alreadyStaged = [&] {
-        for (const StagedEntry &e : staging->entries) {
-            if (e.relativePath == relative)
-                return true;
-        }
-        return false;
-    };
 
     if (info.isFolder) {
         if (!QDir().mkpath(staged))
             return false;
-        if (!alreadyStaged())
-            staging->entries.push_back({relative, true});
-        return true;
+    } else {
+        const QString parent = QFileInfo(staged).absolutePath();
+        if (!QDir().mkpath(parent) || !staysInside(QFileInfo(stagedRoot).canonicalFilePath(), parent)
+            || !copyCurrentEntry(info, staged))
+            return false;
+        m_unpackedBytes += info.uncompressedSize;
     }
-
-    const QString parent = QFileInfo(staged).absolutePath();
-    if (!QDir().mkpath(parent) || !staysInside(QFileInfo(stagedRoot).canonicalFilePath(), parent))
-        return false;
-    QFile out(staged);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (unzOpenCurrentFile(zipHandle(m_zip)) != UNZ_OK) {
-        out.remove();
-        return false;
+    if (!staging->stagedPaths.contains(relative)) {
+        staging->stagedPaths.insert(relative);
+        staging->entries.push_back({relative, info.isFolder});
     }
-    QByteArray block(kCopyBlock, Qt::Uninitialized);
-    bool copied = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(zipHandle(m_zip), block.data(), unsigned(block.size()));
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(block.constData(), n) != n) {
-            copied = false;
-            break;
-        }
-    }
-    // Only a fully read entry has its CRC compared here.
-    const int closed = unzCloseCurrentFile(zipHandle(m_zip));
-    if (closed == UNZ_CRCERROR)
-        qWarning().noquote() << QStringLiteral("CUnzipper: CRC error in %1").arg(info.name);
-    copied = copied && closed == UNZ_OK && out.flush();
-    if (copied && info.modified.isValid())
-        out.setFileTime(info.modified, QFileDevice::FileModificationTime);
-    out.close();
-    if (!copied || out.error() != QFileDevice::NoError) {
-        out.remove();
-        return false;
-    }
-    if (!alreadyStaged())
-        staging->entries.push_back({relative, false});
     return true;
 }
 
 void CUnzipper::discard()
 {
+    for (Staging &s : m_stagings) {
+        s.lock.reset();
+        s.dir.reset();
+        // Folders made only for the staging go again; rmdir keeps any that holds something.
+        for (auto it = s.createdFolders.crbegin(); it != s.createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
+    }
     m_stagings.clear();
     m_failed = false;
 }
@@ -431,6 +546,10 @@ struct CommitJournal {
 
 bool CUnzipper::commit()
 {
+    if (!m_zip) {
+        qWarning() << "CUnzipper: no archive is open, nothing was installed";
+        return false;
+    }
     if (m_failed) {
         qWarning() << "CUnzipper: not every entry could be extracted, nothing was installed";
         discard();
@@ -486,6 +605,8 @@ bool CUnzipper::commit()
             journal.moves.push_back({staged, destination, backup});
         }
     }
+    for (Staging &s : m_stagings)
+        s.createdFolders.clear();
     discard();
     return true;
 }

@@ -1,23 +1,34 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
 #include <vector>
 
+class ETFolderLock;
 class QTemporaryDir;
 
 // Unpacks zip archives (minizip over zlib) onto the disk.
 //
 // Extraction is all or nothing: unzipCurrentFile() writes each entry into a private staging
-// folder beside its target folder, and commit() moves the staged files into place only when
-// every extraction since the archive was opened (or since the last commit) succeeded. Entries
-// with an absolute name, a drive letter, a ".." component or a symbolic link are refused, the
-// CRC of every entry is checked, and a target reached through a link that leads out of the
-// target folder is refused at commit. Whatever is not committed is discarded when the archive
-// is closed, another one opened or the object destroyed.
+// folder, a hidden folder ".lumo-unzip-XXXXXX" inside its target folder, and commit() moves the
+// staged files into place only when every extraction since the archive was opened (or since the
+// last commit) succeeded. Staging folders that a killed process left behind are removed by the
+// next extraction into the same target.
+//
+// An archive is refused at open when its directory cannot be read to the end or lists more
+// than maxEntries entries. An entry is refused when its name is absolute, has a drive letter or
+// a ".." component or starts with the staging folder's name, when it is a symbolic link, a
+// folder with data or encrypted, when it is compressed by another method than stored (0) or
+// deflated (8), when it would carry the archive past maxUnpackedBytes or past maxRatio times the
+// archive's size, when the disk has no room for it, and when its data is longer or shorter than
+// declared or fails its CRC. A target reached through a link that leads out of the target
+// folder is refused at commit. Whatever is not committed is discarded when the archive is
+// closed, another one opened or the object destroyed.
 //
 // Entry names use "/" as separator ("\" in a name is taken as a separator too); they are
 // decoded as UTF-8 when the entry's flag bit 11 says so, otherwise as code page 437.
@@ -42,6 +53,14 @@ public:
         QDateTime modified;    // the stored DOS date and time, as local time
     };
 
+    // The bounds of one archive.
+    static constexpr int maxEntries = 200000;
+    static constexpr qint64 maxUnpackedBytes = qint64(2) << 30;
+    // An archive unpacks to at most maxRatio times its own size; below ratioFreeBytes the ratio
+    // is not looked at, so small archives of text may compress as well as they can.
+    static constexpr qint64 maxRatio = 200;
+    static constexpr qint64 ratioFreeBytes = 16 << 20;
+
     // Without a path no archive is opened.
     explicit CUnzipper(const QString &archivePath = QString());
     virtual ~CUnzipper();
@@ -51,10 +70,11 @@ public:
 
     // Closes an open archive (discarding what was not committed) and opens the given one. The
     // output folder becomes the archive's folder and base name: "/x/update.zip" gives "/x/update".
+    // False, with a log line, for an archive beyond maxEntries or whose directory cannot be read.
     bool openZip(const QString &archivePath);
     void closeZip();
 
-    // Number of entries; 0 without archive.
+    // Number of entries, as the directory lists them; 0 without archive.
     int fileCount() const;
 
     // False when the path exists and is no folder (the output folder then stays unchanged);
@@ -74,10 +94,11 @@ public:
     // refused, unreadable or fails its CRC; the whole extraction then cannot be committed.
     bool unzipCurrentFile(const QString &folder = QString(), bool ignorePath = false);
 
-    // Moves everything staged into the target folders. Only when every extraction since the
-    // last commit succeeded; on any failure nothing changes in the targets (existing files that
-    // would have been replaced are restored) and false is returned. The staging area is
-    // removed either way.
+    // Moves everything staged into the target folders. Only when an archive is open and every
+    // extraction since the last commit succeeded; on any failure nothing changes in the targets
+    // (existing files that would have been replaced are restored, target folders that the
+    // extraction created are removed) and false is returned. The staging area is removed
+    // either way.
     bool commit();
 
     // Drops everything staged so far without touching the targets.
@@ -89,18 +110,27 @@ private:
         bool folder = false;
     };
     struct Staging {
-        QString target; // absolute path of the target folder
+        QString target;               // absolute path of the target folder
+        QStringList createdFolders;   // the target and its parents made for the staging, outermost first
         std::unique_ptr<QTemporaryDir> dir;
+        std::unique_ptr<ETFolderLock> lock; // released before the folder is removed
         std::vector<StagedEntry> entries;
+        QSet<QString> stagedPaths;
+        qint64 bytesAvailable = -1;   // free space when the staging began; -1 when unknown
     };
 
+    bool verifyDirectory(const QString &archivePath);
     bool extensionMatches(const QString &extension) const;
     bool extractCurrent(const QString &folder, bool ignorePath);
+    bool withinBounds(const FileInfo &info, const Staging &staging) const;
+    bool copyCurrentEntry(const FileInfo &info, const QString &stagedPath);
     Staging *stagingFor(const QString &target);
-    static bool commitStaging(Staging &staging);
 
     void *m_zip = nullptr; // minizip's unzFile
     QString m_outputFolder;
+    int m_entryCount = 0; // counted when the archive was opened
+    qint64 m_archiveSize = 0;
+    qint64 m_unpackedBytes = 0; // declared sizes of the entries staged since the archive was opened
     std::vector<Staging> m_stagings;
     bool m_failed = false;
 };

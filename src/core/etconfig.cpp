@@ -1,9 +1,14 @@
 #include "core/etconfig.h"
 
+#include "core/etregularfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -28,6 +33,22 @@ void createOwnerOnly(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly, s_ownerOnly))
         qWarning() << "Cannot create the settings file" << fileName << file.errorString();
+}
+
+// Every value operation opens and closes the store, so a broken file would be reported on
+// each of them; it is reported once, until it changes.
+bool firstFormatErrorOf(const QString &fileName)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QFileInfo info(fileName);
+    const QString key = fileName + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
+                        + QLatin1Char('|') + QString::number(info.size());
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
 }
 
 } // namespace
@@ -81,10 +102,14 @@ void ETConfig::closeSettings()
     const QString fileName = m_settings->fileName();
     createOwnerOnly(fileName);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_settings->status() == QSettings::AccessError)
         qWarning() << "Cannot write the settings file" << fileName;
-    // A rewrite may have replaced the file; keep it private to its owner.
-    if (QFileInfo::exists(fileName))
+    else if (m_settings->status() == QSettings::FormatError && firstFormatErrorOf(fileName))
+        qWarning() << "The settings file" << fileName
+                   << "is malformed; what cannot be read is ignored and dropped when settings are saved";
+    // A rewrite may have replaced the file; keep it private to its owner. Only a regular file:
+    // whatever else stands in its place keeps its own permissions.
+    if (ETRegularFile::isRegular(fileName))
         QFile::setPermissions(fileName, s_ownerOnly);
     delete m_settings;
     m_settings = nullptr;

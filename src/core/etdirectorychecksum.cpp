@@ -1,9 +1,11 @@
 #include "core/etdirectorychecksum.h"
 
+#include "core/etregularfile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 
 #include <array>
 
@@ -17,6 +19,8 @@ constexpr char kVersionPrefix[] = "V1.0";
 
 // Reading in large blocks keeps a gigabyte folder at disk speed.
 constexpr qint64 kBlockSize = 1024 * 1024;
+
+constexpr qint64 kMaxChecksumFileBytes = 1024;
 
 // Slicing-by-8 tables of the bit-reflected CCITT polynomial (0x1021 reflected is 0x8408):
 // table[0] is the classic byte table, table[k] advances a byte k further positions.
@@ -47,6 +51,22 @@ QString checksumFilePath(const QString &folder)
     return folder + QLatin1Char('/') + QLatin1String(kDirectoryChecksumFileName);
 }
 
+// Reads the checksum file only when it is a small regular file. A larger one is never read:
+// it cannot match, as the longest checksum text, "V1.0--32768", has 11 characters.
+ETRegularFile::Status readChecksumFileBounded(const QString &folder, QString &text)
+{
+    text.clear();
+    QByteArray bytes;
+    const ETRegularFile::Status status = ETRegularFile::read(checksumFilePath(folder), kMaxChecksumFileBytes, bytes);
+    if (status == ETRegularFile::TooLarge)
+        qWarning().noquote() << QStringLiteral("checksum.txt refused: %1")
+                                    .arg(ETRegularFile::describe(status, kMaxChecksumFileBytes));
+    else if (status != ETRegularFile::Opened && status != ETRegularFile::Missing)
+        qWarning() << "konnte checksum.txt nicht lesen";
+    text = QString::fromLocal8Bit(bytes);
+    return status;
+}
+
 } // namespace
 
 quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
@@ -66,8 +86,9 @@ quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
 
 quint16 fileChecksum(const QString &folder, const QString &fileName)
 {
-    QFile file(folder + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only regular files: a link to a device would be read without end, a FIFO blocks.
+    QFile file;
+    if (ETRegularFile::open(file, folder + QLatin1Char('/') + fileName) != ETRegularFile::Opened) {
         qWarning().noquote() << QStringLiteral("konnte %1 nicht öffnen").arg(fileName);
         return 0;
     }
@@ -101,16 +122,9 @@ QString checksumText(quint16 value)
 
 QString readChecksumFile(const QString &folder)
 {
-    QFile file(checksumFilePath(folder));
-    if (!file.exists())
-        return QString();
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "konnte checksum.txt nicht lesen";
-        return QString();
-    }
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::System);
-    return stream.readAll();
+    QString text;
+    readChecksumFileBounded(folder, text);
+    return text;
 }
 
 bool verifyDirectoryChecksum(const QString &folder)
@@ -119,7 +133,9 @@ bool verifyDirectoryChecksum(const QString &folder)
         qWarning() << "Verzeichnis existiert nicht";
         return false;
     }
-    const QString stored = readChecksumFile(folder);
+    QString stored;
+    if (readChecksumFileBounded(folder, stored) == ETRegularFile::TooLarge)
+        return false;
     if (stored.isEmpty())
         return true;
     return checksumText(directoryChecksum(folder)) == stored;

@@ -18,7 +18,8 @@ inline constexpr char kDirectoryChecksumFileName[] = "checksum.txt";
 bool writeDirectoryChecksum(const QString &folder);
 
 // Whether the folder matches its checksum file. A missing folder fails; a missing, empty or
-// unreadable checksum file passes.
+// unreadable checksum file (also one that is no regular file) passes; one larger than 1 KB
+// cannot match and fails without being read.
 bool verifyDirectoryChecksum(const QString &folder);
 
 // The 16-bit folder value: XOR of the CRCs of the folder's plain files (not the checksum file
@@ -28,10 +29,12 @@ quint16 directoryChecksum(const QString &folder);
 // "V1.0-<value as signed 16-bit decimal>", e.g. 0xFFFE gives "V1.0--2".
 QString checksumText(quint16 value);
 
-// The CRC-16 of one file of the folder; 0 (after a warning) when it cannot be opened.
+// The CRC-16 of one file of the folder; 0 (after a warning) when it cannot be opened or is no
+// regular file (a link to a device or FIFO is never opened).
 quint16 fileChecksum(const QString &folder, const QString &fileName);
 
-// The whole content of the folder's checksum file, or an empty text.
+// The whole content of the folder's checksum file when it is a regular file of at most 1 KB,
+// or an empty text.
 QString readChecksumFile(const QString &folder);
 
 // CRC-16 of ISO 3309 over a block, continuing from a running register (start with 0xFFFF,

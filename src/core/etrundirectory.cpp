@@ -1,5 +1,7 @@
 #include "core/etrundirectory.h"
 
+#include "core/etfolderlock.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 
 namespace {
 
+const QString kRunDirectoryTemplate = QStringLiteral("lumo-XXXXXX");
+
 constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner;
 
@@ -18,6 +22,8 @@ constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileD
 QMutex s_mutex;
 std::unique_ptr<QTemporaryDir> s_dir;
 bool s_removed = false;
+// Names this process inside the run directory; released before the directory goes.
+ETFolderLock s_runDirectoryLock;
 
 QString pathLocked()
 {
@@ -31,13 +37,18 @@ QString pathLocked()
             qWarning() << "Cannot create the run directory: no temporary folder";
             return QString();
         }
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumo-XXXXXX"));
+        // Run directories of killed processes would keep the user's photos in the temporary
+        // folder for good.
+        ETFolderLock::removeStale(QDir::tempPath(), kRunDirectoryTemplate);
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kRunDirectoryTemplate);
         if (!dir->isValid()) {
             qWarning() << "Cannot create the run directory in" << QDir::tempPath() << dir->errorString();
             return QString();
         }
         // QTemporaryDir already creates the folder for the owner only; keep it explicit.
         QFile::setPermissions(dir->path(), s_ownerOnly);
+        if (!s_runDirectoryLock.lock(dir->path()))
+            qWarning() << "Cannot mark the run directory" << dir->path() << "as this process's";
         s_dir = std::move(dir);
     }
     return s_dir->path();
@@ -45,6 +56,7 @@ QString pathLocked()
 
 void removeLocked()
 {
+    s_runDirectoryLock.unlock();
     // QTemporaryDir::remove uses QDir::removeRecursively, which deletes links without
     // following them.
     if (s_dir)

@@ -4,7 +4,9 @@
 
 // The private folder of this process under the system's temporary folder
 // ("lumo-XXXXXX", mode 0700). The picture pool, the basket's files and every other
-// temporary file of a run live inside it; shut-down removes it and nothing else.
+// temporary file of a run live inside it; shut-down removes it and nothing else. A marker
+// inside names the process (ETFolderLock), and creating the directory first removes the run
+// directories of this user's processes that no longer run.
 //
 // The removal is final: afterwards nothing may create the folder again, so a late writer
 // cannot leave a copy of the user's pictures behind once the program has gone.

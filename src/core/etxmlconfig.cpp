@@ -1,14 +1,15 @@
 #include "core/etxmlconfig.h"
 
 #include "core/etplatformindependent.h"
+#include "core/etregularfile.h"
 #include "core/etuserreport.h"
+#include "core/etxmlbounds.h"
 #include "core/etxmlhelpers.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QTextStream>
+#include <QStringDecoder>
 
 namespace {
 
@@ -38,35 +39,57 @@ void logCannotOpen(const QString &path)
     qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
 }
 
+void logRefused(const QString &path, const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("XML file %1 refused: %2").arg(path, reason);
+}
+
+// The file's bytes when it is a regular file within the size bound; otherwise logged and
+// empty. A missing or unreadable file is logged as the configuration readers always did.
+bool readBoundedXmlBytes(const QString &path, QByteArray &bytes)
+{
+    const ETRegularFile::Status status = ETRegularFile::read(path, ETXmlBounds::maxBytes, bytes);
+    if (status == ETRegularFile::Opened)
+        return true;
+    if (status == ETRegularFile::Missing || status == ETRegularFile::CannotOpen)
+        logCannotOpen(path);
+    else
+        logRefused(path, ETRegularFile::describe(status, ETXmlBounds::maxBytes));
+    return false;
+}
+
 enum class ParseErrorBox { Always, OncePerFile };
 
 QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
 {
     const QString path = fileInfo.absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        logCannotOpen(path);
+    QByteArray bytes;
+    if (!readBoundedXmlBytes(path, bytes))
         return QDomElement();
-    }
 
-    // The declared encoding is not consulted: configuration and project files are UTF-8.
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    const QString content = stream.readAll();
-    file.close();
-
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(content, false, &message, &line, &column)) {
-        qWarning().noquote()
-            << QStringLiteral("Error parsing %1, line %2, column %3: %4").arg(path).arg(line).arg(column).arg(message);
-        if (box == ParseErrorBox::Always || firstParseErrorOf(QFileInfo(path)))
-            ETUserReport::xmlError(path, line, column, message);
+    // The declared encoding is not consulted: configuration and project files are UTF-8
+    // (a byte-order mark still names its encoding, as a text stream reads it).
+    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decode(bytes);
+    bytes = QByteArray();
+    const ETXmlParseResult parsed = parseBoundedXml(text);
+    switch (parsed.status) {
+    case ETXmlParseResult::Parsed:
+        return parsed.document.documentElement();
+    case ETXmlParseResult::Refused:
+        logRefused(path, parsed.refusal);
         return QDomElement();
+    case ETXmlParseResult::Malformed:
+        break;
     }
-    return document.documentElement();
+    qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
+                                .arg(path)
+                                .arg(parsed.errorLine)
+                                .arg(parsed.errorColumn)
+                                .arg(parsed.errorMessage);
+    if (box == ParseErrorBox::Always || firstParseErrorOf(QFileInfo(path)))
+        ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
+    return QDomElement();
 }
 
 QString childElementText(const QString &name, const QDomNode &parent)
@@ -146,28 +169,22 @@ QDomElement readXmlFile(const QFileInfo &fileInfo)
 QDomElement readScrambledXmlFile(const QFileInfo &fileInfo)
 {
     const QString path = fileInfo.absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        logCannotOpen(path);
+    QByteArray data;
+    if (!readBoundedXmlBytes(path, data) || data.size() < 5)
         return QDomElement();
-    }
-    if (file.size() < 5)
-        return QDomElement();
-    QByteArray bytes = file.readAll();
-    file.close();
 
     // Whatever precedes the first "k" is a header; the scrambled document starts there.
-    const qsizetype start = bytes.indexOf(char(0x6B));
+    const qsizetype start = data.indexOf(char(0x6B));
     if (start < 0)
         return QDomElement();
-    QByteArray data = bytes.mid(start);
+    data.remove(0, start);
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(data[i] ^ ETXmlScrambleKey[i % kScrambleKeyLength]);
 
-    QDomDocument document;
-    if (!document.setContent(data))
-        return QDomElement();
-    return document.documentElement();
+    const ETXmlParseResult parsed = parseBoundedXml(data);
+    if (parsed.status == ETXmlParseResult::Refused)
+        logRefused(path, parsed.refusal);
+    return parsed.document.documentElement();
 }
 
 void readIntIfUnset(bool force, int &target, const QString &name, const QDomNode &parent)

@@ -45,14 +45,16 @@ private:
 };
 
 // Root element of an XML file read as UTF-8, or a null element. A parse error is logged
-// and shown to the user (logged only in batch modes and off the GUI thread).
+// and shown to the user (logged only in batch modes and off the GUI thread). Only regular
+// files are read; a file beyond ETXmlBounds is refused with a log line naming the bound.
 QDomElement readXmlFile(const QFileInfo &fileInfo);
 
 // Key of the scrambled XML of older photo-book files: from the first byte 0x6B on, byte i
 // is XORed with key byte i % 9. Its first letter turns the "<" of the document into 0x6B.
 inline constexpr char ETXmlScrambleKey[] = "WLumoKey9";
 
-// Root element of a scrambled XML file (older photo-book files), or a null element.
+// Root element of a scrambled XML file (older photo-book files), or a null element. Bounded
+// like readXmlFile; only a refusal and a file that cannot be opened are logged.
 QDomElement readScrambledXmlFile(const QFileInfo &fileInfo);
 
 // Sets target from the decimal text of parent's first child of that name when force is

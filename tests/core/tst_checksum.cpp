@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
@@ -26,6 +28,11 @@ quint16 expectedValue(const QList<QByteArray> &contents, quint16 mask)
     return value ^ mask;
 }
 
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
 } // namespace
 
 class TestDirectoryChecksum : public QObject
@@ -44,6 +51,10 @@ private slots:
     void changesDetected();
     void checksumFileContentMustMatchExactly_data();
     void checksumFileContentMustMatchExactly();
+    void checksumFileOfOtherKinds_data();
+    void checksumFileOfOtherKinds();
+    void dataFilesOfOtherKinds_data();
+    void dataFilesOfOtherKinds();
     void missingFolderFails();
     void unwritableFolderReportsFailure();
 
@@ -196,6 +207,85 @@ void TestDirectoryChecksum::checksumFileContentMustMatchExactly()
     const QString text = ::checksumText(directoryChecksum(f)) + suffix;
     QVERIFY(LumoTest::writeFile(f + QStringLiteral("/checksum.txt"), text.toLatin1()));
     QCOMPARE(verifyDirectoryChecksum(f), valid);
+}
+
+void TestDirectoryChecksum::checksumFileOfOtherKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("warning");
+    const QString unreadable = QStringLiteral("konnte checksum.txt nicht lesen");
+    // What cannot be read passes, as a missing checksum file does; nothing blocks or fills memory.
+    QTest::newRow("link to /dev/zero") << "zero" << true << unreadable;
+    QTest::newRow("FIFO") << "fifo" << true << unreadable;
+    QTest::newRow("link to a FIFO outside") << "fifo-link" << true << unreadable;
+    QTest::newRow("folder") << "folder" << true << unreadable;
+    // A larger file cannot hold a checksum text and is not read.
+    QTest::newRow("larger than 1 KB") << "big" << false << "checksum.txt refused: larger than 1024 bytes";
+}
+
+void TestDirectoryChecksum::checksumFileOfOtherKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, valid);
+    QFETCH(QString, warning);
+    const QString f = makeFolder();
+    const QString checksumFile = f + QStringLiteral("/checksum.txt");
+    if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), checksumFile));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(makeFifo(checksumFile));
+    } else if (kind == QLatin1String("fifo-link")) {
+        QVERIFY(makeFifo(m_dir->path() + QStringLiteral("/outside")));
+        QVERIFY(QFile::link(m_dir->path() + QStringLiteral("/outside"), checksumFile));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(checksumFile));
+    } else {
+        // The right text, followed by more than the bound allows.
+        const QByteArray text = ::checksumText(directoryChecksum(f)).toLatin1();
+        QVERIFY(LumoTest::writeFile(checksumFile, text + QByteArray(1024, ' ')));
+    }
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(verifyDirectoryChecksum(f), valid);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QCOMPARE(readChecksumFile(f), QString());
+}
+
+void TestDirectoryChecksum::dataFilesOfOtherKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("counted");
+    // Links to what is not a regular file are listed as files but never opened.
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("link to a FIFO outside") << "fifo-link" << false;
+    // A FIFO itself is no plain file of the listing.
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a regular file") << "file-link" << true;
+}
+
+void TestDirectoryChecksum::dataFilesOfOtherKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, counted);
+    const QString f = makeFolder();
+    const quint16 before = directoryChecksum(f);
+    const QString entry = f + QStringLiteral("/00000003.jpg");
+    const QString outside = m_dir->path() + QStringLiteral("/outside");
+    if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), entry));
+    } else if (kind == QLatin1String("fifo-link")) {
+        QVERIFY(makeFifo(outside));
+        QVERIFY(QFile::link(outside, entry));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(makeFifo(entry));
+    } else {
+        QVERIFY(LumoTest::writeFile(outside, "linked"));
+        QVERIFY(QFile::link(outside, entry));
+    }
+    if (kind == QLatin1String("zero") || kind == QLatin1String("fifo-link"))
+        QTest::ignoreMessage(QtWarningMsg, "konnte 00000003.jpg nicht öffnen");
+    const quint16 expected = counted ? quint16(before ^ qChecksum(QByteArrayView("linked"), Qt::ChecksumIso3309)) : before;
+    QCOMPARE(directoryChecksum(f), expected);
 }
 
 void TestDirectoryChecksum::missingFolderFails()

@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "memorykeyring.h"
@@ -80,6 +81,8 @@ private slots:
     void readForms();
     void writtenForms();
     void fileIsPrivate();
+    void folderInPlaceOfTheStoreKeepsItsPermissions();
+    void malformedStoreIsReportedAsSuch();
     void firstStart();
     void roundTrip();
     void updateReminder_data();
@@ -168,6 +171,35 @@ void TestSettingsStore::fileIsPrivate()
     QFile::setPermissions(ETConfig::storeFileName(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ETConfigGeneral::instance()->setDefaultIconSizeLeft(90);
     QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
+}
+
+void TestSettingsStore::folderInPlaceOfTheStoreKeepsItsPermissions()
+{
+    const QString store = ETConfig::storeFileName();
+    QVERIFY(QDir().mkpath(store));
+    const QFileDevice::Permissions permissions = QFile::permissions(store);
+    {
+        ETConfig config;
+        const QRegularExpression cannotWrite(QStringLiteral("^Cannot write the settings file"));
+        QTest::ignoreMessage(QtWarningMsg, cannotWrite);
+        QCOMPARE(config.intValue(QStringLiteral("v"), 7), 7);
+        QTest::ignoreMessage(QtWarningMsg, cannotWrite);
+        config.setIntValue(QStringLiteral("v"), 8);
+    }
+    QCOMPARE(QFile::permissions(store), permissions);
+    QVERIFY(QDir().rmdir(store));
+}
+
+void TestSettingsStore::malformedStoreIsReportedAsSuch()
+{
+    resetStore("[General\nv=42\n");
+    const CapturedWarnings warnings;
+    ETConfig config;
+    QCOMPARE(config.intValue(QStringLiteral("v"), 7), 42);
+    QCOMPARE(config.intValue(QStringLiteral("v"), 7), 42);
+    QCOMPARE(warnings.messages().filter(QStringLiteral("Cannot write")), QStringList());
+    QCOMPARE(warnings.messages().filter(QStringLiteral("is malformed")).size(), 1);
+    QVERIFY(warnings.messages().first().contains(ETConfig::storeFileName()));
 }
 
 void TestSettingsStore::firstStart()

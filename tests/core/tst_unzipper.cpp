@@ -1,77 +1,30 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "deadfoldermarker.h"
 #include "filetreeutil.h"
+#include "zipwriter.h"
 
 #include "core/cunzipper.h"
+#include "core/etfolderlock.h"
 
 #include <QTemporaryDir>
 
-#include <minizip/zip.h>
-#include <zlib.h>
-
 namespace {
 
-struct ZipEntry {
-    QByteArray name;
-    QByteArray data;
-    enum Kind { File, Folder, Symlink, BadCrc } kind = File;
-    bool utf8Name = false;
-};
+using ZipWriter::Entry;
 
-const QDateTime kStoredTime(QDate(2021, 3, 14), QTime(15, 9, 26));
-
-// Writes an archive the way a Unix zip tool does (host 3, Unix mode in the high half of the
-// external attributes, DOS directory bit on folders).
-bool writeZip(const QString &path, const QList<ZipEntry> &entries)
+// The names directly in a folder, hidden ones too.
+QStringList topLevel(const QString &folder)
 {
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    bool ok = true;
-    for (const ZipEntry &e : entries) {
-        zip_fileinfo zi{};
-        zi.tmz_date.tm_year = uInt(kStoredTime.date().year());
-        zi.tmz_date.tm_mon = uInt(kStoredTime.date().month() - 1);
-        zi.tmz_date.tm_mday = uInt(kStoredTime.date().day());
-        zi.tmz_date.tm_hour = uInt(kStoredTime.time().hour());
-        zi.tmz_date.tm_min = uInt(kStoredTime.time().minute());
-        zi.tmz_date.tm_sec = uInt(kStoredTime.time().second());
-        switch (e.kind) {
-        case ZipEntry::Folder: zi.external_fa = (0040755u << 16) | 0x10; break;
-        case ZipEntry::Symlink: zi.external_fa = 0120777u << 16; break;
-        default: zi.external_fa = 0100644u << 16; break;
-        }
-        const bool raw = e.kind == ZipEntry::BadCrc;
-        ok = ok
-             && zipOpenNewFileInZip4_64(zf, e.name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                                        raw ? 0 : Z_DEFLATED, raw ? 0 : Z_DEFAULT_COMPRESSION, raw ? 1 : 0,
-                                        -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20,
-                                        e.utf8Name ? (1 << 11) : 0, 0)
-                    == ZIP_OK;
-        if (!e.data.isEmpty())
-            ok = ok && zipWriteInFileInZip(zf, e.data.constData(), unsigned(e.data.size())) == ZIP_OK;
-        if (raw) {
-            const uLong wrongCrc = crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()),
-                                         uInt(e.data.size()))
-                                   ^ 0x1;
-            ok = ok && zipCloseFileInZipRaw64(zf, ZPOS64_T(e.data.size()), wrongCrc) == ZIP_OK;
-        } else {
-            ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
-        }
-    }
-    if (zipClose(zf, nullptr) != ZIP_OK || !ok)
-        return false;
-    // Byte 0x01 in a name stands for a NUL.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray bytes = file.readAll();
-    for (const ZipEntry &e : entries) {
-        if (e.name.contains('\x01'))
-            bytes.replace(e.name, QByteArray(e.name).replace('\x01', '\0'));
-    }
-    return file.seek(0) && file.write(bytes) == bytes.size();
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Byte offset of the end record of a central directory.
+qsizetype endRecord(const QByteArray &archive)
+{
+    return archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
 }
 
 // Extracts every entry as the program update does; returns the single results.
@@ -100,6 +53,12 @@ private slots:
     void noArchive();
     void refusedEntriesLeaveNothing_data();
     void refusedEntriesLeaveNothing();
+    void unreadableArchivesRefusedAtOpen_data();
+    void unreadableArchivesRefusedAtOpen();
+    void countBeyondTheClassicField();
+    void createdTargetRemovedOnFailure();
+    void laterDuplicateWins();
+    void staleStagingSwept();
     void linkInTargetIsNotFollowed();
     void failedCommitRestoresReplacedFiles();
 
@@ -117,12 +76,12 @@ void TestUnzipper::init()
 void TestUnzipper::extractsTreeWithNamesAndTimes()
 {
     const QByteArray utf8Name = QStringLiteral("Bücher/€uro.txt").toUtf8();
-    QVERIFY(writeZip(path("update.zip"),
-                     {{"a/", {}, ZipEntry::Folder},
+    QVERIFY(ZipWriter::write(path("update.zip"),
+                     {{"a/", {}, Entry::Folder},
                       {"a/b/c.txt", "deep"},
                       {"gr\x81\xE1" "e.txt", "cp437"}, // "grüße.txt" in code page 437
-                      {utf8Name, "utf8", ZipEntry::File, true},
-                      {"empty/", {}, ZipEntry::Folder}}));
+                      {utf8Name, "utf8", Entry::File, true},
+                      {"empty/", {}, Entry::Folder}}));
     CUnzipper unzipper(path("update.zip"));
     QCOMPARE(unzipper.fileCount(), 5);
     QCOMPARE(unzipper.outputFolder(), path("update"));
@@ -134,8 +93,12 @@ void TestUnzipper::extractsTreeWithNamesAndTimes()
     QVERIFY(info.isFolder);
 
     QCOMPARE(extractAll(unzipper), QList<bool>(5, true));
-    // Nothing reaches the target before the commit.
-    QVERIFY(!QFileInfo::exists(path("update")));
+    // Before the commit the target holds only the hidden staging folder, and nothing but the
+    // target has come beside the archive.
+    const QStringList staged = topLevel(path("update"));
+    QCOMPARE(staged.size(), 1);
+    QVERIFY2(staged.first().startsWith(QLatin1String(".lumo-unzip-")), qPrintable(staged.first()));
+    QCOMPARE(topLevel(m_dir->path()), QStringList({"update", "update.zip"}));
     QVERIFY(unzipper.commit());
 
     const QString out = path("update");
@@ -143,14 +106,14 @@ void TestUnzipper::extractsTreeWithNamesAndTimes()
     QCOMPARE(FileTree::read(out + QStringLiteral("/grüße.txt")), QByteArray("cp437"));
     QCOMPARE(FileTree::read(out + QStringLiteral("/Bücher/€uro.txt")), QByteArray("utf8"));
     QVERIFY(QFileInfo(out + "/empty").isDir());
-    QCOMPARE(QFileInfo(out + "/a/b/c.txt").lastModified(), kStoredTime);
+    QCOMPARE(QFileInfo(out + "/a/b/c.txt").lastModified(), ZipWriter::storedTime());
     // The staging folder is gone.
     QCOMPARE(FileTree::entries(m_dir->path()).filter(QStringLiteral("unzip")), QStringList());
 }
 
 void TestUnzipper::ignorePathFlattens()
 {
-    QVERIFY(writeZip(path("u.zip"), {{"a/", {}, ZipEntry::Folder}, {"a/b/c.txt", "deep"}}));
+    QVERIFY(ZipWriter::write(path("u.zip"), {{"a/", {}, Entry::Folder}, {"a/b/c.txt", "deep"}}));
     CUnzipper unzipper(path("u.zip"));
     QVERIFY(unzipper.setOutputFolder(path("flat")));
     QCOMPARE(extractAll(unzipper, true), QList<bool>({true, true}));
@@ -160,7 +123,7 @@ void TestUnzipper::ignorePathFlattens()
 
 void TestUnzipper::extensionFilter()
 {
-    QVERIFY(writeZip(path("e.zip"),
+    QVERIFY(ZipWriter::write(path("e.zip"),
                      {{"one.jpg", "1"}, {"dir.txt/two.png", "2"}, {"three.Txt", "3"}, {"four.txt", "4"}}));
     CUnzipper unzipper(path("e.zip"));
     CUnzipper::FileInfo info;
@@ -176,7 +139,7 @@ void TestUnzipper::extensionFilter()
 
 void TestUnzipper::outputFolderRules()
 {
-    QVERIFY(writeZip(path("o.zip"), {{"x.txt", "x"}}));
+    QVERIFY(ZipWriter::write(path("o.zip"), {{"x.txt", "x"}}));
     QVERIFY(LumoTest::writeFile(path("plainfile"), "x"));
     CUnzipper unzipper(path("o.zip"));
     QVERIFY(!unzipper.setOutputFolder(path("plainfile")));
@@ -202,27 +165,55 @@ void TestUnzipper::noArchive()
 void TestUnzipper::refusedEntriesLeaveNothing_data()
 {
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("kind");
-    QTest::newRow("parent folder") << QByteArray("../evil.txt") << int(ZipEntry::File);
-    QTest::newRow("parent inside the path") << QByteArray("a/../../evil.txt") << int(ZipEntry::File);
-    QTest::newRow("backslash parent") << QByteArray("a\\..\\..\\evil.txt") << int(ZipEntry::File);
-    QTest::newRow("absolute") << QByteArray("/lumo-unzip-test/evil.txt") << int(ZipEntry::File);
-    QTest::newRow("drive letter") << QByteArray("C:/evil.txt") << int(ZipEntry::File);
+    QTest::addColumn<int>("method");
+    QTest::addColumn<qint64>("declaredSize");
+    QTest::addColumn<bool>("encrypted");
+    const QByteArray passwd("/etc/passwd");
+    const int file = Entry::File;
+    QTest::newRow("parent folder") << QByteArray("../evil.txt") << passwd << file << -1 << qint64(-1) << false;
+    QTest::newRow("parent inside the path") << QByteArray("a/../../evil.txt") << passwd << file << -1 << qint64(-1) << false;
+    QTest::newRow("backslash parent") << QByteArray("a\\..\\..\\evil.txt") << passwd << file << -1 << qint64(-1) << false;
+    QTest::newRow("absolute") << QByteArray("/lumo-unzip-test/evil.txt") << passwd << file << -1 << qint64(-1) << false;
+    QTest::newRow("drive letter") << QByteArray("C:/evil.txt") << passwd << file << -1 << qint64(-1) << false;
     // The writer stops names at a NUL, so the byte is put into the archive afterwards.
-    QTest::newRow("NUL hiding a parent") << QByteArray("a/..\x01/evil.txt") << int(ZipEntry::File);
-    QTest::newRow("symbolic link") << QByteArray("evil-link") << int(ZipEntry::Symlink);
-    QTest::newRow("wrong crc") << QByteArray("evil.txt") << int(ZipEntry::BadCrc);
+    QTest::newRow("NUL hiding a parent") << QByteArray("a/..\x01/evil.txt") << passwd << file << -1 << qint64(-1) << false;
+    QTest::newRow("symbolic link") << QByteArray("evil-link") << passwd << int(Entry::Symlink) << -1 << qint64(-1) << false;
+    QTest::newRow("wrong crc") << QByteArray("evil.txt") << passwd << int(Entry::BadCrc) << -1 << qint64(-1) << false;
+    QTest::newRow("staging folder's name") << QByteArray(".lumo-unzip-Ab12Cd/evil.txt") << passwd << file << -1
+                                           << qint64(-1) << false;
+    // minizip on Debian lacks bzip2 and would hand out the compressed bytes unchecked.
+    QTest::newRow("bzip2") << QByteArray("bz.txt") << QByteArray("BZh91AY&SY compressed") << file << 12 << qint64(-1)
+                           << false;
+    QTest::newRow("unknown method") << QByteArray("m.txt") << passwd << file << 99 << qint64(-1) << false;
+    QTest::newRow("encrypted") << QByteArray("e.txt") << passwd << file << -1 << qint64(-1) << true;
+    QTest::newRow("folder bit with data") << QByteArray("data-folder") << passwd << int(Entry::FolderWithData) << -1
+                                          << qint64(-1) << false;
+    QTest::newRow("longer than declared") << QByteArray("long.txt") << passwd << file << -1 << qint64(3) << false;
+    QTest::newRow("shorter than declared") << QByteArray("short.txt") << passwd << file << -1 << qint64(5000) << false;
+    QTest::newRow("beyond the archive's total") << QByteArray("huge.bin") << passwd << file << -1
+                                                << (CUnzipper::maxUnpackedBytes + 1) << false;
+    // 32 MB of zeros deflate to some 32 KB: a ratio of about 1000.
+    QTest::newRow("beyond the ratio") << QByteArray("bomb.bin") << QByteArray(32 << 20, '\0') << file << -1
+                                      << qint64(-1) << false;
 }
 
 void TestUnzipper::refusedEntriesLeaveNothing()
 {
     QFETCH(QByteArray, name);
+    QFETCH(QByteArray, data);
     QFETCH(int, kind);
+    QFETCH(int, method);
+    QFETCH(qint64, declaredSize);
+    QFETCH(bool, encrypted);
     // The bad entry sits between two good ones; the target already holds a file of the same
     // name as the first good one.
-    QVERIFY(writeZip(path("bad.zip"), {{"ok.txt", "new"},
-                                       {name, "/etc/passwd", ZipEntry::Kind(kind)},
-                                       {"sub/later.txt", "later"}}));
+    Entry bad{name, data, Entry::Kind(kind)};
+    bad.method = method;
+    bad.declaredSize = declaredSize;
+    bad.encrypted = encrypted;
+    QVERIFY(ZipWriter::write(path("bad.zip"), {{"ok.txt", "new"}, bad, {"sub/later.txt", "later"}}));
     QVERIFY(LumoTest::writeFile(path("bad/ok.txt"), "old"));
     const QStringList before = FileTree::entries(m_dir->path());
 
@@ -238,12 +229,116 @@ void TestUnzipper::refusedEntriesLeaveNothing()
         QVERIFY(!QFileInfo::exists(QString::fromLatin1(name)));
 }
 
+void TestUnzipper::unreadableArchivesRefusedAtOpen_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("end cut off") << "truncate";
+    QTest::newRow("middle cut out") << "cut";
+    QTest::newRow("directory record broken") << "signature";
+    QTest::newRow("more entries claimed than listed") << "count";
+    QTest::newRow("more entries than the bound") << "zip64";
+}
+
+void TestUnzipper::unreadableArchivesRefusedAtOpen()
+{
+    QFETCH(QString, damage);
+    QVERIFY(ZipWriter::write(path("d.zip"), {{"one.txt", "1111111111"}, {"two.txt", "2222222222"}}));
+    QByteArray bytes = FileTree::read(path("d.zip"));
+    const qsizetype second = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    if (damage == QLatin1String("truncate"))
+        bytes.truncate(bytes.size() - 30);
+    else if (damage == QLatin1String("cut"))
+        bytes.remove(40, 20);
+    else if (damage == QLatin1String("signature"))
+        bytes[second + 2] = 'X';
+    else if (damage == QLatin1String("count"))
+        bytes.replace(endRecord(bytes) + 8, 4, QByteArray("\x03\x00\x03\x00", 4));
+    else
+        bytes = ZipWriter::emptyArchiveClaiming(quint64(CUnzipper::maxEntries) + 1);
+    QVERIFY(LumoTest::writeFile(path("d.zip"), bytes));
+    const QStringList before = FileTree::entries(m_dir->path());
+
+    CUnzipper unzipper;
+    if (damage != QLatin1String("truncate") && damage != QLatin1String("cut"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CUnzipper: .*d.zip refused: ")));
+    QVERIFY(!unzipper.openZip(path("d.zip")));
+    QCOMPARE(unzipper.fileCount(), 0);
+    QVERIFY(!unzipper.unzipCurrentFile(path("out")));
+    QTest::ignoreMessage(QtWarningMsg, "CUnzipper: no archive is open, nothing was installed");
+    QVERIFY(!unzipper.commit());
+    QCOMPARE(FileTree::entries(m_dir->path()), before);
+}
+
+void TestUnzipper::countBeyondTheClassicField()
+{
+    // Without a zip64 record the directory's end record can count only to 65535.
+    QList<Entry> entries;
+    for (int i = 0; i < 70000; ++i)
+        entries.append({"f/" + QByteArray::number(i), {}});
+    QVERIFY(ZipWriter::write(path("many.zip"), entries));
+    CUnzipper unzipper;
+    QVERIFY(unzipper.openZip(path("many.zip")));
+    QCOMPARE(unzipper.fileCount(), 70000);
+}
+
+void TestUnzipper::createdTargetRemovedOnFailure()
+{
+    QVERIFY(ZipWriter::write(path("f.zip"), {{"ok.txt", "ok"}, {"bad.txt", "x", Entry::BadCrc}}));
+    CUnzipper unzipper(path("f.zip"));
+    const QString target = path("made/for/it");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CUnzipper: ")));
+    QVERIFY(unzipper.gotoFirstFileWithExt());
+    QVERIFY(unzipper.unzipCurrentFile(target));
+    QVERIFY(unzipper.gotoNextFileWithExt());
+    QVERIFY(!unzipper.unzipCurrentFile(target));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nothing was installed")));
+    QVERIFY(!unzipper.commit());
+    QCOMPARE(topLevel(m_dir->path()), QStringList({"f.zip"}));
+}
+
+void TestUnzipper::laterDuplicateWins()
+{
+    QVERIFY(ZipWriter::write(path("dup.zip"), {{"a.txt", "first"}, {"b/", {}, Entry::Folder}, {"a.txt", "second"},
+                                       {"b/", {}, Entry::Folder}}));
+    CUnzipper unzipper(path("dup.zip"));
+    QCOMPARE(extractAll(unzipper), QList<bool>(4, true));
+    QVERIFY(unzipper.commit());
+    QCOMPARE(FileTree::entries(path("dup")), QStringList({"a.txt", "b"}));
+    QCOMPARE(FileTree::read(path("dup/a.txt")), QByteArray("second"));
+}
+
+void TestUnzipper::staleStagingSwept()
+{
+    // What a killed extraction leaves in the target, beside staging folders that must stay:
+    // one of a running process, one without marker (just being made) and a link.
+    const QString target = path("t");
+    const QString stale = target + QStringLiteral("/.lumo-unzip-Stale1");
+    QVERIFY(LumoTest::writeFile(stale + QStringLiteral("/content/big.bin"), "half an update"));
+    QVERIFY(LumoTest::writeDeadFolderMarker(stale));
+    ETFolderLock running;
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/.lumo-unzip-Live01")));
+    QVERIFY(running.lock(target + QStringLiteral("/.lumo-unzip-Live01")));
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/.lumo-unzip-NoMark")));
+    QVERIFY(LumoTest::writeFile(path("elsewhere/keep.txt"), "keep"));
+    QVERIFY(LumoTest::writeDeadFolderMarker(path("elsewhere")));
+    QVERIFY(QFile::link(path("elsewhere"), target + QStringLiteral("/.lumo-unzip-Link01")));
+
+    QVERIFY(ZipWriter::write(path("s.zip"), {{"new.txt", "new"}}));
+    CUnzipper unzipper(path("s.zip"));
+    QVERIFY(unzipper.setOutputFolder(target));
+    QCOMPARE(extractAll(unzipper), QList<bool>({true}));
+    QVERIFY(unzipper.commit());
+    QCOMPARE(topLevel(target), QStringList({".lumo-unzip-Link01", ".lumo-unzip-Live01", ".lumo-unzip-NoMark",
+                                            "new.txt"}));
+    QCOMPARE(FileTree::read(path("elsewhere/keep.txt")), QByteArray("keep"));
+}
+
 void TestUnzipper::linkInTargetIsNotFollowed()
 {
     QVERIFY(QDir().mkpath(path("outside")));
     QVERIFY(QDir().mkpath(path("t")));
     QVERIFY(QFile::link(path("outside"), path("t/link")));
-    QVERIFY(writeZip(path("l.zip"), {{"first.txt", "1"}, {"link/planted.txt", "x"}}));
+    QVERIFY(ZipWriter::write(path("l.zip"), {{"first.txt", "1"}, {"link/planted.txt", "x"}}));
     CUnzipper unzipper(path("l.zip"));
     QVERIFY(unzipper.setOutputFolder(path("t")));
     QCOMPARE(extractAll(unzipper), QList<bool>({true, true}));
@@ -259,7 +354,7 @@ void TestUnzipper::failedCommitRestoresReplacedFiles()
     // committing: the file replaced before that must come back.
     QVERIFY(LumoTest::writeFile(path("t/aaa.txt"), "old"));
     QVERIFY(LumoTest::writeFile(path("t/x"), "a file"));
-    QVERIFY(writeZip(path("c.zip"), {{"aaa.txt", "new"}, {"n/fresh.txt", "f"}, {"x/y.txt", "y"}}));
+    QVERIFY(ZipWriter::write(path("c.zip"), {{"aaa.txt", "new"}, {"n/fresh.txt", "f"}, {"x/y.txt", "y"}}));
     const QStringList before = FileTree::entries(m_dir->path());
     CUnzipper unzipper(path("c.zip"));
     QVERIFY(unzipper.setOutputFolder(path("t")));

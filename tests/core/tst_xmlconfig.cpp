@@ -1,11 +1,15 @@
+#include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
 #include "ui/etrequestercontroller.h"
 
 #include "configtesthelpers.h"
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +44,36 @@ void expectCannotOpenLog(const QString &path, const QString &configuredPath)
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not open config file: %1").arg(configuredPath)));
 }
 
+// Puts what the row asks for at the path: the content as a file, or a thing no reader may
+// open or read whole.
+bool makeHostileFile(const QString &path, const QString &special, const QByteArray &content)
+{
+    if (special == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (special == QLatin1String("zero"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (special == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (special == QLatin1String("sparse")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("<r>") == 3 && file.resize(ETXmlBounds::maxBytes + 1);
+    }
+    return LumoTest::writeFile(path, content);
+}
+
+int elementCount(const QDomElement &element)
+{
+    int count = 1;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        count += elementCount(child);
+    return count;
+}
+
+void expectRefusal(const QString &path, const QString &reason)
+{
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("XML file %1 refused: %2").arg(path, reason)));
+}
+
 } // namespace
 
 class TestXmlConfig : public QObject
@@ -62,6 +96,14 @@ private slots:
     void readXmlFileWarnsEveryTime();
     void parseErrorOffTheGuiThreadIsLogged();
     void readXmlFileIgnoresDeclaredEncoding();
+
+    void hostileFilesRefused_data();
+    void hostileFilesRefused();
+    void withinBoundsParses_data();
+    void withinBoundsParses();
+    void harmlessDocumentTypesReadNothing_data();
+    void harmlessDocumentTypesReadNothing();
+    void refusedConfigurationKeepsDefaults();
 
     void scrambledRoundTrip();
     void scrambledFailures_data();
@@ -295,6 +337,122 @@ void TestXmlConfig::readXmlFileIgnoresDeclaredEncoding()
     const QString path = dir.filePath(QStringLiteral("latin.xml"));
     QVERIFY(LumoTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"Gr\xc3\xbc\xc3\x9f" "e\"/>"));
     QCOMPARE(readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n")), QStringLiteral("Grüße"));
+}
+
+void TestXmlConfig::hostileFilesRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<QString>("reason");
+    const QString entities = QStringLiteral("the document type declares entities");
+    const QString notRegular = QStringLiteral("not a regular file");
+
+    // 300 KB that expand to 400 million characters.
+    QTest::newRow("entity amplification") << HostileXml::entityAmplification(4000, 100000) << "" << entities;
+    QTest::newRow("billion laughs") << HostileXml::billionLaughs() << "" << entities;
+    QTest::newRow("external entity") << HostileXml::externalEntity("file:///etc/passwd") << "" << entities;
+    QTest::newRow("parameter entity") << HostileXml::parameterEntity("file:///etc/passwd") << "" << entities;
+    QTest::newRow("deep nesting") << HostileXml::nested(100000) << ""
+                                  << QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
+    QTest::newRow("wide element") << HostileXml::attributes(200000) << ""
+                                  << QStringLiteral("more than %1 attributes in one element")
+                                         .arg(ETXmlBounds::maxAttributesPerElement);
+    QTest::newRow("too many nodes") << HostileXml::elements(ETXmlBounds::maxNodes) << ""
+                                    << QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes);
+    QTest::newRow("larger than the bound") << QByteArray() << "sparse"
+                                           << QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes);
+    QTest::newRow("FIFO") << QByteArray() << "fifo" << notRegular;
+    QTest::newRow("link to /dev/zero") << QByteArray() << "zero" << notRegular;
+    QTest::newRow("folder") << QByteArray() << "folder" << notRegular;
+}
+
+void TestXmlConfig::hostileFilesRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, special);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("list.xml"));
+    QVERIFY(makeHostileFile(plain, special, content));
+    expectRefusal(plain, reason);
+    QVERIFY(readXmlFile(QFileInfo(plain)).isNull());
+
+    // The older photo-book files are read within the same bounds.
+    const QString book = dir.filePath(QStringLiteral("book.dat"));
+    QVERIFY(makeHostileFile(book, special, content.isEmpty() ? content : "HDR" + scrambled(content)));
+    expectRefusal(book, reason);
+    QVERIFY(readScrambledXmlFile(QFileInfo(book)).isNull());
+    QCOMPARE(xmlWarningBoxes(), 0);
+}
+
+void TestXmlConfig::withinBoundsParses_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("elements");
+
+    QTest::newRow("deepest nesting") << HostileXml::nested(ETXmlBounds::maxDepth) << ETXmlBounds::maxDepth;
+    QTest::newRow("most attributes") << HostileXml::attributes(ETXmlBounds::maxAttributesPerElement) << 1;
+    // Like a big project file: some MB, thousands of elements with many attributes, text,
+    // comments and attribute values holding "=", ">" and quotes of the other kind.
+    QByteArray project = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE project>\n<project>\n";
+    for (int page = 0; page < 400; ++page) {
+        project += " <page nr=\"" + QByteArray::number(page) + "\">\n  <!-- <area a=b> -->\n";
+        for (int area = 0; area < 20; ++area) {
+            project += "  <area";
+            for (int a = 0; a < 20; ++a)
+                project += " k" + QByteArray::number(a) + "='v=" + QByteArray::number(a) + " \"x\" > y'";
+            project += "><text><![CDATA[<b c=d>]]> plain &amp; text</text></area>\n";
+        }
+        project += " </page>\n";
+    }
+    project += "</project>\n";
+    QTest::newRow("big project file") << project << 1 + 400 + 400 * 20 * 2;
+}
+
+void TestXmlConfig::withinBoundsParses()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, elements);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fine.xml"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    const QDomElement root = readXmlFile(QFileInfo(path));
+    QVERIFY(!root.isNull());
+    QCOMPARE(elementCount(root), elements);
+}
+
+void TestXmlConfig::harmlessDocumentTypesReadNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("external document type")
+        << QByteArray("<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>kept</r>");
+    QTest::newRow("public document type")
+        << QByteArray("<!DOCTYPE r PUBLIC \"-//x//y\" \"file:///etc/passwd\"><r>kept</r>");
+    QTest::newRow("XInclude") << QByteArray("<r xmlns:xi=\"http://www.w3.org/2001/XInclude\">kept"
+                                            "<xi:include href=\"/etc/passwd\" parse=\"text\"/></r>");
+}
+
+void TestXmlConfig::harmlessDocumentTypesReadNothing()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    const QDomElement root = readXmlFile(QFileInfo(path));
+    QCOMPARE(root.tagName(), QStringLiteral("r"));
+    QCOMPARE(root.text(), QStringLiteral("kept"));
+}
+
+void TestXmlConfig::refusedConfigurationKeepsDefaults()
+{
+    ConfigResourceDir resources;
+    QVERIFY(resources.write(QStringLiteral("default.xml"), HostileXml::billionLaughs()));
+    expectRefusal(resources.filePath(QStringLiteral("default.xml")), QStringLiteral("the document type declares entities"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not open config file")));
+    const ETXMLConfig config(QStringLiteral("default.xml"), false);
+    QVERIFY(config.documentElement().isNull());
+    QCOMPARE(config.intAttribute(QStringLiteral("numbers"), QStringLiteral("seven"), 5), 5);
+    QCOMPARE(xmlWarningBoxes(), 0);
 }
 
 void TestXmlConfig::scrambledRoundTrip()

@@ -1,0 +1,101 @@
+#include "core/etregularfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kRegularFileReadBlock = 64 * 1024;
+
+ETRegularFile::Status regularFileStatus(const struct stat &st, qint64 maxBytes)
+{
+    if (!S_ISREG(st.st_mode))
+        return ETRegularFile::NotRegular;
+    if (maxBytes >= 0 && qint64(st.st_size) > maxBytes)
+        return ETRegularFile::TooLarge;
+    return ETRegularFile::Opened;
+}
+
+} // namespace
+
+bool ETRegularFile::isRegular(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ETRegularFile::Status ETRegularFile::open(QFile &file, const QString &path, qint64 maxBytes)
+{
+    if (path.isEmpty())
+        return Missing;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Missing : CannotOpen;
+    const Status named = regularFileStatus(st, maxBytes);
+    if (named != Opened)
+        return named;
+
+    // O_NONBLOCK keeps a FIFO put in place since the check from blocking the open; reading a
+    // regular file ignores the flag.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return CannotOpen;
+    struct stat opened;
+    const Status status = ::fstat(fd, &opened) == 0 ? regularFileStatus(opened, maxBytes) : CannotOpen;
+    if (status != Opened) {
+        ::close(fd);
+        return status;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return CannotOpen;
+    }
+    return Opened;
+}
+
+ETRegularFile::Status ETRegularFile::read(const QString &path, qint64 maxBytes, QByteArray &content)
+{
+    content.clear();
+    QFile file;
+    const Status status = open(file, path, maxBytes);
+    if (status != Opened)
+        return status;
+    QByteArray data;
+    data.reserve(qsizetype(file.size()));
+    QByteArray block(kRegularFileReadBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(block.data(), block.size());
+        if (n < 0)
+            return CannotOpen;
+        if (n == 0)
+            break;
+        if (maxBytes >= 0 && data.size() + n > maxBytes)
+            return TooLarge;
+        data.append(block.constData(), n);
+    }
+    content = std::move(data);
+    return Opened;
+}
+
+QString ETRegularFile::describe(Status status, qint64 maxBytes)
+{
+    switch (status) {
+    case Opened:
+        return QString();
+    case Missing:
+        return QStringLiteral("missing");
+    case NotRegular:
+        return QStringLiteral("not a regular file");
+    case TooLarge:
+        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    case CannotOpen:
+        break;
+    }
+    return QStringLiteral("cannot be opened");
+}
