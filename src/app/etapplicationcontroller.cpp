@@ -32,7 +32,7 @@
 
 namespace {
 
-ETApplicationController *s_instance = nullptr;
+ETApplicationController *s_applicationController = nullptr;
 
 QList<ETQuitHandler *> &quitHandlers()
 {
@@ -88,15 +88,15 @@ bool isProjectName(const QString &name)
 
 ETApplicationController *ETApplicationController::instance()
 {
-    if (!s_instance)
-        s_instance = new ETApplicationController;
-    return s_instance;
+    if (!s_applicationController)
+        s_applicationController = new ETApplicationController;
+    return s_applicationController;
 }
 
 void ETApplicationController::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_applicationController;
+    s_applicationController = nullptr;
     quitHandlers().clear();
 }
 

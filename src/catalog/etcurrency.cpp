@@ -9,7 +9,7 @@
 
 namespace {
 
-ETCurrencyConfig *s_instance = nullptr;
+ETCurrencyConfig *s_currencyConfig = nullptr;
 
 } // namespace
 
@@ -87,15 +87,15 @@ int ETCurrency::parseAmount(const QString &text)
 
 ETCurrencyConfig *ETCurrencyConfig::instance()
 {
-    if (!s_instance)
-        s_instance = new ETCurrencyConfig;
-    return s_instance;
+    if (!s_currencyConfig)
+        s_currencyConfig = new ETCurrencyConfig;
+    return s_currencyConfig;
 }
 
 void ETCurrencyConfig::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_currencyConfig;
+    s_currencyConfig = nullptr;
 }
 
 ETCurrencyConfig::ETCurrencyConfig()

@@ -41,7 +41,7 @@ constexpr int kHostUnix = 3;
 constexpr int kHostMacOsX = 19;
 constexpr quint32 kUnixFileTypeMask = 0170000;
 constexpr quint32 kUnixSymlink = 0120000;
-constexpr qint64 kCopyBlock = 64 * 1024;
+constexpr qint64 kUnzipCopyBlock = 64 * 1024;
 
 QString decodeEntryText(const QByteArray &bytes, bool utf8)
 {
@@ -369,7 +369,7 @@ bool CUnzipper::extractCurrent(const QString &folder, bool ignorePath)
         out.remove();
         return false;
     }
-    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    QByteArray block(kUnzipCopyBlock, Qt::Uninitialized);
     bool copied = true;
     for (;;) {
         const int n = unzReadCurrentFile(zipHandle(m_zip), block.data(), unsigned(block.size()));

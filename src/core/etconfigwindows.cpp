@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<ETConfigWindows> s_instance;
+std::unique_ptr<ETConfigWindows> s_configWindows;
 
 // The user's folder of that kind when the desktop names one that exists, else home.
 QString userFolder(QStandardPaths::StandardLocation location)
@@ -26,9 +26,9 @@ QString userFolder(QStandardPaths::StandardLocation location)
 
 ETConfigWindows *ETConfigWindows::instance()
 {
-    if (!s_instance)
-        s_instance.reset(new ETConfigWindows);
-    return s_instance.get();
+    if (!s_configWindows)
+        s_configWindows.reset(new ETConfigWindows);
+    return s_configWindows.get();
 }
 
 QString ETConfigWindows::systemProxy()

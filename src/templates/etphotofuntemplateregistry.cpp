@@ -5,21 +5,21 @@
 
 namespace {
 
-ETPhotoFunTemplateRegistry *s_instance = nullptr;
+ETPhotoFunTemplateRegistry *s_photoFunTemplateRegistry = nullptr;
 
 } // namespace
 
 ETPhotoFunTemplateRegistry *ETPhotoFunTemplateRegistry::instance()
 {
-    if (!s_instance)
-        s_instance = new ETPhotoFunTemplateRegistry;
-    return s_instance;
+    if (!s_photoFunTemplateRegistry)
+        s_photoFunTemplateRegistry = new ETPhotoFunTemplateRegistry;
+    return s_photoFunTemplateRegistry;
 }
 
 void ETPhotoFunTemplateRegistry::resetForTests()
 {
-    delete s_instance;
-    s_instance = new ETPhotoFunTemplateRegistry;
+    delete s_photoFunTemplateRegistry;
+    s_photoFunTemplateRegistry = new ETPhotoFunTemplateRegistry;
 }
 
 void ETPhotoFunTemplateRegistry::append(ETPhotoFunTemplate *photoFunTemplate)

@@ -2,21 +2,21 @@
 
 namespace {
 
-ETThemeList *s_instance = nullptr;
+ETThemeList *s_themeList = nullptr;
 
 } // namespace
 
 ETThemeList *ETThemeList::instance()
 {
-    if (!s_instance)
-        s_instance = new ETThemeList;
-    return s_instance;
+    if (!s_themeList)
+        s_themeList = new ETThemeList;
+    return s_themeList;
 }
 
 void ETThemeList::resetForTests()
 {
-    delete s_instance;
-    s_instance = new ETThemeList;
+    delete s_themeList;
+    s_themeList = new ETThemeList;
 }
 
 ETTheme ETThemeList::theme(const QString &id) const
