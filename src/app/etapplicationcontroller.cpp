@@ -31,7 +31,7 @@
 
 namespace {
 
-ETApplicationController *s_instance = nullptr;
+ETApplicationController *s_applicationController = nullptr;
 bool s_eventLoopRunning = false;
 
 // Innermost first. Each closed box's or dialog's exec() returns once control is back in its
@@ -100,15 +100,15 @@ bool isProjectName(const QString &name)
 
 ETApplicationController *ETApplicationController::instance()
 {
-    if (!s_instance)
-        s_instance = new ETApplicationController;
-    return s_instance;
+    if (!s_applicationController)
+        s_applicationController = new ETApplicationController;
+    return s_applicationController;
 }
 
 void ETApplicationController::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_applicationController;
+    s_applicationController = nullptr;
     s_eventLoopRunning = false;
     ETShutdown::resetForTests();
 }

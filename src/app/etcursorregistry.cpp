@@ -8,7 +8,7 @@
 
 namespace {
 
-ETCursorRegistry *s_instance = nullptr;
+ETCursorRegistry *s_cursorRegistry = nullptr;
 
 constexpr int CursorSize = 32;
 
@@ -29,15 +29,15 @@ ETCursorRegistry::ETCursorRegistry()
 
 ETCursorRegistry *ETCursorRegistry::instance()
 {
-    if (!s_instance)
-        s_instance = new ETCursorRegistry;
-    return s_instance;
+    if (!s_cursorRegistry)
+        s_cursorRegistry = new ETCursorRegistry;
+    return s_cursorRegistry;
 }
 
 void ETCursorRegistry::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_cursorRegistry;
+    s_cursorRegistry = nullptr;
 }
 
 void ETCursorRegistry::addBitmapEntry(int kind, const char *name, Qt::CursorShape fallback)

@@ -14,21 +14,21 @@
 
 namespace {
 
-ETProgramStartHandler *s_instance = nullptr;
+ETProgramStartHandler *s_programStartHandler = nullptr;
 
 } // namespace
 
 ETProgramStartHandler *ETProgramStartHandler::instance()
 {
-    if (!s_instance)
-        s_instance = new ETProgramStartHandler;
-    return s_instance;
+    if (!s_programStartHandler)
+        s_programStartHandler = new ETProgramStartHandler;
+    return s_programStartHandler;
 }
 
 void ETProgramStartHandler::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_programStartHandler;
+    s_programStartHandler = nullptr;
 }
 
 void ETProgramStartHandler::setStartFiles(const QStringList &files)

@@ -11,7 +11,7 @@
 
 namespace {
 
-ETCurrencyConfig *s_instance = nullptr;
+ETCurrencyConfig *s_currencyConfig = nullptr;
 
 } // namespace
 
@@ -102,15 +102,15 @@ int ETCurrency::parseAmount(const QString &text, bool *ok)
 
 ETCurrencyConfig *ETCurrencyConfig::instance()
 {
-    if (!s_instance)
-        s_instance = new ETCurrencyConfig;
-    return s_instance;
+    if (!s_currencyConfig)
+        s_currencyConfig = new ETCurrencyConfig;
+    return s_currencyConfig;
 }
 
 void ETCurrencyConfig::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_currencyConfig;
+    s_currencyConfig = nullptr;
 }
 
 ETCurrencyConfig::ETCurrencyConfig()

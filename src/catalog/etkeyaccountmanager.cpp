@@ -8,7 +8,7 @@
 
 namespace {
 
-ETKeyAccountManager *s_instance = nullptr;
+ETKeyAccountManager *s_keyAccountManager = nullptr;
 
 struct KeyAccountType {
     const char *word;
@@ -49,17 +49,17 @@ bool ETKeyAccount::hasValidSession() const
 
 ETKeyAccountManager *ETKeyAccountManager::instance()
 {
-    if (!s_instance) {
-        s_instance = new ETKeyAccountManager;
-        s_instance->readKeyAccounts();
+    if (!s_keyAccountManager) {
+        s_keyAccountManager = new ETKeyAccountManager;
+        s_keyAccountManager->readKeyAccounts();
     }
-    return s_instance;
+    return s_keyAccountManager;
 }
 
 void ETKeyAccountManager::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_keyAccountManager;
+    s_keyAccountManager = nullptr;
 }
 
 ETKeyAccountManager::ETKeyAccountManager()

@@ -6,7 +6,7 @@
 
 namespace {
 
-ETProductGroupBuilder *s_instance = nullptr;
+ETProductGroupBuilder *s_productGroupBuilder = nullptr;
 
 int initialDisplayIndex(int typeBit)
 {
@@ -29,15 +29,15 @@ int displayRank(int typeBit)
 
 ETProductGroupBuilder *ETProductGroupBuilder::instance()
 {
-    if (!s_instance)
-        s_instance = new ETProductGroupBuilder;
-    return s_instance;
+    if (!s_productGroupBuilder)
+        s_productGroupBuilder = new ETProductGroupBuilder;
+    return s_productGroupBuilder;
 }
 
 void ETProductGroupBuilder::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_productGroupBuilder;
+    s_productGroupBuilder = nullptr;
 }
 
 const QMap<int, ETProductGroup> &ETProductGroupBuilder::groups()

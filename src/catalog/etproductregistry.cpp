@@ -22,7 +22,7 @@
 
 namespace {
 
-ETProductRegistry *s_instance = nullptr;
+ETProductRegistry *s_productRegistry = nullptr;
 
 constexpr quint32 PhotoKeyAccountTypes = 0xa1;
 constexpr int DefaultPrintFormatId = 11;
@@ -44,26 +44,26 @@ bool passesNameListType(quint32 keyAccountType, quint32 typeMask, bool exactType
 
 ETProductRegistry *ETProductRegistry::instance()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new ETProductRegistry;
-    s_instance->loadProductLists();
-    s_instance->setDefaultImageProduct(
-        s_instance->productWithFormatId(ETApplicationConfig::instance()->defaultImageSize()));
-    s_instance->setDefaultImageAmount(1);
-    return s_instance;
+    if (s_productRegistry)
+        return s_productRegistry;
+    s_productRegistry = new ETProductRegistry;
+    s_productRegistry->loadProductLists();
+    s_productRegistry->setDefaultImageProduct(
+        s_productRegistry->productWithFormatId(ETApplicationConfig::instance()->defaultImageSize()));
+    s_productRegistry->setDefaultImageAmount(1);
+    return s_productRegistry;
 }
 
 void ETProductRegistry::resetForTests()
 {
-    delete s_instance;
-    s_instance = new ETProductRegistry;
+    delete s_productRegistry;
+    s_productRegistry = new ETProductRegistry;
 }
 
 void ETProductRegistry::discardForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_productRegistry;
+    s_productRegistry = nullptr;
 }
 
 ETProductRegistry::~ETProductRegistry() = default;

@@ -2,7 +2,7 @@
 
 namespace {
 
-ETProductTypeConfigCalendar *s_instance = nullptr;
+ETProductTypeConfigCalendar *s_productTypeConfigCalendar = nullptr;
 
 enum CalendarBinding {
     SimplexBinding = 16,
@@ -19,15 +19,15 @@ ETProductTypeConfigCalendar::ETProductTypeConfigCalendar()
 
 ETProductTypeConfigCalendar *ETProductTypeConfigCalendar::instance()
 {
-    if (!s_instance)
-        s_instance = new ETProductTypeConfigCalendar;
-    return s_instance;
+    if (!s_productTypeConfigCalendar)
+        s_productTypeConfigCalendar = new ETProductTypeConfigCalendar;
+    return s_productTypeConfigCalendar;
 }
 
 void ETProductTypeConfigCalendar::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_productTypeConfigCalendar;
+    s_productTypeConfigCalendar = nullptr;
 }
 
 QList<int> ETProductTypeConfigCalendar::pageCounts(const ETProductType &type) const

@@ -7,7 +7,7 @@
 
 namespace {
 
-ETProductTypeConfigFotoBook *s_instance = nullptr;
+ETProductTypeConfigFotoBook *s_productTypeConfigFotoBook = nullptr;
 
 } // namespace
 
@@ -18,15 +18,15 @@ ETProductTypeConfigFotoBook::ETProductTypeConfigFotoBook()
 
 ETProductTypeConfigFotoBook *ETProductTypeConfigFotoBook::instance()
 {
-    if (!s_instance)
-        s_instance = new ETProductTypeConfigFotoBook;
-    return s_instance;
+    if (!s_productTypeConfigFotoBook)
+        s_productTypeConfigFotoBook = new ETProductTypeConfigFotoBook;
+    return s_productTypeConfigFotoBook;
 }
 
 void ETProductTypeConfigFotoBook::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_productTypeConfigFotoBook;
+    s_productTypeConfigFotoBook = nullptr;
 }
 
 QList<int> ETProductTypeConfigFotoBook::pageCounts(const ETProductType &type) const

@@ -6,7 +6,7 @@
 
 namespace {
 
-ETProductTypeConfigGift *s_instance = nullptr;
+ETProductTypeConfigGift *s_productTypeConfigGift = nullptr;
 
 } // namespace
 
@@ -17,15 +17,15 @@ ETProductTypeConfigGift::ETProductTypeConfigGift()
 
 ETProductTypeConfigGift *ETProductTypeConfigGift::instance()
 {
-    if (!s_instance)
-        s_instance = new ETProductTypeConfigGift;
-    return s_instance;
+    if (!s_productTypeConfigGift)
+        s_productTypeConfigGift = new ETProductTypeConfigGift;
+    return s_productTypeConfigGift;
 }
 
 void ETProductTypeConfigGift::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_productTypeConfigGift;
+    s_productTypeConfigGift = nullptr;
 }
 
 ETPhotoFunTemplate *ETProductTypeConfigGift::giftTemplate(const ETProductType &type)

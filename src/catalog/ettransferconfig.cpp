@@ -6,21 +6,21 @@ namespace {
 
 constexpr int OrderCd = 1;
 
-ETTransferConfig *s_instance = nullptr;
+ETTransferConfig *s_transferConfig = nullptr;
 
 } // namespace
 
 ETTransferConfig *ETTransferConfig::instance()
 {
-    if (!s_instance)
-        s_instance = new ETTransferConfig(false);
-    return s_instance;
+    if (!s_transferConfig)
+        s_transferConfig = new ETTransferConfig(false);
+    return s_transferConfig;
 }
 
 void ETTransferConfig::resetForTests()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_transferConfig;
+    s_transferConfig = nullptr;
 }
 
 ETTransferConfig::ETTransferConfig(bool temporary)

@@ -44,7 +44,7 @@ constexpr int kHostUnix = 3;
 constexpr int kHostMacOsX = 19;
 constexpr quint32 kUnixFileTypeMask = 0170000;
 constexpr quint32 kUnixSymlink = 0120000;
-constexpr qint64 kCopyBlock = 64 * 1024;
+constexpr qint64 kUnzipCopyBlock = 64 * 1024;
 constexpr quint32 kEncryptedFlag = 1u << 0;
 constexpr quint32 kMethodStored = 0;
 constexpr quint32 kMethodDeflated = 8;
@@ -413,7 +413,7 @@ bool CUnzipper::copyCurrentEntry(const FileInfo &info, const QString &stagedPath
         out.remove();
         return false;
     }
-    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    QByteArray block(kUnzipCopyBlock, Qt::Uninitialized);
     qint64 written = 0;
     uLong crc = crc32(0, nullptr, 0);
     QString fault;

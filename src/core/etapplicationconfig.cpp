@@ -8,8 +8,8 @@
 
 namespace {
 
-QMutex s_instanceMutex;
-ETApplicationConfig *s_instance = nullptr;
+QMutex s_applicationConfigMutex;
+ETApplicationConfig *s_applicationConfig = nullptr;
 
 // The service's page about the image DVD, served by the shipped order server.
 const char kDefaultImageDvdUrl[] = "https://localhost:8443/info/imagedvd.html";
@@ -25,17 +25,17 @@ ETApplicationConfig::ETApplicationConfig()
 
 ETApplicationConfig *ETApplicationConfig::instance()
 {
-    QMutexLocker lock(&s_instanceMutex);
-    if (!s_instance)
-        s_instance = new ETApplicationConfig;
-    return s_instance;
+    QMutexLocker lock(&s_applicationConfigMutex);
+    if (!s_applicationConfig)
+        s_applicationConfig = new ETApplicationConfig;
+    return s_applicationConfig;
 }
 
 void ETApplicationConfig::resetForTests()
 {
-    QMutexLocker lock(&s_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    QMutexLocker lock(&s_applicationConfigMutex);
+    delete s_applicationConfig;
+    s_applicationConfig = nullptr;
 }
 
 void ETApplicationConfig::load()

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<ETConfigEditor> s_instance;
+std::unique_ptr<ETConfigEditor> s_configEditor;
 
 const QString s_keyHelpLines = QStringLiteral("helplinesInEditor");
 const QString s_keyGridSpacing = QStringLiteral("gridspacing");
@@ -44,12 +44,12 @@ constexpr AlignmentName s_alignmentNames[] = {
 
 ETConfigEditor *ETConfigEditor::instance()
 {
-    return loadedInstance(s_instance);
+    return loadedInstance(s_configEditor);
 }
 
 void ETConfigEditor::resetForTests()
 {
-    resetInstance(s_instance);
+    resetInstance(s_configEditor);
 }
 
 void ETConfigEditor::load()

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<ETConfigGeneral> s_instance;
+std::unique_ptr<ETConfigGeneral> s_configGeneral;
 
 const QString s_keyDirectorySave = QStringLiteral("DirectorySave");
 const QString s_keyPicturesHome = QStringLiteral("picturesHome");
@@ -66,12 +66,12 @@ QString documentsDirectory()
 
 ETConfigGeneral *ETConfigGeneral::instance()
 {
-    return loadedInstance(s_instance);
+    return loadedInstance(s_configGeneral);
 }
 
 void ETConfigGeneral::resetForTests()
 {
-    resetInstance(s_instance);
+    resetInstance(s_configGeneral);
 }
 
 void ETConfigGeneral::load()

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<ETConfigMemory> s_instance;
+std::unique_ptr<ETConfigMemory> s_configMemory;
 
 const QString s_keyHighResolution = QStringLiteral("useHighResolution");
 const QString s_keyImageCacheSize = QStringLiteral("imageCacheSize");
@@ -15,12 +15,12 @@ const QString s_keyImageCacheSize = QStringLiteral("imageCacheSize");
 
 ETConfigMemory *ETConfigMemory::instance()
 {
-    return loadedInstance(s_instance);
+    return loadedInstance(s_configMemory);
 }
 
 void ETConfigMemory::resetForTests()
 {
-    resetInstance(s_instance);
+    resetInstance(s_configMemory);
 }
 
 int ETConfigMemory::defaultImageCacheSize(int totalPhysicalMemoryKB)

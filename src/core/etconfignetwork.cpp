@@ -7,7 +7,7 @@
 
 namespace {
 
-std::unique_ptr<ETConfigNetwork> s_instance;
+std::unique_ptr<ETConfigNetwork> s_configNetwork;
 
 const QString s_keyProxy = QStringLiteral("HttpProxy");
 const QString s_keyPort = QStringLiteral("HttpProxyPort");
@@ -28,12 +28,12 @@ const QString s_choiceOwn = QStringLiteral("my");
 
 ETConfigNetwork *ETConfigNetwork::instance()
 {
-    return loadedInstance(s_instance);
+    return loadedInstance(s_configNetwork);
 }
 
 void ETConfigNetwork::resetForTests()
 {
-    resetInstance(s_instance);
+    resetInstance(s_configNetwork);
 }
 
 void ETConfigNetwork::load()

@@ -24,8 +24,8 @@ ETConfigWindows *ETConfigWindows::instance()
 {
     // Thread-safe first creation; the object is never destroyed, as the worker threads may
     // still ask for the proxy at the end.
-    static ETConfigWindows *const s_instance = new ETConfigWindows;
-    return s_instance;
+    static ETConfigWindows *const s_configWindows = new ETConfigWindows;
+    return s_configWindows;
 }
 
 QString ETConfigWindows::systemProxy()

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kJpegQuality = 75;
-constexpr qint64 kCopyBlock = 1024 * 1024;
+constexpr qint64 kFileCopyBlock = 1024 * 1024;
 
 constexpr QFileDevice::Permissions kAllWriteBits =
     QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
@@ -148,9 +148,9 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) c
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.lumo-copy-XXXXXX"));
     if (!out.open())
         return false;
-    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    QByteArray block(kFileCopyBlock, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = in.read(block.data(), kCopyBlock);
+        const qint64 n = in.read(block.data(), kFileCopyBlock);
         if (n == 0)
             break;
         if (n < 0 || out.write(block.constData(), n) != n)

@@ -8,14 +8,14 @@
 QPointer<ETJobThread> ETJobThread::s_instance;
 
 namespace {
-QMutex s_instanceMutex;
+QMutex s_jobThreadMutex;
 }
 
 ETJobThread::ETJobThread(QObject *parent) : QThread(parent) {}
 
 ETJobThread *ETJobThread::instance()
 {
-    QMutexLocker lock(&s_instanceMutex);
+    QMutexLocker lock(&s_jobThreadMutex);
     if (!s_instance) {
         s_instance = new ETJobThread(QCoreApplication::instance());
         s_instance->start(QThread::LowestPriority);
@@ -28,7 +28,7 @@ void ETJobThread::shutDownInstance()
     ETJobThread *thread = nullptr;
     {
         // Not held while waiting: a running job may still ask for the thread.
-        QMutexLocker lock(&s_instanceMutex);
+        QMutexLocker lock(&s_jobThreadMutex);
         thread = s_instance;
     }
     if (thread)
@@ -37,7 +37,7 @@ void ETJobThread::shutDownInstance()
 
 void ETJobThread::resetForTests()
 {
-    QMutexLocker lock(&s_instanceMutex);
+    QMutexLocker lock(&s_jobThreadMutex);
     delete s_instance.data();
     s_instance = nullptr;
 }

@@ -15,11 +15,11 @@ namespace {
 
 const QString kRunDirectoryTemplate = QStringLiteral("lumo-XXXXXX");
 
-constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+constexpr QFileDevice::Permissions s_runDirectoryMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner;
 
 // Guards the folder and the flag: a sub-folder is never created while the removal runs.
-QMutex s_mutex;
+QMutex s_runDirectoryMutex;
 std::unique_ptr<QTemporaryDir> s_dir;
 bool s_removed = false;
 // Names this process inside the run directory; released before the directory goes.
@@ -46,7 +46,7 @@ QString pathLocked()
             return QString();
         }
         // QTemporaryDir already creates the folder for the owner only; keep it explicit.
-        QFile::setPermissions(dir->path(), s_ownerOnly);
+        QFile::setPermissions(dir->path(), s_runDirectoryMode);
         if (!s_runDirectoryLock.lock(dir->path()))
             qWarning() << "Cannot mark the run directory" << dir->path() << "as this process's";
         s_dir = std::move(dir);
@@ -68,13 +68,13 @@ void removeLocked()
 
 QString ETRunDirectory::path()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_runDirectoryMutex);
     return pathLocked();
 }
 
 QString ETRunDirectory::subDirectory(const QString &name)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_runDirectoryMutex);
     QString folder = pathLocked();
     if (folder.isEmpty())
         return QString();
@@ -89,7 +89,7 @@ QString ETRunDirectory::subDirectory(const QString &name)
         const QFileInfo info(folder);
         if (info.isDir() && !info.isSymLink())
             continue;
-        if (!QDir().mkdir(folder, s_ownerOnly)) {
+        if (!QDir().mkdir(folder, s_runDirectoryMode)) {
             qWarning() << "Cannot create the folder" << folder;
             return QString();
         }
@@ -99,14 +99,14 @@ QString ETRunDirectory::subDirectory(const QString &name)
 
 void ETRunDirectory::remove()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_runDirectoryMutex);
     removeLocked();
     s_removed = true;
 }
 
 void ETRunDirectory::resetForTests()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_runDirectoryMutex);
     removeLocked();
     s_removed = false;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QMutex s_mutex;
+QMutex s_shutdownMutex;
 QList<ETQuitHandler *> s_quitHandlers;
 bool s_stepsStarted = false;
 bool s_exitRequested = false;
@@ -25,7 +25,7 @@ ETShutdown::ExitHandler s_processExit;
 
 ETQuitHandler *quitHandlerAt(qsizetype index)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     return index < s_quitHandlers.size() ? s_quitHandlers.at(index) : nullptr;
 }
 
@@ -35,14 +35,14 @@ void ETShutdown::addQuitHandler(ETQuitHandler *handler)
 {
     if (!handler)
         return;
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     s_quitHandlers.append(handler);
 }
 
 void ETShutdown::runSteps()
 {
     {
-        QMutexLocker lock(&s_mutex);
+        QMutexLocker lock(&s_shutdownMutex);
         if (s_stepsStarted)
             return;
         s_stepsStarted = true;
@@ -61,7 +61,7 @@ void ETShutdown::requestExit(int code)
     ExitHandler handler;
     ExitHandler processExit;
     {
-        QMutexLocker lock(&s_mutex);
+        QMutexLocker lock(&s_shutdownMutex);
         if (s_exitRequested)
             return;
         s_exitRequested = true;
@@ -88,32 +88,32 @@ void ETShutdown::requestExit(int code)
 
 bool ETShutdown::exitRequested()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     return s_exitRequested;
 }
 
 int ETShutdown::exitCode()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     return s_exitCode;
 }
 
 void ETShutdown::setExitHandler(ExitHandler handler)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     s_exitHandler = std::move(handler);
 }
 
 void ETShutdown::setProcessExitForTests(ExitHandler processExit)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_shutdownMutex);
     s_processExit = std::move(processExit);
 }
 
 void ETShutdown::resetForTests()
 {
     {
-        QMutexLocker lock(&s_mutex);
+        QMutexLocker lock(&s_shutdownMutex);
         s_quitHandlers.clear();
         s_stepsStarted = false;
         s_exitRequested = false;

@@ -10,8 +10,8 @@
 
 namespace {
 
-QMutex s_instanceMutex;
-ETVersionConfig *s_instance = nullptr;
+QMutex s_versionConfigMutex;
+ETVersionConfig *s_versionConfig = nullptr;
 
 } // namespace
 
@@ -22,17 +22,17 @@ ETVersionConfig::ETVersionConfig()
 
 ETVersionConfig *ETVersionConfig::instance()
 {
-    QMutexLocker lock(&s_instanceMutex);
-    if (!s_instance)
-        s_instance = new ETVersionConfig;
-    return s_instance;
+    QMutexLocker lock(&s_versionConfigMutex);
+    if (!s_versionConfig)
+        s_versionConfig = new ETVersionConfig;
+    return s_versionConfig;
 }
 
 void ETVersionConfig::resetForTests()
 {
-    QMutexLocker lock(&s_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    QMutexLocker lock(&s_versionConfigMutex);
+    delete s_versionConfig;
+    s_versionConfig = nullptr;
 }
 
 QString ETVersionConfig::version() const

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<ETImageCache> &singleton()
+std::unique_ptr<ETImageCache> &imageCacheSingleton()
 {
     static std::unique_ptr<ETImageCache> cache;
     return cache;
@@ -23,14 +23,14 @@ bool isSizeClass(int sizeClass)
 
 ETImageCache *ETImageCache::instance()
 {
-    if (!singleton())
-        singleton().reset(new ETImageCache);
-    return singleton().get();
+    if (!imageCacheSingleton())
+        imageCacheSingleton().reset(new ETImageCache);
+    return imageCacheSingleton().get();
 }
 
 void ETImageCache::resetForTests()
 {
-    singleton().reset();
+    imageCacheSingleton().reset();
 }
 
 ETImageCache::ETImageCache()

@@ -2,21 +2,21 @@
 
 namespace {
 
-ETOrderGroup *s_instance = nullptr;
+ETOrderGroup *s_orderGroup = nullptr;
 
 } // namespace
 
 ETOrderGroup *ETOrderGroup::instance()
 {
-    if (!s_instance)
-        s_instance = new ETOrderGroup;
-    return s_instance;
+    if (!s_orderGroup)
+        s_orderGroup = new ETOrderGroup;
+    return s_orderGroup;
 }
 
 void ETOrderGroup::resetForTests()
 {
-    delete s_instance;
-    s_instance = new ETOrderGroup;
+    delete s_orderGroup;
+    s_orderGroup = new ETOrderGroup;
 }
 
 void ETOrderGroup::setInputSource(int inputSource)

@@ -14,7 +14,7 @@
 
 namespace {
 
-QPointer<ETPreferencesScreen> &singleton()
+QPointer<ETPreferencesScreen> &preferencesScreenSingleton()
 {
     static QPointer<ETPreferencesScreen> screen;
     return screen;
@@ -24,14 +24,14 @@ QPointer<ETPreferencesScreen> &singleton()
 
 ETPreferencesScreen *ETPreferencesScreen::instance()
 {
-    if (!singleton())
-        singleton() = new ETPreferencesScreen(ETRoot::mainWindow());
-    return singleton();
+    if (!preferencesScreenSingleton())
+        preferencesScreenSingleton() = new ETPreferencesScreen(ETRoot::mainWindow());
+    return preferencesScreenSingleton();
 }
 
 void ETPreferencesScreen::resetForTests()
 {
-    delete singleton();
+    delete preferencesScreenSingleton();
 }
 
 ETPreferencesScreen::ETPreferencesScreen(QWidget *parent)

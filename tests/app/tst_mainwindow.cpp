@@ -1,3 +1,4 @@
+#include "countingquithandler.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -39,13 +40,6 @@ public:
     }
     bool allowLeave = true;
     bool askedForQuit = false;
-};
-
-class CountingQuitHandler : public ETQuitHandler
-{
-public:
-    void aboutToQuit() override { ++calls; }
-    int calls = 0;
 };
 
 QSettings store()

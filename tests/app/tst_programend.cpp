@@ -1,3 +1,4 @@
+#include "countingquithandler.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -38,13 +39,6 @@ public:
         return false;
     }
     bool asked = false;
-};
-
-class CountingQuitHandler : public ETQuitHandler
-{
-public:
-    void aboutToQuit() override { ++calls; }
-    int calls = 0;
 };
 
 // Ends a test that would otherwise wait for ever on a box nobody closes.

@@ -12,15 +12,9 @@
 #include <QDomDocument>
 #include <QRandomGenerator>
 
-namespace {
+using LumoTest::parseElement;
 
-QDomElement parseElement(const QByteArray &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return QDomElement();
-    return document.documentElement();
-}
+namespace {
 
 ETPriceList readFixture(const QString &name)
 {

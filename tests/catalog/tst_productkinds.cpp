@@ -1,5 +1,6 @@
 #include "catalogresources.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etcurrency.h"
 #include "catalog/etprintarea.h"
@@ -12,17 +13,9 @@
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
 
-#include <QDomDocument>
+using LumoTest::parseElement;
 
 namespace {
-
-QDomElement parseElement(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return QDomElement();
-    return document.documentElement();
-}
 
 // The most derived kind of a product, by name.
 QString kindOf(const ETProductAbstract *product)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -19,6 +20,14 @@ QString LumoTest::shippedResource(const QString &relative)
 QString LumoTest::lumoBinary()
 {
     return QStringLiteral(LUMO_BINARY);
+}
+
+QDomElement LumoTest::parseElement(const QString &xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return QDomElement();
+    return document.documentElement();
 }
 
 bool LumoTest::writeFile(const QString &path, const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomElement>
 #include <QString>
 
 // Small helpers shared by the tests.
@@ -14,6 +15,9 @@ QString shippedResource(const QString &relative);
 
 // Path of the built program, for tests that run it as a process.
 QString lumoBinary();
+
+// The document element of an XML text, null when the text does not parse.
+QDomElement parseElement(const QString &xml);
 
 // Writes bytes to a file, creating its folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);

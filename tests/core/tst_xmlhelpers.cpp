@@ -21,7 +21,7 @@ QDomElement elementWith(const QString &attributes)
     return document.documentElement();
 }
 
-QDomElement parse(const QString &xml)
+QDomElement parsedElement(const QString &xml)
 {
     QDomDocument document;
     const bool parsed = document.setContent(xml);
@@ -142,7 +142,7 @@ void TestXmlHelpers::stringReaders()
 
 void TestXmlHelpers::stringReadersWithoutElement()
 {
-    const QDomElement root = parse(QStringLiteral("<r a=\"x\">text</r>"));
+    const QDomElement root = parsedElement(QStringLiteral("<r a=\"x\">text</r>"));
     const QDomNode textNode = root.firstChild();
     QVERIFY(textNode.isText());
     const QString def = QStringLiteral("def");
@@ -404,7 +404,7 @@ void TestXmlHelpers::sizeAttributes()
 
 void TestXmlHelpers::childLookups()
 {
-    const QDomElement root = parse(QStringLiteral(
+    const QDomElement root = parsedElement(QStringLiteral(
         "<r><!--note--><a>first <b>bold</b> end</a><a>second</a><empty/><spaced>  v  </spaced></r>"));
 
     QCOMPARE(childNamed(root, QStringLiteral("a")).toElement().text(), QStringLiteral("first bold end"));
@@ -437,7 +437,7 @@ void TestXmlHelpers::findChildByAttribute()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, expectedNode);
-    const QDomElement root = parse(QStringLiteral(
+    const QDomElement root = parsedElement(QStringLiteral(
         "<r><e id=\"1\" kind=\"photo\" n=\"element 1a\"/><!--comment--><e id=\"1\" n=\"element 1b\"/>"
         "<e id=\"2\" n=\"element 2\"/><e n=\"no id\"/></r>"));
 

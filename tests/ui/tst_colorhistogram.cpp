@@ -6,7 +6,7 @@
 
 namespace {
 
-QImage filled(int width, int height, QColor color)
+QImage filledImage(int width, int height, QColor color)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -76,7 +76,7 @@ void TestColorHistogram::uniformPictures()
     QFETCH(QList<int>, buckets);
     QFETCH(int, mean);
     ETColorHistogram histogram(bucketWidth, 1);
-    const QImage image = filled(8, 6, color);
+    const QImage image = filledImage(8, 6, color);
     QCOMPARE(histogram.meanLightness(image), mean);
     for (int channel = 0; channel < 4; ++channel) {
         QCOMPARE(onlyBucket(histogram, channel), buckets.at(channel));
@@ -101,7 +101,7 @@ void TestColorHistogram::sampledRegion()
     QFETCH(int, divisor);
     QFETCH(QRect, counted);
     // The counted region is black, everything else white: only black may be counted.
-    QImage image = filled(size.width(), size.height(), Qt::white);
+    QImage image = filledImage(size.width(), size.height(), Qt::white);
     for (int y = counted.top(); y <= counted.bottom(); ++y) {
         for (int x = counted.left(); x <= counted.right(); ++x)
             image.setPixelColor(x, y, Qt::black);
@@ -127,7 +127,7 @@ void TestColorHistogram::emptyRegionGivesZero()
     QFETCH(QSize, size);
     QFETCH(int, divisor);
     ETColorHistogram histogram(16, divisor);
-    const QImage image = size.isEmpty() ? QImage() : filled(size.width(), size.height(), Qt::white);
+    const QImage image = size.isEmpty() ? QImage() : filledImage(size.width(), size.height(), Qt::white);
     QCOMPARE(histogram.meanLightness(image), 0);
     QCOMPARE(total(histogram, ETColorHistogram::Lightness), 0);
 }

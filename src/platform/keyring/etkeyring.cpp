@@ -79,7 +79,7 @@ private:
     const int &m_timeout;
 };
 
-std::unique_ptr<ETKeyring> s_instance;
+std::unique_ptr<ETKeyring> s_keyring;
 
 } // namespace
 
@@ -90,14 +90,14 @@ ETKeyring::ETKeyring(std::unique_ptr<Backend> backend)
 
 ETKeyring *ETKeyring::instance()
 {
-    if (!s_instance)
-        s_instance.reset(new ETKeyring(nullptr));
-    return s_instance.get();
+    if (!s_keyring)
+        s_keyring.reset(new ETKeyring(nullptr));
+    return s_keyring.get();
 }
 
 void ETKeyring::resetForTests(std::unique_ptr<Backend> backend)
 {
-    s_instance.reset(new ETKeyring(std::move(backend)));
+    s_keyring.reset(new ETKeyring(std::move(backend)));
 }
 
 void ETKeyring::checkAnswer(Status status)

@@ -1,0 +1,23 @@
+# Every target's moc runs through cmake/lumo-moc.in, which leaves the compiler's own include
+# folders out: with them moc took a quarter of the build's processor time.
+function(lumo_use_project_moc)
+    get_target_property(LUMO_QT_MOC Qt6::moc IMPORTED_LOCATION)
+    get_target_property(_core_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER _core_dirs INCLUDE REGEX "/QtCore$")
+    cmake_path(GET _core_dirs PARENT_PATH LUMO_QT_HEADERS)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/lumo-moc.in ${CMAKE_BINARY_DIR}/lumo-moc @ONLY)
+
+    set(_dirs ${CMAKE_SOURCE_DIR})
+    while(_dirs)
+        list(POP_FRONT _dirs _dir)
+        get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND _dirs ${_subdirs})
+        get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(_target IN LISTS _targets)
+            get_target_property(_automoc ${_target} AUTOMOC)
+            if(_automoc)
+                set_property(TARGET ${_target} PROPERTY AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/lumo-moc)
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
