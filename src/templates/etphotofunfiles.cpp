@@ -3,6 +3,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
+#include "core/etxmlbounds.h"
 
 #include <QDebug>
 #include <QDir>
@@ -166,17 +167,23 @@ QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
     if (!photoFunXmlWithinBounds(path, bytes))
         return QDomElement();
 
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column)) {
-        qWarning().noquote()
-            << QStringLiteral("Error parsing %1, line %2, column %3: %4").arg(path).arg(line).arg(column).arg(message);
-        ETUserReport::xmlError(path, line, column, message);
+    // The program's common bounds on top of the tighter ones above: no entity declarations,
+    // no element with an absurd number of attributes.
+    const ETXmlParseResult parsed = parseBoundedXml(bytes);
+    if (parsed.status == ETXmlParseResult::Refused) {
+        logPhotoFunRefusal(path, parsed.refusal);
         return QDomElement();
     }
-    return document.documentElement();
+    if (parsed.status == ETXmlParseResult::Malformed) {
+        qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
+                                    .arg(path)
+                                    .arg(parsed.errorLine)
+                                    .arg(parsed.errorColumn)
+                                    .arg(parsed.errorMessage);
+        ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
+        return QDomElement();
+    }
+    return parsed.document.documentElement();
 }
 
 QImage ETPhotoFunFiles::readPicture(const QFileInfo &file, const QSize &fitInto)

@@ -4,7 +4,9 @@
 #include "browse/imageeffects.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etregularfile.h"
 #include "core/ettranslate.h"
+#include "core/etxmlbounds.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
 #include "ui/etpushbutton.h"
@@ -108,17 +110,24 @@ ETStartScreen::ETStartScreen(QWidget *parent)
     , m_infoLabel(new ETStartScreenInfoLabel(this))
 {
     m_layoutMode = ETConfigGeneral::instance()->layoutMode;
-    QFile file(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("startscreen/layout.xml")));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The layout can be rewritten in layout mode, so it is read like any outside file.
+    constexpr qint64 maxLayoutBytes = 1024 * 1024;
+    const QString layoutPath = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("startscreen/layout.xml"));
+    QByteArray layout;
+    const ETRegularFile::Status status = ETRegularFile::read(layoutPath, maxLayoutBytes, layout);
+    if (status != ETRegularFile::Opened) {
+        qWarning().noquote() << layoutPath << ETRegularFile::describe(status, maxLayoutBytes);
         fail(tr("Fehler"), tr("Konfigurationsdatei wurde nicht gefunden."));
         return;
     }
-    QString message;
-    int line = 0;
-    if (!m_document.setContent(&file, &message, &line)) {
-        fail(tr("Fehler in Zeile %1").arg(line), QStringLiteral("Layout.xml, Line %1: %2").arg(line).arg(message));
+    const ETXmlParseResult parsed = parseBoundedXml(layout);
+    if (parsed.status != ETXmlParseResult::Parsed) {
+        const QString message = parsed.status == ETXmlParseResult::Refused ? parsed.refusal : parsed.errorMessage;
+        fail(tr("Fehler in Zeile %1").arg(parsed.errorLine),
+             QStringLiteral("Layout.xml, Line %1: %2").arg(parsed.errorLine).arg(message));
         return;
     }
+    m_document = parsed.document;
     setMinimumSize(1020, 638);
     build();
     setFocusPolicy(Qt::StrongFocus);

@@ -333,7 +333,7 @@ void TestPackages::hostileFilesAreRefused_data()
                                                "<!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
                                                "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>"
                                                "<templates><template name='&e;'/></templates>")
-                                 << "Error parsing";
+                                 << "the document type declares entities";
 }
 
 void TestPackages::hostileFilesAreRefused()

@@ -362,6 +362,8 @@ void TestStartScreen::layoutFailures_data()
                              << QStringLiteral("Konfigurationsdatei wurde nicht gefunden.");
     QTest::newRow("tag not closed") << QStringLiteral("malformed.xml") << QStringLiteral("Fehler in Zeile 5")
                                     << QStringLiteral("Layout.xml, Line 5: ");
+    QTest::newRow("entities declared") << QStringLiteral("entities.xml") << QStringLiteral("Fehler in Zeile 0")
+                                       << QStringLiteral("Layout.xml, Line 0: the document type declares entities");
 }
 
 void TestStartScreen::layoutFailures()
