@@ -149,8 +149,11 @@ QImage ETImaging::read(const QString &path, Purpose purpose)
         return imagingReadWithQt(path, "png");
     case Tiff:
         return imagingReadWithQt(path, "tiff");
-    case Tga:
-        return imagingReadWithQt(path, "tga");
+    case Tga: {
+        // Qt reads only version 2 files (with their footer), uncompressed.
+        const QImage image = imagingReadWithQt(path, "tga");
+        return image.isNull() ? ETMagickReader::read(path, "TGA") : image;
+    }
     case Jpeg:
         return imagingReadJpeg(path);
     case Pcx:

@@ -7,7 +7,8 @@
 // The general picture library of the program: finds a file's format from its content, reads
 // the common formats as opaque 32-bit images and writes JPEG and JPEG 2000 files. JPEG goes
 // through libjpeg, JPEG 2000 through OpenJPEG, BMP, PNG, TIFF and TGA through Qt's readers,
-// PCX, PCD, PSD and WMF through ImageMagick, camera RAW through LibRaw. GIF and EMF have no
+// PCX, PCD, PSD, WMF and the TGA files Qt cannot read through ImageMagick, camera RAW through
+// LibRaw. GIF and EMF have no
 // reader here.
 //
 // Bounds: the format is told from at most the first kHeadBytes bytes and the last

@@ -40,6 +40,8 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     MagickSetFormat(wand, format);
     if (MagickReadImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {
         MagickSetFirstIterator(wand);
+        // Photo CD comes as YCC, PSD may be CMYK: the pixels are exported as they are held.
+        MagickTransformImageColorspace(wand, sRGBColorspace);
         const size_t width = MagickGetImageWidth(wand);
         const size_t height = MagickGetImageHeight(wand);
         if (width > 0 && height > 0 && qint64(width) * qint64(height) <= kMaxPixels) {

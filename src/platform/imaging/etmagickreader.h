@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QString>
 
-// Reads the picture formats that only ImageMagick knows here (PCX, PCD, PSD, WMF) through
+// Reads the picture formats that only ImageMagick knows here (PCX, PCD, PSD, WMF, and TGA
+// without the version 2 footer that Qt's reader needs) through
 // its MagickWand interface, as an opaque 32-bit image; of a layered PSD the merged picture.
 //
 // Bounds: at most kMaxPixels pixels and kMaxSide pixels a side, at most kMaxMemory bytes of
@@ -16,7 +17,7 @@ public:
     static constexpr qint64 kMaxMemory = qint64(1) << 30;
     static constexpr qint64 kMaxFrames = 256;
 
-    // format: the ImageMagick name of the file's format ("PCX", "PCD", "PSD", "WMF"), so that
+    // format: the ImageMagick name of the file's format ("PCX", "PCD", "PSD", "WMF", "TGA"), so that
     // nothing else is guessed from the file. Null when the file cannot be read.
     static QImage read(const QString &path, const char *format);
 };
