@@ -12,8 +12,11 @@
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbloader.h"
+#include "platform/jpegcodec/etjpeg2000.h"
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace JpegFixture;
 
@@ -37,6 +40,15 @@ QList<int> prioritiesOf(const QList<ETImageLoader *> &loaders)
 
 } // namespace
 
+namespace ETJpeg2000Fixture {
+
+inline QByteArray codestream()
+{
+    return ETJpeg2000::write(colourPicture(64, 64), ETJpeg2000::Codestream, 1);
+}
+
+} // namespace ETJpeg2000Fixture
+
 class TestImageLoader : public QObject
 {
     Q_OBJECT
@@ -52,6 +64,8 @@ private slots:
     void readsEveryFormat();
     void unreadableFilesFailCleanly_data();
     void unreadableFilesFailCleanly();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
     void progressiveJpegFallsToTheNextLoader();
     void loadReconcilesTheOrientation();
     void codecLoaderFillsTheMetadata();
@@ -262,6 +276,71 @@ void TestImageLoader::unreadableFilesFailCleanly()
     ETImage photo{QFileInfo(file)};
     photo.icon();
     QCOMPARE(photo.isBroken(), photoBroken);
+}
+
+void TestImageLoader::hostileFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // "fifo", "device" or "bytes"
+    QTest::addColumn<QByteArray>("bytes");
+    for (const char *name : {"pipe.jpg", "pipe.png", "pipe.pcx", "pipe.j2k", "pipe.tif", "pipe.emf"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("fifo") << QByteArray();
+    QTest::newRow("link to a device") << QStringLiteral("zero.tga") << QStringLiteral("device") << QByteArray();
+
+    // A JPEG whose frame claims 60000 by 60000 pixels.
+    QByteArray huge = encodeJpeg(colourPicture(16, 16));
+    const int frame = endOfFrameHeader(huge) - 15; // precision, then height and width
+    huge[frame + 1] = char(0xEA);
+    huge[frame + 2] = char(0x60);
+    huge[frame + 3] = char(0xEA);
+    huge[frame + 4] = char(0x60);
+    QTest::newRow("JPEG of 60000 x 60000") << QStringLiteral("huge.jpg") << QStringLiteral("bytes") << huge;
+
+    // A PCX header claiming 65000 by 65000 pixels, then nothing.
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = char(0xE8);
+    pcx[9] = char(0xFD);
+    pcx[10] = char(0xE8);
+    pcx[11] = char(0xFD);
+    pcx[65] = 3;
+    pcx[66] = char(0xE8);
+    pcx[67] = char(0xFD);
+    QTest::newRow("PCX of 65000 x 65000") << QStringLiteral("huge.pcx") << QStringLiteral("bytes") << pcx;
+
+    // A JPEG 2000 code stream whose size marker claims 100000 by 100000 pixels.
+    QByteArray j2k = ETJpeg2000Fixture::codestream();
+    for (int i = 0; i < 2; ++i) {
+        const int at = 8 + 4 * i; // Xsiz, Ysiz after FF4F FF51 Lsiz Rsiz
+        j2k[at] = 0;
+        j2k[at + 1] = char(0x01);
+        j2k[at + 2] = char(0x86);
+        j2k[at + 3] = char(0xA0);
+    }
+    QTest::newRow("code stream of 100000 x 100000") << QStringLiteral("huge.j2k") << QStringLiteral("bytes") << j2k;
+}
+
+void TestImageLoader::hostileFilesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    const QString file = path(name);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else
+        QVERIFY(LumoTest::writeFile(file, bytes));
+    // Nothing blocks, no whole picture is decoded: every reader refuses at its bound or at
+    // the file type. A thumbnail decoded at 1/8 stays within the bound of decoded pixels.
+    QVERIFY(!ETImageLoader::loadImage(QFileInfo(file)));
+    QSize full;
+    const QImage thumbnail = ETImageLoader::loadThumbnail(QFileInfo(file), QSize(120, 120), &full);
+    QVERIFY(thumbnail.isNull() || (thumbnail.width() <= 120 && thumbnail.height() <= 120));
 }
 
 void TestImageLoader::progressiveJpegFallsToTheNextLoader()
