@@ -46,7 +46,8 @@ bool ETImageLoaderPegasus::save(const QImage &image, const QString &path, int qu
     if (metadata && metadata->isValid())
         record = metadata->toExifRecord();
     const QString ending = path.right(3).toUpper();
-    const bool jpeg2000 = ending == QLatin1String("JP2") || ending == QLatin1String("JPC") || ending == QLatin1String("J2K");
-    return codec.save(QDir::toNativeSeparators(path), jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg, quality,
-                      record ? &*record : nullptr, 0, 0, kPegasusLoaderSubsampling);
+    const bool jpeg2000 =
+        ending == QLatin1String("JP2") || ending == QLatin1String("JPC") || ending == QLatin1String("J2K");
+    return codec.save(QDir::toNativeSeparators(path), jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg,
+                      quality, record ? &*record : nullptr, 0, 0, kPegasusLoaderSubsampling);
 }

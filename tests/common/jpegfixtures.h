@@ -395,7 +395,8 @@ inline QMap<int, QList<int>> quantisationTables(const QByteArray &jpeg)
                 ++p;
                 QList<int> table(64);
                 for (int i = 0; i < 64; ++i) {
-                    table[kZigZag[i]] = precision ? (uchar(jpeg.at(p)) << 8) | uchar(jpeg.at(p + 1)) : uchar(jpeg.at(p));
+                    table[kZigZag[i]] =
+                        precision ? (uchar(jpeg.at(p)) << 8) | uchar(jpeg.at(p + 1)) : uchar(jpeg.at(p));
                     p += precision ? 2 : 1;
                 }
                 tables[number] = table;

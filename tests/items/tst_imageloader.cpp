@@ -127,11 +127,12 @@ void TestImageLoader::loadersPerSuffix()
 void TestImageLoader::lookupsBySuffix()
 {
     // A longer suffix finds the entry of its first three or four characters.
-    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("jpeg2")), ETImageLoader::loaderForSuffix(QStringLiteral("jpg")));
+    ETImageLoader *jpeg = ETImageLoader::loaderForSuffix(QStringLiteral("jpg"));
+    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("jpeg2")), jpeg);
     QVERIFY(!ETImageLoader::canLoad(QStringLiteral("jpeg2")));
-    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("tif1")), ETImageLoader::loaderForSuffix(QStringLiteral("tif")));
-    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("tiffany")),
-             ETImageLoader::loaderForSuffix(QStringLiteral("tif")));
+    ETImageLoader *tif = ETImageLoader::loaderForSuffix(QStringLiteral("tif"));
+    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("tif1")), tif);
+    QCOMPARE(ETImageLoader::loaderForSuffix(QStringLiteral("tiffany")), tif);
     QVERIFY(!ETImageLoader::loaderForSuffix(QStringLiteral("gif")));
 
     // The thumbnail chain: codec, the desktop's cache when there is one, libjpeg, general
@@ -164,36 +165,38 @@ void TestImageLoader::readsEveryFormat_data()
     QTest::addColumn<int>("tolerance");
     const QSize size(40, 30);
     const QColor grey(128, 128, 128);
-    QTest::newRow("JPEG baseline") << QStringLiteral("a.jpg") << QStringLiteral("bytes") << encodeJpeg(colourPicture(40, 30)) << size << kFixtureColour
-                                   << 8;
-    QTest::newRow("JPEG progressive") << QStringLiteral("b.jpeg") << QStringLiteral("bytes")
-                                      << encodeJpeg(colourPicture(40, 30), Encoding::Progressive) << size
-                                      << kFixtureColour << 8;
-    QTest::newRow("JPEG grey") << QStringLiteral("c.jpg") << QStringLiteral("bytes")
-                               << encodeJpeg(colourPicture(40, 30, grey).convertToFormat(QImage::Format_Grayscale8))
-                               << size << grey << 3;
-    QTest::newRow("JPEG CMYK") << QStringLiteral("d.jpg") << QStringLiteral("magick") << QByteArray("-colorspace CMYK") << size << kFixtureColour << 10;
-    QTest::newRow("PNG with alpha") << QStringLiteral("e.png") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("BMP") << QStringLiteral("f.bmp") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("TIFF") << QStringLiteral("g.tif") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("TIFF long suffix") << QStringLiteral("h.tiff") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("TGA") << QStringLiteral("i.tga") << QStringLiteral("magick") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("PPM") << QStringLiteral("j.ppm") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("PGM") << QStringLiteral("k.pgm") << QStringLiteral("qt") << QByteArray() << size << grey << 0;
-    QTest::newRow("PBM") << QStringLiteral("l.pbm") << QStringLiteral("qt") << QByteArray() << size << QColor(Qt::black) << 0;
-    QTest::newRow("XPM") << QStringLiteral("m.xpm") << QStringLiteral("qt") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("XBM") << QStringLiteral("n.xbm") << QStringLiteral("qt") << QByteArray() << size << QColor(Qt::black) << 0;
-    QTest::newRow("MNG") << QStringLiteral("o.mng") << QStringLiteral("magick") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("JPEG 2000 code stream") << QStringLiteral("p.j2k") << QStringLiteral("magick") << QByteArray() << size << kFixtureColour << 2;
-    QTest::newRow("JPEG 2000 jpc") << QStringLiteral("q.jpc") << QStringLiteral("magick") << QByteArray("j2k") << size << kFixtureColour << 2;
-    QTest::newRow("JP2") << QStringLiteral("r.jp2") << QStringLiteral("magick") << QByteArray() << size << kFixtureColour << 2;
-    QTest::newRow("PCX") << QStringLiteral("s.pcx") << QStringLiteral("magick") << QByteArray() << size << kFixtureColour << 0;
-    QTest::newRow("PSD under a TIFF name") << QStringLiteral("t.tif") << QStringLiteral("magick") << QByteArray("psd") << size << kFixtureColour << 0;
+    const QColor black(Qt::black);
+    const auto row = [](const char *tag, const char *name, const char *maker, const QByteArray &bytes, QSize size,
+                        QColor colour, int tolerance) {
+        QTest::newRow(tag) << QString::fromLatin1(name) << QString::fromLatin1(maker) << bytes << size << colour
+                           << tolerance;
+    };
+    row("JPEG baseline", "a.jpg", "bytes", encodeJpeg(colourPicture(40, 30)), size, kFixtureColour, 8);
+    row("JPEG progressive", "b.jpeg", "bytes", encodeJpeg(colourPicture(40, 30), Encoding::Progressive), size,
+        kFixtureColour, 8);
+    const QImage greyPicture = colourPicture(40, 30, grey).convertToFormat(QImage::Format_Grayscale8);
+    row("JPEG grey", "c.jpg", "bytes", encodeJpeg(greyPicture), size, grey, 3);
+    row("JPEG CMYK", "d.jpg", "magick", QByteArray("-colorspace CMYK"), size, kFixtureColour, 10);
+    row("PNG with alpha", "e.png", "qt", {}, size, kFixtureColour, 0);
+    row("BMP", "f.bmp", "qt", {}, size, kFixtureColour, 0);
+    row("TIFF", "g.tif", "qt", {}, size, kFixtureColour, 0);
+    row("TIFF long suffix", "h.tiff", "qt", {}, size, kFixtureColour, 0);
+    row("TGA", "i.tga", "magick", {}, size, kFixtureColour, 0);
+    row("PPM", "j.ppm", "qt", {}, size, kFixtureColour, 0);
+    row("PGM", "k.pgm", "qt", {}, size, grey, 0);
+    row("PBM", "l.pbm", "qt", {}, size, black, 0);
+    row("XPM", "m.xpm", "qt", {}, size, kFixtureColour, 0);
+    row("XBM", "n.xbm", "qt", {}, size, black, 0);
+    row("MNG", "o.mng", "magick", {}, size, kFixtureColour, 0);
+    row("JPEG 2000 code stream", "p.j2k", "magick", {}, size, kFixtureColour, 2);
+    row("JPEG 2000 jpc", "q.jpc", "magick", QByteArray("j2k"), size, kFixtureColour, 2);
+    row("JP2", "r.jp2", "magick", {}, size, kFixtureColour, 2);
+    row("PCX", "s.pcx", "magick", {}, size, kFixtureColour, 0);
+    row("PSD under a TIFF name", "t.tif", "magick", QByteArray("psd"), size, kFixtureColour, 0);
     // Photo CD stores YCC with its own gamma; a grey comes back close, a saturated colour not.
-    QTest::newRow("PCD") << QStringLiteral("u.pcd") << QStringLiteral("magick") << QByteArray() << QSize(768, 512) << grey << 14;
+    row("PCD", "u.pcd", "magick", {}, QSize(768, 512), grey, 14);
     // 1000 by 500 units at 1000 an inch, drawn at 72 dots an inch, fitted into 640 by 480.
-    QTest::newRow("WMF") << QStringLiteral("v.wmf") << QStringLiteral("bytes") << PictureFixture::wmf(kFixtureColour) << QSize(640, 320)
-                         << kFixtureColour << 2;
+    row("WMF", "v.wmf", "bytes", PictureFixture::wmf(kFixtureColour), QSize(640, 320), kFixtureColour, 2);
 }
 
 void TestImageLoader::readsEveryFormat()
@@ -248,7 +251,8 @@ void TestImageLoader::unreadableFilesFailCleanly_data()
     const QString broken = QStringLiteral("Image %1 is definitely broken.");
     const QString next = QStringLiteral("Imageloader fails to load, trying to use another one.");
     QTest::newRow("EMF") << QStringLiteral("a.emf") << PictureFixture::emf() << QStringList{next, broken} << true;
-    QTest::newRow("garbage as JPEG") << QStringLiteral("b.jpg") << QByteArray(3000, 'x') << QStringList{next, next, next, broken} << true;
+    QTest::newRow("garbage as JPEG") << QStringLiteral("b.jpg") << QByteArray(3000, 'x')
+                                     << QStringList{next, next, next, broken} << true;
     QTest::newRow("cut JPEG") << QStringLiteral("c.jpg") << encodeJpeg(colourPicture(40, 30)).left(200)
                               << QStringList{next, next, next, broken} << true;
     QTest::newRow("garbage as PNG") << QStringLiteral("d.png") << QByteArray("\x89PNG\r\n\x1A\n-----", 13)
@@ -267,8 +271,10 @@ void TestImageLoader::unreadableFilesFailCleanly()
     QFETCH(QStringList, warnings);
     QFETCH(bool, photoBroken);
     const QString file = name.isEmpty() ? path(QStringLiteral("missing.jpg")) : write(name, bytes);
-    for (const QString &warning : warnings)
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning.contains(QLatin1String("%1")) ? warning.arg(file) : warning));
+    for (const QString &warning : warnings) {
+        const QString text = warning.contains(QLatin1String("%1")) ? warning.arg(file) : warning;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
+    }
     QVERIFY(!ETImageLoader::loadImage(QFileInfo(file)));
     QVERIFY(ETImageLoader::load(QFileInfo(file)).isNull());
 
@@ -396,8 +402,8 @@ void TestImageLoader::codecLoaderFillsTheMetadata()
     // Without stored dimensions the orientation is kept; without the setting it is -1.
     TiffBuilder tiff(false);
     tiff.addShort(0, 274, 6);
-    const QString turned = write(QStringLiteral("turned.jpg"), insertAfterSoi(encodeJpeg(colourPicture(48, 32)),
-                                                                                segment(0xE1, exifPayload(tiff.build()))));
+    const QByteArray exif = segment(0xE1, exifPayload(tiff.build()));
+    const QString turned = write(QStringLiteral("turned.jpg"), insertAfterSoi(encodeJpeg(colourPicture(48, 32)), exif));
     metadata = ETImageMetaData();
     ETImageLoader::load(QFileInfo(turned), QString(), &metadata);
     QCOMPARE(metadata.orientation(), 6);
@@ -413,7 +419,8 @@ void TestImageLoader::savesThroughTheRegisteredLoader()
     metadata.setOrientation(3);
     const QImage picture = colourPicture(30, 20);
     const QString jpeg = path(QStringLiteral("saved.jpg"));
-    QVERIFY(ETImageLoader::loaderForSuffix(QStringLiteral("jpg"))->saveFileInfo(picture, QFileInfo(jpeg), 75, &metadata));
+    ETImageLoader *codec = ETImageLoader::loaderForSuffix(QStringLiteral("jpg"));
+    QVERIFY(codec->saveFileInfo(picture, QFileInfo(jpeg), 75, &metadata));
     ETImageMetaData readBack;
     QCOMPARE(ETImageLoader::load(QFileInfo(jpeg), QString(), &readBack).size(), QSize(30, 20));
     QCOMPARE(readBack.orientation(), 3);

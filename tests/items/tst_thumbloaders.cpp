@@ -106,15 +106,17 @@ void TestThumbLoaders::pngPassesToTheGeneralLibrary()
     QSize full;
     QVERIFY(!ETThumbLoaderPegasus().loadThumb(QFileInfo(file), QSize(120, 120), &full, nullptr));
     QVERIFY(!ETThumbLoaderJPEG().loadThumb(QFileInfo(file), QSize(120, 120), &full, nullptr));
-    const std::unique_ptr<QImage> image = ETThumbLoaderISource3().loadThumb(QFileInfo(file), QSize(120, 120), &full, nullptr);
+    ETThumbLoaderISource3 general;
+    const std::unique_ptr<QImage> image = general.loadThumb(QFileInfo(file), QSize(120, 120), &full, nullptr);
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(120, 80));
     QCOMPARE(full, QSize(300, 200));
     // An XPM is no file for the general library; the last loader reads it whole.
     const QString xpm = path(QStringLiteral("p.xpm"));
     QVERIFY(colourPicture(30, 20).save(xpm));
-    QVERIFY(!ETThumbLoaderISource3().loadThumb(QFileInfo(xpm), QSize(12, 12), &full, nullptr));
-    const std::unique_ptr<QImage> whole = ETThumbLoaderDefault().loadThumb(QFileInfo(xpm), QSize(12, 12), &full, nullptr);
+    QVERIFY(!general.loadThumb(QFileInfo(xpm), QSize(12, 12), &full, nullptr));
+    ETThumbLoaderDefault last;
+    const std::unique_ptr<QImage> whole = last.loadThumb(QFileInfo(xpm), QSize(12, 12), &full, nullptr);
     QVERIFY(whole);
     QCOMPARE(whole->size(), QSize(12, 8));
 }

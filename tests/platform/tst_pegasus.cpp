@@ -123,7 +123,8 @@ void TestPegasus::classifies_data()
                                  << int(ETPegasus::ProgressiveJpeg) << true;
     QTest::newRow("lossless") << withFrameMarker(baseline, 0xC3) << int(ETPegasus::LosslessJpeg) << false;
     QTest::newRow("hierarchical") << withFrameMarker(baseline, 0xC5) << int(ETPegasus::Unknown) << false;
-    QTest::newRow("JPEG-LS") << QByteArray("\xFF\xD8") + segment(0xF7, QByteArray("\x08\x00\x08\x00\x10\x01\x01\x11\x00", 9))
+    const QByteArray lsFrame("\x08\x00\x08\x00\x10\x01\x01\x11\x00", 9);
+    QTest::newRow("JPEG-LS") << QByteArray("\xFF\xD8") + segment(0xF7, lsFrame)
                              << int(ETPegasus::JpegLs) << false;
     QTest::newRow("code stream") << ETJpeg2000::write(colourPicture(16, 8), ETJpeg2000::Codestream, 1)
                                  << int(ETPegasus::Jpeg2000) << true;
@@ -246,10 +247,8 @@ void TestPegasus::convertsCmyk()
 
 void TestPegasus::readsExifItemsByItsOwnMapping()
 {
-    ExifOptions options;
-    options.orientation = 8;
     TiffBuilder tiff(false);
-    QByteArray make(40, 'M');
+    const QByteArray make(40, 'M');
     tiff.addAscii(0, 271, make);
     tiff.addAscii(0, 306, "2011:01:02 03:04:05");
     tiff.addShort(0, 274, 8);
@@ -401,13 +400,15 @@ void TestPegasus::exifReadsBackWithExiv2()
     record.height = 8;
     const QString file = path(QStringLiteral("exiv2.jpg"));
     QVERIFY(ETPegasus(colourPicture(16, 8)).save(file, ETPegasus::CodecJpeg, 75, &record, 0, 0, 2));
-    const QString listed = QString::fromUtf8(PictureFixture::runTool(QStringLiteral("exiv2"), {QStringLiteral("-pa"), file}));
+    const QString listed =
+        QString::fromUtf8(PictureFixture::runTool(QStringLiteral("exiv2"), {QStringLiteral("-pa"), file}));
     for (const char *line : {"Exif.Image.Make +Ascii +11 +Lumo Maker", "Exif.Image.Model +Ascii +8 +Model 7",
                              "Exif.Image.DateTime +Ascii +20 +2014:03:15 10:20:30",
                              "Exif.Photo.DateTimeOriginal +Ascii +20 +2014:03:15 10:20:30",
                              "Exif.Image.Orientation +Long +1 +right, top", "Exif.Photo.ISOSpeedRatings +Long +1 +200",
                              "Exif.Photo.ExposureTime +Rational +1 +2 s", "Exif.Photo.PixelXDimension +Long +1 +16"}) {
-        QVERIFY2(listed.contains(QRegularExpression(QLatin1String(line))), qPrintable(QLatin1String(line) + '\n' + listed));
+        QVERIFY2(listed.contains(QRegularExpression(QLatin1String(line))),
+                 qPrintable(QLatin1String(line) + '\n' + listed));
     }
 }
 
@@ -438,7 +439,8 @@ void TestPegasus::writesAndReadsJpeg2000()
     const QString file = path(name);
     QVERIFY(ETPegasus(picture).save(file, ETPegasus::CodecJpeg2000, quality, nullptr, 0, 0, 2));
     const QByteArray bytes = readAll(file);
-    QCOMPARE(ETJpeg2000::formatOf(bytes), name.endsWith(QLatin1String("jp2")) ? ETJpeg2000::Jp2 : ETJpeg2000::Codestream);
+    const bool jp2 = name.endsWith(QLatin1String("jp2"));
+    QCOMPARE(ETJpeg2000::formatOf(bytes), jp2 ? ETJpeg2000::Jp2 : ETJpeg2000::Codestream);
 
     ETPegasus codec(file);
     QCOMPARE(codec.type(), int(ETPegasus::Jpeg2000));

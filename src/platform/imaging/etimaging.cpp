@@ -54,8 +54,9 @@ bool imagingLooksLikeTga(const QByteArray &head, const QByteArray &tail)
     const int bits = uchar(head.at(16));
     const bool mapped = type == 1 || type == 9;
     const bool knownType = mapped || type == 2 || type == 3 || type == 10 || type == 11;
-    return knownType && (colourMap == 1) == mapped && (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32)
-           && imagingLittle16(head, 12) > 0 && imagingLittle16(head, 14) > 0;
+    const bool knownDepth = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+    return knownType && (colourMap == 1) == mapped && knownDepth && imagingLittle16(head, 12) > 0
+           && imagingLittle16(head, 14) > 0;
 }
 
 ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail)

@@ -51,7 +51,8 @@ QImage rawReaderPreview(LibRaw &raw)
     if (!thumb.image || error != LIBRAW_SUCCESS)
         return QImage();
     if (thumb.image->type == LIBRAW_IMAGE_JPEG)
-        return QImage::fromData(thumb.image->data, int(thumb.image->data_size), "JPEG").convertToFormat(QImage::Format_RGB32);
+        return QImage::fromData(thumb.image->data, int(thumb.image->data_size), "JPEG")
+            .convertToFormat(QImage::Format_RGB32);
     return rawReaderFromBitmap(*thumb.image);
 }
 

@@ -236,7 +236,8 @@ QImage ETPegasus::decode(int level)
 
 void ETPegasus::removeItems(quint16 tag, int directory)
 {
-    m_items.removeIf([tag, directory](const ETExifItem &item) { return item.tag == tag && item.directory == directory; });
+    m_items.removeIf(
+        [tag, directory](const ETExifItem &item) { return item.tag == tag && item.directory == directory; });
 }
 
 void ETPegasus::readExifRecord(ETExifInfo *exif) const
