@@ -8,6 +8,7 @@
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
+#include "platform/jpegcodec/etpegasus.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -211,23 +212,26 @@ void ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
                                            int chrominanceMin, int chrominanceMax, int subsamplingMin,
                                            int subsamplingMax)
 {
-    const QImage source(file);
-    if (source.isNull()) {
+    // Decoded once: every combination starts from the same pixels.
+    ETPegasus reader(file);
+    const std::unique_ptr<QImage> source = reader.loadImage(QSize());
+    if (!source) {
         qWarning().noquote() << QStringLiteral("cannot read %1").arg(file);
         return;
     }
-    const ETFileHandler files;
     for (int luminance = luminanceMin; luminance <= luminanceMax; ++luminance) {
         for (int chrominance = chrominanceMin; chrominance <= chrominanceMax; ++chrominance) {
             for (int subsampling = subsamplingMin; subsampling <= subsamplingMax; ++subsampling) {
                 const QString output = compressionTestOutputName(file, luminance, chrominance, subsampling);
-                QImage image = source.convertToFormat(QImage::Format_RGB32);
+                QImage image = source->convertToFormat(QImage::Format_RGB32);
                 drawTestLabel(image, QStringLiteral("%1 Lum=%2, Chrom=%3, Sub=%4")
                                          .arg(output)
                                          .arg(luminance)
                                          .arg(chrominance)
                                          .arg(subsampling));
-                if (!files.saveQImageAsJPEG(image, QFileInfo(output)))
+                setPegasusJpegFactors(chrominance, luminance);
+                ETPegasus writer(image);
+                if (!writer.save(output, ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance, subsampling))
                     qWarning().noquote() << QStringLiteral("cannot write %1").arg(output);
             }
         }

@@ -14,6 +14,7 @@
 #include "core/etsysteminformation.h"
 #include "core/etversionconfig.h"
 #include "order/etordergroup.h"
+#include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
@@ -74,9 +75,9 @@ int LumoApplication::run()
 
     ETJobThread::instance();
     logSystemInformation();
-    // "default.xml" is read here, from the resource directory as it is before -R. Its JPEG
-    // encoder factors are meant for the JPEG codec layer, which this build does not have yet.
-    ETApplicationConfig::instance()->pegasusChrominance();
+    // "default.xml" is read here, from the resource directory as it is before -R.
+    const ETApplicationConfig *config = ETApplicationConfig::instance();
+    setPegasusJpegFactors(config->pegasusChrominance(), config->pegasusLuminance());
 
     const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments);
     if (commandLine.exitNow) {

@@ -3,15 +3,13 @@
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
+#include "platform/imaging/etimaging.h"
 #include "platform/jpegcodec/etexifparser.h"
-#include "platform/jpegcodec/etexifwriter.h"
+#include "platform/jpegcodec/etpegasus.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDebug>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -23,6 +21,7 @@
 namespace {
 
 constexpr int kJpegQuality = 75;
+constexpr int kJpegSubsampling = 2;
 constexpr qint64 kFileCopyBlock = 1024 * 1024;
 
 constexpr QFileDevice::Permissions kAllWriteBits =
@@ -86,28 +85,14 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
                               .arg(image.height());
     const QString suffix = target.suffix().toLower();
     const bool jpeg2000 = suffix == QLatin1String("j2k") || suffix == QLatin1String("jp2");
-    const QByteArray format = jpeg2000 ? QByteArrayLiteral("jp2") : QByteArrayLiteral("jpeg");
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        return false;
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(image))
-        return false;
-    if (!jpeg2000 && !exif.isEmpty()) {
-        ETExifInfo facts = exif;
-        facts.width = image.width();
-        facts.height = image.height();
-        encoded = ETExifWriter::withExifSegment(encoded, ETExifWriter::exifSegment(facts));
-    }
-    QSaveFile file(target.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The image loaders write JPEG and JPEG 2000 through this codec; the ground, below them,
+    // uses it as they do. The size written is the saved picture's.
+    ETExifInfo facts = exif;
+    facts.width = image.width();
+    facts.height = image.height();
+    ETPegasus codec(image);
+    return codec.save(target.absoluteFilePath(), jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg,
+                      kJpegQuality, exif.isEmpty() ? nullptr : &facts, 0, 0, kJpegSubsampling);
 }
 
 bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target)
@@ -118,10 +103,11 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
     // Regular files only: reading a FIFO would block.
     if (!source.isFile())
         return false;
-    QImageReader reader(source.absoluteFilePath());
-    // The pixels stay as stored: the orientation kept with the EXIF facts turns them.
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    // The general picture library, then Qt's readers, as the image loaders try them. The
+    // pixels stay as stored: the orientation kept with the EXIF facts turns them.
+    QImage image = ETImaging::read(source.absoluteFilePath());
+    if (image.isNull())
+        image = readPictureFileWithQt(source.absoluteFilePath());
     if (image.isNull())
         return false;
     return saveQImageAsJPEG(image, target, fileHandlerExifOf(source));

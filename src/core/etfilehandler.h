@@ -18,9 +18,10 @@ class ETFileHandler
 public:
     virtual ~ETFileHandler() = default;
 
-    // Saves the image as JPEG with quality 75 and the picture's EXIF facts (written with the
-    // image's own size; none for an empty record), or as JPEG 2000 without them when the
-    // target's suffix is "j2k" or "jp2". The target is replaced only by a complete file.
+    // Saves the image through the codec (ETPegasus) as JPEG with the codec's factors, 4:2:0,
+    // and the picture's EXIF facts (written with the image's own size; none for an empty
+    // record), or as JPEG 2000 at quality 75 without them when the target's suffix is "j2k"
+    // or "jp2". The target is replaced only by a complete file.
     bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target,
                           const ETExifInfo &exif = ETExifInfo()) const;
 

@@ -2,10 +2,9 @@
 
 #include "browse/imageeffects.h"
 #include "items/etimagedata.h"
+#include "items/etimageloader.h"
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
-
-#include <QImageReader>
 
 namespace {
 
@@ -23,7 +22,8 @@ int imageStoredOrientation(const QFileInfo &file)
 } // namespace
 
 // The picture, turned as its EXIF orientation says, fitted into the size with the aspect
-// ratio kept; JPEG readers scale while decoding, the rest is a smooth scale.
+// ratio kept: through the thumbnail loaders, which reduce while decoding, or whole through
+// the image loaders.
 QImage ETImage::readFitted(const QString &file, const QSize &size)
 {
     if (file.isEmpty())
@@ -32,17 +32,8 @@ QImage ETImage::readFitted(const QString &file, const QSize &size)
     const int orientation = imageStoredOrientation(info);
     // A quarter turn comes after reading, so the stored picture is fitted into the turned size.
     const QSize storedSize = orientation >= 5 && orientation <= 8 ? size.transposed() : size;
-    QImageReader reader(info.absoluteFilePath());
-    reader.setAutoTransform(false);
-    const QSize full = reader.size();
-    if (full.isValid() && storedSize.isValid())
-        reader.setScaledSize(full.scaled(storedSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && storedSize.isValid()) {
-        const QSize fitted = image.size().scaled(storedSize, Qt::KeepAspectRatio);
-        if (fitted != image.size())
-            image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    const QImage image =
+        storedSize.isValid() ? ETImageLoader::loadThumbnail(info, storedSize) : ETImageLoader::load(info);
     return applyExifOrientation(image, orientation);
 }
 

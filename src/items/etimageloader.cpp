@@ -1,9 +1,230 @@
 #include "items/etimageloader.h"
 
-#include "core/etpicturenamefilters.h"
+#include "core/etplatformindependent.h"
+#include "items/etimageloaderisource3.h"
+#include "items/etimageloaderpegasus.h"
+#include "items/etimageloaderqt.h"
+#include "items/etimagemetadata.h"
+#include "items/etthumbloader.h"
+#include "items/etthumbloaderdefault.h"
+#include "items/etthumbloaderilluminator.h"
+#include "items/etthumbloaderisource3.h"
+#include "items/etthumbloaderjpeg.h"
+#include "items/etthumbloaderpegasus.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QRecursiveMutex>
+
+#include <atomic>
+
+namespace {
+
+struct ImageLoaderRegistry
+{
+    QMap<QString, QList<ETImageLoader *>> loaders;
+    QMap<QString, ETImageLoader *> best;
+};
+
+ImageLoaderRegistry &imageLoaderRegistry()
+{
+    static ImageLoaderRegistry registry;
+    return registry;
+}
+
+std::atomic<int> s_imageLoaderSaveFormat{ETImageLoader::SaveJpeg};
+
+QString imageLoaderIconPath(const QString &name, const QString &suffix)
+{
+    const QString file = QFileInfo(name).suffix().isEmpty() ? name + QLatin1Char('.') + suffix : name;
+    return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/") + file);
+}
+
+} // namespace
+
+ETImageLoader::ETImageLoader(int priority) : m_priority(priority) {}
+
+ETImageLoader::~ETImageLoader() = default;
+
+void ETImageLoader::ensureLoaders()
+{
+    // The order decides the lists of shared suffixes and of the thumbnail loaders. The
+    // objects are never destroyed, so no thread can meet a dead one at exit.
+    static const bool built = [] {
+        new ETImageLoaderISource3;
+        ETThumbLoader::registerLoader(new ETThumbLoaderISource3);
+        sharedLoaderMutex();
+        new ETImageLoaderPegasus;
+        ETThumbLoader::registerLoader(new ETThumbLoaderPegasus);
+        new ETImageLoaderQt;
+        ETThumbLoader::registerLoader(new ETThumbLoaderDefault);
+        const QString viewerDirectory = ETThumbLoaderIlluminator::viewerThumbnailDirectory();
+        auto *viewer = new ETThumbLoaderIlluminator(viewerDirectory);
+        if (!viewerDirectory.isEmpty())
+            ETThumbLoader::registerLoader(viewer);
+        ETThumbLoader::registerLoader(new ETThumbLoaderJPEG);
+        return true;
+    }();
+    Q_UNUSED(built);
+}
+
+bool ETImageLoader::saveFileInfo(const QImage &image, const QFileInfo &file, int quality, ETImageMetaData *metadata)
+{
+    return save(image, file.absoluteFilePath(), quality, metadata);
+}
+
+void ETImageLoader::registerSuffix(const QString &suffix, ETImageLoader *loader)
+{
+    ImageLoaderRegistry &registry = imageLoaderRegistry();
+    const QString key = suffix.toUpper();
+    QList<ETImageLoader *> &list = registry.loaders[key];
+    // Only the first element is compared; with the construction order every list ends up
+    // ordered by falling priority.
+    if (list.isEmpty() || list.first()->priority() > loader->priority())
+        list.append(loader);
+    else
+        list.prepend(loader);
+    ETImageLoader *&best = registry.best[key];
+    if (!best || loader->priority() >= best->priority())
+        best = loader;
+}
+
+QList<ETImageLoader *> ETImageLoader::loadersForSuffix(const QString &suffix)
+{
+    ensureLoaders();
+    return imageLoaderRegistry().loaders.value(suffix.toUpper());
+}
+
+ETImageLoader *ETImageLoader::loaderForSuffix(const QString &suffix)
+{
+    ensureLoaders();
+    const QMap<QString, ETImageLoader *> &best = imageLoaderRegistry().best;
+    const QString key = suffix.toUpper();
+    for (const QString &candidate : {key, key.left(3), key.left(4)}) {
+        if (ETImageLoader *loader = best.value(candidate))
+            return loader;
+    }
+    return nullptr;
+}
+
+bool ETImageLoader::canLoad(const QString &suffix)
+{
+    ensureLoaders();
+    return imageLoaderRegistry().best.contains(suffix.toUpper());
+}
 
 QStringList ETImageLoader::nameFilters()
 {
-    // The suffixes of the registered loaders, in the order of their (upper-case) keys.
-    return pictureNameFilters();
+    ensureLoaders();
+    static const QStringList filters = [] {
+        QStringList patterns;
+        for (const QString &key : imageLoaderRegistry().best.keys())
+            patterns.append(QStringLiteral("*.%1").arg(key.toLower()));
+        return patterns;
+    }();
+    return filters;
+}
+
+std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QString &suffix,
+                                                 ETImageMetaData *metadata)
+{
+    if (file.fileName().isEmpty()) {
+        qWarning("ETImageLoader::loadImage(NULL, ...)");
+        return std::make_unique<QImage>();
+    }
+    const QString path = file.absoluteFilePath();
+    const QList<ETImageLoader *> loaders = loadersForSuffix(suffix.isEmpty() ? file.suffix() : suffix);
+    for (ETImageLoader *loader : loaders) {
+        if (!loader)
+            continue;
+        if (std::unique_ptr<QImage> image = loader->loadFile(path, metadata))
+            return image;
+        if (!QFileInfo::exists(path))
+            break;
+        qWarning("Imageloader fails to load, trying to use another one.");
+    }
+    if (QFileInfo::exists(path))
+        qWarning().noquote() << QStringLiteral("Image %1 is definitely broken.").arg(path);
+    else
+        qWarning().noquote() << QStringLiteral("File %1 does not exist.").arg(path);
+    return nullptr;
+}
+
+QImage ETImageLoader::load(const QFileInfo &file, const QString &suffix, ETImageMetaData *metadata)
+{
+    const std::unique_ptr<QImage> image = loadImage(file, suffix, metadata);
+    if (!image)
+        return QImage();
+    if (metadata)
+        metadata->takeDecodedSize(image->size());
+    return *image;
+}
+
+std::unique_ptr<QImage> ETImageLoader::loadThumb(const QFileInfo &file, const QSize &requested, QSize *fullSize,
+                                                 ETImageMetaData *metadata)
+{
+    if (file.fileName().isEmpty()) {
+        qWarning("ETImageLoader::loadThumb(NULL, ...)");
+        return std::make_unique<QImage>();
+    }
+    std::unique_ptr<QImage> image = ETThumbLoader::loadFirst(file, requested, fullSize, metadata);
+    if (image && metadata)
+        metadata->takeDecodedSize(image->size());
+    return image;
+}
+
+QImage ETImageLoader::loadThumbnail(const QFileInfo &file, const QSize &requested, QSize *fullSize,
+                                    ETImageMetaData *metadata)
+{
+    const std::unique_ptr<QImage> image = loadThumb(file, requested, fullSize, metadata);
+    return image ? *image : QImage();
+}
+
+std::unique_ptr<QPixmap> ETImageLoader::createPixmap(const QString &name)
+{
+    const QString ownSuffix = QFileInfo(name).suffix();
+    const QString suffix = ownSuffix.isEmpty() ? QStringLiteral("jpg") : ownSuffix;
+    std::unique_ptr<QImage> image;
+    const QString path = imageLoaderIconPath(name, suffix);
+    if (!path.isEmpty()) {
+        ETImageLoader *loader = loaderForSuffix(suffix);
+        if (!loader)
+            return nullptr;
+        image = loader->loadFile(path, nullptr);
+    }
+    if (!image) {
+        const QString xpmPath = imageLoaderIconPath(name, QStringLiteral("xpm"));
+        ETImageLoader *xpmLoader = loaderForSuffix(QStringLiteral("xpm"));
+        if (xpmLoader && !xpmPath.isEmpty())
+            image = xpmLoader->loadFile(xpmPath, nullptr);
+    }
+    if (!image || image->isNull())
+        return nullptr;
+    return std::make_unique<QPixmap>(QPixmap::fromImage(*image));
+}
+
+QPixmap ETImageLoader::pixmap(const QString &name)
+{
+    const std::unique_ptr<QPixmap> pixmap = createPixmap(name);
+    return pixmap ? *pixmap : QPixmap();
+}
+
+void ETImageLoader::setSaveFormatForSuffix(const QString &suffix)
+{
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
+        s_imageLoaderSaveFormat = SaveJpeg;
+    else if (lower == QLatin1String("j2k"))
+        s_imageLoaderSaveFormat = SaveJpeg2000;
+}
+
+ETImageLoader::SaveFormat ETImageLoader::saveFormat()
+{
+    return SaveFormat(s_imageLoaderSaveFormat.load());
+}
+
+QRecursiveMutex &ETImageLoader::sharedLoaderMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
 }

@@ -35,3 +35,21 @@ QSize ETThumbnailFactory::thumbnailSize() const
 {
     return QSize(kThumbnailSide, kThumbnailSide);
 }
+
+QImage ETThumbnailFactory::cropToAspect(const QImage &image, const QSize &aspect)
+{
+    if (image.isNull() || aspect.width() <= 0 || aspect.height() <= 0)
+        return QImage();
+    const int width = image.width();
+    const int height = image.height();
+    const double ratio = double(aspect.width()) / aspect.height();
+    const QSize size = ratio > 1 ? QSize(width - 2 * kBorder, int((height - 2 * kBorder) / ratio))
+                                 : QSize(int(ratio * (width - 2 * kBorder)), height - 2 * kBorder);
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    QImage cropped(size, QImage::Format_ARGB32);
+    cropped.fill(Qt::transparent);
+    QPainter painter(&cropped);
+    painter.drawImage(-((width - size.width()) / 2 + kBorder), -((height - size.height()) / 2 + kBorder), image);
+    return cropped;
+}

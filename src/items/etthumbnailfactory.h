@@ -22,6 +22,12 @@ public:
     // 120 by 120.
     virtual QSize thumbnailSize() const;
 
+    // A framed thumbnail cut back to the aspect ratio of the given size: as wide (or as
+    // high) as the image less two borders, showing the image from the point
+    // ((width - new width) / 2 + 2, (height - new height) / 2 + 2) on, so that the frame's
+    // margins fall away. Null for a null image or an empty size.
+    static QImage cropToAspect(const QImage &image, const QSize &aspect);
+
 private:
     ETThumbnailFactory() = default;
 };

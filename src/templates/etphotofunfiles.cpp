@@ -4,6 +4,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
+#include "items/etimageloader.h"
 
 #include <QDebug>
 #include <QDir>
@@ -208,9 +209,8 @@ QImage ETPhotoFunFiles::readPicture(const QFileInfo &file, const QSize &fitInto)
     }
     const bool fits = !fitInto.isValid() || (size.isValid() && size.width() <= fitInto.width()
                                              && size.height() <= fitInto.height());
-    if (!fits && size.isValid())
-        reader.setScaledSize(size.scaled(fitInto, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    // A picture too large for the box is reduced while decoding by the thumbnail loaders.
+    QImage image = fits ? ETImageLoader::load(info) : ETImageLoader::loadThumbnail(info, fitInto);
     if (image.isNull())
         return image;
     if (fitInto.isValid() && (image.width() > fitInto.width() || image.height() > fitInto.height()))

@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "jpegfixtures.h"
 #include "lumotest.h"
 
 #include "app/etcommandline.h"
@@ -403,8 +404,8 @@ void TestCommandLine::compressionTestWritesBesideInput()
         QVERIFY(writeJpeg(dir.filePath(name)));
     const QByteArray before = fileHash(dir.filePath(QStringLiteral("bild.JPG")));
 
-    // Luminance 8 only, chrominance 10 only, subsampling 2 to 3.
-    QCOMPARE(runLumo({QStringLiteral("-T"), QStringLiteral("foto.jpg"), QStringLiteral("00800801001023")}, dir.path())
+    // Luminance 8 to 9, chrominance 10 only, subsampling 2 to 3.
+    QCOMPARE(runLumo({QStringLiteral("-T"), QStringLiteral("foto.jpg"), QStringLiteral("00800901001023")}, dir.path())
                  .exitCode,
              0);
     QCOMPARE(runLumo({QStringLiteral("-Tbild.JPG"), QStringLiteral("00800801001022")}, dir.path()).exitCode, 0);
@@ -412,10 +413,27 @@ void TestCommandLine::compressionTestWritesBesideInput()
     const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(files, (QStringList{QStringLiteral("bild.JPG"), QStringLiteral("bild.JPG_8_10_2.jpg"),
                                  QStringLiteral("foto.jpg"), QStringLiteral("foto_8_10_2.jpg"),
-                                 QStringLiteral("foto_8_10_3.jpg")}));
+                                 QStringLiteral("foto_8_10_3.jpg"), QStringLiteral("foto_9_10_2.jpg"),
+                                 QStringLiteral("foto_9_10_3.jpg")}));
     QCOMPARE(fileHash(dir.filePath(QStringLiteral("bild.JPG"))), before);
     const QImage variant(dir.filePath(QStringLiteral("foto_8_10_3.jpg")));
     QCOMPARE(variant.size(), QSize(64, 48));
+
+    // The factors are the encoder's: each luminance factor its own luminance table, one
+    // chrominance factor one chrominance table; the subsampling its sampling factors.
+    const auto bytesOf = [&dir](const char *name) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QMap<int, QList<int>> eight = JpegFixture::quantisationTables(bytesOf("foto_8_10_2.jpg"));
+    const QMap<int, QList<int>> nine = JpegFixture::quantisationTables(bytesOf("foto_9_10_2.jpg"));
+    QCOMPARE(eight.size(), 2);
+    QVERIFY(eight.value(0) != nine.value(0));
+    QCOMPARE(eight.value(1), nine.value(1));
+    QCOMPARE(eight.value(0).first(), (16 * 32 + 50) / 100);
+    using Sampling = QList<QPair<int, int>>;
+    QCOMPARE(JpegFixture::samplingFactors(bytesOf("foto_8_10_2.jpg")), (Sampling{{2, 2}, {1, 1}, {1, 1}}));
+    QCOMPARE(JpegFixture::samplingFactors(bytesOf("foto_8_10_3.jpg")), (Sampling{{4, 1}, {1, 1}, {1, 1}}));
 }
 
 void TestCommandLine::compressionTestWithoutFile()

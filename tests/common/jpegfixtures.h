@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
+#include <QMap>
+#include <QPair>
 
 namespace JpegFixture {
 
@@ -367,6 +369,66 @@ inline int endOfFrameHeader(const QByteArray &jpeg)
             return at;
     }
     return -1;
+}
+
+// The natural-order index of each zig-zag position, as DQT segments store the tables.
+constexpr int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The quantisation tables a JPEG file defines, by table number, each in natural order.
+inline QMap<int, QList<int>> quantisationTables(const QByteArray &jpeg)
+{
+    QMap<int, QList<int>> tables;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg.at(at)) == 0xFF) {
+        const int marker = uchar(jpeg.at(at + 1));
+        const int length = (uchar(jpeg.at(at + 2)) << 8) | uchar(jpeg.at(at + 3));
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB) {
+            int p = at + 4;
+            while (p < at + 2 + length) {
+                const int precision = uchar(jpeg.at(p)) >> 4;
+                const int number = uchar(jpeg.at(p)) & 0x0F;
+                ++p;
+                QList<int> table(64);
+                for (int i = 0; i < 64; ++i) {
+                    table[kZigZag[i]] =
+                        precision ? (uchar(jpeg.at(p)) << 8) | uchar(jpeg.at(p + 1)) : uchar(jpeg.at(p));
+                    p += precision ? 2 : 1;
+                }
+                tables[number] = table;
+            }
+        }
+        at += 2 + length;
+    }
+    return tables;
+}
+
+// The (horizontal, vertical) sampling factors of each component of the first frame.
+inline QList<QPair<int, int>> samplingFactors(const QByteArray &jpeg)
+{
+    QList<QPair<int, int>> factors;
+    const int end = endOfFrameHeader(jpeg);
+    if (end < 0)
+        return factors;
+    int at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const int marker = uchar(jpeg.at(at + 1));
+        const int length = (uchar(jpeg.at(at + 2)) << 8) | uchar(jpeg.at(at + 3));
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            const int components = uchar(jpeg.at(at + 9));
+            for (int c = 0; c < components; ++c) {
+                const int sampling = uchar(jpeg.at(at + 11 + 3 * c));
+                factors.append({sampling >> 4, sampling & 0x0F});
+            }
+            return factors;
+        }
+        at += 2 + length;
+    }
+    return factors;
 }
 
 } // namespace JpegFixture

@@ -1,8 +1,11 @@
-// Writes the seed corpus of the fuzz targets: the JPEG and TIFF fixtures of the tests.
+// Writes the seed corpus of the fuzz targets: the JPEG, TIFF and JPEG 2000 fixtures of the
+// tests.
 //
 //   fuzz_seed_corpus <folder>
 
 #include "jpegfixtures.h"
+
+#include "platform/jpegcodec/etjpeg2000.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +48,9 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("grey.jpg"), insertAfterSoi(encodeJpeg(grey), exif)});
     seeds.append({QStringLiteral("cmyk.jpg"), insertAfterSoi(cmykJpeg(24, 16), exif)});
     seeds.append({QStringLiteral("plain.jpg"), encodeJpeg(colourPicture(40, 24))});
+    seeds.append(
+        {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
+    seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -395,7 +395,15 @@ bool ETExifParser::parseDirectory(const Bytes &tiff, quint64 start)
         return false;
     }
     m_visitedDirectories.append(start);
+    const int outerDirectory = m_directory;
+    m_directory = int(m_visitedDirectories.size()) - 1;
+    const bool parsed = parseDirectoryEntries(tiff, start);
+    m_directory = outerDirectory;
+    return parsed;
+}
 
+bool ETExifParser::parseDirectoryEntries(const Bytes &tiff, quint64 start)
+{
     quint16 count = 0;
     if (!tiff.u16(start, &count) || !tiff.contains(start + 2, 12 * quint64(count))) {
         setError("Illegally sized directory");
@@ -439,6 +447,8 @@ bool ETExifParser::parseEntry(const Bytes &tiff, quint64 entry)
         }
         value = offset;
     }
+    if (m_items)
+        appendItem(tiff, tag, format, components, value, byteCount);
     const double number = tiff.number(value, format, components);
     ETExifInfo &info = *m_info;
     switch (ExifParserTag(tag)) {
@@ -541,4 +551,49 @@ bool ETExifParser::parseEntry(const Bytes &tiff, quint64 entry)
         break;
     }
     return true;
+}
+
+void ETExifParser::appendItem(const Bytes &tiff, quint16 tag, quint16 format, quint32 components, quint64 value,
+                              quint64 byteCount)
+{
+    if (m_items->size() >= kMaxItems) {
+        m_refusal = "more than 4096 EXIF entries";
+        return;
+    }
+    ETExifItem item;
+    item.directory = m_directory;
+    item.tag = tag;
+    item.format = format;
+    item.count = components;
+    quint16 half = 0;
+    uchar byte = 0;
+    switch (format) {
+    case 1:
+    case 6:
+    case 7:
+        if (components > 0 && tiff.read(value, 1, &byte))
+            item.first = byte;
+        break;
+    case 2:
+        tiff.text(value, byteCount, ETExifItem::kMaxText, &item.text);
+        break;
+    case 3:
+    case 8:
+        if (components > 0 && tiff.u16(value, &half))
+            item.first = half;
+        break;
+    case 4:
+    case 9:
+        if (components > 0)
+            tiff.u32(value, &item.first);
+        break;
+    case 5:
+    case 10:
+        if (components > 0 && tiff.u32(value, &item.first))
+            tiff.u32(value + 4, &item.second);
+        break;
+    default:
+        break;
+    }
+    m_items->append(item);
 }

@@ -7,6 +7,21 @@
 
 #include <cstdio>
 
+// One entry of an EXIF directory as it stands in the file, for readers with a mapping of
+// tags of their own.
+struct ETExifItem
+{
+    static constexpr int kMaxText = 64;
+
+    int directory = 0; // 0 the first (main) directory, then counted in the order parsed
+    quint16 tag = 0;
+    quint16 format = 0;
+    quint32 count = 0;
+    quint32 first = 0;  // the first value as a number, or a rational's numerator
+    quint32 second = 0; // a rational's denominator
+    QByteArray text;    // a text value up to its first zero, at most kMaxText characters
+};
+
 // Reads the EXIF facts of a picture file without decoding its pixels: walks the JPEG marker
 // segments up to the start of the compressed data, takes the picture size from the frame
 // header and parses the EXIF segment, a TIFF structure in either byte order.
@@ -15,12 +30,13 @@
 // nothing after the start of the compressed data. Of an EXIF structure at most 100
 // directories are parsed, each at most once; every offset is checked against the size of
 // the structure before anything is read there. A TIFF file is read where its offsets point,
-// in at most 4096 small reads.
+// in at most 4096 small reads. At most 4096 entries are handed on as items.
 class ETExifParser
 {
 public:
     static constexpr int kMaxSections = 20;
     static constexpr int kMaxDirectories = 100;
+    static constexpr int kMaxItems = 4096;
 
     // The facts go into the given record (not owned) or, without one, into the parser's own.
     explicit ETExifParser(ETExifInfo *info = nullptr);
@@ -36,6 +52,8 @@ public:
     bool readPicture(FILE *file);
     // Parses the data of an APP1 segment, the bytes after its two length bytes.
     bool parseExifSegment(const uchar *data, qsizetype size);
+    // Every entry parsed from now on is also appended to the list (not owned), in file order.
+    void setItemSink(QList<ETExifItem> *items) { m_items = items; }
 
     const ETExifInfo &info() const { return *m_info; }
     // The text of the last error; a failed read may leave it empty.
@@ -52,7 +70,10 @@ private:
     bool readTiff(FILE *file);
     bool parseTiff(const Bytes &tiff, quint64 firstDirectory);
     bool parseDirectory(const Bytes &tiff, quint64 start);
+    bool parseDirectoryEntries(const Bytes &tiff, quint64 start);
     bool parseEntry(const Bytes &tiff, quint64 entry);
+    void appendItem(const Bytes &tiff, quint16 tag, quint16 format, quint32 components, quint64 value,
+                    quint64 byteCount);
     void setError(const char *text) { m_errorText = text; }
 
     ETExifInfo m_ownInfo;
@@ -62,6 +83,8 @@ private:
     bool m_bigEndian = false;
     int m_exifImageWidth = 0;
     int m_sectionCount = 0;
+    QList<ETExifItem> *m_items = nullptr;
     // Of the TIFF structure being parsed.
     QList<quint64> m_visitedDirectories;
+    int m_directory = 0;
 };

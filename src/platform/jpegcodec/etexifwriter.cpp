@@ -18,15 +18,12 @@ enum ExifWriterType : quint16 {
     kExifWriterSRational = 10,
 };
 
-struct ExifWriterEntry
-{
-    quint16 tag;
-    quint16 type;
-    quint32 count;
-    QByteArray value; // little-endian, as it goes into the file
-};
+using ExifWriterEntry = ETExifWriter::Entry;
 
-constexpr int kExifWriterMaxSegment = 65533; // a JPEG segment's 16-bit length counts itself
+constexpr int kExifWriterMaxSegment = 65533;
+constexpr quint16 kExifWriterFirstExifTag = 33434;
+constexpr quint16 kExifWriterPointerTag = 34665;
+constexpr quint16 kExifWriterVersionTag = 36864; // a JPEG segment's 16-bit length counts itself
 
 void exifWriterPut16(QByteArray &out, quint16 value)
 {
@@ -156,7 +153,6 @@ QByteArray ETExifWriter::exifSegment(const ETExifInfo &info)
 {
     if (info.isEmpty())
         return QByteArray();
-    // Tags in ascending order within each directory, as TIFF requires.
     QList<ExifWriterEntry> exif;
     if (info.exposureTime > 0)
         exif.append(exifWriterRational(33434, info.exposureTime));
@@ -166,7 +162,6 @@ QByteArray ETExifWriter::exifSegment(const ETExifInfo &info)
         exif.append(exifWriterShort(34850, info.exposureProgram));
     if (info.isoSpeed > 0)
         exif.append(exifWriterShort(34855, info.isoSpeed));
-    exif.append({36864, kExifWriterUndefined, 4, QByteArrayLiteral("0230")});
     if (!info.dateTime.isEmpty())
         exif.append(exifWriterAsciiEntry(36867, info.dateTime.left(ETExifInfo::kDateTimeLength)));
     if (info.compressionLevel > 0)
@@ -195,28 +190,49 @@ QByteArray ETExifWriter::exifSegment(const ETExifInfo &info)
         exif.append(exifWriterRational(41487, info.focalPlaneYResolution));
     if (const qint32 code = exifWriterUnitCode(info.focalPlaneUnit))
         exif.append(exifWriterShort(41488, code));
-
-    QList<ExifWriterEntry> main;
     if (!info.make.isEmpty())
-        main.append(exifWriterAsciiEntry(271, info.make.left(ETExifInfo::kMakeLength)));
+        exif.append(exifWriterAsciiEntry(271, info.make.left(ETExifInfo::kMakeLength)));
     if (!info.model.isEmpty())
-        main.append(exifWriterAsciiEntry(272, info.model.left(ETExifInfo::kModelLength)));
+        exif.append(exifWriterAsciiEntry(272, info.model.left(ETExifInfo::kModelLength)));
     if (info.orientation >= 1 && info.orientation <= 8)
-        main.append(exifWriterShort(274, info.orientation));
+        exif.append(exifWriterShort(274, info.orientation));
     if (info.xResolution > 0)
-        main.append(exifWriterRational(282, info.xResolution));
+        exif.append(exifWriterRational(282, info.xResolution));
     if (info.yResolution > 0)
-        main.append(exifWriterRational(283, info.yResolution));
+        exif.append(exifWriterRational(283, info.yResolution));
     if (const qint32 code = exifWriterUnitCode(info.resolutionUnit))
-        main.append(exifWriterShort(296, code));
+        exif.append(exifWriterShort(296, code));
     // Readers that take the date from the main directory find it there as well.
     if (!info.dateTime.isEmpty())
-        main.append(exifWriterAsciiEntry(306, info.dateTime.left(ETExifInfo::kDateTimeLength)));
-    main.append(exifWriterLong(34665, 0));
+        exif.append(exifWriterAsciiEntry(306, info.dateTime.left(ETExifInfo::kDateTimeLength)));
+    return exifSegment(exif);
+}
+
+QByteArray ETExifWriter::exifSegment(const QList<Entry> &entries)
+{
+    if (entries.isEmpty())
+        return QByteArray();
+    QList<ExifWriterEntry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ExifWriterEntry &a, const ExifWriterEntry &b) { return a.tag < b.tag; });
+    QList<ExifWriterEntry> main;
+    QList<ExifWriterEntry> exif;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const ExifWriterEntry &entry = sorted.at(i);
+        if (i + 1 < sorted.size() && sorted.at(i + 1).tag == entry.tag)
+            continue;
+        (entry.tag < kExifWriterFirstExifTag ? main : exif).append(entry);
+    }
+    const auto versionAt = std::find_if(exif.begin(), exif.end(), [](const ExifWriterEntry &entry) {
+        return entry.tag >= kExifWriterVersionTag;
+    });
+    if (versionAt == exif.end() || versionAt->tag != kExifWriterVersionTag)
+        exif.insert(versionAt, {kExifWriterVersionTag, kExifWriterUndefined, 4, QByteArrayLiteral("0230")});
+    main.append(exifWriterLong(kExifWriterPointerTag, 0));
 
     constexpr quint32 mainOffset = 8;
     const quint32 exifOffset = mainOffset + quint32(exifWriterDirectory(main, mainOffset).size());
-    main.last() = exifWriterLong(34665, qint32(exifOffset));
+    main.last() = exifWriterLong(kExifWriterPointerTag, qint32(exifOffset));
 
     QByteArray segment = QByteArrayLiteral("Exif");
     segment.append(2, '\0');

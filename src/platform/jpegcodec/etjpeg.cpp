@@ -48,6 +48,11 @@ struct ETJpeg::Private
     bool created = false;
     FILE *file = nullptr;
     int scaleDenominator = 1;
+    bool cmykSamples = false;
+    bool accurate = false;
+
+    bool storedCmyk() const { return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK; }
+    bool decodesCmyk() const { return cmykSamples && storedCmyk(); }
 
     bool create()
     {
@@ -74,11 +79,11 @@ struct ETJpeg::Private
     {
         if (setjmp(error.jump))
             return false;
-        info.out_color_space = kETJpegArgb32;
+        info.out_color_space = decodesCmyk() ? JCS_CMYK : kETJpegArgb32;
         info.scale_num = 1;
         info.scale_denom = unsigned(scaleDenominator);
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
+        info.dct_method = accurate ? JDCT_ISLOW : JDCT_IFAST;
+        info.do_fancy_upsampling = accurate ? TRUE : FALSE;
         info.do_block_smoothing = FALSE;
         info.quantize_colors = FALSE;
         jpeg_calc_output_dimensions(&info);
@@ -100,6 +105,11 @@ struct ETJpeg::Private
             JSAMPROW row = bits + qsizetype(info.output_scanline) * bytesPerLine;
             if (jpeg_read_scanlines(&info, &row, 1) != 1)
                 return false;
+            // Adobe's writers store CMYK inverted and say so by their marker.
+            if (decodesCmyk() && info.saw_Adobe_marker) {
+                for (JDIMENSION i = 0; i < info.output_width * 4; ++i)
+                    row[i] = JSAMPLE(255 - row[i]);
+            }
         }
         jpeg_finish_decompress(&info);
         return true;
@@ -135,9 +145,24 @@ int ETJpeg::height() const
     return int(d->info.image_height);
 }
 
+bool ETJpeg::isCmyk() const
+{
+    return d->storedCmyk();
+}
+
 void ETJpeg::setScaleDenominator(int denominator)
 {
     d->scaleDenominator = std::max(1, denominator);
+}
+
+void ETJpeg::setCmykSamples(bool samples)
+{
+    d->cmykSamples = samples;
+}
+
+void ETJpeg::setAccurate(bool accurate)
+{
+    d->accurate = accurate;
 }
 
 bool ETJpeg::readHeader()

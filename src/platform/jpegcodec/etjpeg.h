@@ -29,8 +29,17 @@ public:
     // Meaningful after a successful readHeader.
     virtual int width() const;
     virtual int height() const;
+    // Meaningful after a successful readHeader: the picture is stored in CMYK (or YCCK).
+    virtual bool isCmyk() const;
     // 1, 2, 4 or 8: the decoded picture's size is the full size divided by it.
     virtual void setScaleDenominator(int denominator);
+    // A CMYK picture fails to decode unless this is set; then it decodes to its ink
+    // amounts, the four bytes of each pixel in memory being C, M, Y and K (0 no ink), for
+    // the caller to convert.
+    virtual void setCmykSamples(bool samples);
+    // The library's accurate DCT and smooth chroma upsampling instead of the fast ones, for
+    // pictures that are shown or printed at their decoded size.
+    virtual void setAccurate(bool accurate);
     // Opens the file and reads the JPEG header; a failure leaves no file open.
     virtual bool readHeader();
     // The picture at the set scale; a null image when the file is not open or cannot be

@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,4 +26,22 @@ FILE *openPictureFileForReading(const QString &path)
     if (!file)
         ::close(fd);
     return file;
+}
+
+QImage readPictureFileWithQt(const QString &path, const char *format)
+{
+    FILE *handle = openPictureFileForReading(path);
+    if (!handle)
+        return QImage();
+    QImage image;
+    {
+        QFile file;
+        if (file.open(handle, QIODevice::ReadOnly)) {
+            QImageReader reader(&file, format);
+            reader.setAutoTransform(false);
+            image = reader.read();
+        }
+    }
+    std::fclose(handle);
+    return image;
 }

@@ -1,0 +1,25 @@
+#include "items/etimageloaderqt.h"
+
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QDebug>
+
+ETImageLoaderQt::ETImageLoaderQt() : ETImageLoader(0)
+{
+    for (const char *suffix : {"bmp", "xpm", "jpg", "jpeg", "png", "xbm", "mng", "pbm", "pgm", "ppm"})
+        registerSuffix(QLatin1String(suffix), this);
+}
+
+std::unique_ptr<QImage> ETImageLoaderQt::loadFile(const QString &path, ETImageMetaData *)
+{
+    QImage image = readPictureFileWithQt(path);
+    if (image.isNull())
+        return nullptr;
+    return std::make_unique<QImage>(std::move(image));
+}
+
+bool ETImageLoaderQt::save(const QImage &image, const QString &path, int quality, ETImageMetaData *)
+{
+    qDebug().noquote() << QStringLiteral("ETImageLoaderQt::save %1").arg(path);
+    return image.save(path, "JPEG", quality);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The general picture library of the program: finds a file's format from its content, reads
+// the common formats as opaque 32-bit images and writes JPEG and JPEG 2000 files. JPEG goes
+// through libjpeg, JPEG 2000 through OpenJPEG, BMP, PNG, TIFF and TGA through Qt's readers,
+// PCX, PCD, PSD, WMF and the TGA files Qt cannot read through ImageMagick, camera RAW through
+// LibRaw. GIF and EMF have no
+// reader here.
+//
+// Bounds: the format is told from at most the first kHeadBytes bytes and the last
+// kTgaFooterBytes; each reader keeps its own bounds (Qt's allocation limit, ETJpeg,
+// ETJpeg2000, ETMagickReader, ETRawReader). Only regular files are read.
+class ETImaging
+{
+public:
+    static constexpr int kHeadBytes = 2056;
+    static constexpr int kTgaFooterBytes = 26;
+    // Metafiles are drawn to fit this size.
+    static constexpr QSize kMetafileSize = QSize(640, 480);
+
+    enum FileType {
+        Unknown = 0, // read as camera RAW when LibRaw knows it
+        Bmp = 1,
+        Gif = 2,
+        Jpeg = 3,
+        Png = 4,
+        Pcx = 5,
+        Tiff = 6,
+        Wmf = 7,
+        Emf = 8,
+        Psd = 10,
+        Tga = 14,
+        Pcd = 16,
+        Jpeg2000Codestream = 17,
+        Jp2 = 18,
+    };
+    enum Purpose { FullPicture, Thumbnail };
+
+    static FileType guessFileType(const QString &path);
+    // The picture as the file stores it, without alpha; null when the file cannot be read.
+    // For a thumbnail a RAW file gives its embedded preview.
+    static QImage read(const QString &path, Purpose purpose = FullPicture);
+
+    // Write the whole file or leave an existing one as it was.
+    static bool writeJpeg(const QImage &image, const QString &path, int quality);
+    // A JP2 file when the path ends in ".jp2", else a code stream; compressed about 20:1.
+    static bool writeJpeg2000(const QImage &image, const QString &path);
+};

@@ -1,0 +1,64 @@
+#include "platform/imaging/etmagickreader.h"
+
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QDebug>
+
+#include <cstdio>
+#include <mutex>
+
+#include <wand/MagickWand.h>
+
+namespace {
+
+void magickReaderStart()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        MagickWandGenesis();
+        MagickSetResourceLimit(AreaResource, MagickSizeType(ETMagickReader::kMaxPixels));
+        MagickSetResourceLimit(WidthResource, MagickSizeType(ETMagickReader::kMaxSide));
+        MagickSetResourceLimit(HeightResource, MagickSizeType(ETMagickReader::kMaxSide));
+        MagickSetResourceLimit(MemoryResource, MagickSizeType(ETMagickReader::kMaxMemory));
+        MagickSetResourceLimit(MapResource, MagickSizeType(ETMagickReader::kMaxMemory));
+        MagickSetResourceLimit(DiskResource, 0);
+        MagickSetResourceLimit(ListLengthResource, MagickSizeType(ETMagickReader::kMaxFrames));
+        MagickSetResourceLimit(ThreadResource, 1);
+    });
+}
+
+} // namespace
+
+QImage ETMagickReader::read(const QString &path, const char *format)
+{
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return QImage();
+    magickReaderStart();
+    MagickWand *wand = NewMagickWand();
+    QImage image;
+    MagickSetFormat(wand, format);
+    if (MagickReadImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {
+        MagickSetFirstIterator(wand);
+        // Photo CD comes as YCC, PSD may be CMYK: the pixels are exported as they are held.
+        MagickTransformImageColorspace(wand, sRGBColorspace);
+        const size_t width = MagickGetImageWidth(wand);
+        const size_t height = MagickGetImageHeight(wand);
+        if (width > 0 && height > 0 && qint64(width) * qint64(height) <= kMaxPixels) {
+            QImage rgba(int(width), int(height), QImage::Format_RGBA8888);
+            // Rows of RGBA8888 have no padding, so the pixels go in as one block.
+            if (!rgba.isNull()
+                && MagickExportImagePixels(wand, 0, 0, width, height, "RGBA", CharPixel, rgba.bits()) == MagickTrue)
+                image = rgba.convertToFormat(QImage::Format_RGB32);
+        }
+    } else {
+        ExceptionType severity;
+        char *description = MagickGetException(wand, &severity);
+        qWarning().noquote() << QStringLiteral("%1: not read as %2: %3")
+                                    .arg(path, QLatin1String(format), QString::fromLocal8Bit(description));
+        MagickRelinquishMemory(description);
+    }
+    DestroyMagickWand(wand);
+    std::fclose(file);
+    return image;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Reads the picture formats that only ImageMagick knows here (PCX, PCD, PSD, WMF, and TGA
+// without the version 2 footer that Qt's reader needs) through
+// its MagickWand interface, as an opaque 32-bit image; of a layered PSD the merged picture.
+//
+// Bounds: at most kMaxPixels pixels and kMaxSide pixels a side, at most kMaxMemory bytes of
+// pixel cache (none on disk), at most kMaxFrames frames in a file; one thread.
+class ETMagickReader
+{
+public:
+    static constexpr qint64 kMaxPixels = qint64(1) << 27;
+    static constexpr qint64 kMaxSide = 32768;
+    static constexpr qint64 kMaxMemory = qint64(1) << 30;
+    static constexpr qint64 kMaxFrames = 256;
+
+    // format: the ImageMagick name of the file's format ("PCX", "PCD", "PSD", "WMF", "TGA"), so that
+    // nothing else is guessed from the file. Null when the file cannot be read.
+    static QImage read(const QString &path, const char *format);
+};

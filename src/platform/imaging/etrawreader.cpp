@@ -1,0 +1,96 @@
+#include "platform/imaging/etrawreader.h"
+
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <cstdio>
+#include <memory>
+
+#include <libraw/libraw.h>
+
+namespace {
+
+struct RawReaderMemoryImage
+{
+    libraw_processed_image_t *image = nullptr;
+    ~RawReaderMemoryImage()
+    {
+        if (image)
+            LibRaw::dcraw_clear_mem(image);
+    }
+};
+
+QImage rawReaderFromBitmap(const libraw_processed_image_t &bitmap)
+{
+    if (bitmap.type != LIBRAW_IMAGE_BITMAP || bitmap.bits != 8 || (bitmap.colors != 3 && bitmap.colors != 1))
+        return QImage();
+    const qint64 expected = qint64(bitmap.width) * bitmap.height * bitmap.colors;
+    if (expected > qint64(bitmap.data_size))
+        return QImage();
+    QImage image(int(bitmap.width), int(bitmap.height), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const uchar *in = bitmap.data;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, in += bitmap.colors)
+            line[x] = bitmap.colors == 3 ? qRgb(in[0], in[1], in[2]) : qRgb(in[0], in[0], in[0]);
+    }
+    return image;
+}
+
+QImage rawReaderPreview(LibRaw &raw)
+{
+    if (raw.unpack_thumb() != LIBRAW_SUCCESS || qint64(raw.imgdata.thumbnail.tlength) > ETRawReader::kMaxPreviewBytes)
+        return QImage();
+    int error = 0;
+    RawReaderMemoryImage thumb;
+    thumb.image = raw.dcraw_make_mem_thumb(&error);
+    if (!thumb.image || error != LIBRAW_SUCCESS)
+        return QImage();
+    if (thumb.image->type == LIBRAW_IMAGE_JPEG)
+        return QImage::fromData(thumb.image->data, int(thumb.image->data_size), "JPEG")
+            .convertToFormat(QImage::Format_RGB32);
+    return rawReaderFromBitmap(*thumb.image);
+}
+
+} // namespace
+
+QImage ETRawReader::read(const QString &path, bool thumbnail)
+{
+    // LibRaw opens the file by its name: only a regular file is handed over.
+    FILE *probe = openPictureFileForReading(path);
+    if (!probe)
+        return QImage();
+    std::fclose(probe);
+
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return QImage();
+    const qint64 pixels = qint64(raw->imgdata.sizes.raw_width) * raw->imgdata.sizes.raw_height;
+    if (pixels > kMaxPixels) {
+        qWarning().noquote() << QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
+                                    .arg(path)
+                                    .arg(pixels)
+                                    .arg(kMaxPixels);
+        return QImage();
+    }
+    if (thumbnail) {
+        const QImage preview = rawReaderPreview(*raw);
+        if (!preview.isNull())
+            return preview;
+        raw->imgdata.params.half_size = 1;
+    }
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    RawReaderMemoryImage processed;
+    processed.image = raw->dcraw_make_mem_image(&error);
+    if (!processed.image || error != LIBRAW_SUCCESS)
+        return QImage();
+    return rawReaderFromBitmap(*processed.image);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Reads and writes JPEG 2000 pictures, as a bare code stream (j2k, jpc) or in the JP2 file
+// format, through OpenJPEG. Reading can skip the finest resolution levels of the stream, so
+// that a reduced picture costs only a fraction of a full decode.
+//
+// Bounds: a picture read or written has at most kMaxPixels pixels at the decoded size and at
+// most kMaxComponents colour components; bigger ones are refused with a log line. Files are
+// streamed, never read whole.
+class ETJpeg2000
+{
+public:
+    static constexpr qint64 kMaxPixels = qint64(1) << 26;
+    static constexpr int kMaxComponents = 4;
+
+    enum Format { NoJpeg2000, Codestream, Jp2 };
+
+    // The form that the first (at least 12) bytes of a file show.
+    static Format formatOf(const QByteArray &head);
+
+    // The undivided size from the file's header; invalid when it cannot be read.
+    static QSize readSize(const QString &path);
+    // The picture in the file, halved in each direction `reduction` times (as far as the
+    // stream's resolution levels go), as an opaque 32-bit image. fullSize, when given, gets
+    // the undivided size once the header was read. Null when the file cannot be read.
+    static QImage read(const QString &path, int reduction = 0, QSize *fullSize = nullptr);
+
+    // The picture as a JPEG 2000 file: lossless for a compression ratio of 1 or less, else
+    // compressed to about that ratio. Empty on failure.
+    static QByteArray write(const QImage &image, Format format, int compressionRatio);
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// Picture files of the formats that Qt does not write: made by ImageMagick's command-line
+// tool, or byte by byte for the metafiles.
+
+#include <QByteArray>
+#include <QColor>
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+namespace PictureFixture {
+
+inline bool haveTool(const QString &tool)
+{
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+// Runs a tool to its end; its output when it exited with 0, a null array otherwise.
+inline QByteArray runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QByteArray();
+    QByteArray output = process.readAllStandardOutput();
+    return output.isNull() ? QByteArray("") : output;
+}
+
+// A picture of one colour written by ImageMagick in the format of the path's suffix.
+inline bool magickPicture(const QString &path, QSize size, QColor colour, const QStringList &options = {})
+{
+    QStringList arguments{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                          QStringLiteral("xc:rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue()),
+                          QStringLiteral("-depth"), QStringLiteral("8")};
+    arguments << options << path;
+    return !runTool(QStringLiteral("convert"), arguments).isNull();
+}
+
+inline void put16(QByteArray &out, int value)
+{
+    out.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
+}
+
+inline void put32(QByteArray &out, quint32 value)
+{
+    put16(out, int(value & 0xFFFF));
+    put16(out, int(value >> 16));
+}
+
+// A placeable Windows metafile of 1000 by 500 units at 1000 units an inch: one rectangle
+// over all of it, filled with the colour.
+inline QByteArray wmf(QColor colour)
+{
+    QByteArray records;
+    const auto record = [&records](int function, const QList<int> &words) {
+        put32(records, quint32(3 + words.size()));
+        put16(records, function);
+        for (int word : words)
+            put16(records, word);
+    };
+    record(0x020B, {0, 0});      // SetWindowOrg
+    record(0x020C, {500, 1000}); // SetWindowExt
+    // CreateBrushIndirect: solid, COLORREF red green blue 0, no hatch.
+    record(0x02FC, {0, colour.red() | (colour.green() << 8), colour.blue(), 0});
+    record(0x012D, {0});                 // SelectObject
+    record(0x041B, {500, 1000, 0, 0});   // Rectangle: bottom, right, top, left
+    record(0x0000, {});                  // end of file
+    QByteArray header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, quint32((18 + records.size()) / 2));
+    put16(header, 1);
+    put32(header, 7);
+    put16(header, 0);
+    QByteArray placeable;
+    put32(placeable, 0x9AC6CDD7);
+    for (int word : {0, 0, 0, 1000, 500, 1000, 0, 0})
+        put16(placeable, word);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= qFromLittleEndian<quint16>(placeable.constData() + i);
+    put16(placeable, checksum);
+    return placeable + header + records;
+}
+
+// An enhanced metafile: its header record (with the " EMF" signature) and an end record.
+inline QByteArray emf()
+{
+    QByteArray out;
+    put32(out, 1);
+    put32(out, 88);
+    for (int i = 0; i < 8; ++i)
+        put32(out, i % 4 < 2 ? 0 : 100);
+    out.append(" EMF");
+    put32(out, 0x10000);
+    put32(out, 108);
+    put32(out, 2);
+    put16(out, 1);
+    put16(out, 0);
+    for (int i = 0; i < 7; ++i)
+        put32(out, i < 3 ? 0 : 1000);
+    put32(out, 14);
+    put32(out, 20);
+    for (int i = 0; i < 3; ++i)
+        put32(out, i == 2 ? 20 : 0);
+    return out;
+}
+
+} // namespace PictureFixture
