@@ -85,6 +85,11 @@ void ETPhotoFunModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
     replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
 }
 
+bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)
+{
+    return false;
+}
+
 QList<ETPhotoFunPage *> ETPhotoFunModel::pages() const
 {
     return m_pageListModel->pages();

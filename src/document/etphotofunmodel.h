@@ -52,6 +52,8 @@ public:
     // Lays the product out anew from a preview template: its product type and one page of
     // each page type the type configuration gives for a new product.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // Changes the product so that its covers take the template; the base document cannot.
+    virtual bool convert(const ETPhotoFunTemplate *photoFunTemplate);
 
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
     QList<ETPhotoFunPage *> pages() const;
