@@ -90,6 +90,11 @@ bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)
     return false;
 }
 
+ETProductAbstract *ETPhotoFunModel::product() const
+{
+    return nullptr;
+}
+
 QList<ETPhotoFunPage *> ETPhotoFunModel::pages() const
 {
     return m_pageListModel->pages();

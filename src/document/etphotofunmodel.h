@@ -17,6 +17,7 @@
 
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
+class ETProductAbstract;
 class ETPhotoFunTemplate;
 
 // A designed photo product: its product type, theme and project file, its page list
@@ -54,6 +55,9 @@ public:
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
     // Changes the product so that its covers take the template; the base document cannot.
     virtual bool convert(const ETPhotoFunTemplate *photoFunTemplate);
+    // The catalogue product the document is an instance of; the kinds know theirs, the
+    // base none.
+    virtual ETProductAbstract *product() const;
 
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
     QList<ETPhotoFunPage *> pages() const;

@@ -18,7 +18,6 @@
 class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunController;
-class ETPhotoFunImage;
 class ETPhotoFunPageBundle;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
