@@ -1,7 +1,11 @@
 #include "templates/etphotofuntemplateregistry.h"
 
 #include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/ettemplatecontentreaders.h"
+
+#include <QDomElement>
 
 namespace {
 
@@ -50,4 +54,26 @@ ETPhotoFunTemplate *ETPhotoFunTemplateRegistry::templateForProduct(const ETProdu
             return candidate;
     }
     return nullptr;
+}
+
+void ETPhotoFunTemplateRegistry::addTemplateDescription(const QString &productCode, const QDomNode &element,
+                                                        const QString &theme)
+{
+    Q_UNUSED(theme)
+    const ETProductAbstract *product =
+        ETProductRegistry::instance()->productWithType(productCode, ETProductRegistry::AllKeyAccountTypes);
+    if (!product)
+        return;
+    ETPhotoFunTemplate *target = templateForProduct(product);
+    if (target) {
+        target->clearAreas();
+    } else {
+        target = new ETPhotoFunTemplate;
+        append(target);
+    }
+    const QDomElement description = element.toElement();
+    target->setName(description.attribute(QStringLiteral("name")));
+    target->setProductTypeName(description.attribute(QStringLiteral("product")));
+    readTemplateTotalSize(target, description);
+    readTemplateAreas(target, description);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomNode>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,13 @@ public:
     // The template whose "product" is the product's order-text TYPE (for an album code
     // its part before "_"); null for no product or no match.
     ETPhotoFunTemplate *templateForProduct(const ETProductAbstract *product) const;
+
+    // A template description downloaded by the product update: the template of the
+    // product whose TYPE is the code is read again from the element (name, product, total
+    // size and slots), or a new one is appended when the product has none yet. Nothing
+    // happens for an unknown product. The theme names the theme the new template belongs
+    // to; templates of this build keep no theme list, so it is not stored.
+    void addTemplateDescription(const QString &productCode, const QDomNode &element, const QString &theme);
 
 private:
     ETPhotoFunTemplateRegistry() = default;
