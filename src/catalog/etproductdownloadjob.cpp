@@ -100,7 +100,9 @@ bool ETProductDownloadJobTemplateDescription::run()
 
     const QString path = descriptionFile().absoluteFilePath();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xmlDocumentBytes(document)) < 0 || !file.commit()) {
+    // A link would have the description written wherever it points.
+    if (descriptionFile().isSymLink() || !file.open(QIODevice::WriteOnly)
+        || file.write(xmlDocumentBytes(document)) < 0 || !file.commit()) {
         qWarning().noquote() << QStringLiteral("Cannot write the template description %1: %2").arg(path, file.errorString());
         return false;
     }

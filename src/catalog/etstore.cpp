@@ -2,13 +2,13 @@
 
 namespace {
 
-QList<ETStore *> &storeList()
+QList<ETStore *> &storeProgramList()
 {
     static QList<ETStore *> list;
     return list;
 }
 
-QString &selectedStoreText()
+QString &storeSelectedText()
 {
     static QString text;
     return text;
@@ -45,19 +45,19 @@ bool ETStore::matchesText(const QString &text) const
 
 const QList<ETStore *> &ETStore::stores()
 {
-    return storeList();
+    return storeProgramList();
 }
 
 void ETStore::clearStores()
 {
-    qDeleteAll(storeList());
-    storeList().clear();
+    qDeleteAll(storeProgramList());
+    storeProgramList().clear();
 }
 
 void ETStore::appendStore(ETStore *store)
 {
     if (store)
-        storeList().append(store);
+        storeProgramList().append(store);
 }
 
 QStringList ETStore::oneLineTexts(const QList<ETStore *> &list)
@@ -94,12 +94,12 @@ int ETStore::idForText(const QList<ETStore *> &list, const QString &text)
 
 QString ETStore::selectedStoreName()
 {
-    return selectedStoreText();
+    return storeSelectedText();
 }
 
 void ETStore::setSelectedStoreName(const QString &text)
 {
-    selectedStoreText() = text;
+    storeSelectedText() = text;
 }
 
 QString ETStore::selectedStoreHtml()

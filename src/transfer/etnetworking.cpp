@@ -16,15 +16,15 @@ namespace {
 
 constexpr int NetworkingBuiltInServers = 2;
 
-struct ETServerEntry {
+struct NetworkingServerEntry {
     QString url;
     QString dtdUrl;
 };
 
 // The servers of a list element whose "url" is not empty, in document order.
-QList<ETServerEntry> networkingServerEntries(const QDomElement &list)
+QList<NetworkingServerEntry> networkingServerEntries(const QDomElement &list)
 {
-    QList<ETServerEntry> entries;
+    QList<NetworkingServerEntry> entries;
     for (QDomElement server = list.firstChildElement(); !server.isNull(); server = server.nextSiblingElement()) {
         const QString url = server.firstChildElement(QStringLiteral("url")).text().trimmed();
         if (!url.isEmpty())
@@ -117,7 +117,7 @@ ETNetworkingAnswer ETNetworking::sendRequest(const QString &root, const QString 
 QString ETNetworking::chooseServer(int index) const
 {
     const QString listPath = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("zaro_servers.xml"), true);
-    QList<ETServerEntry> servers;
+    QList<NetworkingServerEntry> servers;
     if (QFileInfo(listPath).isFile())
         servers = networkingServerEntries(readXmlFile(QFileInfo(listPath)));
     else
@@ -129,7 +129,7 @@ QString ETNetworking::chooseServer(int index) const
     }
     if (index < 0 || index >= NetworkingBuiltInServers)
         return QString();
-    const QList<ETServerEntry> builtIn =
+    const QList<NetworkingServerEntry> builtIn =
         networkingServerEntries(ETApplicationConfig::instance()->element(QStringLiteral("zaro_servers")).toElement());
     if (index >= builtIn.size())
         return QString();

@@ -84,7 +84,8 @@ void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &fileName)
     QTextStream stream(&text);
     node.save(stream, 1);
     QSaveFile file(path);
-    if (folder.isEmpty() || !file.open(QIODevice::WriteOnly)
+    // A link would have the list written wherever it points.
+    if (folder.isEmpty() || QFileInfo(path).isSymLink() || !file.open(QIODevice::WriteOnly)
         || file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) < 0
         || file.write(text.toUtf8()) < 0 || !file.commit()) {
         qWarning().noquote() << QStringLiteral("Cannot save the list %1: %2").arg(path, file.errorString());

@@ -29,7 +29,7 @@ public:
     void copyServerTimestamp();
     // Nothing for an answer with an error. The file of that name (only the name counts) in
     // the per-user resource folder is replaced by the content as a whole, or, when it
-    // cannot be written, kept and 2000 is raised.
+    // cannot be written or is a link, kept and 2000 is raised.
     void saveContent(const QString &fileName);
     // The same for the content's child of that name; nothing when there is none.
     void saveContentChild(const QString &fileName, const QString &childName);

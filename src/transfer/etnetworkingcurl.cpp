@@ -151,7 +151,8 @@ int ETNetworkingCurl::downloadToFile(const QString &path)
     if (!m_handle)
         return CURLE_FAILED_INIT;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A link would have the download written wherever it points.
+    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << QStringLiteral("Cannot write the download %1: %2").arg(path, file.errorString());
         m_curlCode = CURLE_WRITE_ERROR;
         return m_curlCode;

@@ -45,7 +45,8 @@ public:
     int get();
     // Fetches the object's address into the file. The file is written under a temporary
     // name beside it and replaces the old one only when the whole download succeeded;
-    // a file that cannot be written is an error (23) and nothing is fetched.
+    // a file that cannot be written, or a link in its place, is an error (23) and nothing
+    // is fetched.
     int downloadToFile(const QString &path);
 
     QString address() const { return m_address; }

@@ -11,6 +11,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
+#include "transfer/etnetworkingcurl.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <memory>
@@ -89,6 +91,9 @@ private slots:
     void hostileNamesRefused_data();
     void hostileNamesRefused();
     void descriptionJobRegistersTemplate();
+    void hostileDescriptions_data();
+    void hostileDescriptions();
+    void linksAreNotFollowed();
     void contentPrices_data();
     void contentPrices();
 
@@ -344,6 +349,60 @@ void TestProductDownload::descriptionJobRegistersTemplate()
     QCOMPARE(registered->totalSize(), QSize(2100, 2970));
     ETProductRegistry::discardForTests();
     ETPhotoFunTemplateRegistry::resetForTests();
+}
+
+void TestProductDownload::hostileDescriptions_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("nested too deep") << QByteArray("<a>").repeated(70) + QByteArray("</a>").repeated(70)
+                                     << "nested deeper than 64 levels";
+    QTest::newRow("too many elements") << "<t>" + QByteArray("<a/>").repeated(ETNetworkingCurl::MaxAnswerElements) + "</t>"
+                                       << "has more than 200000 elements";
+    QTest::newRow("truncated") << QByteArray("<templates date=\"2020-01-01\"><template name=\"x\"") << "is no XML document";
+    QTest::newRow("no XML") << QByteArray("\x89PNG\r\n\x1a\n") << "is no XML document";
+    QTest::newRow("beyond the answer bound")
+        << "<t>" + QByteArray(int(ETNetworkingCurl::MaxAnswerBytes), ' ') + "</t>" << QString();
+}
+
+void TestProductDownload::hostileDescriptions()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, warning);
+    m_server->setHandler([answer](const TestHttpRequest &) { return TestHttpResponse{200, {}, answer}; });
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    if (warning.startsWith(QLatin1String("nested")) || warning.startsWith(QLatin1String("has more")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no XML document")));
+    ETProductDownloadJobTemplateDescription job(QUrl(m_server->baseUrl() + QStringLiteral("/d.xml")),
+                                                ETConfigGeneral::categoriesDirectory(), QStringLiteral("d.png"),
+                                                QDateTime::currentDateTime());
+    QVERIFY(!job.run());
+    QVERIFY(!job.descriptionFile().exists());
+}
+
+void TestProductDownload::linksAreNotFollowed()
+{
+    m_server->setHandler([](const TestHttpRequest &) {
+        return TestHttpResponse{200, {}, "<templates><template name=\"t\" product=\"none\"/></templates>"};
+    });
+    const QString outside = QDir::tempPath() + QStringLiteral("/outside.txt");
+    QVERIFY(LumoTest::writeFile(outside, "kept"));
+    const QDir pictures = ETConfigGeneral::funProductsDirectory();
+    QVERIFY(QFile::link(outside, pictures.filePath(QStringLiteral("bild.png"))));
+    QVERIFY(QFile::link(outside, ETConfigGeneral::categoryFile(QStringLiteral("bild.xml")).absoluteFilePath()));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the download .*bild.png")));
+    ETProductDownloadJob picture(QUrl(m_server->baseUrl() + QStringLiteral("/bild.png")), pictures,
+                                 QStringLiteral("bild.png"));
+    QVERIFY(!picture.run());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the template description")));
+    ETProductDownloadJobTemplateDescription description(QUrl(m_server->baseUrl() + QStringLiteral("/bild.xml")),
+                                                        ETConfigGeneral::categoriesDirectory(),
+                                                        QStringLiteral("bild.png"), QDateTime::currentDateTime());
+    QVERIFY(!description.run());
+    QCOMPARE(fileBytes(outside), QByteArray("kept"));
+    QVERIFY(QFileInfo(pictures.filePath(QStringLiteral("bild.png"))).isSymLink());
 }
 
 void TestProductDownload::contentPrices_data()

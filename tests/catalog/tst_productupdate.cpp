@@ -100,6 +100,7 @@ public:
 
     QMap<QString, QByteArray> lists;          // "articlelist_request 1" → list file
     QMap<QString, int> failing;               // "transferlist_request 2" → error code
+    QMap<QString, TestHttpResponse> raw;      // "articlelist_request 1" → answer as it is
     QMap<QByteArray, QByteArray> downloads;   // path → bytes
     QByteArray serverTimestamp = "202406011200";
 
@@ -119,6 +120,8 @@ private:
         const QString key = name + QLatin1Char(' ') + keyAccount;
         if (failing.contains(key))
             return reply(name, failing.value(key), QByteArray());
+        if (raw.contains(key))
+            return raw.value(key);
         if (name == QLatin1String("session_request"))
             return reply(name, 0, "<ocsid>S" + keyAccount.toUtf8() + "</ocsid><valid_until>2099-01-01T00:00:00</valid_until>");
         if (lists.contains(key)) {
@@ -160,6 +163,7 @@ private slots:
     void productUpdateActions();
     void update_data();
     void update();
+    void unwritableListKeepsOldFile_data();
     void unwritableListKeepsOldFile();
     void serverChoice_data();
     void serverChoice();
@@ -266,28 +270,43 @@ void TestProductUpdate::update_data()
 {
     QTest::addColumn<QString>("failingRequest");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("rawAnswer");
     QTest::addColumn<bool>("batch");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QStringList>("replaced");
     const QStringList both = {QStringLiteral("productlist.1.xml"), QStringLiteral("productlist.2.xml")};
-    QTest::newRow("success") << QString() << 0 << false << true << both;
-    QTest::newRow("nothing new keeps the list") << "articlelist_request 2" << 533 << false << true
+    const QByteArray none;
+    QTest::newRow("success") << QString() << 0 << none << false << true << both;
+    QTest::newRow("nothing new keeps the list") << "articlelist_request 2" << 533 << none << false << true
                                                 << QStringList{QStringLiteral("productlist.1.xml")};
-    QTest::newRow("server error") << "articlelist_request 1" << 1000 << false << false << QStringList();
-    QTest::newRow("server error in batch mode") << "articlelist_request 1" << 1000 << true << false << QStringList();
-    QTest::newRow("session refused") << "session_request 2" << 4 << false << false
+    QTest::newRow("server error") << "articlelist_request 1" << 1000 << none << false << false << QStringList();
+    QTest::newRow("server error in batch mode") << "articlelist_request 1" << 1000 << none << true << false
+                                                << QStringList();
+    QTest::newRow("session refused") << "session_request 2" << 4 << none << false << false
                                      << QStringList{QStringLiteral("productlist.1.xml")};
+    QTest::newRow("answer without head") << "articlelist_request 1" << 1014 << QByteArray("<content><p/></content>")
+                                         << false << false << QStringList();
+    QTest::newRow("answer cut short") << "articlelist_request 1" << 1014
+                                      << QByteArray("<a><head><errorcode>0</errorcode></head><content><product")
+                                      << false << false << QStringList();
+    QTest::newRow("HTTP status 500") << "articlelist_request 1" << 3500 << QByteArray("500") << false << false
+                                     << QStringList();
 }
 
 void TestProductUpdate::update()
 {
     QFETCH(QString, failingRequest);
     QFETCH(int, code);
+    QFETCH(QByteArray, rawAnswer);
     QFETCH(bool, batch);
     QFETCH(bool, succeeds);
     QFETCH(QStringList, replaced);
     writeResources();
-    if (!failingRequest.isEmpty())
+    if (rawAnswer == "500")
+        m_server->raw.insert(failingRequest, TestHttpResponse{500, {}, "<html>Server error</html>"});
+    else if (!rawAnswer.isEmpty())
+        m_server->raw.insert(failingRequest, TestHttpResponse{200, {}, rawAnswer});
+    else if (!failingRequest.isEmpty())
         m_server->failing.insert(failingRequest, code);
     ETApplicationConfig::instance()->setServer(m_server->controller());
     ETProductRegistry *registry = ETProductRegistry::instance();
@@ -298,6 +317,8 @@ void TestProductUpdate::update()
     QSignalSpy templates(wizard, &ETProductUpdateWizard::templatesUpdated);
     const QByteArray oldLists = updateFileBytes(m_resources->path() + QStringLiteral("/productlist.1.xml"))
         + updateFileBytes(m_resources->path() + QStringLiteral("/productlist.2.xml"));
+    if (code == 1014)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no protocol document$")));
     if (!succeeds) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request .* failed with error %1").arg(code)));
         if (batch)
@@ -342,17 +363,32 @@ void TestProductUpdate::update()
     }
 }
 
+void TestProductUpdate::unwritableListKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("folder in the place of the list") << false;
+    QTest::newRow("link in the place of the list") << true;
+}
+
 void TestProductUpdate::unwritableListKeepsOldFile()
 {
+    QFETCH(bool, link);
     writeResources();
+    const QString list = m_resources->path() + QStringLiteral("/transferlist.1.xml");
+    const QString outside = QDir::tempPath() + QStringLiteral("/outside.xml");
+    QVERIFY(LumoTest::writeFile(outside, "<kept/>"));
+    if (link)
+        QVERIFY(QFile::link(outside, list));
+    else
+        QVERIFY(QDir().mkpath(list + QStringLiteral("/keep")));
+    CatalogResources::resetSingletons();
     ETApplicationConfig::instance()->setServer(m_server->controller());
-    // A folder in the place of the list: it cannot be replaced by a file.
-    QVERIFY(QDir(m_resources->path()).mkpath(QStringLiteral("transferlist.1.xml/keep")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot save the list .*transferlist.1.xml")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request transferlist_request failed with error 2000")));
-    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     QVERIFY(!ETProductUpdateWizard::instance()->updateProducts());
-    QVERIFY(QFileInfo(m_resources->path() + QStringLiteral("/transferlist.1.xml/keep")).isDir());
+    QCOMPARE(updateFileBytes(outside), QByteArray("<kept/>"));
+    QCOMPARE(QFileInfo(list).isSymLink(), link);
+    QCOMPARE(QFileInfo(list).isDir(), !link);
 }
 
 void TestProductUpdate::serverChoice_data()
