@@ -1,9 +1,13 @@
 #include "catalogresources.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproduct.h"
+#include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
 #include "items/etorderableitem.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -82,6 +86,7 @@ private slots:
     void discountOneWay();
     void bestWay();
     void priceFollowsOrder();
+    void exampleAnswerOnShippedLists();
 
 private:
     // An order of key account 1 holding, per entry, a print of that unit price and quantity
@@ -296,6 +301,38 @@ void TestCoupon::priceFollowsOrder()
     QVERIFY(!copy.isValid());
     QCOMPARE(copy.price(0), 0);
     QVERIFY(copy.campaignNumber().isNull());
+}
+
+void TestCoupon::exampleAnswerOnShippedLists()
+{
+    m_resources.reset();
+    const QString shipped = LumoTest::shippedResource(QString());
+    ETPlatformIndependent::setResourceDirectory(shipped);
+    ETPlatformIndependent::setResourceDirectoryCopy(shipped);
+    CatalogResources::resetSingletons();
+    ETProductRegistry::discardForTests();
+    ETOrderGroup::instance()->setDeliveryType(3);
+
+    const QDomElement answer = readXmlFile(QFileInfo(LumoTest::dataPath(QStringLiteral("catalog/couponcheck-answer.xml"))));
+    ETCoupon coupon;
+    coupon.readXml(answer.firstChildElement(QStringLiteral("content")), QStringLiteral("coupons"));
+    QVERIFY(coupon.isValid());
+    QCOMPARE(coupon.articleIds(), (QList<int>{1011, 9002}));
+
+    // Ten 10x15 prints (15 cents each by mail) and a 9x13 print the coupon does not cover,
+    // plus the mail fee of 3,95: ten per cent of 1,50 + 3,95.
+    ETOrder order(1);
+    CouponTestItem prints;
+    CouponTestItem other;
+    ETProductRegistry *registry = ETProductRegistry::instance();
+    QVERIFY(order.addItem(&prints, registry->productWithFormatId(11), 10, -1));
+    QVERIFY(order.addItem(&other, registry->productWithFormatId(10), 1, -1));
+    QCOMPARE(coupon.discountAt(&order, 0, 3), -54);
+    // Picked up at a store there is no mail fee.
+    QCOMPARE(coupon.discountAt(&order, 0, 0), -15);
+    ETProductRegistry::discardForTests();
+    ETPlatformIndependent::resetForTests();
+    CatalogResources::resetSingletons();
 }
 
 LUMO_TEST(TestCoupon)
