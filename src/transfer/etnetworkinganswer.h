@@ -21,6 +21,8 @@ public:
 
     int errorCode() const { return m_error.code(); }
     ETNetworkingError error() const { return m_error; }
+    // Turns the answer into a failure with that code (an action refusing what it received).
+    void raiseError(int code) { m_error.raise(code); }
     // True without a document or for a code whose category is not 0.
     bool hasError() const;
     QDomDocument document() const { return m_document; }
