@@ -87,7 +87,8 @@ bool ETProductDownloadJobTemplateDescription::run()
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(source().toString(QUrl::FullyEncoded));
-    if (connection.get() != 0)
+    // An error page is no description, even when it is XML.
+    if (connection.get() != 0 || connection.httpCode() >= 300)
         return false;
     QDomDocument document = connection.answerDocument();
     QDomElement root = document.documentElement();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int ActionNothingNew = 533;
 constexpr int ActionNoServer = 5000;
 
 QString actionChildText(const QDomElement &content, const QString &name)
@@ -63,10 +62,7 @@ ETNetworkingActionListRequest::ETNetworkingActionListRequest(int keyAccount, con
 
 void ETNetworkingActionListRequest::handleAnswer(ETNetworkingAnswer &answer)
 {
-    if (answer.errorCode() == ActionNothingNew)
-        return;
-    answer.copyServerTimestamp();
-    answer.saveContent(m_fileName);
+    answer.saveListContent(m_fileName);
 }
 
 ETNetworkingActionSessionRequest::ETNetworkingActionSessionRequest(int keyAccount, const QString &requestDocument)

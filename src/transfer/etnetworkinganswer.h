@@ -8,7 +8,8 @@
 
 // One answer of the order protocol: the parsed document and its error record. The root is
 // the document's last child; its "head" holds "errorcode" and "errortext", its "content"
-// the payload. List answers are saved as files of the per-user data directory.
+// the payload. List answers are saved as files of the resource directory's second base,
+// where the lists are read: the per-user data directory, or the -R directory.
 class ETNetworkingAnswer
 {
 public:
@@ -31,9 +32,9 @@ public:
     QString errorText() const;
     // Copies the root's "server_timestamp", when not empty, to the content as "timestamp".
     void copyServerTimestamp();
-    // Only the file's name counts: the file of that name in the per-user data directory is
-    // replaced. Nothing is saved for an answer with an error; 2000 when the file cannot be
-    // written, and the old file stays.
+    // Only the file's name counts: the file of that name in the second base is replaced.
+    // Nothing is saved for an answer with an error; 2000 when the file cannot be written or
+    // is a link, and the old file stays.
     void saveContent(const QString &file);
     void saveContentChild(const QString &file, const QString &name);
     void saveNode(const QDomNode &node, const QString &file);

@@ -10,8 +10,8 @@ class ETProgressDialogController;
 
 // Runs a list of protocol actions in order on the GUI thread and stops at the first that
 // fails. It owns the actions and deletes them with itself; null entries are skipped. A
-// failure ends the run with the error code in the log; asking the user whether to try
-// again belongs to the error messages of the protocol, which this build does not show.
+// failure ends the run with the error code in the log and asks nothing: the caller reports
+// it, with a box or, in the batch mode, in the log only.
 class ETNetworkingController : public QObject
 {
     Q_OBJECT

@@ -354,24 +354,31 @@ void TestProductDownload::descriptionJobRegistersTemplate()
 
 void TestProductDownload::hostileDescriptions_data()
 {
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("warning");
     QTest::newRow("nested too deep")
+        << 200
         << QByteArray("<a>").repeated(ETXmlBounds::maxDepth + 1) + QByteArray("</a>").repeated(ETXmlBounds::maxDepth + 1)
         << QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
-    QTest::newRow("too many elements") << "<t>" + QByteArray("<a/>").repeated(ETXmlBounds::maxNodes) + "</t>"
+    QTest::newRow("too many elements") << 200 << "<t>" + QByteArray("<a/>").repeated(ETXmlBounds::maxNodes) + "</t>"
                                        << QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes);
-    QTest::newRow("truncated") << QByteArray("<templates date=\"2020-01-01\"><template name=\"x\"") << "is no XML document";
-    QTest::newRow("no XML") << QByteArray("\x89PNG\r\n\x1a\n") << "is no XML document";
+    QTest::newRow("truncated") << 200 << QByteArray("<templates date=\"2020-01-01\"><template name=\"x\"")
+                               << "is no XML document";
+    QTest::newRow("no XML") << 200 << QByteArray("\x89PNG\r\n\x1a\n") << "is no XML document";
     QTest::newRow("beyond the answer bound")
-        << "<t>" + QByteArray(int(ETNetworkingCurl::maxAnswerBytes), ' ') + "</t>" << QString();
+        << 200 << "<t>" + QByteArray(int(ETNetworkingCurl::maxAnswerBytes), ' ') + "</t>"
+        << QStringLiteral("refused: larger than");
+    QTest::newRow("error page in XML") << 404 << QByteArray("<templates><template name=\"x\" product=\"THEME11\"/></templates>")
+                                       << QString();
 }
 
 void TestProductDownload::hostileDescriptions()
 {
+    QFETCH(int, status);
     QFETCH(QByteArray, answer);
     QFETCH(QString, warning);
-    m_server->setHandler([answer](const TestHttpRequest &) { return TestHttpResponse{200, {}, answer}; });
+    m_server->setHandler([status, answer](const TestHttpRequest &) { return TestHttpResponse{status, {}, answer}; });
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     if (warning.startsWith(QLatin1String("more than")))
@@ -394,7 +401,7 @@ void TestProductDownload::linksAreNotFollowed()
     QVERIFY(QFile::link(outside, pictures.filePath(QStringLiteral("bild.png"))));
     QVERIFY(QFile::link(outside, ETConfigGeneral::categoryFile(QStringLiteral("bild.xml")).absoluteFilePath()));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the download .*bild.png")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingCurl::downloadToFile: cannot write .*bild.png through a link$")));
     ETProductDownloadJob picture(QUrl(m_server->baseUrl() + QStringLiteral("/bild.png")), pictures,
                                  QStringLiteral("bild.png"));
     QVERIFY(!picture.run());

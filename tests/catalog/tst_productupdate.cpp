@@ -318,7 +318,7 @@ void TestProductUpdate::update()
     const QByteArray oldLists = updateFileBytes(m_resources->path() + QStringLiteral("/productlist.1.xml"))
         + updateFileBytes(m_resources->path() + QStringLiteral("/productlist.2.xml"));
     if (code == 1014)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is no protocol document$")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has no readable head$")));
     if (!succeeds) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request .* failed with error %1").arg(code)));
         if (batch)
@@ -383,7 +383,7 @@ void TestProductUpdate::unwritableListKeepsOldFile()
         QVERIFY(QDir().mkpath(list + QStringLiteral("/keep")));
     CatalogResources::resetSingletons();
     ETApplicationConfig::instance()->setServer(m_server->controller());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot save the list .*transferlist.1.xml")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingAnswer::saveNode: cannot write .*transferlist.1.xml")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request transferlist_request failed with error 2000")));
     QVERIFY(!ETProductUpdateWizard::instance()->updateProducts());
     QCOMPARE(updateFileBytes(outside), QByteArray("<kept/>"));
