@@ -42,7 +42,9 @@ QFileInfo ETImageData::poolFileInfo()
     ItemLock lock(m_owner);
     if (m_file.fileName().isEmpty())
         switchToPool();
-    return m_file;
+    // A fresh object: copies share what a file information found out about the file, and
+    // the file may have changed since.
+    return QFileInfo(m_file.absoluteFilePath());
 }
 
 QString ETImageData::poolFileName() const
@@ -89,8 +91,10 @@ bool ETImageData::copyToDirectory(const QDir &folder)
     }
     if (!files.copyFile(current, target))
         return false;
-    setCurrentFile(QFileInfo(target.absoluteFilePath()));
-    files.setReadOnly(target, true);
+    // Asked afresh: the name was looked at before the copy existed.
+    const QFileInfo copy(target.absoluteFilePath());
+    files.setReadOnly(copy, true);
+    setCurrentFile(QFileInfo(copy.absoluteFilePath()));
     return true;
 }
 

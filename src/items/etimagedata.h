@@ -25,7 +25,8 @@ public:
     // The original file's entry in the metadata registry; it outlives the photo.
     ETMetaDataEntry *metaDataEntry() const { return m_entry; }
 
-    // The current file. Without a stored file name it is first pointed at the pool file.
+    // The current file, looked at afresh. Without a stored file name it is first pointed at
+    // the pool file.
     QFileInfo poolFileInfo();
     // Absolute path of the photo's pool file: "%08d" of the photo's id, a dot and the suffix.
     QString poolFileName() const;
