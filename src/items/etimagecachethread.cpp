@@ -4,10 +4,9 @@
 #include "core/etconfiggeneral.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
+#include "items/etexifreader.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
-#include "items/etmetadataentry.h"
-#include "items/etmetadataregistry.h"
 #include "items/etthumbnailfactory.h"
 
 #include <QCoreApplication>
@@ -236,7 +235,7 @@ QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &
     // still turned by the orientation its file states.
     int orientation = metadata.orientation();
     if (!metadata.isValid() && cacheThreadIsJpegSuffix(suffix))
-        orientation = ETMetaDataRegistry::instance()->entry(QFileInfo(path))->orientation();
+        orientation = ETExifReader(QFileInfo(path)).orientation();
     return applyExifOrientation(prepared, orientation);
 }
 

@@ -59,12 +59,14 @@ inline QString writeBytes(const QTemporaryDir &folder, const QString &name, cons
 }
 
 // A JPEG of the picture with a camera's EXIF data (stating 4000 by 3000 pixels) that gives
-// the orientation.
+// the orientation, with or without a capture time.
 inline QByteArray cameraJpeg(const QImage &picture, int orientation,
-                             JpegFixture::Encoding encoding = JpegFixture::Encoding::Baseline)
+                             JpegFixture::Encoding encoding = JpegFixture::Encoding::Baseline, bool captureTime = true)
 {
     JpegFixture::ExifOptions options;
     options.orientation = orientation;
+    if (!captureTime)
+        options.dateTime.clear();
     return JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(picture, encoding),
                                        JpegFixture::segment(0xE1, JpegFixture::exifPayload(JpegFixture::standardTiff(options))));
 }

@@ -362,6 +362,9 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
         {PhotoFixture::writeBytes(*m_dir, QStringLiteral("progressive.jpg"),
                                   PhotoFixture::cameraJpeg(landscape, 6, JpegFixture::Encoding::Progressive)),
          QSize(90, 120)},
+        {PhotoFixture::writeBytes(*m_dir, QStringLiteral("undated.jpg"),
+                                  PhotoFixture::cameraJpeg(landscape, 6, JpegFixture::Encoding::Progressive, false)),
+         QSize(90, 120)},
     };
     QList<ETImage *> photos;
     QList<std::shared_ptr<QSignalSpy>> spies;
@@ -380,7 +383,7 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
         QVERIFY(!photos.at(i)->isBroken());
     }
     // The turned pictures' dark corner moved from top-left to top-right.
-    for (qsizetype i : {4, 5}) {
+    for (qsizetype i : {4, 5, 6}) {
         const QImage camera = photos.at(i)->thumbnail(2);
         QVERIFY(qRed(camera.pixel(camera.width() - 3, 2)) < 60);
         QVERIFY(qRed(camera.pixel(2, 2)) > 200);
