@@ -8,6 +8,7 @@
 //
 //   imagecache_bench [file-count [width height]]
 
+#include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etitemregistry.h"
@@ -66,6 +67,8 @@ bool cacheBenchGenerate(const QString &folder, int count, QSize size, QStringLis
 struct CacheBenchResult
 {
     double totalMs = 0;
+    // The GUI thread making the photos and asking for every thumbnail, in one go.
+    double requestMs = 0;
     double longestStallMs = 0;
     int arrived = 0;
 };
@@ -103,6 +106,7 @@ CacheBenchResult cacheBenchThumbnails(const QStringList &files)
     }
     for (ETImage *photo : photos)
         photo->thumbnail(2);
+    result.requestMs = total.nsecsElapsed() / 1e6;
     QTimer::singleShot(kCacheBenchWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     result.totalMs = total.nsecsElapsed() / 1e6;
@@ -128,6 +132,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The shipped "not ready" picture, which the cache answers with meanwhile.
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
     const QSize size = argc > 3 ? QSize(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt()) : QSize(3000, 2000);
     QTemporaryDir folder;
@@ -144,6 +150,7 @@ int main(int argc, char **argv)
     CacheBenchResult best;
     best.totalMs = 1e300;
     double longestStall = 0;
+    double longestRequest = 0;
     for (int run = 0; run < 3; ++run) {
         ETImageCache::resetForTests();
         ETItemRegistry::resetForTests();
@@ -155,11 +162,13 @@ int main(int argc, char **argv)
         if (result.totalMs < best.totalMs)
             best = result;
         longestStall = std::max(longestStall, result.longestStallMs);
+        longestRequest = std::max(longestRequest, result.requestMs);
     }
     std::printf("all %d thumbnails in the cache: %9.1f ms  (%.2f ms per picture, best of 3)\n", count, best.totalMs,
                 best.totalMs / count);
     std::printf("longest GUI stall:            %9.1f ms  (worst of 3; goal < 100 ms: %s)\n", longestStall,
                 longestStall < 100 ? "met" : "MISSED");
+    std::printf("  of which the %d photos and requests made at once: %.1f ms (worst of 3)\n", count, longestRequest);
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
     if (djpeg.isEmpty()) {
         std::printf("djpeg not found (libjpeg-turbo-progs)\n");
