@@ -381,6 +381,10 @@ bool ETImage::copyToDirectory(const QDir &folder)
 
 void ETImage::emitImageDataChanged(ETImageCacheSizeDescription sizeClass)
 {
+    // The list icon scaled from the thumbnail is made again from the one that arrived, not
+    // kept from the placeholder shown meanwhile.
+    if (sizeClass == ETImageCacheThumbnail && !isBroken())
+        resetIcon();
     emit imageDataChanged(this, sizeClass);
 }
 

@@ -129,7 +129,8 @@ public:
     // points the photo at the copy; a file already there is only write-protected. A missing
     // file is logged and counts as copied.
     virtual bool copyToDirectory(const QDir &folder);
-    // Tells the views that a picture of the size class arrived (or turned out unreadable).
+    // Tells the views that a picture of the size class arrived (or turned out unreadable); a
+    // thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.

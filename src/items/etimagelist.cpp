@@ -2,8 +2,10 @@
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
+#include "items/etimagedata.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
+#include "items/etmetadataentry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -60,6 +62,12 @@ private:
     bool m_full = false;
 };
 
+// The original file's name in lower case: a photo copied into the pool keeps its place.
+QString imageListOriginalName(ETImage *photo)
+{
+    return photo->imageData()->metaDataEntry()->fileInfo().fileName().toLower();
+}
+
 bool imageListMatchesFilters(const QFileInfo &file)
 {
     return file.isFile() && QDir::match(ETImageLoader::nameFilters(), file.fileName());
@@ -75,7 +83,7 @@ ETImageList ETImageList::sorted(bool byDate) const
                          [](ETImage *a, ETImage *b) { return a->dateTime() < b->dateTime(); });
     } else {
         std::stable_sort(copy.begin(), copy.end(), [](ETImage *a, ETImage *b) {
-            return a->fileInfo().fileName().toLower() < b->fileInfo().fileName().toLower();
+            return imageListOriginalName(a) < imageListOriginalName(b);
         });
     }
     return copy;

@@ -26,7 +26,7 @@ public:
     ETImageList(const QList<ETImage *> &photos) : QList<ETImage *>(photos) {}
     ETImageList(std::initializer_list<ETImage *> photos) : QList<ETImage *>(photos) {}
 
-    // A sorted copy: by capture time, or by file name compared in lower case.
+    // A sorted copy: by capture time, or by the original file's name compared in lower case.
     ETImageList sorted(bool byDate) const;
     // The photos among the items, in order.
     static ETImageList copyItems(const ETOrderableItemList &items);

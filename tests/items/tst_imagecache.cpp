@@ -58,6 +58,7 @@ private slots:
     void thumbnailIsScaledDownFromMidRes();
     void fullResolutionIsNeverScaledToAThumbnail();
     void queuedRequestAnswersWithPlaceholderUntilLoaded();
+    void listIconFollowsTheThumbnail();
     void synchronousRequestReturnsThePicture();
     void synchronousRequestFromAWorker();
     void uncachedRequestLeavesTheCacheAlone();
@@ -256,6 +257,19 @@ void TestImageCache::queuedRequestAnswersWithPlaceholderUntilLoaded()
     if (otherArrived.isEmpty())
         QCOMPARE(scaled.size(), placeholder.size().scaled(40, 40, Qt::KeepAspectRatio));
     QVERIFY(otherArrived.count() == 1 || otherArrived.wait());
+}
+
+void TestImageCache::listIconFollowsTheThumbnail()
+{
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("square.png"),
+                                                       PhotoFixture::markedPicture({40, 40}, Qt::blue)))};
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    // Meanwhile the placeholder's shape, then the picture's.
+    const QImage early = photo.scaledIcon();
+    QCOMPARE(early.size(), ETImageCache::placeholder().size().scaled(70, 70, Qt::KeepAspectRatio));
+    QVERIFY(arrived.wait());
+    QCOMPARE(photo.icon().size(), QSize(120, 120));
+    QCOMPARE(photo.scaledIcon().size(), QSize(70, 70));
 }
 
 void TestImageCache::synchronousRequestReturnsThePicture()

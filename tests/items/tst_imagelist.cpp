@@ -71,6 +71,8 @@ void TestImageList::sortedByNameIgnoresCase()
     const ETImageList photos{ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("carl.jpg")))),
                              ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("Bert.jpg")))),
                              ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("anna.jpg"))))};
+    // Copied into the pool, a photo is still sorted by its own name.
+    QVERIFY(photos.at(0)->copyToPool(false));
     const ETImageList sorted = photos.sorted(false);
     QStringList names;
     for (ETImage *photo : sorted)
