@@ -297,8 +297,8 @@ QStringList ETImage::orderTextLines()
 QStringList ETImage::orderHtmlLines()
 {
     const QString poolName = ETImageDiskHandlingPool::instance()->jpgName(id());
-    return {QStringLiteral("<a href=\"%1\">").arg(poolName), QStringLiteral("<img src=\"%1\" width=\"80\">").arg(poolName),
-            QStringLiteral("</a>")};
+    return {QStringLiteral("<a href=\"%1\">").arg(poolName),
+            QStringLiteral("<img src=\"%1\" width=\"80\">").arg(poolName), QStringLiteral("</a>")};
 }
 
 double ETImage::resolutionRatio(ETProductAbstract *product)

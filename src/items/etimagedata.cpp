@@ -86,7 +86,8 @@ bool ETImageData::copyToDirectory(const QDir &folder)
     }
     const QFileInfo target = files.uniqueFileName(QFileInfo(folder, current.fileName()));
     if (!current.exists()) {
-        qWarning().noquote() << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(current.absoluteFilePath());
+        qWarning().noquote()
+            << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(current.absoluteFilePath());
         return true;
     }
     if (!files.copyFile(current, target))

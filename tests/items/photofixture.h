@@ -67,8 +67,8 @@ inline QByteArray cameraJpeg(const QImage &picture, int orientation,
     options.orientation = orientation;
     if (!captureTime)
         options.dateTime.clear();
-    return JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(picture, encoding),
-                                       JpegFixture::segment(0xE1, JpegFixture::exifPayload(JpegFixture::standardTiff(options))));
+    const QByteArray exif = JpegFixture::exifPayload(JpegFixture::standardTiff(options));
+    return JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(picture, encoding), JpegFixture::segment(0xE1, exif));
 }
 
 } // namespace PhotoFixture

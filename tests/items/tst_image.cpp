@@ -65,7 +65,8 @@ void TestImage::poolNamesAndOrderLines()
     QCOMPARE(photo.id(), 1);
     QCOMPARE(photo.suffix(), QStringLiteral("png"));
     QCOMPARE(QFileInfo(photo.imageData()->poolFileName()).fileName(), QStringLiteral("00000001.png"));
-    QCOMPARE(photo.orderTextLines(), QStringList({QStringLiteral("FILE=00000001.jpg"), QStringLiteral("ORGFILE=Urlaub.PNG")}));
+    QCOMPARE(photo.orderTextLines(),
+             QStringList({QStringLiteral("FILE=00000001.jpg"), QStringLiteral("ORGFILE=Urlaub.PNG")}));
     QCOMPARE(photo.fileLine(1), QStringLiteral("FILE=00000001.jpg"));
     QCOMPARE(photo.fileLine(3), QStringLiteral("FILE3=00000001.jpg"));
     QCOMPARE(photo.orderHtmlLines(), QStringList({QStringLiteral("<a href=\"00000001.jpg\">"),
@@ -90,7 +91,8 @@ void TestImage::orderXmlNamesTheCurrentFile()
         position.firstChildElement(QStringLiteral("parts")).firstChildElement(QStringLiteral("part"));
     QCOMPARE(part.attribute(QStringLiteral("order_part_id")), QStringLiteral("0"));
     QCOMPARE(part.attribute(QStringLiteral("filename")), photo.imageData()->poolFileName());
-    QCOMPARE(part.attribute(QStringLiteral("filesize")), QString::number(QFileInfo(photo.imageData()->poolFileName()).size()));
+    QCOMPARE(part.attribute(QStringLiteral("filesize")),
+             QString::number(QFileInfo(photo.imageData()->poolFileName()).size()));
     QCOMPARE(part.attribute(QStringLiteral("text")), QStringLiteral("order.png"));
     QCOMPARE(part.attribute(QStringLiteral("type")), QStringLiteral("file"));
 }

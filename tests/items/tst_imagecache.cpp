@@ -253,7 +253,8 @@ void TestImageCache::queuedRequestAnswersWithPlaceholderUntilLoaded()
     ETImage other{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("other.png"),
                                                        PhotoFixture::markedPicture({30, 20}, Qt::green)))};
     QSignalSpy otherArrived(&other, &ETImage::imageDataChanged);
-    const QImage scaled = other.scaledImageEx(QSize(40, 40), Qt::FastTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    const QImage scaled =
+        other.scaledImageEx(QSize(40, 40), Qt::FastTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
     if (otherArrived.isEmpty())
         QCOMPARE(scaled.size(), placeholder.size().scaled(40, 40, Qt::KeepAspectRatio));
     QVERIFY(otherArrived.count() == 1 || otherArrived.wait());
@@ -276,7 +277,8 @@ void TestImageCache::synchronousRequestReturnsThePicture()
 {
     ETImageCache *cache = ETImageCache::instance();
     const QString file = PhotoFixture::writeBytes(
-        *m_dir, QStringLiteral("sync.jpg"), PhotoFixture::cameraJpeg(PhotoFixture::markedPicture({40, 30}, Qt::red), 6));
+        *m_dir, QStringLiteral("sync.jpg"),
+        PhotoFixture::cameraJpeg(PhotoFixture::markedPicture({40, 30}, Qt::red), 6));
     ETImage photo{QFileInfo(file)};
     QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
     ETImageMetaData metadata;
@@ -364,11 +366,14 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
     transparent.fill(Qt::transparent);
     const QImage landscape = PhotoFixture::markedPicture({400, 300}, Qt::white);
     const QList<std::pair<QString, QSize>> files = {
-        {PhotoFixture::writePicture(*m_dir, QStringLiteral("wide.png"), PhotoFixture::markedPicture({400, 100}, Qt::red)),
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("wide.png"),
+                                    PhotoFixture::markedPicture({400, 100}, Qt::red)),
          QSize(120, 30)},
-        {PhotoFixture::writePicture(*m_dir, QStringLiteral("tall.bmp"), PhotoFixture::markedPicture({60, 240}, Qt::blue)),
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("tall.bmp"),
+                                    PhotoFixture::markedPicture({60, 240}, Qt::blue)),
          QSize(30, 120)},
-        {PhotoFixture::writePicture(*m_dir, QStringLiteral("small.jpg"), PhotoFixture::markedPicture({40, 40}, Qt::green)),
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("small.jpg"),
+                                    PhotoFixture::markedPicture({40, 40}, Qt::green)),
          QSize(120, 120)},
         {PhotoFixture::writePicture(*m_dir, QStringLiteral("alpha.png"), transparent), QSize(120, 90)},
         {PhotoFixture::writeBytes(*m_dir, QStringLiteral("camera.jpg"), PhotoFixture::cameraJpeg(landscape, 6)),

@@ -28,6 +28,8 @@ private slots:
     void usageCountsAreClearedWithTheirOriginals();
 
 private:
+    QString picture(const QString &name, QSize size, const QColor &colour);
+
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -43,9 +45,14 @@ void TestItemRegistry::cleanupTestCase()
     PhotoFixture::restart();
 }
 
+QString TestItemRegistry::picture(const QString &name, QSize size, const QColor &colour)
+{
+    return PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture(size, colour));
+}
+
 void TestItemRegistry::onePhotoPerPath()
 {
-    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("a.png"), PhotoFixture::markedPicture({8, 6}, Qt::red));
+    const QString file = picture(QStringLiteral("a.png"), {8, 6}, Qt::red);
     ETItemRegistry *registry = ETItemRegistry::instance();
     QSignalSpy mapped(registry, &ETItemRegistry::newImageMapped);
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
@@ -93,7 +100,7 @@ void TestItemRegistry::onlyRegularFilesBecomePhotos()
 
 void TestItemRegistry::poolCopyIsFoundUnderBothPaths()
 {
-    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("b.png"), PhotoFixture::markedPicture({8, 6}, Qt::blue));
+    const QString file = picture(QStringLiteral("b.png"), {8, 6}, Qt::blue);
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
     QSignalSpy mapped(ETItemRegistry::instance(), &ETItemRegistry::newImageMapped);
     QVERIFY(photo->copyToPool(false));
@@ -112,7 +119,7 @@ void TestItemRegistry::poolCopyIsFoundUnderBothPaths()
 
 void TestItemRegistry::backgroundPoolCopyIsRemapped()
 {
-    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("c.png"), PhotoFixture::markedPicture({8, 6}, Qt::green));
+    const QString file = picture(QStringLiteral("c.png"), {8, 6}, Qt::green);
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
     const QString pool = photo->imageData()->poolFileName();
     QVERIFY(photo->copyToPool(true));
@@ -123,7 +130,7 @@ void TestItemRegistry::backgroundPoolCopyIsRemapped()
 
 void TestItemRegistry::folderCopyIsRemapped()
 {
-    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("d.png"), PhotoFixture::markedPicture({8, 6}, Qt::cyan));
+    const QString file = picture(QStringLiteral("d.png"), {8, 6}, Qt::cyan);
     QTemporaryDir side;
     // A file of that name is there already: the copy takes a free name.
     QVERIFY(PhotoFixture::writeBytes(side, QStringLiteral("d.png"), "not mine").size());
@@ -151,8 +158,8 @@ void TestItemRegistry::folderCopyIsRemapped()
     QFile::setPermissions(copy.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(QFile::remove(copy.absoluteFilePath()));
     QTemporaryDir other;
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(copy.absoluteFilePath())));
+    const QString missing = QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(copy.absoluteFilePath());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(missing));
     QVERIFY(photo->copyToDirectory(QDir(other.path())));
     QCOMPARE(photo->fileInfo().absoluteFilePath(), copy.absoluteFilePath());
     QVERIFY(QDir(other.path()).entryList(QDir::Files).isEmpty());
@@ -163,7 +170,7 @@ void TestItemRegistry::itemsById()
 {
     ETItemRegistry *registry = ETItemRegistry::instance();
     auto order = std::make_unique<ETNullItem>();
-    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("e.png"), PhotoFixture::markedPicture({4, 4}, Qt::red));
+    const QString file = picture(QStringLiteral("e.png"), {4, 4}, Qt::red);
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
     registry->add(order.get());
     registry->add(nullptr);
@@ -184,12 +191,10 @@ void TestItemRegistry::itemsById()
 
 void TestItemRegistry::usageCountsAreClearedWithTheirOriginals()
 {
-    const QString originalFile =
-        PhotoFixture::writePicture(*m_dir, QStringLiteral("o.png"), PhotoFixture::markedPicture({4, 4}, Qt::red));
+    const QString originalFile = picture(QStringLiteral("o.png"), {4, 4}, Qt::red);
     // The original is not registered itself; only the chain leads to it.
     ETImage original{QFileInfo(originalFile)};
-    ETImage *registered = ETItemRegistry::imageForFile(
-        QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("r.png"), PhotoFixture::markedPicture({4, 4}, Qt::red))));
+    ETImage *registered = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("r.png"), {4, 4}, Qt::red)));
     registered->setOriginalImage(&original);
     registered->addUsage(3);
     ETImage unrelated{QFileInfo(originalFile)};
