@@ -1,7 +1,29 @@
+#include "app/etcommandline.h"
 #include "app/lumoapplication.h"
+
+#include <QStringList>
+
+namespace {
+
+// Batch runs are started from scripts and cron jobs without a desktop; they never show a
+// window, so without a display they draw on the offscreen platform instead of aborting.
+void chooseHeadlessPlatformForBatchRuns(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (ETCommandLine::requestsBatchRun(arguments))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    chooseHeadlessPlatformForBatchRuns(argc, argv);
     LumoApplication application(argc, argv);
     return application.run();
 }

@@ -2,6 +2,7 @@
 
 #include "app/etroot.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductupdatewizard.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etdirectorychecksum.h"
@@ -130,7 +131,10 @@ ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments
 
         if (isKnownFlag(letter)) {
             switch (letter.toLatin1()) {
-            case 'A': result.productUpdateRequested = true; break;
+            case 'A':
+                result.productUpdateRequested = true;
+                ETProductUpdateWizard::instance()->setBatchMode(true);
+                break;
             case 'B': ETConfigGeneral::instance()->startDirectoryMode = true; break;
             case 'G': result.calendarPdfRequested = true; break;
             case 'M': ETConfigGeneral::instance()->layoutMode = true; break;

@@ -5,6 +5,7 @@
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
+#include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -90,7 +91,7 @@ int LumoApplication::run()
         ETConfigGeneral::instance()->useExifOrientation = false;
         result = batchModeNotAvailable("-Q", "the batch photo book");
     } else if (commandLine.productUpdateRequested) {
-        result = batchModeNotAvailable("-A", "the product and template update");
+        result = ETProductUpdateWizard::instance()->exec() ? 0 : 1;
     } else if (commandLine.calendarPdfRequested) {
         result = batchModeNotAvailable("-G", "calendar pages as PDF");
     } else {

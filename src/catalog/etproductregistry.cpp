@@ -344,6 +344,14 @@ QList<ETProductAbstract *> ETProductRegistry::productsForType(const ETProductTyp
     return productsWithType(productType.name());
 }
 
+QList<ETProductDownloadJob *> ETProductRegistry::downloadJobs() const
+{
+    QList<ETProductDownloadJob *> jobs;
+    for (const auto &product : m_products)
+        jobs += product->downloadJobs();
+    return jobs;
+}
+
 bool ETProductRegistry::containsKeyAccount(int keyAccountId) const
 {
     return std::any_of(m_products.cbegin(), m_products.cend(), [keyAccountId](const auto &product) {

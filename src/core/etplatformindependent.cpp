@@ -158,6 +158,17 @@ QString ETPlatformIndependent::resourceDirectory()
     return s.defaultFirstBase;
 }
 
+QString ETPlatformIndependent::resourceDirectoryCopy()
+{
+    {
+        PlatformState &s = state();
+        QMutexLocker lock(&s.mutex);
+        if (s.secondBaseSet)
+            return s.secondBase;
+    }
+    return userDataDirectory();
+}
+
 QString ETPlatformIndependent::userDataDirectory()
 {
     const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

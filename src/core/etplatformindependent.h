@@ -60,6 +60,9 @@ public:
     // The first base directory: the -R directory, else "Resources" beside the executable
     // when it exists, else the installed resources.
     static QString resourceDirectory();
+    // The second base directory, where the program writes the lists it receives: the -R
+    // directory, else the per-user data directory (empty when it cannot be created).
+    static QString resourceDirectoryCopy();
     // The writable per-user data directory (~/.local/share/lumo), created when missing;
     // empty when it cannot be created.
     static QString userDataDirectory();

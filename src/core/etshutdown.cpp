@@ -36,7 +36,8 @@ void ETShutdown::addQuitHandler(ETQuitHandler *handler)
     if (!handler)
         return;
     QMutexLocker lock(&s_shutdownMutex);
-    s_quitHandlers.append(handler);
+    if (!s_quitHandlers.contains(handler))
+        s_quitHandlers.append(handler);
 }
 
 void ETShutdown::runSteps()

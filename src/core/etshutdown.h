@@ -17,7 +17,7 @@ class ETQuitHandler;
 class ETShutdown
 {
 public:
-    // Not owned; registered from the GUI thread.
+    // Not owned; registered from the GUI thread. A handler registered already stays where it is.
     static void addQuitHandler(ETQuitHandler *handler);
 
     // Runs the shut-down steps. Any later call, also one from a quit handler, does nothing.

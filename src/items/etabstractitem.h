@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 class ETOptimizeJob;
 
 // Base of everything a list shows, the user selects, the pool copies and the basket
@@ -81,7 +83,8 @@ private:
     QImage m_scaledIcon;
     QRecursiveMutex m_mutex;
     int m_id;
-    bool m_broken = false;
+    // Set on the GUI thread when a picture turns out unreadable, read by any.
+    std::atomic_bool m_broken{false};
     bool m_copied;
     QString m_visibleDescription;
 };

@@ -1,14 +1,28 @@
 #include "items/etimage.h"
 
+#include "browse/etedgefilter.h"
 #include "browse/imageeffects.h"
+#include "catalog/etproduct.h"
+#include "catalog/etproductregistry.h"
+#include "core/etfilehandler.h"
+#include "core/etrundirectory.h"
+#include "items/etimagecache.h"
 #include "items/etimagedata.h"
+#include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
+#include "items/etimagemetadata.h"
+#include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
+#include "items/etthumbnailfactory.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QTemporaryFile>
 
 namespace {
 
-constexpr int kThumbnailSize = 120;
+constexpr int kPrintLoadLargestDivisor = 16;
 
 // The EXIF orientation of a JPEG file; other files are shown as stored.
 int imageStoredOrientation(const QFileInfo &file)
@@ -17,6 +31,18 @@ int imageStoredOrientation(const QFileInfo &file)
     if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
         return 0;
     return ETMetaDataRegistry::instance()->entry(file)->orientation();
+}
+
+// A file name in the order text must not start a line of its own.
+QString imageOrderTextValue(const QString &text)
+{
+    QString value;
+    value.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            value.append(c);
+    }
+    return value;
 }
 
 } // namespace
@@ -54,26 +80,175 @@ QString ETImage::suffix() const
     return m_data->suffix();
 }
 
+QSize ETImage::imageSize() const
+{
+    return m_data->imageSize();
+}
+
+int ETImage::orientation() const
+{
+    return m_data->orientation();
+}
+
+double ETImage::aspectRatio() const
+{
+    const QSize size = imageSize();
+    return size.height() > 0 ? double(size.width()) / size.height() : 0.0;
+}
+
+QDateTime ETImage::dateTime()
+{
+    lockItem();
+    const QDateTime captured = m_data->dateTime();
+    unlockItem();
+    return captured;
+}
+
+void ETImage::setCaptureTime(const QDateTime &dateTime)
+{
+    m_data->metaDataEntry()->setDateTime(dateTime);
+}
+
+double ETImage::sharpnessScore() const
+{
+    return m_data->metaDataEntry()->sharpnessScore();
+}
+
+void ETImage::setSharpnessScore(double score)
+{
+    m_data->metaDataEntry()->setSharpnessScore(score);
+}
+
+double ETImage::exposureScore() const
+{
+    return m_data->metaDataEntry()->exposureScore();
+}
+
+void ETImage::setExposureScore(double score)
+{
+    m_data->metaDataEntry()->setExposureScore(score);
+}
+
+double ETImage::evaluationScore() const
+{
+    return m_data->metaDataEntry()->evaluationScore();
+}
+
+void ETImage::setEvaluationScore(double score)
+{
+    m_data->metaDataEntry()->setEvaluationScore(score);
+}
+
+QColor ETImage::backgroundColor() const
+{
+    return m_data->metaDataEntry()->averageColor();
+}
+
+void ETImage::setBackgroundColor(const QColor &colour)
+{
+    m_data->metaDataEntry()->setAverageColor(colour);
+}
+
+void ETImage::addUsage(int delta)
+{
+    // Every photo of the chain once, even when the links form a circle.
+    QSet<ETImage *> counted;
+    for (ETImage *photo = this; photo && !counted.contains(photo); photo = photo->directOriginal()) {
+        counted.insert(photo);
+        photo->m_usageCount += delta;
+        emit photo->changed();
+    }
+}
+
+void ETImage::resetUsage()
+{
+    QSet<ETImage *> visited;
+    for (ETImage *photo = this; photo && photo->m_usageCount != 0 && !visited.contains(photo);
+         photo = photo->directOriginal()) {
+        visited.insert(photo);
+        photo->m_usageCount = 0;
+        emit photo->changed();
+    }
+}
+
+void ETImage::setOriginalImage(ETImage *original)
+{
+    // A photo that is its own original would never end the walk to the first original.
+    if (original == this)
+        return;
+    m_data->metaDataEntry()->setOriginalPhoto(original);
+}
+
+ETImage *ETImage::originalImage() const
+{
+    ETImage *photo = const_cast<ETImage *>(this);
+    QSet<const ETImage *> visited{photo};
+    while (ETImage *next = photo->directOriginal()) {
+        if (visited.contains(next))
+            break;
+        visited.insert(next);
+        photo = next;
+    }
+    return photo;
+}
+
+ETImage *ETImage::directOriginal() const
+{
+    ETImage *original = m_data->metaDataEntry()->originalPhoto();
+    return original == this ? nullptr : original;
+}
+
+QImage ETImage::smallImage(int n)
+{
+    lockItem();
+    const bool stale = m_smallImage.width() != n;
+    const QImage kept = m_smallImage;
+    unlockItem();
+    if (!stale)
+        return kept;
+    const QImage cropped = ETThumbnailFactory::cropToAspect(thumbnail(4), imageSize());
+    const QImage small =
+        cropped.isNull() ? QImage() : cropped.scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    lockItem();
+    m_smallImage = small;
+    unlockItem();
+    return small;
+}
+
 bool ETImage::containsId(int id) const
 {
     return id == this->id();
 }
 
+QImage ETImage::displayIcon()
+{
+    return icon();
+}
+
+QImage ETImage::icon()
+{
+    if (isBroken())
+        return ETAbstractItem::icon();
+    return thumbnail(2);
+}
+
 bool ETImage::copyToPool(bool inBackground)
 {
-    if (!isCopied() && m_data->copyToPool(inBackground))
+    if (!isCopied() && m_data->copyToPool(inBackground)) {
         setCopied(true);
+        ETItemRegistry::instance()->mapImage(fileInfo(), this);
+    }
     return isCopied();
 }
 
 QImage ETImage::fullImage()
 {
-    return readFitted(pictureFile(), QSize());
+    return fullImage(nullptr, 4);
 }
 
 QImage ETImage::scaledImage(const QSize &size)
 {
-    return readFitted(pictureFile(), size);
+    return scaledImageFx(size, 4, nullptr);
 }
 
 QString ETImage::pictureFile() const
@@ -86,9 +261,9 @@ bool ETImage::isImage() const
     return true;
 }
 
-bool ETImage::acceptsProduct(ETProductAbstract *)
+bool ETImage::acceptsProduct(ETProductAbstract *product)
 {
-    return false;
+    return dynamic_cast<ETProduct *>(product) != nullptr;
 }
 
 bool ETImage::isValid()
@@ -96,9 +271,9 @@ bool ETImage::isValid()
     return !isBroken();
 }
 
-bool ETImage::supportsKeyAccount(int)
+bool ETImage::supportsKeyAccount(int keyAccountId)
 {
-    return false;
+    return ETProductRegistry::instance()->containsKeyAccount(keyAccountId);
 }
 
 void ETImage::writeOrderXml(QDomDocument &document, QDomNode parent, int quantity, ETProductAbstract *product,
@@ -114,6 +289,71 @@ void ETImage::writeOrderXml(QDomDocument &document, QDomNode parent, int quantit
     writeOrderPart(document, part, 0);
 }
 
+QStringList ETImage::orderTextLines()
+{
+    return {fileLine(0), QStringLiteral("ORGFILE=") + imageOrderTextValue(visibleDescription())};
+}
+
+QStringList ETImage::orderHtmlLines()
+{
+    const QString poolName = ETImageDiskHandlingPool::instance()->jpgName(id());
+    return {QStringLiteral("<a href=\"%1\">").arg(poolName),
+            QStringLiteral("<img src=\"%1\" width=\"80\">").arg(poolName), QStringLiteral("</a>")};
+}
+
+double ETImage::resolutionRatio(ETProductAbstract *product)
+{
+    if (!acceptsProduct(product))
+        return 0.0;
+    const ETPrintArea &area = static_cast<ETProduct *>(product)->printArea();
+    return scaleRatio(area.orientedSize(imageSize()));
+}
+
+QImage ETImage::fullImage(ETImageMetaData *metadata, int requestMode)
+{
+    return image(ETImageCacheFullRes, requestMode, 0, metadata);
+}
+
+QImage ETImage::scaledImageFx(const QSize &size, int requestMode, ETImageMetaData *metadata)
+{
+    return scaledImageEx(size, Qt::SmoothTransformation, Qt::KeepAspectRatio, requestMode, 0, metadata);
+}
+
+QImage ETImage::thumbnail(int requestMode)
+{
+    return image(ETImageCacheThumbnail, requestMode, 0, nullptr);
+}
+
+QImage ETImage::scaledImageEx(const QSize &size, Qt::TransformationMode transformation,
+                              Qt::AspectRatioMode aspectRatio, int requestMode, ETImageFXs effects,
+                              ETImageMetaData *metadata)
+{
+    return ETImageCache::instance()->getScaledImage(this, size, transformation, aspectRatio, requestMode, metadata,
+                                                    effects);
+}
+
+QImage ETImage::image(ETImageCacheSizeDescription sizeClass, int requestMode, ETImageFXs effects,
+                      ETImageMetaData *metadata)
+{
+    return ETImageCache::instance()->getImage(this, sizeClass, requestMode, metadata, effects);
+}
+
+QImage ETImage::loadForPrint(int *reduction)
+{
+    ETImageMetaData metadata;
+    QImage picture = fullImage(&metadata, 5);
+    int divisor = 1;
+    while (picture.isNull()) {
+        divisor *= 2;
+        if (divisor > kPrintLoadLargestDivisor)
+            break;
+        picture = scaledImageFx(divideSize(imageSize(), divisor), 5, nullptr);
+    }
+    if (reduction)
+        *reduction = divisor;
+    return picture;
+}
+
 void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
 {
     part.setAttribute(QStringLiteral("order_part_id"), partId);
@@ -123,17 +363,67 @@ void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
     part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
 }
 
-double ETImage::resolutionRatio(ETProductAbstract *)
+double ETImage::scaleRatio(const QSize &size)
 {
-    // No product is accepted yet (see acceptsProduct).
-    return 0.0;
+    const QSize own = imageSize();
+    if (size.isEmpty() || own.isEmpty())
+        return 0.0;
+    return qMin(double(own.width()) / size.width(), double(own.height()) / size.height());
+}
+
+bool ETImage::copyToDirectory(const QDir &folder)
+{
+    if (!m_data->copyToDirectory(folder))
+        return false;
+    ETItemRegistry::instance()->remap(this);
+    return true;
+}
+
+void ETImage::emitImageDataChanged(ETImageCacheSizeDescription sizeClass)
+{
+    // The list icon scaled from the thumbnail is made again from the one that arrived, not
+    // kept from the placeholder shown meanwhile.
+    if (sizeClass == ETImageCacheThumbnail && !isBroken())
+        resetIcon();
+    emit imageDataChanged(this, sizeClass);
+}
+
+QString ETImage::fileLine(int n)
+{
+    return QStringLiteral("FILE%1=%2").arg(n > 1 ? QString::number(n) : QString(),
+                                          ETImageDiskHandlingPool::instance()->jpgName(id()));
+}
+
+ETImage *ETImage::createFromQImage(const QImage &picture, ETImage *original)
+{
+    // A file of our own in the private run directory: nobody else can create or swap it.
+    const QString folder = ETRunDirectory::path();
+    if (picture.isNull() || folder.isEmpty())
+        return nullptr;
+    QTemporaryFile file(folder + QStringLiteral("/picture-XXXXXX.jpg"));
+    if (!file.open()) {
+        qWarning().noquote() << QStringLiteral("ETImage::createFromQImage: cannot create a file in %1").arg(folder);
+        return nullptr;
+    }
+    file.close();
+    if (!ETFileHandler().saveQImageAsJPEG(picture, QFileInfo(file.fileName())))
+        return nullptr;
+    auto photo = std::make_unique<ETImage>(QFileInfo(file.fileName()));
+    if (!photo->copyToPool(false))
+        return nullptr;
+    photo->setOriginalImage(original);
+    return photo.release();
 }
 
 void ETImage::createIcon()
 {
-    const QImage thumbnail = readFitted(pictureFile(), QSize(kThumbnailSize, kThumbnailSize));
-    if (thumbnail.isNull())
+    QSize fullSize;
+    const QImage thumbnail = ETImageLoader::loadThumbnail(fileInfo(), ETThumbnailFactory::instance()->thumbnailSize(),
+                                                          &fullSize, nullptr);
+    if (thumbnail.isNull()) {
         setBroken(true);
-    else
-        setIcon(thumbnail);
+        return;
+    }
+    setIcon(ETThumbnailFactory::instance()->framed(thumbnail));
+    m_data->metaDataEntry()->setSize(fullSize);
 }

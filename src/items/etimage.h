@@ -1,16 +1,28 @@
 #pragma once
 
+#include "items/etimagecachesizedescription.h"
+#include "items/etimagefxs.h"
 #include "items/etorderableitem.h"
 
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
 
 class ETImageData;
+class ETImageMetaData;
 
-// One picture file as the program sees it: an orderable item with its file facts. For now
-// its pixels are read straight from the current file; the photo-print products it can be
-// ordered with come with the product kinds, so until then it accepts no product.
+// One picture file as the program sees it: an orderable item with the file's facts (pixel
+// size, capture time, orientation), the scores the evaluators store on it, a count of its
+// uses in designed products and the photo it was derived from. It holds no pixels: every
+// picture request goes through the image cache with a size class, a request mode (see
+// ETImageCache) and effects. The facts live in the file's metadata entry, so they outlive
+// the photo.
+//
+// Photos of files come from the item registry, one per absolute path; createFromQImage
+// makes one for a picture the program computed.
 class ETImage : public ETOrderableItem
 {
     Q_OBJECT
@@ -21,35 +33,131 @@ public:
     ~ETImage() override;
 
     ETImageData *imageData() const { return m_data.get(); }
-    // The current file: the original, or the pool copy after a copy.
+    // The current file: the original, or its pool or folder copy after a copy.
     QFileInfo fileInfo() const;
+    // The original's suffix in lower case.
     QString suffix() const;
+    // The stored pixel size: from the metadata entry, else the EXIF header, else by decoding.
+    QSize imageSize() const;
+    // 1 portrait, 2 landscape (height below width), 4 square.
+    int orientation() const;
+    // Width divided by height; 0 while the size is unknown.
+    double aspectRatio() const;
+    // The capture time: the EXIF time, else the earlier of the file's creation and
+    // modification time.
+    QDateTime dateTime();
+    void setCaptureTime(const QDateTime &dateTime);
+
+    double sharpnessScore() const;
+    void setSharpnessScore(double score);
+    double exposureScore() const;
+    void setExposureScore(double score);
+    double evaluationScore() const;
+    void setEvaluationScore(double score);
+    // The picture's average colour; invalid until set.
+    QColor backgroundColor() const;
+    void setBackgroundColor(const QColor &colour);
+
+    // The number of image areas of designed products that show the photo. A change also
+    // counts on the photo it was derived from, and on that one's original, and so on.
+    int usageCount() const { return m_usageCount; }
+    void addUsage(int delta);
+    // Sets the count of this photo and of its originals to 0.
+    void resetUsage();
+
+    // The photo this one was derived from; a link to itself is ignored.
+    void setOriginalImage(ETImage *original);
+    // The first photo of the chain of originals that has none itself (this photo when it
+    // has none); the walk stops at a photo met before, so a circle of links ends.
+    ETImage *originalImage() const;
+
+    // The thumbnail cut back to the photo's aspect ratio and scaled to exactly n by n
+    // pixels; kept until another n is asked for. Null when the picture cannot be read.
+    QImage smallImage(int n);
 
     bool containsId(int id) const override;
-    // Puts the file into the pool once; true while the copy stands (or is under way).
+    QImage displayIcon() override;
+    // The thumbnail from the cache (request mode 2); the broken-image icon for a photo that
+    // cannot be read.
+    QImage icon() override;
+    // Puts the file into the pool once and registers the photo under the pool copy; true
+    // while the copy stands (or is under way).
     bool copyToPool(bool inBackground) override;
+    // The full picture, loaded synchronously through the cache.
     QImage fullImage() override;
+    // The picture fitted into the size, loaded synchronously through the cache.
     QImage scaledImage(const QSize &size) override;
     QString pictureFile() const override;
     bool isImage() const override;
 
+    // Photo prints (ETProduct) only.
     bool acceptsProduct(ETProductAbstract *product) override;
     bool isValid() override;
+    // The catalogue holds a product of that key account that is not a photo product.
     bool supportsKeyAccount(int keyAccountId) override;
     void writeOrderXml(QDomDocument &document, QDomNode parent, int quantity, ETProductAbstract *product,
                        int position) override;
+    // "FILE=<pool name>.jpg" and "ORGFILE=<visible description>".
+    QStringList orderTextLines() override;
+    // A link to the pool name around an 80 pixels wide picture of it.
+    QStringList orderHtmlLines() override;
+    // 0 for a product the photo does not take; otherwise scaleRatio of the product's print
+    // size turned like the photo.
     double resolutionRatio(ETProductAbstract *product) override;
 
+    // Class 4 without effects.
+    virtual QImage fullImage(ETImageMetaData *metadata, int requestMode);
+    // scaledImageEx with smooth scaling, the aspect ratio kept and no effects.
+    virtual QImage scaledImageFx(const QSize &size, int requestMode, ETImageMetaData *metadata);
+    // Class 1 without effects.
+    virtual QImage thumbnail(int requestMode);
+    virtual QImage scaledImageEx(const QSize &size, Qt::TransformationMode transformation,
+                                 Qt::AspectRatioMode aspectRatio, int requestMode, ETImageFXs effects,
+                                 ETImageMetaData *metadata);
+    virtual QImage image(ETImageCacheSizeDescription sizeClass, int requestMode, ETImageFXs effects,
+                         ETImageMetaData *metadata);
+    // The full picture for printing, read past the cache; when it cannot be read whole, at
+    // half, a quarter, ... down to a sixteenth of its size. The reduction is the divisor used:
+    // 1 for the whole picture, 32 when nothing could be read.
+    virtual QImage loadForPrint(int *reduction);
     // The attributes of the photo's "part" element of an order position.
     virtual void writeOrderPart(QDomDocument &document, QDomElement part, int partId);
+    // The smaller of photo width / size width and photo height / size height; 0 for an
+    // empty size or a photo of unknown size.
+    virtual double scaleRatio(const QSize &size);
+    // Copies the current file into the folder (under a free name, write-protected) and
+    // points the photo at the copy; a file already there is only write-protected. A missing
+    // file is logged and counts as copied.
+    virtual bool copyToDirectory(const QDir &folder);
+    // Tells the views that a picture of the size class arrived (or turned out unreadable); a
+    // thumbnail also renews the scaled list icon.
+    virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
+
+    // "FILE<n>=<pool name>.jpg", without n for n up to 1.
+    QString fileLine(int n);
+
+    // A new photo of the picture: saved as JPEG into the run directory, copied into the pool
+    // and linked to the original. Not entered in the item registry under a file of its own.
+    // Null when the picture cannot be written. The caller owns the photo.
+    static ETImage *createFromQImage(const QImage &picture, ETImage *original);
 
     // The picture in the file fitted into the size with the aspect ratio kept (an invalid
-    // size reads it whole); a null image when it cannot be read. Safe on any thread.
+    // size reads it whole), turned by its EXIF orientation; a null image when it cannot be
+    // read. For readers on other threads that hold a path, not a photo.
     static QImage readFitted(const QString &file, const QSize &size);
 
+signals:
+    void imageDataChanged(ETImage *photo, ETImageCacheSizeDescription sizeClass);
+
 protected:
+    // Reads the thumbnail straight from the file, framed, and records the pixel size.
     void createIcon() override;
 
 private:
+    // The next photo of the chain of originals (null without one).
+    ETImage *directOriginal() const;
+
     std::unique_ptr<ETImageData> m_data;
+    int m_usageCount = 0;
+    QImage m_smallImage;
 };

@@ -1,10 +1,24 @@
 #include "items/etimagecache.h"
 
+#include "core/etconfiggeneral.h"
 #include "core/etconfigmemory.h"
+#include "core/etplatformindependent.h"
+#include "items/etimagecachethread.h"
+#include "items/etimagemetadata.h"
+#include "items/etthumbnailfactory.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
 
 #include <memory>
 
 namespace {
+
+constexpr int kImageCacheMidResSide = 500;
+constexpr int kImageCacheSizeClasses[] = {ETImageCacheThumbnail, ETImageCacheMidRes, ETImageCacheFullRes};
+
+QMutex s_imageCacheMutex;
 
 std::unique_ptr<ETImageCache> &imageCacheSingleton()
 {
@@ -12,45 +26,267 @@ std::unique_ptr<ETImageCache> &imageCacheSingleton()
     return cache;
 }
 
-constexpr int SizeClasses[] = {1, 2, 4};
+QMutex s_placeholderMutex;
 
-bool isSizeClass(int sizeClass)
+QImage &imageCachePlaceholderPicture()
 {
-    return sizeClass == 1 || sizeClass == 2 || sizeClass == 4;
+    static QImage picture;
+    return picture;
+}
+
+// The size a picture of the class is fitted into when it is made from a larger class.
+QSize imageCacheTargetSize(int sizeClass)
+{
+    if (sizeClass == ETImageCacheThumbnail)
+        return ETThumbnailFactory::instance()->thumbnailSize();
+    return QSize(kImageCacheMidResSide, kImageCacheMidResSide);
 }
 
 } // namespace
 
 ETImageCache *ETImageCache::instance()
 {
-    if (!imageCacheSingleton())
-        imageCacheSingleton().reset(new ETImageCache);
-    return imageCacheSingleton().get();
+    QMutexLocker lock(&s_imageCacheMutex);
+    std::unique_ptr<ETImageCache> &cache = imageCacheSingleton();
+    if (!cache) {
+        cache.reset(new ETImageCache);
+        // Pictures arrive on the GUI thread even when a worker asked first.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application->thread() != QThread::currentThread())
+            cache->moveToThread(application->thread());
+    }
+    return cache.get();
 }
 
 void ETImageCache::resetForTests()
 {
+    // The thread first: nothing may arrive for a cache that is gone.
+    ETImageCacheThread::resetForTests();
+    QMutexLocker lock(&s_imageCacheMutex);
     imageCacheSingleton().reset();
 }
 
 ETImageCache::ETImageCache()
 {
+    qRegisterMetaType<ETImageFXs>("ETImageFXs");
+    qRegisterMetaType<ETImageCacheSizeDescription>("ETImageCacheSizeDescription");
     setBudget(ETConfigMemory::instance()->imageCacheSize * 1024);
+}
+
+ETImageCache::~ETImageCache() = default;
+
+QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeClass, int requestMode,
+                              ETImageMetaData *metadata, ETImageFXs effects)
+{
+    if (requestMode == 5)
+        return getWithoutCache(photo, sizeClass, metadata);
+    if (!photo || !classCache(sizeClass))
+        return QImage();
+    const QString key = cacheKey(photo, effects);
+    QImage picture = lookup(sizeClass, key);
+    if (!picture.isNull())
+        return picture;
+
+    // A thumbnail is made from a mid-resolution picture, never from the full one.
+    if (sizeClass != ETImageCacheFullRes) {
+        const int larger = sizeClass == ETImageCacheThumbnail ? ETImageCacheMidRes : ETImageCacheFullRes;
+        const QImage big = lookup(larger, key);
+        if (!big.isNull()) {
+            picture = big.scaled(imageCacheTargetSize(sizeClass), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            imageLoaded(photo, picture, sizeClass, effects);
+            loaderThread()->removeJob(photo, sizeClass, effects);
+            return picture;
+        }
+    }
+
+    if (requestMode == 4) {
+        // The picture decoded here is the answer: it is stored by imageLoaded (directly on the
+        // GUI thread, queued from a worker), but never waited for.
+        QMutexLocker sync(&m_syncMutex);
+        return loaderThread()->loadNow(photo, sizeClass, metadata, effects);
+    }
+    // A photo known to be unreadable is not decoded again for every repaint.
+    if (requestMode >= 1 && requestMode <= 3 && !photo->isBroken())
+        loaderThread()->addJob(photo, sizeClass, requestMode, effects);
+
+    for (int fallback : {ETImageCacheMidRes, ETImageCacheFullRes, ETImageCacheThumbnail}) {
+        picture = lookup(fallback, key);
+        if (!picture.isNull())
+            return picture;
+    }
+    return placeholder();
+}
+
+QImage ETImageCache::getScaledImage(ETImage *photo, const QSize &size, Qt::TransformationMode transformation,
+                                    Qt::AspectRatioMode aspectRatio, int requestMode, ETImageMetaData *metadata,
+                                    ETImageFXs effects)
+{
+    const QImage picture = getImage(photo, sizeClassFor(size), requestMode, metadata, effects);
+    if (picture.isNull())
+        return picture;
+    return picture.scaled(size, aspectRatio, transformation);
+}
+
+QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription sizeClass,
+                                     ETImageMetaData *metadata)
+{
+    if (!photo) {
+        qWarning("ETImageCache::getWithoutCache etImage war NULL");
+        return QImage();
+    }
+    // A record always, so that the picture is turned as it is in the cache.
+    ETImageMetaData scratch;
+    ETImageMetaData *record = metadata ? metadata : &scratch;
+    const ETImageCacheThreadJob job(photo, sizeClass, 0);
+    const QImage picture = ETImageCacheThread::decode(job, record);
+    if (picture.isNull()) {
+        qWarning("Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
+        return picture;
+    }
+    return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record);
+}
+
+void ETImageCache::clear(int sizeClass)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (QCache<QString, QImage> *cache = classCache(sizeClass))
+        cache->clear();
+}
+
+void ETImageCache::clearAll()
+{
+    for (int sizeClass : kImageCacheSizeClasses)
+        clear(sizeClass);
 }
 
 void ETImageCache::setMaxCost(int sizeClass, int kilobytes)
 {
-    if (isSizeClass(sizeClass))
-        m_maxCost.insert(sizeClass, kilobytes);
+    QMutexLocker lock(&m_cacheMutex);
+    if (QCache<QString, QImage> *cache = classCache(sizeClass))
+        cache->setMaxCost(qMax(0, kilobytes));
 }
 
 int ETImageCache::maxCost(int sizeClass) const
 {
-    return m_maxCost.value(sizeClass);
+    QMutexLocker lock(&m_cacheMutex);
+    const QCache<QString, QImage> *cache = classCache(sizeClass);
+    return cache ? int(cache->maxCost()) : 0;
+}
+
+int ETImageCache::totalCost() const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    qsizetype total = 0;
+    for (int sizeClass : kImageCacheSizeClasses)
+        total += classCache(sizeClass)->totalCost();
+    return int(total);
 }
 
 void ETImageCache::setBudget(int kilobytes)
 {
-    for (int sizeClass : SizeClasses)
+    for (int sizeClass : kImageCacheSizeClasses)
         setMaxCost(sizeClass, kilobytes / 3);
+}
+
+bool ETImageCache::contains(ETImage *photo, int sizeClass, ETImageFXs effects) const
+{
+    if (!photo)
+        return false;
+    const QString key = cacheKey(photo, effects);
+    QMutexLocker lock(&m_cacheMutex);
+    const QCache<QString, QImage> *cache = classCache(sizeClass);
+    return cache && cache->contains(key);
+}
+
+QString ETImageCache::cacheKey(ETImage *photo, ETImageFXs effects)
+{
+    return photo->fileInfo().absoluteFilePath() + QStringLiteral(":imageFX=%1").arg(effects);
+}
+
+int ETImageCache::cost(const QImage &picture, int maxCost)
+{
+    const qint64 kilobytes = (qint64(picture.sizeInBytes()) + 1023) / 1024;
+    return int(qMin<qint64>(kilobytes, maxCost - 1));
+}
+
+ETImageCacheSizeDescription ETImageCache::sizeClassFor(const QSize &size)
+{
+    if (size.width() < 200 && size.height() < 200)
+        return ETImageCacheThumbnail;
+    if (size.width() >= 1000 || size.height() >= 1000)
+        return ETImageCacheFullRes;
+    return ETImageCacheMidRes;
+}
+
+QImage ETImageCache::placeholder()
+{
+    QMutexLocker lock(&s_placeholderMutex);
+    QImage &picture = imageCachePlaceholderPicture();
+    if (picture.isNull()) {
+        const QString name = QStringLiteral("midres_not_ready.png");
+        picture = QImage(ETConfigGeneral::iconFile(name).absoluteFilePath());
+        if (picture.isNull())
+            picture = QImage(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/") + name));
+    }
+    return picture;
+}
+
+void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &picture,
+                               ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+{
+    ETImage *target = photo.data();
+    if (!target)
+        return;
+    const QString key = cacheKey(target, effects);
+    if (picture.isNull()) {
+        qWarning().noquote() << QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)").arg(key);
+        target->setBroken(true);
+        target->emitImageDataChanged(sizeClass);
+        return;
+    }
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        QCache<QString, QImage> *cache = classCache(sizeClass);
+        if (!cache)
+            return;
+        // A class switched off (no room for any picture) stores nothing.
+        if (cache->maxCost() < 2)
+            return;
+        cache->insert(key, new QImage(picture), cost(picture, int(cache->maxCost())));
+    }
+    target->emitImageDataChanged(sizeClass);
+}
+
+ETImageCacheThread *ETImageCache::loaderThread()
+{
+    ETImageCacheThread *thread = ETImageCacheThread::instance();
+    QMutexLocker lock(&m_threadMutex);
+    if (m_thread != thread) {
+        m_thread = thread;
+        connect(thread, &ETImageCacheThread::imageLoaded, this, &ETImageCache::imageLoaded);
+    }
+    return thread;
+}
+
+QCache<QString, QImage> *ETImageCache::classCache(int sizeClass)
+{
+    switch (sizeClass) {
+    case ETImageCacheThumbnail: return &m_thumbnails;
+    case ETImageCacheMidRes: return &m_midRes;
+    case ETImageCacheFullRes: return &m_fullRes;
+    default: return nullptr;
+    }
+}
+
+const QCache<QString, QImage> *ETImageCache::classCache(int sizeClass) const
+{
+    return const_cast<ETImageCache *>(this)->classCache(sizeClass);
+}
+
+QImage ETImageCache::lookup(int sizeClass, const QString &key)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    QCache<QString, QImage> *cache = classCache(sizeClass);
+    const QImage *picture = cache ? cache->object(key) : nullptr;
+    return picture ? *picture : QImage();
 }

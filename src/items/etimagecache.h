@@ -1,26 +1,109 @@
 #pragma once
 
-#include <QMap>
+#include "items/etimage.h"
+#include "items/etimagecachesizedescription.h"
+#include "items/etimagefxs.h"
 
-// The program-wide cache of decoded pictures in the size classes 1 (thumbnails), 2
-// (previews) and 4 (full resolution). For now it holds the memory budget of each class,
-// which the memory settings decide; the pictures themselves come with the loader thread.
-class ETImageCache
+#include <QCache>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSize>
+#include <QString>
+
+class ETImageCacheThread;
+class ETImageMetaData;
+
+// The only way pixels of a photo reach the rest of the program. Decoded pictures are kept in
+// three size classes, 1 (thumbnails, 120 by 120), 2 (500 by 500) and 4 (full resolution),
+// each in its own least-recently-used cache with a maximum cost in KB. A request names a
+// class, effects and a request mode:
+//   1 to 3  answer at once with what is at hand (the class itself, a copy scaled down from the
+//           next larger class, any other class, else the "not ready" placeholder) and queue a
+//           load in the loader thread with that priority;
+//   4       load in the calling thread and return the decoded picture itself, null only when
+//           the file cannot be read;
+//   5       load in the calling thread without storing anything and without effects.
+// A picture that arrives is stored and announced by the photo's imageDataChanged; a picture
+// that cannot be read marks the photo broken and is not stored.
+//
+// The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
+// come from any thread (preparation jobs ask synchronously), so every access to the class
+// caches is locked.
+class ETImageCache : public QObject
 {
+    Q_OBJECT
+
 public:
     // Created on first use with the budget of the memory settings.
     static ETImageCache *instance();
-    // Test-only: the next instance() starts afresh from the memory settings.
+    // Test-only: stops and deletes the loader thread and the cache; the next instance()
+    // starts afresh from the memory settings.
     static void resetForTests();
 
-    // The maximum of one class in KB; 0 for a value that is no class.
+    ~ETImageCache() override;
+
+    QImage getImage(ETImage *photo, ETImageCacheSizeDescription sizeClass, int requestMode,
+                    ETImageMetaData *metadata = nullptr, ETImageFXs effects = 0);
+    // getImage of the class the size calls for (1 when both sides are below 200, 4 when one
+    // is 1000 or more, else 2), scaled to the size; a placeholder is scaled too.
+    QImage getScaledImage(ETImage *photo, const QSize &size, Qt::TransformationMode transformation,
+                          Qt::AspectRatioMode aspectRatio, int requestMode, ETImageMetaData *metadata = nullptr,
+                          ETImageFXs effects = 0);
+    // The direct load of mode 5: decoded, turned by its EXIF orientation, without effects.
+    QImage getWithoutCache(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata);
+
+    void clear(int sizeClass);
+    // Empties classes 1, 2 and 4.
+    void clearAll();
+    // The maximum of one class in KB, evicting down to it at once; other values are no class.
     void setMaxCost(int sizeClass, int kilobytes);
     int maxCost(int sizeClass) const;
+    // The sum of the three classes' costs in KB.
+    int totalCost() const;
     // Every class gets a third of the budget (KB).
     void setBudget(int kilobytes);
+    // Whether the class holds a picture of the photo with these effects; does not touch the
+    // order of eviction.
+    bool contains(ETImage *photo, int sizeClass, ETImageFXs effects = 0) const;
+
+    // The absolute path of the photo's current file and ":imageFX=" with the effects.
+    static QString cacheKey(ETImage *photo, ETImageFXs effects);
+    // The picture's size in KB, rounded up, but at most the maximum less 1, so that it fits
+    // once everything else is evicted.
+    static int cost(const QImage &picture, int maxCost);
+    // The class getScaledImage takes for a size.
+    static ETImageCacheSizeDescription sizeClassFor(const QSize &size);
+    // "midres_not_ready.png" of the program's icon folder (the shipped one when the user has
+    // none); null when missing. Loaded once it exists.
+    static QImage placeholder();
+
+public slots:
+    // Stores a picture for the photo, or marks the photo broken when the picture is null;
+    // either way the photo announces it. Nothing happens when the photo is gone.
+    void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
+                     ETImageFXs effects);
 
 private:
     ETImageCache();
 
-    QMap<int, int> m_maxCost;
+    // The loader thread, connected to imageLoaded (again after it was replaced).
+    ETImageCacheThread *loaderThread();
+    // The class's cache; null for a value that is no class.
+    QCache<QString, QImage> *classCache(int sizeClass);
+    const QCache<QString, QImage> *classCache(int sizeClass) const;
+    // A copy of the stored picture, null when there is none.
+    QImage lookup(int sizeClass, const QString &key);
+
+    // Serialises the synchronous requests.
+    QRecursiveMutex m_syncMutex;
+    // Guards the class caches.
+    mutable QMutex m_cacheMutex;
+    QCache<QString, QImage> m_thumbnails;
+    QCache<QString, QImage> m_midRes;
+    QCache<QString, QImage> m_fullRes;
+    QMutex m_threadMutex;
+    QPointer<ETImageCacheThread> m_thread;
 };

@@ -2,11 +2,15 @@
 
 #include "core/etfilehandler.h"
 #include "core/etjobthread.h"
+#include "items/etexifreader.h"
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etimageloader.h"
 #include "items/etjobcopyfile.h"
+#include "items/etmetadataentry.h"
+#include "items/etmetadataregistry.h"
 
-#include <QMutexLocker>
+#include <QDebug>
 
 namespace {
 
@@ -26,10 +30,11 @@ private:
 } // namespace
 
 ETImageData::ETImageData(ETImage *owner, const QFileInfo &file)
-    : m_owner(owner), m_file(file), m_suffix(file.suffix().toLower())
+    : m_owner(owner), m_file(file), m_suffix(file.suffix().toLower()), m_entry(nullptr)
 {
     if (!owner || file.fileName().isEmpty())
         qFatal("ETImageData::ETImageData(ETImage * theImage, QFileInfo info) darf keinen NULL Parameter haben!");
+    m_entry = ETMetaDataRegistry::instance()->entry(file);
 }
 
 QFileInfo ETImageData::poolFileInfo()
@@ -37,7 +42,9 @@ QFileInfo ETImageData::poolFileInfo()
     ItemLock lock(m_owner);
     if (m_file.fileName().isEmpty())
         switchToPool();
-    return m_file;
+    // A fresh object: copies share what a file information found out about the file, and
+    // the file may have changed since.
+    return QFileInfo(m_file.absoluteFilePath());
 }
 
 QString ETImageData::poolFileName() const
@@ -66,12 +73,82 @@ bool ETImageData::copyToPool(bool inBackground)
 
 void ETImageData::switchToPool()
 {
-    const QFileInfo pool(poolFileName());
-    ItemLock lock(m_owner);
-    m_file = pool;
+    setCurrentFile(QFileInfo(poolFileName()));
+}
+
+bool ETImageData::copyToDirectory(const QDir &folder)
+{
+    const ETFileHandler files;
+    const QFileInfo current = poolFileInfo();
+    if (QFileInfo(current.absolutePath()).absoluteFilePath() == QFileInfo(folder.absolutePath()).absoluteFilePath()) {
+        files.setReadOnly(current, true);
+        return true;
+    }
+    const QFileInfo target = files.uniqueFileName(QFileInfo(folder, current.fileName()));
+    if (!current.exists()) {
+        qWarning().noquote()
+            << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(current.absoluteFilePath());
+        return true;
+    }
+    if (!files.copyFile(current, target))
+        return false;
+    // Asked afresh: the name was looked at before the copy existed.
+    const QFileInfo copy(target.absoluteFilePath());
+    files.setReadOnly(copy, true);
+    setCurrentFile(QFileInfo(copy.absoluteFilePath()));
+    return true;
 }
 
 qint64 ETImageData::fileSize()
 {
     return poolFileInfo().size();
+}
+
+QSize ETImageData::imageSize()
+{
+    m_entry->ensureLoaded();
+    if (!m_entry->size().isNull())
+        return m_entry->size();
+    if (!readHeader()) {
+        const QImage picture = ETImageLoader::load(poolFileInfo(), m_suffix);
+        if (!picture.isNull())
+            m_entry->setSize(picture.size());
+    }
+    return m_entry->size();
+}
+
+QDateTime ETImageData::dateTime()
+{
+    m_entry->ensureLoaded();
+    if (m_entry->dateTime().isValid() || readHeader())
+        return m_entry->dateTime();
+    const QFileInfo current = poolFileInfo();
+    const QDateTime modified = current.lastModified();
+    const QDateTime born = current.birthTime();
+    m_entry->setDateTime(born.isValid() && born < modified ? born : modified);
+    return m_entry->dateTime();
+}
+
+int ETImageData::orientation()
+{
+    const QSize size = imageSize();
+    if (size.width() == size.height())
+        return 4;
+    return size.height() < size.width() ? 2 : 1;
+}
+
+bool ETImageData::readHeader()
+{
+    const ETExifReader exif(poolFileInfo());
+    if (!exif.dateTime().isValid() || exif.width() <= 0 || exif.height() <= 0)
+        return false;
+    m_entry->setSize(QSize(exif.width(), exif.height()));
+    m_entry->setDateTime(exif.dateTime());
+    return true;
+}
+
+void ETImageData::setCurrentFile(const QFileInfo &file)
+{
+    ItemLock lock(m_owner);
+    m_file = file;
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QSize>
 #include <QString>
 
 class ETImage;
+class ETMetaDataEntry;
 
 // The file part of a photo: its current file (the original, or its copy in the temporary
-// pool once copied) and the original's suffix. The current file is read and replaced under
-// the owning photo's item mutex, since worker threads read it too.
+// pool or in another folder once copied), the original's suffix and the original's metadata
+// entry, which keeps the pixel size and capture time. The current file is read and replaced
+// under the owning photo's item mutex.
 class ETImageData
 {
 public:
@@ -17,8 +22,11 @@ public:
     ETImage *owner() const { return m_owner; }
     // The original file's suffix in lower case.
     QString suffix() const { return m_suffix; }
+    // The original file's entry in the metadata registry; it outlives the photo.
+    ETMetaDataEntry *metaDataEntry() const { return m_entry; }
 
-    // The current file. Without a stored file name it is first pointed at the pool file.
+    // The current file, looked at afresh. Without a stored file name it is first pointed at
+    // the pool file.
     QFileInfo poolFileInfo();
     // Absolute path of the photo's pool file: "%08d" of the photo's id, a dot and the suffix.
     QString poolFileName() const;
@@ -28,10 +36,26 @@ public:
     bool copyToPool(bool inBackground);
     // The current file becomes the pool file.
     void switchToPool();
+    // See ETImage::copyToDirectory.
+    bool copyToDirectory(const QDir &folder);
     qint64 fileSize();
 
+    // The pixel size as stored: the entry's, else the EXIF header's (with the capture time),
+    // else the decoded picture's; 0 by 0 when nothing can be read.
+    QSize imageSize();
+    // The entry's capture time; without one the EXIF time, else the earlier of the file's
+    // creation and modification time.
+    QDateTime dateTime();
+    // 1 portrait, 2 landscape (height below width), 4 square.
+    int orientation();
+
 private:
+    // Stores size and capture time of a valid EXIF header in the entry.
+    bool readHeader();
+    void setCurrentFile(const QFileInfo &file);
+
     ETImage *m_owner;
     QFileInfo m_file;
     QString m_suffix;
+    ETMetaDataEntry *m_entry;
 };

@@ -28,8 +28,9 @@ struct ImageLoaderRegistry
 
 ImageLoaderRegistry &imageLoaderRegistry()
 {
-    static ImageLoaderRegistry registry;
-    return registry;
+    // Never destroyed, like the loaders it lists.
+    static ImageLoaderRegistry *const registry = new ImageLoaderRegistry;
+    return *registry;
 }
 
 std::atomic<int> s_imageLoaderSaveFormat{ETImageLoader::SaveJpeg};
@@ -59,9 +60,8 @@ void ETImageLoader::ensureLoaders()
         new ETImageLoaderQt;
         ETThumbLoader::registerLoader(new ETThumbLoaderDefault);
         const QString viewerDirectory = ETThumbLoaderIlluminator::viewerThumbnailDirectory();
-        auto *viewer = new ETThumbLoaderIlluminator(viewerDirectory);
         if (!viewerDirectory.isEmpty())
-            ETThumbLoader::registerLoader(viewer);
+            ETThumbLoader::registerLoader(new ETThumbLoaderIlluminator(viewerDirectory));
         ETThumbLoader::registerLoader(new ETThumbLoaderJPEG);
         return true;
     }();

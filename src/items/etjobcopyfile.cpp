@@ -5,6 +5,7 @@
 #include "items/etimage.h"
 #include "items/etimagedata.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etitemregistry.h"
 
 #include <QCoreApplication>
 
@@ -34,8 +35,11 @@ bool ETJobCopyFile::run()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [owner = m_owner] {
-                if (owner)
-                    owner->imageData()->switchToPool();
+                if (!owner)
+                    return;
+                owner->imageData()->switchToPool();
+                // The pool path finds the same photo from now on.
+                ETItemRegistry::instance()->remap(owner);
             },
             Qt::QueuedConnection);
         emit msg(true, 0, QStringLiteral("File Copy ok"));

@@ -8,8 +8,9 @@ namespace {
 
 QList<ETThumbLoader *> &thumbLoaderChain()
 {
-    static QList<ETThumbLoader *> chain;
-    return chain;
+    // Never destroyed, like the loaders it lists.
+    static QList<ETThumbLoader *> *const chain = new QList<ETThumbLoader *>;
+    return *chain;
 }
 
 } // namespace

@@ -34,6 +34,8 @@ public:
     void convertBudgetPrintsToStandard() {}
     // The clean-up over every order after emptying at shut-down.
     bool copyItemsToPool() { return true; }
+    // Recomputes every order from the current product registry.
+    void updateAll() {}
 
 public slots:
     // Empties every order.

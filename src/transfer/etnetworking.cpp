@@ -133,10 +133,7 @@ int ETNetworking::protocolNumber()
 QString ETNetworking::serverChoice(int index)
 {
     // The list the last server choice saved, else one that came with the resources.
-    const QString name = QStringLiteral("zaro_servers.xml");
-    QFileInfo file(ETPlatformIndependent::userDataDirectory() + QLatin1Char('/') + name);
-    if (!file.exists())
-        file = QFileInfo(ETPlatformIndependent::instance()->resolvePath(name, true));
+    const QFileInfo file(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("zaro_servers.xml"), true));
     QDomElement list;
     if (file.isFile())
         list = readXmlFile(file);

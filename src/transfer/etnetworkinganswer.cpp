@@ -93,16 +93,24 @@ void ETNetworkingAnswer::saveListContent(const QString &file)
 void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &file)
 {
     const QString name = QFileInfo(file).fileName();
-    const QString directory = ETPlatformIndependent::userDataDirectory();
+    // Where the readers of the lists look: the per-user data directory, or the -R directory.
+    const QString directory = ETPlatformIndependent::resourceDirectoryCopy();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || directory.isEmpty()) {
         qWarning().noquote() << "ETNetworkingAnswer::saveNode: no place to save" << file;
+        m_error.raise(answerCodeListNotWritable);
+        return;
+    }
+    const QString path = directory + QLatin1Char('/') + name;
+    // QSaveFile writes through a link to wherever it points.
+    if (QFileInfo(path).isSymLink()) {
+        qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << path << "through a link";
         m_error.raise(answerCodeListNotWritable);
         return;
     }
 
     QDomDocument document;
     document.appendChild(document.importNode(node, true));
-    QSaveFile saved(directory + QLatin1Char('/') + name);
+    QSaveFile saved(path);
     const bool written = saved.open(QIODevice::WriteOnly)
         && saved.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") >= 0
         && saved.write(xmlDocumentBytes(document)) >= 0 && saved.commit();

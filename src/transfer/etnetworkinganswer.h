@@ -8,7 +8,8 @@
 
 // One answer of the order protocol: the parsed document and its error record. The root is
 // the document's last child; its "head" holds "errorcode" and "errortext", its "content"
-// the payload. List answers are saved as files of the per-user data directory.
+// the payload. List answers are saved as files of the resource directory's second base,
+// where the lists are read: the per-user data directory, or the -R directory.
 class ETNetworkingAnswer
 {
 public:
@@ -21,6 +22,8 @@ public:
 
     int errorCode() const { return m_error.code(); }
     ETNetworkingError error() const { return m_error; }
+    // Turns the answer into a failure with that code (an action refusing what it received).
+    void raiseError(int code) { m_error.raise(code); }
     // True without a document or for a code whose category is not 0.
     bool hasError() const;
     QDomDocument document() const { return m_document; }
@@ -29,9 +32,9 @@ public:
     QString errorText() const;
     // Copies the root's "server_timestamp", when not empty, to the content as "timestamp".
     void copyServerTimestamp();
-    // Only the file's name counts: the file of that name in the per-user data directory is
-    // replaced. Nothing is saved for an answer with an error; 2000 when the file cannot be
-    // written, and the old file stays.
+    // Only the file's name counts: the file of that name in the second base is replaced.
+    // Nothing is saved for an answer with an error; 2000 when the file cannot be written or
+    // is a link, and the old file stays.
     void saveContent(const QString &file);
     void saveContentChild(const QString &file, const QString &name);
     void saveNode(const QDomNode &node, const QString &file);

@@ -237,6 +237,13 @@ int ETNetworkingCurl::downloadToFile(const QFileInfo &file)
 
 int ETNetworkingCurl::downloadToFile(const QString &path)
 {
+    // QSaveFile writes through a link to wherever it points.
+    if (QFileInfo(path).isSymLink()) {
+        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << "through a link";
+        m_curlCode = CURLE_WRITE_ERROR;
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "the target file is a link");
+        return m_curlCode;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << file.errorString();

@@ -52,7 +52,7 @@ public:
     virtual int get(const QString &url = QString());
     // Downloads the address into the file, which is replaced only when the whole download
     // arrived. 76 for an answer 404, 22 for another HTTP error, 23 when the file cannot be
-    // written or the download exceeds its bound.
+    // written, is a link or the download exceeds its bound.
     virtual int downloadToFile(const QFileInfo &file);
     virtual int downloadToFile(const QString &path);
     // Posts the text in UTF-8 as text/xml. Returns the transfer code.

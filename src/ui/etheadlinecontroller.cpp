@@ -1,26 +1,48 @@
 #include "ui/etheadlinecontroller.h"
 
 #include "app/etapplicationcontroller.h"
+#include "app/etroot.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductgroupbuilder.h"
 #include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etpreferencesscreen.h"
+#include "ui/etpricelistpages.h"
 #include "ui/etpushbutton.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
 constexpr int BarHeight = 68;
 constexpr int BackgroundHeight = 100;
+constexpr int PhotoBookGroup = 8;
+
+QTextEdit *priceListPage(QWidget *parent, const QString &html)
+{
+    auto *page = new QTextEdit(parent);
+    page->setReadOnly(true);
+    page->setHtml(html);
+    return page;
+}
 
 } // namespace
 
@@ -111,8 +133,7 @@ QWidget *ETHeadlineController::createHeadBar()
     connect(button(QStringLiteral("open")), &QAbstractButton::clicked, application,
             qOverload<>(&ETApplicationController::loadProjectFromFile));
     connect(m_cartButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseOrderFinishScreen);
-    // The price-list pages are not built yet; the button stays disabled until they are.
-    button(QStringLiteral("pricelist"))->setEnabled(false);
+    connect(button(QStringLiteral("pricelist")), &QAbstractButton::clicked, this, &ETHeadlineController::showPriceList);
     // The dialog is made on first use, as a child of the main window.
     connect(button(QStringLiteral("options")), &QAbstractButton::clicked, this,
             []() { ETPreferencesScreen::instance()->exec(); });
@@ -162,6 +183,50 @@ void ETHeadlineController::showHelp()
     platform->openBrowser(QUrl::fromLocalFile(page).toString());
 }
 
+QDialog *ETHeadlineController::createPriceListDialog()
+{
+    // Only for the close button; gone when the dialog is built.
+    const ETFactory factory("shared", nullptr);
+    auto *dialog = new QDialog(ETRoot::mainWindow(), Qt::Window);
+    dialog->setModal(true);
+    dialog->setWindowTitle(tr("Preisliste"));
+    dialog->resize(800, 580);
+    auto *tabs = new QTabWidget(dialog);
+
+    const ETPriceListPages pages;
+    const ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int group : ETProductGroupBuilder::sortedGroups()) {
+        if (group == PhotoBookGroup)
+            continue;
+        const quint32 type = quint32(group);
+        const QStringList names = ETPriceListPages::productNames(type);
+        if (names.isEmpty())
+            continue;
+        tabs->addTab(priceListPage(tabs, pages.groupPage(type, names)),
+                     manager->typeName(manager->keyAccountForType(type)));
+    }
+    if (manager->keyAccountForType(PhotoBookGroup) > 0)
+        tabs->addTab(priceListPage(tabs, pages.photoBookPage()), tr("Fotobücher"));
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(tabs, 1);
+    auto *row = new QWidget(dialog);
+    auto *rowLayout = new QHBoxLayout(row);
+    QPushButton *close = factory.createConnectedButton(tr("Schließen"), row, dialog, SLOT(accept()),
+                                                       QKeySequence(Qt::Key_Escape));
+    rowLayout->addWidget(close, 1, Qt::AlignRight);
+    layout->addWidget(row, 0);
+    return dialog;
+}
+
+QString ETHeadlineController::photoBookPriceListHtml() const
+{
+    return ETPriceListPages().photoBookPage();
+}
+
 void ETHeadlineController::showPriceList()
 {
+    const std::unique_ptr<QDialog> dialog(createPriceListDialog());
+    dialog->exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+class QDialog;
 class QImage;
 class QPixmap;
 
@@ -32,12 +33,20 @@ public:
     // the left; its last column repeats up to the right edge.
     static QPixmap backgroundPixmap(const QImage &gradient, int width, const QColor &fill);
 
+    // The price list: a modal dialog on the main window with one tab per product group that
+    // lists products (in the groups' display order) and the photo books last; the caller
+    // owns it. Built anew from the current catalogue each time.
+    QDialog *createPriceListDialog();
+    // The photo-book tab's page as rich text.
+    QString photoBookPriceListHtml() const;
+
 public slots:
     // The program update and, unless a new program version takes over, the product update;
     // the date of the last update is stored in every case.
     void updateEverything();
     // Opens "help/hilfe_und_tour/index.html" of the resource directory in the browser.
     void showHelp();
+    // Runs the price list dialog and returns when it is closed.
     void showPriceList();
 
 private:

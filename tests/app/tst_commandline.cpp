@@ -450,8 +450,6 @@ void TestCommandLine::unavailableBatchModes_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("-Q") << QStringList{QStringLiteral("-Q"), QStringLiteral("/somewhere")} << 2
                         << "-Q: the batch photo book is not available yet";
-    QTest::newRow("-A") << QStringList{QStringLiteral("-A")} << 2
-                        << "-A: the product and template update is not available yet";
     QTest::newRow("-G") << QStringList{QStringLiteral("-G")} << 2 << "-G: calendar pages as PDF is not available yet";
     QTest::newRow("-Q runs before -A") << QStringList{QStringLiteral("-A"), QStringLiteral("-Qdir")} << 2
                                        << "-Q: the batch photo book is not available yet";

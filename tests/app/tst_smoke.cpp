@@ -12,6 +12,7 @@ class TestProgramStarts : public QObject
 private slots:
     void startsAndQuits();
     void terminationWhileStartUpBoxIsOpen();
+    void batchRunWithoutDisplay();
 };
 
 // The GUI starts and ends through the main window's close when the system asks it to, with
@@ -70,6 +71,25 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
     QVERIFY2(output.contains("Der TVL meldet sich ab. +drop"), output.constData());
     QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// A batch run started without a desktop does its work instead of aborting for want of a display.
+void TestProgramStarts::batchRunWithoutDisplay()
+{
+    QTemporaryDir temp;
+    QVERIFY(LumoTest::writeFile(temp.filePath(QStringLiteral("checksum.txt")), "0"));
+    QProcess lumo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    lumo.setProcessEnvironment(environment);
+    lumo.setProcessChannelMode(QProcess::MergedChannels);
+    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-c") + temp.path()});
+    QVERIFY(lumo.waitForFinished(60000));
+    const QByteArray output = lumo.readAll();
+    // Without a platform the application object aborts the process.
+    QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(output.contains("main. applicationPath:"), output.constData());
 }
 
 LUMO_TEST(TestProgramStarts)

@@ -447,8 +447,10 @@ void TestProductRegistry::defaults()
     // Not a photo, or not asked for prints: the first product the item takes.
     QCOMPARE(registry->defaultProduct(&anything, 1)->formatId(), 11);
     QCOMPARE(registry->defaultProduct(&anything, 4)->formatId(), 201);
+    // A photo takes plain prints only: a fun print, never a photo product.
+    QCOMPARE(registry->defaultProduct(&photo, 2)->visibleName(), QStringLiteral("Postkarte"));
     QTest::ignoreMessage(QtWarningMsg, "ETProductRegistry::defaultProduct: kein passendes Produkt gefunden!!");
-    QVERIFY(!registry->defaultProduct(&photo, 2));
+    QVERIFY(!registry->defaultProduct(&photo, 4));
 
     QCOMPARE(registry->defaultImageAmount(), 1);
     registry->setDefaultImageAmount(3);
@@ -457,8 +459,15 @@ void TestProductRegistry::defaults()
 
 void TestProductRegistry::defaultProductRemembersFormatElevenAtFirstCall()
 {
+    // A photo that takes no product: only format 11, which is not asked, could be its answer.
+    class PickyPhoto : public ETImage
+    {
+    public:
+        using ETImage::ETImage;
+        bool acceptsProduct(ETProductAbstract *) override { return false; }
+    };
     ETProductRegistry *registry = ETProductRegistry::instance();
-    ETImage photo(QFileInfo(QStringLiteral("/nowhere/urlaub.jpg")), 4711);
+    PickyPhoto photo(QFileInfo(QStringLiteral("/nowhere/urlaub.jpg")), 4711);
     QTest::ignoreMessage(QtWarningMsg, "ETProductRegistry::defaultProduct: kein passendes Produkt gefunden!!");
     QVERIFY(!registry->defaultProduct(&photo, 1));
     QVERIFY(loadLookupLists());

@@ -278,9 +278,9 @@ void TestImageLoader::unreadableFilesFailCleanly()
     QVERIFY(!ETImageLoader::loadImage(QFileInfo(file)));
     QVERIFY(ETImageLoader::load(QFileInfo(file)).isNull());
 
-    // A photo of the file is marked broken when its icon is made.
+    // A photo of the file is marked broken when its thumbnail is read.
     ETImage photo{QFileInfo(file)};
-    photo.icon();
+    QCOMPARE(photo.thumbnail(4).isNull(), photoBroken);
     QCOMPARE(photo.isBroken(), photoBroken);
 }
 

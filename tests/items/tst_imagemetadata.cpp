@@ -364,16 +364,18 @@ void TestImageMetaData::photoIsTurnedByItsOrientation()
 {
     ExifOptions options;
     options.orientation = 6;
-    const QString path = write(QStringLiteral("turned.jpg"), standardJpeg(options, 48, 32));
+    // The pixels have the 4:3 of the 4000 by 3000 the EXIF data states: pixels of another
+    // aspect ratio count as turned already.
+    const QString path = write(QStringLiteral("turned.jpg"), standardJpeg(options, 40, 30));
     ETImage photo{QFileInfo(path)};
-    QCOMPARE(photo.fullImage().size(), QSize(32, 48));
-    QCOMPARE(photo.scaledImage(QSize(16, 16)).size(), QSize(32, 48).scaled(QSize(16, 16), Qt::KeepAspectRatio));
+    QCOMPARE(photo.fullImage().size(), QSize(30, 40));
+    QCOMPARE(photo.scaledImage(QSize(16, 16)).size(), QSize(30, 40).scaled(QSize(16, 16), Qt::KeepAspectRatio));
 
     // The batch photo book reads pictures as stored.
     ETConfigGeneral::instance()->useExifOrientation = false;
-    const QString other = write(QStringLiteral("stored.jpg"), standardJpeg(options, 48, 32));
+    const QString other = write(QStringLiteral("stored.jpg"), standardJpeg(options, 40, 30));
     ETImage stored{QFileInfo(other)};
-    QCOMPARE(stored.fullImage().size(), QSize(48, 32));
+    QCOMPARE(stored.fullImage().size(), QSize(40, 30));
 }
 
 LUMO_TEST(TestImageMetaData)

@@ -5,6 +5,7 @@
 #include "app/etapplicationcontroller.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
+#include "catalog/etproductcontent.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
@@ -149,8 +150,9 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
     for (const QString &listedType : std::as_const(types)) {
         ETProductAbstract *product = products->productWithType(listedType, ETProductRegistry::AllKeyAccountTypes);
         QVERIFY2(product, qPrintable(listedType));
-        // Prints, posters and the picture DVD are ordered without a design.
-        if (product->keyAccountId() == 1)
+        // Prints, posters and the picture DVD are ordered without a design; a theme's
+        // contents are parts of a designed product, their templates come with the update.
+        if (product->keyAccountId() == 1 || dynamic_cast<ETProductContent *>(product))
             continue;
         ++designed;
         const QString type = product->orderTxtType();
@@ -164,7 +166,7 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
                      type.section(QLatin1Char('_'), 0, 0));
         }
     }
-    QCOMPARE(designed, 21);
+    QCOMPARE(designed, 23);
     for (const QString &id : startScreenProductIds())
         QVERIFY2(types.contains(id), qPrintable(id));
 }

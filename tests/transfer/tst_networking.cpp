@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -62,7 +63,9 @@ private slots:
     void answerContent();
     void listFile_data();
     void listFile();
+    void listFileNotWritable_data();
     void listFileNotWritable();
+    void listFileInTheResourceDirectoryOfR();
     void listFileStaysInItsFolder();
     void networkLogBounds();
 
@@ -282,17 +285,56 @@ void TestNetworking::listFile()
     QCOMPARE(content.attribute(QStringLiteral("timestamp")), timestamp);
 }
 
+void TestNetworking::listFileNotWritable_data()
+{
+    QTest::addColumn<bool>("link");
+    // A folder where the file should be: nothing can replace it, not even as root.
+    QTest::newRow("folder in its place") << false;
+    QTest::newRow("link in its place") << true;
+}
+
 void TestNetworking::listFileNotWritable()
 {
-    // A folder where the file should be: nothing can replace it, not even as root.
+    QFETCH(bool, link);
     const QString blocked = userDataFile(QStringLiteral("countrylist.xml"));
-    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    const QString outside = userDataFile(QStringLiteral("outside.xml"));
+    if (link) {
+        QVERIFY(LumoTest::writeFile(outside, "kept"));
+        QVERIFY(QFile::link(outside, blocked));
+    } else {
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    }
     ETNetworkingAnswer answer(parsedDocument(QString::fromLatin1(listAnswerText).arg(QString()).arg(0)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingAnswer::saveNode: cannot write")));
     answer.saveContent(QStringLiteral("countrylist.xml"));
     QCOMPARE(answer.errorCode(), 2000);
     QVERIFY(answer.hasError());
-    QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
-    QVERIFY(QDir(blocked).removeRecursively());
+    if (link) {
+        QCOMPARE(fileBytes(outside), QByteArray("kept"));
+        QVERIFY(QFileInfo(blocked).isSymLink());
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QFile::remove(outside));
+    } else {
+        QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+        QVERIFY(QDir(blocked).removeRecursively());
+    }
+}
+
+void TestNetworking::listFileInTheResourceDirectoryOfR()
+{
+    // With -R the lists are read from that directory, so they are written there too.
+    QTemporaryDir resources;
+    QVERIFY(LumoTest::writeFile(userDataFile(QStringLiteral("productlist.1.xml")), "old"));
+    ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
+    ETNetworkingAnswer answer(parsedDocument(QString::fromLatin1(listAnswerText).arg(QStringLiteral("7")).arg(0)));
+    answer.saveListContent(QStringLiteral("productlist.1.xml"));
+    const QString path = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("productlist.1.xml"), true);
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    QCOMPARE(answer.errorCode(), 0);
+    QCOMPARE(path, resources.filePath(QStringLiteral("productlist.1.xml")));
+    QVERIFY(fileBytes(path).contains("timestamp=\"7\""));
+    QCOMPARE(fileBytes(userDataFile(QStringLiteral("productlist.1.xml"))), QByteArray("old"));
 }
 
 void TestNetworking::listFileStaysInItsFolder()

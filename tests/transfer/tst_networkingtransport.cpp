@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -273,33 +274,45 @@ void TestNetworkingTransport::uploadAndDownloadKeepUtf8Paths()
 void TestNetworkingTransport::downloadFailures_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("targetIsFolder");
+    // What stands where the download goes: "file", "folder" or "link" (to a file outside).
+    QTest::addColumn<QString>("target");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("404") << "/uploads/none" << false << 76;
-    QTest::newRow("500") << "/uploads/none?status=500" << false << 22;
-    QTest::newRow("target not writable") << "/uploads/none" << true << 23;
-    QTest::newRow("cut") << "/uploads/none?cut=0" << false << 52;
-    QTest::newRow("redirect to http is not followed") << "/uploads/none?redirect=http://127.0.0.1:1/x" << false << 1;
+    QTest::newRow("404") << "/uploads/none" << "file" << 76;
+    QTest::newRow("500") << "/uploads/none?status=500" << "file" << 22;
+    QTest::newRow("target not writable") << "/uploads/none" << "folder" << 23;
+    QTest::newRow("target is a link") << "/uploads/none" << "link" << 23;
+    QTest::newRow("cut") << "/uploads/none?cut=0" << "file" << 52;
+    QTest::newRow("redirect to http is not followed") << "/uploads/none?redirect=http://127.0.0.1:1/x" << "file" << 1;
 }
 
 void TestNetworkingTransport::downloadFailures()
 {
     QFETCH(QString, path);
-    QFETCH(bool, targetIsFolder);
+    QFETCH(QString, target);
     QFETCH(int, code);
 
     QTemporaryDir folder;
-    const QString target = folder.filePath(QStringLiteral("list.xml"));
-    if (targetIsFolder)
-        QVERIFY(QDir().mkpath(target));
-    else
-        QVERIFY(LumoTest::writeFile(target, "previous"));
+    const QString file = folder.filePath(QStringLiteral("list.xml"));
+    const QString outside = folder.filePath(QStringLiteral("outside.xml"));
+    if (target == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (target == QLatin1String("link")) {
+        QVERIFY(LumoTest::writeFile(outside, "previous"));
+        QVERIFY(QFile::link(outside, file));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write .*list.xml through a link$")));
+    } else {
+        QVERIFY(LumoTest::writeFile(file, "previous"));
+    }
     ETNetworkingCurl download(m_server->url(path));
-    QCOMPARE(download.downloadToFile(target), code);
-    // The previous file stays whole.
-    if (!targetIsFolder)
-        QCOMPARE(transportFileBytes(target), QByteArray("previous"));
+    QCOMPARE(download.downloadToFile(file), code);
+    // The previous file stays whole, and so does the file a link points at.
+    if (target == QLatin1String("file"))
+        QCOMPARE(transportFileBytes(file), QByteArray("previous"));
+    if (target == QLatin1String("link")) {
+        QCOMPARE(transportFileBytes(outside), QByteArray("previous"));
+        QVERIFY(QFileInfo(file).isSymLink());
+    }
 }
 
 void TestNetworkingTransport::uploadOfMissingFile()

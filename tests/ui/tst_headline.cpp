@@ -3,13 +3,16 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
+#include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etpushbutton.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QMainWindow>
+#include <QTcpServer>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,9 +112,8 @@ void TestHeadline::buttonsInOrder()
     QCOMPARE(head->homeButton(), head->button(QStringLiteral("home")));
     QCOMPARE(head->cartButton(), head->button(QStringLiteral("cart")));
     QVERIFY(head->homeButton()->isChecked());
-    // The price-list pages are not part of this build yet.
     for (const QString &name : buttonNames)
-        QCOMPARE(head->button(name)->isEnabled(), name != QLatin1String("pricelist"));
+        QVERIFY2(head->button(name)->isEnabled(), qPrintable(name));
 }
 
 void TestHeadline::checkedButtonFollowsMode_data()
@@ -225,14 +227,26 @@ void TestHeadline::updateEverything()
     ETConfigGeneral::instance()->dateOfLastUpdate = QDate(2001, 2, 3);
     ETConfigGeneral::instance()->save();
     ETProgramUpdateController::instance()->setOutcomeForTests(programResult, installPending);
-    // The product update has no order server here either; its warning shows that it ran.
-    const QRegularExpression productWarning(QStringLiteral("^Product update"));
+    // The product update asks an order server on a port where nobody listens; its failure
+    // message shows that it ran.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString server = QStringLiteral("https://127.0.0.1:%1/zaro%p/controller").arg(closed.serverPort());
+    closed.close();
+    ETApplicationConfig::instance()->setServer(server);
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     if (productUpdate)
-        QTest::ignoreMessage(QtWarningMsg, productWarning);
-    else
-        QTest::failOnWarning(productWarning);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request")));
 
     ETHeadlineController::instance()->button(QStringLiteral("update"))->click();
+    ETRequesterController::clearAnswers();
+    ETApplicationConfig::instance()->setServer(QString());
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), productUpdate ? 1 : 0);
+    if (productUpdate)
+        QCOMPARE(boxes.first().text, QStringLiteral("Das Programm konnte die Preisliste nicht updaten."));
 
     // The date is stored whatever the updates did.
     ETConfigGeneral::resetForTests();

@@ -1,3 +1,3 @@
 #!/usr/bin/env bash
-# Rebuilds the broken-picture icon in resources/ from genitemicons.cpp.
+# Rebuilds the broken-picture icon and the "not ready" picture in resources/ from genitemicons.cpp.
 exec "$(dirname "$0")/../common/generate.sh" itemicons/genitemicons.cpp

@@ -1,11 +1,14 @@
-// Draws the icon of list items whose picture cannot be shown into a resource directory:
+// Draws the icon of list items whose picture cannot be shown, and the picture shown while a
+// photo is still being read, into a resource directory:
 //   genitemicons <resources>
-// The picture is ours, painted here; run generate.sh after changing it.
+// The pictures are ours, painted here; run generate.sh after changing them.
 #include "picturehelpers.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -78,6 +81,29 @@ QImage brokenImage()
     return image;
 }
 
+// A pale picture with a ring of dots fading round, as a busy indicator: the photo is still
+// being read. Views scale it to whatever size they show.
+QImage notReadyImage()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0xee, 0xf1, 0xf4));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xd5, 0xdb, 0xe1), 2));
+    painter.drawRect(QRectF(1, 1, 398, 298));
+    const QPointF centre(200, 150);
+    constexpr int dots = 10;
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < dots; ++i) {
+        const qreal angle = 2 * M_PI * i / dots;
+        QColor colour = accentLight;
+        colour.setAlpha(60 + 195 * i / (dots - 1));
+        painter.setBrush(colour);
+        painter.drawEllipse(centre + QPointF(std::sin(angle), -std::cos(angle)) * 34, 7, 7);
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -86,5 +112,7 @@ int main(int argc, char **argv)
     QString root;
     if (!takeArgument(argc, argv, "genitemicons <resources>", &root))
         return 2;
-    return saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg")) ? 0 : 1;
+    const bool broken = saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg"));
+    const bool notReady = saveResource(notReadyImage(), root, QStringLiteral("icons/photofun/midres_not_ready.png"));
+    return broken && notReady ? 0 : 1;
 }

@@ -21,6 +21,13 @@ int main(int argc, char **argv)
                                         QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption certsOption(QStringLiteral("certs"),
                                          QStringLiteral("Folder made by make-test-certs.sh."), QStringLiteral("folder"));
+    const QCommandLineOption listsOption(QStringLiteral("lists"),
+                                         QStringLiteral("Folder of the lists sent to list requests (default: the shipped ones)."),
+                                         QStringLiteral("folder"), QStringLiteral(ORDERSERVER_LIST_FOLDER));
+    const QCommandLineOption downloadsOption(
+        QStringLiteral("downloads"),
+        QStringLiteral("Folder of the files served under /downloads/ (default: the theme the shipped lists announce)."),
+        QStringLiteral("folder"), QStringLiteral(ORDERSERVER_DOWNLOAD_FOLDER));
     const QCommandLineOption foreignOption(QStringLiteral("foreign-certificate"),
                                            QStringLiteral("Present the certificate of the CA nobody trusts."));
     const QCommandLineOption statusOption(QStringLiteral("status"), QStringLiteral("Answer with this HTTP status."),
@@ -40,8 +47,8 @@ int main(int argc, char **argv)
     const QCommandLineOption refuseOption(QStringLiteral("refuse-handshakes"),
                                           QStringLiteral("Close this many first connections before TLS begins."),
                                           QStringLiteral("count"));
-    parser.addOptions({refuseOption, portOption, certsOption, foreignOption, statusOption, codeOption, delayOption, cutOption,
-                       stallOption, redirectOption});
+    parser.addOptions({refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+                       codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
     if (!parser.isSet(certsOption)) {
@@ -56,6 +63,8 @@ int main(int argc, char **argv)
     options.certificateFile = certificates.filePath(certificateName + QStringLiteral(".crt"));
     options.keyFile = certificates.filePath(certificateName + QStringLiteral(".key"));
     options.refusedHandshakes = parser.value(refuseOption).toInt();
+    options.listFolder = parser.value(listsOption);
+    options.downloadFolder = parser.value(downloadsOption);
     OrderServerSwitches &switches = options.switches;
     switches.status = parser.value(statusOption).toInt();
     switches.headCode = parser.value(codeOption).toInt();

@@ -2,7 +2,9 @@
 
 #include "orderserverconnection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -23,6 +25,7 @@ void OrderServerSslServer::incomingConnection(qintptr descriptor)
 OrderServer::OrderServer(const OrderServerOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_answers(options.listFolder)
 {
 }
 
@@ -60,6 +63,20 @@ bool OrderServer::start()
         return false;
     }
     return true;
+}
+
+QString OrderServer::downloadFile(const QString &relativePath) const
+{
+    if (m_options.downloadFolder.isEmpty())
+        return QString();
+    // Only names below the folder: no "..", no absolute path, no link in the file's place.
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral("..")) || parts.contains(QString()) || parts.contains(QStringLiteral(".")))
+        return QString();
+    const QFileInfo file(QDir(m_options.downloadFolder).filePath(relativePath));
+    if (file.isSymLink() || !file.isFile())
+        return QString();
+    return file.filePath();
 }
 
 QString OrderServer::serverBase(const QString &pathPrefix) const

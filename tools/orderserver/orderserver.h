@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orderserveroptions.h"
+#include "zaroanswers.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,6 +26,7 @@ private:
 //   POST .../controller   a request of the order protocol, answered from ZaroAnswers
 //   POST .../upload       a multipart form of "uplid" and the file "upload"
 //   GET  /uploads/<uplid> a received file, as it arrived
+//   GET  /downloads/<path> a file of the download folder (content the lists announce)
 class OrderServer : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     const OrderServerSwitches &defaultSwitches() const { return m_options.switches; }
+    ZaroAnswers &answers() { return m_answers; }
+    // The file of the download folder at that path below it; empty when there is none.
+    QString downloadFile(const QString &relativePath) const;
     // The address of this server with the path before "/controller".
     QString serverBase(const QString &pathPrefix) const;
     void storeUpload(const QString &uplid, const QByteArray &bytes) { m_uploads.insert(uplid, bytes); }
@@ -49,5 +54,6 @@ private:
 
     OrderServerOptions m_options;
     OrderServerSslServer m_server;
+    ZaroAnswers m_answers;
     QHash<QString, QByteArray> m_uploads;
 };

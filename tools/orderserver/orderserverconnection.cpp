@@ -3,6 +3,7 @@
 #include "orderserver.h"
 #include "zaroanswers.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
@@ -125,7 +126,7 @@ void OrderServerConnection::handleRequest()
     const QString path = QUrl(QString::fromUtf8(m_target)).path();
     if (m_method == "POST" && path.endsWith(QLatin1String("/controller"))) {
         const QString prefix = path.chopped(int(qstrlen("/controller")));
-        QByteArray answer = ZaroAnswers::answer(m_buffer, m_switches.headCode, m_server->serverBase(prefix));
+        QByteArray answer = m_server->answers().answer(m_buffer, m_switches.headCode, m_server->serverBase(prefix));
         if (m_switches.fill > 0)
             answer += "<!--" + QByteArray(qMin(m_switches.fill, maxBodyBytes), 'x') + "-->";
         respond(200, "text/xml; charset=UTF-8", answer);
@@ -142,6 +143,15 @@ void OrderServerConnection::handleRequest()
             return;
         }
         respond(200, "application/octet-stream", m_server->upload(uplid));
+        return;
+    }
+    if (m_method == "GET" && path.startsWith(QLatin1String("/downloads/"))) {
+        QFile file(m_server->downloadFile(path.mid(int(qstrlen("/downloads/")))));
+        if (file.fileName().isEmpty() || file.size() > maxBodyBytes || !file.open(QIODevice::ReadOnly)) {
+            respond(404, "text/plain", "no such download\n");
+            return;
+        }
+        respond(200, "application/octet-stream", file.readAll());
         return;
     }
     respond(404, "text/plain", "not found\n");

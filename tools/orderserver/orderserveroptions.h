@@ -27,5 +27,7 @@ struct OrderServerOptions
     int refusedHandshakes = 0; // the first connections are closed before TLS begins
     QString certificateFile;
     QString keyFile;
+    QString listFolder;     // the lists sent to list requests
+    QString downloadFolder; // the files of GET /downloads/...
     OrderServerSwitches switches;
 };

@@ -1,10 +1,16 @@
 #include "zaroanswers.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QUuid>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
+
+constexpr int zaroSessionInvalid = 4;
+constexpr int zaroNothingNew = 533;
+constexpr int zaroUnsupported = 1009;
 
 QString escaped(const QString &text)
 {
@@ -21,33 +27,54 @@ QString zaroDocument(const QString &root, int headCode, const QString &content)
         .arg(headCode == 0 ? QString() : QStringLiteral("error %1").arg(headCode), content);
 }
 
-// Content per request root; a root missing here is answered 1009 (unsupported request).
-QString zaroContent(const QString &root, const QByteArray &body, const QString &controllerBase, bool *known)
+// The text of the first element of that name below the root; empty when there is none.
+QString zaroElementText(const QByteArray &body, const QString &name)
 {
-    *known = true;
-    if (root == QLatin1String("session_request")) {
-        const QString validUntil = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
-        return QStringLiteral("<ocsid>%1</ocsid><valid_until>%2</valid_until>")
-            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), validUntil);
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
+            return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
     }
-    if (root == QLatin1String("zaro2_request")) {
-        const QString server = QStringLiteral("<url>%1/controller</url><dtd_url>%1/dtd</dtd_url>").arg(escaped(controllerBase));
-        return server + QStringLiteral("<zaro_servers><server>") + server + QStringLiteral("</server></zaro_servers>");
-    }
-    if (root == QLatin1String("echo_request")) {
-        // The body exactly as received, for checks of the envelope and the encoding.
-        return QStringLiteral("<bytes>%1</bytes><echo>%2</echo>")
-            .arg(body.size())
-            .arg(escaped(QString::fromUtf8(body)));
-    }
-    if (root == QLatin1String("login_request") || root == QLatin1String("endsession_request")
-        || root == QLatin1String("orderdeclaration_request"))
-        return QString();
-    *known = false;
     return QString();
 }
 
+// The list file a request asks for; "%1" stands for the session's key account.
+QString zaroListFile(const QString &root)
+{
+    static const QHash<QString, QString> files = {
+        {QStringLiteral("articlelist_request"), QStringLiteral("productlist.%1.xml")},
+        {QStringLiteral("transferlist_request"), QStringLiteral("transferlist.%1.xml")},
+        {QStringLiteral("countrylist_request"), QStringLiteral("countrylist.xml")},
+        {QStringLiteral("creditcards_request"), QStringLiteral("creditcards.xml")},
+        {QStringLiteral("paymentinfo_request"), QStringLiteral("paymentinfo.xml")},
+    };
+    return files.value(root);
+}
+
+// The children of the file's root element as text; false when it is no XML.
+bool zaroListChildren(const QByteArray &bytes, QString *children)
+{
+    QXmlStreamReader reader(bytes);
+    QXmlStreamWriter writer(children);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && depth++ == 0)
+            continue;
+        if (token == QXmlStreamReader::EndElement && --depth == 0)
+            break;
+        if (depth > 0)
+            writer.writeCurrentToken(reader);
+    }
+    return !reader.hasError() && depth == 0;
+}
+
 } // namespace
+
+ZaroAnswers::ZaroAnswers(const QString &listFolder)
+    : m_listFolder(listFolder)
+{
+}
 
 QString ZaroAnswers::rootName(const QByteArray &body)
 {
@@ -64,11 +91,60 @@ QByteArray ZaroAnswers::answer(const QByteArray &body, int headCode, const QStri
     const QString root = rootName(body);
     if (root.isEmpty())
         return zaroDocument(QStringLiteral("error_answer"), 1002, QString()).toUtf8();
-    bool known = false;
-    const QString content = zaroContent(root, body, controllerBase, &known);
+    int code = 0;
+    const QString answerContent = content(root, body, controllerBase, &code);
     QString answerRoot = root;
     answerRoot.replace(QLatin1String("_request"), QLatin1String("_answer"));
-    return zaroDocument(answerRoot, known ? headCode : 1009, content).toUtf8();
+    return zaroDocument(answerRoot, code == zaroUnsupported || headCode == 0 ? code : headCode, answerContent).toUtf8();
+}
+
+QString ZaroAnswers::content(const QString &root, const QByteArray &body, const QString &controllerBase, int *code)
+{
+    *code = 0;
+    if (root == QLatin1String("session_request")) {
+        const QString ocsid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_sessionKeyAccounts.insert(ocsid, zaroElementText(body, QStringLiteral("keyacc_id")).toInt());
+        const QString validUntil = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+        return QStringLiteral("<ocsid>%1</ocsid><valid_until>%2</valid_until>").arg(ocsid, validUntil);
+    }
+    if (root == QLatin1String("zaro2_request")) {
+        const QString server = QStringLiteral("<url>%1/controller</url><dtd_url>%1/dtd</dtd_url>").arg(escaped(controllerBase));
+        return server + QStringLiteral("<zaro_servers><server>") + server + QStringLiteral("</server></zaro_servers>");
+    }
+    if (root == QLatin1String("echo_request")) {
+        // The body exactly as received, for checks of the envelope and the encoding.
+        return QStringLiteral("<bytes>%1</bytes><echo>%2</echo>")
+            .arg(body.size())
+            .arg(escaped(QString::fromUtf8(body)));
+    }
+    if (root == QLatin1String("endsession_request")) {
+        m_sessionKeyAccounts.remove(zaroElementText(body, QStringLiteral("ocsid")));
+        return QString();
+    }
+    if (root == QLatin1String("login_request") || root == QLatin1String("orderdeclaration_request"))
+        return QString();
+    if (!zaroListFile(root).isEmpty())
+        return listContent(root, body, code);
+    *code = zaroUnsupported;
+    return QString();
+}
+
+QString ZaroAnswers::listContent(const QString &root, const QByteArray &body, int *code) const
+{
+    const QString ocsid = zaroElementText(body, QStringLiteral("ocsid"));
+    if (!m_sessionKeyAccounts.contains(ocsid)) {
+        *code = zaroSessionInvalid;
+        return QString();
+    }
+    QString name = zaroListFile(root);
+    name.replace(QLatin1String("%1"), QString::number(m_sessionKeyAccounts.value(ocsid)));
+    QFile file(m_listFolder + QLatin1Char('/') + name);
+    QString children;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxListBytes || !zaroListChildren(file.readAll(), &children)) {
+        *code = zaroNothingNew;
+        return QString();
+    }
+    return children;
 }
 
 QByteArray ZaroAnswers::uploadAnswer(const QString &uplid, const QString &fileName, qint64 size)

@@ -375,6 +375,7 @@ int main(int argc, char **argv)
         {"vorschau-alb9.png", {148, 105}, false, "A6"},
         {"vorschau-alb13.png", {210, 148}, false, "Fotoheft"},
         {"vorschau-alb15.png", {297, 210}, false, "A4 Hardcover"},
+        {"vorschau-alb17.png", {200, 200}, false, "20x20 Hardcover"},
         {"vorschau-cal7.png", {210, 100}, true, "Tisch"},
         {"vorschau-cal8.png", {210, 450}, true, "Familie"},
         {"vorschau-cal9.png", {210, 297}, true, "A4"},

@@ -1,0 +1,43 @@
+#include "catalog/etproductlistmodel.h"
+
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+
+#include <QColor>
+
+ETProductListModel::ETProductListModel(quint32 typeMask, QObject *parent)
+    : QAbstractListModel(parent)
+{
+    const ETProductRegistry *registry = ETProductRegistry::instance();
+    const QStringList names = registry->productNames(typeMask, true, ETProductAbstract::OfferedInLists);
+    for (const QString &name : names) {
+        if (ETProductAbstract *found = registry->productWithName(name, ETProductRegistry::AllKeyAccountTypes))
+            m_products.append(found);
+    }
+}
+
+int ETProductListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+QVariant ETProductListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_products.at(index.row())->visibleName();
+    case Qt::ForegroundRole:
+        // Views read the text colour as a brush or colour.
+        return QColor(Qt::black);
+    default:
+        return QVariant();
+    }
+}
+
+int ETProductListModel::indexOfProduct(const ETProductAbstract *product) const
+{
+    return int(m_products.indexOf(product));
+}

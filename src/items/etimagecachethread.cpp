@@ -1,0 +1,284 @@
+#include "items/etimagecachethread.h"
+
+#include "browse/imageeffects.h"
+#include "core/etconfiggeneral.h"
+#include "core/etquithandler.h"
+#include "core/etshutdown.h"
+#include "items/etexifreader.h"
+#include "items/etimageloader.h"
+#include "items/etimagemetadata.h"
+#include "items/etthumbnailfactory.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+constexpr int kCacheThreadLowestPriority = 1;
+constexpr int kCacheThreadHighestPriority = 4;
+const QSize kCacheThreadMidResSize(500, 500);
+
+QMutex s_cacheThreadMutex;
+ETImageCacheThread *s_cacheThread = nullptr;
+
+// Stops the loader thread before the job thread is joined and the run directory goes.
+class ETImageCacheThreadQuitHandler : public ETQuitHandler
+{
+public:
+    void aboutToQuit() override { ETImageCacheThread::shutDownInstance(); }
+};
+
+ETImageCacheThreadQuitHandler &cacheThreadQuitHandler()
+{
+    static ETImageCacheThreadQuitHandler handler;
+    return handler;
+}
+
+bool cacheThreadIsJpegSuffix(const QString &suffix)
+{
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+} // namespace
+
+ETImageCacheThreadJob::ETImageCacheThreadJob(ETImage *photo, ETImageCacheSizeDescription sizeClass,
+                                             ETImageFXs effects)
+    : photo(photo),
+      path(photo ? photo->fileInfo().absoluteFilePath() : QString()),
+      suffix(photo ? photo->suffix() : QString()),
+      sizeClass(sizeClass),
+      effects(effects)
+{
+}
+
+bool ETImageCacheThreadJob::operator==(const ETImageCacheThreadJob &other) const
+{
+    return photo == other.photo && sizeClass == other.sizeClass && effects == other.effects;
+}
+
+ETImageCacheThread *ETImageCacheThread::instance()
+{
+    QMutexLocker lock(&s_cacheThreadMutex);
+    if (s_cacheThread)
+        return s_cacheThread;
+    s_cacheThread = new ETImageCacheThread;
+    // The object belongs to the application's thread even when a worker asks first.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && application->thread() != QThread::currentThread())
+        s_cacheThread->moveToThread(application->thread());
+    s_cacheThread->start(QThread::LowPriority);
+    ETShutdown::addQuitHandler(&cacheThreadQuitHandler());
+    // Programs that never run the shut-down steps (tools, benchmarks, tests) still must not
+    // leave the thread decoding while static objects go away.
+    static const bool postRoutineAdded = [] {
+        qAddPostRoutine(&ETImageCacheThread::shutDownInstance);
+        return true;
+    }();
+    Q_UNUSED(postRoutineAdded);
+    return s_cacheThread;
+}
+
+void ETImageCacheThread::shutDownInstance()
+{
+    ETImageCacheThread *thread = nullptr;
+    {
+        QMutexLocker lock(&s_cacheThreadMutex);
+        thread = s_cacheThread;
+    }
+    if (thread)
+        thread->shutDown();
+}
+
+void ETImageCacheThread::resetForTests()
+{
+    ETImageCacheThread *thread = nullptr;
+    {
+        QMutexLocker lock(&s_cacheThreadMutex);
+        thread = std::exchange(s_cacheThread, nullptr);
+    }
+    delete thread;
+}
+
+ETImageCacheThread::ETImageCacheThread(Reader reader)
+    : m_reader(reader ? std::move(reader) : Reader(&ETImageCacheThread::decode))
+{
+    for (int priority = kCacheThreadLowestPriority; priority <= kCacheThreadHighestPriority; ++priority)
+        m_queues.insert(priority, {});
+}
+
+ETImageCacheThread::~ETImageCacheThread()
+{
+    shutDown();
+}
+
+void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, int priority,
+                                ETImageFXs effects)
+{
+    if (!photo)
+        return;
+    priority = qBound(kCacheThreadLowestPriority, priority, kCacheThreadHighestPriority);
+    const ETImageCacheThreadJob job(photo, sizeClass, effects);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_stopped)
+            return;
+        bool waitsHigher = false;
+        for (auto queue = m_queues.begin(); queue != m_queues.end(); ++queue) {
+            if (!queue->contains(job))
+                continue;
+            if (priority >= queue.key())
+                queue->removeAll(job);
+            else
+                waitsHigher = true;
+        }
+        if (!waitsHigher)
+            m_queues[priority].append(job);
+    }
+    m_wake.wakeOne();
+}
+
+void ETImageCacheThread::removeJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+{
+    ETImageCacheThreadJob job;
+    job.photo = photo;
+    job.sizeClass = sizeClass;
+    job.effects = effects;
+    QMutexLocker lock(&m_queueMutex);
+    for (QList<ETImageCacheThreadJob> &queue : m_queues)
+        queue.removeAll(job);
+}
+
+void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass)
+{
+    QMutexLocker lock(&m_queueMutex);
+    for (QList<ETImageCacheThreadJob> &queue : m_queues)
+        queue.removeIf([sizeClass](const ETImageCacheThreadJob &job) { return job.sizeClass == sizeClass; });
+}
+
+QList<ETImageCacheThreadJob> ETImageCacheThread::queuedJobs(int priority) const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queues.value(priority);
+}
+
+QImage ETImageCacheThread::loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
+                                   ETImageFXs effects)
+{
+    removeJob(photo, sizeClass, effects);
+    return doJob(ETImageCacheThreadJob(photo, sizeClass, effects), metadata);
+}
+
+QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)
+{
+    if (job.photo.isNull()) {
+        qWarning("ETImageCacheThread::doJob etImage war NULL");
+        return QImage();
+    }
+    // The loaders always get a record, so that they can report the EXIF orientation.
+    ETImageMetaData scratch;
+    ETImageMetaData *record = metadata ? metadata : &scratch;
+    QImage picture = m_reader(job, record);
+    if (picture.isNull()) {
+        qWarning("Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
+    } else {
+        picture = prepareDecoded(picture, job.path, job.suffix, *record);
+        if (job.effects & 1)
+            toGrayscale(picture);
+    }
+    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects);
+    return picture;
+}
+
+void ETImageCacheThread::shutDown()
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stopped = true;
+        for (QList<ETImageCacheThreadJob> &queue : m_queues)
+            queue.clear();
+    }
+    if (!isCancelled())
+        cancel();
+    wait();
+}
+
+QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)
+{
+    const QFileInfo file(job.path);
+    QSize fullSize;
+    switch (job.sizeClass) {
+    case ETImageCacheThumbnail:
+        return ETImageLoader::loadThumbnail(file, ETThumbnailFactory::instance()->thumbnailSize(), &fullSize,
+                                            metadata);
+    case ETImageCacheMidRes: {
+        // The JPEG readers decode reduced; the others read the whole picture.
+        if (job.suffix == QLatin1String("jpg"))
+            return ETImageLoader::loadThumbnail(file, kCacheThreadMidResSize, &fullSize, metadata);
+        const QImage whole = ETImageLoader::load(file, job.suffix, metadata);
+        if (whole.isNull())
+            return whole;
+        return whole.scaled(kCacheThreadMidResSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    case ETImageCacheFullRes:
+        return ETImageLoader::load(file, job.suffix, metadata);
+    }
+    return QImage();
+}
+
+QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
+                                          const ETImageMetaData &metadata)
+{
+    QImage prepared = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    if (!ETConfigGeneral::instance()->useExifOrientation)
+        return prepared;
+    // The general loaders report no EXIF facts; a JPEG they read (a progressive one) is
+    // still turned by the orientation its file states.
+    int orientation = metadata.orientation();
+    if (!metadata.isValid() && cacheThreadIsJpegSuffix(suffix))
+        orientation = ETExifReader(QFileInfo(path)).orientation();
+    return applyExifOrientation(prepared, orientation);
+}
+
+void ETImageCacheThread::cancel()
+{
+    ETThread::cancel();
+    QMutexLocker lock(&m_queueMutex);
+    m_wake.wakeAll();
+}
+
+void ETImageCacheThread::run()
+{
+    for (;;) {
+        ETImageCacheThreadJob job;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            // The flag is tested before every wait, so a cancel that came while a picture
+            // was decoded is not missed.
+            for (;;) {
+                if (isCancelled())
+                    return;
+                if (takeNewestJob(&job))
+                    break;
+                m_wake.wait(&m_queueMutex);
+            }
+        }
+        doJob(job, nullptr);
+    }
+}
+
+bool ETImageCacheThread::takeNewestJob(ETImageCacheThreadJob *job)
+{
+    for (int priority = kCacheThreadHighestPriority; priority >= kCacheThreadLowestPriority; --priority) {
+        QList<ETImageCacheThreadJob> &queue = m_queues[priority];
+        if (!queue.isEmpty()) {
+            *job = queue.takeLast();
+            return true;
+        }
+    }
+    return false;
+}
+
+void cancelQueuedImageJobs(ETImageCacheSizeDescription sizeClass)
+{
+    ETImageCacheThread::instance()->removeJobsOfClass(sizeClass);
+}

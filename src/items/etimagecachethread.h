@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/etthread.h"
+#include "items/etimage.h"
+#include "items/etimagecachesizedescription.h"
+#include "items/etimagefxs.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <QWaitCondition>
+
+#include <functional>
+
+class ETImageMetaData;
+
+// One picture the loader thread is to decode: a photo in a size class with effects. The
+// photo's current file and suffix are copied when the job is made, on the thread that holds
+// the photo, so the loader thread reads the file and never touches the photo itself; the
+// photo travels back to the cache only as a guarded pointer, which the cache looks at on its
+// own thread. Two jobs are equal when photo, size class and effects are.
+class ETImageCacheThreadJob
+{
+public:
+    ETImageCacheThreadJob() = default;
+    ETImageCacheThreadJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
+
+    bool operator==(const ETImageCacheThreadJob &other) const;
+
+    QPointer<ETImage> photo;
+    // Absolute path of the photo's current file and its original's lower-case suffix.
+    QString path;
+    QString suffix;
+    ETImageCacheSizeDescription sizeClass = ETImageCacheThumbnail;
+    ETImageFXs effects = 0;
+};
+
+// Decodes pictures for the image cache in the background, one at a time at low priority.
+// Jobs wait in four queues by priority (4 is served first); within a queue the newest job
+// goes first, so the rows a list shows right now are decoded before those scrolled past. A
+// job is queued at most once, at the highest priority asked for. Every decoded picture (a
+// null image when the file cannot be read) is announced by imageLoaded; the cache stores it.
+// The same job code runs synchronously in the calling thread for the cache's synchronous
+// requests (loadNow).
+//
+// The program's thread is stopped and joined by the shut-down steps (a quit handler) before
+// the run directory goes, and at the latest when the application object is destroyed;
+// afterwards it takes no more jobs, while loadNow still works in the calling thread.
+class ETImageCacheThread : public ETThread
+{
+    Q_OBJECT
+
+public:
+    // Decodes the picture of a job, without turning or effects; metadata is never null.
+    using Reader = std::function<QImage(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)>;
+
+    // The program's loader thread, created and started at low priority on the first call.
+    static ETImageCacheThread *instance();
+    // Stops and joins the program's loader thread if there is one; queued jobs are dropped.
+    static void shutDownInstance();
+    // Test-only: stops and deletes the program's loader thread; the next instance() starts
+    // a fresh one. The image cache connects itself to the new one when it next needs it.
+    static void resetForTests();
+
+    // Without a reader the picture is read through the image loaders (decode); tests give
+    // their own. The thread is not started.
+    explicit ETImageCacheThread(Reader reader = Reader());
+    // Stops the thread and waits for it.
+    ~ETImageCacheThread() override;
+
+    // Queues a job with priority 1 to 4 (values outside are taken as the nearer end).
+    // An equal job waiting at the same or a lower priority is replaced, so the job becomes
+    // the newest of its queue; an equal job waiting at a higher priority keeps its place and
+    // nothing is added. Callable from any thread; nothing is queued after shut-down.
+    void addJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, int priority, ETImageFXs effects);
+    // Drops every queued job equal to (photo, class, effects).
+    void removeJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
+    // Drops every queued job of the size class.
+    void removeJobsOfClass(ETImageCacheSizeDescription sizeClass);
+    // The queued jobs of a priority, oldest first.
+    QList<ETImageCacheThreadJob> queuedJobs(int priority) const;
+
+    // Loads the picture in the calling thread and returns it (null when the file cannot be
+    // read); the queued job of the same photo, class and effects is dropped, and the picture
+    // is announced by imageLoaded as well.
+    QImage loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
+                   ETImageFXs effects = 0);
+    // Loads one picture, turned by its EXIF orientation and with the job's effects, announces
+    // it by imageLoaded (also when it is null) and returns it. A job whose photo is gone is
+    // dropped with a warning. The metadata, when given, takes the file's EXIF facts.
+    QImage doJob(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
+
+    // Ends the thread: queued jobs are dropped, a picture being decoded is finished, then the
+    // thread is joined. Safe to call twice.
+    void shutDown();
+
+    // The job's picture through the image and thumbnail loaders: class 1 fitted into the
+    // thumbnail size, class 2 into 500 by 500 (JPEG files decoded reduced), class 4 whole;
+    // null for another class or an unreadable file.
+    static QImage decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
+    // A decoded picture made ready for display: a picture with an alpha channel becomes
+    // RGB32, and while the setting "useExifOrientation" is on it is turned by the EXIF
+    // orientation of the record, or of the file when the loader gave no EXIF facts.
+    static QImage prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
+                                 const ETImageMetaData &metadata);
+
+public slots:
+    // Also wakes the thread when it waits for a job.
+    void cancel() override;
+
+signals:
+    // A picture for the cache, which stores it (the photo may be gone by then).
+    void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
+                     ETImageFXs effects);
+
+protected:
+    void run() override;
+
+private:
+    bool takeNewestJob(ETImageCacheThreadJob *job);
+
+    mutable QMutex m_queueMutex;
+    QWaitCondition m_wake;
+    QMap<int, QList<ETImageCacheThreadJob>> m_queues;
+    bool m_stopped = false;
+    const Reader m_reader;
+};
+
+// Drops the loader thread's queued jobs of the size class (the full-screen preview does so for
+// class 4 when it closes).
+void cancelQueuedImageJobs(ETImageCacheSizeDescription sizeClass);

@@ -1,0 +1,190 @@
+#include "items/etimagelist.h"
+
+#include "core/etplatformindependent.h"
+#include "items/etimage.h"
+#include "items/etimagedata.h"
+#include "items/etimageloader.h"
+#include "items/etitemregistry.h"
+#include "items/etmetadataentry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QSize kImageListPreviewSize(70, 70);
+
+// Collects photos from outside input up to the bound.
+class ETImageListBuilder
+{
+public:
+    // Adds the photo of a picture file; false once the list is full.
+    bool addFile(const QString &path)
+    {
+        if (m_list.size() >= ETImageList::MostPictures) {
+            if (!m_full) {
+                qWarning().noquote() << QStringLiteral("ETImageList: more than %1 pictures at %2, the rest is skipped")
+                                            .arg(ETImageList::MostPictures)
+                                            .arg(path);
+                m_full = true;
+            }
+            return false;
+        }
+        // A file that vanished (or is no regular file) has no photo and is skipped.
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(path));
+        if (!photo)
+            return true;
+        // Queues the thumbnail, so that the list shows it soon.
+        photo->scaledImageEx(kImageListPreviewSize, Qt::SmoothTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+        m_list.append(photo);
+        return true;
+    }
+
+    // Adds the picture files of the folder, not entering subfolders.
+    bool addFolder(const QString &folder)
+    {
+        const QStringList names = ETPlatformIndependent::instance()->findFiles(folder, ETImageLoader::nameFilters());
+        for (const QString &name : names) {
+            if (!addFile(QDir(folder).absoluteFilePath(name)))
+                return false;
+        }
+        return true;
+    }
+
+    ETImageList take() { return std::move(m_list); }
+
+private:
+    ETImageList m_list;
+    bool m_full = false;
+};
+
+// The original file's name in lower case: a photo copied into the pool keeps its place.
+QString imageListOriginalName(ETImage *photo)
+{
+    return photo->imageData()->metaDataEntry()->fileInfo().fileName().toLower();
+}
+
+bool imageListMatchesFilters(const QFileInfo &file)
+{
+    return file.isFile() && QDir::match(ETImageLoader::nameFilters(), file.fileName());
+}
+
+} // namespace
+
+ETImageList ETImageList::sorted(bool byDate) const
+{
+    ETImageList copy = *this;
+    if (byDate) {
+        std::stable_sort(copy.begin(), copy.end(),
+                         [](ETImage *a, ETImage *b) { return a->dateTime() < b->dateTime(); });
+    } else {
+        std::stable_sort(copy.begin(), copy.end(), [](ETImage *a, ETImage *b) {
+            return imageListOriginalName(a) < imageListOriginalName(b);
+        });
+    }
+    return copy;
+}
+
+ETImageList ETImageList::copyItems(const ETOrderableItemList &items)
+{
+    ETImageList photos;
+    for (ETOrderableItem *item : items) {
+        if (auto *photo = qobject_cast<ETImage *>(item))
+            photos.append(photo);
+    }
+    return photos;
+}
+
+ETOrderableItemList ETImageList::toOrderableItemList() const
+{
+    return ETOrderableItemList(begin(), end());
+}
+
+QMimeData *ETImageList::toMimeData() const
+{
+    QList<QUrl> urls;
+    for (ETImage *photo : *this)
+        urls.append(QUrl::fromLocalFile(photo->fileInfo().absoluteFilePath()));
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    qDebug() << "ETImageList::toMimeData() " << urls;
+    return data;
+}
+
+bool ETImageList::canDecode(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) {
+        if (!url.isLocalFile())
+            return false;
+        const QFileInfo file(url.toLocalFile());
+        return imageListMatchesFilters(file) || file.isDir();
+    });
+}
+
+ETImageList ETImageList::fromMimeData(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    ETImageListBuilder builder;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo file(url.toLocalFile());
+        const bool more = imageListMatchesFilters(file) ? builder.addFile(file.absoluteFilePath())
+                          : file.isDir()                ? builder.addFolder(file.absoluteFilePath())
+                                                        : true;
+        if (!more)
+            break;
+    }
+    return builder.take();
+}
+
+ETImageList ETImageList::loadableFiles(const QStringList &paths)
+{
+    const QStringList filters = ETImageLoader::nameFilters();
+    ETImageListBuilder builder;
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
+        bool more = true;
+        if (file.isFile()) {
+            const QString suffix = file.suffix().toLower();
+            if (!filters.contains(QStringLiteral("*.") + suffix))
+                continue;
+            qDebug().noquote() << suffix;
+            more = builder.addFile(file.absoluteFilePath());
+        } else if (file.isDir()) {
+            more = builder.addFolder(file.absoluteFilePath());
+        }
+        if (!more)
+            break;
+    }
+    return builder.take();
+}
+
+ETOrderableItemList toOrderableItems(const ETItemList &items)
+{
+    ETOrderableItemList orderable;
+    for (ETAbstractItem *item : items) {
+        if (auto *candidate = qobject_cast<ETOrderableItem *>(item))
+            orderable.append(candidate);
+    }
+    return orderable;
+}
+
+ETImageList toImageList(const ETItemList &items)
+{
+    ETImageList photos;
+    for (ETAbstractItem *item : items) {
+        if (auto *photo = qobject_cast<ETImage *>(item))
+            photos.append(photo);
+    }
+    return photos;
+}

@@ -1,0 +1,97 @@
+#include "items/etitemregistry.h"
+
+#include "items/etimage.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ETItemRegistry> &itemRegistrySingleton()
+{
+    static std::unique_ptr<ETItemRegistry> registry;
+    return registry;
+}
+
+} // namespace
+
+ETItemRegistry *ETItemRegistry::instance()
+{
+    std::unique_ptr<ETItemRegistry> &registry = itemRegistrySingleton();
+    if (!registry)
+        registry.reset(new ETItemRegistry);
+    return registry.get();
+}
+
+void ETItemRegistry::resetForTests()
+{
+    itemRegistrySingleton().reset();
+}
+
+ETImage *ETItemRegistry::imageForFile(const QFileInfo &file)
+{
+    ETItemRegistry *registry = instance();
+    if (ETImage *photo = registry->imageAt(file))
+        return photo;
+    // Folders, devices and FIFOs are no pictures.
+    const QFileInfo current(file.absoluteFilePath());
+    if (!current.isFile())
+        return nullptr;
+    auto *photo = new ETImage(current);
+    photo->setParent(registry);
+    registry->add(photo);
+    registry->mapImage(current, photo);
+    return photo;
+}
+
+ETImage *ETItemRegistry::imageAt(const QFileInfo &file) const
+{
+    return m_images.value(file.absoluteFilePath()).data();
+}
+
+void ETItemRegistry::add(ETAbstractItem *item)
+{
+    if (item)
+        m_items.insert(item->id(), item);
+}
+
+void ETItemRegistry::mapImage(const QFileInfo &file, ETImage *photo)
+{
+    if (!photo)
+        return;
+    m_images.insert(file.absoluteFilePath(), photo);
+    emit newImageMapped(file, photo);
+}
+
+void ETItemRegistry::remap(ETImage *photo)
+{
+    if (photo)
+        mapImage(photo->fileInfo(), photo);
+}
+
+ETAbstractItem *ETItemRegistry::itemWithId(int id) const
+{
+    return m_items.value(id).data();
+}
+
+ETAbstractItem *ETItemRegistry::itemForId(int id)
+{
+    return instance()->itemWithId(id);
+}
+
+ETItemList ETItemRegistry::allItems() const
+{
+    ETItemList items;
+    for (const QPointer<ETAbstractItem> &item : m_items) {
+        if (item)
+            items.append(item.data());
+    }
+    return items;
+}
+
+void ETItemRegistry::clearImageRefCountInFotoBook()
+{
+    for (const QPointer<ETAbstractItem> &item : m_items) {
+        if (item && item->inherits("ETImage"))
+            static_cast<ETImage *>(item.data())->resetUsage();
+    }
+}

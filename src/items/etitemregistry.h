@@ -1,0 +1,62 @@
+#pragma once
+
+#include "items/etitemlist.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ETAbstractItem;
+class ETImage;
+
+// One picture file is one photo object: whoever meets a file (folder lists, drops, the
+// automatic photo book, the project reader) asks here, and the photo is created on first
+// contact and handed out again afterwards. A photo that was copied into the pool or into a
+// folder is found under the copy's path as well. The registry also finds every registered
+// item by its id (photos and the basket's orders).
+//
+// It owns the photos it created; other items it only names, and forgets them when they are
+// deleted. Used from the GUI thread only.
+class ETItemRegistry : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ETItemRegistry *instance();
+    // Test-only: deletes the registry with the photos it created; the next instance() is
+    // empty.
+    static void resetForTests();
+
+    // The photo registered under the file's absolute path. Without one, a photo is created
+    // for a regular file (or a link to one) and entered by id and by path; null for a path
+    // that names no such file, and nothing is registered then.
+    static ETImage *imageForFile(const QFileInfo &file);
+    // The photo registered under the file's absolute path; never creates one.
+    ETImage *imageAt(const QFileInfo &file) const;
+    // Enters the item by its id; a null item is ignored.
+    void add(ETAbstractItem *item);
+    // Enters the photo under the file's absolute path, replacing an earlier entry of that path.
+    void mapImage(const QFileInfo &file, ETImage *photo);
+    // mapImage under the photo's current file.
+    void remap(ETImage *photo);
+    ETAbstractItem *itemWithId(int id) const;
+    static ETAbstractItem *itemForId(int id);
+    // The registered items still alive, in ascending order of id.
+    ETItemList allItems() const;
+
+public slots:
+    // Sets the usage counts of all registered photos, and of their originals, to 0; the
+    // editors count them again when they load or replace a document.
+    void clearImageRefCountInFotoBook();
+
+signals:
+    void newImageMapped(const QFileInfo &file, ETImage *photo);
+
+private:
+    ETItemRegistry() = default;
+
+    QMap<int, QPointer<ETAbstractItem>> m_items;
+    QMap<QString, QPointer<ETImage>> m_images;
+};

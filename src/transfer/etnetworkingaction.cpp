@@ -1,0 +1,163 @@
+#include "transfer/etnetworkingaction.h"
+
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etorderxmlbuilder.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int ActionNoServer = 5000;
+
+QString actionChildText(const QDomElement &content, const QString &name)
+{
+    return content.firstChildElement(name).text();
+}
+
+} // namespace
+
+ETNetworkingAction::ETNetworkingAction(int keyAccount, const QString &requestName, const QString &requestDocument,
+                                       const QString &label)
+    : m_requestName(requestName)
+    , m_requestDocument(requestDocument)
+    , m_label(label)
+    , m_keyAccount(keyAccount == 0 ? ETKeyAccountManager::instance()->defaultKeyAccount() : keyAccount)
+{
+}
+
+ETNetworkingAction::~ETNetworkingAction() = default;
+
+ETNetworkingAnswer ETNetworkingAction::send()
+{
+    const QString placeholder = QStringLiteral("<ocsid></ocsid>");
+    if (m_requestDocument.contains(placeholder)) {
+        const QString session = ETKeyAccountManager::instance()->sessionId(m_keyAccount);
+        m_requestDocument.replace(placeholder, QStringLiteral("<ocsid>%1</ocsid>").arg(session.toHtmlEscaped()));
+    }
+    return ETNetworking::instance()->sendRequest(m_requestName, m_requestDocument, QString());
+}
+
+void ETNetworkingAction::handleAnswer(ETNetworkingAnswer &)
+{
+}
+
+ETNetworkingAnswer ETNetworkingAction::execute()
+{
+    ETNetworkingAnswer answer = send();
+    if (!answer.hasError())
+        handleAnswer(answer);
+    return answer;
+}
+
+ETNetworkingActionListRequest::ETNetworkingActionListRequest(int keyAccount, const QString &requestName,
+                                                             const QString &requestDocument, const QString &fileName,
+                                                             const QString &label)
+    : ETNetworkingAction(keyAccount, requestName, requestDocument, label)
+    , m_fileName(fileName)
+{
+}
+
+void ETNetworkingActionListRequest::handleAnswer(ETNetworkingAnswer &answer)
+{
+    answer.saveListContent(m_fileName);
+}
+
+ETNetworkingActionSessionRequest::ETNetworkingActionSessionRequest(int keyAccount, const QString &requestDocument)
+    : ETNetworkingAction(keyAccount, QStringLiteral("session_request"), requestDocument,
+                         tr("Session initialisieren..."))
+{
+}
+
+ETNetworkingAnswer ETNetworkingActionSessionRequest::send()
+{
+    if (ETKeyAccountManager::instance()->hasSession(keyAccount()))
+        return ETNetworkingAnswer(0);
+    return ETNetworkingAction::send();
+}
+
+void ETNetworkingActionSessionRequest::handleAnswer(ETNetworkingAnswer &answer)
+{
+    const QDomElement content = answer.content();
+    const QString session = actionChildText(content, QStringLiteral("ocsid"));
+    if (session.isEmpty())
+        return;
+    ETKeyAccountManager::instance()->setSession(
+        keyAccount(), session,
+        QDateTime::fromString(actionChildText(content, QStringLiteral("valid_until")), Qt::ISODate));
+}
+
+ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int keyAccount, bool normal)
+    : ETNetworkingAction(keyAccount, QStringLiteral("endsession_request"),
+                         ETOrderXMLBuilder().endSessionRequest(normal ? QStringLiteral("normal")
+                                                                      : QStringLiteral("abort")),
+                         QString())
+{
+}
+
+void ETNetworkingActionEndSessionRequest::handleAnswer(ETNetworkingAnswer &)
+{
+    ETKeyAccountManager::instance()->clearSessionId(keyAccount());
+}
+
+ETNetworkingActionLoadBalancing::ETNetworkingActionLoadBalancing(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("nothing"), QStringLiteral("nothing"),
+                         tr("Kontaktiere Loadbalancing Server..."))
+{
+}
+
+ETNetworkingAnswer ETNetworkingActionLoadBalancing::send()
+{
+    ETNetworking *client = ETNetworking::instance();
+    const QString document = ETOrderXMLBuilder().zaro2Request(ETNetworking::protocolVersion());
+    for (int index = 0;; ++index) {
+        const QString url = client->serverChoice(index);
+        if (url.isEmpty()) {
+            qWarning("server list exhausted.");
+            return ETNetworkingAnswer(ActionNoServer);
+        }
+        // The probe goes to the server with the scheme its entry names.
+        ETNetworkingAnswer answer = client->sendRequest(QStringLiteral("zaro2_request"), document, url);
+        // Neither proxy nor host can be resolved: the next server will not fare better.
+        if (answer.errorCode() == 3005 || answer.errorCode() == 3006)
+            return answer;
+        if (!answer.hasError())
+            return answer;
+    }
+}
+
+void ETNetworkingActionLoadBalancing::handleAnswer(ETNetworkingAnswer &answer)
+{
+    const QDomElement content = answer.content();
+    const QString url = actionChildText(content, QStringLiteral("url")).trimmed();
+    const QString dtd = actionChildText(content, QStringLiteral("dtd_url")).trimmed();
+    // The controller receives logins and orders: an answer may point only at https.
+    if (!url.startsWith(QLatin1String("https://"))) {
+        qWarning().noquote() << QStringLiteral("Refused controller address %1 from the server probe").arg(url);
+        answer.raiseError(ActionNoServer);
+        return;
+    }
+    answer.saveContentChild(QStringLiteral("zaro_servers.xml"), QStringLiteral("zaro_servers"));
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->setServerUrl(url);
+    network->setServerDtd(dtd);
+}
+
+ETNetworkingActionNoLoadBalancing::ETNetworkingActionNoLoadBalancing(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("nothing"), QStringLiteral("nothing"),
+                         tr("Automatische Serverwahl..."))
+{
+}
+
+ETNetworkingAnswer ETNetworkingActionNoLoadBalancing::send()
+{
+    const QString server = ETApplicationConfig::instance()->server();
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    network->setServerUrl(ETNetworking::controllerUrl(server));
+    network->setServerDtd(ETNetworking::dtdUrl(server));
+    QDomDocument document;
+    document.appendChild(document.createElement(QStringLiteral("dummy")));
+    return ETNetworkingAnswer(document);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// Photos for the tests of the photo item, the item registry, the image cache and the image
+// lists: picture files written into a temporary folder, and a fresh start of the
+// singletons that keep photos (the registry, the cache with its loader thread, the pool's
+// id counter), so that ids and pool names of one test never meet another's.
+
+#include "jpegfixtures.h"
+
+#include "core/etconfiggeneral.h"
+#include "items/etimagecache.h"
+#include "items/etimagediskhandlingpool.h"
+#include "items/etitemregistry.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace PhotoFixture {
+
+inline void restart()
+{
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+    ETImageDiskHandlingPool::resetForTests();
+    ETConfigGeneral::instance()->useExifOrientation = true;
+}
+
+// A picture of one colour with a black square in its top-left corner, so that a turn shows.
+inline QImage markedPicture(const QSize &size, const QColor &colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    const int mark = qMax(1, qMin(size.width(), size.height()) / 4);
+    for (int y = 0; y < mark; ++y) {
+        for (int x = 0; x < mark; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    return picture;
+}
+
+// Writes the picture in the format of the name's suffix; the absolute path, empty on failure.
+inline QString writePicture(const QTemporaryDir &folder, const QString &name, const QImage &picture)
+{
+    const QString path = folder.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return picture.save(path) ? path : QString();
+}
+
+inline QString writeBytes(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// A JPEG of the picture with a camera's EXIF data (stating 4000 by 3000 pixels) that gives
+// the orientation, with or without a capture time.
+inline QByteArray cameraJpeg(const QImage &picture, int orientation,
+                             JpegFixture::Encoding encoding = JpegFixture::Encoding::Baseline, bool captureTime = true)
+{
+    JpegFixture::ExifOptions options;
+    options.orientation = orientation;
+    if (!captureTime)
+        options.dateTime.clear();
+    const QByteArray exif = JpegFixture::exifPayload(JpegFixture::standardTiff(options));
+    return JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(picture, encoding), JpegFixture::segment(0xE1, exif));
+}
+
+} // namespace PhotoFixture

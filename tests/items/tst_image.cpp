@@ -1,0 +1,271 @@
+#include "configtesthelpers.h"
+#include "jpegfixtures.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "photofixture.h"
+
+#include "catalog/etproduct.h"
+#include "core/etrundirectory.h"
+#include "items/etimage.h"
+#include "items/etimagedata.h"
+#include "items/etitemregistry.h"
+#include "items/etmetadataentry.h"
+
+#include <QDomDocument>
+#include <QSignalSpy>
+
+class TestImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void poolNamesAndOrderLines();
+    void orderXmlNamesTheCurrentFile();
+    void orientation_data();
+    void orientation();
+    void resolutionForAProduct_data();
+    void resolutionForAProduct();
+    void captureTime();
+    void usageCountsFollowTheOriginals();
+    void linksToItselfEndTheWalk();
+    void createFromQImageKeepsNothingButThePoolCopy();
+    void loadForPrint();
+    void smallImageIsSquare();
+
+private:
+    QString png(const QString &name, QSize size = QSize(8, 6));
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestImage::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestImage::cleanupTestCase()
+{
+    PhotoFixture::restart();
+}
+
+QString TestImage::png(const QString &name, QSize size)
+{
+    return PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture(size, Qt::darkGreen));
+}
+
+void TestImage::poolNamesAndOrderLines()
+{
+    // A name with a line feed must not start a line of its own in the order text.
+    ETImage photo{QFileInfo(png(QStringLiteral("Ur\nlaub.PNG")))};
+    QCOMPARE(photo.id(), 1);
+    QCOMPARE(photo.suffix(), QStringLiteral("png"));
+    QCOMPARE(QFileInfo(photo.imageData()->poolFileName()).fileName(), QStringLiteral("00000001.png"));
+    QCOMPARE(photo.orderTextLines(),
+             QStringList({QStringLiteral("FILE=00000001.jpg"), QStringLiteral("ORGFILE=Urlaub.PNG")}));
+    QCOMPARE(photo.fileLine(1), QStringLiteral("FILE=00000001.jpg"));
+    QCOMPARE(photo.fileLine(3), QStringLiteral("FILE3=00000001.jpg"));
+    QCOMPARE(photo.orderHtmlLines(), QStringList({QStringLiteral("<a href=\"00000001.jpg\">"),
+                                                  QStringLiteral("<img src=\"00000001.jpg\" width=\"80\">"),
+                                                  QStringLiteral("</a>")}));
+    ETImage second{QFileInfo(png(QStringLiteral("b.png")))};
+    QCOMPARE(second.fileLine(0), QStringLiteral("FILE=00000002.jpg"));
+}
+
+void TestImage::orderXmlNamesTheCurrentFile()
+{
+    ETImage photo{QFileInfo(png(QStringLiteral("order.png")))};
+    QVERIFY(photo.copyToPool(false));
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    photo.writeOrderXml(document, root, 3, nullptr, 7);
+    const QDomElement position = root.firstChildElement(QStringLiteral("orderposition"));
+    QCOMPARE(position.attribute(QStringLiteral("quantity")), QStringLiteral("3"));
+    QCOMPARE(position.attribute(QStringLiteral("pos")), QStringLiteral("7"));
+    const QDomElement part =
+        position.firstChildElement(QStringLiteral("parts")).firstChildElement(QStringLiteral("part"));
+    QCOMPARE(part.attribute(QStringLiteral("order_part_id")), QStringLiteral("0"));
+    QCOMPARE(part.attribute(QStringLiteral("filename")), photo.imageData()->poolFileName());
+    QCOMPARE(part.attribute(QStringLiteral("filesize")),
+             QString::number(QFileInfo(photo.imageData()->poolFileName()).size()));
+    QCOMPARE(part.attribute(QStringLiteral("text")), QStringLiteral("order.png"));
+    QCOMPARE(part.attribute(QStringLiteral("type")), QStringLiteral("file"));
+}
+
+void TestImage::orientation_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<double>("aspectRatio");
+    QTest::newRow("square") << QSize(30, 30) << 4 << 1.0;
+    QTest::newRow("landscape") << QSize(40, 30) << 2 << 4.0 / 3;
+    QTest::newRow("portrait") << QSize(30, 40) << 1 << 0.75;
+}
+
+void TestImage::orientation()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, orientation);
+    QFETCH(double, aspectRatio);
+    // The size of a picture without EXIF data is read from its pixels.
+    ETImage photo{QFileInfo(png(QStringLiteral("o.png"), size))};
+    QCOMPARE(photo.imageSize(), size);
+    QCOMPARE(photo.orientation(), orientation);
+    QCOMPARE(photo.aspectRatio(), aspectRatio);
+}
+
+void TestImage::resolutionForAProduct_data()
+{
+    QTest::addColumn<QSize>("printSize");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("enough pixels") << QSize(1500, 1500) << 4.0 / 3 << 4;
+    QTest::newRow("half") << QSize(6000, 4000) << 0.5 << 2;
+    QTest::newRow("a little more than half") << QSize(5000, 3000) << 0.6 << 3;
+    QTest::newRow("an eighth") << QSize(24000, 16000) << 0.125 << 0;
+    QTest::newRow("no print size") << QSize(0, 0) << 0.0 << 0;
+}
+
+void TestImage::resolutionForAProduct()
+{
+    QFETCH(QSize, printSize);
+    QFETCH(double, ratio);
+    QFETCH(int, quality);
+    ETImage photo{QFileInfo(png(QStringLiteral("r.png")))};
+    photo.imageData()->metaDataEntry()->setSize(QSize(3000, 2000));
+    QCOMPARE(photo.scaleRatio(QSize(1500, 1500)), 4.0 / 3);
+    const QDomElement element = LumoTest::parseElement(
+        QStringLiteral("<product format_id=\"11\" visible_name=\"Abzug\"><size left=\"0\" top=\"0\" width=\"%1\" "
+                       "height=\"%2\"/></product>")
+            .arg(printSize.width())
+            .arg(printSize.height()));
+    ETProduct print(1, element);
+    QVERIFY(photo.acceptsProduct(&print));
+    QCOMPARE(photo.resolutionRatio(&print), ratio);
+    QCOMPARE(photo.quality(&print), quality);
+    QVERIFY(!photo.acceptsProduct(nullptr));
+    QCOMPARE(photo.resolutionRatio(nullptr), 0.0);
+}
+
+void TestImage::captureTime()
+{
+    // The EXIF time and the frame's size, read from the header without decoding.
+    const QString jpeg = PhotoFixture::writeBytes(*m_dir, QStringLiteral("camera.jpg"), JpegFixture::standardJpeg());
+    ETImage camera{QFileInfo(jpeg)};
+    QCOMPARE(camera.dateTime(), QDateTime(QDate(2006, 7, 14), QTime(18, 30, 5)));
+    QCOMPARE(camera.imageSize(), QSize(48, 32));
+
+    // Without EXIF: the earlier of creation and modification.
+    const QString plain = png(QStringLiteral("plain.png"));
+    const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    ETImage photo{QFileInfo(plain)};
+    QCOMPARE(photo.dateTime(), modified);
+    const QDateTime chosen(QDate(2020, 1, 1), QTime(12, 0));
+    photo.setCaptureTime(chosen);
+    QCOMPARE(photo.dateTime(), chosen);
+    // The facts belong to the file: another photo of it knows them.
+    ETImage again{QFileInfo(plain)};
+    QCOMPARE(again.dateTime(), chosen);
+}
+
+void TestImage::usageCountsFollowTheOriginals()
+{
+    ETImage original{QFileInfo(png(QStringLiteral("original.png")))};
+    ETImage derived{QFileInfo(png(QStringLiteral("derived.png")))};
+    ETImage twice{QFileInfo(png(QStringLiteral("twice.png")))};
+    derived.setOriginalImage(&original);
+    twice.setOriginalImage(&derived);
+    QCOMPARE(twice.originalImage(), &original);
+    QCOMPARE(original.originalImage(), &original);
+    QSignalSpy changed(&original, &ETOrderableItem::changed);
+    twice.addUsage(1);
+    derived.addUsage(2);
+    QCOMPARE(twice.usageCount(), 1);
+    QCOMPARE(derived.usageCount(), 3);
+    QCOMPARE(original.usageCount(), 3);
+    QCOMPARE(changed.count(), 2);
+    derived.addUsage(-2);
+    QCOMPARE(original.usageCount(), 1);
+    twice.resetUsage();
+    QCOMPARE(twice.usageCount(), 0);
+    QCOMPARE(derived.usageCount(), 0);
+    QCOMPARE(original.usageCount(), 0);
+}
+
+void TestImage::linksToItselfEndTheWalk()
+{
+    ETImage a{QFileInfo(png(QStringLiteral("a.png")))};
+    a.setOriginalImage(&a);
+    QCOMPARE(a.originalImage(), &a);
+    a.addUsage(1);
+    QCOMPARE(a.usageCount(), 1);
+
+    // A circle of links, as a project file naming each picture the other's master gives.
+    ETImage b{QFileInfo(png(QStringLiteral("b.png")))};
+    ETImage c{QFileInfo(png(QStringLiteral("c.png")))};
+    b.setOriginalImage(&c);
+    c.setOriginalImage(&b);
+    QVERIFY(b.originalImage() == &c || b.originalImage() == &b);
+    b.addUsage(2);
+    QCOMPARE(b.usageCount(), 2);
+    QCOMPARE(c.usageCount(), 2);
+    c.resetUsage();
+    QCOMPARE(b.usageCount(), 0);
+    QCOMPARE(c.usageCount(), 0);
+}
+
+void TestImage::createFromQImageKeepsNothingButThePoolCopy()
+{
+    ETImage original{QFileInfo(png(QStringLiteral("source.png")))};
+    const QImage picture = PhotoFixture::markedPicture({64, 48}, QColor(200, 120, 40));
+    std::unique_ptr<ETImage> photo(ETImage::createFromQImage(picture, &original));
+    QVERIFY(photo);
+    QCOMPARE(photo->originalImage(), &original);
+    QVERIFY(photo->isCopied());
+    QCOMPARE(photo->fileInfo().absoluteFilePath(), photo->imageData()->poolFileName());
+    QVERIFY(photo->fileInfo().absoluteFilePath().startsWith(ETRunDirectory::path() + QLatin1Char('/')));
+    QVERIFY(!ETItemRegistry::instance()->itemWithId(photo->id()));
+    // The file it was saved to first is gone.
+    QCOMPARE(QDir(ETRunDirectory::path()).entryList({QStringLiteral("picture-*")}, QDir::AllEntries | QDir::System),
+             QStringList());
+    const QImage read = photo->fullImage();
+    QCOMPARE(read.size(), picture.size());
+    QVERIFY(qAbs(qRed(read.pixel(40, 30)) - 200) < 8);
+    QVERIFY(!ETImage::createFromQImage(QImage(), &original));
+}
+
+void TestImage::loadForPrint()
+{
+    ETImage photo{QFileInfo(png(QStringLiteral("print.png"), QSize(40, 30)))};
+    int reduction = 0;
+    QCOMPARE(photo.loadForPrint(&reduction).size(), QSize(40, 30));
+    QCOMPARE(reduction, 1);
+    // Nothing of the print load is kept.
+    QVERIFY(!ETImageCache::instance()->contains(&photo, ETImageCacheFullRes));
+
+    ETImage broken{QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.png"), "no picture"))};
+    CapturedWarnings warnings;
+    QVERIFY(broken.loadForPrint(&reduction).isNull());
+    QCOMPARE(reduction, 32);
+}
+
+void TestImage::smallImageIsSquare()
+{
+    ETImage photo{QFileInfo(png(QStringLiteral("small.png"), QSize(90, 60)))};
+    const QImage small = photo.smallImage(16);
+    QCOMPARE(small.size(), QSize(16, 16));
+    QCOMPARE(photo.smallImage(16).cacheKey(), small.cacheKey());
+    QCOMPARE(photo.smallImage(8).size(), QSize(8, 8));
+}
+
+LUMO_TEST(TestImage)
+#include "tst_image.moc"

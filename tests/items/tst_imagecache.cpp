@@ -1,0 +1,413 @@
+#include "configtesthelpers.h"
+#include "jpegfixtures.h"
+#include "lumotest.h"
+#include "photofixture.h"
+
+#include "core/etplatformindependent.h"
+#include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
+#include "items/etimagemetadata.h"
+#include "items/etitemregistry.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+namespace {
+
+// Every pixel grey: red, green and blue equal.
+bool imageCacheTestIsGrey(const QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))
+                return false;
+        }
+    }
+    return true;
+}
+
+int imageCacheTestQueuedJobs()
+{
+    int count = 0;
+    for (int priority = 1; priority <= 4; ++priority)
+        count += int(ETImageCacheThread::instance()->queuedJobs(priority).size());
+    return count;
+}
+
+} // namespace
+
+class TestImageCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void budgetIsSplitIntoThirds_data();
+    void budgetIsSplitIntoThirds();
+    void sizeClassOfARequest_data();
+    void sizeClassOfARequest();
+    void costIsCappedBelowTheMaximum();
+    void oversizedPictureEvictsTheRest();
+    void lowerMaximumEvictsAtOnce();
+    void effectsAreSeparateEntries();
+    void thumbnailIsScaledDownFromMidRes();
+    void fullResolutionIsNeverScaledToAThumbnail();
+    void queuedRequestAnswersWithPlaceholderUntilLoaded();
+    void listIconFollowsTheThumbnail();
+    void synchronousRequestReturnsThePicture();
+    void synchronousRequestFromAWorker();
+    void uncachedRequestLeavesTheCacheAlone();
+    void brokenFileEndsBrokenAndUnorderable();
+    void folderOfPicturesThroughTheLoaderThread();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestImageCache::initTestCase()
+{
+    // The placeholder is a shipped picture.
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+}
+
+void TestImageCache::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestImageCache::cleanupTestCase()
+{
+    PhotoFixture::restart();
+    ETPlatformIndependent::resetForTests();
+}
+
+void TestImageCache::budgetIsSplitIntoThirds_data()
+{
+    QTest::addColumn<int>("megabytes");
+    QTest::addColumn<int>("classMaximum");
+    QTest::newRow("128 MB") << 128 << 43690;
+    QTest::newRow("256 MB") << 256 << 87381;
+    QTest::newRow("1 MB") << 1 << 341;
+}
+
+void TestImageCache::budgetIsSplitIntoThirds()
+{
+    QFETCH(int, megabytes);
+    QFETCH(int, classMaximum);
+    ETImageCache *cache = ETImageCache::instance();
+    cache->setBudget(megabytes * 1024);
+    for (int sizeClass : {1, 2, 4})
+        QCOMPARE(cache->maxCost(sizeClass), classMaximum);
+    QCOMPARE(cache->maxCost(3), 0);
+    QCOMPARE(cache->totalCost(), 0);
+}
+
+void TestImageCache::sizeClassOfARequest_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("sizeClass");
+    QTest::newRow("199 by 199") << QSize(199, 199) << 1;
+    QTest::newRow("70 by 70") << QSize(70, 70) << 1;
+    QTest::newRow("200 by 150") << QSize(200, 150) << 2;
+    QTest::newRow("150 by 200") << QSize(150, 200) << 2;
+    QTest::newRow("999 by 999") << QSize(999, 999) << 2;
+    QTest::newRow("1000 by 10") << QSize(1000, 10) << 4;
+    QTest::newRow("10 by 1000") << QSize(10, 1000) << 4;
+}
+
+void TestImageCache::sizeClassOfARequest()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, sizeClass);
+    QCOMPARE(int(ETImageCache::sizeClassFor(size)), sizeClass);
+}
+
+void TestImageCache::costIsCappedBelowTheMaximum()
+{
+    QCOMPARE(ETImageCache::cost(QImage(64, 64, QImage::Format_RGB32), 1000), 16);
+    // Rounded up to whole KB.
+    QCOMPARE(ETImageCache::cost(QImage(65, 64, QImage::Format_RGB32), 1000), 17);
+    QCOMPARE(ETImageCache::cost(QImage(1, 1, QImage::Format_RGB32), 1000), 1);
+    QCOMPARE(ETImageCache::cost(QImage(1024, 1024, QImage::Format_RGB32), 1000), 999);
+}
+
+void TestImageCache::oversizedPictureEvictsTheRest()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    cache->setMaxCost(ETImageCacheThumbnail, 100);
+    QList<std::shared_ptr<ETImage>> photos;
+    for (int i = 0; i < 4; ++i)
+        photos.append(std::make_shared<ETImage>(QFileInfo(QStringLiteral("/nowhere/p%1.jpg").arg(i))));
+    for (int i = 0; i < 3; ++i)
+        cache->imageLoaded(photos.at(i).get(), QImage(64, 64, QImage::Format_RGB32), ETImageCacheThumbnail, 0);
+    QCOMPARE(cache->totalCost(), 48);
+    QSignalSpy arrived(photos.at(3).get(), &ETImage::imageDataChanged);
+    cache->imageLoaded(photos.at(3).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheThumbnail, 0);
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(cache->totalCost(), 99);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!cache->contains(photos.at(i).get(), ETImageCacheThumbnail));
+    QVERIFY(cache->contains(photos.at(3).get(), ETImageCacheThumbnail));
+    // Other classes are not touched by the thumbnails' maximum.
+    cache->imageLoaded(photos.at(0).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    QCOMPARE(cache->totalCost(), 99 + 256);
+}
+
+void TestImageCache::lowerMaximumEvictsAtOnce()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage a{QFileInfo(QStringLiteral("/nowhere/a.jpg"))};
+    ETImage b{QFileInfo(QStringLiteral("/nowhere/b.jpg"))};
+    cache->imageLoaded(&a, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    cache->imageLoaded(&b, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    // Looking a picture up makes it the most recently used one.
+    QVERIFY(!cache->getImage(&a, ETImageCacheMidRes, 1).isNull());
+    cache->setMaxCost(ETImageCacheMidRes, 20);
+    QVERIFY(cache->contains(&a, ETImageCacheMidRes));
+    QVERIFY(!cache->contains(&b, ETImageCacheMidRes));
+    cache->clearAll();
+    QCOMPARE(cache->totalCost(), 0);
+    // A class without room stores nothing.
+    cache->setMaxCost(ETImageCacheMidRes, 0);
+    cache->imageLoaded(&a, QImage(4, 4, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    QVERIFY(!cache->contains(&a, ETImageCacheMidRes));
+}
+
+void TestImageCache::effectsAreSeparateEntries()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(QStringLiteral("/nowhere/fx.jpg"))};
+    QImage colour(10, 10, QImage::Format_RGB32);
+    colour.fill(Qt::red);
+    QImage grey(10, 10, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    cache->imageLoaded(&photo, colour, ETImageCacheThumbnail, 0);
+    cache->imageLoaded(&photo, grey, ETImageCacheThumbnail, 1);
+    QCOMPARE(ETImageCache::cacheKey(&photo, 1), QStringLiteral("/nowhere/fx.jpg:imageFX=1"));
+    QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 2, nullptr, 0), colour);
+    QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 2, nullptr, 1), grey);
+}
+
+void TestImageCache::thumbnailIsScaledDownFromMidRes()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("mid.png"),
+                                                       PhotoFixture::markedPicture({600, 450}, Qt::blue)))};
+    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0);
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    const QImage thumbnail = cache->getImage(&photo, ETImageCacheThumbnail, 2);
+    QCOMPARE(thumbnail.size(), QSize(120, 90));
+    QVERIFY(cache->contains(&photo, ETImageCacheThumbnail));
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(arrived.at(0).at(1).value<ETImageCacheSizeDescription>(), ETImageCacheThumbnail);
+    QCOMPARE(imageCacheTestQueuedJobs(), 0);
+
+    // Mid resolution from the full picture, the same way.
+    ETImage full{QFileInfo(QStringLiteral("/nowhere/full.jpg"))};
+    cache->imageLoaded(&full, QImage(1600, 1200, QImage::Format_RGB32), ETImageCacheFullRes, 0);
+    QCOMPARE(cache->getImage(&full, ETImageCacheMidRes, 1).size(), QSize(500, 375));
+    QCOMPARE(cache->getScaledImage(&full, QSize(250, 250), Qt::FastTransformation, Qt::KeepAspectRatio, 1).size(),
+             QSize(500, 375).scaled(250, 250, Qt::KeepAspectRatio));
+}
+
+void TestImageCache::fullResolutionIsNeverScaledToAThumbnail()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("full.png"),
+                                                       PhotoFixture::markedPicture({800, 600}, Qt::red)))};
+    const QImage full = PhotoFixture::markedPicture({800, 600}, Qt::red);
+    cache->imageLoaded(&photo, full, ETImageCacheFullRes, 0);
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    // Meanwhile the full picture itself, unscaled; the thumbnail is loaded from the file.
+    QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 1).size(), QSize(800, 600));
+    QVERIFY(arrived.wait());
+    QCOMPARE(arrived.at(0).at(1).value<ETImageCacheSizeDescription>(), ETImageCacheThumbnail);
+    QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 1).size(), QSize(120, 90));
+}
+
+void TestImageCache::queuedRequestAnswersWithPlaceholderUntilLoaded()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    const QImage placeholder = ETImageCache::placeholder();
+    QVERIFY(!placeholder.isNull());
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("queued.png"),
+                                                       PhotoFixture::markedPicture({300, 200}, Qt::green)))};
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    for (int mode : {1, 2, 3}) {
+        const QImage answer = cache->getImage(&photo, ETImageCacheMidRes, mode);
+        if (arrived.isEmpty())
+            QCOMPARE(answer, placeholder);
+    }
+    QTRY_VERIFY(cache->contains(&photo, ETImageCacheMidRes));
+    QVERIFY(!arrived.isEmpty());
+    // Fitted into 500 by 500, smaller pictures too.
+    QCOMPARE(cache->getImage(&photo, ETImageCacheMidRes, 2).size(), QSize(500, 333));
+    // Scaled requests scale whatever they get, the placeholder too.
+    ETImage other{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("other.png"),
+                                                       PhotoFixture::markedPicture({30, 20}, Qt::green)))};
+    QSignalSpy otherArrived(&other, &ETImage::imageDataChanged);
+    const QImage scaled =
+        other.scaledImageEx(QSize(40, 40), Qt::FastTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    if (otherArrived.isEmpty())
+        QCOMPARE(scaled.size(), placeholder.size().scaled(40, 40, Qt::KeepAspectRatio));
+    QVERIFY(otherArrived.count() == 1 || otherArrived.wait());
+}
+
+void TestImageCache::listIconFollowsTheThumbnail()
+{
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("square.png"),
+                                                       PhotoFixture::markedPicture({40, 40}, Qt::blue)))};
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    // Meanwhile the placeholder's shape, then the picture's.
+    const QImage early = photo.scaledIcon();
+    QCOMPARE(early.size(), ETImageCache::placeholder().size().scaled(70, 70, Qt::KeepAspectRatio));
+    QVERIFY(arrived.wait());
+    QCOMPARE(photo.icon().size(), QSize(120, 120));
+    QCOMPARE(photo.scaledIcon().size(), QSize(70, 70));
+}
+
+void TestImageCache::synchronousRequestReturnsThePicture()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    const QString file = PhotoFixture::writeBytes(
+        *m_dir, QStringLiteral("sync.jpg"),
+        PhotoFixture::cameraJpeg(PhotoFixture::markedPicture({40, 30}, Qt::red), 6));
+    ETImage photo{QFileInfo(file)};
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    ETImageMetaData metadata;
+    // EXIF orientation 6: the 40 by 30 pixels are shown upright as 30 by 40.
+    const QImage full = cache->getImage(&photo, ETImageCacheFullRes, 4, &metadata);
+    QCOMPARE(full.size(), QSize(30, 40));
+    QVERIFY(metadata.isValid());
+    QCOMPARE(metadata.orientation(), 6);
+    QVERIFY(qRed(full.pixel(full.width() - 2, 1)) < 40);
+    // Stored at once: the request ran on the cache's own thread.
+    QVERIFY(cache->contains(&photo, ETImageCacheFullRes));
+    QCOMPARE(arrived.count(), 1);
+
+    // With effects, the decoded picture carries them and is stored under its own key.
+    const QImage grey = cache->getImage(&photo, ETImageCacheFullRes, 4, nullptr, 1);
+    QCOMPARE(grey.size(), QSize(30, 40));
+    QVERIFY(imageCacheTestIsGrey(grey));
+    QVERIFY(cache->contains(&photo, ETImageCacheFullRes, 1));
+    QCOMPARE(photo.fullImage(), full);
+}
+
+void TestImageCache::synchronousRequestFromAWorker()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("worker.png"),
+                                                       PhotoFixture::markedPicture({64, 48}, Qt::magenta)))};
+    QImage fromWorker;
+    std::unique_ptr<QThread> worker(QThread::create([&] { fromWorker = photo.fullImage(); }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    // The worker had its picture at once; the cache stores it on its own thread.
+    QCOMPARE(fromWorker.size(), QSize(64, 48));
+    QTRY_VERIFY(cache->contains(&photo, ETImageCacheFullRes));
+}
+
+void TestImageCache::uncachedRequestLeavesTheCacheAlone()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("uncached.png"),
+                                                       PhotoFixture::markedPicture({700, 500}, Qt::red)))};
+    QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
+    const QImage mid = cache->getImage(&photo, ETImageCacheMidRes, 5, nullptr, 1);
+    QCOMPARE(mid.size(), QSize(500, 357));
+    QVERIFY(!imageCacheTestIsGrey(mid));
+    QCOMPARE(photo.loadForPrint(nullptr).size(), QSize(700, 500));
+    for (int sizeClass : {1, 2, 4})
+        QVERIFY(!cache->contains(&photo, sizeClass, 0) && !cache->contains(&photo, sizeClass, 1));
+    QCOMPARE(cache->totalCost(), 0);
+    QCOMPARE(arrived.count(), 0);
+    QCOMPARE(imageCacheTestQueuedJobs(), 0);
+}
+
+void TestImageCache::brokenFileEndsBrokenAndUnorderable()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage *photo = ETItemRegistry::imageForFile(
+        QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.jpg"), QByteArray(2000, 'x'))));
+    QVERIFY(photo);
+    QVERIFY(photo->isValid());
+    CapturedWarnings warnings;
+    QSignalSpy arrived(photo, &ETImage::imageDataChanged);
+    QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
+    QTRY_VERIFY(photo->isBroken());
+    QVERIFY(!photo->isValid());
+    QCOMPARE(arrived.count(), 1);
+    QVERIFY(!cache->contains(photo, ETImageCacheThumbnail));
+    QCOMPARE(photo->icon(), ETAbstractItem::brokenImageIcon());
+    // Not decoded again for every repaint.
+    photo->thumbnail(3);
+    QCOMPARE(imageCacheTestQueuedJobs(), 0);
+    // A synchronous request says "nothing", never "not ready".
+    QVERIFY(photo->fullImage().isNull());
+    QVERIFY(photo->scaledImage(QSize(50, 50)).isNull());
+    QCOMPARE(cache->totalCost(), 0);
+    QVERIFY(warnings.messages().contains(
+        QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)")
+            .arg(ETImageCache::cacheKey(photo, 0))));
+}
+
+void TestImageCache::folderOfPicturesThroughTheLoaderThread()
+{
+    // Formats and shapes a folder may hold; the camera's JPEGs say they were taken turned by
+    // a quarter, and the progressive one is read by other loaders than the baseline one.
+    QImage transparent(200, 150, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    const QImage landscape = PhotoFixture::markedPicture({400, 300}, Qt::white);
+    const QList<std::pair<QString, QSize>> files = {
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("wide.png"),
+                                    PhotoFixture::markedPicture({400, 100}, Qt::red)),
+         QSize(120, 30)},
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("tall.bmp"),
+                                    PhotoFixture::markedPicture({60, 240}, Qt::blue)),
+         QSize(30, 120)},
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("small.jpg"),
+                                    PhotoFixture::markedPicture({40, 40}, Qt::green)),
+         QSize(120, 120)},
+        {PhotoFixture::writePicture(*m_dir, QStringLiteral("alpha.png"), transparent), QSize(120, 90)},
+        {PhotoFixture::writeBytes(*m_dir, QStringLiteral("camera.jpg"), PhotoFixture::cameraJpeg(landscape, 6)),
+         QSize(90, 120)},
+        {PhotoFixture::writeBytes(*m_dir, QStringLiteral("progressive.jpg"),
+                                  PhotoFixture::cameraJpeg(landscape, 6, JpegFixture::Encoding::Progressive)),
+         QSize(90, 120)},
+        {PhotoFixture::writeBytes(*m_dir, QStringLiteral("undated.jpg"),
+                                  PhotoFixture::cameraJpeg(landscape, 6, JpegFixture::Encoding::Progressive, false)),
+         QSize(90, 120)},
+    };
+    QList<ETImage *> photos;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (const auto &[file, size] : files) {
+        QVERIFY(!file.isEmpty());
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+        photos.append(photo);
+        spies.append(std::make_shared<QSignalSpy>(photo, &ETImage::imageDataChanged));
+        photo->thumbnail(2);
+    }
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        QTRY_COMPARE(spies.at(i)->count(), 1);
+        const QImage thumbnail = photos.at(i)->thumbnail(2);
+        QCOMPARE(thumbnail.size(), files.at(i).second);
+        QVERIFY(!thumbnail.hasAlphaChannel());
+        QVERIFY(!photos.at(i)->isBroken());
+    }
+    // The turned pictures' dark corner moved from top-left to top-right.
+    for (qsizetype i : {4, 5, 6}) {
+        const QImage camera = photos.at(i)->thumbnail(2);
+        QVERIFY(qRed(camera.pixel(camera.width() - 3, 2)) < 60);
+        QVERIFY(qRed(camera.pixel(2, 2)) > 200);
+    }
+}
+
+LUMO_TEST(TestImageCache)
+#include "tst_imagecache.moc"

@@ -1,0 +1,321 @@
+#include "lumotest.h"
+#include "photofixture.h"
+
+#include "core/etquithandler.h"
+#include "core/etrundirectory.h"
+#include "core/etshutdown.h"
+#include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
+#include "items/etimagemetadata.h"
+#include "items/etitemregistry.h"
+
+#include <QSemaphore>
+
+namespace {
+
+// A loader that reads nothing: it notes which photo it was asked for and answers with a
+// small picture of that photo's colour; tests may hold it in its first read.
+class FakeCacheLoader
+{
+public:
+    ETImageCacheThread::Reader reader()
+    {
+        return [this](const ETImageCacheThreadJob &job, ETImageMetaData *) {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_read.append(QFileInfo(job.path).baseName() + QLatin1Char('/') + QString::number(job.sizeClass)
+                              + QLatin1Char('/') + QString::number(job.effects));
+            }
+            if (holdFirst) {
+                holdFirst = false;
+                entered.release();
+                proceed.acquire();
+            }
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            return picture;
+        };
+    }
+
+    QStringList read() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_read;
+    }
+
+    std::atomic_bool holdFirst{false};
+    QSemaphore entered;
+    QSemaphore proceed;
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_read;
+};
+
+QString cacheThreadTestJobName(const ETImageCacheThreadJob &job)
+{
+    return QFileInfo(job.path).baseName() + QLatin1Char('/') + QString::number(job.sizeClass) + QLatin1Char('/')
+           + QString::number(job.effects);
+}
+
+QStringList cacheThreadTestQueue(const ETImageCacheThread &thread, int priority)
+{
+    QStringList names;
+    for (const ETImageCacheThreadJob &job : thread.queuedJobs(priority))
+        names.append(cacheThreadTestJobName(job));
+    return names;
+}
+
+} // namespace
+
+class TestImageCacheThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void highestPriorityAndNewestFirst();
+    void aJobIsQueuedOnce_data();
+    void aJobIsQueuedOnce();
+    void removingJobs();
+    void loadNowTakesTheQueuedJob();
+    void jobOfADeletedPhotoIsDropped();
+    void stoppedWhileBusy();
+    void pictureArrivesThroughTheSignal();
+    void midResolutionOfJpegAndPng();
+    void shutDownStepsStopTheThread();
+
+private:
+    ETImage *photo(const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<std::shared_ptr<ETImage>> m_photos;
+};
+
+void TestImageCacheThread::init()
+{
+    m_photos.clear();
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestImageCacheThread::cleanupTestCase()
+{
+    m_photos.clear();
+    PhotoFixture::restart();
+}
+
+// A photo of a file that need not exist: the fake loader reads nothing.
+ETImage *TestImageCacheThread::photo(const QString &name)
+{
+    m_photos.append(std::make_shared<ETImage>(QFileInfo(m_dir->filePath(name + QStringLiteral(".png")))));
+    return m_photos.last().get();
+}
+
+void TestImageCacheThread::highestPriorityAndNewestFirst()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    const auto thumbnail = ETImageCacheThumbnail;
+    thread.addJob(photo(QStringLiteral("a")), thumbnail, 1, 0);
+    thread.addJob(photo(QStringLiteral("b")), thumbnail, 1, 0);
+    thread.addJob(photo(QStringLiteral("c")), thumbnail, 3, 0);
+    thread.addJob(photo(QStringLiteral("d")), ETImageCacheMidRes, 2, 0);
+    thread.addJob(photo(QStringLiteral("e")), thumbnail, 4, 0);
+    thread.addJob(photo(QStringLiteral("f")), thumbnail, 3, 0);
+    // Out of range: the nearer end.
+    thread.addJob(photo(QStringLiteral("g")), thumbnail, 9, 0);
+    thread.addJob(photo(QStringLiteral("h")), thumbnail, 0, 0);
+    thread.start();
+    QTRY_COMPARE(loader.read().size(), 8);
+    QCOMPARE(loader.read(), QStringList({"g/1/0", "e/1/0", "f/1/0", "c/1/0", "d/2/0", "h/1/0", "b/1/0", "a/1/0"}));
+}
+
+void TestImageCacheThread::aJobIsQueuedOnce_data()
+{
+    // Each step queues photo a (or b) for a class with a priority and effects.
+    QTest::addColumn<QList<QList<int>>>("steps"); // photo (0 a, 1 b), class, priority, effects
+    QTest::addColumn<QList<QStringList>>("queues"); // priorities 1 to 4
+    QTest::newRow("asked higher moves up")
+        << QList<QList<int>>{{0, 1, 1, 0}, {0, 1, 3, 0}} << QList<QStringList>{{}, {}, {"a/1/0"}, {}};
+    QTest::newRow("asked lower changes nothing")
+        << QList<QList<int>>{{0, 1, 1, 0}, {0, 1, 3, 0}, {0, 1, 2, 0}} << QList<QStringList>{{}, {}, {"a/1/0"}, {}};
+    QTest::newRow("asked again becomes newest")
+        << QList<QList<int>>{{0, 1, 2, 0}, {1, 1, 2, 0}, {0, 1, 2, 0}}
+        << QList<QStringList>{{}, {"b/1/0", "a/1/0"}, {}, {}};
+    QTest::newRow("effects make another job")
+        << QList<QList<int>>{{0, 1, 1, 0}, {0, 1, 1, 1}} << QList<QStringList>{{"a/1/0", "a/1/1"}, {}, {}, {}};
+    QTest::newRow("another class is another job")
+        << QList<QList<int>>{{0, 1, 1, 0}, {0, 2, 1, 0}, {0, 4, 4, 0}}
+        << QList<QStringList>{{"a/1/0", "a/2/0"}, {}, {}, {"a/4/0"}};
+}
+
+void TestImageCacheThread::aJobIsQueuedOnce()
+{
+    QFETCH(QList<QList<int>>, steps);
+    QFETCH(QList<QStringList>, queues);
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    ETImage *photos[] = {photo(QStringLiteral("a")), photo(QStringLiteral("b"))};
+    for (const QList<int> &step : steps)
+        thread.addJob(photos[step.at(0)], ETImageCacheSizeDescription(step.at(1)), step.at(2), step.at(3));
+    for (int priority = 1; priority <= 4; ++priority)
+        QCOMPARE(cacheThreadTestQueue(thread, priority), queues.at(priority - 1));
+}
+
+void TestImageCacheThread::removingJobs()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    ETImage *a = photo(QStringLiteral("a"));
+    ETImage *b = photo(QStringLiteral("b"));
+    thread.addJob(a, ETImageCacheThumbnail, 1, 0);
+    thread.addJob(a, ETImageCacheThumbnail, 1, 1);
+    thread.addJob(a, ETImageCacheFullRes, 2, 0);
+    thread.addJob(b, ETImageCacheFullRes, 3, 0);
+    thread.removeJob(a, ETImageCacheThumbnail, 1);
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"a/1/0"}));
+    thread.removeJobsOfClass(ETImageCacheFullRes);
+    QCOMPARE(cacheThreadTestQueue(thread, 2), QStringList());
+    QCOMPARE(cacheThreadTestQueue(thread, 3), QStringList());
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"a/1/0"}));
+    // Nothing queued for a null photo.
+    thread.addJob(nullptr, ETImageCacheThumbnail, 4, 0);
+    QCOMPARE(cacheThreadTestQueue(thread, 4), QStringList());
+
+    // The program's thread, through the free function the full-screen preview calls.
+    ETImageCacheThread *program = ETImageCacheThread::instance();
+    program->removeJobsOfClass(ETImageCacheFullRes);
+    cancelQueuedImageJobs(ETImageCacheFullRes);
+    for (int priority = 1; priority <= 4; ++priority) {
+        const QList<ETImageCacheThreadJob> jobs = program->queuedJobs(priority);
+        QVERIFY(std::none_of(jobs.cbegin(), jobs.cend(),
+                             [](const ETImageCacheThreadJob &job) { return job.sizeClass == ETImageCacheFullRes; }));
+    }
+}
+
+void TestImageCacheThread::loadNowTakesTheQueuedJob()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    ETImage *a = photo(QStringLiteral("a"));
+    thread.addJob(a, ETImageCacheMidRes, 2, 0);
+    thread.addJob(a, ETImageCacheMidRes, 2, 1);
+    ETImageMetaData metadata;
+    const QImage picture = thread.loadNow(a, ETImageCacheMidRes, &metadata);
+    QCOMPARE(picture.size(), QSize(4, 4));
+    QCOMPARE(loader.read(), QStringList({"a/2/0"}));
+    QCOMPARE(cacheThreadTestQueue(thread, 2), QStringList({"a/2/1"}));
+}
+
+void TestImageCacheThread::jobOfADeletedPhotoIsDropped()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    QList<QPointer<ETImage>> delivered;
+    // Delivered on this thread, as to the cache.
+    connect(&thread, &ETImageCacheThread::imageLoaded, this,
+            [&delivered](const QPointer<ETImage> &photo) { delivered.append(photo); });
+    auto *gone = new ETImage(QFileInfo(m_dir->filePath(QStringLiteral("gone.jpg"))));
+    thread.addJob(gone, ETImageCacheThumbnail, 2, 0);
+    ETImage *kept = photo(QStringLiteral("kept"));
+    thread.addJob(kept, ETImageCacheThumbnail, 1, 0);
+    delete gone;
+    QTest::ignoreMessage(QtWarningMsg, "ETImageCacheThread::doJob etImage war NULL");
+    thread.start();
+    QTRY_COMPARE(delivered.size(), 1);
+    QCOMPARE(delivered.first().data(), kept);
+    QCOMPARE(loader.read(), QStringList({"kept/1/0"}));
+}
+
+void TestImageCacheThread::stoppedWhileBusy()
+{
+    FakeCacheLoader loader;
+    loader.holdFirst = true;
+    ETImageCacheThread thread(loader.reader());
+    // The busy read ends once the thread is told to stop.
+    connect(&thread, &ETThread::threadCancelled, &thread, [&loader] { loader.proceed.release(); },
+            Qt::DirectConnection);
+    for (const char *name : {"a", "b", "c"})
+        thread.addJob(photo(QLatin1String(name)), ETImageCacheThumbnail, 1, 0);
+    thread.start();
+    loader.entered.acquire();
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    thread.shutDown();
+    QVERIFY(thread.isFinished());
+    QCOMPARE(loader.read(), QStringList({"c/1/0"}));
+    // Nothing is queued any more, and a second stop is harmless.
+    thread.addJob(photo(QStringLiteral("late")), ETImageCacheThumbnail, 4, 0);
+    QCOMPARE(cacheThreadTestQueue(thread, 4), QStringList());
+    thread.shutDown();
+    // The synchronous path still works in the calling thread.
+    QCOMPARE(thread.loadNow(photo(QStringLiteral("sync")), ETImageCacheThumbnail, nullptr).size(), QSize(4, 4));
+}
+
+void TestImageCacheThread::pictureArrivesThroughTheSignal()
+{
+    m_photos.append(std::make_shared<ETImage>(QFileInfo(m_dir->filePath(QStringLiteral("turned.jpg")))));
+    ETImage *a = m_photos.last().get();
+    QVERIFY(PhotoFixture::writeBytes(*m_dir, QStringLiteral("turned.jpg"),
+                                     PhotoFixture::cameraJpeg(PhotoFixture::markedPicture({40, 30}, Qt::yellow), 6))
+                .size());
+    ETImageCacheThread thread;
+    QVariantList arrived;
+    connect(&thread, &ETImageCacheThread::imageLoaded, this,
+            [&arrived](const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
+                       ETImageFXs effects) {
+                arrived = {QVariant::fromValue(photo.data()), picture, int(sizeClass), effects};
+            });
+    thread.addJob(a, ETImageCacheFullRes, 1, 1);
+    thread.start();
+    QTRY_VERIFY(!arrived.isEmpty());
+    QCOMPARE(arrived.at(0).value<ETImage *>(), a);
+    const QImage picture = arrived.at(1).value<QImage>();
+    // Turned upright and grey.
+    QCOMPARE(picture.size(), QSize(30, 40));
+    const QRgb pixel = picture.pixel(15, 30);
+    QVERIFY(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
+    QCOMPARE(arrived.at(2).toInt(), int(ETImageCacheFullRes));
+    QCOMPARE(arrived.at(3).toInt(), 1);
+}
+
+void TestImageCacheThread::midResolutionOfJpegAndPng()
+{
+    const QImage picture = PhotoFixture::markedPicture({1200, 900}, Qt::blue);
+    for (const QString &name : {QStringLiteral("mid.jpg"), QStringLiteral("mid.png")}) {
+        const QString file = PhotoFixture::writePicture(*m_dir, name, picture);
+        ETImage photo{QFileInfo(file)};
+        const ETImageCacheThreadJob job(&photo, ETImageCacheMidRes, 0);
+        ETImageMetaData metadata;
+        QCOMPARE(ETImageCacheThread::decode(job, &metadata).size(), QSize(500, 375));
+        // The loader reports the size it decoded: the JPEG reduced, the PNG whole.
+        QCOMPARE(metadata.size().width() < 1200, name.endsWith(QLatin1String(".jpg")));
+    }
+}
+
+void TestImageCacheThread::shutDownStepsStopTheThread()
+{
+    ETImageCacheThread *thread = ETImageCacheThread::instance();
+    QVERIFY(thread->isRunning());
+    QCOMPARE(thread->priority(), QThread::LowPriority);
+    // Busy with a folder when the program ends.
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        QVERIFY(!PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture({800, 600}, Qt::red)).isEmpty());
+        thread->addJob(ETItemRegistry::imageForFile(QFileInfo(m_dir->filePath(name))), ETImageCacheFullRes, 1, 0);
+    }
+    const QString runDirectory = ETRunDirectory::path();
+    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    ETShutdown::runSteps();
+    QVERIFY(thread->isFinished());
+    QCOMPARE(ETImageCacheThread::instance(), thread);
+    QVERIFY(!QFileInfo::exists(runDirectory));
+    ETShutdown::resetForTests();
+}
+
+LUMO_TEST(TestImageCacheThread)
+#include "tst_imagecachethread.moc"

@@ -1,0 +1,201 @@
+#include "lumotest.h"
+#include "photofixture.h"
+
+#include "items/etimage.h"
+#include "items/etimagecachethread.h"
+#include "items/etimagelist.h"
+#include "items/etitemregistry.h"
+#include "items/etnullitem.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+class TestImageList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void sortedByNameIgnoresCase();
+    void sortedByCaptureTime();
+    void conversionsKeepPhotosInOrder();
+    void dragDataRoundTrip();
+    void canDecode_data();
+    void canDecode();
+    void fromMimeDataSkipsWhatIsNoPicture();
+    void loadableFiles();
+
+private:
+    QString picture(const QString &name);
+    QMimeData *urls(const QStringList &paths);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QMimeData> m_data;
+};
+
+void TestImageList::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestImageList::cleanupTestCase()
+{
+    m_data.reset();
+    PhotoFixture::restart();
+}
+
+QString TestImageList::picture(const QString &name)
+{
+    return PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture({12, 8}, Qt::darkCyan));
+}
+
+// Drag data naming the paths (relative ones inside the test folder) as local files.
+QMimeData *TestImageList::urls(const QStringList &paths)
+{
+    QList<QUrl> list;
+    for (const QString &path : paths)
+        list.append(QUrl::fromLocalFile(QFileInfo(path).isAbsolute() ? path : m_dir->filePath(path)));
+    m_data = std::make_unique<QMimeData>();
+    m_data->setUrls(list);
+    return m_data.get();
+}
+
+void TestImageList::sortedByNameIgnoresCase()
+{
+    const ETImageList photos{ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("carl.jpg")))),
+                             ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("Bert.jpg")))),
+                             ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("anna.jpg"))))};
+    // Copied into the pool, a photo is still sorted by its own name.
+    QVERIFY(photos.at(0)->copyToPool(false));
+    const ETImageList sorted = photos.sorted(false);
+    QStringList names;
+    for (ETImage *photo : sorted)
+        names.append(photo->visibleDescription());
+    QCOMPARE(names, QStringList({"anna.jpg", "Bert.jpg", "carl.jpg"}));
+    // A sorted copy: the list itself keeps its order.
+    QCOMPARE(photos.first()->visibleDescription(), QStringLiteral("carl.jpg"));
+}
+
+void TestImageList::sortedByCaptureTime()
+{
+    ETImageList photos;
+    const QList<std::pair<QString, int>> years = {{QStringLiteral("x.png"), 2010}, {QStringLiteral("y.png"), 1999},
+                                                  {QStringLiteral("z.png"), 2005}};
+    for (const auto &[name, year] : years) {
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(picture(name)));
+        photo->setCaptureTime(QDateTime(QDate(year, 1, 1), QTime(0, 0)));
+        photos.append(photo);
+    }
+    const ETImageList sorted = photos.sorted(true);
+    QCOMPARE(sorted, ETImageList({photos.at(1), photos.at(2), photos.at(0)}));
+}
+
+void TestImageList::conversionsKeepPhotosInOrder()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.png"))));
+    ETImage *b = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("b.png"))));
+    ETNullItem placeholder;
+    const ETItemList items{a, &placeholder, b};
+    QCOMPARE(toImageList(items), ETImageList({a, b}));
+    QCOMPARE(toOrderableItems(items), ETOrderableItemList({a, &placeholder, b}));
+    QCOMPARE(ETImageList::copyItems({&placeholder, b, a}), ETImageList({b, a}));
+    QCOMPARE(ETImageList({b, a}).toOrderableItemList(), ETOrderableItemList({b, a}));
+}
+
+void TestImageList::dragDataRoundTrip()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("ä ö.png"))));
+    ETImage *b = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("b#1.jpg"))));
+    // A copied photo is dragged as its current file, and found again under it.
+    QVERIFY(b->copyToPool(false));
+    const ETImageList list{a, b};
+    std::unique_ptr<QMimeData> data(list.toMimeData());
+    QCOMPARE(data->formats(), QStringList({QStringLiteral("text/uri-list")}));
+    QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(a->fileInfo().absoluteFilePath()),
+                                        QUrl::fromLocalFile(b->imageData()->poolFileName())}));
+    QVERIFY(ETImageList::canDecode(data.get()));
+    QCOMPARE(ETImageList::fromMimeData(data.get()), list);
+}
+
+void TestImageList::canDecode_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("a picture") << QStringList{"one.png"} << true;
+    QTest::newRow("only a folder") << QStringList{"folder"} << true;
+    QTest::newRow("upper-case suffix") << QStringList{"LOUD.JPG"} << true;
+    QTest::newRow("only a text") << QStringList{"notes.txt"} << false;
+    QTest::newRow("text, then picture") << QStringList{"notes.txt", "one.png"} << true;
+    QTest::newRow("missing picture") << QStringList{"missing.png"} << false;
+    QTest::newRow("fifo named as picture") << QStringList{"pipe.jpg"} << false;
+    QTest::newRow("no urls") << QStringList{} << false;
+}
+
+void TestImageList::canDecode()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, decodes);
+    picture(QStringLiteral("one.png"));
+    picture(QStringLiteral("LOUD.JPG"));
+    QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("folder"))));
+    QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("notes.txt"), "text").isEmpty());
+    QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+    QCOMPARE(ETImageList::canDecode(urls(paths)), decodes);
+    QVERIFY(!ETImageList::canDecode(nullptr));
+}
+
+void TestImageList::fromMimeDataSkipsWhatIsNoPicture()
+{
+    const QString one = picture(QStringLiteral("one.png"));
+    const QString inner = picture(QStringLiteral("folder/inner.jpg"));
+    const QString upper = picture(QStringLiteral("folder/UPPER.PNG"));
+    picture(QStringLiteral("folder/deeper/not-entered.png"));
+    QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("folder/readme.txt"), "text").isEmpty());
+    QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("folder/pipe.jpg"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("folder/zero.png"))));
+    QVERIFY(QFile::link(inner, m_dir->filePath(QStringLiteral("link.jpg"))));
+
+    QMimeData *data = urls({QStringLiteral("notes.txt"), QStringLiteral("missing.jpg"), QStringLiteral("folder"),
+                            QStringLiteral("one.png"), QStringLiteral("link.jpg")});
+    QList<QUrl> withRemote = data->urls();
+    withRemote.prepend(QUrl(QStringLiteral("https://example.org/remote.jpg")));
+    data->setUrls(withRemote);
+    const ETImageList photos = ETImageList::fromMimeData(data);
+    QStringList files;
+    for (ETImage *photo : photos)
+        files.append(photo->fileInfo().absoluteFilePath());
+    // The folder's pictures in name order (UPPER before inner), then the file; a link to a
+    // picture is a picture of its own path.
+    QCOMPARE(files, QStringList({upper, inner, one, m_dir->filePath(QStringLiteral("link.jpg"))}));
+    QVERIFY(!photos.contains(nullptr));
+    // Each photo's thumbnail is on its way.
+    for (ETImage *photo : photos)
+        QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
+    QVERIFY(ETImageList::fromMimeData(urls({})).isEmpty());
+    QVERIFY(ETImageList::fromMimeData(nullptr).isEmpty());
+}
+
+void TestImageList::loadableFiles()
+{
+    const QString loud = picture(QStringLiteral("PHOTO.JPG"));
+    const QString inFolder = picture(QStringLiteral("folder/a.bmp"));
+    QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("notes.txt"), "text").isEmpty());
+    QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("raw.psd"), "8BPS").isEmpty());
+    const ETImageList photos = ETImageList::loadableFiles(
+        {loud, m_dir->filePath(QStringLiteral("notes.txt")), m_dir->filePath(QStringLiteral("raw.psd")),
+         m_dir->filePath(QStringLiteral("vanished.png")), m_dir->filePath(QStringLiteral("folder")), loud});
+    QCOMPARE(photos.size(), 3);
+    QCOMPARE(photos.at(0)->fileInfo().absoluteFilePath(), loud);
+    QCOMPARE(photos.at(1)->fileInfo().absoluteFilePath(), inFolder);
+    // The same file twice is the same photo twice.
+    QCOMPARE(photos.at(2), photos.at(0));
+}
+
+LUMO_TEST(TestImageList)
+#include "tst_imagelist.moc"

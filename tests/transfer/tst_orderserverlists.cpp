@@ -1,0 +1,208 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "orderserverprocess.h"
+
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcurl.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray orderServerFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The visible name of the first product of a product list file.
+QString firstProductName(const QByteArray &list)
+{
+    QDomDocument document;
+    document.setContent(list);
+    return document.documentElement().firstChildElement(QStringLiteral("product")).attribute(QStringLiteral("visible_name"));
+}
+
+quint16 orderServerClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+// The local order server as the product update meets it: sessions per key account, the
+// shipped lists, the theme files they announce.
+class TestOrderServerLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void listOfTheSession_data();
+    void listOfTheSession();
+    void downloadsStayInTheirFolder_data();
+    void downloadsStayInTheirFolder();
+    void productUpdateBatchMode_data();
+    void productUpdateBatchMode();
+
+private:
+    std::unique_ptr<OrderServerProcess> m_server;
+};
+
+void TestOrderServerLists::initTestCase()
+{
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+    QVERIFY(OrderServerProcess::installCaBundle());
+}
+
+void TestOrderServerLists::cleanup()
+{
+    const QDir userData(ETPlatformIndependent::userDataDirectory());
+    for (const QString &list : userData.entryList({QStringLiteral("*list*.xml"), QStringLiteral("paymentinfo*.xml"),
+                                                   QStringLiteral("zaro_servers.xml")},
+                                                  QDir::Files))
+        QFile::remove(userData.filePath(list));
+    QDir(userData.filePath(QStringLiteral("photofun"))).removeRecursively();
+}
+
+void TestOrderServerLists::cleanupTestCase()
+{
+    m_server.reset();
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETPlatformIndependent::resetForTests();
+    ETNetworking::resetForTests();
+}
+
+void TestOrderServerLists::listOfTheSession_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("withSession");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("shippedList");
+
+    QTest::newRow("product list of the session's key account") << "articlelist_request" << true << 0
+                                                               << "productlist.2.xml";
+    QTest::newRow("transfer list") << "transferlist_request" << true << 0 << "transferlist.2.xml";
+    QTest::newRow("without a session") << "articlelist_request" << false << 4 << "";
+    QTest::newRow("a list the server does not hold") << "countrylist_request" << true << 533 << "";
+}
+
+void TestOrderServerLists::listOfTheSession()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, withSession);
+    QFETCH(int, code);
+    QFETCH(QString, shippedList);
+
+    ETNetworking *networking = ETNetworking::instance();
+    const ETNetworkingAnswer session = networking->sendRequest(
+        QStringLiteral("session_request"), QStringLiteral("<session_request><keyacc_id>2</keyacc_id></session_request>"),
+        m_server->controller());
+    QCOMPARE(session.errorCode(), 0);
+    const QString ocsid = withSession ? ETNetworking::childText(session.content(), QStringLiteral("ocsid")) : QStringLiteral("none");
+
+    const ETNetworkingAnswer answer = networking->sendRequest(
+        request, QStringLiteral("<%1><ocsid>%2</ocsid></%1>").arg(request, ocsid), m_server->controller());
+    QCOMPARE(answer.errorCode(), code);
+    if (shippedList.isEmpty())
+        return;
+    // The content is the shipped list's root with all it holds.
+    const QDomElement shipped = LumoTest::parseElement(
+        QString::fromUtf8(orderServerFileBytes(LumoTest::shippedResource(shippedList))));
+    QCOMPARE(answer.content().childNodes().count(), shipped.childNodes().count());
+    QVERIFY(!answer.content().firstChildElement().isNull());
+    QCOMPARE(answer.content().firstChildElement().attributes().count(), shipped.firstChildElement().attributes().count());
+}
+
+void TestOrderServerLists::downloadsStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("a theme file the shipped list announces") << "/downloads/reise/reise_einband.png" << 0;
+    QTest::newRow("missing") << "/downloads/reise/none.png" << 76;
+    QTest::newRow("the folder itself") << "/downloads/reise" << 76;
+}
+
+void TestOrderServerLists::downloadsStayInTheirFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("download"));
+    ETNetworkingCurl download(m_server->url(path));
+    QCOMPARE(download.downloadToFile(target), code);
+    QCOMPARE(QFileInfo::exists(target), code == 0);
+    if (code == 0) {
+        QCOMPARE(orderServerFileBytes(target), orderServerFileBytes(LumoTest::shippedResource(
+                                                   QStringLiteral("photofun/templates/normal/00/reise/reise-1.png"))));
+    }
+}
+
+void TestOrderServerLists::productUpdateBatchMode_data()
+{
+    QTest::addColumn<bool>("serverUp");
+    QTest::newRow("server up") << true;
+    QTest::newRow("no server") << false;
+}
+
+void TestOrderServerLists::productUpdateBatchMode()
+{
+    QFETCH(bool, serverUp);
+    const QString userData = ETPlatformIndependent::userDataDirectory();
+    const QByteArray oldList = "<productlist timestamp=\"1\"/>";
+    QVERIFY(LumoTest::writeFile(userData + QStringLiteral("/productlist.2.xml"), oldList));
+    // The theme the shipped list announces is current: its address names the server's
+    // fixed port, not this test's.
+    QVERIFY(LumoTest::writeFile(userData + QStringLiteral("/photofun/categories/reise_einband.xml"),
+                                "<templates date=\"2099-01-01T00:00:00\"/>"));
+    const QString controller = serverUp
+        ? m_server->controller()
+        : QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(orderServerClosedPort());
+
+    QProcess lumo;
+    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-A"), QStringLiteral("-S"), controller});
+    QVERIFY(lumo.waitForFinished(120000));
+    const QString output = QString::fromUtf8(lumo.readAllStandardError());
+    QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(lumo.exitCode() == (serverUp ? 0 : 1), qPrintable(output));
+    QCOMPARE(output.contains(QLatin1String("Product update: the program could not update the price list")), !serverUp);
+
+    const QByteArray list = orderServerFileBytes(userData + QStringLiteral("/productlist.2.xml"));
+    if (!serverUp) {
+        QCOMPARE(list, oldList);
+        return;
+    }
+    QCOMPARE(firstProductName(list),
+             firstProductName(orderServerFileBytes(LumoTest::shippedResource(QStringLiteral("productlist.2.xml")))));
+    QVERIFY(list.contains("<content timestamp=\"20"));
+    for (int keyAccount = 1; keyAccount <= 4; ++keyAccount)
+        QVERIFY(QFileInfo::exists(userData + QStringLiteral("/transferlist.%1.xml").arg(keyAccount)));
+}
+
+LUMO_TEST(TestOrderServerLists)
+#include "tst_orderserverlists.moc"
