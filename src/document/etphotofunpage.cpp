@@ -1,14 +1,22 @@
 #include "document/etphotofunpage.h"
 
 #include "app/etapplicationcontroller.h"
+#include "document/etcommandpage.h"
 #include "document/etmementoarea.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunarea.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpicturelayout.h"
+#include "document/etphotofuntext.h"
+#include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 
@@ -145,6 +153,17 @@ int ETPhotoFunPage::pageClass() const
 int ETPhotoFunPage::areaTypeMask() const
 {
     return m_properties.areaTypeMask();
+}
+
+bool ETPhotoFunPage::canAcceptDrop(const QMimeData *data, const ETPhotoFunAreaList &targetAreas) const
+{
+    if (!data)
+        return false;
+    if (ETImageList::canDecode(data))
+        return canAcceptImages(ETImageList::fromMimeData(data), targetAreas);
+    if (ETPhotoFunTemplateList::canDecode(data))
+        return canAcceptTemplates(ETPhotoFunTemplateList::fromMimeData(data));
+    return false;
 }
 
 bool ETPhotoFunPage::canAcceptTemplates(const ETPhotoFunTemplateList &templates) const
@@ -309,6 +328,34 @@ bool ETPhotoFunPage::canSendBackward(const ETPhotoFunArea *area) const
 {
     const ETPhotoFunAreaList stack = area->position().overlappingAreas(area->areaType(), 7).sortedByZPosition();
     return stack.indexOf(area) > 0;
+}
+
+void ETPhotoFunPage::setImageBackground(ETImage *image, bool onSpread, bool autoCorrection)
+{
+    removeImageBackgrounds();
+    if (onSpread) {
+        for (ETPhotoFunPage *page : pageBundle().pages())
+            page->removeImageBackgrounds();
+    }
+    auto *background = new ETPhotoFunImageBackground(this, onSpread, autoCorrection);
+    addArea(background, false);
+    background->setImage(image);
+    normalizeBundleZOrder();
+}
+
+void ETPhotoFunPage::setImageBackgroundFromArea(ETPhotoFunArea *area, bool onSpread)
+{
+    ETImage *picture = area ? area->image() : nullptr;
+    if (!picture)
+        return;
+    // The background shows the picture as the turned frame showed it.
+    if (const int turn = ETPhotoFunPictureLayout::turnForRotation(area->rotation())) {
+        picture = ETPhotoFunPictureLayout::turnedCopy(picture, turn);
+        if (!picture)
+            return;
+    }
+    const auto *frame = qobject_cast<const ETPhotoFunImage *>(area);
+    setImageBackground(picture, onSpread, frame && frame->autoCorrection());
 }
 
 bool ETPhotoFunPage::isLocked() const
@@ -599,8 +646,20 @@ void ETPhotoFunPage::clearContent()
 void ETPhotoFunPage::clearDesign()
 {
     clearContent();
+    removeImageBackgrounds();
     if (hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask) && m_model)
         m_model->removeLinkedTemplates(this, ETPhotoFunBackground::ThemeContentMask);
+}
+
+void ETPhotoFunPage::removeImageBackgrounds()
+{
+    for (ETPhotoFunArea *area : visibleAreas(7).areasOfType(ETPhotoFunArea::ImageBackgroundType)) {
+        auto *background = qobject_cast<ETPhotoFunImageBackground *>(area);
+        if (!background || !background->intersects(this))
+            continue;
+        if (ETPhotoFunPage *owner = background->parentPage())
+            owner->deleteArea(background, false);
+    }
 }
 
 void ETPhotoFunPage::moveAreasToThisPage(const ETPhotoFunAreaList &areas)
@@ -628,6 +687,60 @@ void ETPhotoFunPage::collectOverlappingAreas()
     moveAreasToThisPage(visibleAreas(6).areasOfType(31));
 }
 
+ETPhotoFunArea *ETPhotoFunPage::insertImage(ETAbstractItem *item, ETPhotoFunArea *area)
+{
+    auto *image = qobject_cast<ETImage *>(item);
+    if (!image)
+        return nullptr;
+    ETPhotoFunArea *target = area ? area : m_areas.nextImageArea(nullptr);
+    if (!target) {
+        qWarning() << "Kein Bereich für Bilder gefunden";
+        return nullptr;
+    }
+    auto *frame = qobject_cast<ETPhotoFunImage *>(target);
+    if (!frame)
+        return nullptr;
+    frame->setETImage(image, mayAdjustFrameToImage(), true);
+    // The job thread copies it; the frame shows the photo meanwhile.
+    image->copyToPool(true);
+    return frame;
+}
+
+int ETPhotoFunPage::insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images,
+                                 ETPhotoFunArea *startArea, bool withTexts, int startIndex, bool onlyEmpty)
+{
+    const ETMementoPtr before = controller ? createMemento() : ETMementoPtr();
+    ETPhotoFunArea *target = m_areas.nextImageArea(nullptr);
+    if (startArea)
+        target = startArea->isOfType(ETPhotoFunArea::ImageType) ? startArea : nullptr;
+    ETPhotoFunArea *textTarget = withTexts ? m_areas.nextTextArea(nullptr) : nullptr;
+    qsizetype next = std::max(startIndex, 0);
+    int placed = 0;
+    ETPhotoFunArea *lastFilled = nullptr;
+    while (next < images.size() && target) {
+        if (!onlyEmpty || target->isEmpty()) {
+            ETImage *image = images.at(next++);
+            insertImage(image, target);
+            ++placed;
+            lastFilled = target;
+            if (auto *text = qobject_cast<ETPhotoFunText *>(textTarget)) {
+                text->setText(image ? image->visibleDescription().toHtmlEscaped() : QString());
+                textTarget = m_areas.nextTextArea(textTarget);
+            }
+        }
+        target = m_areas.nextImageArea(target);
+    }
+    if (!controller)
+        return placed;
+    if (lastFilled)
+        controller->setActivePageAndArea(this, lastFilled, true);
+    if (placed > 0) {
+        ETUndoManager::instance()->push(new ETCommandModifyPage(
+            QCoreApplication::translate("ETPhotoFunPage", "Bilder einfügen"), before, createMemento()));
+    }
+    return placed;
+}
+
 ETPhotoFunArea *ETPhotoFunPage::setTemplate(ETPhotoFunTemplate *photoFunTemplate, int flags)
 {
     if (!photoFunTemplate || (m_templateLocked && !(flags & Force)))
@@ -647,6 +760,10 @@ ETPhotoFunArea *ETPhotoFunPage::setTemplate(ETPhotoFunTemplate *photoFunTemplate
     }
 
     m_background.addTemplate(photoFunTemplate);
+
+    if (!photoFunTemplate->fileName().isEmpty() && !(flags & KeepImageBackgrounds)
+        && photoFunTemplate->backgroundType() != ETPhotoFunBackground::ForegroundMask)
+        removeImageBackgrounds();
 
     const bool hasLayout = pageTemplateHasLayout(photoFunTemplate);
     if (themeContent && !hasLayout && !(flags & KeepAreas))

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+class ETAbstractItem;
 class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunController;
@@ -75,6 +76,9 @@ public:
     virtual bool carriesBarcode() const;
     virtual int pageClass() const;
     virtual int areaTypeMask() const;
+    // Pictures go to canAcceptImages, "text/template-list" data to canAcceptTemplates;
+    // anything else is refused.
+    virtual bool canAcceptDrop(const QMimeData *data, const ETPhotoFunAreaList &targetAreas) const;
     virtual bool canAcceptTemplates(const ETPhotoFunTemplateList &templates) const;
     // By the template's category; `flags` 1 lets layouts ignore the cover rule.
     virtual bool canAcceptTemplate(const ETPhotoFunTemplate *photoFunTemplate, int flags) const;
@@ -102,6 +106,11 @@ public:
     // Whether an overlapping area of the same kind on the bundle lies above (below) it.
     virtual bool canBringForward(const ETPhotoFunArea *area) const;
     virtual bool canSendBackward(const ETPhotoFunArea *area) const;
+    // Image backgrounds reaching onto this page (and the bundle's, onSpread) go; a new one
+    // takes the photo.
+    virtual void setImageBackground(ETImage *image, bool onSpread, bool autoCorrection);
+    // The frame's photo as background, turned by the frame's nearest quarter turn.
+    virtual void setImageBackgroundFromArea(ETPhotoFunArea *area, bool onSpread);
     // The background holds a template with "islocked" set.
     virtual bool isLocked() const;
     // Tested bit by bit from the lowest.
@@ -182,10 +191,22 @@ public:
     void clearContent();
     // Empties the areas, removes the image backgrounds and the theme contents.
     void clearDesign();
+    // Image backgrounds reaching onto this page leave their pages.
+    void removeImageBackgrounds();
     // Areas of the other pages of the bundle move here, their geometry carried over.
     void moveAreasToThisPage(const ETPhotoFunAreaList &areas);
     // Areas of the bundle lying mostly on this page move here.
     void collectOverlappingAreas();
+
+    // Into the area, or the first image area; the photo goes into the pool. Null for an
+    // item that is no photo or when there is no image area.
+    ETPhotoFunArea *insertImage(ETAbstractItem *item, ETPhotoFunArea *area);
+    // Fills image areas from startArea on (the first when null) with the photos from
+    // startIndex on, skipping filled frames when onlyEmpty; withTexts gives the text areas
+    // the photos' descriptions. With a controller the last filled frame becomes active and
+    // the change is one undo step. The number of photos taken.
+    int insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
+                     bool withTexts, int startIndex, bool onlyEmpty);
 
     // The first area of the list afterwards; null when nothing was applied.
     ETPhotoFunArea *setTemplate(ETPhotoFunTemplate *photoFunTemplate, int flags);

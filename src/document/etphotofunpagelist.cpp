@@ -98,6 +98,22 @@ int ETPhotoFunPageList::countImageAreas(const ETPhotoFunArea *from, bool onlyEmp
     return count;
 }
 
+int ETPhotoFunPageList::insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images,
+                                     ETPhotoFunArea *startArea, bool withTexts, bool onlyEmpty)
+{
+    qsizetype first = 0;
+    if (startArea) {
+        first = m_pages.indexOf(startArea->parentPage());
+        if (first < 0)
+            return 0;
+    }
+    int placed = 0;
+    for (qsizetype i = first; i < m_pages.size() && placed < images.size(); ++i)
+        placed += m_pages.at(i)->insertImages(controller, images, i == first ? startArea : nullptr, withTexts, placed,
+                                              onlyEmpty);
+    return placed;
+}
+
 void ETPhotoFunPageList::clearContent()
 {
     for (ETPhotoFunPage *page : m_pages)

@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QSize>
 
+class ETImage;
 class ETPhotoFunArea;
+class ETPhotoFunController;
 class ETPhotoFunPage;
 
 // A row of pages laid side by side from left to right in list order, each as wide as its
@@ -39,6 +41,11 @@ public:
     // area of the next page (null when that page has none).
     ETPhotoFunArea *nextImageArea(const ETPhotoFunArea *area) const;
     int countImageAreas(const ETPhotoFunArea *from, bool onlyEmpty) const;
+    // Fills the pages' image areas from startArea's page on (the first page when null), the
+    // pictures running on from page to page; nothing for a start area on no page of the
+    // list. The number of pictures taken.
+    int insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
+                     bool withTexts, bool onlyEmpty);
 
     void clearContent();
     // Deletes every page and empties the list.

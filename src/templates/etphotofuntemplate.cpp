@@ -5,6 +5,7 @@
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofundummy.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
 #include "templates/etphotofunfiles.h"
@@ -93,6 +94,9 @@ QList<ETPhotoFunArea *> ETPhotoFunTemplate::createAreas(ETPhotoFunPage *page) co
         const ETPhotoFunAreaGeometry geometry(page, slot.scaledRect(sx, sy), slot.rotation());
         ETPhotoFunArea *area = nullptr;
         switch (slot.type()) {
+        case ETPhotoFunTemplateAreaDefinition::ImageType:
+            area = new ETPhotoFunImage(geometry, slot.isResizable());
+            break;
         case ETPhotoFunTemplateAreaDefinition::TextType:
             area = new ETPhotoFunText(geometry, slot.isResizable(), slot.defaultText(), false);
             break;

@@ -68,8 +68,9 @@ DocumentFixture::DocumentFixture()
                         "<default pageType=\"duplexmonthcalendar\" alignment=\"bottom\" "
                         "templates=\"kalender-monat\"/></defaults></album></calendars>");
     // The border dialog paints with the appearance colours; the editor settings read the
-    // application's defaults.
-    for (const char *name : {"appearance.xml", "default.xml"})
+    // application's defaults; the general settings, which the image cache reads, start from
+    // the program's version file.
+    for (const char *name : {"appearance.xml", "default.xml", "version.xml"})
         QFile::copy(LumoTest::shippedResource(QLatin1String(name)), m_resources.filePath(QLatin1String(name)));
     QDir().mkpath(m_resources.filePath(QStringLiteral("photofun/themes")));
     QFile::copy(LumoTest::shippedResource(QStringLiteral("photofun/themes/normal.xml")),

@@ -76,6 +76,8 @@ private slots:
     void acceptanceByPageType_data();
     void acceptanceByPageType();
     void lockedPageRefusesGreetingCardLayouts();
+    void pictureAcceptance_data();
+    void pictureAcceptance();
     void coversByPosition();
     void alignmentAgainstPosition_data();
     void alignmentAgainstPosition();
@@ -163,6 +165,51 @@ void TestPhotoFunPage::lockedPageRefusesGreetingCardLayouts()
     QVERIFY(page.isLocked());
     QVERIFY(!page.canAcceptLayout(card, false));
     QVERIFY(page.canAcceptLayout(content, false));
+}
+
+void TestPhotoFunPage::pictureAcceptance_data()
+{
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("pictures");
+    // Target areas: 'i' image, 't' text.
+    QTest::addColumn<QString>("targets");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("normal page, anywhere") << 16 << false << 1 << "" << true;
+    QTest::newRow("no pictures") << 16 << false << 0 << "i" << false;
+    QTest::newRow("front cover, beside its frames") << 2 << false << 1 << "t" << false;
+    QTest::newRow("front cover, onto a frame") << 2 << false << 1 << "ti" << true;
+    QTest::newRow("back cover") << 4 << false << 1 << "i" << false;
+    QTest::newRow("empty page") << 32 << false << 1 << "i" << false;
+    QTest::newRow("locked, one frame each") << 16 << true << 2 << "ii" << true;
+    QTest::newRow("locked, too few frames") << 16 << true << 2 << "i" << false;
+    QTest::newRow("locked, onto a text") << 16 << true << 1 << "t" << false;
+}
+
+void TestPhotoFunPage::pictureAcceptance()
+{
+    QFETCH(int, pageType);
+    QFETCH(bool, locked);
+    QFETCH(int, pictures);
+    QFETCH(QString, targets);
+    QFETCH(bool, accepted);
+    DocumentFixture fixture;
+    ETPhotoFunPage page(nullptr, pageType);
+    if (locked) {
+        ETPhotoFunTemplate *lock = fixture.addTemplate(QStringLiteral("Fest"));
+        lock->setLocked(true);
+        page.background()->addTemplate(lock);
+    }
+    ETPhotoFunAreaList targetAreas;
+    for (const QChar kind : targets) {
+        if (kind == QLatin1Char('i'))
+            targetAreas.append(fixture.addFrame(&page, QRect(0, 0, 100, 100)));
+        else
+            targetAreas.append(addText(&page, QRect(0, 0, 100, 100), QStringLiteral("x")));
+    }
+    // Only the number of pictures counts here.
+    const QList<ETImage *> images(pictures, nullptr);
+    QCOMPARE(page.canAcceptImages(images, targetAreas), accepted);
 }
 
 void TestPhotoFunPage::coversByPosition()
