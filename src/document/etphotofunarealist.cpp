@@ -13,9 +13,6 @@
 
 namespace {
 
-// An empty new text takes the old text with its format. A template text has its "Ihr
-// Text" marked as the placeholder, which the old text's characters replace; they are
-// escaped, since they go into rich text.
 // The old frame's photo for a new frame: turned to keep its look when the frames differ by
 // about a quarter or half turn; the photo as it is when no turned copy can be made.
 ETImage *areaListPhotoForFrame(const ETPhotoFunArea *oldFrame, const ETPhotoFunArea *newFrame)
@@ -26,6 +23,9 @@ ETImage *areaListPhotoForFrame(const ETPhotoFunArea *oldFrame, const ETPhotoFunA
     return turned ? turned : photo;
 }
 
+// An empty new text takes the old text with its format. A template text has its "Ihr
+// Text" marked as the placeholder, which the old text's characters replace; they are
+// escaped, since they go into rich text.
 void areaListTakeOverText(ETPhotoFunText *newText, const ETPhotoFunText *oldText)
 {
     if (newText->text().isEmpty()) {

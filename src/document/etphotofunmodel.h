@@ -17,8 +17,8 @@
 
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
-class ETProductAbstract;
 class ETPhotoFunTemplate;
+class ETProductAbstract;
 
 // A designed photo product: its product type, theme and project file, its page list
 // model with the pages in print order, and the page bundles shown together. It takes and

@@ -566,6 +566,14 @@ void TestPhotoFunPage::pageNumbersOfProductKinds()
     face->setPageNumber(7);
     QCOMPARE(face->pageNumber(), 0);
     QCOMPARE(ETPhotoFunPage::numberedPageName(book->pages().at(4)), QStringLiteral("Seite 2"));
+
+    // A page made with its two templates keeps its number until the model renumbers it.
+    ETPhotoFunTemplate *sand = fixture.addTemplate(QStringLiteral("Sand"));
+    ETPhotoFunTemplate *layout = textLayout(fixture, QStringLiteral("Titel"), {QStringLiteral("Titel")});
+    const ETPhotoFunPage made(book->pageListModel(), ETPhotoFunPageProperties::NormalPage, sand, layout, 7);
+    QCOMPARE(made.pageNumber(), 7);
+    QCOMPARE(templateNames(&made), QStringList{QStringLiteral("Sand")});
+    QCOMPARE(textsOf(&made), QStringList{QStringLiteral("Titel")});
 }
 
 LUMO_TEST(TestPhotoFunPage)
