@@ -1,11 +1,47 @@
 #include "document/etphotofunarealist.h"
 
 #include "document/etphotofunarea.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunpicturelayout.h"
+#include "document/etphotofuntext.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTransform>
 
 #include <algorithm>
+
+namespace {
+
+// The old frame's photo for a new frame: turned to keep its look when the frames differ by
+// about a quarter or half turn; the photo as it is when no turned copy can be made.
+ETImage *areaListPhotoForFrame(const ETPhotoFunArea *oldFrame, const ETPhotoFunArea *newFrame)
+{
+    ETImage *photo = oldFrame->image();
+    const int turn = ETPhotoFunPictureLayout::turnForRotation(oldFrame->rotation() - newFrame->rotation());
+    ETImage *turned = turn ? ETPhotoFunPictureLayout::turnedCopy(photo, turn) : nullptr;
+    return turned ? turned : photo;
+}
+
+// An empty new text takes the old text with its format. A template text has its "Ihr
+// Text" marked as the placeholder, which the old text's characters replace; they are
+// escaped, since they go into rich text.
+void areaListTakeOverText(ETPhotoFunText *newText, const ETPhotoFunText *oldText)
+{
+    if (newText->text().isEmpty()) {
+        newText->setText(oldText->text());
+        return;
+    }
+    const QString placeholder = QCoreApplication::translate("ETPhotoFunAreaList", "-- Ihr Text --");
+    QString text = newText->text();
+    text.replace(QStringLiteral("Ihr Text"), placeholder, Qt::CaseInsensitive);
+    const QString oldPlain = oldText->plainText();
+    if (!oldPlain.isEmpty())
+        text.replace(placeholder, oldPlain.toHtmlEscaped(), Qt::CaseInsensitive);
+    newText->setText(text);
+}
+
+} // namespace
 
 ETPhotoFunAreaList::ETPhotoFunAreaList(const QList<ETPhotoFunArea *> &areas)
     : m_areas(areas)
@@ -259,6 +295,32 @@ void ETPhotoFunAreaList::scaleAll(const QPointF &factors)
 {
     for (ETPhotoFunArea *area : m_areas)
         area->scaleBy(factors);
+}
+
+void ETPhotoFunAreaList::overwriteAreas(const ETPhotoFunAreaList &newAreas)
+{
+    const ETPhotoFunArea *oldImage = nextNonEmptyImageArea(nullptr);
+    const ETPhotoFunArea *oldText = nextTextArea(nullptr);
+    const ETPhotoFunArea *oldCalendar = nextCalendarium(nullptr);
+    for (ETPhotoFunArea *area : newAreas) {
+        if (area->isOfType(ETPhotoFunArea::ImageType) && oldImage) {
+            if (auto *frame = qobject_cast<ETPhotoFunImage *>(area))
+                frame->setETImage(areaListPhotoForFrame(oldImage, area), false, true);
+            oldImage = nextNonEmptyImageArea(oldImage);
+        } else if (area->isOfType(ETPhotoFunArea::TextType) && oldText) {
+            auto *newText = qobject_cast<ETPhotoFunText *>(area);
+            const auto *previous = qobject_cast<const ETPhotoFunText *>(oldText);
+            if (newText && previous)
+                areaListTakeOverText(newText, previous);
+            oldText = nextTextArea(oldText);
+        } else if (area->isOfType(ETPhotoFunArea::CalendariumType) && oldCalendar) {
+            // The new grid keeps the template's settings.
+            oldCalendar = nextCalendarium(oldCalendar);
+        }
+    }
+    removeAreasOfType(ETPhotoFunArea::AllTypes & ~ETPhotoFunArea::ImageBackgroundType);
+    append(newAreas);
+    normalizeZPositions();
 }
 
 QPoint ETPhotoFunAreaList::convertTemplatePoint2AreaTemplatePoint(const QPoint &point, const ETPhotoFunArea *area) const

@@ -81,6 +81,12 @@ public:
     void removeAreasOfType(int mask);
     void clearContents();
     void scaleAll(const QPointF &factors);
+    // Replaces the list's areas by a new layout's areas (the page as their parent): the
+    // pictures of the filled frames go to the new frames in order, turned to keep their
+    // look when the frames' rotations differ by a quarter or half turn; the old texts go to
+    // the new text areas. Then the old areas but image backgrounds leave the list detached
+    // (the caller keeps them for undo), the new ones are appended and z is renumbered.
+    void overwriteAreas(const ETPhotoFunAreaList &newAreas);
 
     // A page point in the area-local coordinates of an area of the list; (0, 0), with a log
     // line, for an area that is not in it.

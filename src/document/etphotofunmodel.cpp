@@ -85,6 +85,16 @@ void ETPhotoFunModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
     replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
 }
 
+bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)
+{
+    return false;
+}
+
+ETProductAbstract *ETPhotoFunModel::product() const
+{
+    return nullptr;
+}
+
 QList<ETPhotoFunPage *> ETPhotoFunModel::pages() const
 {
     return m_pageListModel->pages();

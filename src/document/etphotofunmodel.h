@@ -18,6 +18,7 @@
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
+class ETProductAbstract;
 
 // A designed photo product: its product type, theme and project file, its page list
 // model with the pages in print order, and the page bundles shown together. It takes and
@@ -52,6 +53,11 @@ public:
     // Lays the product out anew from a preview template: its product type and one page of
     // each page type the type configuration gives for a new product.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // Changes the product so that its covers take the template; the base document cannot.
+    virtual bool convert(const ETPhotoFunTemplate *photoFunTemplate);
+    // The catalogue product the document is an instance of; the kinds know theirs, the
+    // base none.
+    virtual ETProductAbstract *product() const;
 
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
     QList<ETPhotoFunPage *> pages() const;

@@ -1,5 +1,9 @@
 #include "document/etphotofunpageproperties.h"
 
+#include "document/etphotofunarea.h"
+#include "document/etphotofunarealist.h"
+#include "templates/etphotofuntemplate.h"
+
 namespace {
 
 struct PagePropertiesRow
@@ -57,6 +61,47 @@ int ETPhotoFunPageProperties::pageType() const
 bool ETPhotoFunPageProperties::refusesTemplates() const
 {
     return m_templateRule == 0;
+}
+
+bool ETPhotoFunPageProperties::canAcceptTemplate(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const
+{
+    if (!photoFunTemplate)
+        return false;
+    if (photoFunTemplate->totalSize().isValid() || !photoFunTemplate->areaDefinitions().isEmpty())
+        return canAcceptLayout(photoFunTemplate, ignoreCoverRule);
+    return canAcceptBackgroundTemplate(photoFunTemplate);
+}
+
+bool ETPhotoFunPageProperties::canAcceptBackgroundTemplate(const ETPhotoFunTemplate *photoFunTemplate) const
+{
+    if (!photoFunTemplate || !(m_templateRule & 3))
+        return false;
+    return (m_pageType & photoFunTemplate->pageType()) != 0
+        || (m_pageType == 4095 && photoFunTemplate->pageType() == 0);
+}
+
+bool ETPhotoFunPageProperties::canAcceptCalendarTemplate(const ETPhotoFunTemplate *photoFunTemplate) const
+{
+    return canAcceptBackgroundTemplate(photoFunTemplate);
+}
+
+bool ETPhotoFunPageProperties::canAcceptLayout(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const
+{
+    if (!photoFunTemplate)
+        return false;
+    if ((m_templateRule & 4) && !ignoreCoverRule)
+        return photoFunTemplate->isCoverTemplate();
+    return canAcceptBackgroundTemplate(photoFunTemplate);
+}
+
+bool ETPhotoFunPageProperties::canAcceptImages(const QList<ETImage *> &images,
+                                               const ETPhotoFunAreaList &targetAreas) const
+{
+    if (images.isEmpty())
+        return false;
+    if (m_imageDropRule == 1)
+        return targetAreas.areasOfType(ETPhotoFunArea::ImageType).size() > 0;
+    return (m_imageDropRule & 3) != 0;
 }
 
 bool ETPhotoFunPageProperties::acceptsImagesAnywhere() const

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+
+class ETImage;
+class ETPhotoFunAreaList;
+class ETPhotoFunTemplate;
+
 // What a page of one page type admits: its class, the area kinds it holds, which pictures
 // and templates it takes and whether its areas may be moved and resized. Built from the
 // page type; a page replaces its record only when its page type is changed.
@@ -37,6 +43,15 @@ public:
     virtual int pageType() const;
     // The template rule is 0.
     virtual bool refusesTemplates() const;
+    // A template with a size or slots is a layout, any other a background.
+    virtual bool canAcceptTemplate(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const;
+    // The template's "pagetype" holds the page type (for page type 4095 also none at all).
+    virtual bool canAcceptBackgroundTemplate(const ETPhotoFunTemplate *photoFunTemplate) const;
+    virtual bool canAcceptCalendarTemplate(const ETPhotoFunTemplate *photoFunTemplate) const;
+    // Where the cover rule holds and is not ignored, only cover templates.
+    virtual bool canAcceptLayout(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const;
+    // Never an empty list; with the image-area rule only onto an image area.
+    virtual bool canAcceptImages(const QList<ETImage *> &images, const ETPhotoFunAreaList &targetAreas) const;
     // Image-drop rule 3: pictures may be dropped anywhere on the page.
     virtual bool acceptsImagesAnywhere() const;
     virtual bool canMoveAreas() const;

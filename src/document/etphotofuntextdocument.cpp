@@ -1,5 +1,6 @@
 #include "document/etphotofuntextdocument.h"
 
+#include <QImage>
 #include <QVariant>
 
 ETPhotoFunTextDocument::ETPhotoFunTextDocument(QObject *parent)
@@ -7,7 +8,13 @@ ETPhotoFunTextDocument::ETPhotoFunTextDocument(QObject *parent)
 {
 }
 
-QVariant ETPhotoFunTextDocument::loadResource(int, const QUrl &)
+QVariant ETPhotoFunTextDocument::loadResource(int type, const QUrl &)
 {
-    return QVariant();
+    if (type != ImageResource)
+        return QVariant();
+    // Qt's image handler reads a picture's file itself when the document gives it nothing;
+    // a blank picture of one pixel keeps it from doing so.
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
 }

@@ -4,7 +4,7 @@
 
 // The text document in which the rich text of an area is laid out. Texts come from project
 // files and templates, so it never loads a resource: an image or a style sheet named in
-// the text reads no file.
+// the text reads no file, and an image shows as a blank pixel.
 class ETPhotoFunTextDocument : public QTextDocument
 {
     Q_OBJECT

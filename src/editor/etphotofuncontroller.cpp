@@ -1,7 +1,28 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "app/etapplicationcontroller.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagebundle.h"
+
+#include <QDebug>
+
+namespace {
+
+// Pictures, texts, calendar grids and image backgrounds can be active.
+constexpr int controllerSelectableTypes = 46;
+// A page's first area of these is selected with it.
+constexpr int controllerFirstAreaTypes = 14;
+
+bool controllerInnerPageActive(const ETPhotoFunController *controller)
+{
+    const ETPhotoFunPage *page = controller->activePage();
+    return !page || !page->isCover();
+}
+
+} // namespace
 
 ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindMask, ETPhotoFunModel *document)
     : ETController(capabilityWord | 3)
@@ -14,6 +35,13 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
 void ETPhotoFunController::resetSelection()
 {
     m_doublePage = 0;
+    m_activePage = nullptr;
+    m_activeArea = nullptr;
+}
+
+bool ETPhotoFunController::isInnerPageActive() const
+{
+    return false;
 }
 
 void ETPhotoFunController::setModel(ETPhotoFunModel *document)
@@ -60,6 +88,44 @@ ETProductType ETPhotoFunController::productType() const
     return m_model ? m_model->productType() : ETController::productType();
 }
 
+ETPhotoFunArea *ETPhotoFunController::activeArea() const
+{
+    return m_activeArea && m_activeArea->parentPage() ? m_activeArea.data() : nullptr;
+}
+
+ETPhotoFunPage *ETPhotoFunController::activePage() const
+{
+    return m_activePage;
+}
+
+void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool)
+{
+    if (!page && !area)
+        return;
+    if (area && !area->isOfType(controllerSelectableTypes))
+        area = nullptr;
+    if (!page && !area) {
+        qDebug() << "ETPhotoFunController::setActivePageAndArea Area und page sind NULL.";
+        return;
+    }
+    if (!page)
+        page = area->parentPage();
+    if (!area && page) {
+        const ETPhotoFunAreaList candidates = page->pageBundle().areasOfType(controllerFirstAreaTypes);
+        area = candidates.size() > 0 ? candidates.first() : nullptr;
+    }
+    if (page != m_activePage) {
+        ETPhotoFunPage *previous = m_activePage;
+        m_activePage = page;
+        emit activePageChanged(page, previous);
+    }
+    if (area != m_activeArea) {
+        ETPhotoFunArea *previous = m_activeArea;
+        m_activeArea = area;
+        emit activeAreaChanged(area, previous);
+    }
+}
+
 void ETPhotoFunController::aboutToQuit()
 {
 }
@@ -85,6 +151,11 @@ void ETPhotoFunControllerFotoBook::createModel()
     setModel(new ETPhotoFunModelFotoBook);
 }
 
+bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
+{
+    return controllerInnerPageActive(this);
+}
+
 ETPhotoFunControllerCalendar::ETPhotoFunControllerCalendar()
     : ETPhotoFunController(457, 4, new ETPhotoFunModelCalendar)
 {
@@ -99,6 +170,11 @@ ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
 void ETPhotoFunControllerCalendar::createModel()
 {
     setModel(new ETPhotoFunModelCalendar);
+}
+
+bool ETPhotoFunControllerCalendar::isInnerPageActive() const
+{
+    return controllerInnerPageActive(this);
 }
 
 ETPhotoFunControllerCard::ETPhotoFunControllerCard()
@@ -117,6 +193,11 @@ void ETPhotoFunControllerCard::createModel()
     setModel(new ETPhotoFunModelCard);
 }
 
+bool ETPhotoFunControllerCard::isInnerPageActive() const
+{
+    return controllerInnerPageActive(this);
+}
+
 ETPhotoFunControllerGift::ETPhotoFunControllerGift()
     : ETPhotoFunController(5, 8, new ETPhotoFunModelGift)
 {
@@ -131,4 +212,9 @@ ETPhotoFunControllerGift *ETPhotoFunControllerGift::instance()
 void ETPhotoFunControllerGift::createModel()
 {
     setModel(new ETPhotoFunModelGift);
+}
+
+bool ETPhotoFunControllerGift::isInnerPageActive() const
+{
+    return controllerInnerPageActive(this);
 }

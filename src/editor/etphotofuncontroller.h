@@ -3,6 +3,9 @@
 #include "app/etcontroller.h"
 #include "core/etquithandler.h"
 
+#include <QPointer>
+
+class ETPhotoFunArea;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
 class ETPhotoFunTemplate;
@@ -23,6 +26,8 @@ public:
 
     // Clears the editing selection before a new start.
     virtual void resetSelection();
+    // Whether the active page is an inner page; never in the base.
+    virtual bool isInnerPageActive() const;
     // Makes a new empty document of the controller's kind the current one.
     virtual void createModel() = 0;
     // Takes an existing document; the controller never deletes a document.
@@ -34,6 +39,14 @@ public:
     virtual void activateFirstPage();
     virtual void gotoDoublePage(int index);
     ETProductType productType() const override;
+    // The active area while it lies on a page.
+    ETPhotoFunArea *activeArea() const override;
+    ETPhotoFunPage *activePage() const override;
+
+    // Selects a page and an area of it. Only pictures, texts, calendar grids and image
+    // backgrounds are selected; without an area the first picture, text or grid of the
+    // page's bundle is, and without a page the area's page.
+    void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
 
     void aboutToQuit() override;
 
@@ -42,11 +55,15 @@ public slots:
 
 signals:
     void modelChanged();
+    void activePageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);
+    void activeAreaChanged(ETPhotoFunArea *area, ETPhotoFunArea *previous);
     void productTypeChanged(const ETProductType &type);
     void themeChanged(const ETTheme &theme);
 
 private:
     ETPhotoFunModel *m_model = nullptr;
+    ETPhotoFunPage *m_activePage = nullptr;
+    QPointer<ETPhotoFunArea> m_activeArea;
     int m_templateKindMask;
     ETTheme m_theme;
     int m_doublePage = 0;
@@ -58,6 +75,8 @@ class ETPhotoFunControllerFotoBook : public ETPhotoFunController
 public:
     static ETPhotoFunControllerFotoBook *instance();
     void createModel() override;
+    // True also without an active page.
+    bool isInnerPageActive() const override;
 
 private:
     ETPhotoFunControllerFotoBook();
@@ -69,6 +88,8 @@ class ETPhotoFunControllerCalendar : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCalendar *instance();
     void createModel() override;
+    // True also without an active page.
+    bool isInnerPageActive() const override;
 
 private:
     ETPhotoFunControllerCalendar();
@@ -80,6 +101,8 @@ class ETPhotoFunControllerCard : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCard *instance();
     void createModel() override;
+    // True also without an active page.
+    bool isInnerPageActive() const override;
 
 private:
     ETPhotoFunControllerCard();
@@ -91,6 +114,8 @@ class ETPhotoFunControllerGift : public ETPhotoFunController
 public:
     static ETPhotoFunControllerGift *instance();
     void createModel() override;
+    // True also without an active page.
+    bool isInnerPageActive() const override;
 
 private:
     ETPhotoFunControllerGift();

@@ -214,6 +214,16 @@ void ETPhotoFunPageListModel::removeContent(ETPhotoFunPage *page, ETPhotoFunTemp
     }
 }
 
+bool ETPhotoFunPageListModel::convertForTemplate(const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (!m_document || !m_document->convert(photoFunTemplate))
+        return false;
+    // The conversion inserted and removed pages through the model; views start afresh.
+    beginResetModel();
+    endResetModel();
+    return true;
+}
+
 ETMementoPtr ETPhotoFunPageListModel::createMemento()
 {
     ETMementoList pages;

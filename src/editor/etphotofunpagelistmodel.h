@@ -80,6 +80,9 @@ public:
     // linked chains, each as an undo step.
     void removeLinkedTemplates(ETPhotoFunPage *page, int contentTypeMask);
     void removeContent(ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate);
+    // Lets the document convert itself for a cover layout it cannot take as it is; a
+    // conversion resets the model.
+    bool convertForTemplate(const ETPhotoFunTemplate *photoFunTemplate);
 
     ETMementoPtr createMemento();
     // Restores the set and order of pages of a page-list memento.

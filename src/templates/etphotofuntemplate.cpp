@@ -4,6 +4,10 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
+#include "document/etphotofundummy.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofuntext.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofuntemplateimagecache.h"
@@ -72,6 +76,42 @@ ETPhotoFunTemplateAreaDefinition ETPhotoFunTemplate::areaDefinitionOfKind(int ty
             return area;
     }
     return ETPhotoFunTemplateAreaDefinition();
+}
+
+QList<ETPhotoFunArea *> ETPhotoFunTemplate::createAreas(ETPhotoFunPage *page) const
+{
+    QList<ETPhotoFunArea *> areas;
+    if (!page || !hasUsableTotalSize())
+        return areas;
+    const QSize pageSize = page->size();
+    const bool scaled = pageSize.width() > 0 && pageSize.height() > 0;
+    const double sx = scaled ? double(pageSize.width()) / d.totalSize.width() : 1.0;
+    const double sy = scaled ? double(pageSize.height()) / d.totalSize.height() : 1.0;
+    const int position = page->pagePosition();
+    for (const ETPhotoFunTemplateAreaDefinition &slot : m_areaDefinitions) {
+        if (!slot.appliesTo(position))
+            continue;
+        const ETPhotoFunAreaGeometry geometry(page, slot.scaledRect(sx, sy), slot.rotation());
+        ETPhotoFunArea *area = nullptr;
+        switch (slot.type()) {
+        case ETPhotoFunTemplateAreaDefinition::ImageType:
+            area = new ETPhotoFunImage(geometry, slot.isResizable());
+            break;
+        case ETPhotoFunTemplateAreaDefinition::TextType:
+            area = new ETPhotoFunText(geometry, slot.isResizable(), slot.defaultText(), false);
+            break;
+        case ETPhotoFunTemplateAreaDefinition::DummyType:
+            area = new ETPhotoFunDummy(geometry, slot.isResizable());
+            break;
+        default:
+            break;
+        }
+        if (!area)
+            continue;
+        area->setEffects(slot.imageFX());
+        areas.append(area);
+    }
+    return areas;
 }
 
 QString ETPhotoFunTemplate::key() const

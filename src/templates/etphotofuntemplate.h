@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+class ETPhotoFunArea;
+class ETPhotoFunPage;
 class ETPhotoFunTemplateConfig;
 class ETPhotoFunTemplateLayoutInfo;
 class ETProductAbstract;
@@ -59,6 +61,10 @@ public:
     bool hasTextAreas() const { return areaCount(ETPhotoFunTemplateAreaDefinition::TextType) > 0; }
     // A copy of the first slot whose type has a bit of the mask; an invalid slot when none.
     ETPhotoFunTemplateAreaDefinition areaDefinitionOfKind(int typeMask) const;
+    // New areas for the page from the slots placed at its position, scaled from the total
+    // size to the page size (kept in template units when the page has no size); the caller
+    // owns them. None without a usable total size.
+    QList<ETPhotoFunArea *> createAreas(ETPhotoFunPage *page) const;
 
     // "%1,%2,%3,%4" of name, total width, total height and first theme, or with a colour
     // configuration "%1,%2,%3,%4,%5,%6" with hue and fading before the theme; then

@@ -11,8 +11,10 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofundialogfactory.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 
+#include <QDir>
 #include <QFile>
 
 TestFrame::TestFrame(ETPhotoFunPage *page, const QRect &rect, int rotation, bool editable)
@@ -58,16 +60,28 @@ DocumentFixture::DocumentFixture()
                         "<?xml version=\"1.0\"?><calendars>"
                         "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
                         "<usablesize width=\"2100\" height=\"1000\"/>"
-                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>");
+                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album>"
+                        "<album name=\"CAL13\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
+                        "<usablesize width=\"2100\" height=\"1000\"/>"
+                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages>"
+                        "<defaults><default pageType=\"calendarfront\" templates=\"kalender-front\"/>"
+                        "<default pageType=\"duplexmonthcalendar\" alignment=\"bottom\" "
+                        "templates=\"kalender-monat\"/></defaults></album></calendars>");
     // The border dialog paints with the appearance colours; the editor settings read the
-    // application's defaults.
-    for (const char *name : {"appearance.xml", "default.xml"})
+    // application's defaults; the general settings, which the image cache reads, start from
+    // the program's version file.
+    for (const char *name : {"appearance.xml", "default.xml", "version.xml"})
         QFile::copy(LumoTest::shippedResource(QLatin1String(name)), m_resources.filePath(QLatin1String(name)));
+    QDir().mkpath(m_resources.filePath(QStringLiteral("photofun/themes")));
+    QFile::copy(LumoTest::shippedResource(QStringLiteral("photofun/themes/normal.xml")),
+                m_resources.filePath(QStringLiteral("photofun/themes/normal.xml")));
     ETPlatformIndependent::setResourceDirectory(m_resources.path());
     ETPlatformIndependent::setResourceDirectoryCopy(m_resources.path());
     ETProductTypeConfigFotoBook::resetForTests();
     ETProductTypeConfigCalendar::resetForTests();
     ETThemeList::resetForTests();
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry::resetForTests();
     ETUndoManager::instance()->clear();
     ETPhotoFunDialogFactory::clearAnswers();
 }
@@ -77,6 +91,8 @@ DocumentFixture::~DocumentFixture()
     // The history lets go of detached pages and areas before the documents go.
     ETUndoManager::instance()->clear();
     m_documents.clear();
+    // The registry must not name the templates about to go.
+    ETPhotoFunTemplateRegistry::resetForTests();
     m_templates.clear();
     ETPhotoFunDialogFactory::clearAnswers();
     ETProductTypeConfigFotoBook::resetForTests();
@@ -100,11 +116,11 @@ ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers)
     return document;
 }
 
-ETPhotoFunModelCalendar *DocumentFixture::calendar(int monthPages)
+ETPhotoFunModelCalendar *DocumentFixture::calendar(int monthPages, const QString &type)
 {
     auto *document = new ETPhotoFunModelCalendar;
     m_documents.emplace_back(document);
-    document->setProductType(ETProductType(QStringLiteral("CAL7")));
+    document->setProductType(ETProductType(type));
     document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
     for (int i = 0; i < monthPages; ++i)
         document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::DuplexMonthCalendar,
@@ -120,6 +136,19 @@ ETPhotoFunTemplate *DocumentFixture::addTemplate(const QString &name, int conten
     photoFunTemplate->setFileName(name + QStringLiteral(".jpg"));
     photoFunTemplate->setBackgroundType(contentType);
     return photoFunTemplate;
+}
+
+ETPhotoFunTemplate *DocumentFixture::addEmptyTemplate(const QString &name)
+{
+    auto *photoFunTemplate = new ETPhotoFunTemplate;
+    m_templates.emplace_back(photoFunTemplate);
+    photoFunTemplate->setName(name);
+    return photoFunTemplate;
+}
+
+void DocumentFixture::registerTemplate(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunTemplateRegistry::instance()->append(photoFunTemplate);
 }
 
 TestFrame *DocumentFixture::addFrame(ETPhotoFunPage *page, const QRect &rect, int rotation)

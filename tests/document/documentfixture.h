@@ -60,8 +60,11 @@ private:
 };
 
 // Photo books and calendars on a resource folder of their own: "ALB15" pages are 2100 x
-// 2970 with a 30 bleed (spine 60 wide), "CAL7" pages 2100 x 1000. The undo history starts
-// and ends empty; documents and templates made here are deleted with the fixture.
+// 2970 with a 30 bleed (spine 60 wide), "CAL7" and the one-page calendar "CAL13" pages
+// 2100 x 1000; CAL13 dresses its pages with the templates "kalender-front" and
+// "kalender-monat" when they are registered before its first use. The theme "normal" is
+// the shipped one. The undo history and the template registry start and end empty;
+// documents and templates made here are deleted with the fixture.
 class DocumentFixture
 {
 public:
@@ -71,9 +74,13 @@ public:
     // Back cover, spine and front cover (when asked), then the normal pages.
     ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true);
     // A calendar front and the month pages, stacked.
-    ETPhotoFunModelCalendar *calendar(int monthPages);
+    ETPhotoFunModelCalendar *calendar(int monthPages, const QString &type = QStringLiteral("CAL7"));
     // A template with a picture file, of the content type.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);
+    // A template without picture file, owned by the fixture.
+    ETPhotoFunTemplate *addEmptyTemplate(const QString &name);
+    // Enters a template in the registry.
+    static void registerTemplate(ETPhotoFunTemplate *photoFunTemplate);
     // A frame appended on top of its kind.
     TestFrame *addFrame(ETPhotoFunPage *page, const QRect &rect, int rotation = 0);
 
