@@ -4,6 +4,7 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
+#include "document/etphotofuncalendarium.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunpage.h"
@@ -99,6 +100,9 @@ QList<ETPhotoFunArea *> ETPhotoFunTemplate::createAreas(ETPhotoFunPage *page) co
             break;
         case ETPhotoFunTemplateAreaDefinition::TextType:
             area = new ETPhotoFunText(geometry, slot.isResizable(), slot.defaultText(), false);
+            break;
+        case ETPhotoFunTemplateAreaDefinition::CalendarType:
+            area = new ETPhotoFunCalendarium(geometry, slot.calendariumParameters());
             break;
         case ETPhotoFunTemplateAreaDefinition::DummyType:
             area = new ETPhotoFunDummy(geometry, slot.isResizable());
