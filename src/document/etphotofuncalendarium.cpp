@@ -117,6 +117,9 @@ void ETPhotoFunCalendarium::applyMemento(const ETMemento *memento)
     if (!calendarium)
         return;
     ETPhotoFunAbstractTextArea::applyMemento(memento);
+    // The base lowers z by 0.1 for the renumbering to place the area; grids are never
+    // renumbered, so they take the recorded z back, or every undo would sink them further.
+    setZPosition(calendarium->position().zPosition(), false);
     m_parameters = calendarium->parameters();
     createRenderer();
     notifyChange();

@@ -37,7 +37,8 @@ public:
     bool isCalendarium() const override;
     ETMementoPtr createMemento() override;
     // The base's restore, then the memento's parameters with a renderer for their layout.
-    // The recorded month is not applied: the page's month follows from the document.
+    // The recorded month is not applied: the page's month follows from the document. The
+    // recorded z is restored exactly, since grids are never renumbered.
     void applyMemento(const ETMemento *memento) override;
     int areaType() const override;
     bool isDeletable() const override;
