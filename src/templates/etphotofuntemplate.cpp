@@ -503,8 +503,8 @@ QImage ETPhotoFunTemplate::layoutPreview() const
             }
             break;
         case ETPhotoFunTemplateAreaDefinition::CalendarType:
-            // The calendar grid itself is drawn by the calendar renderer once it exists;
-            // until then the slot shows its outline.
+            // The grid renderers draw no cells yet; until they do, the slot shows its
+            // outline.
             painter.setPen(grayPen);
             painter.drawRect(rect);
             break;

@@ -60,8 +60,8 @@ QString firstText()
     return commands.isEmpty() ? QString() : commands.first()->text();
 }
 
-constexpr int begin = ETCommand::MacroBeginType;
-constexpr int end = ETCommand::MacroEndType;
+constexpr int macroBegin = ETCommand::MacroBeginType;
+constexpr int macroEnd = ETCommand::MacroEndType;
 
 } // namespace
 
@@ -114,7 +114,7 @@ void TestEditorActions::areaActions_data()
     QTest::addColumn<QString>("area");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QList<int>>("queued");
-    const QList<int> modified{begin, ETCommand::ModifyAreaType, end};
+    const QList<int> modified{macroBegin, ETCommand::ModifyAreaType, macroEnd};
     QTest::newRow("0 turn clockwise") << "frame" << 0 << modified;
     QTest::newRow("1 turn counter-clockwise") << "frame" << 1 << modified;
     QTest::newRow("2 turn the picture clockwise") << "frame" << 2 << modified;
@@ -126,7 +126,7 @@ void TestEditorActions::areaActions_data()
     QTest::newRow("8 fill a filled frame") << "frame" << 8 << QList<int>{};
     QTest::newRow("9 edit: repaints only") << "frame" << 9 << QList<int>{};
     QTest::newRow("10 border accepted")
-        << "frame" << 10 << QList<int>{begin, ETCommand::ModifyAreaType, ETCommand::ModifyAreaType, end};
+        << "frame" << 10 << QList<int>{macroBegin, ETCommand::ModifyAreaType, ETCommand::ModifyAreaType, macroEnd};
     QTest::newRow("10 border cancelled") << "frame, dialog cancelled" << 10 << QList<int>{};
     QTest::newRow("unknown kind") << "frame" << 11 << QList<int>{};
     QTest::newRow("zooming a placeholder") << "placeholder" << 5 << QList<int>{};
@@ -186,7 +186,7 @@ void TestEditorActions::pageActions_data()
     QTest::addColumn<bool>("onPage");
     QTest::addColumn<QList<int>>("queued");
     QTest::addColumn<int>("created");
-    const QList<int> modified{begin, ETCommand::ModifyPageType, end};
+    const QList<int> modified{macroBegin, ETCommand::ModifyPageType, macroEnd};
     QTest::newRow("0 new picture frame") << "filled" << 0 << true << modified << int(ETPhotoFunArea::ImageType);
     QTest::newRow("1 new text box") << "filled" << 1 << true << modified << int(ETPhotoFunArea::TextType);
     QTest::newRow("0 geometry without a page") << "filled" << 0 << false << QList<int>{} << 0;
@@ -340,7 +340,7 @@ void TestEditorActions::bundleActions()
         QVERIFY(queuedTypes().isEmpty());
         return;
     }
-    QCOMPARE(queuedTypes(), (QList<int>{begin, ETCommand::ModifyPageBundleType, end}));
+    QCOMPARE(queuedTypes(), (QList<int>{macroBegin, ETCommand::ModifyPageBundleType, macroEnd}));
     QCOMPARE(firstText(), QStringLiteral("Macro begin: Aktion auf Seitenbündel"));
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(stateOf(spread), before);
