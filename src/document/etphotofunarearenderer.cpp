@@ -66,7 +66,8 @@ void areaRendererDrawPicture(QPainter *painter, const QImage &picture, const QSi
     const double sx = double(picture.width()) / displayed.width();
     const double sy = double(picture.height()) / displayed.height();
     const QRect visible(QPoint(int(-offset.x() * sx), int(-offset.y() * sy)),
-                        QPoint(int((frame.width() - 1 - offset.x()) * sx), int((frame.height() - 1 - offset.y()) * sy)));
+                        QPoint(int((frame.width() - 1 - offset.x()) * sx),
+                               int((frame.height() - 1 - offset.y()) * sy)));
     if (visible.width() <= 0 || visible.height() <= 0)
         return;
     // A picture that leaves part of the frame uncovered is drawn where it lies.

@@ -410,9 +410,10 @@ void TestDecorations::spreadPicture()
         painter.save();
         painter.translate(page == left ? 0 : pageSize.width(), 0);
         painter.setClipRect(QRect(QPoint(0, 0), pageSize));
-        for (int mask : {32, 18, 12})
-            ETPhotoFunAreaRenderer::renderPageAreas(&painter, page, scale, hints, ETPhotoFunAreaRenderer::DrawPlaceholders,
-                                                    mask);
+        for (int mask : {32, 18, 12}) {
+            ETPhotoFunAreaRenderer::renderPageAreas(&painter, page, scale, hints,
+                                                    ETPhotoFunAreaRenderer::DrawPlaceholders, mask);
+        }
         ETPhotoFunAreaRenderer::renderPageDecorations(&painter, page, scale, hints);
         painter.restore();
     }
