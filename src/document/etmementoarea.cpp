@@ -67,6 +67,23 @@ bool ETMementoBackground::equals(const ETMemento *other) const
     return background && ETMementoArea::equals(other) && m_templates == background->m_templates;
 }
 
+ETMementoCalendarium::ETMementoCalendarium(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position,
+                                           ETPhotoFunPage *page, bool editable, int year, int month,
+                                           const ETCalendariumParameters &parameters)
+    : ETMementoArea(area, position, page, editable, 0)
+    , m_year(year)
+    , m_month(month)
+    , m_parameters(parameters)
+{
+}
+
+bool ETMementoCalendarium::equals(const ETMemento *other) const
+{
+    const auto *calendarium = dynamic_cast<const ETMementoCalendarium *>(other);
+    return calendarium && ETMementoArea::equals(other) && m_year == calendarium->m_year
+        && m_month == calendarium->m_month && m_parameters == calendarium->m_parameters;
+}
+
 ETMementoImage::ETMementoImage(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position, ETPhotoFunPage *page,
                                bool editable, ETImageFXs effects, ETImage *image, const QPoint &offset, double zoom,
                                bool autoCorrection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/etcalendariumparameters.h"
 #include "document/etmemento.h"
 #include "document/etmementosubject.h"
 #include "editor/etphotofunareageometry.h"
@@ -67,6 +68,27 @@ public:
 
 private:
     QMap<int, ETPhotoFunTemplate *> m_templates;
+};
+
+// A calendar grid's snapshot: the area part (no effects), the year and month its page
+// showed, and its parameters.
+class ETMementoCalendarium : public ETMementoArea
+{
+public:
+    ETMementoCalendarium(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position, ETPhotoFunPage *page,
+                         bool editable, int year, int month, const ETCalendariumParameters &parameters);
+    ETMementoCalendarium(const ETMementoCalendarium &other) = default;
+
+    bool equals(const ETMemento *other) const override;
+
+    int year() const { return m_year; }
+    int month() const { return m_month; }
+    ETCalendariumParameters parameters() const { return m_parameters; }
+
+private:
+    int m_year;
+    int m_month;
+    ETCalendariumParameters m_parameters;
 };
 
 // A picture frame's snapshot. The automatic-correction flag is restored but not compared.

@@ -181,6 +181,7 @@ public:
     void editBorder();
 
     QString label() const { return m_label; }
+    void setLabel(const QString &label) { m_label = label; }
     bool showsLabel() const { return m_showLabel; }
     void setShowLabel(bool show) { m_showLabel = show; }
 

@@ -1,9 +1,13 @@
 #include "document/etphotofunarealist.h"
 
+#include "calendar/etcalendariumconfig.h"
 #include "document/etphotofunarea.h"
+#include "document/etphotofuncalendarium.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunpicturelayout.h"
 #include "document/etphotofuntext.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateareadefinition.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -295,6 +299,24 @@ void ETPhotoFunAreaList::scaleAll(const QPointF &factors)
 {
     for (ETPhotoFunArea *area : m_areas)
         area->scaleBy(factors);
+}
+
+void ETPhotoFunAreaList::applyCalendariumTemplate(const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (!photoFunTemplate)
+        return;
+    const ETPhotoFunTemplateAreaDefinition slot =
+        photoFunTemplate->areaDefinitionOfKind(ETPhotoFunTemplateAreaDefinition::CalendarType);
+    if (slot.type() != ETPhotoFunTemplateAreaDefinition::CalendarType)
+        return;
+    const ETCalendariumParameters parameters = slot.calendariumParameters();
+    for (ETPhotoFunArea *area : areasOfType(ETPhotoFunArea::CalendariumType)) {
+        auto *grid = qobject_cast<ETPhotoFunCalendarium *>(area);
+        if (grid
+            && ETCalendariumConfig::instance()->sameLayoutGroup(grid->parameters().layoutType(),
+                                                                parameters.layoutType()))
+            grid->setParameters(parameters, true);
+    }
 }
 
 void ETPhotoFunAreaList::overwriteAreas(const ETPhotoFunAreaList &newAreas)

@@ -12,6 +12,7 @@ class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
 class ETPhotoFunAreaHandle;
 class ETPhotoFunPage;
+class ETPhotoFunTemplate;
 
 // An ordered list of areas with the queries and bulk operations run over the areas of a
 // page, a page bundle or a whole document. The list of a page owns its areas (the page
@@ -81,6 +82,10 @@ public:
     void removeAreasOfType(int mask);
     void clearContents();
     void scaleAll(const QPointF &factors);
+    // The calendar grids of a layout family that the template's first calendar slot's
+    // layout belongs to take the slot's parameters, with a renderer of the new layout; the
+    // other grids keep theirs. Nothing without a calendar slot.
+    void applyCalendariumTemplate(const ETPhotoFunTemplate *photoFunTemplate);
     // Replaces the list's areas by a new layout's areas (the page as their parent): the
     // pictures of the filled frames go to the new frames in order, turned to keep their
     // look when the frames' rotations differ by a quarter or half turn; the old texts go to

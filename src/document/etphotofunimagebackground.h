@@ -61,6 +61,8 @@ public:
     double zoom() const { return m_layout.zoom; }
     bool autoCorrection() const { return m_autoCorrection; }
     void setAutoCorrection(bool on);
+    // The photo's pixel size times the zoom; invalid without a usable photo.
+    QSize scaledPictureSize() const { return m_layout.scaledSize(); }
     double fitZoom() const;
     void setZoomToFit();
 

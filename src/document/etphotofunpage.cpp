@@ -806,8 +806,11 @@ bool ETPhotoFunPage::setTemplates(const ETPhotoFunTemplateList &templates, int f
         if (!photoFunTemplate)
             continue;
         // Calendar grids take a calendar template's settings; that applies no template.
-        if (photoFunTemplate->category().toLower() == QLatin1String("calendarium"))
+        if (photoFunTemplate->category().toLower() == QLatin1String("calendarium")) {
+            if (canAcceptTemplate(photoFunTemplate, 1) && (!isLocked() || (flags & Force)))
+                m_areas.applyCalendariumTemplate(photoFunTemplate);
             continue;
+        }
 
         if (!isCover()) {
             if (canAcceptTemplate(photoFunTemplate, 1)) {

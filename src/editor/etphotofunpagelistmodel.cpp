@@ -3,15 +3,57 @@
 #include "document/etcommandpage.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunarealist.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofunareageometry.h"
 #include "templates/etphotofuntemplate.h"
 
+#include <QDebug>
 #include <QSet>
 
 #include <algorithm>
+
+namespace {
+
+// One side of a new area's rectangle: a side longer than the page takes the page's whole
+// extent; otherwise it is moved onto the page.
+void pageListFitSpan(int *start, int *length, int extent)
+{
+    if (*length > extent) {
+        *start = 0;
+        *length = extent;
+        return;
+    }
+    if (*start < 0)
+        *start = 0;
+    if (*start + *length - 1 >= extent)
+        *start = extent - *length;
+}
+
+// The rectangle of the size centred on the point, kept inside the page.
+QRect pageListFitRectIntoPage(const ETPhotoFunPage *page, const QPoint &point, const QSize &size)
+{
+    int left = point.x() - size.width() / 2;
+    int top = point.y() - size.height() / 2;
+    int width = size.width();
+    int height = size.height();
+    const QSize pageSize = page->size();
+    pageListFitSpan(&left, &width, pageSize.width());
+    pageListFitSpan(&top, &height, pageSize.height());
+    return QRect(left, top, width, height);
+}
+
+QRect pageListNewAreaRect(const ETPhotoFunAreaGeometry &geometry, const QSize &clickSize)
+{
+    const QRect rect = geometry.rect();
+    return rect.size() == QSize(1, 1) ? pageListFitRectIntoPage(geometry.page(), rect.topLeft(), clickSize) : rect;
+}
+
+} // namespace
 
 ETPhotoFunPageListModel::ETPhotoFunPageListModel(ETPhotoFunModel *document)
     : m_document(document)
@@ -97,6 +139,30 @@ ETPhotoFunAreaList ETPhotoFunPageListModel::areas(int typeMask) const
     for (const ETPhotoFunPage *page : m_pages)
         areas.append(page->areasOfType(typeMask));
     return areas;
+}
+
+ETPhotoFunArea *ETPhotoFunPageListModel::appendImageArea(const ETPhotoFunAreaGeometry &geometry)
+{
+    ETPhotoFunPage *page = geometry.page();
+    if (!page) {
+        qWarning() << "ETPhotoFunPageListModel::appendImageArea: page==NULL";
+        return nullptr;
+    }
+    auto *area = new ETPhotoFunImage(page, pageListNewAreaRect(geometry, QSize(200, 150)), geometry.rotation(), true);
+    page->addArea(area, true);
+    return area;
+}
+
+ETPhotoFunArea *ETPhotoFunPageListModel::appendTextArea(const ETPhotoFunAreaGeometry &geometry)
+{
+    ETPhotoFunPage *page = geometry.page();
+    if (!page) {
+        qWarning() << "ETPhotoFunPageListModel::appendTextArea: page==NULL";
+        return nullptr;
+    }
+    auto *area = new ETPhotoFunText(page, pageListNewAreaRect(geometry, QSize(250, 100)), geometry.rotation(), false);
+    page->addArea(area, true);
+    return area;
 }
 
 ETProductType ETPhotoFunPageListModel::productType() const

@@ -7,6 +7,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+class ETPhotoFunArea;
+class ETPhotoFunAreaGeometry;
 class ETPhotoFunAreaList;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
@@ -58,6 +60,11 @@ public:
     ETPhotoFunPageGeometry pageGeometry(const ETPhotoFunPage *page) const;
     // The areas of the types on every page, pages in order.
     ETPhotoFunAreaList areas(int typeMask) const;
+    // A new picture frame (text box) with the geometry, added on top of its kind to the
+    // geometry's page and returned; null without a page. A 1 x 1 rectangle (a click) gives
+    // a frame of 200 x 150 (a box of 250 x 100) centred there and kept inside the page.
+    ETPhotoFunArea *appendImageArea(const ETPhotoFunAreaGeometry &geometry);
+    ETPhotoFunArea *appendTextArea(const ETPhotoFunAreaGeometry &geometry);
 
     ETProductType productType() const;
     int orientation() const;

@@ -4,6 +4,7 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
+#include "document/etphotofuncalendarium.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunpage.h"
@@ -99,6 +100,9 @@ QList<ETPhotoFunArea *> ETPhotoFunTemplate::createAreas(ETPhotoFunPage *page) co
             break;
         case ETPhotoFunTemplateAreaDefinition::TextType:
             area = new ETPhotoFunText(geometry, slot.isResizable(), slot.defaultText(), false);
+            break;
+        case ETPhotoFunTemplateAreaDefinition::CalendarType:
+            area = new ETPhotoFunCalendarium(geometry, slot.calendariumParameters());
             break;
         case ETPhotoFunTemplateAreaDefinition::DummyType:
             area = new ETPhotoFunDummy(geometry, slot.isResizable());
@@ -499,8 +503,8 @@ QImage ETPhotoFunTemplate::layoutPreview() const
             }
             break;
         case ETPhotoFunTemplateAreaDefinition::CalendarType:
-            // The calendar grid itself is drawn by the calendar renderer once it exists;
-            // until then the slot shows its outline.
+            // The grid renderers draw no cells yet; until they do, the slot shows its
+            // outline.
             painter.setPen(grayPen);
             painter.drawRect(rect);
             break;

@@ -18,6 +18,8 @@ ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition(const ETPhoto
     m_align = readAreaAlign(element);
     m_defaultText = elementAttribute(element, QStringLiteral("defaulttext"), QString());
     m_imageFX = readImageFx(element);
+    if (type == CalendarType)
+        m_calendariumParameters.readLayout(element);
 }
 
 ETPhotoFunTemplateAreaDefinition::~ETPhotoFunTemplateAreaDefinition() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar/etcalendariumparameters.h"
+
 #include <QDomElement>
 #include <QPolygon>
 #include <QRect>
@@ -60,6 +62,9 @@ public:
     void setAlign(int align) { m_align = align; }
     QString defaultText() const { return m_defaultText; }
     void setDefaultText(const QString &text) { m_defaultText = text; }
+    // The grid settings of a calendar slot; default parameters for other slots.
+    ETCalendariumParameters calendariumParameters() const { return m_calendariumParameters; }
+    void setCalendariumParameters(const ETCalendariumParameters &parameters) { m_calendariumParameters = parameters; }
 
     // Back to an invalid slot.
     void reset();
@@ -86,4 +91,5 @@ private:
     int m_align = AlignNowhere;
     QString m_defaultText = QStringLiteral("invalid Area");
     int m_imageFX = 0;
+    ETCalendariumParameters m_calendariumParameters;
 };

@@ -72,6 +72,10 @@ DocumentFixture::DocumentFixture()
     // the program's version file.
     for (const char *name : {"appearance.xml", "default.xml", "version.xml"})
         QFile::copy(LumoTest::shippedResource(QLatin1String(name)), m_resources.filePath(QLatin1String(name)));
+    // The editor's decorations warn with the shipped sign.
+    QDir().mkpath(m_resources.filePath(QStringLiteral("icons/status")));
+    QFile::copy(LumoTest::shippedResource(QStringLiteral("icons/status/warning.png")),
+                m_resources.filePath(QStringLiteral("icons/status/warning.png")));
     QDir().mkpath(m_resources.filePath(QStringLiteral("photofun/themes")));
     QFile::copy(LumoTest::shippedResource(QStringLiteral("photofun/themes/normal.xml")),
                 m_resources.filePath(QStringLiteral("photofun/themes/normal.xml")));

@@ -1,0 +1,10 @@
+#include "calendar/etcalendariumrendereronecolumnperweek.h"
+
+ETCalendariumRendererOneColumnPerWeek::ETCalendariumRendererOneColumnPerWeek(ETPhotoFunCalendarium *area)
+    : ETCalendariumRenderer(area)
+{
+}
+
+void ETCalendariumRendererOneColumnPerWeek::render(QPainter *, const QRect &, int, const QDate &)
+{
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "calendar/etcalendariumrenderer.h"
+
+// A strip of all days of the month in one row (layout 8).
+class ETCalendariumRendererOneRow : public ETCalendariumRenderer
+{
+    Q_OBJECT
+
+public:
+    explicit ETCalendariumRendererOneRow(ETPhotoFunCalendarium *area);
+
+    // The cells of this layout are not drawn yet.
+    void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+};

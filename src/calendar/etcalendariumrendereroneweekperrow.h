@@ -1,0 +1,15 @@
+#pragma once
+
+#include "calendar/etcalendariumrenderer.h"
+
+// A month sheet: one week per row under a row of weekday names (layout 1).
+class ETCalendariumRendererOneWeekPerRow : public ETCalendariumRenderer
+{
+    Q_OBJECT
+
+public:
+    explicit ETCalendariumRendererOneWeekPerRow(ETPhotoFunCalendarium *area);
+
+    // The cells of this layout are not drawn yet.
+    void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "calendar/etcalendariumrenderer.h"
+
+// A wide month sheet: two weeks per row (layout 2).
+class ETCalendariumRendererTwoWeeksPerRow : public ETCalendariumRenderer
+{
+    Q_OBJECT
+
+public:
+    explicit ETCalendariumRendererTwoWeeksPerRow(ETPhotoFunCalendarium *area);
+
+    // The cells of this layout are not drawn yet.
+    void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+};
