@@ -30,13 +30,19 @@ ETNetworkingAction::ETNetworkingAction(int keyAccount, const QString &requestNam
 
 ETNetworkingAction::~ETNetworkingAction() = default;
 
-ETNetworkingAnswer ETNetworkingAction::send()
+QString ETNetworkingAction::fillSession(const QString &document, const QString &session)
 {
     const QString placeholder = QStringLiteral("<ocsid></ocsid>");
-    if (m_requestDocument.contains(placeholder)) {
-        const QString session = ETKeyAccountManager::instance()->sessionId(m_keyAccount);
-        m_requestDocument.replace(placeholder, QStringLiteral("<ocsid>%1</ocsid>").arg(session.toHtmlEscaped()));
-    }
+    if (!document.contains(placeholder))
+        return document;
+    QString filled = document;
+    // The id comes from the server: as escaped text it can never add markup to the request.
+    return filled.replace(placeholder, QStringLiteral("<ocsid>%1</ocsid>").arg(session.toHtmlEscaped()));
+}
+
+ETNetworkingAnswer ETNetworkingAction::send()
+{
+    m_requestDocument = fillSession(m_requestDocument, ETKeyAccountManager::instance()->sessionId(m_keyAccount));
     return ETNetworking::instance()->sendRequest(m_requestName, m_requestDocument, QString());
 }
 

@@ -26,6 +26,8 @@ public:
     virtual ETNetworkingAnswer send();
     // The answer step; may raise an error on the answer.
     virtual void handleAnswer(ETNetworkingAnswer &answer);
+    // The request document with the session placeholder "<ocsid></ocsid>" filled in.
+    static QString fillSession(const QString &document, const QString &session);
     // send(), then the answer step when the answer has no error.
     ETNetworkingAnswer execute();
 
