@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -341,9 +340,12 @@ bool ETProgramUpdateController::download(const QString &link, const QString &tar
     ETNetworkingCurl connection(link);
     dialog->setMaximum(100);
     connection.enableProgress(100);
-    connect(&connection, &ETNetworkingCurl::progress, dialog, &ETProgressDialogController::setProgress);
-    if (QProgressDialog *shown = dialog->dialog())
-        connect(shown, &QProgressDialog::canceled, &connection, &ETNetworkingCurl::cancel);
+    // Each report of the transfer also looks at the dialog's button, which ends the download.
+    connect(&connection, &ETNetworkingCurl::progress, dialog, [dialog, &connection](int step) {
+        dialog->setProgress(step);
+        if (dialog->wasCanceled())
+            connection.cancel();
+    });
     const int code = connection.downloadToFile(target);
     if (code != 0) {
         qWarning().noquote() << QStringLiteral("Program update: the download of %1 failed with code %2 (%3)")

@@ -3,6 +3,7 @@
 #include "orderserverprocess.h"
 #include "zipwriter.h"
 
+#include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etconfignetwork.h"
@@ -14,6 +15,7 @@
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etorderxmlbuilder.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "transfer/etprogramupdatedescriptiondialog.h"
 #include "transfer/etprogramupdatedialog.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -130,6 +133,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void versionRequest();
     void versionAnswer_data();
     void versionAnswer();
     void serverVersionAnswers_data();
@@ -148,6 +152,8 @@ private slots:
     void upperCaseExeIsNoInstaller();
     void majorUpdateIsOnlySaved();
     void savingCancelled();
+    void installerNotWritable();
+    void downloadCancelled();
     void updaterArguments();
     void updaterReceivesItsCommands_data();
     void updaterReceivesItsCommands();
@@ -258,6 +264,29 @@ bool TestProgramUpdate::runUpdate(const QString &controller, bool install)
 QStringList TestProgramUpdate::waitingDownloads()
 {
     return QDir(ETRunDirectory::subDirectory(QStringLiteral("update"))).entryList(QDir::Files);
+}
+
+void TestProgramUpdate::versionRequest()
+{
+    const QString text = ETOrderXMLBuilder().versionRequest();
+    const QDomElement root = LumoTest::parseElement(text);
+    QCOMPARE(root.tagName(), QStringLiteral("version_request"));
+    QStringList children;
+    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        children << child.tagName();
+    QCOMPARE(children, QStringList({"client", "keyacc_id", "os"}));
+    const QDomElement client = root.firstChildElement(QStringLiteral("client"));
+    QCOMPARE(client.attribute(QStringLiteral("name")), ETApplicationConfig::instance()->programName());
+    QCOMPARE(client.attribute(QStringLiteral("id")), QStringLiteral("41"));
+    QCOMPARE(client.attribute(QStringLiteral("version")), ETVersionConfig::instance()->version());
+    QVERIFY(!client.hasChildNodes());
+    QCOMPARE(root.firstChildElement(QStringLiteral("keyacc_id")).text().toInt(),
+             ETKeyAccountManager::instance()->defaultKeyAccount());
+    QCOMPARE(root.firstChildElement(QStringLiteral("os")).text(), QStringLiteral("linux"));
+    QVERIFY(!text.contains(QLatin1String("ocsid")));
+    const ETNetworkingActionCheckLatestVersion action(0);
+    QCOMPARE(action.requestDocument(), text);
+    QCOMPARE(action.label(), QStringLiteral("Updates suchen"));
 }
 
 void TestProgramUpdate::versionAnswer_data()
@@ -587,6 +616,50 @@ void TestProgramUpdate::savingCancelled()
     QVERIFY(!runUpdate(controllerWith(*m_server, {{"update", "major"}, {"links", "1"}}), true));
     QCOMPARE(ETProgramUpdateController::instance()->downloadCount(), 0);
     QCOMPARE(updateBoxTexts(), QStringList{"Die Aktualisierung wurde abgebrochen."});
+}
+
+void TestProgramUpdate::installerNotWritable()
+{
+    // The chosen folder is a file: nothing can be written there, whoever runs the test.
+    QTemporaryDir saveFolder;
+    const QString notAFolder = saveFolder.filePath(QStringLiteral("notafolder"));
+    QVERIFY(LumoTest::writeFile(notAFolder, "x"));
+    Rc::setFileDialogHookForTests([&](const Rc::FileDialogRequest &) { return notAFolder + QStringLiteral("/setup.exe"); });
+    Rc::queueAnswer(Rc::Ok); // cancelled
+    QVERIFY(!runUpdate(controllerWith(*m_server, {{"update", "major"}, {"links", "1"}}), true));
+    QCOMPARE(updateBoxTexts(), QStringList{"Die Aktualisierung wurde abgebrochen."});
+    QCOMPARE(updateFileBytes(notAFolder), QByteArray("x"));
+    QVERIFY(!ETProgramUpdateController::instance()->installPending());
+}
+
+void TestProgramUpdate::downloadCancelled()
+{
+    // The server sends the head and a few bytes, then waits; the user presses the button.
+    const QString link = m_server->url(QStringLiteral("/downloads/updates/update-1.zip?stall=10"));
+    QTimer presser;
+    presser.setInterval(20);
+    connect(&presser, &QTimer::timeout, [&presser] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            auto *progress = qobject_cast<QProgressDialog *>(window);
+            if (progress && progress->isVisible() && progress->labelText().startsWith(QLatin1String("Download"))) {
+                presser.stop();
+                progress->cancel();
+            }
+        }
+    });
+    presser.start();
+    Rc::queueAnswer(Rc::Ok); // cancelled
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!runUpdate(m_server->controller(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                versionAnswerText(updateElement("9.9.9", link))))),
+                       true));
+    QVERIFY(!presser.isActive());
+    QVERIFY(clock.elapsed() < 30000);
+    QCOMPARE(updateBoxTexts(), QStringList{"Die Aktualisierung wurde abgebrochen."});
+    QCOMPARE(waitingDownloads(), QStringList());
+    QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("updatetest"))));
 }
 
 void TestProgramUpdate::updaterArguments()
