@@ -7,6 +7,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etrundirectory.h"
 #include "core/etshutdown.h"
+#include "core/etuserreport.h"
 #include "core/etversionconfig.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -133,7 +134,7 @@ void ETProgramUpdateController::checkAtStart()
 
 void ETProgramUpdateController::checkAtStart(const QDate &today)
 {
-    if (!ETConfigGeneral::instance()->updateReminderDue(today))
+    if (!ETConfigGeneral::instance()->updateReminderDue(today) || !ETUserReport::canShowWidgets())
         return;
     ETProgramUpdateDialog dialog(nullptr);
     if (dialog.exec() == QDialog::Accepted)
@@ -206,6 +207,10 @@ bool ETProgramUpdateController::exec()
     m_downloadCount = 0;
     m_installed = false;
     m_progressLabels.clear();
+    if (!ETUserReport::canShowWidgets()) {
+        qWarning("Program update: there is no screen to ask the user on");
+        return false;
+    }
     // The action runner has told the user why the check failed.
     if (!checkLatestVersion())
         return false;
