@@ -527,23 +527,26 @@ void TestProgramUpdate::refusedDownloads_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("foreignServer");
+    QTest::addColumn<QString>("reason");
 
     const QString zip = QStringLiteral("/downloads/updates/update-1.zip");
     QString plain = m_server->url(zip);
     plain.replace(QLatin1String("https:"), QLatin1String("http:"));
-    QTest::newRow("http link") << plain << false;
+    QTest::newRow("http link") << plain << false << "update files are fetched over https only";
     QTest::newRow("redirect to http") << m_server->url(zip) + "?redirect=" + QString::fromLatin1(QUrl::toPercentEncoding(plain))
-                                      << false;
-    QTest::newRow("404") << m_server->url(zip) + "?status=404" << false;
-    QTest::newRow("cut short") << m_server->url(zip) + "?cut=200" << false;
-    QTest::newRow("file name not allowed") << m_server->url(QStringLiteral("/downloads/updates/update%201.zip")) << false;
-    QTest::newRow("foreign certificate") << zip << true;
+                                      << false << "failed with code 1 ";
+    QTest::newRow("404") << m_server->url(zip) + "?status=404" << false << "failed with code 76 ";
+    QTest::newRow("cut short") << m_server->url(zip) + "?cut=200" << false << "failed with code 18 ";
+    QTest::newRow("file name not allowed") << m_server->url(QStringLiteral("/downloads/updates/update%201.zip")) << false
+                                           << "the file name \"update 1.zip\" is not allowed";
+    QTest::newRow("foreign certificate") << zip << true << "failed with code 60 ";
 }
 
 void TestProgramUpdate::refusedDownloads()
 {
     QFETCH(QString, link);
     QFETCH(bool, foreignServer);
+    QFETCH(QString, reason);
 
     std::unique_ptr<OrderServerProcess> foreign;
     if (foreignServer) {
@@ -553,9 +556,12 @@ void TestProgramUpdate::refusedDownloads()
         link = foreign->url(link);
     }
     Rc::queueAnswer(Rc::Ok); // cancelled
+    const LogCapture log;
+    LogCapture::clear();
     QVERIFY(!runUpdate(m_server->controller(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(versionAnswerText(
                                                 updateElement("9.9.9", link) + updateElement("9.9.9", m_server->url(QStringLiteral("/downloads/updates/update-2.zip"))))))),
                        true));
+    QVERIFY2(LogCapture::text().contains(reason), qPrintable(LogCapture::text().right(2000)));
     // The loop ends at the first failure: the second archive is not fetched either.
     QCOMPARE(ETProgramUpdateController::instance()->downloadCount(), 1);
     QCOMPARE(waitingDownloads(), QStringList());
