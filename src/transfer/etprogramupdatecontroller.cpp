@@ -367,17 +367,21 @@ bool ETProgramUpdateController::installZip(const QString &archive, ETProgressDia
 {
     ETRequesterController *requester = ETRequesterController::instance();
     const QString name = QFileInfo(archive).fileName();
+    // The waiting dialog stays on top of everything: it steps aside while a box is shown.
+    const auto warn = [&](const QString &title, const QString &text) {
+        dialog->close(0);
+        requester->showMessageBox(title, text, ETRequesterController::Warning, ETRequesterController::Ok);
+        dialog->reopen();
+    };
     if (!name.endsWith(QLatin1String(".zip"))) {
-        requester->showMessageBox(requester->titleAttention(), tr("%1 ist keine Zipdatei, kein Update!").arg(name),
-                                  ETRequesterController::Warning, ETRequesterController::Ok);
+        warn(requester->titleAttention(), tr("%1 ist keine Zipdatei, kein Update!").arg(name));
         return true;
     }
     const auto refuse = [&](const QString &reason) {
         qWarning().noquote() << QStringLiteral("Program update: %1 is not installed: %2").arg(name, reason);
         QFile::remove(archive);
-        requester->showMessageBox(requester->titleWriteError(),
-                                  tr("Die Aktualisierung %1 konnte nicht installiert werden.").arg(name.toHtmlEscaped()),
-                                  ETRequesterController::Warning, ETRequesterController::Ok);
+        warn(requester->titleWriteError(),
+             tr("Die Aktualisierung %1 konnte nicht installiert werden.").arg(name.toHtmlEscaped()));
         return false;
     };
     const QString destination = ETPlatformIndependent::userDataDirectory();
