@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etversionconfig.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etorderxmlbuilder.h"
 
@@ -166,4 +167,37 @@ ETNetworkingAnswer ETNetworkingActionNoLoadBalancing::send()
     QDomDocument document;
     document.appendChild(document.createElement(QStringLiteral("dummy")));
     return ETNetworkingAnswer(document);
+}
+
+ETNetworkingActionCheckLatestVersion::ETNetworkingActionCheckLatestVersion(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("version_request"), ETOrderXMLBuilder().versionRequest(),
+                         tr("Updates suchen"))
+    , m_latestVersion(ETVersionConfig::instance()->version())
+{
+}
+
+void ETNetworkingActionCheckLatestVersion::handleAnswer(ETNetworkingAnswer &answer)
+{
+    const QString own = ETVersionConfig::instance()->version();
+    bool deprecated = false;
+    QString latest = own;
+    QList<ETUpdateEntry> entries;
+    for (QDomElement node = answer.content().firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+        if (node.tagName() == QLatin1String("client")) {
+            if (node.attribute(QStringLiteral("deprecated")) == QLatin1String("yes"))
+                deprecated = true;
+        } else if (node.tagName() == QLatin1String("update")) {
+            if (entries.size() == maxUpdateEntries) {
+                qWarning().noquote() << QStringLiteral("The version answer offers more than %1 update files")
+                                            .arg(maxUpdateEntries);
+                answer.raiseError(ETNetworking::unreadableAnswerCode);
+                return;
+            }
+            latest = node.attribute(QStringLiteral("version"));
+            entries.append({node.attribute(QStringLiteral("link")), node.text()});
+        }
+    }
+    m_updateEntries = entries;
+    m_latestVersion = latest;
+    m_updateAvailable = deprecated || latest != own;
 }
