@@ -138,6 +138,8 @@ private slots:
     void layerOrder_data();
     void layerOrder();
     void fittedPageIsCentredOnErasedBorders();
+    void spreadPictureCutPerPage_data();
+    void spreadPictureCutPerPage();
     void decorationLeftOutWithFlag64();
     void calendarBinding();
     void spiralStripComposedOncePerCount();
@@ -245,6 +247,59 @@ void TestPageRenderer::fittedPageIsCentredOnErasedBorders()
     image.fill(magenta);
     ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, nullptr, {}, 0);
     QCOMPARE(image.pixelColor(200, 150), QColor(Qt::white));
+}
+
+void TestPageRenderer::spreadPictureCutPerPage_data()
+{
+    QTest::addColumn<bool>("onBothPages");
+    QTest::addColumn<bool>("fromPackage");
+    QTest::addColumn<bool>("doNotCenter");
+    // Colours at a quarter and three quarters of the left page's width, then the right's.
+    QTest::addColumn<QList<QColor>>("expected");
+    QTest::newRow("spread picture on both pages: each its half")
+        << true << true << false << QList<QColor>{red, red, blue, blue};
+    QTest::newRow("on one page from a package: the middle half")
+        << false << true << false << QList<QColor>{red, blue};
+    QTest::newRow("on one page, not from a package: the page's own half")
+        << false << false << false << QList<QColor>{red, red};
+    QTest::newRow("on one page, not to be centred") << false << true << true << QList<QColor>{red, red};
+}
+
+void TestPageRenderer::spreadPictureCutPerPage()
+{
+    QFETCH(bool, onBothPages);
+    QFETCH(bool, fromPackage);
+    QFETCH(bool, doNotCenter);
+    QFETCH(QList<QColor>, expected);
+
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETPhotoFunPage *left = pageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *right = pageAt(book, ETPhotoFunPageListModel::RightPage);
+    QVERIFY(left && right && left->pageBundle().pages().contains(right));
+    // Red on the left half, blue on the right half of a picture of the spread's shape.
+    ETPhotoFunTemplate *spread = colourTemplate(fixture, QStringLiteral("doppelseite"), 1, red, QSize(432, 303));
+    QImage picture(432, 303, QImage::Format_ARGB32);
+    picture.fill(red);
+    QPainter(&picture).fillRect(QRect(216, 0, 216, 303), blue);
+    QVERIFY(picture.save(ETPhotoFunFiles::shippedDirectory(QStringLiteral("templates"))
+                         + QStringLiteral("/doppelseite.png")));
+    spread->setImageSize(1);
+    spread->setFromTemplatePackage(fromPackage);
+    spread->setDoNotCenter(doNotCenter);
+    left->background()->addTemplate(spread);
+    if (onBothPages)
+        right->background()->addTemplate(spread);
+
+    QList<QColor> seen;
+    for (ETPhotoFunPage *page : {left, right}) {
+        if (!page->background()->templateForType(1))
+            continue;
+        const QImage image = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+        seen << image.pixelColor(image.width() / 4, image.height() / 2)
+             << image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    }
+    QCOMPARE(seen, expected);
 }
 
 void TestPageRenderer::decorationLeftOutWithFlag64()
