@@ -25,16 +25,16 @@
 
 namespace {
 
-const QColor red(255, 0, 0);
-const QColor green(0, 255, 0);
-const QColor blue(0, 0, 255);
-const QColor cyan(0, 255, 255);
-const QColor magenta(255, 0, 255);
-const QColor yellow(255, 255, 0);
+const QColor prRed(255, 0, 0);
+const QColor prGreen(0, 255, 0);
+const QColor prBlue(0, 0, 255);
+const QColor prCyan(0, 255, 255);
+const QColor prMagenta(255, 0, 255);
+const QColor prYellow(255, 255, 0);
 
 // A background template of the content type whose picture is one colour (transparent for
 // an invalid colour), written into the templates folder.
-ETPhotoFunTemplate *colourTemplate(DocumentFixture &fixture, const QString &name, int contentType,
+ETPhotoFunTemplate *prColourTemplate(DocumentFixture &fixture, const QString &name, int contentType,
                                    const QColor &colour, const QSize &size = QSize(40, 60))
 {
     ETPhotoFunTemplate *photoFunTemplate = fixture.addTemplate(name, contentType);
@@ -49,7 +49,7 @@ ETPhotoFunTemplate *colourTemplate(DocumentFixture &fixture, const QString &name
 }
 
 // The page fitted into a canvas of the size, on opaque white.
-QImage painted(ETPhotoFunPage *page, const QSize &size, int flags, ETPhotoFunRenderHints hints = {})
+QImage prPainted(ETPhotoFunPage *page, const QSize &size, int flags, ETPhotoFunRenderHints hints = {})
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -57,12 +57,12 @@ QImage painted(ETPhotoFunPage *page, const QSize &size, int flags, ETPhotoFunRen
     return image;
 }
 
-QImage paintedAtScale(ETPhotoFunPage *page, double scale, int flags)
+QImage prPaintedAtScale(ETPhotoFunPage *page, double scale, int flags)
 {
-    return painted(page, QSize(qRound(page->size().width() * scale), qRound(page->size().height() * scale)), flags);
+    return prPainted(page, QSize(qRound(page->size().width() * scale), qRound(page->size().height() * scale)), flags);
 }
 
-int countColour(const QImage &image, const QRect &region, const std::function<bool(const QColor &)> &test)
+int prCountColour(const QImage &image, const QRect &region, const std::function<bool(const QColor &)> &test)
 {
     int count = 0;
     const QRect inside = region & image.rect();
@@ -73,13 +73,13 @@ int countColour(const QImage &image, const QRect &region, const std::function<bo
     return count;
 }
 
-bool isBlueish(const QColor &colour)
+bool prIsBlueish(const QColor &colour)
 {
     return colour.blue() > 150 && colour.red() < 150 && colour.green() < 150;
 }
 
 // The first inner page (calendar month) at the position in its spread.
-ETPhotoFunPage *pageAt(ETPhotoFunModel *document, int position)
+ETPhotoFunPage *prPageAt(ETPhotoFunModel *document, int position)
 {
     for (ETPhotoFunPage *page : document->pages()) {
         if (page->pagePosition() == position && !page->isCover() && !page->isCalendarCover())
@@ -88,7 +88,7 @@ ETPhotoFunPage *pageAt(ETPhotoFunModel *document, int position)
     return nullptr;
 }
 
-ETPhotoFunPage *coverPage(ETPhotoFunModel *document, int pageType)
+ETPhotoFunPage *prCoverPage(ETPhotoFunModel *document, int pageType)
 {
     for (ETPhotoFunPage *page : document->pages()) {
         if (page->isPageType(pageType))
@@ -98,26 +98,26 @@ ETPhotoFunPage *coverPage(ETPhotoFunModel *document, int pageType)
 }
 
 // Replaces a product-type file of the fixture and has it read again.
-void rewriteTypes(const QString &name, const QByteArray &content)
+void prRewriteTypes(const QString &name, const QByteArray &content)
 {
     LumoTest::writeFile(ETPlatformIndependent::resourceDirectory() + QLatin1Char('/') + name, content);
     ETProductTypeConfigFotoBook::resetForTests();
     ETProductTypeConfigCalendar::resetForTests();
 }
 
-QStringList &capturedWarnings()
+QStringList &prCapturedWarnings()
 {
     static QStringList warnings;
     return warnings;
 }
 
-void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+void prCaptureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg)
-        capturedWarnings().append(message);
+        prCapturedWarnings().append(message);
 }
 
-QString runTool(const QString &tool, const QStringList &arguments)
+QString prRunTool(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(tool), arguments);
@@ -162,22 +162,22 @@ void TestPageRenderer::layerOrder_data()
     QTest::addColumn<QColor>("expected");
 
     const QColor none;
-    QTest::newRow("background alone") << QList<int>{1} << QList<QColor>{red} << false << red;
-    QTest::newRow("content 1 over the background") << QList<int>{32, 1} << QList<QColor>{green, red} << false
-                                                   << green;
-    QTest::newRow("background mask above the background") << QList<int>{1, 512} << QList<QColor>{red, blue} << false
-                                                          << blue;
+    QTest::newRow("background alone") << QList<int>{1} << QList<QColor>{prRed} << false << prRed;
+    QTest::newRow("content 1 over the background") << QList<int>{32, 1} << QList<QColor>{prGreen, prRed} << false
+                                                   << prGreen;
+    QTest::newRow("background mask above the background") << QList<int>{1, 512} << QList<QColor>{prRed, prBlue} << false
+                                                          << prBlue;
     QTest::newRow("content 0 takes the place of the background mask")
-        << QList<int>{1, 512, 16} << QList<QColor>{red, blue, none} << false << red;
-    QTest::newRow("foreground mask on top") << QList<int>{2, 1, 128} << QList<QColor>{blue, red, green} << false
-                                            << blue;
+        << QList<int>{1, 512, 16} << QList<QColor>{prRed, prBlue, none} << false << prRed;
+    QTest::newRow("foreground mask on top") << QList<int>{2, 1, 128} << QList<QColor>{prBlue, prRed, prGreen} << false
+                                            << prBlue;
     QTest::newRow("content 4 takes the place of the foreground mask")
-        << QList<int>{1, 2, 256} << QList<QColor>{red, blue, none} << false << red;
-    QTest::newRow("picture above content 1") << QList<int>{1, 32} << QList<QColor>{red, cyan} << true << green;
-    QTest::newRow("greeting card layer above the picture") << QList<int>{1, 8} << QList<QColor>{red, magenta} << true
-                                                           << magenta;
-    QTest::newRow("content 2 above the picture") << QList<int>{1, 64} << QList<QColor>{red, yellow} << true
-                                                 << yellow;
+        << QList<int>{1, 2, 256} << QList<QColor>{prRed, prBlue, none} << false << prRed;
+    QTest::newRow("picture above content 1") << QList<int>{1, 32} << QList<QColor>{prRed, prCyan} << true << prGreen;
+    QTest::newRow("greeting card layer above the picture") << QList<int>{1, 8} << QList<QColor>{prRed, prMagenta} << true
+                                                           << prMagenta;
+    QTest::newRow("content 2 above the picture") << QList<int>{1, 64} << QList<QColor>{prRed, prYellow} << true
+                                                 << prYellow;
 }
 
 void TestPageRenderer::layerOrder()
@@ -190,61 +190,61 @@ void TestPageRenderer::layerOrder()
     // The photo outlives the document that shows it.
     QTemporaryDir folder;
     QImage greenPicture(80, 60, QImage::Format_RGB32);
-    greenPicture.fill(green);
+    greenPicture.fill(prGreen);
     const std::unique_ptr<RecordingPhoto> photo =
         RenderFixture::photo(folder, QStringLiteral("gruen.png"), greenPicture);
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *page = pageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *page = prPageAt(book, ETPhotoFunPageListModel::LeftPage);
     QVERIFY(page);
     for (int i = 0; i < types.size(); ++i)
         page->background()->addTemplate(
-            colourTemplate(fixture, QStringLiteral("lage%1").arg(types.at(i)), types.at(i), colours.at(i)));
+            prColourTemplate(fixture, QStringLiteral("lage%1").arg(types.at(i)), types.at(i), colours.at(i)));
     if (frame) {
         auto *area = new ETPhotoFunImage(page, QRect(650, 1000, 800, 600), 0, true);
         page->addArea(area, true);
         area->setContent(photo.get(), 0, 0, 10.0, false);
     }
 
-    const QImage image = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+    const QImage image = prPaintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
     QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), expected);
 }
 
 void TestPageRenderer::fittedPageIsCentredOnErasedBorders()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = pageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
-    page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("rot"), 1, red));
+    ETPhotoFunPage *page = prPageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
+    page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot"), 1, prRed));
 
     // A portrait page of 2100 x 2970 in 400 x 300: 212 pixels wide, 94 from the left.
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(magenta);
+    image.fill(prMagenta);
     ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, {},
                                          ETPhotoFunPageRenderer::WithoutDecoration);
     const int scaledWidth = qRound(2100 * 300 / 2970.0);
     const int left = (400 - scaledWidth) / 2;
     QCOMPARE(image.pixelColor(0, 150), QColor(Qt::white));
     QCOMPARE(image.pixelColor(left - 1, 150), QColor(Qt::white));
-    QCOMPARE(image.pixelColor(left, 150), red);
-    QCOMPARE(image.pixelColor(left + scaledWidth - 1, 150), red);
+    QCOMPARE(image.pixelColor(left, 150), prRed);
+    QCOMPARE(image.pixelColor(left + scaledWidth - 1, 150), prRed);
     QCOMPARE(image.pixelColor(left + scaledWidth, 150), QColor(Qt::white));
     QCOMPARE(image.pixelColor(399, 299), QColor(Qt::white));
 
     // In a rectangle of a larger canvas the page keeps out of the rest of it.
     QImage canvas(600, 400, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(magenta);
+    canvas.fill(prMagenta);
     {
         QPainter painter(&canvas);
         ETPhotoFunPageRenderer::paintInRect(ETPhotoFunRenderOptions(), &painter, page, QRect(100, 50, 400, 300), {},
                                             ETPhotoFunPageRenderer::WithoutDecoration);
     }
-    QCOMPARE(canvas.pixelColor(99, 200), magenta);
+    QCOMPARE(canvas.pixelColor(99, 200), prMagenta);
     QCOMPARE(canvas.pixelColor(100, 200), QColor(Qt::white));
-    QCOMPARE(canvas.pixelColor(300, 200), red);
-    QCOMPARE(canvas.pixelColor(500, 200), magenta);
+    QCOMPARE(canvas.pixelColor(300, 200), prRed);
+    QCOMPARE(canvas.pixelColor(500, 200), prMagenta);
 
     // No page: the target is only erased.
-    image.fill(magenta);
+    image.fill(prMagenta);
     ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, nullptr, {}, 0);
     QCOMPARE(image.pixelColor(200, 150), QColor(Qt::white));
 }
@@ -257,12 +257,12 @@ void TestPageRenderer::spreadPictureCutPerPage_data()
     // Colours at a quarter and three quarters of the left page's width, then the right's.
     QTest::addColumn<QList<QColor>>("expected");
     QTest::newRow("spread picture on both pages: each its half")
-        << true << true << false << QList<QColor>{red, red, blue, blue};
+        << true << true << false << QList<QColor>{prRed, prRed, prBlue, prBlue};
     QTest::newRow("on one page from a package: the middle half")
-        << false << true << false << QList<QColor>{red, blue};
+        << false << true << false << QList<QColor>{prRed, prBlue};
     QTest::newRow("on one page, not from a package: the page's own half")
-        << false << false << false << QList<QColor>{red, red};
-    QTest::newRow("on one page, not to be centred") << false << true << true << QList<QColor>{red, red};
+        << false << false << false << QList<QColor>{prRed, prRed};
+    QTest::newRow("on one page, not to be centred") << false << true << true << QList<QColor>{prRed, prRed};
 }
 
 void TestPageRenderer::spreadPictureCutPerPage()
@@ -274,14 +274,14 @@ void TestPageRenderer::spreadPictureCutPerPage()
 
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *left = pageAt(book, ETPhotoFunPageListModel::LeftPage);
-    ETPhotoFunPage *right = pageAt(book, ETPhotoFunPageListModel::RightPage);
+    ETPhotoFunPage *left = prPageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *right = prPageAt(book, ETPhotoFunPageListModel::RightPage);
     QVERIFY(left && right && left->pageBundle().pages().contains(right));
     // Red on the left half, blue on the right half of a picture of the spread's shape.
-    ETPhotoFunTemplate *spread = colourTemplate(fixture, QStringLiteral("doppelseite"), 1, red, QSize(432, 303));
+    ETPhotoFunTemplate *spread = prColourTemplate(fixture, QStringLiteral("doppelseite"), 1, prRed, QSize(432, 303));
     QImage picture(432, 303, QImage::Format_ARGB32);
-    picture.fill(red);
-    QPainter(&picture).fillRect(QRect(216, 0, 216, 303), blue);
+    picture.fill(prRed);
+    QPainter(&picture).fillRect(QRect(216, 0, 216, 303), prBlue);
     QVERIFY(picture.save(ETPhotoFunFiles::shippedDirectory(QStringLiteral("templates"))
                          + QStringLiteral("/doppelseite.png")));
     spread->setImageSize(1);
@@ -295,7 +295,7 @@ void TestPageRenderer::spreadPictureCutPerPage()
     for (ETPhotoFunPage *page : {left, right}) {
         if (!page->background()->templateForType(1))
             continue;
-        const QImage image = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+        const QImage image = prPaintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
         seen << image.pixelColor(image.width() / 4, image.height() / 2)
              << image.pixelColor(image.width() * 3 / 4, image.height() / 2);
     }
@@ -306,20 +306,20 @@ void TestPageRenderer::decorationLeftOutWithFlag64()
 {
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    const QList<ETPhotoFunPage *> pages{pageAt(book, ETPhotoFunPageListModel::LeftPage),
-                                        pageAt(book, ETPhotoFunPageListModel::RightPage),
-                                        coverPage(book, ETPhotoFunPageProperties::Spine),
-                                        coverPage(book, ETPhotoFunPageProperties::FrontCover)};
+    const QList<ETPhotoFunPage *> pages{prPageAt(book, ETPhotoFunPageListModel::LeftPage),
+                                        prPageAt(book, ETPhotoFunPageListModel::RightPage),
+                                        prCoverPage(book, ETPhotoFunPageProperties::Spine),
+                                        prCoverPage(book, ETPhotoFunPageProperties::FrontCover)};
     for (ETPhotoFunPage *page : pages) {
         QVERIFY(page);
         const int position = page->pagePosition();
-        page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("rot%1").arg(position), 1, red));
-        const QImage plain = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
-        const QImage dressed = paintedAtScale(page, 0.1, 0);
-        const auto notRed = [](const QColor &colour) { return colour != red; };
-        QCOMPARE(countColour(plain, plain.rect(), notRed), 0);
+        page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot%1").arg(position), 1, prRed));
+        const QImage plain = prPaintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+        const QImage dressed = prPaintedAtScale(page, 0.1, 0);
+        const auto notRed = [](const QColor &colour) { return colour != prRed; };
+        QCOMPARE(prCountColour(plain, plain.rect(), notRed), 0);
         // The drawing lies along the edges; the middle of the page is the same.
-        QVERIFY2(countColour(dressed, dressed.rect(), notRed) > 0, qPrintable(QString::number(position)));
+        QVERIFY2(prCountColour(dressed, dressed.rect(), notRed) > 0, qPrintable(QString::number(position)));
         const QRect middle = dressed.rect().adjusted(12, 12, -12, -12);
         QCOMPARE(dressed.copy(middle), plain.copy(middle));
     }
@@ -328,7 +328,7 @@ void TestPageRenderer::decorationLeftOutWithFlag64()
 void TestPageRenderer::calendarBinding()
 {
     DocumentFixture fixture;
-    rewriteTypes(QStringLiteral("calendar.xml"),
+    prRewriteTypes(QStringLiteral("calendar.xml"),
                  "<?xml version=\"1.0\"?><calendars>"
                  "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" binding=\"calendar_duplex\" "
                  "numOfSpirals=\"12\" hasHook=\"true\" space=\"200cm2\">"
@@ -341,15 +341,15 @@ void TestPageRenderer::calendarBinding()
                     decorations + QLatin1Char('/') + QLatin1String(name));
 
     ETPhotoFunModelCalendar *calendar = fixture.calendar(2);
-    ETPhotoFunPage *upper = pageAt(calendar, ETPhotoFunPageListModel::TopPage);
-    ETPhotoFunPage *lower = pageAt(calendar, ETPhotoFunPageListModel::BottomPage);
+    ETPhotoFunPage *upper = prPageAt(calendar, ETPhotoFunPageListModel::TopPage);
+    ETPhotoFunPage *lower = prPageAt(calendar, ETPhotoFunPageListModel::BottomPage);
     QVERIFY(upper && lower);
     for (ETPhotoFunPage *page : {upper, lower}) {
-        page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
-        const QImage plain = paintedAtScale(page, 0.2, ETPhotoFunPageRenderer::WithoutDecoration);
-        const QImage dressed = paintedAtScale(page, 0.2, 0);
+        page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
+        const QImage plain = prPaintedAtScale(page, 0.2, ETPhotoFunPageRenderer::WithoutDecoration);
+        const QImage dressed = prPaintedAtScale(page, 0.2, 0);
         const auto dark = [](const QColor &colour) { return colour.lightness() < 128; };
-        QCOMPARE(countColour(plain, plain.rect(), dark), 0);
+        QCOMPARE(prCountColour(plain, plain.rect(), dark), 0);
         // The black outline, and the spiral and hook on the edge the pages share: the
         // upper page's bottom, the lower page's top. The middle of the page stays white.
         const int h = dressed.height();
@@ -357,8 +357,8 @@ void TestPageRenderer::calendarBinding()
         QVERIFY(dark(dressed.pixelColor(0, h / 2)));
         const QRect sharedEdge = page == upper ? QRect(w / 4, h - 12, w / 2, 11) : QRect(w / 4, 1, w / 2, 11);
         const QRect otherEdge = page == upper ? QRect(w / 4, 1, w / 2, 11) : QRect(w / 4, h - 12, w / 2, 11);
-        QVERIFY(countColour(dressed, sharedEdge, dark) > 50);
-        QCOMPARE(countColour(dressed, otherEdge, dark), 0);
+        QVERIFY(prCountColour(dressed, sharedEdge, dark) > 50);
+        QCOMPARE(prCountColour(dressed, otherEdge, dark), 0);
     }
 }
 
@@ -396,32 +396,32 @@ void TestPageRenderer::pageNumbers()
     ETPhotoFunModelFotoBook *book = fixture.book(2);
     book->setPageNumbersVisible(true);
     book->pageListModel()->renumberPages();
-    ETPhotoFunPage *left = pageAt(book, ETPhotoFunPageListModel::LeftPage);
-    ETPhotoFunPage *right = pageAt(book, ETPhotoFunPageListModel::RightPage);
-    ETPhotoFunPage *front = coverPage(book, ETPhotoFunPageProperties::FrontCover);
+    ETPhotoFunPage *left = prPageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *right = prPageAt(book, ETPhotoFunPageListModel::RightPage);
+    ETPhotoFunPage *front = prCoverPage(book, ETPhotoFunPageProperties::FrontCover);
     QVERIFY(left && right && front);
     QVERIFY(left->pageNumber() > 0 && right->pageNumber() > 0);
     QCOMPARE(front->pageNumber(), 0);
     for (ETPhotoFunPage *page : {left, right, front})
-        page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
+        page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
 
     const int flags = ETPhotoFunPageRenderer::WithoutDecoration;
-    const QImage leftImage = paintedAtScale(left, 0.5, flags);
-    const QImage rightImage = paintedAtScale(right, 0.5, flags);
-    const QImage frontImage = paintedAtScale(front, 0.5, flags);
+    const QImage leftImage = prPaintedAtScale(left, 0.5, flags);
+    const QImage rightImage = prPaintedAtScale(right, 0.5, flags);
+    const QImage frontImage = prPaintedAtScale(front, 0.5, flags);
     // The number box runs along the bottom, from a twentieth of the width for nine tenths.
     const int w = leftImage.width();
     const int h = leftImage.height();
     const QRect leftHalf(0, h - 30, w / 2, 30);
     const QRect rightHalf(w / 2, h - 30, w - w / 2, 30);
-    QVERIFY(countColour(leftImage, leftHalf, isBlueish) > 0);
-    QCOMPARE(countColour(leftImage, rightHalf, isBlueish), 0);
-    QVERIFY(countColour(rightImage, rightHalf, isBlueish) > 0);
-    QCOMPARE(countColour(rightImage, leftHalf, isBlueish), 0);
-    QCOMPARE(countColour(frontImage, frontImage.rect(), isBlueish), 0);
+    QVERIFY(prCountColour(leftImage, leftHalf, prIsBlueish) > 0);
+    QCOMPARE(prCountColour(leftImage, rightHalf, prIsBlueish), 0);
+    QVERIFY(prCountColour(rightImage, rightHalf, prIsBlueish) > 0);
+    QCOMPARE(prCountColour(rightImage, leftHalf, prIsBlueish), 0);
+    QCOMPARE(prCountColour(frontImage, frontImage.rect(), prIsBlueish), 0);
 
     book->setPageNumbersVisible(false);
-    QCOMPARE(countColour(paintedAtScale(left, 0.5, flags), leftHalf, isBlueish), 0);
+    QCOMPARE(prCountColour(prPaintedAtScale(left, 0.5, flags), leftHalf, prIsBlueish), 0);
 }
 
 void TestPageRenderer::barcodeOnlyWhereTheTypeAsksForIt_data()
@@ -438,7 +438,7 @@ void TestPageRenderer::barcodeOnlyWhereTheTypeAsksForIt()
     QByteArray spines;
     for (int pages = 0; pages <= 20; ++pages)
         spines += "<spine pages=\"" + QByteArray::number(pages) + "\" width=\"60\"/>";
-    rewriteTypes(QStringLiteral("fotobook.xml"),
+    prRewriteTypes(QStringLiteral("fotobook.xml"),
                  "<?xml version=\"1.0\"?><fotobooks>"
                  "<album name=\"ALB15\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
                  "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\" hasBarcodeOnCover=\""
@@ -448,13 +448,13 @@ void TestPageRenderer::barcodeOnlyWhereTheTypeAsksForIt()
                        "<spines>"
                      + spines + "</spines></album></fotobooks>");
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *back = coverPage(book, ETPhotoFunPageProperties::BackCover);
+    ETPhotoFunPage *back = prCoverPage(book, ETPhotoFunPageProperties::BackCover);
     QVERIFY(back);
     QCOMPARE(back->carriesBarcode(), barcode);
-    back->background()->addTemplate(colourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
+    back->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("weiss"), 1, QColor(Qt::white)));
 
     // The field of 380 x 160 lies centred, 100 above the bottom edge; the overlay tints it.
-    const QImage image = paintedAtScale(back, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+    const QImage image = prPaintedAtScale(back, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
     const QColor centre = image.pixelColor(qRound(back->size().width() * 0.05), qRound((back->size().height() - 100) * 0.1));
     QCOMPARE(centre != QColor(Qt::white), barcode);
     QCOMPARE(image.pixelColor(qRound(back->size().width() * 0.05), image.height() / 2), QColor(Qt::white));
@@ -464,65 +464,65 @@ void TestPageRenderer::gridAndSafetyBands()
 {
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *left = pageAt(book, ETPhotoFunPageListModel::LeftPage);
-    ETPhotoFunPage *front = coverPage(book, ETPhotoFunPageProperties::FrontCover);
+    ETPhotoFunPage *left = prPageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *front = prCoverPage(book, ETPhotoFunPageProperties::FrontCover);
     for (ETPhotoFunPage *page : {left, front})
-        page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("rot"), 1, red));
+        page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot"), 1, prRed));
     const int base = ETPhotoFunPageRenderer::WithoutDecoration;
 
     // Grid lines every 50 units (the setting of 5 mm): at x = 10 and y = 10 pixels at 0.2.
-    const QImage grid = paintedAtScale(left, 0.2, base | ETPhotoFunPageRenderer::PaintGrid);
+    const QImage grid = prPaintedAtScale(left, 0.2, base | ETPhotoFunPageRenderer::PaintGrid);
     QCOMPARE(grid.pixelColor(10, 105), QColor(Qt::lightGray));
     QCOMPARE(grid.pixelColor(105, 10), QColor(Qt::lightGray));
-    QCOMPARE(grid.pixelColor(105, 105), red);
-    QCOMPARE(paintedAtScale(left, 0.2, base).pixelColor(10, 105), red);
+    QCOMPARE(grid.pixelColor(105, 105), prRed);
+    QCOMPARE(prPaintedAtScale(left, 0.2, base).pixelColor(10, 105), prRed);
     // A cover offers no grid.
-    QCOMPARE(paintedAtScale(front, 0.2, base | ETPhotoFunPageRenderer::PaintGrid).pixelColor(10, 105), red);
+    QCOMPARE(prPaintedAtScale(front, 0.2, base | ETPhotoFunPageRenderer::PaintGrid).pixelColor(10, 105), prRed);
 
     // The safety bands of 50 units along every edge are tinted; the middle is not.
-    const QImage bands = paintedAtScale(left, 0.2, base | ETPhotoFunPageRenderer::PaintSafetyMargins);
+    const QImage bands = prPaintedAtScale(left, 0.2, base | ETPhotoFunPageRenderer::PaintSafetyMargins);
     const int w = bands.width();
     const int h = bands.height();
     for (const QPoint &inBand : {QPoint(w / 2, 3), QPoint(w / 2, h - 4), QPoint(3, h / 2), QPoint(w - 4, h / 2)})
-        QVERIFY2(bands.pixelColor(inBand) != red, qPrintable(QStringLiteral("%1,%2").arg(inBand.x()).arg(inBand.y())));
-    QCOMPARE(bands.pixelColor(w / 2, h / 2), red);
-    QCOMPARE(bands.pixelColor(15, h / 2), red);
+        QVERIFY2(bands.pixelColor(inBand) != prRed, qPrintable(QStringLiteral("%1,%2").arg(inBand.x()).arg(inBand.y())));
+    QCOMPARE(bands.pixelColor(w / 2, h / 2), prRed);
+    QCOMPARE(bands.pixelColor(15, h / 2), prRed);
 }
 
 void TestPageRenderer::missingTemplatePictureLoggedOncePerPainting()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = pageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
-    page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("rot"), 1, red));
+    ETPhotoFunPage *page = prPageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
+    page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot"), 1, prRed));
     ETPhotoFunTemplate *missing = fixture.addTemplate(QStringLiteral("fehlt"), 32);
     missing->setFileName(QStringLiteral("fehlt.png"));
     page->background()->addTemplate(missing);
 
-    capturedWarnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
-    const QImage first = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
-    const QStringList afterFirst = capturedWarnings();
-    const QImage second = paintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+    prCapturedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(prCaptureWarnings);
+    const QImage first = prPaintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
+    const QStringList afterFirst = prCapturedWarnings();
+    const QImage second = prPaintedAtScale(page, 0.1, ETPhotoFunPageRenderer::WithoutDecoration);
     qInstallMessageHandler(previous);
 
     const QString message = QStringLiteral("ETPhotoFunPageRenderer::paintBackground konnte backgroundImage nicht laden.");
     QCOMPARE(afterFirst.count(message), 1);
-    QCOMPARE(capturedWarnings().count(message), 2);
+    QCOMPARE(prCapturedWarnings().count(message), 2);
     // The layer is left out; the others are painted.
-    QCOMPARE(first.pixelColor(first.width() / 2, first.height() / 2), red);
+    QCOMPARE(first.pixelColor(first.width() / 2, first.height() / 2), prRed);
     QCOMPARE(second, first);
 }
 
 void TestPageRenderer::selectionFramesOnlyWithHints()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = pageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
-    page->background()->addTemplate(colourTemplate(fixture, QStringLiteral("rot"), 1, red));
+    ETPhotoFunPage *page = prPageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
+    page->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot"), 1, prRed));
     TestFrame *frame = fixture.addFrame(page, QRect(500, 500, 1000, 1000));
     frame->setEmpty(false);
 
     const int flags = ETPhotoFunPageRenderer::WithoutDecoration;
-    const QImage without = paintedAtScale(page, 0.2, flags);
+    const QImage without = prPaintedAtScale(page, 0.2, flags);
     ETPhotoFunRenderHints hints;
     hints.activePage = page;
     hints.highlightedArea = frame;
@@ -531,9 +531,9 @@ void TestPageRenderer::selectionFramesOnlyWithHints()
     ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &with, page, hints, flags);
     // The highlight frame runs along the area's edge, at (100, 100) to (300, 300), drawn
     // smoothly over two pixel columns.
-    QCOMPARE(without.pixelColor(100, 200), red);
+    QCOMPARE(without.pixelColor(100, 200), prRed);
     QVERIFY(with.pixelColor(100, 200).red() < 200);
-    QCOMPARE(with.pixelColor(200, 200), red);
+    QCOMPARE(with.pixelColor(200, 200), prRed);
 }
 
 void TestPageRenderer::pdfTextLayers()
@@ -542,7 +542,7 @@ void TestPageRenderer::pdfTextLayers()
         || QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
         QFAIL("pdftotext and pdffonts (poppler-utils) read the PDF back");
     DocumentFixture fixture;
-    ETPhotoFunPage *page = pageAt(fixture.book(2), ETPhotoFunPageListModel::RightPage);
+    ETPhotoFunPage *page = prPageAt(fixture.book(2), ETPhotoFunPageListModel::RightPage);
     auto *text = new ETPhotoFunText(page, QRect(200, 300, 1200, 400), 0, false);
     page->addArea(text, true);
     text->setText(QStringLiteral("<p style=\"font-family:Arial; font-size:20pt\">Grüße vom Meer</p>"));
@@ -554,12 +554,12 @@ void TestPageRenderer::pdfTextLayers()
     const QString file = folder.filePath(QStringLiteral("seite.pdf"));
     QVERIFY(ETPhotoFunPageRenderer::renderToPdf(file, page));
 
-    const QString words = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    const QString words = prRunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(words.contains(QStringLiteral("Grüße vom Meer")), qPrintable(words));
     QVERIFY2(words.contains(QStringLiteral("Sommer 2026")), qPrintable(words));
 
     // Every font is embedded.
-    const QStringList lines = runTool(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = prRunTool(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 3, qPrintable(lines.join(QLatin1Char('\n'))));
     for (const QString &line : lines.mid(2)) {
         const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -568,7 +568,7 @@ void TestPageRenderer::pdfTextLayers()
     }
 
     // The A1 sheet (594 x 841 mm) with our own creator and none of a print engine's keys.
-    const QString info = runTool(QStringLiteral("pdfinfo"), {file});
+    const QString info = prRunTool(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QStringLiteral("1683.78 x 2383.94 pts")) || info.contains(QStringLiteral("(A1)")),
              qPrintable(info));
 }
@@ -577,7 +577,7 @@ void TestPageRenderer::coverPdfTurnedByItsPlaceholder()
 {
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *front = coverPage(book, ETPhotoFunPageProperties::FrontCover);
+    ETPhotoFunPage *front = prCoverPage(book, ETPhotoFunPageProperties::FrontCover);
     QVERIFY(front);
     auto *placeholder = new ETPhotoFunDummy(front, QRect(100, 100, 1800, 2700), 0, false);
     front->addArea(placeholder, true);
@@ -589,11 +589,11 @@ void TestPageRenderer::coverPdfTurnedByItsPlaceholder()
     const QString file = folder.filePath(QStringLiteral("umschlag.pdf"));
     // A front cover goes to the cover writer.
     QVERIFY(ETPhotoFunPageRenderer::renderToPdf(file, front));
-    const QString words = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    const QString words = prRunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(words.contains(QStringLiteral("Unser Urlaub")), qPrintable(words));
     // The placeholder is higher than wide: the text runs turned by -90 degrees, which
     // pdftotext's bounding boxes show as a box higher than wide.
-    const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QString boxes = prRunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                                                  "yMax=\"([0-9.]+)\">Urlaub<"));
     const QRegularExpressionMatch match = word.match(boxes);
@@ -606,7 +606,7 @@ void TestPageRenderer::coverPdfTurnedByItsPlaceholder()
 void TestPageRenderer::pdfToAnUnwritablePlace()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = pageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *page = prPageAt(fixture.book(2), ETPhotoFunPageListModel::LeftPage);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kann nicht geschrieben werden")));
     QVERIFY(!ETPhotoFunPageRenderer::renderToPdf(QStringLiteral("/proc/lumo-kein-ort/seite.pdf"), page));
     QVERIFY(!ETPhotoFunPageRenderer::renderToPdf(QStringLiteral("/tmp/x.pdf"), nullptr));

@@ -19,7 +19,7 @@
 
 namespace {
 
-ETPhotoFunPage *firstNormalPage(ETPhotoFunModel *document)
+ETPhotoFunPage *teFirstNormalPage(ETPhotoFunModel *document)
 {
     for (ETPhotoFunPage *page : document->pages()) {
         if (page->isNormalPage())
@@ -28,7 +28,7 @@ ETPhotoFunPage *firstNormalPage(ETPhotoFunModel *document)
     return nullptr;
 }
 
-ETPhotoFunText *addText(ETPhotoFunPage *page, const QRect &rect, const QString &html, bool spine = false)
+ETPhotoFunText *teAddText(ETPhotoFunPage *page, const QRect &rect, const QString &html, bool spine = false)
 {
     auto *text = new ETPhotoFunText(page, rect, 0, spine);
     page->addArea(text, true);
@@ -37,7 +37,7 @@ ETPhotoFunText *addText(ETPhotoFunPage *page, const QRect &rect, const QString &
     return text;
 }
 
-QPushButton *button(QWidget *dialog, const QString &text)
+QPushButton *teButton(QWidget *dialog, const QString &text)
 {
     for (QPushButton *candidate : dialog->findChildren<QPushButton *>()) {
         if (candidate->text() == text)
@@ -48,7 +48,7 @@ QPushButton *button(QWidget *dialog, const QString &text)
 
 // Runs the editor of the area through the dialog factory; `work` plays the user on the
 // shown dialog and ends it.
-void editWith(ETPhotoFunText *area, const std::function<void(ETPhotoFunTextEditor *)> &work)
+void teEditWith(ETPhotoFunText *area, const std::function<void(ETPhotoFunTextEditor *)> &work)
 {
     ETPhotoFunDialogFactory::setDialogHookForTests([&](QDialog *dialog) {
         auto *editor = qobject_cast<ETPhotoFunTextEditor *>(dialog);
@@ -108,17 +108,17 @@ void TestTextEditor::livePreviewAndCancel()
     QFETCH(QString, afterwards);
 
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Alt</p>"));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Alt</p>"));
     const QString initial = area->text();
     ETConfigEditor::instance()->liveTextEditing = live;
 
     QString typed;
-    editWith(area, [&](ETPhotoFunTextEditor *editor) {
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
         QCOMPARE(editor->findChild<QCheckBox *>(QStringLiteral("live"))->isChecked(), live);
         QTest::keyClicks(editor->textEdit(), QStringLiteral("Neu"));
         typed = area->plainText();
-        button(editor, confirm ? QStringLiteral("OK") : QStringLiteral("Abbruch"))->click();
+        teButton(editor, confirm ? QStringLiteral("OK") : QStringLiteral("Abbruch"))->click();
     });
     QCOMPARE(typed, whileTyping);
     QCOMPARE(area->plainText(), afterwards);
@@ -129,11 +129,11 @@ void TestTextEditor::livePreviewAndCancel()
 void TestTextEditor::escapeRestoresToo()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Alt</p>"));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Alt</p>"));
     const QString initial = area->text();
     ETConfigEditor::instance()->liveTextEditing = true;
-    editWith(area, [&](ETPhotoFunTextEditor *editor) {
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
         QTest::keyClicks(editor->textEdit(), QStringLiteral("Neu"));
         QTest::keyClick(editor, Qt::Key_Escape);
     });
@@ -144,25 +144,25 @@ void TestTextEditor::defaultsOfNewTexts()
 {
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
-    ETPhotoFunPage *page = firstNormalPage(book);
+    ETPhotoFunPage *page = teFirstNormalPage(book);
     ETConfigEditor *settings = ETConfigEditor::instance();
     settings->setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 20));
     settings->setDefaultFontColor(QColor(Qt::red));
     settings->setDefaultTextAlignment(Qt::AlignRight);
 
     // An empty text starts with the defaults.
-    ETPhotoFunText *fresh = addText(page, QRect(100, 100, 1500, 500), QString());
-    editWith(fresh, [&](ETPhotoFunTextEditor *editor) {
+    ETPhotoFunText *fresh = teAddText(page, QRect(100, 100, 1500, 500), QString());
+    teEditWith(fresh, [&](ETPhotoFunTextEditor *editor) {
         QCOMPARE(editor->textEdit()->currentFont().family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(editor->textEdit()->textColor(), QColor(Qt::red));
         QCOMPARE(editor->textEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        QVERIFY(button(editor, QStringLiteral("&Rechts"))->isChecked());
+        QVERIFY(teButton(editor, QStringLiteral("&Rechts"))->isChecked());
         QCOMPARE(editor->findChild<QComboBox *>(QStringLiteral("comboSize"))->currentText(), QStringLiteral("20"));
         // Accepting stores what the text ends with as the new defaults.
         editor->textEdit()->setTextColor(QColor(Qt::blue));
         editor->textEdit()->setAlignment(Qt::AlignHCenter);
         QTest::keyClicks(editor->textEdit(), QStringLiteral("Titel"));
-        button(editor, QStringLiteral("OK"))->click();
+        teButton(editor, QStringLiteral("OK"))->click();
     });
     QCOMPARE(fresh->plainText(), QStringLiteral("Titel"));
     QCOMPARE(settings->defaultFontColor(), QColor(Qt::blue));
@@ -170,10 +170,10 @@ void TestTextEditor::defaultsOfNewTexts()
     QCOMPARE(settings->defaultFont().family(), QStringLiteral("DejaVu Serif"));
 
     // An empty spine text does not.
-    ETPhotoFunText *spine = addText(page, QRect(100, 700, 1500, 300), QString(), true);
-    editWith(spine, [&](ETPhotoFunTextEditor *editor) {
+    ETPhotoFunText *spine = teAddText(page, QRect(100, 700, 1500, 300), QString(), true);
+    teEditWith(spine, [&](ETPhotoFunTextEditor *editor) {
         QVERIFY(editor->textEdit()->textColor() != QColor(Qt::blue));
-        button(editor, QStringLiteral("Abbruch"))->click();
+        teButton(editor, QStringLiteral("Abbruch"))->click();
     });
 }
 
@@ -191,11 +191,11 @@ void TestTextEditor::spineSizesLimitedByTheBook()
                         "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
                         "<spines>" + spines + "</spines></album></fotobooks>");
     ETProductTypeConfigFotoBook::resetForTests();
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
 
     const auto offeredSizes = [](ETPhotoFunText *area) {
         QList<int> sizes;
-        editWith(area, [&](ETPhotoFunTextEditor *editor) {
+        teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
             const auto *combo = editor->findChild<QComboBox *>(QStringLiteral("comboSize"));
             for (int i = 0; i < combo->count(); ++i)
                 sizes.append(combo->itemText(i).toInt());
@@ -203,10 +203,10 @@ void TestTextEditor::spineSizesLimitedByTheBook()
         });
         return sizes;
     };
-    const QList<int> spineSizes = offeredSizes(addText(page, QRect(100, 100, 1500, 300), QString(), true));
+    const QList<int> spineSizes = offeredSizes(teAddText(page, QRect(100, 100, 1500, 300), QString(), true));
     QVERIFY(!spineSizes.isEmpty());
     QCOMPARE(*std::max_element(spineSizes.begin(), spineSizes.end()), 48);
-    const QList<int> normalSizes = offeredSizes(addText(page, QRect(100, 500, 1500, 300), QString()));
+    const QList<int> normalSizes = offeredSizes(teAddText(page, QRect(100, 500, 1500, 300), QString()));
     QCOMPARE(normalSizes.mid(normalSizes.size() - 4), (QList<int>{96, 108, 120, 144}));
 }
 
@@ -221,19 +221,19 @@ void TestTextEditor::fitWarningWhileTyping()
 {
     QFETCH(bool, live);
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
     // A box of 3 x 1 cm takes a word, not a paragraph.
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 300, 100), QStringLiteral("<p>Hallo</p>"));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 300, 100), QStringLiteral("<p>Hallo</p>"));
     QVERIFY(area->isQualityOk());
     ETConfigEditor::instance()->liveTextEditing = live;
-    editWith(area, [&](ETPhotoFunTextEditor *editor) {
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
         QVERIFY(!editor->showsFitWarning());
         QTest::keyClicks(editor->textEdit(), QStringLiteral(" und viele Gruesse aus dem Urlaub am Meer"));
         QCOMPARE(editor->showsFitWarning(), live);
         // Switching the live preview on takes the text over at once.
         editor->findChild<QCheckBox *>(QStringLiteral("live"))->setChecked(true);
         QVERIFY(editor->showsFitWarning());
-        button(editor, QStringLiteral("Abbruch"))->click();
+        teButton(editor, QStringLiteral("Abbruch"))->click();
     });
     QVERIFY(area->isQualityOk());
     // The check box stored the setting.
@@ -243,11 +243,11 @@ void TestTextEditor::fitWarningWhileTyping()
 void TestTextEditor::colourChoice()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Farbe</p>"));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>Farbe</p>"));
     QColor answer;
     ETPhotoFunDialogFactory::setColorHookForTests([&](const QColor &) { return answer; });
-    editWith(area, [&](ETPhotoFunTextEditor *editor) {
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
         auto *swatch = editor->findChild<QPushButton *>(QStringLiteral("textColor"));
         const QColor before = editor->textEdit()->textColor();
         // Cancelled: an invalid colour changes nothing.
@@ -258,24 +258,24 @@ void TestTextEditor::colourChoice()
         swatch->click();
         QCOMPARE(editor->textEdit()->textColor(), QColor(Qt::blue));
         QCOMPARE(swatch->property("swatchColor").value<QColor>(), QColor(Qt::blue));
-        button(editor, QStringLiteral("Abbruch"))->click();
+        teButton(editor, QStringLiteral("Abbruch"))->click();
     });
 }
 
 void TestTextEditor::boldIsQtBold()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>a</p>"));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>a</p>"));
     ETConfigEditor::instance()->liveTextEditing = false;
-    editWith(area, [&](ETPhotoFunTextEditor *editor) {
-        QPushButton *bold = button(editor, QStringLiteral("&Fett"));
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
+        QPushButton *bold = teButton(editor, QStringLiteral("&Fett"));
         bold->click();
         QTest::keyClicks(editor->textEdit(), QStringLiteral("fett"));
         QCOMPARE(editor->textEdit()->fontWeight(), int(QFont::Bold));
         bold->click();
         QCOMPARE(editor->textEdit()->fontWeight(), int(QFont::Normal));
-        button(editor, QStringLiteral("OK"))->click();
+        teButton(editor, QStringLiteral("OK"))->click();
     });
     QVERIFY2(area->text().contains(QStringLiteral("font-weight:700")), qPrintable(area->text()));
 }
@@ -283,8 +283,8 @@ void TestTextEditor::boldIsQtBold()
 void TestTextEditor::dialogKeepsItsTitleBar()
 {
     DocumentFixture fixture;
-    ETPhotoFunPage *page = firstNormalPage(fixture.book(2));
-    ETPhotoFunText *area = addText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>a</p>"));
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500), QStringLiteral("<p>a</p>"));
     ETPhotoFunTextEditor editor(nullptr, area);
     QCOMPARE(editor.windowTitle(), QStringLiteral("Texteingabe"));
     QVERIFY(!(editor.windowFlags() & Qt::FramelessWindowHint));

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QByteArray downloadBody = QByteArray("Vorlagenbild ").repeated(20000);
+const QByteArray dtDownloadBody = QByteArray("Vorlagenbild ").repeated(20000);
 
 } // namespace
 
@@ -68,7 +68,7 @@ bool TestDownloadThread::startServer(bool foreignCertificate)
     m_server->setHandler([this](const TestHttpRequest &request) {
         TestHttpResponse response;
         if (request.path == "/bild.jpg") {
-            response.body = downloadBody;
+            response.body = dtDownloadBody;
         } else if (request.path == "/umleitung") {
             response.status = 302;
             response.headers.append({"Location", "http://127.0.0.1:" + QByteArray::number(m_server->port())
@@ -99,7 +99,7 @@ void TestDownloadThread::downloadsIntoTheDataDirectory()
     QCOMPARE(thread.transferCode(), 0);
     QFile file(userData() + QStringLiteral("/photofun/templates/bild.jpg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), downloadBody);
+    QCOMPARE(file.readAll(), dtDownloadBody);
     // The connection's 0 to 90, moved up by 10.
     QVERIFY(!progress.isEmpty());
     for (const QList<QVariant> &step : progress) {

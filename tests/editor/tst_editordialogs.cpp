@@ -10,7 +10,7 @@
 
 namespace {
 
-QStringList labelTexts(QWidget *dialog)
+QStringList edLabelTexts(QWidget *dialog)
 {
     QStringList texts;
     for (const QLabel *label : dialog->findChildren<QLabel *>())
@@ -18,7 +18,7 @@ QStringList labelTexts(QWidget *dialog)
     return texts;
 }
 
-QCheckBox *checkBox(QWidget *dialog, const QString &text)
+QCheckBox *edCheckBox(QWidget *dialog, const QString &text)
 {
     for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
         if (box->text() == text)
@@ -99,9 +99,9 @@ void TestEditorDialogs::finishEditing()
             QString title;
             ETPhotoFunDialogFactory::setDialogHookForTests([&](QDialog *dialog) {
                 title = dialog->windowTitle();
-                labels = labelTexts(dialog);
-                QCheckBox *cart = cartBox.isEmpty() ? nullptr : checkBox(dialog, cartBox);
-                QCheckBox *save = checkBox(dialog, QStringLiteral("speichern"));
+                labels = edLabelTexts(dialog);
+                QCheckBox *cart = cartBox.isEmpty() ? nullptr : edCheckBox(dialog, cartBox);
+                QCheckBox *save = edCheckBox(dialog, QStringLiteral("speichern"));
                 offeredCart = cart != nullptr;
                 offeredSave = save ? int(save->isChecked()) : -1;
                 if (tick) {
@@ -144,8 +144,8 @@ void TestEditorDialogs::marginWarning()
         QStringList labels;
         bool offeredUnticked = false;
         ETPhotoFunDialogFactory::setDialogHookForTests([&](QDialog *dialog) {
-            labels = labelTexts(dialog);
-            QCheckBox *box = checkBox(dialog, QStringLiteral("Diesen Dialog nicht wieder anzeigen."));
+            labels = edLabelTexts(dialog);
+            QCheckBox *box = edCheckBox(dialog, QStringLiteral("Diesen Dialog nicht wieder anzeigen."));
             if (!box)
                 return int(QDialog::Accepted);
             offeredUnticked = box->isEnabled() && !box->isChecked();
