@@ -12,6 +12,7 @@
 #include "editor/etphotofundialogfactory.h"
 #include "ui/ettextedit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,7 @@ private slots:
     void colourChoice();
     void boldIsQtBold();
     void dialogKeepsItsTitleBar();
+    void storedTextLoadsNoFiles();
 };
 
 void TestTextEditor::livePreviewAndCancel_data()
@@ -290,6 +292,24 @@ void TestTextEditor::dialogKeepsItsTitleBar()
     QVERIFY(!(editor.windowFlags() & Qt::FramelessWindowHint));
     QVERIFY(editor.windowFlags() & Qt::WindowTitleHint);
     QVERIFY(editor.isModal());
+}
+
+void TestTextEditor::storedTextLoadsNoFiles()
+{
+    // A text from a project file that names a device as picture opens at once and reads
+    // nothing: the edit lays its text out like the page does.
+    DocumentFixture fixture;
+    ETPhotoFunPage *page = teFirstNormalPage(fixture.book(2));
+    ETPhotoFunText *area = teAddText(page, QRect(100, 100, 1500, 500),
+                                     QStringLiteral("<p>Bild <img src=\"/dev/zero\" width=\"20\"> "
+                                                    "<img src=\"file:///dev/urandom\"></p>"));
+    ETConfigEditor::instance()->liveTextEditing = true;
+    teEditWith(area, [&](ETPhotoFunTextEditor *editor) {
+        editor->textEdit()->document()->documentLayout()->documentSize();
+        QVERIFY(editor->textEdit()->toPlainText().startsWith(QStringLiteral("Bild")));
+        teButton(editor, QStringLiteral("OK"))->click();
+    });
+    QVERIFY(area->plainText().startsWith(QStringLiteral("Bild")));
 }
 
 LUMO_TEST(TestTextEditor)
