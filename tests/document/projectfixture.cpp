@@ -110,12 +110,25 @@ ProjectFixture::ProjectFixture()
                         "<spines>" + spines + "</spines></album>"
                         "<album name=\"ALB9\" safetymargin=\"50\" bleedmargin=\"30\" binding=\"booklet\" "
                         "orientation=\"portrait\" space=\"200cm2\"><usablesize width=\"1050\" height=\"1480\"/>"
-                        "<pages>normalpages</pages></album></fotobooks>");
+                        "<pages>normalpages</pages></album>"
+                        "<album name=\"ALB13\" safetymargin=\"50\" bleedmargin=\"30\" binding=\"booklet\" "
+                        "orientation=\"landscape\" space=\"300cm2\"><usablesize width=\"2100\" height=\"1480\"/>"
+                        "<pages>normalpages</pages></album>"
+                        "<album name=\"ALB6\" safetymargin=\"50\" bleedmargin=\"30\" binding=\"clamp\" "
+                        "normalpagehorizontalclamp=\"100\" orientation=\"landscape\" space=\"600cm2\">"
+                        "<usablesize width=\"2970\" height=\"2100\"/>"
+                        "<pages>clampcoverfront, normalpages, clampcoverback</pages></album></fotobooks>");
     ETProductTypeConfigFotoBook::resetForTests();
     for (int pages = 24; pages <= 96; pages += 8)
         addProjectProduct(QStringLiteral("ALB15"), pages);
     for (int pages = 26; pages <= 98; pages += 8)
         addProjectProduct(QStringLiteral("ALB9"), pages);
+    for (int pages = 24; pages <= 48; pages += 8) {
+        addProjectProduct(QStringLiteral("ALB13"), pages);
+        addProjectProduct(QStringLiteral("ALB6"), pages);
+    }
+    addPreviewTemplate(QStringLiteral("ALB13"), ETPhotoFunTemplate::FotoBookPreviewKind);
+    addPreviewTemplate(QStringLiteral("ALB6"), ETPhotoFunTemplate::FotoBookPreviewKind);
     addPreviewTemplate(QStringLiteral("ALB15"), ETPhotoFunTemplate::FotoBookPreviewKind);
     addPreviewTemplate(QStringLiteral("ALB9"), ETPhotoFunTemplate::FotoBookPreviewKind);
     addPreviewTemplate(QStringLiteral("CAL7"), ETPhotoFunTemplate::CalendarPreviewKind);

@@ -14,8 +14,9 @@ class ETPhotoFunModelFotoBook;
 class ETPhotoFunPage;
 
 // The catalogue a project file needs on top of the document fixture: photo books "ALB15"
-// of 24 to 96 pages in steps of 8 (back cover, spine, front cover, normal pages) and "ALB9"
-// of 26 to 98 pages (no covers), the calendar "CAL7", each with its preview template; and a
+// of 24 to 96 pages in steps of 8 (back cover, spine, front cover, normal pages), "ALB9"
+// of 26 to 98 pages (no covers), the short-cover book "ALB13" and the clamp-cover book "ALB6"
+// (clamp 100) of 24 to 48 pages, the calendar "CAL7", each with its preview template; and a
 // project folder. The catalogue and the registries start and end empty.
 class ProjectFixture
 {

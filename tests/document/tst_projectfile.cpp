@@ -22,7 +22,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
+QByteArray projectFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -76,7 +76,7 @@ QString pageWithPicture(const QString &name)
         .arg(name);
 }
 
-const ETImage *firstPicture(const ETPhotoFunModel *model)
+const ETImage *projectFirstPicture(const ETPhotoFunModel *model)
 {
     for (const ETPhotoFunPage *page : model->pages()) {
         for (const ETPhotoFunArea *area : page->areas()) {
@@ -184,8 +184,8 @@ void TestProjectFile::savedLoadedSaved()
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(second), loaded, nullptr, QStringLiteral("Reise_qpb-Dateien")));
 
     // The clip identifiers go on counting; everything else is the same.
-    QVERIFY(readAll(first) != readAll(second));
-    QCOMPARE(withoutClipIds(readAll(second)), withoutClipIds(readAll(first)));
+    QVERIFY(projectFileBytes(first) != projectFileBytes(second));
+    QCOMPARE(withoutClipIds(projectFileBytes(second)), withoutClipIds(projectFileBytes(first)));
     QCOMPARE(ProjectFixture::snapshot(loaded), ProjectFixture::snapshot(book));
 
     ETPhotoFunModelFotoBook *again = m_fixture->emptyBook();
@@ -201,7 +201,7 @@ void TestProjectFile::rootAttributes()
     ETPhotoFunModelFotoBook *book = m_fixture->book(8);
     const QString file = m_fixture->path(QStringLiteral("attribute.qpb"));
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(file), book, nullptr, QStringLiteral("x")));
-    const QDomElement root = LumoTest::parseElement(QString::fromUtf8(readAll(file)));
+    const QDomElement root = LumoTest::parseElement(QString::fromUtf8(projectFileBytes(file)));
     QCOMPARE(root.tagName(), QStringLiteral("fotobook"));
     QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("1.0"));
     QCOMPARE(root.attribute(QStringLiteral("covercolor")), QStringLiteral("000000"));
@@ -348,14 +348,14 @@ void TestProjectFile::sideFolders()
                                                      QStringLiteral("bild.jpg"));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
-    QCOMPARE(firstPicture(book)->fileInfo().absoluteFilePath(), old);
+    QCOMPARE(projectFirstPicture(book)->fileInfo().absoluteFilePath(), old);
 
     // Once the new folder exists, the older one is not looked at.
     QDir().mkpath(m_fixture->path(QStringLiteral("Reise_qpb-Dateien")));
     ETPhotoFunModelFotoBook *second = m_fixture->emptyBook();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("createImageArea konnte Datei .*Reise_qpb-Dateien/bild.jpg")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
-    QVERIFY(!firstPicture(second));
+    QVERIFY(!projectFirstPicture(second));
 }
 
 void TestProjectFile::imageDirConfined_data()
@@ -393,8 +393,8 @@ void TestProjectFile::imageDirConfined()
                                     pageWithPicture(QStringLiteral("bild.jpg"))));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
-    QVERIFY(firstPicture(book));
-    QCOMPARE(firstPicture(book)->fileInfo().absoluteFilePath(),
+    QVERIFY(projectFirstPicture(book));
+    QCOMPARE(projectFirstPicture(book)->fileInfo().absoluteFilePath(),
              QDir::cleanPath(project.filePath(expectedFolder + QStringLiteral("/bild.jpg"))));
 }
 
@@ -403,10 +403,10 @@ void TestProjectFile::backupAndFailedWrites()
     ETPhotoFunModelFotoBook *book = m_fixture->book(8);
     const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(file), book, nullptr, QStringLiteral("eins")));
-    const QByteArray first = readAll(file);
+    const QByteArray first = projectFileBytes(file);
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(file), book, nullptr, QStringLiteral("zwei")));
-    QCOMPARE(readAll(file + QLatin1Char('~')), first);
-    QVERIFY(readAll(file).contains("imagedir=\"zwei\""));
+    QCOMPARE(projectFileBytes(file + QLatin1Char('~')), first);
+    QVERIFY(projectFileBytes(file).contains("imagedir=\"zwei\""));
 
     // A folder that cannot take the file: false, and nothing else is touched.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
@@ -415,7 +415,7 @@ void TestProjectFile::backupAndFailedWrites()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
     QVERIFY(!ETProjectFile::instance()->save(QFileInfo(m_fixture->path(QStringLiteral("Reise.qpb~/x.qpb"))), book,
                                              nullptr, QStringLiteral("drei")));
-    QVERIFY(readAll(file).contains("imagedir=\"zwei\""));
+    QVERIFY(projectFileBytes(file).contains("imagedir=\"zwei\""));
 
     const QString readOnly = m_fixture->path(QStringLiteral("schreibgeschuetzt"));
     QDir().mkpath(readOnly);
