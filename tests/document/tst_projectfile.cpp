@@ -275,7 +275,7 @@ void TestProjectFile::refusedFilesLeaveTheModel_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("unknown product") << projectRoot(QStringLiteral("productname=\"ALB7\""));
-    QTest::newRow("no product of a known type") << projectRoot(QStringLiteral("productname=\"ALB6_26\""));
+    QTest::newRow("no product of a known type") << projectRoot(QStringLiteral("productname=\"ALB17_26\""));
     QTest::newRow("truncated") << QByteArray("<fotobook productname=\"ALB15\"><svg>");
     QTest::newRow("not XML") << QByteArray("\x89PNG\r\n\x1a\n");
     QTest::newRow("empty") << QByteArray();
