@@ -3,6 +3,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etstore.h"
+#include "core/etappearanceconfig.h"
 #include "core/etconfigeditor.h"
 #include "items/etitemregistry.h"
 #include "order/etordergroup.h"
@@ -56,6 +57,7 @@ OrderFixture::OrderFixture()
 {
     CatalogResources &r = *m_resources;
     m_valid = r.write(QStringLiteral("default.xml"), OrderDefaultXml) && r.copyShipped(QStringLiteral("currencies.xml"))
+        && r.copyShipped(QStringLiteral("appearance.xml"))
         && r.write(QStringLiteral("productlist.1.xml"),
                    "<productlist>" + printProduct(10, "A", {100, 90, 80, 70}) + printProduct(11, "B", {200, 180, 160})
                        + printProduct(12, "C", {1})
@@ -84,12 +86,14 @@ OrderFixture::~OrderFixture()
     ETStore::clearStores();
     ETStore::setSelectedStoreName(QString());
     m_resources.reset();
+    ETAppearanceConfig::resetForTests();
 }
 
 void OrderFixture::reload()
 {
     CatalogResources::resetSingletons();
     ETConfigEditor::resetForTests();
+    ETAppearanceConfig::resetForTests();
     ETProductRegistry::resetForTests();
     ETProductRegistry::instance()->loadProductLists();
     ETOrderGroup::resetForTests();
