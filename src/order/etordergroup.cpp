@@ -10,6 +10,7 @@
 #include "items/etitemregistry.h"
 #include "order/etorder.h"
 #include "order/etorderitem.h"
+#include "wizard/etdvdoptions.h"
 #include "wizard/etordercontroller.h"
 
 #include <QDate>
@@ -20,9 +21,9 @@ namespace {
 
 ETOrderGroup *s_orderGroup = nullptr;
 
-constexpr int BudgetPrintType = 128;
-constexpr int PrintType = 1;
-constexpr int PosterType = 32;
+constexpr int BasketBudgetPrintType = 128;
+constexpr int BasketPrintType = 1;
+constexpr int BasketPosterType = 32;
 
 } // namespace
 
@@ -41,7 +42,9 @@ void ETOrderGroup::resetForTests()
 }
 
 ETOrderGroup::ETOrderGroup()
+    : m_dvdOptions(new ETDVDOptions)
 {
+    m_dvdOptions->setParent(this);
     for (int keyAccountId : ETKeyAccountManager::instance()->keyAccountIds()) {
         auto *order = new ETOrder(keyAccountId);
         connect(order, &ETOrder::newPrices, this, &ETOrderGroup::newPrices);
@@ -376,14 +379,14 @@ bool ETOrderGroup::hasUnpricedItems() const
 
 bool ETOrderGroup::hasBudgetPrints() const
 {
-    const ETOrder *order = findOrderForProductType(BudgetPrintType);
+    const ETOrder *order = findOrderForProductType(BasketBudgetPrintType);
     return order && order->count() > 0;
 }
 
 bool ETOrderGroup::hasOrderItems() const
 {
     for (const ETOrder *order : m_orders) {
-        if (order->productTypes() != BudgetPrintType && order->count() > 0)
+        if (order->productTypes() != BasketBudgetPrintType && order->count() > 0)
             return true;
     }
     return false;
@@ -415,35 +418,35 @@ bool ETOrderGroup::copyItemsToPool()
 void ETOrderGroup::convertToBudgetPrints()
 {
     ETProductRegistry *registry = ETProductRegistry::instance();
-    for (int type : {PrintType, PosterType}) {
+    for (int type : {BasketPrintType, BasketPosterType}) {
         for (ETOrder *order : ordersForProductTypes(type)) {
-            if (order->productTypes() == BudgetPrintType)
+            if (order->productTypes() == BasketBudgetPrintType)
                 continue;
             const QList<ETOrderItem *> lines = order->orderItems();
             for (ETOrderItem *line : lines)
-                line->setProduct(registry->defaultProduct(line->item(), BudgetPrintType));
+                line->setProduct(registry->defaultProduct(line->item(), BasketBudgetPrintType));
         }
     }
     for (ETOrder *order : std::as_const(m_orders)) {
-        if (order->productTypes() != BudgetPrintType)
+        if (order->productTypes() != BasketBudgetPrintType)
             emptyOrder(order);
     }
 }
 
 void ETOrderGroup::convertBudgetPrintsToStandard()
 {
-    ETOrder *budget = findOrderForProductType(BudgetPrintType);
+    ETOrder *budget = findOrderForProductType(BasketBudgetPrintType);
     if (!budget)
         return;
     ETProductRegistry *registry = ETProductRegistry::instance();
     const QList<ETOrderItem *> lines = budget->orderItems();
     for (ETOrderItem *line : lines)
-        line->setProduct(registry->productWithHead(line->product()->orderTxtHead(), PrintType));
+        line->setProduct(registry->productWithHead(line->product()->orderTxtHead(), BasketPrintType));
 }
 
 ETOrder *ETOrderGroup::photoOrder() const
 {
-    return findOrderForProductType(PrintType);
+    return findOrderForProductType(BasketPrintType);
 }
 
 void ETOrderGroup::removeDvdLine(ETOrder *order)
@@ -467,7 +470,7 @@ void ETOrderGroup::setImageDVD(bool on)
     // One DVD per basket, however often it is switched on.
     if (order->dvdOrderItem())
         return;
-    ETProductAbstract *product = ETProductRegistry::instance()->imageDvdProduct(PrintType);
+    ETProductAbstract *product = ETProductRegistry::instance()->imageDvdProduct(BasketPrintType);
     if (!product) {
         qWarning("ETOrderGroup::setImageDVD: kein Bilder-DVD-Produkt");
         return;
@@ -480,7 +483,7 @@ void ETOrderGroup::setImageDVD(bool on)
 void ETOrderGroup::emptyOrder(ETOrder *order)
 {
     order->removeAll();
-    if (order->coversProductType(PrintType)) {
+    if (order->coversProductType(BasketPrintType)) {
         m_imageDVD = false;
         removeDvdLine(photoOrder());
     }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ETCoupon;
+class ETDVDOptions;
 class ETOrder;
 class ETOrderController;
 class ETOrderItem;
@@ -96,6 +97,8 @@ public:
     int paperType() const { return m_paperType; }
     int cropType() const { return m_cropType; }
     bool imageDVD() const { return m_imageDVD; }
+    // The options of the image DVD; owned by the basket.
+    ETDVDOptions *dvdOptions() const { return m_dvdOptions; }
     QString title() const { return m_title; }
 
     void updateAll();
@@ -150,5 +153,6 @@ private:
     int m_paperType = 1;
     int m_cropType = 1;
     bool m_imageDVD = false;
+    ETDVDOptions *m_dvdOptions;
     QString m_title;
 };

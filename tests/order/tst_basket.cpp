@@ -9,6 +9,7 @@
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etdvdoptions.h"
 #include "wizard/etordercontroller.h"
 
 #include <QDate>
@@ -126,6 +127,10 @@ void TestBasket::newBasket()
     QCOMPARE(basket->title(),
              QStringLiteral("Bestellung vom ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
     QVERIFY(basket->isEmpty());
+    QVERIFY(!basket->imageDVD());
+    QCOMPARE(basket->dvdOptions()->title(), QStringLiteral("Meine Bilder"));
+    QCOMPARE(basket->dvdOptions()->secondsPerImage(), 5);
+    QCOMPARE(basket->dvdOptions()->sortOrder(), int(ETDVDOptions::ByCaptureDate));
 }
 
 void TestBasket::discountLevels_data()
