@@ -21,7 +21,8 @@ ETOrder::~ETOrder()
 {
     // The lines are children of the order and go with it; the container must not hear of
     // them while they are destroyed.
-    for (ETAbstractItem *line : items())
+    const ETItemList lines = items();
+    for (ETAbstractItem *line : lines)
         take(line);
 }
 
