@@ -74,6 +74,7 @@ private slots:
     void removedLineIsDestroyedWithItsItem();
     void orderControllerPerType();
     void controllerInsertsUntilFirstRefusal();
+    void controllerRecalculatesEveryTenthItem();
     void shippedListsPriceEveryPaymentType();
 
 private:
@@ -569,6 +570,22 @@ void TestBasket::controllerInsertsUntilFirstRefusal()
     QCOMPARE(order(1)->totalAmount(), 2);
     QCOMPARE(order(1)->orderItems().first()->product(), m_fixture->product(QStringLiteral("B")));
     QCOMPARE(prints->countText(), QStringLiteral("Anzahl Bilder: 2, Anzahl Fotos 2"));
+}
+
+void TestBasket::controllerRecalculatesEveryTenthItem()
+{
+    ETOrderController *prints = ETOrderGroup::instance()->orderController(1);
+    prints->setDefaultAmount(3);
+    ETOrderableItemList items;
+    for (int i = 0; i < 25; ++i)
+        items.append(photo());
+    QSignalSpy prices(order(1), &ETOrder::newPrices);
+    QVERIFY(prints->addItems(0, items, false, true));
+    // After the 1st, 11th and 21st item and once at the end.
+    QCOMPARE(prices.count(), 4);
+    QCOMPARE(order(1)->count(), 25);
+    QCOMPARE(order(1)->totalAmount(), 75);
+    QCOMPARE(order(1)->discountLevel(), 2);
 }
 
 void TestBasket::shippedListsPriceEveryPaymentType()
