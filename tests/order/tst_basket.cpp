@@ -64,6 +64,7 @@ private slots:
     void budgetPrintsBothWays();
     void hasSelectedOrders_data();
     void hasSelectedOrders();
+    void removeSentOrders();
     void moveToAnotherOrderGoesFirst();
     void refusedProductKeepsLine();
     void bulkChangeRecalculatesOnce();
@@ -397,6 +398,23 @@ void TestBasket::hasSelectedOrders()
     QCOMPARE(basket->hasSelectedOrders(), expected);
     QCOMPARE(basket->selectedOrders().size(), expected ? 1 : 0);
     QCOMPARE(basket->isOrderSelected(6), selectEmpty);
+}
+
+void TestBasket::removeSentOrders()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    addPrints(QStringLiteral("A"), 2, 1);
+    QVERIFY(basket->addItem(photo(), m_fixture->product(QStringLiteral("Karte")), 1, -1));
+    basket->setImageDVD(true);
+    basket->setOrderSelected(1, true);
+    basket->removeAllOfSelection(true);
+    flushDeletes();
+    QCOMPARE(order(1)->count(), 0);
+    QVERIFY(!basket->imageDVD());
+    QCOMPARE(order(6)->count(), 1);
+    QCOMPARE(basket->ordersForProductTypes(255).size(), 4);
+    QCOMPARE(basket->ordersForProductTypes(1 | 64), QList<ETOrder *>({order(1), order(6)}));
+    QCOMPARE(basket->nonEmptyOrders(), QList<ETOrder *>{order(6)});
 }
 
 void TestBasket::moveToAnotherOrderGoesFirst()
