@@ -1,5 +1,14 @@
 #include "order/etoptimizejob.h"
 
+#include "core/etxmlhelpers.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunpage.h"
+#include "items/etimagediskhandlingpool.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
+
+#include <QFile>
+
 bool ETOptimizeJob::run(bool useOriginalFiles)
 {
     if (isSkipped() || isPrepared())
@@ -27,10 +36,121 @@ void ETOptimizeJob::buildZARO(QDomDocument &, QDomElement, int *)
 
 QString ETOptimizeJob::orderLine(const QString &key, int index, const QString &value)
 {
-    return index >= 1 ? QStringLiteral("%1%2=%3").arg(key).arg(index).arg(value) : QStringLiteral("%1=%2").arg(key, value);
+    const QString clean = ETOrderItem::orderTextValue(value);
+    return index >= 1 ? QStringLiteral("%1%2=%3").arg(key).arg(index).arg(clean)
+                      : QStringLiteral("%1=%2").arg(key, clean);
 }
 
 QString ETOptimizeJob::orderLine(const QString &key, int index, int value)
 {
     return orderLine(key, index, QString::number(value));
+}
+
+QDomElement ETOptimizeJob::addPartElement(QDomDocument &document, QDomElement parent, int *partCounter,
+                                          const QString &type, int pagePosition, int zPosition)
+{
+    QDomElement part = appendChildElement(document, parent, QStringLiteral("part"));
+    int id = 0;
+    if (partCounter)
+        id = (*partCounter)++;
+    part.setAttribute(QStringLiteral("order_part_id"), id);
+    part.setAttribute(QStringLiteral("type"), type);
+    if (zPosition >= 0)
+        part.setAttribute(QStringLiteral("position_z"), zPosition);
+    if (pagePosition >= 0)
+        part.setAttribute(QStringLiteral("position_page"), pagePosition);
+    return part;
+}
+
+bool ETOptimizeJob::isCDOrder()
+{
+    return ETOrderGroup::instance()->inputSource() == 1;
+}
+
+QString ETOptimizeJob::partFileName(const QFileInfo &file)
+{
+    return isCDOrder() ? file.fileName() : file.absoluteFilePath();
+}
+
+int ETOptimizeJob::orderPageNumber(const ETPhotoFunPage *page, int numbering)
+{
+    if (!page)
+        return 0;
+    int number = page->pageNumber();
+    if (numbering == 1) {
+        if (!page->isCover())
+            number += 1;
+    } else if (numbering == 3 || numbering == 4) {
+        number += 1;
+    }
+    return number;
+}
+
+int ETOptimizeJob::centerX10(const QRect &rect)
+{
+    return rect.center().x() / 10;
+}
+
+int ETOptimizeJob::centerY10(const QRect &rect)
+{
+    return rect.center().y() / 10;
+}
+
+namespace {
+
+int optimizeJobEvenTenth(int length)
+{
+    int value = qRound(length / 10.0);
+    if (value % 2 != 0)
+        value -= 1;
+    return value;
+}
+
+} // namespace
+
+int ETOptimizeJob::evenWidth10(const QRect &rect)
+{
+    return optimizeJobEvenTenth(rect.width());
+}
+
+int ETOptimizeJob::evenHeight10(const QRect &rect)
+{
+    return optimizeJobEvenTenth(rect.height());
+}
+
+void ETOptimizeJob::addBorderAttributes(QDomElement part, const ETPhotoFunArea *area)
+{
+    if (!area || area->borderWidth() <= 0)
+        return;
+    part.setAttribute(QStringLiteral("border_width"), area->borderWidth());
+    part.setAttribute(QStringLiteral("border_color"), area->borderColor().name());
+}
+
+QStringList ETOptimizeJob::borderLines(const ETPhotoFunArea *area, int index)
+{
+    if (!area || area->borderWidth() <= 0)
+        return {};
+    const QColor colour = area->borderColor();
+    return {orderLine(QStringLiteral("ALBORDERWIDTH"), index, area->borderWidth()),
+            orderLine(QStringLiteral("ALBORDERCOLOR"), index,
+                      QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()))};
+}
+
+QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
+{
+    ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();
+    // A name another process or job took between the look and the creation is looked for
+    // again; a folder that refuses every name ends the search.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QFileInfo candidate = pool->uniqueFileInfo(name);
+        QFile file(candidate.absoluteFilePath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            return QFileInfo(candidate.absoluteFilePath());
+        }
+        if (!QFileInfo(candidate.absolutePath()).isWritable())
+            break;
+    }
+    qWarning().noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
+    return QFileInfo();
 }

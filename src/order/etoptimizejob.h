@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
+#include <QStringList>
+
+class ETPhotoFunArea;
+class ETPhotoFunPage;
 
 // One unit of preparing an order: it writes print files into the pool and describes what
 // it wrote as order-text lines and as parts of the item's order position. The base does
@@ -18,7 +23,8 @@ class ETOptimizeJob : public QObject
 public:
     ETOptimizeJob() = default;
 
-    // Does the work once (prepareHeavyStuff) and marks the job prepared on success.
+    // Does the work once (prepareHeavyStuff) and marks the job prepared on success only, so
+    // that a failed job is done again by the next run.
     virtual bool run(bool useOriginalFiles);
     virtual bool prepareHeavyStuff(bool useOriginalFiles);
     virtual void setSkip(bool skip) { m_skip = skip; }
@@ -36,9 +42,34 @@ public:
     virtual void setPrepared(bool prepared) { m_prepared = prepared; }
     virtual bool isPrepared() const { return m_prepared; }
 
-    // "<key><index>=<value>", the index written only when 1 or more.
+    // "<key><index>=<value>", the index written only when 1 or more. Values lose line
+    // breaks and other control characters, so that one value stays one line.
     static QString orderLine(const QString &key, int index, const QString &value);
     static QString orderLine(const QString &key, int index, int value);
+
+    // Appends a "part" with order_part_id (the counter, then counted on), type, position_z
+    // when zPosition >= 0 and position_page when pagePosition >= 0.
+    static QDomElement addPartElement(QDomDocument &document, QDomElement parent, int *partCounter,
+                                      const QString &type, int pagePosition, int zPosition);
+    // The basket goes out on an order CD: parts name bare file names.
+    static bool isCDOrder();
+    // The file's bare name for a CD order, else its absolute path.
+    static QString partFileName(const QFileInfo &file);
+    // The page's number in the production numbering.
+    static int orderPageNumber(const ETPhotoFunPage *page, int numbering);
+    // Centre and sizes in tenths: centres truncated, sizes rounded and made even.
+    static int centerX10(const QRect &rect);
+    static int centerY10(const QRect &rect);
+    static int evenWidth10(const QRect &rect);
+    static int evenHeight10(const QRect &rect);
+    // border_width and border_color when the area has a border.
+    static void addBorderAttributes(QDomElement part, const ETPhotoFunArea *area);
+    // ALBORDERWIDTH and ALBORDERCOLOR lines when the area has a border.
+    static QStringList borderLines(const ETPhotoFunArea *area, int index);
+
+    // A new file of that name in the pool's work folder, made unique by "_<n>" and created
+    // empty at once so that no other job takes the name. Invalid when the folder refuses it.
+    static QFileInfo newPoolFile(const QString &name);
 
 signals:
     void didSomeHeavyStuff();

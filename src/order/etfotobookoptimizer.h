@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+class ETImage;
+class ETImageDvDJob;
+class ETOptimizeJob;
+class ETOptimizeJobImages;
+class ETOrder;
+
+// Collects the preparation jobs of the orders to send or burn, runs them one after another
+// with one progress event (ETProgressEvent) per finished job, and hands out the order text
+// and order positions of the photo prints and the image DVD.
+//
+// The jobs of designed products belong to their items and are reused by later runs until
+// they are reset; the print and DVD jobs are the runner's own and go with it.
+class ETFotoBookOptimizer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The receiver of the progress events may be null.
+    static ETFotoBookOptimizer *create(QObject *receiver);
+    explicit ETFotoBookOptimizer(QObject *receiver = nullptr);
+    ~ETFotoBookOptimizer() override;
+
+    // The jobs of one order; answers the progress steps they add.
+    int addOrder(ETOrder *order);
+    // The print job of that order, photo and crop type; a new one is appended.
+    ETOptimizeJobImages *imagesJob(ETOrder *order, ETImage *image, int cropType);
+    bool hasImagesJobForOrder(const ETOrder *order) const;
+
+    // Runs the jobs in order; stops at the first failure or after a cancel.
+    bool run(bool useOriginalFiles);
+    // Every job becomes fresh again, so that the next run does all work.
+    void resetJobs();
+    // Resets the jobs, then lets go of them (the runner's own jobs are deleted).
+    void clearJobs();
+
+    // The order text of the print and DVD jobs.
+    QString orderTxt();
+    // Their order positions under the parent.
+    void buildZARO(QDomDocument &document, QDomElement parent);
+
+    const QList<ETOptimizeJob *> &jobs() const { return m_jobs; }
+    bool isCancelled() const { return m_cancelled; }
+
+public slots:
+    void advanceProgress();
+    void cancel() { m_cancelled = true; }
+
+private:
+    bool runJobs(bool useOriginalFiles);
+
+    QPointer<QObject> m_receiver;
+    QList<ETOptimizeJob *> m_jobs;
+    QList<ETOptimizeJob *> m_ownJobs;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,239 @@
+#include "order/etoptimizejobimages.h"
+
+#include "browse/imageeffects.h"
+#include "catalog/etproductabstract.h"
+#include "core/etfilehandler.h"
+#include "core/etxmlhelpers.h"
+#include "items/etimage.h"
+#include "items/etimagemetadata.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kImagesJobMinimumHeight = 1000;
+
+// The EXIF orientation that turns a picture by that many quarter turns clockwise.
+int imagesJobQuarterTurnOrientation(int quarterTurns)
+{
+    switch (((quarterTurns % 4) + 4) % 4) {
+    case 1:
+        return 6;
+    case 2:
+        return 3;
+    case 3:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+ETOptimizeJobImages::ETOptimizeJobImages(ETOrder *order, ETImage *image)
+    : m_order(order)
+    , m_image(image)
+{
+}
+
+ETOptimizeJobImages::~ETOptimizeJobImages() = default;
+
+void ETOptimizeJobImages::addEntry(int quantity, ETProductAbstract *product, bool optimise, int cropType,
+                                   int quarterTurns)
+{
+    m_details.append(Detail{quantity, product, optimise, cropType, quarterTurns});
+}
+
+int ETOptimizeJobImages::cropType() const
+{
+    return m_details.isEmpty() ? 1 : m_details.first().cropType;
+}
+
+ETProductAbstract *ETOptimizeJobImages::smallestProduct() const
+{
+    if (m_details.isEmpty())
+        qFatal("Programmfehler: myDetails darf nicht leer sein in ETOptimizeJobImages::smallestProduct()");
+    ETProductAbstract *tallest = nullptr;
+    int tallestHeight = 0;
+    for (const Detail &detail : m_details) {
+        const int height = detail.product ? detail.product->printSize().height() : -1;
+        if (!tallest || height > tallestHeight) {
+            tallest = detail.product;
+            tallestHeight = height;
+        }
+    }
+    return tallest;
+}
+
+QFileInfo ETOptimizeJobImages::poolFileInfo(bool useOriginalFiles)
+{
+    if (!m_poolFile) {
+        if (useOriginalFiles && m_image)
+            m_poolFile = m_image->fileInfo();
+        else {
+            const QFileInfo file = newPoolFile(QStringLiteral("I.jpg"));
+            if (!file.filePath().isEmpty())
+                m_poolFile = file;
+            else
+                return QFileInfo();
+        }
+    }
+    return *m_poolFile;
+}
+
+QString ETOptimizeJobImages::poolFileName()
+{
+    return poolFileInfo(false).fileName();
+}
+
+QString ETOptimizeJobImages::poolFilePath()
+{
+    return poolFileInfo(false).absoluteFilePath();
+}
+
+qint64 ETOptimizeJobImages::poolFileSize()
+{
+    QFileInfo file = poolFileInfo(false);
+    file.refresh();
+    return file.size();
+}
+
+QString ETOptimizeJobImages::imageFileName() const
+{
+    return m_image ? m_image->fileInfo().fileName() : QString();
+}
+
+QDateTime ETOptimizeJobImages::imageDateTime() const
+{
+    return m_image ? m_image->dateTime() : QDateTime();
+}
+
+QImage ETOptimizeJobImages::cropToRatio(const QImage &picture, double ratio)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    if (height <= 0)
+        return picture;
+    const double current = double(width) / double(height);
+    if (ratio == current)
+        return picture.copy();
+    QRect kept;
+    if (ratio < current) {
+        const int newWidth = int(height * ratio);
+        const int margin = qMax(2, width - newWidth);
+        kept = QRect(margin / 2, 1, newWidth - 2, height - 2);
+    } else {
+        const int newHeight = int(width / ratio);
+        const int margin = qMax(2, height - newHeight);
+        kept = QRect(1, margin / 2, width - 2, newHeight - 2);
+    }
+    return copyImageRect(picture, kept);
+}
+
+QImage ETOptimizeJobImages::renderPrint(const QImage &picture, int cropType, int targetHeight, int quarterTurns,
+                                        ETImageMetaData *metadata)
+{
+    if (picture.isNull())
+        return QImage();
+    QImage print = picture;
+    int turnsDone = 0;
+    if (print.height() > print.width()) {
+        print = applyExifOrientation(print, imagesJobQuarterTurnOrientation(1));
+        turnsDone = 1;
+    }
+    if (cropType == 2)
+        print = cropToRatio(print, 1.5);
+    else if (cropType == 3)
+        print = cropToRatio(print, 1.3333333333333333);
+    const int target = qMax(kImagesJobMinimumHeight, targetHeight);
+    if (target < print.height()) {
+        print = print.scaledToHeight(target, Qt::SmoothTransformation);
+        print = copyImageRect(print, QRect(0, 0, print.width() - 1, print.height()));
+    }
+    int turns = quarterTurns - turnsDone;
+    if (turns < 0)
+        turns += 4;
+    print = applyExifOrientation(print, imagesJobQuarterTurnOrientation(turns));
+    if (metadata && !print.isNull()) {
+        metadata->setSize(print.size());
+        metadata->setOrientation(5);
+    }
+    return print;
+}
+
+bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
+{
+    if (useOriginalFiles && m_image) {
+        m_poolFile = m_image->fileInfo();
+        return true;
+    }
+    bool saved = false;
+    if (m_image && !m_details.isEmpty()) {
+        ETImageMetaData metadata;
+        const Detail &first = m_details.first();
+        ETProductAbstract *tallest = smallestProduct();
+        const int targetHeight = tallest ? tallest->printSize().height() : 0;
+        const QImage picture = m_image->fullImage(&metadata, 5);
+        const QImage print = renderPrint(picture, first.cropType, targetHeight, first.quarterTurns, &metadata);
+        if (!print.isNull()) {
+            emit workingOnImage(print);
+            ETExifInfo exif;
+            exif.orientation = 5;
+            const QFileInfo target = poolFileInfo(false);
+            saved = !target.filePath().isEmpty() && ETFileHandler().saveQImageAsJPEG(print, target, exif);
+        }
+    }
+    if (!saved) {
+        ETRequesterController::instance()->warnImageUnreadable(imageFileName());
+        return false;
+    }
+    return true;
+}
+
+QString ETOptimizeJobImages::toOrderTxt(int *, int *, int *)
+{
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    const QString fileName = poolFileName();
+    const QString description = m_image ? m_image->visibleDescription() : QString();
+    QStringList lines;
+    for (const Detail &detail : std::as_const(m_details)) {
+        if (detail.product) {
+            for (const QString &line : detail.product->orderTxtLines())
+                lines.append(ETOrderItem::orderTextValue(line));
+        }
+        lines.append(orderLine(QStringLiteral("QTY"), 0, detail.quantity));
+        lines.append(orderLine(QStringLiteral("OPTIMIZE"), 0, detail.optimise ? 1 : 0));
+        lines.append(orderLine(QStringLiteral("FILE"), 0, fileName));
+        lines.append(orderLine(QStringLiteral("ORGFILE"), 0, description));
+        lines.append(orderLine(QStringLiteral("PAPERTYPE"), 0, basket->paperType()));
+        lines.append(QString());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ETOptimizeJobImages::buildZARO(QDomDocument &document, QDomElement parent, int *partCounter)
+{
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    for (const Detail &detail : std::as_const(m_details)) {
+        QDomElement position = appendChildElement(document, parent, QStringLiteral("orderposition"));
+        const int pos = partCounter ? *partCounter : 0;
+        if (m_image)
+            m_image->writeOrderAttributes(document, position, detail.quantity, detail.product, pos);
+        if (basket->paperType() != 1)
+            position.setAttribute(QStringLiteral("paper_type"), basket->paperType());
+        QDomElement parts = appendChildElement(document, position, QStringLiteral("parts"));
+        QDomElement part = appendChildElement(document, parts, QStringLiteral("part"));
+        const QFileInfo file = poolFileInfo(false);
+        QFileInfo sized(file.absoluteFilePath());
+        part.setAttribute(QStringLiteral("order_part_id"), 0);
+        part.setAttribute(QStringLiteral("filename"), partFileName(file));
+        part.setAttribute(QStringLiteral("filesize"), sized.size());
+        part.setAttribute(QStringLiteral("text"), m_image ? m_image->visibleDescription() : QString());
+        part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
+        if (partCounter)
+            ++*partCounter;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "orderfixture.h"
+
+#include <QDir>
+#include <QDomElement>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ETImage;
+
+// A basket for the preparation tests: the order fixture's key accounts with print products
+// of known print sizes ("10x15" 1200 x 1800, "20x30" 2000 x 3000) and the image DVD, a
+// customer, a pool work folder of the test's own and photos written as JPEG files.
+class PreparationFixture
+{
+public:
+    PreparationFixture();
+    ~PreparationFixture();
+
+    bool isValid() const { return m_valid; }
+    ETProductAbstract *product(const QString &name) const { return m_order->product(name); }
+    QDir pool() const { return QDir(m_pool.path()); }
+    // A JPEG of the picture in the photo folder, as a photo of the item registry.
+    ETImage *photo(const QString &name, const QImage &picture);
+    // A file that is no picture.
+    ETImage *brokenPhoto(const QString &name);
+    QString photoFolder() const { return m_photos.path(); }
+
+    // A picture with four coloured corner marks: red top left, green top right, blue
+    // bottom left, yellow bottom right, on grey.
+    static QImage cornerPicture(const QSize &size);
+    // The colour name of the corner mark nearest to each corner of the picture, in the
+    // order top left, top right, bottom left, bottom right.
+    static QStringList cornerColours(const QImage &picture);
+
+    // The element tree with attributes sorted, one element a line: for comparing XML.
+    static QString canonicalXml(const QDomElement &element);
+
+private:
+    std::unique_ptr<OrderFixture> m_order;
+    QTemporaryDir m_pool;
+    QTemporaryDir m_photos;
+    bool m_valid = false;
+};

@@ -1,0 +1,425 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "preparationfixture.h"
+
+#include "core/etapplicationconfig.h"
+#include "core/etconfiggeneral.h"
+#include "core/etversionconfig.h"
+#include "items/etimage.h"
+#include "items/etimagemetadata.h"
+#include "order/etfotobookoptimizer.h"
+#include "order/etimagedvdjob.h"
+#include "order/etoptimizejobimages.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
+#include "order/etordertxtbuilder.h"
+#include "order/etprogressevent.h"
+#include "ui/etrequestercontroller.h"
+#include "wizard/etcustomer.h"
+#include "wizard/etdvdoptions.h"
+
+#include <QDomDocument>
+#include <QProcess>
+
+namespace {
+
+// Counts progress events and cancels the runner at the first one when asked to.
+class PreparationProgressReceiver : public QObject
+{
+public:
+    ETFotoBookOptimizer *optimizer = nullptr;
+    bool cancelAtFirst = false;
+    int events = 0;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != ETProgressEvent::EventType)
+            return QObject::event(event);
+        ++events;
+        if (cancelAtFirst && optimizer)
+            optimizer->cancel();
+        return true;
+    }
+};
+
+QString preparationRun(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray preparationGolden(const QString &name)
+{
+    QFile file(QStringLiteral(LUMO_TEST_DATA_DIR "/order/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ETOrderItem *preparationLine(ETProductAbstract *product, ETImage *photo, unsigned quantity, int cropType)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    if (!basket->addItem(photo, product, quantity, -1))
+        return nullptr;
+    ETOrder *order = basket->orderForKeyAccount(product->keyAccountId());
+    ETOrderItem *line = order->orderItems().last();
+    line->setCropping(cropType);
+    return line;
+}
+
+} // namespace
+
+class TestPreparation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void orderLine_data();
+    void orderLine();
+    void evenMeasures_data();
+    void evenMeasures();
+    void partElementWithoutPositions();
+
+    void portraitPrintKeepsCorners();
+    void printJpegReadBack();
+    void cropToRatio_data();
+    void cropToRatio();
+
+    void printsAndDvdGolden();
+    void unreadablePictureStopsRun();
+    void cancelAfterFirstProgressEvent();
+    void emptyOrderAddsNothing();
+    void dvdSortKeepsBasketOrderOnEqualKeys();
+    void orderTextFileHasCrLf();
+
+private:
+    std::unique_ptr<PreparationFixture> m_fixture;
+};
+
+void TestPreparation::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestPreparation::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestPreparation::orderLine_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no index") << "FILE" << 0 << "x" << "FILE=x";
+    QTest::newRow("index 1") << "FILE" << 1 << "x" << "FILE1=x";
+    QTest::newRow("index 3") << "ALBORDERWIDTH" << 3 << "2" << "ALBORDERWIDTH3=2";
+    QTest::newRow("negative index") << "ALPAGE" << -1 << "4" << "ALPAGE=4";
+    QTest::newRow("line breaks dropped") << "DVDTITLE" << 0 << "Ferien\r\nam Meer\t!" << "DVDTITLE=Ferienam Meer!";
+}
+
+void TestPreparation::orderLine()
+{
+    QFETCH(QString, key);
+    QFETCH(int, index);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    QCOMPARE(ETOptimizeJob::orderLine(key, index, value), line);
+}
+
+void TestPreparation::evenMeasures_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("even");
+    QTest::newRow("149") << 149 << 14;
+    QTest::newRow("150") << 150 << 14;
+    QTest::newRow("155") << 155 << 16;
+    QTest::newRow("160") << 160 << 16;
+    QTest::newRow("0") << 0 << 0;
+}
+
+void TestPreparation::evenMeasures()
+{
+    QFETCH(int, width);
+    QFETCH(int, even);
+    const QRect rect(5, 7, width, width);
+    QCOMPARE(ETOptimizeJob::evenWidth10(rect), even);
+    QCOMPARE(ETOptimizeJob::evenHeight10(rect), even);
+    // The centre is truncated toward zero.
+    QCOMPARE(ETOptimizeJob::centerX10(QRect(0, 0, 40, 40)), 1);
+    QCOMPARE(ETOptimizeJob::centerY10(QRect(-40, -40, 30, 30)), -2);
+}
+
+void TestPreparation::partElementWithoutPositions()
+{
+    QDomDocument document;
+    QDomElement parts = document.createElement(QStringLiteral("parts"));
+    document.appendChild(parts);
+    int counter = 7;
+    QDomElement part = ETOptimizeJob::addPartElement(document, parts, &counter, QStringLiteral("file"), -1, -1);
+    QCOMPARE(part.attributes().count(), 2);
+    QCOMPARE(part.attribute(QStringLiteral("order_part_id")), QStringLiteral("7"));
+    QCOMPARE(counter, 8);
+    part = ETOptimizeJob::addPartElement(document, parts, &counter, QStringLiteral("pdf"), 0, 5000);
+    QCOMPARE(part.attribute(QStringLiteral("position_page")), QStringLiteral("0"));
+    QCOMPARE(part.attribute(QStringLiteral("position_z")), QStringLiteral("5000"));
+}
+
+void TestPreparation::portraitPrintKeepsCorners()
+{
+    // 3000 x 4000 portrait, cut to 3:2, printed 10 x 15 (height 1800): turned, cut to
+    // 3998 x 2664, scaled to height 1800, last column dropped, turned back.
+    const QImage picture = PreparationFixture::cornerPicture(QSize(3000, 4000));
+    ETImageMetaData metadata;
+    const QImage print = ETOptimizeJobImages::renderPrint(picture, 2, 1800, 0, &metadata);
+    QCOMPARE(print.size(), QSize(1800, 2700));
+    QCOMPARE(PreparationFixture::cornerColours(print),
+             QStringList({"red", "green", "blue", "yellow"}));
+    QCOMPARE(metadata.orientation(), 5);
+    QCOMPARE(metadata.size(), QSize(1800, 2700));
+
+    // One quarter turn asked for by the user: red ends top right.
+    const QImage turned = ETOptimizeJobImages::renderPrint(picture, 2, 1800, 1, nullptr);
+    QCOMPARE(turned.size(), QSize(2700, 1800));
+    QCOMPARE(PreparationFixture::cornerColours(turned), QStringList({"blue", "red", "yellow", "green"}));
+
+    // Small pictures are never scaled up; the minimum height is 1000.
+    const QImage small = ETOptimizeJobImages::renderPrint(QImage(600, 400, QImage::Format_RGB32), 1, 1800, 0, nullptr);
+    QCOMPARE(small.size(), QSize(600, 400));
+    const QImage low = ETOptimizeJobImages::renderPrint(QImage(3000, 2000, QImage::Format_RGB32), 1, 200, 0, nullptr);
+    QCOMPARE(low.size(), QSize(1499, 1000));
+}
+
+void TestPreparation::printJpegReadBack()
+{
+    ETImage *photo = m_fixture->photo(QStringLiteral("portrait.jpg"), PreparationFixture::cornerPicture(QSize(3000, 4000)));
+    QVERIFY(photo);
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(1);
+    ETOptimizeJobImages job(order, photo);
+    job.addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 2, 0);
+    QVERIFY(job.run(false));
+    QVERIFY(job.isPrepared());
+    const QString path = job.poolFilePath();
+    QCOMPARE(QFileInfo(path).dir().absolutePath(), m_fixture->pool().absolutePath());
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("I.jpg"));
+    QVERIFY(preparationRun(QStringLiteral("exiv2"), {QStringLiteral("-ps"), path}).contains(QStringLiteral("1800 x 2700")));
+    const QString tags = preparationRun(QStringLiteral("exiv2"), {QStringLiteral("-pa"), path});
+    QVERIFY2(tags.contains(QRegularExpression(QStringLiteral("Exif.Image.Orientation\\s+\\S+\\s+1\\s+left, top"))),
+             qPrintable(tags));
+    QImage written(path);
+    QCOMPARE(written.size(), QSize(1800, 2700));
+    QCOMPARE(PreparationFixture::cornerColours(written), QStringList({"red", "green", "blue", "yellow"}));
+}
+
+void TestPreparation::cropToRatio_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("result");
+    QTest::newRow("height cut") << QSize(4000, 3000) << 1.5 << QSize(3998, 2664);
+    QTest::newRow("width cut") << QSize(3000, 1000) << 1.5 << QSize(1498, 998);
+    QTest::newRow("exact ratio kept whole") << QSize(1500, 1000) << 1.5 << QSize(1500, 1000);
+    QTest::newRow("4:3 of 3:2") << QSize(1500, 1000) << 4.0 / 3.0 << QSize(1331, 998);
+}
+
+void TestPreparation::cropToRatio()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    QFETCH(QSize, result);
+    QCOMPARE(ETOptimizeJobImages::cropToRatio(QImage(size, QImage::Format_RGB32), ratio).size(), result);
+}
+
+void TestPreparation::printsAndDvdGolden()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    basket->setSubjectOfFotoIndex(QStringLiteral("Urlaub am Meer"));
+    ETDVDOptions *options = basket->dvdOptions();
+    options->setTitle(QStringLiteral("Ferien 2026"));
+    options->setStyle(QStringLiteral("Chillout"));
+    options->setStyleNumber(4);
+    options->setSortOrder(ETDVDOptions::ByFileName);
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster\r\nmann"));
+    customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
+    customer->setValue(QStringLiteral("email"), QStringLiteral("erika@example.org"));
+    customer->setValue(QStringLiteral("street"), QStringLiteral("Hauptstr. 1"));
+    customer->setValue(QStringLiteral("zip"), QStringLiteral("12345"));
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Köln"));
+    customer->setValue(QStringLiteral("country"), QStringLiteral("Deutschland"));
+    customer->setValue(QStringLiteral("pseudo_coupon"), QStringLiteral("  SOMMER   24 "));
+    customer->setValue(QStringLiteral("phone"), QStringLiteral("\r\n"));
+    ETConfigGeneral::instance()->softwareSource = QStringLiteral("web");
+    ETConfigGeneral::instance()->distributionChannel = QStringLiteral("shop");
+
+    // The picture b is given first to the registry so that file order and basket order differ
+    // from creation order; the show is sorted by file name.
+    ETImage *b = m_fixture->photo(QStringLiteral("b.jpg"), PreparationFixture::cornerPicture(QSize(1200, 800)));
+    ETImage *a = m_fixture->photo(QStringLiteral("a.jpg"), PreparationFixture::cornerPicture(QSize(800, 1200)));
+    QVERIFY(a && b);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), a, 2, 2));
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), b, 3, 3));
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("20x30")), a, 1, 2));
+    basket->setImageDVD(true);
+
+    ETFotoBookOptimizer optimizer;
+    ETOrder *order = basket->orderForKeyAccount(1);
+    QCOMPARE(optimizer.addOrder(order), 3);
+    QCOMPARE(optimizer.jobs().size(), 3);
+    QVERIFY(optimizer.jobs().last()->inherits("ETImageDvDJob"));
+    QVERIFY(optimizer.run(false));
+
+    ETOrderTxtBuilder builder;
+    builder.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
+    builder.append(optimizer.orderTxt());
+    const QString text = builder.build(0, QString(), QStringLiteral("CC"), QString());
+    const QString path = m_fixture->pool().filePath(QStringLiteral("00000000.txt"));
+    QVERIFY(ETOrderTxtBuilder::writeFile(text, path));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QByteArray expected = preparationGolden(QStringLiteral("prints-dvd.order.txt"));
+    QVERIFY(!expected.isEmpty());
+    const QString softwareId = QStringLiteral("%1.%2-%3").arg(ETApplicationConfig::instance()->clientId(),
+                                                             ETVersionConfig::instance()->twoDigitVersion(),
+                                                             ETVersionConfig::instance()->buildDateString());
+    expected.replace("@SOFTWAREID@", softwareId.toUtf8());
+    expected.replace("@SOFTWARENAME@", ETApplicationConfig::instance()->programName().toUtf8());
+    QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected));
+
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    optimizer.buildZARO(document, root);
+    QByteArray expectedXml = preparationGolden(QStringLiteral("prints-dvd.zaro.xml"));
+    expectedXml.replace("@POOL@", m_fixture->pool().absolutePath().toUtf8());
+    for (const QString &name : {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}) {
+        const qint64 size = QFileInfo(m_fixture->pool().filePath(name)).size();
+        QVERIFY(size > 0);
+        expectedXml.replace("@SIZE:" + name.toUtf8() + "@", QByteArray::number(size));
+    }
+    QDomDocument expectedDocument;
+    QVERIFY(expectedDocument.setContent(expectedXml));
+    QCOMPARE(PreparationFixture::canonicalXml(root), PreparationFixture::canonicalXml(expectedDocument.documentElement()));
+}
+
+void TestPreparation::unreadablePictureStopsRun()
+{
+    ETImage *broken = m_fixture->brokenPhoto(QStringLiteral("kaputt.jpg"));
+    ETImage *good = m_fixture->photo(QStringLiteral("gut.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(broken && good);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), broken, 1, 1));
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), good, 1, 1));
+    ETFotoBookOptimizer optimizer;
+    QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 2);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(!optimizer.run(false));
+    QVERIFY(!optimizer.jobs().at(0)->isPrepared());
+    QVERIFY(!optimizer.jobs().at(1)->isPrepared());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("kaputt.jpg")));
+
+    // The next run tries the failed picture again instead of shipping a missing file.
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(!optimizer.run(false));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
+    QVERIFY(!optimizer.jobs().at(1)->isPrepared());
+}
+
+void TestPreparation::cancelAfterFirstProgressEvent()
+{
+    for (const QString &name : {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")}) {
+        ETImage *photo = m_fixture->photo(name, PreparationFixture::cornerPicture(QSize(300, 200)));
+        QVERIFY(photo);
+        QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1));
+    }
+    PreparationProgressReceiver receiver;
+    receiver.cancelAtFirst = true;
+    ETFotoBookOptimizer *optimizer = ETFotoBookOptimizer::create(&receiver);
+    receiver.optimizer = optimizer;
+    QCOMPARE(optimizer->addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 3);
+    QVERIFY(optimizer->run(false));
+    QVERIFY(optimizer->isCancelled());
+    QCOMPARE(receiver.events, 1);
+    QVERIFY(optimizer->jobs().at(0)->isPrepared());
+    QVERIFY(!optimizer->jobs().at(1)->isPrepared());
+    QVERIFY(!optimizer->jobs().at(2)->isPrepared());
+
+    // The next run does the rest; reset makes every job fresh again.
+    receiver.cancelAtFirst = false;
+    QVERIFY(optimizer->run(false));
+    QCOMPARE(receiver.events, 3);
+    optimizer->resetJobs();
+    for (ETOptimizeJob *job : optimizer->jobs())
+        QVERIFY(!job->isPrepared());
+    optimizer->clearJobs();
+    QVERIFY(optimizer->jobs().isEmpty());
+    delete optimizer;
+}
+
+void TestPreparation::emptyOrderAddsNothing()
+{
+    ETFotoBookOptimizer optimizer;
+    QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 0);
+    QVERIFY(optimizer.jobs().isEmpty());
+    QVERIFY(optimizer.run(false));
+    QVERIFY(optimizer.orderTxt().isEmpty());
+}
+
+void TestPreparation::dvdSortKeepsBasketOrderOnEqualKeys()
+{
+    ETDVDOptions options;
+    ETImageDvDJob dvd(&options);
+    QList<ETOptimizeJobImages *> jobs;
+    const QDateTime same(QDate(2026, 7, 1), QTime(12, 0));
+    const QStringList names = {QStringLiteral("9.jpg"), QStringLiteral("10.jpg"), QStringLiteral("x.jpg"),
+                               QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    for (const QString &name : names) {
+        ETImage *photo = m_fixture->photo(name, QImage(20, 20, QImage::Format_RGB32));
+        QVERIFY(photo);
+        photo->setCaptureTime(name == QStringLiteral("x.jpg") ? same.addDays(-1) : same);
+        auto *job = new ETOptimizeJobImages(nullptr, photo);
+        job->addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 1, 0);
+        jobs.append(job);
+        dvd.addImagesJob(job);
+        dvd.addImagesJob(job);
+    }
+    QCOMPARE(dvd.imagesJobs().size(), 5);
+    auto showNames = [&dvd]() {
+        QStringList show;
+        for (const ETOptimizeJobImages *job : dvd.imagesJobs())
+            show.append(job->imageFileName());
+        return show;
+    };
+    QVERIFY(dvd.run(false));
+    QCOMPARE(showNames(), QStringList({"x.jpg", "9.jpg", "10.jpg", "a.jpg", "b.jpg"}));
+    options.setSortOrder(ETDVDOptions::ByFileName);
+    dvd.setPrepared(false);
+    QVERIFY(dvd.run(false));
+    QCOMPARE(showNames(), QStringList({"10.jpg", "9.jpg", "a.jpg", "b.jpg", "x.jpg"}));
+    qDeleteAll(jobs);
+}
+
+void TestPreparation::orderTextFileHasCrLf()
+{
+    const QString path = m_fixture->pool().filePath(QStringLiteral("order.txt"));
+    QVERIFY(ETOrderTxtBuilder::writeFile(QStringLiteral("[MAIN]\nA=ä\r\n\nB=1\n"), path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[MAIN]\r\nA=\xc3\xa4\r\n\r\nB=1\r\n"));
+    QString error;
+    QVERIFY(!ETOrderTxtBuilder::writeFile(QStringLiteral("x"), QStringLiteral("/proc/lumo-no/order.txt"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+LUMO_TEST(TestPreparation)
+#include "tst_preparation.moc"
