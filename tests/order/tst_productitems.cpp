@@ -180,7 +180,8 @@ void TestProductItems::orderXmlCreatesJobFirst()
 
     ETItemFotoBook book(new ETPhotoFunModelFotoBook);
     QVERIFY(!book.hasOptimizeJob());
-    QCOMPARE(book.orderTextLines(), QStringList{QString()});
+    // An empty book: its job's block names no page.
+    QCOMPARE(book.orderTextLines(), QStringList{QStringLiteral("ALMAXPAGE=0\nALPAGENUMBER=0\nALPOSITIONING=2\n")});
     QVERIFY(book.hasOptimizeJob());
 }
 

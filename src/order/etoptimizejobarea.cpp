@@ -1,0 +1,543 @@
+#include "order/etoptimizejobarea.h"
+
+#include "browse/etedgefilter.h"
+#include "browse/imageeffects.h"
+#include "core/etfilehandler.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunimagebackground.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpageproperties.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etimagemetadata.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDebug>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kAreaJobLargestReduction = 16;
+constexpr int kAreaJobMinimumSide = 1000;
+
+QSize areaJobScaled(const QSize &size, double factor)
+{
+    return QSize(qRound(size.width() * factor), qRound(size.height() * factor));
+}
+
+// Area print JPEGs are stored upright: EXIF orientation 1.
+bool areaJobSave(const QImage &image, const QFileInfo &target)
+{
+    if (image.isNull() || target.filePath().isEmpty())
+        return false;
+    ETExifInfo exif;
+    exif.orientation = 1;
+    return ETFileHandler().saveQImageAsJPEG(image, target, exif);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// ETOptimizeJobArea
+
+int ETOptimizeJobArea::spreadKind(const ETPhotoFunPage *page)
+{
+    if (!page)
+        return 2;
+    using P = ETPhotoFunPageProperties;
+    const int type = page->pageType();
+    if (type & (P::NormalPage | P::CalendarFront))
+        return 0;
+    if ((type & (P::EmptyPage | P::BarcodePage | P::CalendarBack | P::Cromolinen | P::Leather))
+        || page->carriesBarcode())
+        return 2;
+    return 1;
+}
+
+bool ETOptimizeJobArea::spreadKindCounts(int kind, const ETPhotoFunPage *page)
+{
+    if (kind == 1)
+        return page && page->pagePosition() == ETPhotoFunPageListModel::LeftPage;
+    return kind != 2;
+}
+
+QRect ETOptimizeJobArea::rectOnPage(const QRect &rect, const ETPhotoFunPage *areaPage, const ETPhotoFunPage *page,
+                                    bool clampShift)
+{
+    if (!page)
+        return rect;
+    QRect moved = rect;
+    if (areaPage) {
+        const ETPhotoFunPageBundle bundle = areaPage->pageBundle();
+        moved.translate(bundle.offsetBetween(areaPage, page));
+    }
+    const ETPhotoFunPageGeometry geometry = page->geometry();
+    moved.translate(geometry.contentOffset());
+    if (clampShift && page->pagePosition() == ETPhotoFunPageListModel::RightPage)
+        moved.translate(geometry.horizontalClamp(), 0);
+    return moved;
+}
+
+bool ETOptimizeJobArea::placesByPosition(const ETPhotoFunPage *page)
+{
+    using P = ETPhotoFunPageProperties;
+    return page && (page->pageType() & (P::Spine | P::NormalPage | P::FullCover | P::CalendarFront | P::CalendarBack));
+}
+
+double ETOptimizeJobArea::downscaleFactor(const QSize &size, double d)
+{
+    if (d >= 1.0 || (size.width() < kAreaJobMinimumSide && size.height() < kAreaJobMinimumSide))
+        return 1.0;
+    const QSize needed = areaJobScaled(size, d);
+    if (needed.width() > kAreaJobMinimumSide || needed.height() > kAreaJobMinimumSide)
+        return d;
+    const int shorter = qMin(size.width(), size.height());
+    return shorter > 0 ? double(kAreaJobMinimumSide) / shorter : 1.0;
+}
+
+QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
+                                       int reduction, bool gift, bool alwaysScaled, QRect *printRect)
+{
+    if (!picture || picture->isBroken()) {
+        qWarning("Source image is broken");
+        return QImage();
+    }
+    // A synchronous load: the decoded picture itself, never a placeholder.
+    QImage loaded;
+    if (reduction == 1 && !alwaysScaled)
+        loaded = picture->fullImage(nullptr, 5);
+    else
+        loaded = picture->scaledImageFx(divideSize(picture->imageSize(), reduction), 5, nullptr);
+    if (loaded.isNull()) {
+        qWarning("Image could not be loaded");
+        return QImage();
+    }
+    if (!(zoom > 0) || !std::isfinite(zoom) || areaRect.isEmpty())
+        return QImage();
+    const double d = zoom * reduction;
+    const QSize reducedSize = loaded.size();
+
+    if (gift) {
+        const QImage scaled = loaded.scaled(areaJobScaled(reducedSize, d), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (scaled.isNull()) {
+            qWarning("Gift-Image could not be scaled down");
+            return QImage();
+        }
+        QImage result(areaRect.size(), QImage::Format_RGB32);
+        result.fill(Qt::white);
+        QPainter painter(&result);
+        painter.drawImage(offset, scaled);
+        return result;
+    }
+
+    const QSize canvasSize(qRound(areaRect.width() / d), qRound(areaRect.height() / d));
+    const QPoint placed(qRound(offset.x() / d), qRound(offset.y() / d));
+    QImage canvas(canvasSize, QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        qWarning("Image could not be rendered on white background");
+        return QImage();
+    }
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(placed, loaded);
+    }
+    loaded = QImage();
+    const QRect region = QRect(placed, reducedSize).intersected(canvas.rect());
+    QImage clipped = canvas.copy(region);
+    canvas = QImage();
+    if (clipped.isNull()) {
+        qWarning("Image could not be clipped");
+        return QImage();
+    }
+    const double f = downscaleFactor(clipped.size(), d);
+    if (f < 1.0) {
+        clipped = clipped.scaled(areaJobScaled(clipped.size(), f), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (clipped.isNull())
+            qWarning("Image could not scaled down");
+    }
+    if (printRect) {
+        // A picture that starts right of or below the frame's corner is printed where it starts.
+        const QPoint origin = areaRect.topLeft() + QPoint(qMax(0, offset.x()), qMax(0, offset.y()));
+        *printRect = QRect(origin, areaJobScaled(region.size(), d));
+    }
+    return clipped;
+}
+
+QImage ETOptimizeJobArea::renderArea(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
+                                     bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata)
+{
+    QImage result;
+    for (int reduction = 1; reduction <= kAreaJobLargestReduction && result.isNull(); reduction *= 2)
+        result = renderAreaAt(picture, areaRect, offset, zoom, reduction, gift, alwaysScaled, printRect);
+    if (result.isNull())
+        return result;
+    if (metadata)
+        metadata->setSize(result.size());
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// ETOptimizeJobImageArea
+
+ETOptimizeJobImageArea::ETOptimizeJobImageArea(ETOrderableItem *item, ETPhotoFunImage *area, int spreadKind,
+                                               int mode)
+    : ETOptimizeJobArea(mode)
+    , m_item(item)
+    , m_area(area)
+    , m_spreadKind(spreadKind)
+    , m_gift(false)
+{
+}
+
+ETOptimizeJobImageArea::ETOptimizeJobImageArea(ETOrderableItem *item, ETPhotoFunImage *area)
+    : ETOptimizeJobArea(5)
+    , m_item(item)
+    , m_area(area)
+    , m_spreadKind(3)
+    , m_gift(true)
+{
+}
+
+QFileInfo ETOptimizeJobImageArea::poolFileInfo(bool useOriginalFiles)
+{
+    if (!m_poolFile) {
+        if (useOriginalFiles && m_area && m_area->image()) {
+            m_poolFile = m_area->image()->fileInfo();
+        } else {
+            const QFileInfo file = newPoolFile(QStringLiteral("I.jpg"));
+            if (file.filePath().isEmpty())
+                return QFileInfo();
+            m_poolFile = file;
+        }
+    }
+    return *m_poolFile;
+}
+
+QString ETOptimizeJobImageArea::sourceFileName() const
+{
+    const ETImage *picture = m_area ? m_area->image() : nullptr;
+    return picture ? picture->fileInfo().fileName() : QString();
+}
+
+bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
+{
+    if (useOriginalFiles && !m_gift && m_area) {
+        m_printRect = m_area->positionRect();
+        if (ETImage *picture = m_area->image()) {
+            m_poolFile = picture->fileInfo();
+            m_broken = false;
+        }
+        return true;
+    }
+    m_broken = true;
+    if (m_area) {
+        ETImageMetaData metadata;
+        QRect printRect = m_printRect;
+        const QImage rendered = renderArea(m_area->image(), m_area->positionRect(), m_area->offset(), m_area->zoom(),
+                                           m_gift, false, &printRect, &metadata);
+        if (rendered.isNull()) {
+            qWarning("Bild konnte nicht mehr weiter runterskaliert werden.");
+        } else {
+            m_printRect = printRect;
+            emit workingOnImage(rendered);
+            m_broken = !areaJobSave(rendered, poolFileInfo(false));
+        }
+    }
+    if (m_broken) {
+        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        return false;
+    }
+    return true;
+}
+
+QRect ETOptimizeJobImageArea::rectOnPage(const ETPhotoFunPage *page) const
+{
+    return ETOptimizeJobArea::rectOnPage(m_printRect, m_area ? m_area->parentPage() : nullptr, page, true);
+}
+
+QList<ETPhotoFunPage *> ETOptimizeJobImageArea::countedPages() const
+{
+    QList<ETPhotoFunPage *> counted;
+    if (!m_area)
+        return counted;
+    for (ETPhotoFunPage *page : m_area->position().pages()) {
+        if (page->pageType() == ETPhotoFunPageProperties::EmptyPage)
+            continue;
+        if (!spreadKindCounts(spreadKind(page), page))
+            continue;
+        counted.append(page);
+    }
+    return counted;
+}
+
+QString ETOptimizeJobImageArea::toOrderTxt(int *fileCounter, int *, int *)
+{
+    if (m_broken) {
+        qWarning("ETOptimizeJobImageArea::toOrderTxt: skipping broken Image");
+        return QString();
+    }
+    int ownCounter = 1;
+    int *counter = fileCounter ? fileCounter : &ownCounter;
+    const QString fileName = poolFileInfo(false).fileName();
+    if (m_gift) {
+        const QString line = orderLine(QStringLiteral("FILE"), *counter < 2 ? 0 : *counter, fileName);
+        ++*counter;
+        return line;
+    }
+    const QList<ETPhotoFunPage *> pages = m_area->position().pages();
+    if (pages.isEmpty()) {
+        qWarning("ETOptimizeJobImageArea::toOrderTxt strange: image is on no page!");
+        return QString();
+    }
+    QStringList blocks;
+    for (ETPhotoFunPage *page : countedPages()) {
+        const int i = *counter;
+        const QRect rect = rectOnPage(page);
+        QStringList lines;
+        lines.append(orderLine(QStringLiteral("FILE"), i < 2 ? 0 : i, fileName));
+        lines.append(orderLine(QStringLiteral("ALPAGE"), i, orderPageNumber(page)));
+        lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
+        lines.append(orderLine(QStringLiteral("ALLAYER"), i, int(m_area->zPosition() + 3000)));
+        if (placesByPosition(page)) {
+            lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
+            lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
+            lines.append(orderLine(QStringLiteral("ALROT"), i, (m_area->rotation() + 360) % 360));
+        }
+        if (page->pageType() & (ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::BackCover)) {
+            lines.append(orderLine(QStringLiteral("ALTITLEPOS"), 0,
+                                   m_area->parentPage() && m_area->parentPage()->isImageAboveText() ? 1 : 2));
+        }
+        lines.append(borderLines(m_area, i));
+        blocks.append(lines.join(QLatin1Char('\n')));
+        ++*counter;
+    }
+    return blocks.join(QLatin1Char('\n'));
+}
+
+void ETOptimizeJobImageArea::buildZARO(QDomDocument &document, QDomElement parent, int *partCounter)
+{
+    if (m_broken) {
+        qWarning("ETOptimizeJobImageArea::buildZARO: skipping broken Image");
+        return;
+    }
+    if (m_gift) {
+        QDomElement part = addPartElement(document, parent, partCounter, QStringLiteral("file"), 1, -1);
+        const QFileInfo file(poolFileInfo(false).absoluteFilePath());
+        part.setAttribute(QStringLiteral("filename"), partFileName(file));
+        part.setAttribute(QStringLiteral("filesize"), file.size());
+        return;
+    }
+    if (m_area->position().pages().isEmpty()) {
+        qWarning("ETOptimizeJobImageArea::buildZARO strange: image is on no page!");
+        return;
+    }
+    for (ETPhotoFunPage *page : countedPages())
+        addPagePart(document, parent, partCounter, page);
+}
+
+void ETOptimizeJobImageArea::addPagePart(QDomDocument &document, QDomElement parent, int *partCounter,
+                                         ETPhotoFunPage *page)
+{
+    QDomElement part = addPartElement(document, parent, partCounter, QStringLiteral("file"), orderPageNumber(page),
+                                      int(m_area->zPosition() + 3000));
+    const QFileInfo file(poolFileInfo(false).absoluteFilePath());
+    const QRect rect = rectOnPage(page);
+    part.setAttribute(QStringLiteral("filename"), partFileName(file));
+    part.setAttribute(QStringLiteral("width"), evenWidth10(rect));
+    part.setAttribute(QStringLiteral("filesize"), file.size());
+    if (placesByPosition(page)) {
+        part.setAttribute(QStringLiteral("position_x"), centerX10(rect));
+        part.setAttribute(QStringLiteral("position_y"), centerY10(rect));
+        part.setAttribute(QStringLiteral("rotation"), (m_area->rotation() + 360) % 360);
+    }
+    addBorderAttributes(part, m_area);
+}
+
+// ---------------------------------------------------------------------------------------
+// ETOptimizeJobImageBackgroundArea
+
+ETOptimizeJobImageBackgroundArea::ETOptimizeJobImageBackgroundArea(ETOrderableItem *item,
+                                                                   ETPhotoFunImageBackground *area, int spreadKind,
+                                                                   int mode)
+    : ETOptimizeJobArea(mode)
+    , m_item(item)
+    , m_area(area)
+    , m_spreadKind(spreadKind)
+{
+}
+
+QFileInfo ETOptimizeJobImageBackgroundArea::poolFileInfo()
+{
+    if (!m_poolFile) {
+        const QFileInfo file = newPoolFile(QStringLiteral("I.jpg"));
+        if (file.filePath().isEmpty())
+            return QFileInfo();
+        m_poolFile = file;
+    }
+    return *m_poolFile;
+}
+
+QFileInfo ETOptimizeJobImageBackgroundArea::fadedFileInfo()
+{
+    if (!m_fadedFile) {
+        const QFileInfo file = newPoolFile(QStringLiteral("I.jpg"));
+        if (file.filePath().isEmpty())
+            return QFileInfo();
+        m_fadedFile = file;
+    }
+    return *m_fadedFile;
+}
+
+QString ETOptimizeJobImageBackgroundArea::sourceFileName() const
+{
+    const ETImage *picture = m_area ? m_area->image() : nullptr;
+    return picture ? picture->fileInfo().fileName() : QString();
+}
+
+ETPhotoFunPage *ETOptimizeJobImageBackgroundArea::areaPage() const
+{
+    return m_area ? m_area->position().page() : nullptr;
+}
+
+bool ETOptimizeJobImageBackgroundArea::hasFadedCopy() const
+{
+    const ETPhotoFunPage *page = areaPage();
+    return page && page->isCover() && mode() == 1;
+}
+
+bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
+{
+    m_broken = true;
+    if (m_area) {
+        ETImageMetaData metadata;
+        QRect printRect = m_printRect;
+        const QImage rendered = renderArea(m_area->image(), m_area->positionRect(), m_area->offset(), m_area->zoom(),
+                                           false, true, &printRect, &metadata);
+        if (!rendered.isNull()) {
+            m_printRect = printRect;
+            emit workingOnImage(rendered);
+            m_broken = !areaJobSave(rendered, poolFileInfo());
+            if (!m_broken && hasFadedCopy()) {
+                // The faded copy only accompanies the print; its failure is logged.
+                if (!areaJobSave(scaleSaturation(rendered, 0.3), fadedFileInfo()))
+                    qWarning().noquote() << QStringLiteral("faded cover copy not written: %1")
+                                                .arg(fadedFileInfo().absoluteFilePath());
+            }
+        }
+    }
+    if (m_broken) {
+        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        return false;
+    }
+    return true;
+}
+
+QRect ETOptimizeJobImageBackgroundArea::rectOnPage(const ETPhotoFunPage *page) const
+{
+    return ETOptimizeJobArea::rectOnPage(m_printRect, areaPage(), page, true);
+}
+
+QList<ETPhotoFunPage *> ETOptimizeJobImageBackgroundArea::countedPages(bool orderText) const
+{
+    QList<ETPhotoFunPage *> counted;
+    if (!m_area)
+        return counted;
+    using P = ETPhotoFunPageProperties;
+    for (ETPhotoFunPage *page : m_area->position().pages()) {
+        if (page->pageType() == P::BackCover || page->pageType() == P::EmptyPage)
+            continue;
+        if (!spreadKindCounts(m_spreadKind, page))
+            continue;
+        if (orderText && !m_area->intersects(page) && m_spreadKind != 1)
+            continue;
+        counted.append(page);
+    }
+    return counted;
+}
+
+QString ETOptimizeJobImageBackgroundArea::toOrderTxt(int *fileCounter, int *, int *)
+{
+    if (m_broken) {
+        qWarning("ETOptimizeJobImageBackgroundArea::toOrderTxt: skipping broken Image");
+        return QString();
+    }
+    int ownCounter = 1;
+    int *counter = fileCounter ? fileCounter : &ownCounter;
+    const QString fileName = poolFileInfo().fileName();
+    QStringList blocks;
+    for (ETPhotoFunPage *page : countedPages(true)) {
+        const int i = *counter;
+        const QRect rect = rectOnPage(page);
+        QStringList lines;
+        lines.append(orderLine(QStringLiteral("FILE"), i < 2 ? 0 : i, fileName));
+        lines.append(orderLine(QStringLiteral("ALPAGE"), i, orderPageNumber(page)));
+        lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
+        lines.append(orderLine(QStringLiteral("ALLAYER"), i, 1000));
+        if (placesByPosition(page)) {
+            lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
+            lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
+            lines.append(orderLine(QStringLiteral("ALROT"), i, m_area->rotation()));
+        }
+        if (page->pageType() == ETPhotoFunPageProperties::FrontCover)
+            lines.append(orderLine(QStringLiteral("ALTITLEPOS"), 0, page->isImageAboveText() ? 1 : 2));
+        blocks.append(lines.join(QLatin1Char('\n')));
+        ++*counter;
+    }
+    if (hasFadedCopy()) {
+        const int i = *counter;
+        const ETPhotoFunPage *last = areaPage()->pageBundle().lastPage();
+        const QRect rect = rectOnPage(last ? last : areaPage());
+        QStringList lines;
+        lines.append(orderLine(QStringLiteral("FILE"), i < 2 ? 0 : i, fadedFileInfo().fileName()));
+        lines.append(orderLine(QStringLiteral("ALPAGE"), i, 1));
+        lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
+        lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
+        lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
+        lines.append(orderLine(QStringLiteral("ALROT"), i, m_area->rotation()));
+        blocks.append(lines.join(QLatin1Char('\n')));
+        ++*counter;
+    }
+    return blocks.join(QLatin1Char('\n'));
+}
+
+void ETOptimizeJobImageBackgroundArea::buildZARO(QDomDocument &document, QDomElement parent, int *partCounter)
+{
+    if (m_broken) {
+        qWarning("ETOptimizeJobImageBackgroundArea::buildZARO: skipping broken Image");
+        return;
+    }
+    for (ETPhotoFunPage *page : countedPages(false))
+        addPagePart(document, parent, partCounter, page);
+}
+
+void ETOptimizeJobImageBackgroundArea::addPagePart(QDomDocument &document, QDomElement parent, int *partCounter,
+                                                   ETPhotoFunPage *page)
+{
+    QDomElement part = addPartElement(document, parent, partCounter, QStringLiteral("file"), orderPageNumber(page), 1000);
+    const QFileInfo file(poolFileInfo().absoluteFilePath());
+    const QRect rect = rectOnPage(page);
+    part.setAttribute(QStringLiteral("filename"), partFileName(file));
+    part.setAttribute(QStringLiteral("width"), evenWidth10(rect));
+    part.setAttribute(QStringLiteral("filesize"), file.size());
+    if (placesByPosition(page)) {
+        part.setAttribute(QStringLiteral("position_x"), centerX10(rect));
+        part.setAttribute(QStringLiteral("position_y"), centerY10(rect));
+        part.setAttribute(QStringLiteral("rotation"), m_area->rotation());
+    }
+    if (!hasFadedCopy())
+        return;
+    QDomElement faded = addPartElement(document, parent, partCounter, QStringLiteral("file"), 1, -1);
+    const QFileInfo fadedFile(fadedFileInfo().absoluteFilePath());
+    const ETPhotoFunPage *last = areaPage()->pageBundle().lastPage();
+    const QRect fadedRect = rectOnPage(last ? last : page);
+    faded.setAttribute(QStringLiteral("filename"), fadedFile.absoluteFilePath());
+    faded.setAttribute(QStringLiteral("filesize"), fadedFile.size());
+    faded.setAttribute(QStringLiteral("position_x"), centerX10(fadedRect));
+    faded.setAttribute(QStringLiteral("position_y"), centerY10(fadedRect));
+    faded.setAttribute(QStringLiteral("rotation"), m_area->rotation());
+    faded.setAttribute(QStringLiteral("width"), evenWidth10(fadedRect));
+}

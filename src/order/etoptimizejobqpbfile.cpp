@@ -1,0 +1,65 @@
+#include "order/etoptimizejobqpbfile.h"
+
+#include "document/etphotofunimage.h"
+#include "document/etphotofunimagebackground.h"
+#include "document/etprojectfile.h"
+#include "order/etoptimizejobarea.h"
+
+#include <QDebug>
+#include <QFile>
+
+ETOptimizeJobQpbFile::ETOptimizeJobQpbFile(ETPhotoFunModel *model,
+                                           const QList<ETOptimizeJobImageArea *> &imageAreaJobs,
+                                           const QList<ETOptimizeJobImageBackgroundArea *> &backgroundJobs)
+    : m_model(model)
+    , m_imageAreaJobs(imageAreaJobs)
+    , m_backgroundJobs(backgroundJobs)
+{
+}
+
+QFileInfo ETOptimizeJobQpbFile::copyFileInfo()
+{
+    if (!m_copyFile) {
+        const QFileInfo file = newPoolFile(QStringLiteral("data.qpb"));
+        if (file.filePath().isEmpty())
+            return QFileInfo();
+        m_copyFile = QFileInfo(file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath());
+    }
+    return *m_copyFile;
+}
+
+bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
+{
+    ETPreparedFiles prepared;
+    for (ETOptimizeJobImageArea *job : std::as_const(m_imageAreaJobs)) {
+        if (job && job->area())
+            prepared.insert(job->area(), job->poolFileInfo(useOriginalFiles).absoluteFilePath());
+    }
+    for (ETOptimizeJobImageBackgroundArea *job : std::as_const(m_backgroundJobs)) {
+        if (job && job->area())
+            prepared.insert(job->area(), job->poolFileInfo().absoluteFilePath());
+    }
+    const QFileInfo copy = copyFileInfo();
+    if (!m_model || copy.filePath().isEmpty())
+        return false;
+    const bool saved = ETProjectFile::instance()->save(copy, m_model, prepared.isEmpty() ? nullptr : &prepared,
+                                                       QStringLiteral("."));
+    // The empty placeholder that held the name is no earlier version worth keeping.
+    QFile::remove(copy.absoluteFilePath() + QLatin1Char('~'));
+    if (!saved)
+        qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
+    return saved;
+}
+
+QString ETOptimizeJobQpbFile::toOrderTxt(int *, int *, int *)
+{
+    return QString();
+}
+
+void ETOptimizeJobQpbFile::buildZARO(QDomDocument &document, QDomElement parent, int *partCounter)
+{
+    QDomElement part = addPartElement(document, parent, partCounter, QStringLiteral("metafile"), 0, -1);
+    const QFileInfo file(copyFileInfo().absoluteFilePath());
+    part.setAttribute(QStringLiteral("filename"), partFileName(file));
+    part.setAttribute(QStringLiteral("filesize"), file.size());
+}
