@@ -49,12 +49,13 @@ int ETOptimizeJobArea::spreadKind(const ETPhotoFunPage *page)
         return 2;
     using P = ETPhotoFunPageProperties;
     const int type = page->pageType();
-    if (type & (P::NormalPage | P::CalendarFront))
-        return 0;
     if ((type & (P::EmptyPage | P::BarcodePage | P::CalendarBack | P::Cromolinen | P::Leather))
         || page->carriesBarcode())
         return 2;
-    return 1;
+    if (type & (P::Spine | P::FrontCover | P::BackCover | P::FoilCover | P::FullCover))
+        return 1;
+    // Normal pages, calendar fronts and the month pages of calendars.
+    return 0;
 }
 
 bool ETOptimizeJobArea::spreadKindCounts(int kind, const ETPhotoFunPage *page)

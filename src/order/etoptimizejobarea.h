@@ -26,8 +26,9 @@ public:
     int mode() const { return m_mode; }
     int orderPageNumber(const ETPhotoFunPage *page) const { return ETOptimizeJob::orderPageNumber(page, m_mode); }
 
-    // 0 normal and calendar-front pages, 2 pages not printed this way (empty, barcode,
-    // calendar back, cromolinen, leather), 1 the other (cover) pages.
+    // 1 the cover parts (spine, front, back, foil, full cover), 2 pages not printed this way
+    // (empty, barcode, calendar back, cromolinen, leather), 0 the others: normal pages,
+    // calendar fronts and month pages.
     static int spreadKind(const ETPhotoFunPage *page);
     // Whether a page of that spread kind counts for an area: a cover part only as the left
     // page, never the pages of kind 2.

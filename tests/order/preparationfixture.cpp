@@ -5,8 +5,23 @@
 #include "items/etimagecache.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 #include "wizard/etcustomer.h"
 
+#include "catalog/etproductcalendar.h"
+#include "core/etplatformindependent.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttypeconfigcalendar.h"
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpageproperties.h"
+#include "document/etundomanager.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
+
+#include <QDomDocument>
 #include <QFile>
 #include <QPainter>
 
@@ -48,6 +63,8 @@ PreparationFixture::PreparationFixture()
     ETImageDiskHandlingPool::resetForTests();
     ETConfigGeneral::instance()->useExifOrientation = true;
     ETCustomer::resetForTests();
+    // Boxes are logged and answered, never shown.
+    ETRequesterController::setBatchMode(true);
     m_valid = m_order->isValid() && m_pool.isValid() && m_photos.isValid()
         && m_order->resources().write(
             QStringLiteral("productlist.1.xml"),
@@ -60,14 +77,99 @@ PreparationFixture::PreparationFixture()
     ETImageDiskHandlingPool::instance()->setWorkDir(QDir(m_pool.path()));
 }
 
+bool PreparationFixture::prepareDocuments()
+{
+    QByteArray spines;
+    for (int pages = 0; pages <= 200; ++pages)
+        spines += "<spine pages=\"" + QByteArray::number(pages) + "\" width=\"60\"/>";
+    CatalogResources &r = m_order->resources();
+    const bool written =
+        r.write(QStringLiteral("fotobook.xml"),
+                "<?xml version=\"1.0\"?><fotobooks>"
+                "<album name=\"ALB15\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
+                "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\">"
+                "<usablesize width=\"2100\" height=\"2970\"/>"
+                "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
+                "<spines>" + spines + "</spines></album></fotobooks>")
+        && r.write(QStringLiteral("calendar.xml"),
+                   "<?xml version=\"1.0\"?><calendars>"
+                   "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
+                   "<usablesize width=\"2100\" height=\"1000\"/>"
+                   "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>")
+        && r.write(QStringLiteral("productlist.6.xml"),
+                   "<productlist><product format_id=\"60\" visible_name=\"Karte\"><size width=\"1500\" "
+                   "height=\"1050\" dots_per_mm=\"0\" left=\"0\" top=\"0\"/><prices><price price=\"500\" "
+                   "art_id=\"6000\"/></prices></product></productlist>")
+        && QDir().mkpath(ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/themes"))
+        && r.copyShipped(QStringLiteral("photofun/themes/normal.xml"));
+    m_order->reload();
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(m_pool.path()));
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETThemeList::resetForTests();
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry::resetForTests();
+    // Loading a project needs the product's preview template; templates live as long as the
+    // program, as the registry expects.
+    for (const auto &[product, kind] : {std::pair{QStringLiteral("ALB15"), int(ETPhotoFunTemplate::FotoBookPreviewKind)},
+                                        std::pair{QStringLiteral("CAL7"), int(ETPhotoFunTemplate::CalendarPreviewKind)}}) {
+        auto *preview = new ETPhotoFunTemplate;
+        preview->setName(QStringLiteral("Vorschau ") + product);
+        preview->setType(kind);
+        preview->setProductTypeName(product);
+        ETPhotoFunTemplateRegistry::instance()->append(preview);
+    }
+    QDomDocument book;
+    book.setContent(QStringLiteral("<product visible_name=\"Fotobuch\"><prices><price price=\"2995\" art_id=\"4015\"/>"
+                                   "</prices><order_txt_lines head=\"[FOTOBOOK]\"><l>TYPE=ALB15_24</l>"
+                                   "</order_txt_lines><size pages=\"24\"/><printfun_info type=\"ALB15_24\"/></product>"));
+    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(2, book.documentElement()));
+    QDomDocument calendar;
+    calendar.setContent(QStringLiteral("<product visible_name=\"Kalender\"><prices><price price=\"1995\" "
+                                       "art_id=\"4007\"/></prices><order_txt_lines head=\"[CALENDAR]\">"
+                                       "<line>TYPE=CAL7</line></order_txt_lines><printfun_info type=\"CAL7\"/></product>"));
+    ETProductRegistry::instance()->addProduct(new ETProductCalendar(2, calendar.documentElement()));
+    return written;
+}
+
+ETPhotoFunModelFotoBook *PreparationFixture::newBook(int normalPages)
+{
+    auto *document = new ETPhotoFunModelFotoBook;
+    document->setProductType(ETProductType(QStringLiteral("ALB15")));
+    document->insertPage(-1, ETPhotoFunPageProperties::BackCover, document->theme());
+    document->insertPage(0, ETPhotoFunPageProperties::Spine, document->theme());
+    document->insertPage(1, ETPhotoFunPageProperties::FrontCover, document->theme());
+    for (int i = 0; i < normalPages; ++i)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
+    return document;
+}
+
+ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages)
+{
+    auto *document = new ETPhotoFunModelCalendar;
+    document->setProductType(ETProductType(QStringLiteral("CAL7")));
+    document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
+    for (int i = 0; i < monthPages; ++i)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::DuplexMonthCalendar,
+                             document->theme());
+    return document;
+}
+
 PreparationFixture::~PreparationFixture()
 {
+    ETUndoManager::instance()->clear();
     // The basket's lines name the photos: it goes before the registry that owns them.
     m_order.reset();
     ETImageDiskHandlingPool::resetForTests();
     ETItemRegistry::resetForTests();
     ETImageCache::resetForTests();
     ETCustomer::resetForTests();
+    ETPhotoFunTemplateRegistry::resetForTests();
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETThemeList::resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::setBatchMode(false);
 }
 
 ETImage *PreparationFixture::photo(const QString &name, const QImage &picture)

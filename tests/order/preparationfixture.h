@@ -10,6 +10,10 @@
 #include <memory>
 
 class ETImage;
+class ETPhotoFunModelCalendar;
+class ETPhotoFunModelCard;
+class ETPhotoFunModelFotoBook;
+class ETPhotoFunModelGift;
 
 // A basket for the preparation tests: the order fixture's key accounts with print products
 // of known print sizes ("10x15" 1200 x 1800, "20x30" 2000 x 3000) and the image DVD, a
@@ -35,6 +39,16 @@ public:
     // The colour name of the corner mark nearest to each corner of the picture, in the
     // order top left, top right, bottom left, bottom right.
     static QStringList cornerColours(const QImage &picture);
+
+    // Page geometry of designed products: "ALB15" books (2100 x 2970 pages, bleed 30, covers
+    // and spine) and "CAL7" calendars (2100 x 1000 pages), the normal theme, and the book
+    // and calendar products of key account 2. Call once per test before making documents.
+    bool prepareDocuments();
+    // A new ALB15 book: back cover, spine, front cover and the normal pages. The caller
+    // (or the item it gives it to) owns it.
+    static ETPhotoFunModelFotoBook *newBook(int normalPages);
+    // A new CAL7 calendar: front page and month pages.
+    static ETPhotoFunModelCalendar *newCalendar(int monthPages);
 
     // The element tree with attributes sorted, one element a line: for comparing XML.
     static QString canonicalXml(const QDomElement &element);

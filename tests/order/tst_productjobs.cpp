@@ -1,0 +1,474 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "preparationfixture.h"
+
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunimagebackground.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpageproperties.h"
+#include "document/etphotofuntext.h"
+#include "document/etprojectfile.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
+#include "items/etitemcalendar.h"
+#include "items/etitemcard.h"
+#include "items/etitemfotobook.h"
+#include "items/etitemgift.h"
+#include "order/etoptimizejobarea.h"
+#include "order/etoptimizejobcard.h"
+#include "order/etoptimizejobfotobook.h"
+#include "order/etoptimizejobgift.h"
+#include "order/etoptimizejobtextareas.h"
+#include "order/etordergroup.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDomDocument>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace {
+
+QString productJobsRun(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A gift document whose catalogue product is given.
+class ProductJobsGiftModel : public ETPhotoFunModelGift
+{
+public:
+    explicit ProductJobsGiftModel(ETProductAbstract *product) : m_product(product) {}
+    ETProductAbstract *product() const override { return m_product; }
+
+private:
+    ETProductAbstract *m_product;
+};
+
+ETPhotoFunImage *productJobsFrame(ETPhotoFunPage *page, const QRect &rect, ETImage *photo, const QPoint &offset,
+                                  double zoom)
+{
+    auto *frame = new ETPhotoFunImage(page, rect, 0, true);
+    page->addArea(frame, true);
+    frame->setContent(photo, offset.x(), offset.y(), zoom, false);
+    return frame;
+}
+
+} // namespace
+
+class TestProductJobs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void bookOrderRecords();
+    void bookFilesReadBack();
+    void readOnlyPoolFailsPagePdf();
+    void printRectangleFollowsOffset_data();
+    void printRectangleFollowsOffset();
+    void downscaleFactor_data();
+    void downscaleFactor();
+    void textEscaping_data();
+    void textEscaping();
+    void coverBackgroundFadedCopy();
+    void calendarOrderText();
+    void cardPrintsFirstPage();
+    void giftStopsAtUnreadablePicture();
+    void giftOrderRecords();
+
+private:
+    ETPhotoFunModelFotoBook *sampleBook();
+
+    std::unique_ptr<PreparationFixture> m_fixture;
+};
+
+void TestProductJobs::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    QVERIFY(m_fixture->prepareDocuments());
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestProductJobs::cleanup()
+{
+    m_fixture.reset();
+}
+
+// Two normal pages side by side (2100 x 2970, bleed 30): a frame of 800 x 600 at (100, 200)
+// holding an 800 x 600 picture at zoom 1, and a text at (100, 1000) of 1000 x 300 on the
+// left page.
+ETPhotoFunModelFotoBook *TestProductJobs::sampleBook()
+{
+    ETImage *photo = m_fixture->photo(QStringLiteral("frame.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    if (!photo)
+        return nullptr;
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+    ETPhotoFunPage *left = book->pages().at(3);
+    productJobsFrame(left, QRect(100, 200, 800, 600), photo, QPoint(0, 0), 1.0);
+    auto *text = new ETPhotoFunText(left, QRect(100, 1000, 1000, 300), 0, false);
+    left->addArea(text, true);
+    text->setText(QStringLiteral("Hallo Welt"));
+    return book;
+}
+
+void TestProductJobs::bookOrderRecords()
+{
+    ETOrderGroup::instance()->setInputSource(1);
+    ETOrderGroup::instance()->setDeliveryType(0);
+    ETItemFotoBook item(sampleBook());
+    QVERIFY(item.model());
+
+    ETOptimizeJob *job = item.optimizeJob();
+    // Cover text page, frame, the two normal text pages, the project copy.
+    QCOMPARE(job->steps(), 5);
+    QSignalSpy steps(job, &ETOptimizeJob::didSomeHeavyStuff);
+    QVERIFY(job->run(false));
+    QCOMPARE(steps.count(), 5);
+    QVERIFY(job->isPrepared());
+    QCOMPARE(job->needsWork(), 0);
+
+    // The frame's print rectangle lies at (130, 230) on the page with its bleed: centre
+    // (529, 529), width 800; the text's at (130, 1030): centre (629, 1179), 1000 x 300.
+    const QString expected = QStringLiteral(
+        "ALMAXPAGE=2\nALPAGENUMBER=0\nALPOSITIONING=2\n"
+        "FILE=I.jpg\nALPAGE1=1\nALWIDTH1=80\nALLAYER1=3001\nALPOS_X1=52\nALPOS_Y1=52\nALROT1=0\n"
+        "ALFREETEXT1=Hallo Welt\nALTEXTVISIBLE1=0\nALTEXTPAGE1=1\nALFREETEXTFONT1=1\nALFONTSIZE1=10\n"
+        "ALTEXTALIGN1=L\nALFONTCOLOR1=0,0,0\nALTEXTPOS_X1=62\nALTEXTPOS_Y1=117\nALTEXTWIDTH1=100\n"
+        "ALTEXTHEIGHT1=30\nALTEXTROT1=0\nALPDFPAGE1=1\nALPDF1=page.pdf\nALPDFLAYER1=5000\n"
+        "ALPDFPAGE2=2\nALPDF2=page_1.pdf\nALPDFLAYER2=5000\n");
+    QCOMPARE(item.orderTextLines(), QStringList{expected});
+
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    item.writeOrderXml(document, root, 1, item.product(), 3);
+    const QDir pool = m_fixture->pool();
+    auto size = [&pool](const QString &name) { return QString::number(QFileInfo(pool.filePath(name)).size()); };
+    QDomDocument expectedDocument;
+    QVERIFY(expectedDocument.setContent(
+        QStringLiteral(
+            "<order><orderposition quantity=\"1\" art_id=\"4015\" discount_level=\"0\" pos=\"3\" ignore_image_size=\"1\">"
+            "<parts>"
+            "<part order_part_id=\"0\" type=\"file\" position_page=\"1\" position_z=\"3001\" filename=\"I.jpg\" "
+            "width=\"80\" filesize=\"%1\" position_x=\"52\" position_y=\"52\" rotation=\"0\"/>"
+            "<part order_part_id=\"1\" type=\"text\" position_page=\"1\" text=\"Hallo Welt\" visible=\"0\" "
+            "font_family=\"Arial\" font_height=\"10\" alignment=\"L\" font_color=\"#000000\" font_style=\"b\" "
+            "position_x=\"62\" position_y=\"117\" width=\"100\" height=\"30\" rotation=\"0\"/>"
+            "<part order_part_id=\"2\" type=\"pdf\" position_page=\"1\" position_z=\"5000\" filename=\"page.pdf\" "
+            "filesize=\"%2\"/>"
+            "<part order_part_id=\"3\" type=\"pdf\" position_page=\"2\" position_z=\"5000\" filename=\"page_1.pdf\" "
+            "filesize=\"%3\"/>"
+            "<part order_part_id=\"4\" type=\"metafile\" position_page=\"0\" filename=\"data.qpb\" filesize=\"%4\"/>"
+            "</parts><printfun max_page=\"2\" show_page_no=\"0\" positioning=\"2\"/></orderposition></order>")
+            .arg(size(QStringLiteral("I.jpg")), size(QStringLiteral("page.pdf")), size(QStringLiteral("page_1.pdf")),
+                 size(QStringLiteral("data.qpb")))));
+    QCOMPARE(PreparationFixture::canonicalXml(root), PreparationFixture::canonicalXml(expectedDocument.documentElement()));
+
+    // A second run finds everything prepared; a reset makes it do the work again.
+    QVERIFY(job->run(false));
+    QCOMPARE(steps.count(), 5);
+    job->setPrepared(false);
+    QCOMPARE(job->needsWork(), 5);
+}
+
+void TestProductJobs::bookFilesReadBack()
+{
+    ETItemFotoBook item(sampleBook());
+    QVERIFY(item.optimizeJob()->run(false));
+    const QDir pool = m_fixture->pool();
+    QStringList poolFiles = pool.entryList(QDir::Files);
+    poolFiles.sort();
+    QCOMPARE(poolFiles, QStringList({"I.jpg", "data.qpb", "page.pdf", "page_1.pdf"}));
+
+    const QString pdf = pool.filePath(QStringLiteral("page.pdf"));
+    QVERIFY(productJobsRun(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Hallo Welt")));
+    const QStringList fonts = productJobsRun(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(fonts.size() >= 3, qPrintable(fonts.join(QLatin1Char('\n'))));
+    for (const QString &font : fonts.mid(2))
+        QVERIFY2(font.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"))),
+                 qPrintable(font));
+
+    QImage print(pool.filePath(QStringLiteral("I.jpg")));
+    QCOMPARE(print.size(), QSize(800, 600));
+    QCOMPARE(PreparationFixture::cornerColours(print), QStringList({"red", "green", "blue", "yellow"}));
+
+    // The order copy names the prepared file and no local path; loaded back, its frame
+    // holds the pool JPEG.
+    const QString copy = pool.filePath(QStringLiteral("data.qpb"));
+    QFile copyFile(copy);
+    QVERIFY(copyFile.open(QIODevice::ReadOnly));
+    const QByteArray xml = copyFile.readAll();
+    QVERIFY(!xml.contains("xlink:href-master"));
+    QVERIFY(!xml.contains(m_fixture->photoFolder().toUtf8()));
+    ETPhotoFunModelFotoBook loaded;
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(copy), &loaded));
+    QList<ETImage *> pictures;
+    for (const ETPhotoFunPage *page : loaded.pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType)) {
+            if (area->image())
+                pictures.append(area->image());
+        }
+    }
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(pictures.first()->fileInfo().absoluteFilePath(), QFileInfo(pool.filePath(QStringLiteral("I.jpg"))).absoluteFilePath());
+    QCOMPARE(pictures.first()->imageSize(), QSize(800, 600));
+}
+
+void TestProductJobs::readOnlyPoolFailsPagePdf()
+{
+    ETItemFotoBook item(sampleBook());
+    ETPhotoFunPage *left = item.model()->pages().at(3);
+    QList<ETPhotoFunAbstractTextArea *> texts;
+    for (ETPhotoFunArea *area : left->areasOfType(ETPhotoFunArea::TextType))
+        texts.append(static_cast<ETPhotoFunAbstractTextArea *>(area));
+    QCOMPARE(texts.size(), 1);
+    ETOptimizeJobTextAreas pageJob(&item, texts, left, 0);
+    // A pool that takes no file: write-protected, and, for a user whom protection does not
+    // stop, below a file where no folder can be made.
+    const QString blocker = m_fixture->pool().filePath(QStringLiteral("blocker"));
+    QVERIFY(LumoTest::writeFile(blocker, "x"));
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(blocker + QStringLiteral("/pool")));
+    const bool prepared = pageJob.run(false);
+    const bool whole = item.optimizeJob()->run(false);
+    ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
+    QVERIFY(!prepared);
+    QVERIFY(!pageJob.isPrepared());
+    QVERIFY(!whole);
+    QVERIFY(!item.optimizeJob()->isPrepared());
+
+    // Writable again, the next run prepares the book.
+    QVERIFY(item.optimizeJob()->run(false));
+    QVERIFY(item.optimizeJob()->isPrepared());
+}
+
+void TestProductJobs::printRectangleFollowsOffset_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QRect>("printRect");
+    QTest::addColumn<int>("redWidth");
+    // The picture's red corner mark is 160 pixels wide.
+    QTest::newRow("picture fills the frame") << QPoint(0, 0) << QRect(100, 200, 800, 600) << 160;
+    QTest::newRow("negative offset cuts top and left") << QPoint(-100, -50) << QRect(100, 200, 700, 550) << 60;
+    QTest::newRow("positive offset moves the print") << QPoint(30, 20) << QRect(130, 220, 770, 580) << 160;
+}
+
+void TestProductJobs::printRectangleFollowsOffset()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(QRect, printRect);
+    QFETCH(int, redWidth);
+    ETImage *photo = m_fixture->photo(QStringLiteral("offset.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    QRect rect;
+    const QImage clipped =
+        ETOptimizeJobArea::renderArea(photo, QRect(100, 200, 800, 600), offset, 1.0, false, false, &rect, nullptr);
+    QCOMPARE(rect, printRect);
+    QCOMPARE(clipped.size(), printRect.size());
+    // The print starts where the picture starts: no white margin, the corner mark cut by
+    // a negative offset only.
+    int red = 0;
+    for (int x = 0; x < clipped.width(); ++x) {
+        const QColor c = clipped.pixelColor(x, 5);
+        if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+            ++red;
+    }
+    QVERIFY(qAbs(red - redWidth) <= 2);
+    QVERIFY(clipped.pixelColor(0, 0).red() > 180);
+}
+
+void TestProductJobs::downscaleFactor_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("d");
+    QTest::addColumn<QSize>("result");
+    QTest::newRow("small never scaled") << QSize(800, 600) << 0.5 << QSize(800, 600);
+    QTest::newRow("zoom 1 never scaled") << QSize(4000, 3000) << 1.0 << QSize(4000, 3000);
+    QTest::newRow("to the zoom") << QSize(4000, 3000) << 0.5 << QSize(2000, 1500);
+    QTest::newRow("shorter side 1000") << QSize(1600, 1200) << 0.5 << QSize(1333, 1000);
+}
+
+void TestProductJobs::downscaleFactor()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, d);
+    QFETCH(QSize, result);
+    const double f = ETOptimizeJobArea::downscaleFactor(size, d);
+    const QSize scaled = f < 1.0 ? QSize(qRound(size.width() * f), qRound(size.height() * f)) : size;
+    QCOMPARE(scaled, result);
+}
+
+void TestProductJobs::textEscaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << "Hallo" << "Hallo";
+    QTest::newRow("backslash and line break") << "a\\b\r\nc" << "a\\\\b\\nc";
+}
+
+void TestProductJobs::textEscaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(ETOptimizeJobTextAreas::escapeText(text), escaped);
+    // The escaped text stays one order-text line.
+    QCOMPARE(ETOptimizeJob::orderLine(QStringLiteral("ALFREETEXT"), 1, escaped), QStringLiteral("ALFREETEXT1=") + escaped);
+}
+
+void TestProductJobs::coverBackgroundFadedCopy()
+{
+    ETImage *photo = m_fixture->photo(QStringLiteral("cover.jpg"), PreparationFixture::cornerPicture(QSize(1200, 900)));
+    QVERIFY(photo);
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+    ETItemFotoBook item(book);
+    ETPhotoFunPage *front = book->pages().at(2);
+    front->setImageBackground(photo, false, false);
+    auto *background = qobject_cast<ETPhotoFunImageBackground *>(front->areasOfType(ETPhotoFunArea::ImageBackgroundType).at(0));
+    QVERIFY(background);
+    for (int mode : {0, 1}) {
+        ETOptimizeJobImageBackgroundArea job(&item, background, ETOptimizeJobArea::spreadKind(front), mode);
+        QCOMPARE(job.hasFadedCopy(), mode == 1);
+        QVERIFY(job.run(false));
+        QImage print(job.poolFileInfo().absoluteFilePath());
+        QVERIFY(!print.isNull());
+        if (mode == 1) {
+            QImage faded(job.fadedFileInfo().absoluteFilePath());
+            QCOMPARE(faded.size(), print.size());
+            // Saturation times 0.3: the red corner becomes a pale red.
+            const QColor red = print.pixelColor(5, 5);
+            const QColor pale = faded.pixelColor(5, 5);
+            QVERIFY2(pale.hsvSaturation() < red.hsvSaturation() / 2, qPrintable(pale.name()));
+            // Order text: the front cover is no left page, so only the faded block, page 1.
+            int counter = 1;
+            const QString text = job.toOrderTxt(&counter, nullptr, nullptr);
+            QVERIFY2(text.startsWith(QStringLiteral("FILE=%1\nALPAGE1=1\n").arg(job.fadedFileInfo().fileName())),
+                     qPrintable(text));
+            QCOMPARE(counter, 2);
+        }
+    }
+}
+
+void TestProductJobs::calendarOrderText()
+{
+    ETImage *photo = m_fixture->photo(QStringLiteral("month.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2);
+    calendar->setThemeId(QStringLiteral("normal"));
+    // Month pages numbered as a loaded calendar numbers them.
+    calendar->pages().at(1)->setPageNumber(1);
+    calendar->pages().at(2)->setPageNumber(2);
+    ETPhotoFunPage *month = calendar->pages().at(2);
+    productJobsFrame(month, QRect(0, 0, 800, 600), photo, QPoint(0, 0), 1.0);
+    ETItemCalendar item(calendar);
+    QVERIFY(item.optimizeJob()->run(false));
+    const QString text = item.orderTextLines().value(0);
+    // The frame is described on the page its geometry names, by that page's number in the
+    // calendar's production numbering.
+    const ETPhotoFunPage *named = month->areas().at(0)->position().pages().value(0);
+    QVERIFY(named);
+    const int numbering = calendar->productType().productionPageNumbering();
+    QVERIFY2(text.startsWith(QStringLiteral("ALPOSITIONING=2\nFILE=I.jpg\nALPAGE1=%1\nALWIDTH1=80\n")
+                                 .arg(ETOptimizeJob::orderPageNumber(named, numbering))),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("ALCONTENTID")));
+    QVERIFY(!text.contains(QStringLiteral("\n\n")));
+
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    item.writeOrderXml(document, root, 1, item.product(), 0);
+    const QDomElement printfun = root.firstChildElement().firstChildElement(QStringLiteral("printfun"));
+    QCOMPARE(printfun.attribute(QStringLiteral("positioning")), QStringLiteral("2"));
+    QVERIFY(!printfun.hasAttribute(QStringLiteral("content_id")));
+}
+
+void TestProductJobs::cardPrintsFirstPage()
+{
+    auto *model = new ETPhotoFunModelCard;
+    model->setProductType(ETProductType(QStringLiteral("Karte")));
+    ETItemCard card(model);
+    QVERIFY(card.product());
+    auto *job = static_cast<ETOptimizeJobCard *>(card.optimizeJob());
+    QCOMPARE(job->steps(), 1);
+    QVERIFY(job->run(false));
+    QCOMPARE(QImage(job->poolFile().absoluteFilePath()).size(), QSize(1500, 1050));
+    QCOMPARE(card.orderTextLines(), QStringList{QStringLiteral("FILE=I.jpg")});
+    QDomDocument document;
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    int counter = 9;
+    job->buildZARO(document, position, &counter);
+    const QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(QStringLiteral("part"));
+    QCOMPARE(part.attribute(QStringLiteral("order_part_id")), QStringLiteral("0"));
+    QCOMPARE(part.attribute(QStringLiteral("position_page")), QStringLiteral("1"));
+    QCOMPARE(part.attribute(QStringLiteral("filesize")), QString::number(job->poolFile().size()));
+}
+
+void TestProductJobs::giftStopsAtUnreadablePicture()
+{
+    ETImage *broken = m_fixture->brokenPhoto(QStringLiteral("kaputt.jpg"));
+    ETImage *good = m_fixture->photo(QStringLiteral("tasse.jpg"), PreparationFixture::cornerPicture(QSize(400, 300)));
+    QVERIFY(broken && good);
+    auto *model = new ProductJobsGiftModel(m_fixture->product(QStringLiteral("Karte")));
+    ETPhotoFunPage *page = model->insertPage(-1, ETPhotoFunPageProperties::NormalPage, model->theme());
+    QVERIFY(page);
+    productJobsFrame(page, QRect(0, 0, 400, 300), broken, QPoint(0, 0), 1.0);
+    productJobsFrame(page, QRect(500, 0, 400, 300), good, QPoint(0, 0), 1.0);
+    ETItemGift gift(model);
+    auto *job = static_cast<ETOptimizeJobGift *>(gift.optimizeJob());
+    QCOMPARE(job->steps(), 2);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(!job->run(false));
+    QVERIFY(!job->isPrepared());
+    QVERIFY(job->toOrderTxt(nullptr, nullptr, nullptr).isEmpty());
+    QDomDocument document;
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    job->buildZARO(document, position, nullptr);
+    QVERIFY(position.firstChildElement(QStringLiteral("parts")).firstChildElement().isNull());
+}
+
+void TestProductJobs::giftOrderRecords()
+{
+    auto *model = new ProductJobsGiftModel(m_fixture->product(QStringLiteral("Karte")));
+    ETPhotoFunPage *page = model->insertPage(-1, ETPhotoFunPageProperties::NormalPage, model->theme());
+    QVERIFY(page);
+    for (int i = 0; i < 3; ++i) {
+        ETImage *photo = m_fixture->photo(QStringLiteral("g%1.jpg").arg(i), PreparationFixture::cornerPicture(QSize(400, 300)));
+        QVERIFY(photo);
+        productJobsFrame(page, QRect(i * 500, 0, 400, 300), photo, QPoint(0, 0), 1.0);
+    }
+    ETItemGift gift(model);
+    ETOptimizeJob *job = gift.optimizeJob();
+    QVERIFY(job->run(true));
+    QCOMPARE(job->toOrderTxt(nullptr, nullptr, nullptr), QStringLiteral("FILE=I.jpg\nFILE2=I_1.jpg\nFILE3=I_2.jpg"));
+    for (const QString &name : {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg"), QStringLiteral("I_2.jpg")})
+        QCOMPARE(QImage(m_fixture->pool().filePath(name)).size(), QSize(400, 300));
+    QDomDocument document;
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    int counter = 4;
+    job->buildZARO(document, position, &counter);
+    QStringList ids;
+    for (QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(); !part.isNull();
+         part = part.nextSiblingElement()) {
+        ids.append(part.attribute(QStringLiteral("order_part_id")));
+        QCOMPARE(part.attribute(QStringLiteral("position_page")), QStringLiteral("1"));
+        QVERIFY(!part.hasAttribute(QStringLiteral("position_z")));
+    }
+    QCOMPARE(ids, QStringList({"0", "1", "2"}));
+}
+
+LUMO_TEST(TestProductJobs)
+#include "tst_productjobs.moc"
