@@ -2,7 +2,17 @@
 #include "lumotestutil.h"
 #include "preparationfixture.h"
 
+#include "catalog/etproductabstract.h"
 #include "core/etapplicationconfig.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpageproperties.h"
+#include "document/etphotofuntext.h"
+#include "items/etitemcalendar.h"
+#include "items/etitemcard.h"
+#include "items/etitemfotobook.h"
+#include "items/etitemgift.h"
 #include "core/etconfiggeneral.h"
 #include "core/etversionconfig.h"
 #include "items/etimage.h"
@@ -23,6 +33,17 @@
 #include <QProcess>
 
 namespace {
+
+// A gift document whose catalogue product is given.
+class PreparationGiftModel : public ETPhotoFunModelGift
+{
+public:
+    explicit PreparationGiftModel(ETProductAbstract *product) : m_product(product) {}
+    ETProductAbstract *product() const override { return m_product; }
+
+private:
+    ETProductAbstract *m_product;
+};
 
 // Counts progress events and cancels the runner at the first one when asked to.
 class PreparationProgressReceiver : public QObject
@@ -96,8 +117,11 @@ private slots:
     void emptyOrderAddsNothing();
     void dvdSortKeepsBasketOrderOnEqualKeys();
     void orderTextFileHasCrLf();
+    void wholeBasketGolden();
 
 private:
+    void setUpPrintBasket();
+
     std::unique_ptr<PreparationFixture> m_fixture;
 };
 
@@ -238,7 +262,7 @@ void TestPreparation::cropToRatio()
     QCOMPARE(ETOptimizeJobImages::cropToRatio(QImage(size, QImage::Format_RGB32), ratio).size(), result);
 }
 
-void TestPreparation::printsAndDvdGolden()
+void TestPreparation::setUpPrintBasket()
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->setInputSource(1);
@@ -271,7 +295,12 @@ void TestPreparation::printsAndDvdGolden()
     QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), b, 3, 3));
     QVERIFY(preparationLine(m_fixture->product(QStringLiteral("20x30")), a, 1, 2));
     basket->setImageDVD(true);
+}
 
+void TestPreparation::printsAndDvdGolden()
+{
+    setUpPrintBasket();
+    ETOrderGroup *basket = ETOrderGroup::instance();
     ETFotoBookOptimizer optimizer;
     ETOrder *order = basket->orderForKeyAccount(1);
     QCOMPARE(optimizer.addOrder(order), 3);
@@ -419,6 +448,77 @@ void TestPreparation::orderTextFileHasCrLf()
     QString error;
     QVERIFY(!ETOrderTxtBuilder::writeFile(QStringLiteral("x"), QStringLiteral("/proc/lumo-no/order.txt"), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestPreparation::wholeBasketGolden()
+{
+    QVERIFY(m_fixture->prepareDocuments());
+    setUpPrintBasket();
+    ETOrderGroup *basket = ETOrderGroup::instance();
+
+    // A book with a picture and a text, a calendar with a picture on a month page, a card
+    // and a gift with one picture.
+    ETImage *framed = m_fixture->photo(QStringLiteral("frame.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(framed);
+    ETPhotoFunModelFotoBook *bookModel = PreparationFixture::newBook(2);
+    ETPhotoFunPage *left = bookModel->pages().at(3);
+    auto *frame = new ETPhotoFunImage(left, QRect(100, 200, 800, 600), 0, true);
+    left->addArea(frame, true);
+    frame->setContent(framed, 0, 0, 1.0, false);
+    auto *text = new ETPhotoFunText(left, QRect(100, 1000, 1000, 300), 0, false);
+    left->addArea(text, true);
+    text->setText(QStringLiteral("Hallo Welt"));
+    auto *book = new ETItemFotoBook(bookModel);
+    QVERIFY(basket->addItem(book, book->product(), 1, -1));
+
+    ETPhotoFunModelCalendar *calendarModel = PreparationFixture::newCalendar(2);
+    calendarModel->setThemeId(QStringLiteral("normal"));
+    calendarModel->pages().at(1)->setPageNumber(1);
+    calendarModel->pages().at(2)->setPageNumber(2);
+    auto *monthFrame = new ETPhotoFunImage(calendarModel->pages().at(1), QRect(0, 0, 400, 300), 0, true);
+    calendarModel->pages().at(1)->addArea(monthFrame, true);
+    monthFrame->setContent(framed, 0, 0, 0.5, false);
+    auto *calendar = new ETItemCalendar(calendarModel);
+    QVERIFY(calendar->product());
+    QVERIFY(basket->addItem(calendar, calendar->product(), 2, -1));
+
+    auto *cardModel = new ETPhotoFunModelCard;
+    cardModel->setProductType(ETProductType(QStringLiteral("Karte")));
+    auto *card = new ETItemCard(cardModel);
+    QVERIFY(basket->addItem(card, card->product(), 10, -1));
+
+    auto *giftModel = new PreparationGiftModel(m_fixture->product(QStringLiteral("Karte")));
+    ETPhotoFunPage *giftPage = giftModel->insertPage(-1, ETPhotoFunPageProperties::NormalPage, giftModel->theme());
+    auto *giftFrame = new ETPhotoFunImage(giftPage, QRect(0, 0, 400, 300), 0, true);
+    giftPage->addArea(giftFrame, true);
+    giftFrame->setContent(framed, 0, 0, 0.5, false);
+    auto *gift = new ETItemGift(giftModel);
+    QVERIFY(basket->addItem(gift, gift->product(), 1, -1));
+
+    ETFotoBookOptimizer optimizer;
+    int steps = 0;
+    for (ETOrder *order : basket->nonEmptyOrders())
+        steps += optimizer.addOrder(order);
+    // Prints 3; book 5 (cover and two text pages, frame, copy); calendar 5 (front and two
+    // month text pages, frame, copy); card 1; gift 1.
+    QCOMPARE(steps, 15);
+    QVERIFY(optimizer.run(false));
+
+    ETOrderTxtBuilder builder;
+    builder.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
+    builder.append(optimizer.orderTxt());
+    const QString path = m_fixture->pool().filePath(QStringLiteral("order.txt"));
+    QVERIFY(ETOrderTxtBuilder::writeFile(builder.build(0, QString(), QStringLiteral("CC"), QString()), path));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QByteArray expected = preparationGolden(QStringLiteral("whole-basket.order.txt"));
+    QVERIFY(!expected.isEmpty());
+    const QString softwareId = QStringLiteral("%1.%2-%3").arg(ETApplicationConfig::instance()->clientId(),
+                                                             ETVersionConfig::instance()->twoDigitVersion(),
+                                                             ETVersionConfig::instance()->buildDateString());
+    expected.replace("@SOFTWAREID@", softwareId.toUtf8());
+    expected.replace("@SOFTWARENAME@", ETApplicationConfig::instance()->programName().toUtf8());
+    QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected));
 }
 
 LUMO_TEST(TestPreparation)
