@@ -14,6 +14,7 @@
 #include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
+#include "templates/etphotofuntemplate.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemcard.h"
@@ -86,6 +87,9 @@ private slots:
     void cardPrintsFirstPage();
     void giftStopsAtUnreadablePicture();
     void giftOrderRecords();
+    void bookBackgroundRecords();
+    void contentTypes_data();
+    void contentTypes();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -468,6 +472,84 @@ void TestProductJobs::giftOrderRecords()
         QVERIFY(!part.hasAttribute(QStringLiteral("position_z")));
     }
     QCOMPARE(ids, QStringList({"0", "1", "2"}));
+}
+
+void TestProductJobs::bookBackgroundRecords()
+{
+    // Templates live as long as the test's registry allows: kept here, deleted at the end.
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
+    auto make = [&templates](const QString &name, const QString &file, const QString &pdf) {
+        auto *made = new ETPhotoFunTemplate;
+        templates.emplace_back(made);
+        made->setName(name);
+        made->setFileName(file);
+        made->setBackgroundType(1);
+        made->setPdfName(pdf);
+        made->setImagePathPrefix(QStringLiteral("bg"));
+        return made;
+    };
+    ETPhotoFunTemplate *colour = make(QStringLiteral("Farbe"), QStringLiteral("farbe7.jpg"), QString());
+    ETPhotoFunTemplate *other = make(QStringLiteral("Andere"), QStringLiteral("farbe9.jpg"), QString());
+    ETPhotoFunTemplate *pdf = make(QStringLiteral("Muster"), QStringLiteral("muster3.jpg"), QStringLiteral("muster.pdf"));
+    {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(4);
+        ETItemFotoBook item(book);
+        const QList<ETPhotoFunPage *> pages = book->pages();
+        // Pages 3 and 4 a spread of two colours; pages 5 and 6 one PDF background.
+        pages.at(3)->background()->addTemplate(colour);
+        pages.at(4)->background()->addTemplate(other);
+        pages.at(5)->background()->addTemplate(pdf);
+        pages.at(6)->background()->addTemplate(pdf);
+        QCOMPARE(ETOptimizeJobCompositum::backgroundId(colour, pages.at(3)), QStringLiteral("27"));
+        QCOMPARE(ETOptimizeJobCompositum::sidePdf(pdf, pages.at(5)), QStringLiteral("$CONTENT/00/bg/muster_left.pdf"));
+        QCOMPARE(ETOptimizeJobCompositum::sidePdf(pdf, pages.at(6)), QStringLiteral("$CONTENT/00/bg/muster_right.pdf"));
+        const QString text = item.orderTextLines().value(0);
+        QVERIFY2(text.contains(QStringLiteral("\nALREARID1=27\nALREARID2=29\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("ALPDF1=$CONTENT/00/bg/muster_left.pdf\nALPDFPAGE1=3\nALPDFLAYER1=5\n"
+                                              "ALPDF2=$CONTENT/00/bg/muster_right.pdf\nALPDFPAGE2=4\nALPDFLAYER2=5\n")),
+                 qPrintable(text));
+
+        QDomDocument document;
+        QDomElement position = document.createElement(QStringLiteral("orderposition"));
+        document.appendChild(position);
+        static_cast<ETOptimizeJobFotoBook *>(item.optimizeJob())->buildPartsElement(document, position);
+        QStringList kinds;
+        for (QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(); !part.isNull();
+             part = part.nextSiblingElement()) {
+            kinds.append(QStringLiteral("%1@%2:%3").arg(part.attribute(QStringLiteral("type")),
+                                                         part.attribute(QStringLiteral("position_page")),
+                                                         part.attribute(QStringLiteral("background_id"))
+                                                             + part.attribute(QStringLiteral("filename")).section(QLatin1Char('/'), -1)));
+        }
+        QCOMPARE(kinds.mid(0, 4), QStringList({"bg@1:27", "bg@2:29", "mask@3:muster_left.pdf", "mask@4:muster_right.pdf"}));
+    }
+}
+
+void TestProductJobs::contentTypes_data()
+{
+    QTest::addColumn<int>("contentType");
+    QTest::addColumn<int>("pagePosition");
+    QTest::addColumn<QString>("partType");
+    QTest::addColumn<int>("layer");
+    QTest::newRow("foreground mask") << 2 << 3 << "mask" << 6030;
+    QTest::newRow("full page") << 4 << 3 << "content" << 6020;
+    QTest::newRow("content 0") << 16 << 3 << "content" << 20;
+    QTest::newRow("content 1 on the cover") << 32 << 0 << "cover" << 2000;
+    QTest::newRow("content 1 inside") << 32 << 2 << "content" << 2000;
+    QTest::newRow("background mask") << 512 << 1 << "layer" << 10;
+    QTest::newRow("greeting card") << 8 << 1 << "content" << -1;
+}
+
+void TestProductJobs::contentTypes()
+{
+    QFETCH(int, contentType);
+    QFETCH(int, pagePosition);
+    QFETCH(QString, partType);
+    QFETCH(int, layer);
+    QCOMPARE(ETOptimizeJobFotoBook::contentPartType(contentType, pagePosition), partType);
+    QCOMPARE(ETOptimizeJobFotoBook::contentLayer(contentType), layer);
+    // Greeting-card content is never part of a book.
+    QCOMPARE(bool(ETOptimizeJobFotoBook::ContentMask & contentType), contentType != 8 && contentType != 1);
 }
 
 LUMO_TEST(TestProductJobs)
