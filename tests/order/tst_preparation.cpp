@@ -519,6 +519,40 @@ void TestPreparation::wholeBasketGolden()
     expected.replace("@SOFTWAREID@", softwareId.toUtf8());
     expected.replace("@SOFTWARENAME@", ETApplicationConfig::instance()->programName().toUtf8());
     QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected));
+
+    // The order positions as the order declaration writes them: the prints and the DVD from
+    // the runner, then each designed product in basket order. File sizes vary with the JPEG
+    // coder and are compared apart.
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    optimizer.buildZARO(document, root);
+    int position = root.childNodes().count();
+    for (ETOrderableItem *item : QList<ETOrderableItem *>{book, calendar, card, gift}) {
+        ETOrderItem *line = nullptr;
+        for (ETOrder *order : basket->nonEmptyOrders()) {
+            for (ETOrderItem *candidate : order->orderItems()) {
+                if (candidate->item() == item)
+                    line = candidate;
+            }
+        }
+        QVERIFY(line);
+        line->buildZARO(document, root, position++);
+    }
+    const QDomNodeList parts = root.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.count(); ++i) {
+        QDomElement part = parts.at(i).toElement();
+        if (!part.hasAttribute(QStringLiteral("filesize")))
+            continue;
+        const QString name = part.attribute(QStringLiteral("filename")).section(QLatin1Char('/'), -1);
+        QCOMPARE(part.attribute(QStringLiteral("filesize")), QString::number(QFileInfo(m_fixture->pool().filePath(name)).size()));
+        part.setAttribute(QStringLiteral("filesize"), QStringLiteral("*"));
+    }
+    QByteArray expectedXml = preparationGolden(QStringLiteral("whole-basket.zaro.xml"));
+    expectedXml.replace("@POOL@", m_fixture->pool().absolutePath().toUtf8());
+    QDomDocument expectedDocument;
+    QVERIFY(expectedDocument.setContent(expectedXml));
+    QCOMPARE(PreparationFixture::canonicalXml(root), PreparationFixture::canonicalXml(expectedDocument.documentElement()));
 }
 
 LUMO_TEST(TestPreparation)
