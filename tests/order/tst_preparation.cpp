@@ -495,7 +495,8 @@ void TestPreparation::wholeBasketGolden()
     auto *gift = new ETItemGift(giftModel);
     QVERIFY(basket->addItem(gift, gift->product(), 1, -1));
 
-    ETFotoBookOptimizer optimizer;
+    PreparationProgressReceiver receiver;
+    ETFotoBookOptimizer optimizer(&receiver);
     int steps = 0;
     for (ETOrder *order : basket->nonEmptyOrders())
         steps += optimizer.addOrder(order);
@@ -503,6 +504,9 @@ void TestPreparation::wholeBasketGolden()
     // month text pages, frame, copy); card 1; gift 1.
     QCOMPARE(steps, 15);
     QVERIFY(optimizer.run(false));
+    // One progress event per job that ran: two print jobs and the DVD, the composites'
+    // children (relayed), the card and the gift.
+    QCOMPARE(receiver.events, 3 + 5 + 5 + 1 + 1);
 
     ETOrderTxtBuilder builder;
     builder.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));

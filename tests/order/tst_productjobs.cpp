@@ -88,6 +88,7 @@ private slots:
     void giftStopsAtUnreadablePicture();
     void giftOrderRecords();
     void bookBackgroundRecords();
+    void originalFilesKeepPictures();
     void contentTypes_data();
     void contentTypes();
 
@@ -523,6 +524,27 @@ void TestProductJobs::bookBackgroundRecords()
         }
         QCOMPARE(kinds.mid(0, 4), QStringList({"bg@1:27", "bg@2:29", "mask@3:muster_left.pdf", "mask@4:muster_right.pdf"}));
     }
+}
+
+void TestProductJobs::originalFilesKeepPictures()
+{
+    ETItemFotoBook item(sampleBook());
+    ETImage *background = m_fixture->photo(QStringLiteral("hinten.jpg"), PreparationFixture::cornerPicture(QSize(600, 800)));
+    QVERIFY(background);
+    item.model()->pages().at(4)->setImageBackground(background, false, false);
+    // Built after the background was set: the job sees it.
+    QVERIFY(item.optimizeJob()->run(true));
+    const QDir pool = m_fixture->pool();
+    // The frame keeps the photo's own file; the background is still rendered.
+    QVERIFY(!pool.exists(QStringLiteral("I_1.jpg")));
+    QVERIFY(QImage(pool.filePath(QStringLiteral("I.jpg"))).width() > 0);
+    const QString text = item.orderTextLines().value(0);
+    QVERIFY2(text.contains(QStringLiteral("FILE2=frame.jpg\n")), qPrintable(text));
+    QFile copy(pool.filePath(QStringLiteral("data.qpb")));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray xml = copy.readAll();
+    QVERIFY(xml.contains("\"frame.jpg\""));
+    QVERIFY(xml.contains("\"I.jpg\""));
 }
 
 void TestProductJobs::contentTypes_data()
