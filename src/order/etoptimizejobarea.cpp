@@ -134,22 +134,16 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
         return result;
     }
 
-    const QSize canvasSize(qRound(areaRect.width() / d), qRound(areaRect.height() / d));
+    // The frame at the picture's resolution; the picture lies in it at the offset. What
+    // the frame shows of the picture is the picture's part inside the frame, so it is cut
+    // from the picture directly: no white canvas of the frame's size is needed.
+    const QRect canvas(QPoint(0, 0), QSize(qRound(areaRect.width() / d), qRound(areaRect.height() / d)));
     const QPoint placed(qRound(offset.x() / d), qRound(offset.y() / d));
-    QImage canvas(canvasSize, QImage::Format_RGB32);
-    if (canvas.isNull()) {
-        qWarning("Image could not be rendered on white background");
-        return QImage();
-    }
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(placed, loaded);
-    }
+    const QRect region = QRect(placed, reducedSize).intersected(canvas);
+    QImage clipped;
+    if (!region.isEmpty())
+        clipped = loaded.copy(region.translated(-placed)).convertToFormat(QImage::Format_RGB32);
     loaded = QImage();
-    const QRect region = QRect(placed, reducedSize).intersected(canvas.rect());
-    QImage clipped = canvas.copy(region);
-    canvas = QImage();
     if (clipped.isNull()) {
         qWarning("Image could not be clipped");
         return QImage();
