@@ -308,6 +308,18 @@ void TestPreparation::printsAndDvdGolden()
     QVERIFY(optimizer.jobs().last()->inherits("ETImageDvDJob"));
     QVERIFY(optimizer.run(false));
 
+    // The prints as written: a.jpg (800 x 1200) has the 3:2 ratio already and stays whole;
+    // b.jpg (1200 x 800) cut to 4:3 inside a one-pixel frame. Neither reaches the print
+    // height, so neither is scaled; both carry EXIF orientation 5.
+    const QList<QPair<QString, QString>> prints = {{QStringLiteral("I.jpg"), QStringLiteral("800 x 1200")},
+                                                   {QStringLiteral("I_1.jpg"), QStringLiteral("1064 x 798")}};
+    for (const auto &[name, size] : prints) {
+        const QString file = m_fixture->pool().filePath(name);
+        QVERIFY2(preparationRun(QStringLiteral("exiv2"), {QStringLiteral("-ps"), file}).contains(size), qPrintable(name));
+        QVERIFY(preparationRun(QStringLiteral("exiv2"), {QStringLiteral("-pa"), file})
+                    .contains(QRegularExpression(QStringLiteral("Exif.Image.Orientation\\s+\\S+\\s+1\\s+left, top"))));
+    }
+
     ETOrderTxtBuilder builder;
     builder.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
     builder.append(optimizer.orderTxt());
