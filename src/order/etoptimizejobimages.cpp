@@ -111,26 +111,44 @@ QDateTime ETOptimizeJobImages::imageDateTime() const
     return m_image ? m_image->dateTime() : QDateTime();
 }
 
-QImage ETOptimizeJobImages::cropToRatio(const QImage &picture, double ratio)
+namespace {
+
+// The rectangle kept when a picture of that size is cut to width / height = ratio inside a
+// one-pixel frame; null when the picture has that ratio exactly and stays whole.
+QRect imagesJobCropRect(const QSize &size, double ratio)
 {
-    const int width = picture.width();
-    const int height = picture.height();
-    if (height <= 0)
-        return picture;
+    const int width = size.width();
+    const int height = size.height();
     const double current = double(width) / double(height);
     if (ratio == current)
-        return picture.copy();
-    QRect kept;
+        return QRect();
     if (ratio < current) {
         const int newWidth = int(height * ratio);
         const int margin = qMax(2, width - newWidth);
-        kept = QRect(margin / 2, 1, newWidth - 2, height - 2);
-    } else {
-        const int newHeight = int(width / ratio);
-        const int margin = qMax(2, height - newHeight);
-        kept = QRect(1, margin / 2, width - 2, newHeight - 2);
+        return QRect(margin / 2, 1, newWidth - 2, height - 2);
     }
-    return copyImageRect(picture, kept);
+    const int newHeight = int(width / ratio);
+    const int margin = qMax(2, height - newHeight);
+    return QRect(1, margin / 2, width - 2, newHeight - 2);
+}
+
+double imagesJobRatio(int cropType)
+{
+    if (cropType == 2)
+        return 1.5;
+    if (cropType == 3)
+        return 1.3333333333333333;
+    return 0;
+}
+
+} // namespace
+
+QImage ETOptimizeJobImages::cropToRatio(const QImage &picture, double ratio)
+{
+    if (picture.height() <= 0)
+        return picture;
+    const QRect kept = imagesJobCropRect(picture.size(), ratio);
+    return kept.isNull() ? picture.copy() : copyImageRect(picture, kept);
 }
 
 QImage ETOptimizeJobImages::renderPrint(const QImage &picture, int cropType, int targetHeight, int quarterTurns,
@@ -138,25 +156,31 @@ QImage ETOptimizeJobImages::renderPrint(const QImage &picture, int cropType, int
 {
     if (picture.isNull())
         return QImage();
-    QImage print = picture;
-    int turnsDone = 0;
-    if (print.height() > print.width()) {
-        print = applyExifOrientation(print, imagesJobQuarterTurnOrientation(1));
-        turnsDone = 1;
-    }
-    if (cropType == 2)
-        print = cropToRatio(print, 1.5);
-    else if (cropType == 3)
-        print = cropToRatio(print, 1.3333333333333333);
+    // The print is made landscape: a portrait picture is taken as turned a quarter clockwise,
+    // cut and scaled in that turned frame, and turned back by the quarter turns wanted. The
+    // turned frame is only computed: the pixels are cut and scaled where they lie, and only
+    // the small result is turned, once.
+    const bool portrait = picture.height() > picture.width();
+    const QSize turned = portrait ? picture.size().transposed() : picture.size();
+    const double ratio = imagesJobRatio(cropType);
+    QRect kept = ratio > 0 ? imagesJobCropRect(turned, ratio) : QRect();
+    if (kept.isNull())
+        kept = QRect(QPoint(0, 0), turned);
+    // A point (x, y) of the turned picture is the point (y, H - 1 - x) of the picture.
+    const QRect source = portrait ? QRect(kept.y(), picture.height() - kept.x() - kept.width(), kept.height(), kept.width())
+                                  : kept;
+    QImage print = source == picture.rect() ? picture : copyImageRect(picture, source);
     const int target = qMax(kImagesJobMinimumHeight, targetHeight);
-    if (target < print.height()) {
+    // Scaled to the target height of the turned frame, its last column dropped: in the
+    // picture's own frame that is its width and its top row.
+    if (portrait && target < print.width()) {
+        print = print.scaledToWidth(target, Qt::SmoothTransformation);
+        print = copyImageRect(print, QRect(0, 1, print.width(), print.height() - 1));
+    } else if (!portrait && target < print.height()) {
         print = print.scaledToHeight(target, Qt::SmoothTransformation);
         print = copyImageRect(print, QRect(0, 0, print.width() - 1, print.height()));
     }
-    int turns = quarterTurns - turnsDone;
-    if (turns < 0)
-        turns += 4;
-    print = applyExifOrientation(print, imagesJobQuarterTurnOrientation(turns));
+    print = applyExifOrientation(print, imagesJobQuarterTurnOrientation(quarterTurns));
     if (metadata && !print.isNull()) {
         metadata->setSize(print.size());
         metadata->setOrientation(5);

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "preparationfixture.h"
 
+#include "browse/imageeffects.h"
 #include "catalog/etproductabstract.h"
 #include "core/etapplicationconfig.h"
 #include "document/etphotofunimage.h"
@@ -108,6 +109,8 @@ private slots:
 
     void portraitPrintKeepsCorners();
     void printJpegReadBack();
+    void portraitPrintMatchesTurnedWork_data();
+    void portraitPrintMatchesTurnedWork();
     void cropToRatio_data();
     void cropToRatio();
 
@@ -241,6 +244,51 @@ void TestPreparation::printJpegReadBack()
     QImage written(path);
     QCOMPARE(written.size(), QSize(1800, 2700));
     QCOMPARE(PreparationFixture::cornerColours(written), QStringList({"red", "green", "blue", "yellow"}));
+}
+
+void TestPreparation::portraitPrintMatchesTurnedWork_data()
+{
+    QTest::addColumn<int>("cropType");
+    QTest::addColumn<int>("quarterTurns");
+    QTest::newRow("3:2 upright") << 2 << 0;
+    QTest::newRow("4:3 one turn") << 3 << 1;
+    QTest::newRow("whole two turns") << 1 << 2;
+    QTest::newRow("3:2 three turns") << 2 << 3;
+}
+
+void TestPreparation::portraitPrintMatchesTurnedWork()
+{
+    QFETCH(int, cropType);
+    QFETCH(int, quarterTurns);
+    // A portrait picture whose every pixel differs from its neighbours' in both directions.
+    QImage picture(1200, 1700, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    }
+    // The work as described for the print: turned landscape, cut, scaled to the height,
+    // last column dropped, turned back.
+    QImage expected = rotateImageClockwise(picture);
+    if (cropType == 2)
+        expected = ETOptimizeJobImages::cropToRatio(expected, 1.5);
+    else if (cropType == 3)
+        expected = ETOptimizeJobImages::cropToRatio(expected, 4.0 / 3.0);
+    expected = expected.scaledToHeight(1000, Qt::SmoothTransformation);
+    expected = expected.copy(0, 0, expected.width() - 1, expected.height());
+    for (int turn = 0; turn < (quarterTurns + 3) % 4; ++turn)
+        expected = rotateImageClockwise(expected);
+
+    const QImage print = ETOptimizeJobImages::renderPrint(picture, cropType, 1000, quarterTurns, nullptr);
+    QCOMPARE(print.size(), expected.size());
+    qint64 difference = 0;
+    const QImage a = print.convertToFormat(QImage::Format_RGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            difference += qAbs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)));
+    }
+    // Scaling along the other axis may round a level differently, never more.
+    QVERIFY2(difference <= qint64(a.width()) * a.height(), qPrintable(QString::number(difference)));
 }
 
 void TestPreparation::cropToRatio_data()
