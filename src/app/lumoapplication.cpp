@@ -5,6 +5,7 @@
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
+#include "calendar/etgeneratecalendarienaspdf.h"
 #include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
@@ -93,7 +94,7 @@ int LumoApplication::run()
     } else if (commandLine.productUpdateRequested) {
         result = ETProductUpdateWizard::instance()->exec() ? 0 : 1;
     } else if (commandLine.calendarPdfRequested) {
-        result = batchModeNotAvailable("-G", "calendar pages as PDF");
+        result = ETGenerateCalendarienAsPDF::instance()->run(arguments);
     } else {
         ETConfigGeneral::instance()->useExifOrientation = true;
         result = startGui(commandLine.firstArgument);
