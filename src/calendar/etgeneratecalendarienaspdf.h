@@ -19,8 +19,8 @@ struct ETCalendarAreaJob {
 // One template to draw: its total size in tenths of a millimetre, whether a PNG is wanted
 // besides the PDF (any non-zero PNG size), and its calendar areas in document order.
 struct ETCalendarTemplateJob {
-    QSize totalSize;
-    QSize pngSize;
+    QSize totalSize{0, 0};
+    QSize pngSize{0, 0};
     QList<ETCalendarAreaJob> areas;
 };
 

@@ -95,6 +95,7 @@ private slots:
     void fileNames();
     void twoTemplates();
     void pdfAndPngAgree();
+    void pngOnlyWhenAsked();
     void failures_data();
     void failures();
 
@@ -200,6 +201,20 @@ void TestGenerateCalendarien::pdfAndPngAgree()
     for (int i = 0; i < inPng.size(); ++i)
         QVERIFY2(qAbs(inPage.at(i) - origin.x() - inPng.at(i)) <= 1.0,
                  qPrintable(QStringLiteral("line %1: %2 against %3").arg(i).arg(inPage.at(i) - origin.x()).arg(inPng.at(i))));
+}
+
+void TestGenerateCalendarien::pngOnlyWhenAsked()
+{
+    const QString work = m_dir.filePath(QStringLiteral("nopng"));
+    QVERIFY(LumoTest::writeFile(work + QStringLiteral("/cal.xml"),
+                                "<c><template><total width=\"1000\" height=\"800\"/><total_png width=\"0\" height=\"0\"/>"
+                                "<calendararea left=\"0\" top=\"0\" right=\"999\" bottom=\"799\" colorschema=\"Blau\" "
+                                "layoutschema=\"Nur Monat\"/></template>"
+                                "<template><calendararea left=\"0\" top=\"0\" right=\"999\" bottom=\"799\"/></template></c>"));
+    const CalendarRun run = runCalendarBatch({"02.2010", "fr_FR", "cal.xml", "a.b.pdf", "sub/dir"}, work);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QStringList written = QDir(work + QStringLiteral("/sub/dir")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(written, (QStringList{"a.b.pdf", "a.b_2.pdf"}));
 }
 
 void TestGenerateCalendarien::failures_data()
