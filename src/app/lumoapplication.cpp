@@ -6,6 +6,7 @@
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
+#include "calendar/etphotofuncalendariumschemadialog.h"
 #include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
@@ -15,6 +16,7 @@
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etversionconfig.h"
+#include "document/etphotofuncalendarium.h"
 #include "order/etordergroup.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
@@ -126,6 +128,11 @@ bool LumoApplication::isSupportedOs(const QString &osName)
 int LumoApplication::startGui(int firstArgument)
 {
     const QStringList arguments = QCoreApplication::arguments();
+    // Editing a calendar grid's content opens its settings dialog.
+    ETPhotoFunCalendarium::setSchemaDialogHook([](ETPhotoFunCalendarium *area) {
+        ETPhotoFunCalendariumSchemaDialog dialog(area);
+        dialog.exec();
+    });
     const QString splashFile = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("splashscreen/content.png"));
     QPixmap picture(splashFile);
     // Without its picture the start goes on without a splash screen rather than not at all.

@@ -129,3 +129,18 @@ bool ETCalendariumParameters::operator==(const ETCalendariumParameters &other) c
         && m_colors.name() == other.m_colors.name() && m_fontName == other.m_fontName
         && m_fontSize == other.m_fontSize;
 }
+
+bool ETCalendariumParameters::sameColors(const ETCalendariumParameters &other) const
+{
+    const ETCalendariumColorSchema &a = m_colors;
+    const ETCalendariumColorSchema &b = other.m_colors;
+    if (a.outlineColor() != b.outlineColor() || a.gridColor() != b.gridColor()
+        || a.backgroundColor() != b.backgroundColor() || a.cellColors().keys() != b.cellColors().keys())
+        return false;
+    for (auto it = a.cellColors().cbegin(); it != a.cellColors().cend(); ++it) {
+        const ETCalendariumCellColors &theirs = b.cellColors().value(it.key());
+        if (it->background != theirs.background || it->border != theirs.border || it->text != theirs.text)
+            return false;
+    }
+    return true;
+}

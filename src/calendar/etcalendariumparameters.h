@@ -73,6 +73,9 @@ public:
     // A 1 by 1 image of 200 dots per inch on which calendar texts are measured.
     static QPaintDevice *measuringDevice();
 
+    // Whether the colour copies hold the same colours: area colours and cell colours.
+    bool sameColors(const ETCalendariumParameters &other) const;
+
     // Month offset, layout (without cell settings), colour schema name, font and step.
     bool operator==(const ETCalendariumParameters &other) const;
     bool operator!=(const ETCalendariumParameters &other) const { return !(*this == other); }

@@ -1,5 +1,6 @@
 #include "calendar/etgeneratecalendarienaspdf.h"
 
+#include "calendar/etcalendariumrenderer.h"
 #include "core/etapplicationconfig.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlconfig.h"
