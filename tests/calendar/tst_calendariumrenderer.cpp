@@ -1,11 +1,15 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "calendartesthelpers.h"
+#include "documentfixture.h"
 
 #include "calendar/etcalendariumconfig.h"
 #include "calendar/etcalendariumrenderer.h"
 #include "calendar/etcalendariumrendereryearonly.h"
 #include "document/etphotofuncalendarium.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "editor/etphotofunpagelistmodel.h"
 
 #include <QImage>
 #include <QLocale>
@@ -100,6 +104,8 @@ private slots:
     void titleText();
     void yearLabel_data();
     void yearLabel();
+    void yearLabelOverThePeriod_data();
+    void yearLabelOverThePeriod();
     void weekRowsMatchNcal();
     void weekColumnsMatchNcal();
     void dayListRows_data();
@@ -201,6 +207,46 @@ void TestCalendariumRenderer::yearLabel()
     const auto *renderer = qobject_cast<ETCalendariumRendererYearOnly *>(grid->renderer());
     QVERIFY(renderer);
     QCOMPARE(renderer->yearLabel(QDate(2008, 9, 1)), label);
+}
+
+void TestCalendariumRenderer::yearLabelOverThePeriod_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("school years") << 0xC001 << "" << "Schuljahr 2007/2008";
+    QTest::newRow("school years short") << 0xC002 << "" << "Schuljahr '07/'08";
+    QTest::newRow("hyphen between") << 0x4001 << "-" << "2007-2008";
+    QTest::newRow("month before each year") << 0x4021 << "" << "%1 2007/%1 2008";
+    QTest::newRow("last year only") << 0x1 << "" << "2008";
+}
+
+void TestCalendariumRenderer::yearLabelOverThePeriod()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, extra);
+    QFETCH(QString, label);
+    CalendarLocale english(QStringLiteral("en_US"));
+    ETCalendariumParameters parameters;
+    parameters.setColorSchema(QStringLiteral("Klassisch"));
+    parameters.setLayoutSchema(QStringLiteral("Jahreszahl"));
+    parameters.setRenderFlags(flags);
+    parameters.setExtraInformation(extra);
+    DocumentFixture fixture;
+    ETPhotoFunModelCalendar *document = fixture.calendar(2);
+    document->setStartDate(QDate(2007, 9, 1));
+    document->setSecondDate(QDate(2008, 8, 31));
+    ETPhotoFunPage *page = document->pageListModel()->pages().at(1);
+    auto *grid = new ETPhotoFunCalendarium(page, QRect(0, 0, 1000, 200), 0, parameters);
+    page->addArea(grid, true);
+    const auto *renderer = qobject_cast<ETCalendariumRendererYearOnly *>(grid->renderer());
+    QVERIFY(renderer);
+    const QString month = ETCalendariumConfig::instance()->monthShortName(renderer->monthStart(QDate()).month());
+    QCOMPARE(renderer->yearLabel(QDate()), label.contains(QLatin1String("%1")) ? label.arg(month) : label);
+    // A period ending before it starts names no year.
+    document->setSecondDate(QDate(2006, 8, 31));
+    QCOMPARE(renderer->yearLabel(QDate()), (flags & 0x8000 ? QStringLiteral("Schuljahr ") : QString())
+                 + (flags & 0x4000 ? QString() : ETCalendariumRenderer::yearText(2006, flags)));
 }
 
 void TestCalendariumRenderer::weekRowsMatchNcal()
