@@ -74,6 +74,18 @@ QByteArray calendarSnapshot(ETPhotoFunModel *document)
     return xml.toByteArray();
 }
 
+// With LUMO_SCREENSHOT_DIR set, the dialog as shown is kept there for a look.
+void keepScreenshot(QWidget *dialog, const QString &name)
+{
+    const QString directory = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->grab().save(QDir(directory).filePath(name));
+    dialog->hide();
+}
+
 } // namespace
 
 class TestCalendariumDialogs : public QObject
@@ -175,6 +187,7 @@ void TestCalendariumDialogs::detailTabsByLayoutType()
     // Year only with year long and years: the table and the year box, no month box.
     QVERIFY(dialog.tab(7)->yearBox() && !dialog.tab(7)->monthBox());
     QVERIFY(dialog.tab(7)->gridBox());
+    keepScreenshot(&dialog, QStringLiteral("calendar-detail-dialog.png"));
 }
 
 void TestCalendariumDialogs::detailOkKeepsHiddenFlagsAndUndoesAll()
@@ -251,6 +264,7 @@ void TestCalendariumDialogs::schemaCancelChangesNothing()
     QCOMPARE(dialog.preview()->parameters().fontSize(), 12);
     dialog.preview()->resize(400, 300);
     QVERIFY(!dialog.preview()->grab().isNull());
+    keepScreenshot(&dialog, QStringLiteral("calendar-settings-dialog.png"));
     dialog.reject();
     QCOMPARE(calendarSnapshot(document), before);
     QVERIFY(!ETUndoManager::instance()->canUndo());

@@ -230,6 +230,14 @@ void TestGenerateCalendarien::failures_data()
                               << "Not a month in the form MM.yyyy: 13.2007";
     QTest::newRow("broken description") << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
                                         << QByteArray("<calendars><template>") << "Cannot read the description ";
+    QTest::newRow("too deep a description")
+        << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
+        << (QByteArray("<c>") + QByteArray("<template>").repeated(5000)) << "Cannot read the description ";
+    QTest::newRow("a picture too large to make")
+        << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
+        << QByteArray("<c><template><total width=\"2000000000\" height=\"2000000000\"/><total_png width=\"1\"/>"
+                      "<calendararea left=\"0\" top=\"0\" right=\"99\" bottom=\"99\"/></template></c>")
+        << "Cannot make a picture of 2000000000 x 2000000000";
     QTest::newRow("template without areas")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
         << QByteArray("<c><template><total width=\"100\" height=\"100\"/></template></c>") << "Template 1 of ";
