@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStringListModel>
 
 namespace {
@@ -128,6 +129,10 @@ QWidget *ETPhotoFunCalendariumSchemaDialog::createSchemaTab()
     grid->addWidget(new QLabel(tr("Schriftgröße"), tab), 3, 0);
     grid->addWidget(m_fontSize, 3, 1);
     grid->addWidget(new QLabel(tr("Schriftgröße für alle Zellen übernehmen"), tab), 3, 3);
+    // The spelling, grid and colours of every calendar grid of the document.
+    auto *details = new QPushButton(tr("Weitere Einstellungen ..."), tab);
+    connect(details, &QPushButton::clicked, this, &ETPhotoFunCalendariumSchemaDialog::showDetailDialog);
+    grid->addWidget(details, 4, 1);
 
     // Connected only now: choosing the initial entries changes nothing.
     connect(m_schema, &QComboBox::currentTextChanged, this,

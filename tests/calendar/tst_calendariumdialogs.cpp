@@ -18,6 +18,8 @@
 #include "ui/etcoloredit.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
@@ -105,6 +107,7 @@ private slots:
     void schemaSameTypeAcrossPages();
     void schemaControls();
     void schemaDocumentForm();
+    void detailFromSettings();
 };
 
 void TestCalendariumDialogs::initTestCase()
@@ -376,6 +379,30 @@ void TestCalendariumDialogs::schemaDocumentForm()
     QCOMPARE(document->secondDate(), QDate(2012, 8, 31));
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(document->startDate(), QDate(2009, 1, 1));
+}
+
+void TestCalendariumDialogs::detailFromSettings()
+{
+    DocumentFixture fixture;
+    ETPhotoFunModelCalendar *document = fixture.calendar(1);
+    ETPhotoFunCalendarium *grid = addCalendarGrid(document->pageListModel()->pages().at(1), dialogParameters("Monatsblatt"));
+    ETPhotoFunCalendariumSchemaDialog dialog(grid);
+    bool answered = false;
+    // The detail dialog runs modally; it is answered once it is up.
+    QTimer::singleShot(0, this, [&answered] {
+        auto *detail = qobject_cast<ETPhotoFunCalendariumDialog *>(QApplication::activeModalWidget());
+        if (!detail)
+            return;
+        detail->tab(1)->monthBox()->setCurrentIndex(1);
+        detail->okPressed();
+        answered = true;
+    });
+    dialog.showDetailDialog();
+    QVERIFY(answered);
+    QCOMPARE(grid->parameters().renderFlags() & 0x70, 0x20);
+    QCOMPARE(dialog.preview()->parameters().renderFlags() & 0x70, 0x20);
+    QVERIFY(ETUndoManager::instance()->undo());
+    QCOMPARE(grid->parameters().renderFlags() & 0x70, 0x40);
 }
 
 LUMO_TEST(TestCalendariumDialogs)
