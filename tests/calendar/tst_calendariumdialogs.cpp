@@ -13,12 +13,14 @@
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etprojectfile.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "ui/etcoloredit.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +258,20 @@ void TestCalendariumDialogs::schemaCancelChangesNothing()
     document->setSecondDate(QDate(2009, 12, 31));
     ETPhotoFunCalendarium *grid = addCalendarGrid(document->pageListModel()->pages().at(1), dialogParameters("Monatsblatt"));
     const QByteArray before = calendarSnapshot(document);
+    QTemporaryDir projects;
+    const auto savedProject = [&projects, document](const QString &name) {
+        const QFileInfo file(projects.filePath(name));
+        if (!ETProjectFile::instance()->save(file, document, nullptr, QString()))
+            return QByteArray();
+        QFile saved(file.absoluteFilePath());
+        if (!saved.open(QIODevice::ReadOnly))
+            return QByteArray();
+        // The page pictures number their clip paths on from one save to the next.
+        static const QRegularExpression clipIds(QStringLiteral("\\bid\\d+\\b"));
+        return QString::fromUtf8(saved.readAll()).replace(clipIds, QStringLiteral("id")).toUtf8();
+    };
+    const QByteArray projectBefore = savedProject(QStringLiteral("vorher.qpc"));
+    QVERIFY(projectBefore.contains("colorschema=\"Blau\""));
 
     ETPhotoFunCalendariumSchemaDialog dialog(grid);
     dialog.schemaComboBox()->setCurrentText(QStringLiteral("Sand"));
@@ -270,6 +286,7 @@ void TestCalendariumDialogs::schemaCancelChangesNothing()
     keepScreenshot(&dialog, QStringLiteral("calendar-settings-dialog.png"));
     dialog.reject();
     QCOMPARE(calendarSnapshot(document), before);
+    QCOMPARE(savedProject(QStringLiteral("nachher.qpc")), projectBefore);
     QVERIFY(!ETUndoManager::instance()->canUndo());
 }
 
