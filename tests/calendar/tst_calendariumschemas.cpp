@@ -5,9 +5,12 @@
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "calendar/etcalendariumconfig.h"
 #include "calendar/etcalendariumlayoutschemalistmodel.h"
+#include "calendar/etcalendariumparameters.h"
+#include "core/etxmlhelpers.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QAbstractItemModelTester>
+#include <QDomDocument>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -348,6 +351,19 @@ void TestCalendariumSchemas::shippedFiles()
             QVERIFY(ETCalendariumConfig::instance()->monthName(month) != QLatin1String("unknown"));
     }
     QLocale::setDefault(before);
+
+    // The shipped calendar template names schemas that exist.
+    QFile templates(LumoTest::shippedResource(QStringLiteral("photofun/categories/basis.xml")));
+    QVERIFY(templates.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    QVERIFY(bool(document.setContent(&templates)));
+    const QDomElement slot = findChildByAttribute(document.documentElement(), QStringLiteral("name"),
+                                                  QStringLiteral("Kalendarium"))
+                                 .firstChildElement(QStringLiteral("calendararea"));
+    QVERIFY(!slot.isNull());
+    ETCalendariumParameters parameters;
+    QVERIFY(parameters.readLayout(slot));
+    QCOMPARE(parameters.layoutType(), 1);
 }
 
 LUMO_TEST(TestCalendariumSchemas)
