@@ -8,6 +8,7 @@
 #include "core/etappearanceconfig.h"
 #include "editor/etphotofunfactory.h"
 #include "ui/etfactory.h"
+#include "ui/etleftsidefactory.h"
 #include "ui/etstartpagefactory.h"
 #include "wizard/etorderdisplayfactory.h"
 #include "wizard/etordermodefactory.h"
@@ -107,10 +108,10 @@ QSplitter *ETApplicationFactory::createSplitter(QWidget *parent)
     return splitter;
 }
 
-// The picture-source panels belong to the left side; until it exists the splitter holds
-// the mode stack alone.
-void ETApplicationFactory::buildLeftSide(QSplitter *)
+void ETApplicationFactory::buildLeftSide(QSplitter *splitter)
 {
+    ETLeftSideFactory leftSide;
+    splitter->addWidget(leftSide.createImageTabs(splitter));
 }
 
 void ETApplicationFactory::buildModeStack(QSplitter *splitter)

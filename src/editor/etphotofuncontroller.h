@@ -52,6 +52,10 @@ public:
 
 public slots:
     virtual void modeActivated(bool active);
+    // Places the photos among the items into the image areas, from the active area on (the
+    // active page's first image area when the active area holds no picture, the first page's
+    // without an active page), the pictures running on from page to page; one undo step.
+    void addList(const ETOrderableItemList &items) override;
 
 signals:
     void modelChanged();
