@@ -22,6 +22,8 @@ namespace {
 
 QPointer<ETMainWindow> s_mainWindow;
 
+constexpr int kLeftSideWidth = 380;
+
 void splash(const QString &text)
 {
     ETSplash::instance()->showMessage(text);
@@ -93,6 +95,8 @@ void ETApplicationFactory::buildHomeArea(QStackedWidget *mainStack)
     buildModeStack(splitter);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    // Room for four columns of thumbnails of the default size beside the mode.
+    splitter->setSizes({kLeftSideWidth, qMax(1, splitter->width() - kLeftSideWidth)});
     leftStack->addWidget(splitter);
     controller->setDefaultLeftPage(splitter);
 
