@@ -14,7 +14,7 @@
 namespace {
 
 const QString s_uriList = QStringLiteral("text/uri-list");
-const QSize s_requestedThumbnail(70, 70);
+constexpr int s_requestedThumbnailSide = 70;
 
 // One badge for all lists; tried again while it is missing.
 QImage &badgeStore()
@@ -35,8 +35,10 @@ ETImageListModel::~ETImageListModel() = default;
 
 void ETImageListModel::requestThumbnail(ETImage *photo)
 {
-    // Mode 2 answers at once and queues the load; the answer itself is not needed here.
-    photo->scaledImageEx(s_requestedThumbnail, Qt::SmoothTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    // Mode 2 answers at once and queues the load of the thumbnail class, which a 70 by 70
+    // request asks for; the answer itself is not needed here, so it is not scaled either.
+    static_assert(s_requestedThumbnailSide < 200);
+    photo->thumbnail(2);
 }
 
 void ETImageListModel::loadDirectory(const QString &path)
