@@ -38,8 +38,12 @@ ETEditWindow::ETEditWindow(QWidget *parent, const QImage &preview)
 
     auto *header = new QWidget(this);
     ETFactory::applyAppearanceColor(header, ETAppearanceConfig::Outer);
+    // White on the outer colour, unless that colour is too light to carry white text: then
+    // the appearance's own text colour for it.
+    const QColor outer = ETFactory::appearanceColor(ETAppearanceConfig::Outer);
+    const QColor text = outer.lightness() > 160 ? ETFactory::appearanceColor(ETAppearanceConfig::OuterText) : Qt::white;
     QPalette palette = header->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, text);
     header->setPalette(palette);
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(5, 5, 5, 5);
