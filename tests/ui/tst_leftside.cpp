@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -350,6 +351,17 @@ void TestLeftSide::startFolderSelectedInTree()
     handler->start();
     QCOMPARE(controller->folderView()->selectedPath(), start);
     QCOMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"sea.jpg", "sun.jpg"}));
+
+    // -B: the start folder is selected before the product is looked for, found or not.
+    const QString orba = pictures(QStringLiteral("orba"), {"o.jpg"});
+    ETProgramStartHandler::resetForTests();
+    ETConfigGeneral::instance()->startDirectoryMode = true;
+    ETProgramStartHandler::instance()->setStartDirectory(orba, QStringLiteral("no-such-product"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Konnte Produkt nicht finden")));
+    QVERIFY(!ETProgramStartHandler::instance()->start());
+    QCOMPARE(controller->folderView()->selectedPath(), orba);
+    QCOMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"o.jpg"}));
+    ETConfigGeneral::instance()->startDirectoryMode = false;
 }
 
 LUMO_TEST(TestLeftSide)
