@@ -100,6 +100,31 @@ ETPhotoFunPage *ETPhotoFunController::activePage() const
     return m_activePage;
 }
 
+void ETPhotoFunController::findImageUse(ETImage *photo)
+{
+    if (!m_model || !photo)
+        return;
+    QList<std::pair<ETPhotoFunPage *, ETPhotoFunArea *>> uses;
+    for (ETPhotoFunPage *page : m_model->pages()) {
+        if (ETPhotoFunArea *area = page->areas().findImageArea(photo))
+            uses.append({page, area});
+    }
+    if (uses.isEmpty()) {
+        qDebug() << "Bild befindet sich nicht im Buch";
+        return;
+    }
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    const qsizetype active = pages.indexOf(activePage());
+    auto target = uses.first();
+    for (const auto &use : std::as_const(uses)) {
+        if (pages.indexOf(use.first) > active) {
+            target = use;
+            break;
+        }
+    }
+    setActivePageAndArea(target.first, target.second, true);
+}
+
 void ETPhotoFunController::addList(const ETOrderableItemList &items)
 {
     const ETImageList photos = ETImageList::copyItems(items);

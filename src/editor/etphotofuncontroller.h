@@ -57,6 +57,11 @@ public slots:
     // without an active page), the pictures running on from page to page; one undo step.
     void addList(const ETOrderableItemList &items) override;
 
+public:
+    // Makes the next page after the active one that shows the photo (else the first such
+    // page) active, with the photo's area; repeated calls step through its uses.
+    void findImageUse(ETImage *photo) override;
+
 signals:
     void modelChanged();
     void activePageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);

@@ -12,6 +12,7 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
 #include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
 
@@ -79,6 +80,21 @@ void TestEditorAddList::selectedPicturesFillTheBook()
     QVERIFY(ETUndoManager::instance()->canUndo());
     QVERIFY(ETUndoManager::instance()->undo());
     QVERIFY(one->isEmpty() && two->isEmpty() && three->isEmpty());
+
+    // "Verwendung des Bildes finden" steps through the uses of a picture.
+    ETImage *b = ETImageList::copyItems(leftSide->currentDirectoryItems()).at(1);
+    ETImage *unused = ETImageList::copyItems(leftSide->currentDirectoryItems()).at(0);
+    one->setETImage(b, false, true);
+    three->setETImage(b, false, true);
+    editor->setActivePageAndArea(second, two, false);
+    editor->findImageUse(b);
+    QCOMPARE(editor->activeArea(), one);
+    editor->findImageUse(b);
+    QCOMPARE(editor->activeArea(), three);
+    editor->findImageUse(b);
+    QCOMPARE(editor->activeArea(), one);
+    editor->findImageUse(unused);
+    QCOMPARE(editor->activeArea(), one);
 
     application->mode(12)->setController(nullptr);
     editor->resetSelection();
