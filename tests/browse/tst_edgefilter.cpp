@@ -171,7 +171,8 @@ void TestEdgeFilter::invertDoubledLevels()
     QFETCH(int, level);
     QFETCH(int, result);
     QImage output;
-    const QImage inverted = invertDoubled(output, ::flatPicture({2, 2}, qRgba(level, level, 0, 40), QImage::Format_ARGB32));
+    const QImage input = ::flatPicture({2, 2}, qRgba(level, level, 0, 40), QImage::Format_ARGB32);
+    const QImage inverted = invertDoubled(output, input);
     QCOMPARE(inverted.pixel(1, 1), qRgba(result, result, 254, 255));
 }
 

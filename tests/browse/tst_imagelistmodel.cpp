@@ -120,7 +120,8 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
     QVERIFY(QFile::remove(vanished));
     // A picture name that leads to a device, and one that leads nowhere.
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("device.jpg"))));
-    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("missing.jpg")), m_dir->filePath(QStringLiteral("dangling.jpg"))));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("missing.jpg")),
+                        m_dir->filePath(QStringLiteral("dangling.jpg"))));
 
     ETImageListModel model(0);
     model.loadDirectory(m_dir->path());
@@ -179,8 +180,8 @@ void TestImageListModel::reloadLastLoadedDirectory()
 
     const QString first = picture(QStringLiteral("first.jpg"));
     QTemporaryDir other;
-    const QString elsewhere =
-        PhotoFixture::writePicture(other, QStringLiteral("elsewhere.jpg"), PhotoFixture::markedPicture({9, 9}, Qt::red));
+    const QString elsewhere = PhotoFixture::writePicture(other, QStringLiteral("elsewhere.jpg"),
+                                                         PhotoFixture::markedPicture({9, 9}, Qt::red));
     model.loadDirectory(m_dir->path());
     model.setFiles({elsewhere});
     QCOMPARE(names(model), QStringList({"elsewhere.jpg"}));
