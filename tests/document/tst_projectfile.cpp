@@ -13,6 +13,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
+#include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -524,6 +525,18 @@ void TestProjectFile::pageCounts()
     QCOMPARE(pages->setNormalPageCount(88, true), -8);
     QCOMPARE(book->numberOfNormalPages(), 88);
     QCOMPARE(pages->lastNonEmptyIndex(), book->numberOfPages() - 1);
+
+    // The editor's page-count change stays on its spread, or on the last one left.
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setModel(book);
+    editor->gotoDoublePage(int(book->pageBundles().size()) - 1);
+    QCOMPARE(editor->changePageCount(24, true), -64);
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    QCOMPARE(editor->currentDoublePage(), int(book->pageBundles().size()) - 1);
+    editor->gotoDoublePage(2);
+    QCOMPARE(editor->changePageCount(32, true), 8);
+    QCOMPARE(editor->currentDoublePage(), 2);
+    editor->setModel(nullptr);
     QCOMPARE(pages->frontCover(), book->pages().at(2));
     QCOMPARE(pages->backCover(), book->pages().at(0));
 }
