@@ -252,6 +252,16 @@ void ETPhotoFunImageBackground::setZoomToFit()
     notifyChange();
 }
 
+void ETPhotoFunImageBackground::refitImage()
+{
+    if (m_layout.image && !m_layout.image->isBroken()) {
+        setZoomToFit();
+        return;
+    }
+    m_layout.zoom = 1.0;
+    notifyChange();
+}
+
 void ETPhotoFunImageBackground::imageDataChanged(ETImage *image, ETImageCacheSizeDescription)
 {
     if (image && image == m_layout.image)
