@@ -1,4 +1,5 @@
 #include "document/etphotofunimagebackground.h"
+#include "catalog/etproducttype.h"
 
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
