@@ -49,8 +49,8 @@ QByteArray TemplateTabPackages::layoutsAndBackgrounds()
                 "<template name=\"Monat\" category=\"Calendarium\" type=\"calendar\" pagetype=\"normalpage\" autoThumb=\"layout\">"
                 "<total width=\"2100\" height=\"2970\"/><calendararea left=\"100\" top=\"1500\" right=\"2000\""
                 " bottom=\"2800\"/></template>"
-                "<template name=\"Tasse\" category=\"Tassen\" type=\"gift\"/>"
-                "<template name=\"Kissen\" category=\"Kissen\" type=\"gift\"/>";
+                "<template name=\"Tasse\" category=\"Tassen\" type=\"gift\" orientation=\"quadratic\"/>"
+                "<template name=\"Kissen\" category=\"Kissen\" type=\"gift\" orientation=\"quadratic\"/>";
     return PhotoFunFixture::templates(elements);
 }
 
