@@ -110,14 +110,25 @@ QImage ETPhotoFunTemplateListModel::thumbnail(ETPhotoFunTemplate *photoFunTempla
         return QImage();
     const QImage preview = photoFunTemplate->previewImage();
     const QSize size = thumbnailSize();
-    auto cached = m_thumbnails.constFind(photoFunTemplate);
-    if (cached != m_thumbnails.cend() && cached->size == size && cached->previewKey == preview.cacheKey())
-        return cached->image;
+    QList<CachedThumbnail> &cached = m_thumbnails[photoFunTemplate];
+    for (qsizetype i = 0; i < cached.size(); ++i) {
+        if (cached.at(i).size != size)
+            continue;
+        if (cached.at(i).previewKey == preview.cacheKey())
+            return cached.at(i).image;
+        // The template's preview changed: its thumbnails of every size are stale.
+        m_cachedThumbnailCount -= int(cached.size());
+        cached.clear();
+        break;
+    }
 
     const QImage image = renderThumbnail(preview, size);
-    if (m_thumbnails.size() >= templateListMaxCachedThumbnails)
+    if (m_cachedThumbnailCount >= templateListMaxCachedThumbnails) {
         m_thumbnails.clear();
-    m_thumbnails.insert(photoFunTemplate, CachedThumbnail{preview.cacheKey(), size, image});
+        m_cachedThumbnailCount = 0;
+    }
+    m_thumbnails[photoFunTemplate].append(CachedThumbnail{preview.cacheKey(), size, image});
+    ++m_cachedThumbnailCount;
     return image;
 }
 

@@ -91,12 +91,14 @@ private:
     ETPhotoFunTemplateConfig m_config = ETPhotoFunTemplateConfig(-1, -1);
 
     // Thumbnails already made, so that a refill or a repaint does not scale the previews
-    // again; an entry is used only while the template's preview and the size are the same.
+    // again; an entry is used only while the template's preview is the same. A template
+    // keeps one per size, so switching between two products rescales nothing.
     struct CachedThumbnail
     {
         qint64 previewKey = 0;
         QSize size;
         QImage image;
     };
-    mutable QHash<const ETPhotoFunTemplate *, CachedThumbnail> m_thumbnails;
+    mutable QHash<const ETPhotoFunTemplate *, QList<CachedThumbnail>> m_thumbnails;
+    mutable int m_cachedThumbnailCount = 0;
 };

@@ -292,7 +292,13 @@ void TestTemplateListModel::thumbnailsAreCachedAcrossRefills()
     // So is a thumbnail of another size.
     const qint64 second = m_model->thumbnail(grid).cacheKey();
     m_model->setProductType(ETProductType(6));
-    QVERIFY(m_model->thumbnail(grid).cacheKey() != second);
+    const qint64 otherSize = m_model->thumbnail(grid).cacheKey();
+    QVERIFY(otherSize != second);
+    // Both sizes are kept: switching back and forth makes nothing anew.
+    m_model->setProductType(ETProductType(109));
+    QCOMPARE(m_model->thumbnail(grid).cacheKey(), second);
+    m_model->setProductType(ETProductType(6));
+    QCOMPARE(m_model->thumbnail(grid).cacheKey(), otherSize);
 }
 
 void TestTemplateListModel::dragGivesOneEntryInIndexOrder()
