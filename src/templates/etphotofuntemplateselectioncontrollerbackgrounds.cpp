@@ -39,13 +39,7 @@ QStringList ETPhotoFunTemplateSelectionControllerBackgrounds::subCategories(int 
 
 void ETPhotoFunTemplateSelectionControllerBackgrounds::downloadMoreBackgrounds()
 {
-    // Cards and gifts share the card editor.
-    int kind = 0;
-    if (m_templateType == 4 || m_templateType == 256)
-        kind = m_templateType;
-    else if (m_templateType == 1 || m_templateType == 8)
-        kind = 1;
-    if (ETPhotoFunEditorTarget *editor = kind ? ETPhotoFunEditorTarget::forKind(kind) : nullptr)
+    if (ETPhotoFunEditorTarget *editor = downloadEditor())
         editor->downloadMoreBackgrounds();
 }
 

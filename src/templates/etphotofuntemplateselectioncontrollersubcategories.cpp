@@ -3,6 +3,7 @@
 #include "app/etapplicationcontroller.h"
 #include "app/etcontroller.h"
 #include "core/etplatformindependent.h"
+#include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 
 #include <QComboBox>
@@ -59,6 +60,21 @@ void ETPhotoFunTemplateSelectionControllerSubCategories::programModeChanged()
 
 void ETPhotoFunTemplateSelectionControllerSubCategories::aboutToShow(int)
 {
+}
+
+ETPhotoFunEditorTarget *ETPhotoFunTemplateSelectionControllerSubCategories::downloadEditor() const
+{
+    switch (m_templateType) {
+    case 4:
+    case 256:
+        return ETPhotoFunEditorTarget::forKind(m_templateType);
+    case 1:
+    case 8:
+        // Cards and gifts share the card editor.
+        return ETPhotoFunEditorTarget::forKind(1);
+    default:
+        return nullptr;
+    }
 }
 
 void ETPhotoFunTemplateSelectionControllerSubCategories::fillComboBox()

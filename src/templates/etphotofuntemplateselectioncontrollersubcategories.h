@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+class ETPhotoFunEditorTarget;
+
 // The common steps of the backgrounds and theme-contents tabs: the combo box offers the
 // sub-categories of the page type (or the linen cover of a clamp-bound book's cover), a
 // "Multicolor" sub-category shows the colour bar, and the colour chosen there filters the
@@ -36,7 +38,7 @@ public slots:
     void programModeChanged() override;
 
 protected:
-    ETPhotoFunTemplateSelectionControllerSubCategories(const QString &category);
+    explicit ETPhotoFunTemplateSelectionControllerSubCategories(const QString &category);
     ~ETPhotoFunTemplateSelectionControllerSubCategories() override;
 
     // The sub-categories of the registry for the page type.
@@ -46,6 +48,9 @@ protected:
     // The translated texts of the subclass's own context.
     virtual QString text(const char *source) const = 0;
 
+    // The editor of the tab's template kind that downloads more templates; null for a kind
+    // no editor takes.
+    ETPhotoFunEditorTarget *downloadEditor() const;
     void fillComboBox();
     void fillSubCategories();
     void fillCoverList();

@@ -21,5 +21,4 @@ protected:
 
 private:
     ETPhotoFunTemplateSelectionControllerThemeContents();
-
 };
