@@ -4,6 +4,7 @@
 #include "browse/imageeffects.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
+#include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +37,12 @@ unsigned easyCorrectFilterType(int effect)
     default:
         return 0;
     }
+}
+
+ETEditWindowEasyCorrect::Script &easyCorrectScript()
+{
+    static ETEditWindowEasyCorrect::Script script;
+    return script;
 }
 
 class EasyCorrectWaitCursor
@@ -301,4 +309,32 @@ ETImage *ETEditWindowEasyCorrect::applyToPhoto(ETImage *photo)
     if (full.isNull())
         return nullptr;
     return ETImage::createFromQImage(applyChanges(full), photo);
+}
+
+bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed, QWidget *parent)
+{
+    if (changed)
+        *changed = nullptr;
+    if (!photo)
+        return false;
+    const Script &script = easyCorrectScript();
+    if (!script && (ETRequesterController::batchMode() || QThread::currentThread() != qApp->thread()))
+        return false;
+    const QImage preview = photo->image(ETImageCacheMidRes, 4, 0, nullptr);
+    if (preview.isNull())
+        return false;
+    ETEditWindowEasyCorrect window(parent, preview, labCorrection && *labCorrection);
+    const bool accepted = script ? script(window) : window.exec() == QDialog::Accepted;
+    if (!accepted)
+        return false;
+    if (changed && window.hasChanges())
+        *changed = window.applyToPhoto(photo);
+    if (labCorrection)
+        *labCorrection = window.labCorrection();
+    return true;
+}
+
+void ETEditWindowEasyCorrect::setScriptForTests(Script script)
+{
+    easyCorrectScript() = std::move(script);
 }
