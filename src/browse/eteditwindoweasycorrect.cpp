@@ -2,20 +2,20 @@
 
 #include "browse/etedgefilter.h"
 #include "browse/imageeffects.h"
+#include "core/etuserreport.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
-#include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -318,8 +318,10 @@ bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, 
     if (!photo)
         return false;
     const Script &script = easyCorrectScript();
-    if (!script && (ETRequesterController::batchMode() || QThread::currentThread() != qApp->thread()))
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || (!script && !ETUserReport::canShowWidgets())) {
+        qWarning() << "ETEditWindowEasyCorrect::correctPhoto: no dialog can be shown here";
         return false;
+    }
     const QImage preview = photo->image(ETImageCacheMidRes, 4, 0, nullptr);
     if (preview.isNull())
         return false;
