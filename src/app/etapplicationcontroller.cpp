@@ -509,7 +509,10 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
     }
 
     ETPhotoFunModel *document = createDocument(category, file);
-    if (!document || document->numberOfNormalPages() < 1) {
+    // A refused file leaves the document without pages; gifts have no normal pages.
+    const bool empty = !document || document->numberOfPages() < 1
+        || (category != ETProductType::GiftCategory && document->numberOfNormalPages() < 1);
+    if (empty) {
         delete document;
         ETRequesterController::instance()->askLoadFotoBook(
             tr("Die Datei konnte nicht geladen werden, weil sie mit einer neueren Softwareversion erzeugt wurde."));

@@ -1,6 +1,5 @@
 #include "core/etversionconfig.h"
 
-#include "core/etbuilddate.h"
 
 #include <QMutexLocker>
 #include <QStringList>
@@ -63,9 +62,12 @@ QDateTime ETVersionConfig::buildDate() const
     return QDateTime::fromString(date, Qt::ISODate);
 }
 
+// Stamped by the build into a file of its own.
+extern const char lumoBuildDateText[];
+
 QDateTime ETVersionConfig::programBuildDate()
 {
-    return QDateTime::fromString(QStringLiteral(LUMO_BUILD_DATE), Qt::ISODate);
+    return QDateTime::fromString(QString::fromLatin1(lumoBuildDateText), Qt::ISODate);
 }
 
 QString ETVersionConfig::buildDateString() const

@@ -1,19 +1,16 @@
 #include "document/etphotofunmodel.h"
 
-#include "core/etversionconfig.h"
-#include "core/etxmlconfig.h"
-#include "core/etxmlhelpers.h"
 #include "document/etmementomodel.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
+#include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etthemelist.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
     : QObject(parent)
@@ -38,25 +35,10 @@ QString ETPhotoFunModel::fileSuffix() const
 
 bool ETPhotoFunModel::load()
 {
-    replacePages({});
-    const QDomElement root = readXmlFile(m_fileInfo);
-    if (root.isNull() || root.tagName() != QLatin1String("fotobook"))
+    m_fileInfo.refresh();
+    if (!m_fileInfo.exists())
         return false;
-    const int fileVersion = attributeString(root, QStringLiteral("programversion"), QStringLiteral("0")).toInt();
-    if (fileVersion > ETVersionConfig::instance()->versionNumber()) {
-        qWarning() << "Project written by a newer program version:" << m_fileInfo.absoluteFilePath();
-        return false;
-    }
-    const QString name = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
-    const int code = attributeString(root, QStringLiteral("producttype"), QStringLiteral("-1")).toInt();
-    setProductType(code == -1 ? ETProductType(name) : ETProductType(name, code));
-    m_themeId = attributeString(root, QStringLiteral("theme"), QStringLiteral("normal"));
-    QList<int> pageTypes;
-    for (QDomElement page = root.firstChildElement(QStringLiteral("svg")); !page.isNull();
-         page = page.nextSiblingElement(QStringLiteral("svg")))
-        pageTypes.append(page.attribute(QStringLiteral("type")).toInt());
-    replacePages(pageTypes);
-    return true;
+    return ETProjectFile::instance()->load(m_fileInfo, this);
 }
 
 void ETPhotoFunModel::setProductType(const ETProductType &type)
@@ -80,7 +62,11 @@ void ETPhotoFunModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
 {
     if (!photoFunTemplate)
         return;
-    setProductType(ETProductType(photoFunTemplate->productTypeName()));
+    // A gift's template names the gift, which is a type by its name.
+    const QString name = photoFunTemplate->productTypeName();
+    setProductType((photoFunTemplate->type() & ETPhotoFunTemplate::GiftKind)
+                       ? ETProductType(name, ETProductType::GiftCode)
+                       : ETProductType(name));
     m_themeId = QStringLiteral("normal");
     replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
 }

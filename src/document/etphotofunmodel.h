@@ -36,8 +36,8 @@ public:
     void setFileInfo(const QFileInfo &file) { m_fileInfo = file; }
     virtual QString fileSuffix() const;
 
-    // Reads the project file named by fileInfo(): product type, theme and one page of each
-    // page type. False when the file cannot be read or was written by a newer program version.
+    // Reads the project file (or older photo-book file) named by fileInfo(). False, with the
+    // document untouched, when the file is missing or cannot be taken over.
     virtual bool load();
 
     ETProductType productType() const { return m_productType; }

@@ -2,6 +2,7 @@
 
 #include "document/etmementoarea.h"
 #include "document/etphotofuntextdocument.h"
+#include "editor/etphotofundialogfactory.h"
 
 #include <QRegularExpression>
 #include <QTextBlockFormat>
@@ -72,6 +73,7 @@ void ETPhotoFunText::clearContent()
 void ETPhotoFunText::editContent()
 {
     // The text editor dialog edits the text in place; the page repaints afterwards.
+    ETPhotoFunDialogFactory::instance()->editText(this);
     notifyChange();
 }
 

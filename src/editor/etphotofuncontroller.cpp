@@ -7,6 +7,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimagelist.h"
 
 #include <QDebug>
@@ -197,6 +198,18 @@ ETPhotoFunControllerFotoBook *ETPhotoFunControllerFotoBook::instance()
 void ETPhotoFunControllerFotoBook::createModel()
 {
     setModel(new ETPhotoFunModelFotoBook);
+}
+
+int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
+{
+    ETPhotoFunModel *document = model();
+    if (!document)
+        return 0;
+    const int spread = currentDoublePage();
+    const int changed = document->pageListModel()->setNormalPageCount(count, force);
+    const int spreads = int(document->pageBundles().size());
+    gotoDoublePage(std::max(0, std::min(spread, spreads - 1)));
+    return changed;
 }
 
 bool ETPhotoFunControllerFotoBook::isInnerPageActive() const

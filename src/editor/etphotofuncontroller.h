@@ -86,6 +86,10 @@ public:
     void createModel() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
+    // Sets the book's number of normal pages (pages with content go only when forced or the
+    // user agrees) and stays on the current spread, or on the last one when it is gone. The
+    // real change in normal pages.
+    int changePageCount(int count, bool force);
 
 private:
     ETPhotoFunControllerFotoBook();

@@ -10,6 +10,8 @@
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofunareageometry.h"
+#include "templates/etphotofuntemplatelist.h"
+#include "ui/etrequestercontroller.h"
 #include "templates/etphotofuntemplate.h"
 
 #include <QDebug>
@@ -178,6 +180,123 @@ int ETPhotoFunPageListModel::orientation() const
 bool ETPhotoFunPageListModel::isHorizontal() const
 {
     return !m_document || m_document->isHorizontal();
+}
+
+bool ETPhotoFunPageListModel::pageNumbersVisible() const
+{
+    return m_document && m_document->pageNumbersVisible();
+}
+
+void ETPhotoFunPageListModel::setPageNumbersVisible(bool visible)
+{
+    if (m_document)
+        m_document->setPageNumbersVisible(visible);
+}
+
+int ETPhotoFunPageListModel::lastNonEmptyIndex() const
+{
+    for (int row = int(m_pages.size()) - 1; row >= 0; --row) {
+        if (m_pages.at(row)->pageType() != ETPhotoFunPageProperties::EmptyPage)
+            return row;
+    }
+    return -1;
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunPageListModel::lastNormalPages(int n) const
+{
+    QList<ETPhotoFunPage *> pages;
+    for (qsizetype row = m_pages.size() - 1; row >= 0 && pages.size() < n; --row) {
+        if (m_pages.at(row)->isNormalPage())
+            pages.append(m_pages.at(row));
+    }
+    return pages;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::frontCover() const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [](const ETPhotoFunPage *page) { return page->isFrontCover(); });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::backCover() const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [](const ETPhotoFunPage *page) { return page->isBackCover(); });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+bool ETPhotoFunPageListModel::addMissingPages()
+{
+    if (!m_document)
+        return false;
+    const ETProductType type = productType();
+    const int step = type.pageStep();
+    if (step <= 0)
+        return false;
+    if (pageCount(false, true) >= type.maxPages())
+        return false;
+    for (int i = 0; i < step; ++i)
+        m_document->insertPage(lastNonEmptyIndex(), ETPhotoFunPageProperties::NormalPage, m_document->theme());
+    return true;
+}
+
+int ETPhotoFunPageListModel::setNormalPageCount(int count, bool force)
+{
+    const int before = normalPageCount();
+    count = std::max(count, 0);
+    if (count == before)
+        return 0;
+    if (count > before) {
+        // Every step adds pages, and the product's largest count ends the walk.
+        while (normalPageCount() < count && addMissingPages()) {
+        }
+        return normalPageCount() - before;
+    }
+    const QList<ETPhotoFunPage *> surplus = lastNormalPages(before - count);
+    const bool withContent = std::any_of(surplus.cbegin(), surplus.cend(),
+                                         [](const ETPhotoFunPage *page) { return page->hasContent(); });
+    if (withContent && !force && !ETRequesterController::instance()->askDeletePagesWithContent())
+        return 0;
+    for (ETPhotoFunPage *page : surplus)
+        removePage(page);
+    return normalPageCount() - before;
+}
+
+void ETPhotoFunPageListModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page)
+{
+    if (!photoFunTemplate)
+        return;
+    const int kind = photoFunTemplate->type();
+    if (kind & (ETPhotoFunTemplate::FotoBookPreviewKind | ETPhotoFunTemplate::CalendarPreviewKind
+                | ETPhotoFunTemplate::GiftKind)) {
+        if (m_document)
+            m_document->setTemplate(photoFunTemplate);
+        return;
+    }
+    if (kind & ETPhotoFunTemplate::CardKind) {
+        if (m_document)
+            m_document->setTemplate(photoFunTemplate);
+        if (ETPhotoFunPage *first = pageAt(0)) {
+            ETPhotoFunTemplateList list;
+            list.append(photoFunTemplate);
+            first->setTemplates(list, ETPhotoFunPage::Force);
+        }
+        return;
+    }
+    setTemplateOnPage(photoFunTemplate, force, page, 0);
+}
+
+void ETPhotoFunPageListModel::setTemplateOnPage(ETPhotoFunTemplate *photoFunTemplate, bool force,
+                                                ETPhotoFunPage *page, int flags)
+{
+    if (!page || !photoFunTemplate || (page->isTemplateLocked() && !force))
+        return;
+    const ETPhotoFunPageBundle bundle = page->pageBundle();
+    ETMementoPtr before = bundle.createMemento();
+    page->setTemplate(photoFunTemplate, flags);
+    undoManager()->push(new ETCommandModifyPageBundle(QStringLiteral("ETPhotoFunPageListModel::setPageTemplate"),
+                                                      before, bundle.createMemento()));
 }
 
 void ETPhotoFunPageListModel::insertPage(int row, ETPhotoFunPage *page)

@@ -69,6 +69,31 @@ public:
     ETProductType productType() const;
     int orientation() const;
     bool isHorizontal() const;
+    bool pageNumbersVisible() const;
+    void setPageNumbersVisible(bool visible);
+
+    int normalPageCount() const { return pageCount(false, false); }
+    // Row of the last page that is not an empty page; -1 when there is none.
+    int lastNonEmptyIndex() const;
+    // Up to n normal pages, walking from the end, last first.
+    QList<ETPhotoFunPage *> lastNormalPages(int n) const;
+    // The first page that is a front cover (back cover); null when none is.
+    ETPhotoFunPage *frontCover() const;
+    ETPhotoFunPage *backCover() const;
+
+    // Adds one page step of normal pages after the last non-empty page; false when the
+    // product has no step or its largest page count is reached.
+    bool addMissingPages();
+    // Adds page steps until the count is reached or no step fits, or removes the last normal
+    // pages; pages with content only when forced or the user agrees. The real change in
+    // normal pages.
+    int setNormalPageCount(int count, bool force);
+
+    // Preview templates of a whole product go to the document, a card's to its first page,
+    // all others to the page (not over its template lock unless forced).
+    void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page);
+    // The template on the page as one undo step; nothing on a locked page unless forced.
+    void setTemplateOnPage(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page, int flags);
 
     // The row is clamped into the list.
     void insertPage(int row, ETPhotoFunPage *page);

@@ -1,54 +1,158 @@
 #pragma once
 
-#include <QObject>
+#include "items/etorderableitemlist.h"
 
-// The basket: the order-wide choices that every price and order record depends on.
-// Only what the items and the catalogue read so far; the orders themselves follow.
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class ETCoupon;
+class ETDVDOptions;
+class ETOrder;
+class ETOrderController;
+class ETOrderItem;
+class ETProductAbstract;
+
+// The basket: one order per configured key account, to which every photo or designed
+// product goes by its product's key account, and the order-wide choices prices depend on
+// (how the pictures reach the shop, the delivery type), the image-DVD switch, the title and
+// the basket controllers per product type.
+//
+// A fee or price that the lists do not give is unknown: it is never added to a total, and
+// an order with an unknown amount cannot be sent (canOrder).
 class ETOrderGroup : public QObject
 {
     Q_OBJECT
 
 public:
+    // What the fee table answers for a key account without one.
+    static constexpr int NoFee = INT_MIN;
+
     static ETOrderGroup *instance();
-    // Test-only: a fresh basket with the initial choices.
+    // Test-only: drops the basket; the next instance() is a fresh one with the initial
+    // choices, built from the key accounts configured then.
     static void resetForTests();
 
-    // How the pictures reach the shop: 0 online, 1 order CD, 2 asynchronous.
+    ~ETOrderGroup() override;
+
+    // False for no product or when the product's order refuses the item.
+    virtual bool addItem(ETOrderableItem *item, ETProductAbstract *product, unsigned quantity, int position);
+
+    // The registered controller of the product type, created on first request.
+    ETOrderController *orderController(int productType);
+    void registerOrderController(ETOrderController *controller);
+
+    QList<ETOrder *> orders() const { return m_orders; }
+    ETOrder *orderForKeyAccount(int keyAccountId) const;
+    // The first order whose key account covers any of the bits; null with a warning.
+    ETOrder *orderForProductType(int typeBits) const;
+    ETOrder *findOrderForProductType(int typeBits) const;
+    // 255 gives every order.
+    QList<ETOrder *> ordersForProductTypes(int typeMask) const;
+    QList<ETOrder *> nonEmptyOrders() const;
+    // Selected and holding items, in basket order.
+    QList<ETOrder *> selectedOrders() const;
+    QList<ETOrder *> ordersWithSession() const;
+    void setOrderSelected(int keyAccountId, bool selected);
+    bool isOrderSelected(int keyAccountId) const;
+    ETOrder *setCurrentOrder(int keyAccountId);
+    ETOrder *currentOrder() const { return m_currentOrder; }
+
+    // The discount level of that key account's order; 0 without one.
+    int discountLevel(int keyAccountId) const;
+    // Sums over the orders, of the lines whose price is known.
+    qint64 totalPrice() const;
+    int totalAmount() const;
+    int count() const;
+    bool isEmpty() const;
+    bool contains(int itemId) const;
+    // Running index of the line over all orders; 0 with a warning when not held.
+    int findIndex(ETOrderItem *item) const;
+    ETOrderItem *findOrderItem(int itemId) const;
+    QList<ETOrderableItem *> allOrderableItems() const;
+
+    // The fee table's answer for the order: NoFee without discount information, -1 when the
+    // table has no fee for the way.
+    int processingFee(const ETOrder *order) const;
+    // The fee when it is known.
+    std::optional<int> knownProcessingFee(const ETOrder *order) const;
+    // Fees of the orders that hold items and whose key account has discount information.
+    qint64 totalProcessingFee() const;
+    // Whether the order's value and fee are known, so that it can be sent.
+    bool canOrder(const ETOrder *order) const;
+    // The selected orders that cannot be sent.
+    QList<ETOrder *> unpricedSelectedOrders() const;
+
+    // How the pictures reach the shop: 0 online, 1 order CD, 2 asynchronous. Unchanged
+    // values announce and recalculate nothing.
     int inputSource() const { return m_inputSource; }
-    // Unchanged values announce nothing.
     void setInputSource(int inputSource);
     // -1 until the order way is chosen, then 0 or 3; later the chosen payment type.
     int deliveryType() const { return m_deliveryType; }
     void setDeliveryType(int deliveryType) { m_deliveryType = deliveryType; }
     bool copyToWebAlbum() const { return m_copyToWebAlbum; }
-    // The discount level the basket applies to the order of that key account; 0 while
-    // the basket holds no order of it.
-    int discountLevel(int keyAccountId) const;
+    int paperType() const { return m_paperType; }
+    int cropType() const { return m_cropType; }
+    bool imageDVD() const { return m_imageDVD; }
+    // The options of the image DVD; owned by the basket.
+    ETDVDOptions *dvdOptions() const { return m_dvdOptions; }
+    QString title() const { return m_title; }
 
-    // Whether any order other than the budget prints holds items; whether the budget
-    // prints do. The basket holds no orders yet, so both are false.
-    bool hasOrderItems() const { return false; }
-    bool hasBudgetPrints() const { return false; }
-    // Move photo prints to the budget-print order and back.
-    void convertToBudgetPrints() {}
-    void convertBudgetPrintsToStandard() {}
-    // The clean-up over every order after emptying at shut-down.
-    bool copyItemsToPool() { return true; }
-    // Recomputes every order from the current product registry.
-    void updateAll() {}
+    void updateAll();
+    void setUpdatesEnabled(bool enabled);
+    void setAmountForAll(unsigned quantity);
+    // Places an accepted coupon on the order it discounts most.
+    void applyCoupon(const ETCoupon &coupon);
+    void clearCoupons();
+
+    bool hasUnpricedItems() const;
+    // Whether the budget-print order holds items.
+    bool hasBudgetPrints() const;
+    // Whether any order other than the budget prints holds items.
+    bool hasOrderItems() const;
+    bool hasItemsOfTypes(int typeMask) const;
+    // Whether any selected order holds items.
+    bool hasSelectedOrders() const;
+    bool copyItemsToPool();
+    // Prints and posters to the budget-print order, emptying the other orders; and back.
+    void convertToBudgetPrints();
+    void convertBudgetPrintsToStandard();
+    void removeAllOfSelection(bool selected);
 
 public slots:
-    // Empties every order.
-    void removeAll() {}
+    void removeAll();
     void setCopyToWebAlbum(bool copy) { m_copyToWebAlbum = copy; }
+    // Adds the image DVD to the photo order, or takes it out.
+    void setImageDVD(bool on);
+    void setCropType(int cropType) { m_cropType = cropType; }
+    void setPaperType(int paperType) { m_paperType = paperType; }
+    void setSubjectOfFotoIndex(const QString &title) { m_title = title; }
 
 signals:
     void inputSourceChanged(int inputSource);
+    void orderImageAdded(ETOrderItem *item, int index);
+    void newPrices();
 
 private:
-    ETOrderGroup() = default;
+    ETOrderGroup();
 
+    ETOrder *photoOrder() const;
+    void removeDvdLine(ETOrder *photoOrder);
+    void emptyOrder(ETOrder *order);
+
+    QList<ETOrder *> m_orders;
+    ETOrder *m_currentOrder = nullptr;
+    mutable ETOrder *m_lastFound = nullptr;
+    QMap<int, ETOrderController *> m_controllers;
     int m_inputSource = 0;
     int m_deliveryType = -1;
     bool m_copyToWebAlbum = false;
+    int m_paperType = 1;
+    int m_cropType = 1;
+    bool m_imageDVD = false;
+    ETDVDOptions *m_dvdOptions;
+    QString m_title;
 };

@@ -2,6 +2,7 @@
 
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etregularfile.h"
 #include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "items/etimageloader.h"
@@ -146,22 +147,19 @@ QFileInfo ETPhotoFunFiles::resolve(const QString &sub, const QString &name)
 QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
 {
     const QString path = file.absoluteFilePath();
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        if (info.exists())
-            logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
-        else
-            qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
-        return QDomElement();
-    }
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
+    // Read through the regular-file check, which looks at the opened file again, so that a
+    // file swapped for a link to a device after it was listed is still refused.
+    QByteArray bytes;
+    const ETRegularFile::Status status = ETRegularFile::read(path, MaxXmlBytes, bytes);
+    if (status == ETRegularFile::Missing || status == ETRegularFile::CannotOpen) {
         qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
         return QDomElement();
     }
-    // One byte more than allowed tells a file that grew since it was listed.
-    const QByteArray bytes = source.size() > MaxXmlBytes ? QByteArray() : source.read(MaxXmlBytes + 1);
-    if (source.size() > MaxXmlBytes || bytes.size() > MaxXmlBytes) {
+    if (status == ETRegularFile::NotRegular) {
+        logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
+        return QDomElement();
+    }
+    if (status == ETRegularFile::TooLarge) {
         logPhotoFunRefusal(path, QStringLiteral("größer als %1 Bytes").arg(MaxXmlBytes));
         return QDomElement();
     }

@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etversionconfig.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etorderxmlbuilder.h"
 
@@ -30,13 +31,19 @@ ETNetworkingAction::ETNetworkingAction(int keyAccount, const QString &requestNam
 
 ETNetworkingAction::~ETNetworkingAction() = default;
 
-ETNetworkingAnswer ETNetworkingAction::send()
+QString ETNetworkingAction::fillSession(const QString &document, const QString &session)
 {
     const QString placeholder = QStringLiteral("<ocsid></ocsid>");
-    if (m_requestDocument.contains(placeholder)) {
-        const QString session = ETKeyAccountManager::instance()->sessionId(m_keyAccount);
-        m_requestDocument.replace(placeholder, QStringLiteral("<ocsid>%1</ocsid>").arg(session.toHtmlEscaped()));
-    }
+    if (!document.contains(placeholder))
+        return document;
+    QString filled = document;
+    // The id comes from the server: as escaped text it can never add markup to the request.
+    return filled.replace(placeholder, QStringLiteral("<ocsid>%1</ocsid>").arg(session.toHtmlEscaped()));
+}
+
+ETNetworkingAnswer ETNetworkingAction::send()
+{
+    m_requestDocument = fillSession(m_requestDocument, ETKeyAccountManager::instance()->sessionId(m_keyAccount));
     return ETNetworking::instance()->sendRequest(m_requestName, m_requestDocument, QString());
 }
 
@@ -160,4 +167,37 @@ ETNetworkingAnswer ETNetworkingActionNoLoadBalancing::send()
     QDomDocument document;
     document.appendChild(document.createElement(QStringLiteral("dummy")));
     return ETNetworkingAnswer(document);
+}
+
+ETNetworkingActionCheckLatestVersion::ETNetworkingActionCheckLatestVersion(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("version_request"), ETOrderXMLBuilder().versionRequest(),
+                         tr("Updates suchen"))
+    , m_latestVersion(ETVersionConfig::instance()->version())
+{
+}
+
+void ETNetworkingActionCheckLatestVersion::handleAnswer(ETNetworkingAnswer &answer)
+{
+    const QString own = ETVersionConfig::instance()->version();
+    bool deprecated = false;
+    QString latest = own;
+    QList<ETUpdateEntry> entries;
+    for (QDomElement node = answer.content().firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+        if (node.tagName() == QLatin1String("client")) {
+            if (node.attribute(QStringLiteral("deprecated")) == QLatin1String("yes"))
+                deprecated = true;
+        } else if (node.tagName() == QLatin1String("update")) {
+            if (entries.size() == maxUpdateEntries) {
+                qWarning().noquote() << QStringLiteral("The version answer offers more than %1 update files")
+                                            .arg(maxUpdateEntries);
+                answer.raiseError(ETNetworking::unreadableAnswerCode);
+                return;
+            }
+            latest = node.attribute(QStringLiteral("version"));
+            entries.append({node.attribute(QStringLiteral("link")), node.text()});
+        }
+    }
+    m_updateEntries = entries;
+    m_latestVersion = latest;
+    m_updateAvailable = deprecated || latest != own;
 }

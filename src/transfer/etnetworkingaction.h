@@ -3,11 +3,12 @@
 #include "transfer/etnetworkinganswer.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 // One exchange with the order server while the user waits: a finished request document,
 // sent through the protocol client; an answer without error is handed to the action's
-// answer step. The kinds below are those of the product update.
+// answer step. The kinds below are those of the product update and the version check.
 class ETNetworkingAction
 {
     Q_DECLARE_TR_FUNCTIONS(ETNetworkingAction)
@@ -26,6 +27,8 @@ public:
     virtual ETNetworkingAnswer send();
     // The answer step; may raise an error on the answer.
     virtual void handleAnswer(ETNetworkingAnswer &answer);
+    // The request document with the session placeholder "<ocsid></ocsid>" filled in.
+    static QString fillSession(const QString &document, const QString &session);
     // send(), then the answer step when the answer has no error.
     ETNetworkingAnswer execute();
 
@@ -99,4 +102,38 @@ public:
     explicit ETNetworkingActionNoLoadBalancing(int keyAccount);
 
     ETNetworkingAnswer send() override;
+};
+
+// One file of a program update that the version answer offers: where to fetch it and what
+// it brings, in the server's words.
+struct ETUpdateEntry
+{
+    QString link;
+    QString description;
+};
+
+// Asks the server for the program's latest version. The answer may flag this client as
+// deprecated and lists the update files ("update" elements); an update is available when
+// the client is deprecated or the offered version differs from the running one.
+class ETNetworkingActionCheckLatestVersion : public ETNetworkingAction
+{
+    Q_DECLARE_TR_FUNCTIONS(ETNetworkingActionCheckLatestVersion)
+
+public:
+    // More update files than this make the answer unreadable.
+    static constexpr int maxUpdateEntries = 64;
+
+    explicit ETNetworkingActionCheckLatestVersion(int keyAccount);
+
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+
+    bool isUpdateAvailable() const { return m_updateAvailable; }
+    // The running version until an answer offers another.
+    QString latestVersion() const { return m_latestVersion; }
+    QList<ETUpdateEntry> updateEntries() const { return m_updateEntries; }
+
+private:
+    QList<ETUpdateEntry> m_updateEntries;
+    bool m_updateAvailable = false;
+    QString m_latestVersion;
 };

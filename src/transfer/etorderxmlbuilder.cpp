@@ -101,3 +101,18 @@ QString ETOrderXMLBuilder::transferListRequest(const QString &timestamp) const
     appendOcsidPlaceholder(document);
     return text(document);
 }
+
+QString ETOrderXMLBuilder::versionRequest() const
+{
+    QDomDocument document = newDocument(QStringLiteral("version_request"));
+    QDomElement root = document.documentElement();
+    const ETApplicationConfig *config = ETApplicationConfig::instance();
+    QDomElement client = appendChildElement(document, root, QStringLiteral("client"));
+    client.setAttribute(QStringLiteral("name"), config->programName());
+    // The server knows the program by this fixed id, not by the configured client id.
+    client.setAttribute(QStringLiteral("id"), QStringLiteral("41"));
+    client.setAttribute(QStringLiteral("version"), ETVersionConfig::instance()->version());
+    appendIntElement(document, root, QStringLiteral("keyacc_id"), ETKeyAccountManager::instance()->defaultKeyAccount());
+    appendTextElement(document, root, QStringLiteral("os"), QStringLiteral("linux"));
+    return text(document);
+}

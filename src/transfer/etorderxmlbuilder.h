@@ -7,7 +7,7 @@
 // front of it. Each operation returns the document as text, indented by one blank per
 // level. Documents that carry a session get the placeholder "<ocsid></ocsid>" as the
 // root's first child; the sending action fills it in. So far the requests of the product
-// update: server probe, session, lists and end of session.
+// update: server probe, session, lists and end of session, and the version check.
 class ETOrderXMLBuilder
 {
 public:
@@ -21,6 +21,9 @@ public:
     // The time stamp of the stored list, when not empty, lets the server answer 533.
     QString articleListRequest(const QString &timestamp) const;
     QString transferListRequest(const QString &timestamp) const;
+    // Root "version_request": the client's name and version, the default key account and
+    // the operating system. No session element.
+    QString versionRequest() const;
 
 private:
     // A document whose root has the name and, when the value is not null, the attribute.

@@ -5,6 +5,7 @@
 #include "app/etprogramstarthandler.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
+#include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
@@ -30,6 +31,16 @@ void addProduct(const QString &visibleName, const QString &orderType, int number
                             .arg(number)
                             .arg(orderType));
     ETProductRegistry::instance()->addProduct(new ETProductAbstract(2, document.documentElement()));
+}
+
+// A photo book of the type with its page count: what a project file of the type needs.
+void addFotoBook(const QString &orderType)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<product visible_name=\"Buch %1\"><order_txt_lines head=\"BOOK\">"
+                                       "<line>TYPE=%1</line></order_txt_lines><printfun_info type=\"%1\"/></product>")
+                            .arg(orderType));
+    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(2, document.documentElement()));
 }
 
 } // namespace
@@ -166,7 +177,7 @@ void TestStartHandler::start_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("productType");
-    QTest::newRow("project file") << "projekt.qpb" << false << true << 12 << "ALB13";
+    QTest::newRow("project file") << "projekt.qpb" << true << true << 12 << "ALB6_26";
     QTest::newRow("picture opens a new photo book") << "bilder/urlaub.jpg" << true << true << 12 << "ALB6";
     QTest::newRow("picture without photo-book product") << "bilder/urlaub.jpg" << false << true << 16 << "";
     QTest::newRow("missing file in missing folder") << "weg/fehlt.qpb" << true << false << 16 << "";
@@ -181,9 +192,11 @@ void TestStartHandler::start()
     QFETCH(QString, productType);
     touch(QStringLiteral("bilder/urlaub.jpg"));
     QVERIFY(LumoTest::writeFile(path(QStringLiteral("projekt.qpb")),
-                                "<fotobook productname=\"ALB13\"><svg type=\"2\"/><svg type=\"16\"/></fotobook>"));
+                                "<fotobook productname=\"ALB6_26\" normalpages=\"1\" totalpages=\"2\">"
+                                "<svg type=\"2\"/><svg type=\"16\"/></fotobook>"));
     if (withProduct) {
         addProduct(QStringLiteral("Fotobuch A4"), QStringLiteral("ALB6_26"), 4711);
+        addFotoBook(QStringLiteral("ALB6_26"));
         m_template = new ETPhotoFunTemplate;
         m_template->setType(64);
         m_template->setProductTypeName(QStringLiteral("ALB6"));

@@ -23,14 +23,22 @@ QStringList TestFloors::forbiddenIncludes(const QString &source)
 {
     // Any quoted include whose first folder is not core/ or platform/ is from above; a quoted
     // include without a folder would be found beside the including file, outside the rule.
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]*)")re"),
-                                            QRegularExpression::MultilineOption);
+    // Angle brackets name the system's headers, unless they name one of our folders.
+    static const QRegularExpression include(
+        QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]*)"|<([^>]*)>))re"), QRegularExpression::MultilineOption);
+    static const QRegularExpression ourFolder(
+        QStringLiteral("^(?:app|ui|items|catalog|document|templates|editor|calendar|order|transfer|wizard|browse|autobook)/"));
     QStringList found;
     QRegularExpressionMatchIterator it = include.globalMatch(source);
     while (it.hasNext()) {
-        const QString target = it.next().captured(1);
-        if (!target.startsWith(QLatin1String("core/")) && !target.startsWith(QLatin1String("platform/")))
-            found << target;
+        const QRegularExpressionMatch match = it.next();
+        const QString quoted = match.captured(1);
+        const QString angled = match.captured(2);
+        if (!quoted.isNull() && !quoted.startsWith(QLatin1String("core/"))
+            && !quoted.startsWith(QLatin1String("platform/")))
+            found << quoted;
+        else if (!angled.isNull() && ourFolder.match(angled).hasMatch())
+            found << angled;
     }
     return found;
 }
@@ -60,9 +68,12 @@ void TestFloors::includeScanFindsAForbiddenLine()
                                           "#include \"platform/keyring/etkeyring.h\"\n"
                                           "  #  include \"ui/etrequestercontroller.h\"\n"
                                           "#include <QString>\n"
-                                          "#include \"etlocal.h\"\n");
+                                          "#include \"etlocal.h\"\n"
+                                          "#include <QtCore/QFile>\n"
+                                          "#include <items/etimage.h>\n");
     QCOMPARE(forbiddenIncludes(source),
-             QStringList({QStringLiteral("ui/etrequestercontroller.h"), QStringLiteral("etlocal.h")}));
+             QStringList({QStringLiteral("ui/etrequestercontroller.h"), QStringLiteral("etlocal.h"),
+                          QStringLiteral("items/etimage.h")}));
 }
 
 #include "tst_floors.moc"

@@ -7,6 +7,7 @@
 #include "core/etplatformindependent.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkinganswer.h"
+#include "transfer/etnetworkingaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,8 @@ private slots:
     void protocolNumber_data();
     void protocolNumber();
     void envelope();
+    void sessionIdStaysText_data();
+    void sessionIdStaysText();
     void serverChoice_data();
     void serverChoice();
 
@@ -153,6 +156,32 @@ void TestNetworking::envelope()
     QCOMPARE(ETNetworking::buildRequest(QStringLiteral("session_request"), QStringLiteral("<session_request/>")),
              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE session_request SYSTEM "
                             "\"http://127.0.0.1:8443/zaro2.0/dtd/session_request.dtd\">\n\n<session_request/>"));
+}
+
+void TestNetworking::sessionIdStaysText_data()
+{
+    QTest::addColumn<QString>("session");
+
+    QTest::newRow("plain") << "A1B2-c3";
+    QTest::newRow("closes the element") << "x</ocsid><pwd>stolen</pwd><ocsid>";
+    QTest::newRow("entities and quotes") << "&amp; & < > \" '";
+    QTest::newRow("empty") << "";
+}
+
+void TestNetworking::sessionIdStaysText()
+{
+    QFETCH(QString, session);
+    const QString filled = ETNetworkingAction::fillSession(
+        QStringLiteral("<order_request><ocsid></ocsid><pwd></pwd></order_request>"), session);
+    const QDomDocument document = parsedDocument(filled);
+    const QDomElement root = document.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("order_request"));
+    QCOMPARE(root.elementsByTagName(QStringLiteral("ocsid")).count(), 1);
+    QCOMPARE(root.firstChildElement(QStringLiteral("ocsid")).text(), session);
+    QCOMPARE(root.firstChildElement(QStringLiteral("pwd")).text(), QString());
+
+    const QString without = QStringLiteral("<nothing_request/>");
+    QCOMPARE(ETNetworkingAction::fillSession(without, session), without);
 }
 
 void TestNetworking::serverChoice_data()

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Local order server. Switches apply to every request; the query of a request's address "
-        "(status, code, delay, cut, stall, redirect, body, fill) overrides them for that request."));
+        "(status, code, delay, cut, stall, redirect, body, fill, update, links, linkquery) overrides them for that request."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
@@ -47,7 +47,14 @@ int main(int argc, char **argv)
     const QCommandLineOption refuseOption(QStringLiteral("refuse-handshakes"),
                                           QStringLiteral("Close this many first connections before TLS begins."),
                                           QStringLiteral("count"));
-    parser.addOptions({refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+    const QCommandLineOption updateOption(
+        QStringLiteral("update"),
+        QStringLiteral("Version answer: none, minor (zip archives), major (installers) or deprecated."),
+        QStringLiteral("kind"), QStringLiteral("none"));
+    const QCommandLineOption linksOption(QStringLiteral("update-links"),
+                                         QStringLiteral("Number of update files a version answer offers."),
+                                         QStringLiteral("count"), QStringLiteral("2"));
+    parser.addOptions({updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
                        codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
@@ -74,6 +81,8 @@ int main(int argc, char **argv)
     if (parser.isSet(stallOption))
         switches.stallAfter = parser.value(stallOption).toLongLong();
     switches.redirect = parser.value(redirectOption);
+    switches.update = parser.value(updateOption);
+    switches.updateLinks = parser.value(linksOption).toInt();
 
     OrderServer server(options);
     if (!server.start())

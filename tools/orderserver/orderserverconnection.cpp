@@ -126,7 +126,7 @@ void OrderServerConnection::handleRequest()
     const QString path = QUrl(QString::fromUtf8(m_target)).path();
     if (m_method == "POST" && path.endsWith(QLatin1String("/controller"))) {
         const QString prefix = path.chopped(int(qstrlen("/controller")));
-        QByteArray answer = m_server->answers().answer(m_buffer, m_switches.headCode, m_server->serverBase(prefix));
+        QByteArray answer = m_server->answers().answer(m_buffer, m_switches, m_server->serverBase(prefix));
         if (m_switches.fill > 0)
             answer += "<!--" + QByteArray(qMin(m_switches.fill, maxBodyBytes), 'x') + "-->";
         respond(200, "text/xml; charset=UTF-8", answer);

@@ -16,6 +16,12 @@ void OrderServerSwitches::apply(const QUrlQuery &query)
         redirect = query.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded);
     if (query.hasQueryItem(QStringLiteral("fill")))
         fill = query.queryItemValue(QStringLiteral("fill")).toLongLong();
+    if (query.hasQueryItem(QStringLiteral("update")))
+        update = query.queryItemValue(QStringLiteral("update"));
+    if (query.hasQueryItem(QStringLiteral("links")))
+        updateLinks = query.queryItemValue(QStringLiteral("links")).toInt();
+    if (query.hasQueryItem(QStringLiteral("linkquery")))
+        linkQuery = query.queryItemValue(QStringLiteral("linkquery"), QUrl::FullyDecoded);
     if (query.hasQueryItem(QStringLiteral("body"))) {
         hasBody = true;
         body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).toUtf8();

@@ -17,6 +17,13 @@ struct OrderServerSwitches
     qint64 fill = 0;       // bytes of a comment appended to a protocol answer
     bool hasBody = false;  // answer 200 with exactly this body (maybe empty)
     QByteArray body;
+    // The version answer: "none", "minor" (zip archives), "major" (installers) or
+    // "deprecated" (this client is deprecated; installers of its own version). The update
+    // files are announced as /downloads/updates/update-<i>.zip or setup-<i>.exe, with the
+    // link query appended to each link, so that a download can be given switches of its own.
+    QString update = QStringLiteral("none");
+    int updateLinks = 2;
+    QString linkQuery;
 
     void apply(const QUrlQuery &query);
 };

@@ -1,7 +1,10 @@
 #include "zaroanswers.h"
 
+#include "orderserveroptions.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QUrl>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -27,10 +30,21 @@ QString zaroDocument(const QString &root, int headCode, const QString &content)
         .arg(headCode == 0 ? QString() : QStringLiteral("error %1").arg(headCode), content);
 }
 
+// The request without its document type line: the stream reader stumbles over a system
+// identifier that holds an "&", as the address of a server with switches in its query does.
+QByteArray zaroParsable(const QByteArray &body)
+{
+    const qsizetype start = body.indexOf("<!DOCTYPE");
+    if (start < 0)
+        return body;
+    const qsizetype end = body.indexOf('>', start);
+    return end < 0 ? body : body.left(start) + body.mid(end + 1);
+}
+
 // The text of the first element of that name below the root; empty when there is none.
 QString zaroElementText(const QByteArray &body, const QString &name)
 {
-    QXmlStreamReader reader(body);
+    QXmlStreamReader reader(zaroParsable(body));
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
             return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
@@ -69,6 +83,34 @@ bool zaroListChildren(const QByteArray &bytes, QString *children)
     return !reader.hasError() && depth == 0;
 }
 
+// The value of an attribute of the first element of that name; empty when there is none.
+QString zaroAttribute(const QByteArray &body, const QString &element, const QString &attribute)
+{
+    QXmlStreamReader reader(zaroParsable(body));
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
+            return reader.attributes().value(attribute).toString();
+    }
+    return QString();
+}
+
+// The version after `version`: the last number one higher for a minor update, the first
+// one higher and the rest 0 for a major update.
+QString zaroNextVersion(const QString &version, bool major)
+{
+    QStringList parts = version.split(QLatin1Char('.'));
+    while (parts.size() < 3)
+        parts.append(QStringLiteral("0"));
+    if (major) {
+        parts[0] = QString::number(parts.at(0).toInt() + 1);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            parts[i] = QStringLiteral("0");
+    } else {
+        parts.last() = QString::number(parts.last().toInt() + 1);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
 } // namespace
 
 ZaroAnswers::ZaroAnswers(const QString &listFolder)
@@ -78,7 +120,7 @@ ZaroAnswers::ZaroAnswers(const QString &listFolder)
 
 QString ZaroAnswers::rootName(const QByteArray &body)
 {
-    QXmlStreamReader reader(body);
+    QXmlStreamReader reader(zaroParsable(body));
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
             return reader.name().toString();
@@ -86,21 +128,26 @@ QString ZaroAnswers::rootName(const QByteArray &body)
     return QString();
 }
 
-QByteArray ZaroAnswers::answer(const QByteArray &body, int headCode, const QString &controllerBase)
+QByteArray ZaroAnswers::answer(const QByteArray &body, const OrderServerSwitches &switches,
+                               const QString &controllerBase)
 {
+    const int headCode = switches.headCode;
     const QString root = rootName(body);
     if (root.isEmpty())
         return zaroDocument(QStringLiteral("error_answer"), 1002, QString()).toUtf8();
     int code = 0;
-    const QString answerContent = content(root, body, controllerBase, &code);
+    const QString answerContent = content(root, body, switches, controllerBase, &code);
     QString answerRoot = root;
     answerRoot.replace(QLatin1String("_request"), QLatin1String("_answer"));
     return zaroDocument(answerRoot, code == zaroUnsupported || headCode == 0 ? code : headCode, answerContent).toUtf8();
 }
 
-QString ZaroAnswers::content(const QString &root, const QByteArray &body, const QString &controllerBase, int *code)
+QString ZaroAnswers::content(const QString &root, const QByteArray &body, const OrderServerSwitches &switches,
+                             const QString &controllerBase, int *code)
 {
     *code = 0;
+    if (root == QLatin1String("version_request"))
+        return versionContent(body, switches, controllerBase);
     if (root == QLatin1String("session_request")) {
         const QString ocsid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_sessionKeyAccounts.insert(ocsid, zaroElementText(body, QStringLiteral("keyacc_id")).toInt());
@@ -154,4 +201,32 @@ QByteArray ZaroAnswers::uploadAnswer(const QString &uplid, const QString &fileNa
                             .arg(escaped(uplid), escaped(fileName))
                             .arg(size))
         .toUtf8();
+}
+
+QString ZaroAnswers::versionContent(const QByteArray &body, const OrderServerSwitches &switches,
+                                    const QString &controllerBase)
+{
+    const QString running = zaroAttribute(body, QStringLiteral("client"), QStringLiteral("version"));
+    const QString kind = switches.update;
+    if (kind != QLatin1String("minor") && kind != QLatin1String("major") && kind != QLatin1String("deprecated"))
+        return QString();
+    const bool zip = kind == QLatin1String("minor");
+    const QString offered = kind == QLatin1String("deprecated") ? running : zaroNextVersion(running, !zip);
+    QUrl downloads(controllerBase);
+    downloads.setPath(QStringLiteral("/downloads/updates/"));
+    QString content;
+    if (kind == QLatin1String("deprecated"))
+        content += QStringLiteral("<client deprecated=\"yes\"/>");
+    const int links = qBound(0, switches.updateLinks, maxUpdateLinks);
+    for (int i = 1; i <= links; ++i) {
+        QString link = downloads.toString()
+            + (zip ? QStringLiteral("update-%1.zip") : QStringLiteral("setup-%1.exe")).arg(i);
+        if (!switches.linkQuery.isEmpty())
+            link += QLatin1Char('?') + switches.linkQuery;
+        const QString description = zip ? QStringLiteral("Neue Vorlagen und Verbesserungen, Teil %1 von %2").arg(i).arg(links)
+                                        : QStringLiteral("Version %1, Installationsprogramm %2 von %3").arg(offered).arg(i).arg(links);
+        content += QStringLiteral("<update version=\"%1\" link=\"%2\">%3</update>")
+                       .arg(escaped(offered), escaped(link), escaped(description));
+    }
+    return content;
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+struct OrderServerSwitches;
+
 // The server side of the order protocol as far as this server speaks it: the root name of
 // a request picks the content of its answer from a table. Requests are read with a stream
 // reader, which never fetches the document type the envelope names.
@@ -21,16 +23,23 @@ public:
 
     // Root element name of the request body; empty when it is no XML.
     static QString rootName(const QByteArray &body);
-    // The whole answer document to the request; a head code other than 0 replaces the
-    // request's own.
-    QByteArray answer(const QByteArray &body, int headCode, const QString &controllerBase);
+    // Largest number of update files a version answer offers.
+    static constexpr int maxUpdateLinks = 100;
+
+    // The whole answer document to the request; the switches' head code, when not 0,
+    // replaces the request's own.
+    QByteArray answer(const QByteArray &body, const OrderServerSwitches &switches, const QString &controllerBase);
     // The answer to a received upload.
     static QByteArray uploadAnswer(const QString &uplid, const QString &fileName, qint64 size);
 
 private:
     // The content of the answer; *code becomes the answer's own code (1009 for a request
     // this server does not speak).
-    QString content(const QString &root, const QByteArray &body, const QString &controllerBase, int *code);
+    QString content(const QString &root, const QByteArray &body, const OrderServerSwitches &switches,
+                    const QString &controllerBase, int *code);
+    // The content of a version answer: what the switches offer to the requesting version.
+    static QString versionContent(const QByteArray &body, const OrderServerSwitches &switches,
+                                  const QString &controllerBase);
     QString listContent(const QString &root, const QByteArray &body, int *code) const;
 
     QString m_listFolder;

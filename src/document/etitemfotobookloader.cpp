@@ -1,0 +1,486 @@
+#include "document/etitemfotobookloader.h"
+
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductcalendar.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttype.h"
+#include "core/etversionconfig.h"
+#include "core/etxmlhelpers.h"
+#include "document/etordertextkeymap.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagebundle.h"
+#include "document/etphotofuntext.h"
+#include "document/etprojectnumbers.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "catalog/etproducttypeconfig.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateconfig.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/ettheme.h"
+#include "templates/etthemelist.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+const QString projectDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The file's program version is newer than ours. Compared in 64 bits: a number too large
+// even for them is newer still.
+bool projectIsNewer(const QString &text, qint64 ownVersion)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 version = trimmed.toLongLong(&ok);
+    if (ok)
+        return version > ownVersion;
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    return digits.match(trimmed).hasMatch();
+}
+
+// "imagedir" names a folder inside the project folder (or the folder itself); anything
+// that leaves it, also through a link, is ignored.
+bool projectFolderContains(const QDir &projectFolder, const QString &path)
+{
+    const QString folder = projectFolder.canonicalPath();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (folder.isEmpty() || target.isEmpty() || !QFileInfo(target).isDir())
+        return false;
+    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+}
+
+}
+
+ETItemFotoBookLoader *ETItemFotoBookLoader::instance()
+{
+    static ETItemFotoBookLoader *const loader = new ETItemFotoBookLoader;
+    return loader;
+}
+
+ETProductAbstract *ETItemFotoBookLoader::productFor(const ETProductType &type)
+{
+    ETProductRegistry *registry = ETProductRegistry::instance();
+    ETProductAbstract *product = nullptr;
+    switch (type.category()) {
+    case ETProductType::FotoBookCategory:
+        product = registry->fotoBookProduct(type, 26);
+        break;
+    case ETProductType::CalendarCategory:
+        product = registry->calendarProduct(type);
+        break;
+    case ETProductType::GiftCategory:
+        product = registry->productWithType(type.name(), ETProductRegistry::AllKeyAccountTypes);
+        if (!product)
+            product = registry->productWithName(type.name(), ETProductRegistry::AllKeyAccountTypes);
+        break;
+    default:
+        break;
+    }
+    return product && product->photoFunTemplate() ? product : nullptr;
+}
+
+QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhotoFunModel *model,
+                                                  const QDir &projectFolder, const ETPreparedFiles *prepared,
+                                                  const QString &imageFolderText)
+{
+    QDomElement root = appendChildElement(document, document, QStringLiteral("fotobook"));
+    const ETProductType type = model->productType();
+    root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    root.setAttribute(QStringLiteral("theme"), model->themeId());
+    root.setAttribute(QStringLiteral("productname"), type.name());
+    root.setAttribute(QStringLiteral("producttype"), type.code());
+    root.setAttribute(QStringLiteral("fotobooksize"), type.toString());
+    root.setAttribute(QStringLiteral("totalpages"), model->numberOfPages());
+    root.setAttribute(QStringLiteral("normalpages"), model->numberOfNormalPages());
+    root.setAttribute(QStringLiteral("covercolor"), QStringLiteral("000000"));
+    root.setAttribute(QStringLiteral("startdatecalendarium"), model->startDate().toString(projectDateFormat));
+    root.setAttribute(QStringLiteral("programversion"), ETVersionConfig::instance()->versionNumber());
+    qDebug().noquote() << QStringLiteral("imageDir ") + imageFolderText;
+    root.setAttribute(QStringLiteral("imagedir"), imageFolderText);
+
+    ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
+    for (const ETPhotoFunPage *page : model->pages())
+        renderer->renderPage(document, root, page, projectFolder, prepared);
+    return document;
+}
+
+bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
+                                        const QDir &imageFolder)
+{
+    if (root.isNull() || !model)
+        return false;
+    const QString themeName = attributeString(root, QStringLiteral("theme"), QStringLiteral("normal"));
+    const QString productName = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
+    const int code = ETProjectNumbers::intAttribute(root, QStringLiteral("producttype"), -1);
+    if (projectIsNewer(root.attribute(QStringLiteral("programversion")),
+                       ETVersionConfig::instance()->versionNumber())) {
+        qWarning().noquote() << "ETItemFotoBookLoader::loadFotoBook: written by a newer program version";
+        return false;
+    }
+    const ETProductType type = code == -1 ? ETProductType(productName) : ETProductType(productName, code);
+
+    // Everything the pages are built from is found before the model changes.
+    ETProductAbstract *product = productFor(type);
+    if (!product) {
+        qWarning() << "ETItemFotoBookLoader::loadFotoBook kein Produkt gefunden. +DROP";
+        return false;
+    }
+
+    const QString dateText = root.attribute(QStringLiteral("startdatecalendarium"));
+    QDate startDate = QDate::fromString(dateText, projectDateFormat);
+    if (!startDate.isValid())
+        startDate = QDate(QDate::currentDate().year(), 1, 1);
+
+    // A theme this program does not know keeps its name, so that saving writes it back; only
+    // a known theme can have expired.
+    const bool knownTheme = ETThemeList::instance()->contains(themeName);
+    const ETTheme theme = knownTheme ? ETThemeList::instance()->theme(themeName) : ETTheme(themeName);
+    if (knownTheme && theme.isExpired())
+        ETRequesterController::instance()->warnThemeBookExpired(theme);
+
+    const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);
+    const int totalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("totalpages"), 30);
+
+    QDir pictures = imageFolder;
+    const QString imageDir = root.attribute(QStringLiteral("imagedir"), QStringLiteral("undefined"));
+    if (imageDir != QLatin1String("undefined") && !imageDir.isEmpty()) {
+        const QString named = projectFolder.path() + QLatin1Char('/') + imageDir;
+        if (projectFolderContains(projectFolder, named))
+            pictures = QDir(named);
+    }
+
+    ETPhotoFunPageListModel *pageList = model->pageListModel();
+    pageList->setTemplate(product->photoFunTemplate(), false, nullptr);
+    // The template names the format; the file's own name of the type stays.
+    model->setProductType(type);
+    model->setStartDate(startDate);
+    pageList->setNormalPageCount(normalPages, true);
+    model->initTheme(theme);
+
+    int elements = 0;
+    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        ++elements;
+    if (elements != totalPages)
+        qWarning().noquote() << QStringLiteral(
+                                    "ETItemFotoBookLoader::loadFotoBook XML datei enthält falsche Anzahl an <svg> "
+                                    "tags. %1, erwartet: %2")
+                                    .arg(elements)
+                                    .arg(totalPages);
+
+    // Pages beyond the list have nothing to take an element; elements beyond "totalpages"
+    // are ignored.
+    ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
+    QDomElement element = root.firstChildElement();
+    const int pages = std::min(totalPages, model->numberOfPages());
+    for (int i = 0; i < pages; ++i) {
+        ETPhotoFunPage *page = pageList->pageAt(i);
+        page->setUpdatesEnabled(false);
+        renderer->readPageFromSvg(element, pageList, page, projectFolder, pictures);
+        page->setUpdatesEnabled(true);
+        if (!element.isNull())
+            element = element.nextSiblingElement();
+    }
+    for (ETPhotoFunPage *page : model->pages()) {
+        for (ETPhotoFunArea *area : page->areas())
+            area->setUpdatesEnabled(true);
+    }
+    return true;
+}
+
+namespace {
+
+const QString orderTextAlbum = QStringLiteral("[PRODUCT].[PHOTOPRODUCT].(ALBUM).");
+
+class OrderTextAlbum
+{
+public:
+    explicit OrderTextAlbum(QMap<QString, QString> keys)
+        : m_keys(std::move(keys))
+    {
+    }
+
+    bool has(const QString &key) const { return m_keys.contains(orderTextAlbum + key); }
+    QString text(const QString &key) const { return m_keys.value(orderTextAlbum + key); }
+    // Missing keys and texts that are no number read as the default.
+    int number(const QString &key, int defaultValue = 0) const
+    {
+        return ETProjectNumbers::toInt(text(key), defaultValue);
+    }
+    // Millimetres as page units; a value whose tenfold leaves the int range reads as 0.
+    int units(const QString &key) const { return ETProjectNumbers::truncateToInt(double(number(key)) * 10.0); }
+    // The suffixes of the keys that start with the name and whose value is the page.
+    QStringList suffixesOnPage(const QString &name, int page) const
+    {
+        QStringList suffixes;
+        const QString start = orderTextAlbum + name;
+        for (auto it = m_keys.lowerBound(start); it != m_keys.cend() && it.key().startsWith(start); ++it) {
+            if (it.key().endsWith(QLatin1String("ALPAGENUMBER")))
+                continue;
+            bool ok = false;
+            if (it.value().trimmed().toInt(&ok) == page && ok)
+                suffixes.append(it.key().mid(start.size()));
+        }
+        return suffixes;
+    }
+
+private:
+    QMap<QString, QString> m_keys;
+};
+
+// A picture name from an older file: its last component at "/" or "\".
+QString orderTextPictureName(const QString &name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString last = name.mid(cut + 1);
+    return last == QLatin1String("..") || last == QLatin1String(".") ? QString() : last;
+}
+
+ETPhotoFunTemplate *orderTextColourVariant(ETPhotoFunTemplate *base, int hue, int fading)
+{
+    // Variants live as long as the program, like every template; one per base and colouring.
+    static std::list<ETPhotoFunTemplateConfig> configs;
+    static std::map<std::tuple<const ETPhotoFunTemplate *, int, int>, std::unique_ptr<ETPhotoFunTemplate>> variants;
+    auto &variant = variants[{base, hue, fading}];
+    if (!variant) {
+        const ETPhotoFunTemplateConfig wanted(hue, fading);
+        const ETPhotoFunTemplateConfig *config = nullptr;
+        for (const ETPhotoFunTemplateConfig &entry : ETPhotoFunTemplateConfig::colorGrid()) {
+            if (entry == wanted)
+                config = &entry;
+        }
+        if (!config) {
+            configs.push_back(wanted);
+            config = &configs.back();
+        }
+        variant = std::make_unique<ETPhotoFunTemplate>(base, config);
+    }
+    return variant.get();
+}
+
+QString orderTextFont(int number)
+{
+    switch (number) {
+    case 2:
+        return QStringLiteral("font-family:Times New Roman; ");
+    case 3:
+        return QStringLiteral("font-family:Courier; ");
+    case 4:
+        return QStringLiteral("font-family:Tahoma; ");
+    case 5:
+        return QStringLiteral("font-family:Verdana; ");
+    case 6:
+        return QStringLiteral("font-family:Elegant Script; ");
+    case 7:
+        return QStringLiteral("font-family:Helvetica; ");
+    default:
+        return QStringLiteral("font-family:Arial; ");
+    }
+}
+
+QString orderTextColour(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return QStringLiteral("000000");
+    QString colour;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok);
+        if (!ok)
+            return QStringLiteral("000000");
+        colour += QStringLiteral("%1").arg(std::clamp(value, 0, 255), 2, 16, QLatin1Char('0'));
+    }
+    return colour;
+}
+
+}
+
+bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoFunModel *model)
+{
+    if (!model)
+        return false;
+    const OrderTextAlbum album(ETOrderTextKeyMap::read(file));
+    if (!album.has(QStringLiteral("TYPE")))
+        return false;
+    const QString typeText = album.text(QStringLiteral("TYPE"));
+    const ETProductType type(typeText);
+    ETProductAbstract *product = ETProductRegistry::instance()->fotoBookProduct(type, 26);
+    if (!product || !product->photoFunTemplate()) {
+        qWarning() << "ETItemFotoBookLoader::loadOrderFileFotoBook kein Produkt gefunden. +DROP";
+        return false;
+    }
+    const int clamp = type.productTypeConfig()->normalPageHorizontalClamp(type);
+    const bool coverBook = typeText.contains(QLatin1String("ALB6")) || typeText.contains(QLatin1String("ALB7"))
+        || typeText.contains(QLatin1String("ALB8"));
+    const bool shortCover = typeText.contains(QLatin1String("ALB13"));
+    const QDir folder = file.absoluteDir();
+    ETPhotoFunTemplateRegistry *templates = ETPhotoFunTemplateRegistry::instance();
+
+    ETPhotoFunPageListModel *pages = model->pageListModel();
+    pages->setTemplate(product->photoFunTemplate(), false, nullptr);
+    if (album.has(QStringLiteral("ALPAGENUMBER")))
+        pages->setPageNumbersVisible(album.text(QStringLiteral("ALPAGENUMBER")) == QLatin1String("1"));
+    const int maxPage = album.number(QStringLiteral("ALMAXPAGE"));
+    while (pages->normalPageCount() < maxPage && pages->addMissingPages()) {
+    }
+
+    auto applyToCovers = [pages](ETPhotoFunTemplate *photoFunTemplate) {
+        for (ETPhotoFunPage *cover : {pages->frontCover(), pages->backCover()}) {
+            if (cover && photoFunTemplate)
+                cover->setTemplate(photoFunTemplate, 0);
+        }
+    };
+    if (album.has(QStringLiteral("ALCOLOR"))) {
+        const int colour = album.number(QStringLiteral("ALCOLOR"));
+        const QString name = colour == 2 ? QStringLiteral("clamp-ff0000")
+            : colour == 3               ? QStringLiteral("clamp-0000ff")
+                                        : QStringLiteral("clamp-000000");
+        applyToCovers(templates->findTemplate(name));
+    }
+
+    // Legacy page n lies at n + 3 (n + 1 in a short-cover book); page 0 keeps the literal
+    // indexes of each step.
+    const int shift = shortCover ? 1 : 3;
+    auto mapped = [shift](int n) { return n + shift; };
+    // Pages the list does not have take nothing.
+    const int lastPage = std::min(maxPage + (shortCover ? 1 : 0), pages->rowCount());
+    for (int n = 0; n <= lastPage; ++n) {
+        if (ETPhotoFunPage *page = pages->pageAt(n == 0 ? 0 : mapped(n)))
+            page->removeAllAreas();
+
+        const QString suffix = QString::number(n);
+        ETPhotoFunTemplate *rear = nullptr;
+        if (album.has(QStringLiteral("ALREARID") + suffix))
+            rear = templates->findByMulticolorId(ETProjectNumbers::toInt(album.text(QStringLiteral("ALREARID") + suffix).mid(1), 0));
+        if (!rear)
+            rear = templates->findTemplate(QStringLiteral("Weiß"));
+        const int hue = album.number(QStringLiteral("ALREARHUE") + suffix, -1);
+        const int fading = album.number(QStringLiteral("ALREARFADING") + suffix, -1);
+        if (rear && (hue != -1 || fading != -1))
+            rear = orderTextColourVariant(rear, hue, fading);
+        if (rear) {
+            if (n == 0)
+                applyToCovers(rear);
+            else if (ETPhotoFunPage *page = pages->pageAt(mapped(n)))
+                page->setTemplate(rear, 0);
+        }
+
+        for (const QString &s : album.suffixesOnPage(QStringLiteral("ALPAGE"), n)) {
+            const QString name = orderTextPictureName(album.text(s == QLatin1String("1") ? QStringLiteral("FILE")
+                                                                                         : QStringLiteral("FILE") + s));
+            ETImage *picture = name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
+            const double aspect = picture ? picture->aspectRatio() : 0.0;
+            const int w = album.units(QStringLiteral("ALWIDTH") + s);
+            // A picture of unknown proportions is placed square.
+            const double height = aspect > 0 ? w / aspect : double(w);
+            const int h = ETProjectNumbers::truncateToInt(height);
+            int x = ETProjectNumbers::truncateToInt(double(album.units(QStringLiteral("ALPOS_X") + s)) - w / 2 + 1);
+            int y = ETProjectNumbers::truncateToInt(album.units(QStringLiteral("ALPOS_Y") + s) - height * 0.5 + 1);
+            const int rotation = album.number(QStringLiteral("ALROT") + s);
+            ETPhotoFunPage *target = nullptr;
+            if (n == 0 && coverBook) {
+                ETPhotoFunPage *front = pages->frontCover();
+                if (!front)
+                    continue;
+                QString titleName = QStringLiteral("titlepage-") + type.toString();
+                if (aspect <= 0)
+                    titleName += QStringLiteral("-3");
+                if (ETPhotoFunTemplate *title = templates->findTemplate(titleName))
+                    front->setTemplate(title, 0);
+                auto *frame = qobject_cast<ETPhotoFunImage *>(front->areas().nextImageArea(nullptr));
+                if (!frame) {
+                    qWarning() << "ETItemFotoBookLoader::loadOrderFileFotoBook firstImageArea auf FrontCover konnte "
+                                  "nicht gefunden werden.";
+                    continue;
+                }
+                frame->setETImage(picture, false, false);
+                continue;
+            }
+            if (n == 1 && shortCover)
+                continue;
+            target = pages->pageAt(n == 0 ? 0 : mapped(n));
+            if (!target)
+                continue;
+            const QPoint position = target->pageBundle().position(target);
+            x -= position.x() + (n % 2 == 1 ? clamp : 0);
+            y -= position.y();
+            auto *frame = new ETPhotoFunImage(target, QRect(x, y, w, h), rotation, true);
+            if (picture)
+                frame->setETImage(picture, false, false);
+            target->addArea(frame, true);
+        }
+
+        for (const QString &s : album.suffixesOnPage(QStringLiteral("ALTEXTPAGE"), n)) {
+            const int w = album.units(QStringLiteral("ALTEXTWIDTH") + s);
+            const int h = album.units(QStringLiteral("ALTEXTHEIGHT") + s);
+            int x = ETProjectNumbers::truncateToInt(double(album.units(QStringLiteral("ALTEXTPOS_X") + s)) - w / 2 + 1);
+            int y = ETProjectNumbers::truncateToInt(double(album.units(QStringLiteral("ALTEXTPOS_Y") + s)) - h / 2 + 1);
+            const int rotation = album.number(QStringLiteral("ALTEXTROT") + s);
+            const QString align = album.text(QStringLiteral("ALTEXTALIGN") + s);
+            const QString alignment = align.startsWith(QLatin1Char('C'))   ? QStringLiteral(" align=\"center\"")
+                : align.startsWith(QLatin1Char('R'))                      ? QStringLiteral(" align=\"right\"")
+                                                                           : QStringLiteral(" align=\"left\"");
+            const QString style = orderTextFont(album.number(QStringLiteral("ALFREETEXTFONT") + s))
+                + QStringLiteral("font-size:%1pt; ").arg(album.number(QStringLiteral("ALFONTSIZE") + s, 14))
+                + QStringLiteral("color:#%1; ")
+                      .arg(album.has(QStringLiteral("ALFONTCOLOR") + s)
+                               ? orderTextColour(album.text(QStringLiteral("ALFONTCOLOR") + s))
+                               : QStringLiteral("000000"));
+            // The text is the customer's own: markup in it stays text.
+            QString html = QStringLiteral("<div") + alignment + QStringLiteral("><span style=\"") + style
+                + QStringLiteral("\">") + album.text(QStringLiteral("ALFREETEXT") + s).toHtmlEscaped()
+                + QStringLiteral("</span></div>");
+            html.replace(QStringLiteral("\\n"), QStringLiteral("<BR />"));
+
+            if (n == 0 && coverBook) {
+                ETPhotoFunPage *page = pages->pageAt(2);
+                if (auto *text = page ? qobject_cast<ETPhotoFunText *>(page->areas().nextTextArea(nullptr)) : nullptr)
+                    text->setText(html);
+                continue;
+            }
+            if (n == 1 && shortCover)
+                continue;
+            ETPhotoFunPage *target = pages->pageAt(n == 0 ? 0 : mapped(n));
+            if (!target)
+                continue;
+            const QPoint position = target->pageBundle().position(target);
+            if (n == 0) {
+                x -= position.x() + target->geometry().outerSize().width();
+            } else {
+                x -= position.x() + (n % 2 == 1 ? clamp : 0);
+            }
+            y -= position.y();
+            const QRect rect(x, y, w, h);
+            ETPhotoFunText *merged = nullptr;
+            const ETPhotoFunAreaList texts = target->areasOfType(ETPhotoFunArea::TextType);
+            for (qsizetype i = 0; i < std::min<qsizetype>(49, texts.size()) && !merged; ++i) {
+                auto *candidate = qobject_cast<ETPhotoFunText *>(texts.at(i));
+                if (candidate && candidate->rotation() == rotation && candidate->isPositionRect(rect))
+                    merged = candidate;
+            }
+            if (merged) {
+                merged->setText(merged->text() + html);
+                continue;
+            }
+            auto *text = new ETPhotoFunText(target, rect, rotation, false);
+            text->setText(html);
+            target->addArea(text, true);
+        }
+    }
+    return true;
+}

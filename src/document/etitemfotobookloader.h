@@ -1,0 +1,44 @@
+#pragma once
+
+#include "document/etphotofunsvgrenderer.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QString>
+
+class ETPhotoFunModel;
+class ETProductAbstract;
+class ETProductType;
+
+// Builds and reads the root element "fotobook" of a project file with its page elements,
+// and imports photo books from order text files of an older ordering program.
+class ETItemFotoBookLoader
+{
+public:
+    static ETItemFotoBookLoader *instance();
+
+    ETItemFotoBookLoader(const ETItemFotoBookLoader &) = delete;
+    ETItemFotoBookLoader &operator=(const ETItemFotoBookLoader &) = delete;
+
+    // The root with the product's attributes and one page element per page.
+    QDomDocument &writeFotoBook(QDomDocument &document, ETPhotoFunModel *model, const QDir &projectFolder,
+                                const ETPreparedFiles *prepared, const QString &imageFolderText);
+    // Lays the model out from the product's template and reads the pages. False, with the
+    // model untouched, for a null root, a file of a newer program version or a product the
+    // catalogue does not have.
+    bool loadFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
+                      const QDir &imageFolder);
+
+    // An order text file of an older ordering program as a photo book. False, with the model
+    // untouched, without a TYPE or without a photo-book product of that type.
+    bool loadOrderFileFotoBook(const QFileInfo &file, ETPhotoFunModel *model);
+
+    // The template that builds the product's pages: the catalogue product of the type's
+    // category and its template; null when either is missing.
+    static ETProductAbstract *productFor(const ETProductType &type);
+
+private:
+    ETItemFotoBookLoader() = default;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class ETImage;
+class ETPhotoFunArea;
+class ETPhotoFunBackground;
+class ETPhotoFunPage;
+class ETPhotoFunPageListModel;
+
+// Prepared pictures of an order copy: the file that replaces an area's picture.
+using ETPreparedFiles = QHash<const ETPhotoFunArea *, QString>;
+
+// Writes the content of a page into its element of a project file and builds pages and
+// areas back from such elements. A page element looks like an SVG drawing: a clip path the
+// size of the page, and a group clipped to it that holds one group per background template
+// (in ascending content type) and one group per area (in ascending z position). The
+// program's own data rides on extra attributes and on the elements "text" and
+// "calendararea". Only what this grammar holds is stored; everything else is rebuilt from
+// the product's template on loading.
+//
+// Numbers are written pinned: integers in decimal, scale factors with 6 significant digits,
+// z positions in the shortest form that reads back exactly. A number read that is not
+// finite or does not fit an int reads as the attribute's default. The one state is the
+// counter of clip-path identifiers, which keeps counting over pages and saves.
+class ETPhotoFunSVGRenderer
+{
+public:
+    static ETPhotoFunSVGRenderer *instance();
+    // Test-only: the clip counter starts again at 0.
+    static void resetForTests();
+
+    ETPhotoFunSVGRenderer(const ETPhotoFunSVGRenderer &) = delete;
+    ETPhotoFunSVGRenderer &operator=(const ETPhotoFunSVGRenderer &) = delete;
+
+    // The page element "svg" with its clip path, backgrounds and areas, appended to
+    // parent. With prepared files (the order copy) every picture is written to be fitted
+    // on reading, listed areas name their prepared file, and no original's path is written.
+    QDomElement renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
+                           const QDir &folder, const ETPreparedFiles *prepared = nullptr);
+
+    // A "clipPath" with the next identifier and its "rect".
+    QDomElement appendClipPath(QDomDocument &document, QDomElement parent, int width, int height);
+    static QString elementId(const QDomElement &element);
+    // A "g" clipped by the clip path of that identifier.
+    static QDomElement appendClipGroup(QDomDocument &document, QDomElement parent, const QString &id);
+
+    // The group of the background's template of one content type. An empty part of the
+    // template's picture is written as scale(1,1) translate(0,0).
+    QDomElement renderBackground(QDomDocument &document, QDomElement parent, const ETPhotoFunBackground *background,
+                                 int contentType, const QDir &folder);
+    QDomElement renderArea(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
+                           const QDir &folder, const ETPreparedFiles *prepared = nullptr);
+
+    // Applies the page's templates from the element, then replaces the page's areas by the
+    // element's. A missing element empties the page and changes no template.
+    void readPageFromSvg(const QDomElement &pageElement, ETPhotoFunPageListModel *pageList, ETPhotoFunPage *page,
+                         const QDir &projectFolder, const QDir &imageFolder);
+    // A new area from an area group with its change notification off, or null for an empty
+    // clip rectangle, an unknown type or a missing picture file.
+    ETPhotoFunArea *createArea(const QDomElement &group, ETPhotoFunPage *page, const QDir &imageFolder);
+
+    // The content-type attribute of a background group; empty for a value outside the ten.
+    static QString contentTypeAttribute(int contentType);
+
+    // Transform readers: "translate(x,y)", "rotate(a,...)" and "scale(s,...)" of the
+    // element's "transform".
+    static QPoint parseTranslate(const QDomElement &element);
+    static double parseRotate(const QDomElement &element);
+    static double parseScale(const QDomElement &element);
+
+private:
+    ETPhotoFunSVGRenderer() = default;
+
+    QDomElement appendImage(QDomDocument &document, QDomElement parent, const QString &href, const QString &master,
+                            const QSize &pixelSize, bool useABK);
+    QDomElement renderPictureGroup(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
+                                   const QDir &folder, const ETPreparedFiles *prepared);
+    static QRect readClipRect(const QDomElement &clipPath);
+    ETPhotoFunArea *createImageArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect,
+                                    double angle, const QDir &imageFolder);
+    ETPhotoFunArea *createImageBackgroundArea(const QDomElement &content, ETPhotoFunPage *page,
+                                              const QDir &imageFolder);
+    ETPhotoFunArea *createTextArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect, double angle);
+    ETPhotoFunArea *createCalendarArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect,
+                                       double angle);
+    ETPhotoFunArea *createDummyArea(ETPhotoFunPage *page, const QRect &rect, double angle);
+    // The registered picture of the file named by the image's "xlink:href" in the image
+    // folder, with the original its "xlink:href-master" names; null when the file is missing.
+    ETImage *pictureOf(const QDomElement &image, const QDir &imageFolder, const char *reader);
+
+    int m_clipCounter = 0;
+};

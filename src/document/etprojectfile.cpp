@@ -1,0 +1,61 @@
+#include "document/etprojectfile.h"
+
+#include "core/etxmlconfig.h"
+#include "core/etxmlhelpers.h"
+#include "document/etitemfotobookloader.h"
+#include "document/etitemfotobookloaderpbf.h"
+#include "document/etphotofunmodel.h"
+
+#include <QDebug>
+#include <QDir>
+
+ETProjectFile *ETProjectFile::instance()
+{
+    static ETProjectFile *const projectFile = new ETProjectFile;
+    return projectFile;
+}
+
+QString ETProjectFile::sideFolderPath(const QFileInfo &file)
+{
+    return file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('_') + file.suffix()
+        + QStringLiteral("-Dateien");
+}
+
+QString ETProjectFile::loadSideFolderPath(const QFileInfo &file)
+{
+    const QString folder = sideFolderPath(file);
+    if (QFileInfo(folder).isDir())
+        return folder;
+    return file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-Dateien");
+}
+
+bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ETPreparedFiles *prepared,
+                         const QString &imageFolderText)
+{
+    if (!model)
+        return false;
+    qDebug().noquote() << file.absoluteFilePath();
+    QDomDocument document;
+    ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText);
+    return saveXmlDocument(document, file);
+}
+
+bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
+{
+    if (!model)
+        return false;
+    const QString suffix = file.completeSuffix().toUpper();
+    if (suffix == QLatin1String("PBF"))
+        return ETItemFotoBookLoaderPBF::instance()->loadPbfFile(file, model);
+    if (suffix == QLatin1String("TXT"))
+        return ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(file, model);
+
+    const QDomElement root = readXmlFile(file);
+    if (root.isNull()) {
+        qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
+                                    .arg(file.absoluteFilePath(), QDir::currentPath());
+        return false;
+    }
+    return ETItemFotoBookLoader::instance()->loadFotoBook(root, model, file.absoluteDir(),
+                                                          QDir(loadSideFolderPath(file)));
+}

@@ -1,0 +1,6 @@
+#include "order/etoptimizejobcard.h"
+
+ETOptimizeJobCard::ETOptimizeJobCard(ETItemCard *item)
+    : m_item(item)
+{
+}

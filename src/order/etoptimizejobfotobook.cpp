@@ -1,0 +1,8 @@
+#include "order/etoptimizejobfotobook.h"
+
+#include "items/etitemfotobook.h"
+
+ETOptimizeJobFotoBook::ETOptimizeJobFotoBook(ETItemFotoBook *item)
+    : ETOptimizeJobCompositum(item)
+{
+}

@@ -1,0 +1,6 @@
+#include "order/etoptimizejobgift.h"
+
+ETOptimizeJobGift::ETOptimizeJobGift(ETItemGift *item)
+    : m_item(item)
+{
+}

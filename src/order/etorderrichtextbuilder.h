@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class ETOrder;
+
+// The order confirmation the wizard's final screen shows after an online order: per sent
+// order its number, products, value and coupon, then the billing or pick-up address, the
+// date and a word of thanks, as one two-column rich-text table. Outside texts (product
+// names, addresses) are escaped.
+class ETOrderRichTextBuilder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The order is used only by buildForOrder and may be null.
+    explicit ETOrderRichTextBuilder(ETOrder *order = nullptr);
+
+    // The confirmation of every selected order that holds items.
+    virtual QString build();
+    // Products, value and address of the builder's order.
+    virtual QString buildForOrder();
+    ETOrder *order() const { return m_order; }
+
+    // The server's order number of the key account, at least six digits.
+    static QString orderNumberText(int keyAccountId);
+
+private:
+    QString head(const QString &title) const;
+    // An amount that is not known is shown as such.
+    QString amountRow(const QString &label, std::optional<qint64> cents) const;
+    QString orderNumberRow(const ETOrder *order) const;
+    QString productsRow(const ETOrder *order) const;
+    QString valueRows(const ETOrder *order) const;
+    QString addressRow() const;
+    QString dateRow() const;
+    QString thanksRow() const;
+
+    ETOrder *m_order;
+};

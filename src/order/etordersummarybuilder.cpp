@@ -1,0 +1,151 @@
+#include "order/etordersummarybuilder.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etcurrency.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etappearanceconfig.h"
+#include "core/etapplicationconfig.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
+#include "order/etordersummarybuilderfoto.h"
+#include "order/etordersummarybuilderfun.h"
+
+#include <QRegularExpression>
+
+ETOrderSummaryBuilder::ETOrderSummaryBuilder(ETOrder *order, bool links)
+    : m_order(order)
+    , m_links(links)
+{
+}
+
+ETOrderSummaryBuilder *ETOrderSummaryBuilder::create(ETOrder *order, bool links)
+{
+    if (order->isPrintOrder())
+        return new ETOrderSummaryBuilderFoto(order, links);
+    return new ETOrderSummaryBuilderFun(order, links);
+}
+
+bool ETOrderSummaryBuilder::pricesShown()
+{
+    const ETApplicationConfig *config = ETApplicationConfig::instance();
+    if (!config->hidePricesForCdOrders())
+        return true;
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    const int ways = config->orderWays();
+    return (ways != 0 && basket->inputSource() == 0) || (ways != 1 && basket->deliveryType() != 0);
+}
+
+QString ETOrderSummaryBuilder::unknownAmountText()
+{
+    return tr("unbekannt");
+}
+
+QString ETOrderSummaryBuilder::moneyText(qint64 cents)
+{
+    const ETCurrency *currency = ETCurrencyConfig::instance()->currentCurrency();
+    return QStringLiteral("%1 %2").arg(currency->formatAmount(cents), currency->symbolText());
+}
+
+QString ETOrderSummaryBuilder::amountText(qint64 cents)
+{
+    return cents < 0 ? unknownAmountText() : moneyText(cents);
+}
+
+QString ETOrderSummaryBuilder::rowColor(bool flag)
+{
+    if (flag)
+        return QStringLiteral("#ffffff");
+    return ETAppearanceConfig::instance()->color(ETAppearanceConfig::Tile).name();
+}
+
+QString ETOrderSummaryBuilder::spacerRow()
+{
+    return QStringLiteral("<tr><td colspan=\"4\"><br><br></td></tr>");
+}
+
+QString ETOrderSummaryBuilder::typeRow() const
+{
+    return QStringLiteral("<tr><td colspan=\"4\"><br>&nbsp;&nbsp;<font color=\"%2\" size=\"12\"><b>%1</b></font></td></tr>")
+        .arg(ETKeyAccountManager::instance()->typeName(m_order->keyAccountId()).toHtmlEscaped(),
+             ETAppearanceConfig::instance()->color(ETAppearanceConfig::Outer).name());
+}
+
+QString ETOrderSummaryBuilder::headerRows()
+{
+    return typeRow();
+}
+
+QString ETOrderSummaryBuilder::noteRows()
+{
+    return QStringLiteral("<tr><td colspan=\"4\" align=left><br>%1</td></tr>").arg(QString()) + spacerRow();
+}
+
+QString ETOrderSummaryBuilder::build()
+{
+    if (m_order->count() == 0)
+        return QString();
+    return headerRows() + itemRows() + totalsRows();
+}
+
+QString ETOrderSummaryBuilder::totalsRows() const
+{
+    if (!pricesShown()) {
+        return tr("<tr bgColor=\"%3\"><td>&nbsp;&nbsp;%1</td> <td align=\"right\">1 x&nbsp;&nbsp;</td><td "
+                  "align=\"right\"><b>&nbsp;&nbsp;</b></td><td>&nbsp;</td></tr>")
+            .arg(tr("Bearbeitungspauschale"), QStringLiteral("#dddddd"));
+    }
+    const QString rowTemplate = QStringLiteral(
+        "<tr bgColor=\"%3\"><td>&nbsp;&nbsp;%1</td> <td align=\"right\">1 x %2&nbsp;&nbsp;</td><td "
+        "align=\"right\"><b>%2&nbsp;&nbsp;</b></td><td>&nbsp;</td></tr>");
+    const auto row = [&rowTemplate](const QString &label, const QString &amount) {
+        return rowTemplate.arg(label, amount, QStringLiteral("#dddddd"));
+    };
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    const std::optional<int> fee = basket->knownProcessingFee(m_order);
+    const bool known = fee.has_value() && !m_order->hasUnknownPrices();
+    qint64 total = known ? *fee + m_order->totalPrice() : -1;
+
+    QString rows = row(tr("Bearbeitungspauschale:"), amountText(fee.value_or(-1)));
+    const ETCoupon coupon = m_order->coupon();
+    if (coupon.isValid()) {
+        // A discount: zero or negative.
+        const int value = coupon.price(0);
+        rows += row(tr("Gutschein:"), moneyText(value));
+        if (known)
+            total = qMax<qint64>(0, total + value);
+    }
+    rows += row(tr("Gesamt:"), amountText(total));
+    return rows;
+}
+
+ETOrderSummaryLink ETOrderSummaryBuilder::parseLink(const QString &target)
+{
+    static const QRegularExpression form(QStringLiteral("^#(goto|deleteall|edit|save|delete|more|less)-([1-9][0-9]{0,8})$"));
+    const QRegularExpressionMatch match = form.match(target);
+    if (!match.hasMatch())
+        return {};
+    const QString action = match.captured(1);
+    const int number = match.captured(2).toInt();
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    if (action == QLatin1String("goto"))
+        return number == 5 || number == 6 ? ETOrderSummaryLink{ETOrderSummaryLink::Goto, number} : ETOrderSummaryLink{};
+    if (action == QLatin1String("deleteall")) {
+        return basket->orderForKeyAccount(number) ? ETOrderSummaryLink{ETOrderSummaryLink::DeleteAll, number}
+                                                  : ETOrderSummaryLink{};
+    }
+    bool held = false;
+    for (const ETOrder *order : basket->orders()) {
+        if (qobject_cast<ETOrderItem *>(order->itemWithKey(number))) {
+            held = true;
+            break;
+        }
+    }
+    if (!held)
+        return {};
+    static const QMap<QString, ETOrderSummaryLink::Action> lineActions = {
+        {QStringLiteral("edit"), ETOrderSummaryLink::Edit},     {QStringLiteral("save"), ETOrderSummaryLink::Save},
+        {QStringLiteral("delete"), ETOrderSummaryLink::Delete}, {QStringLiteral("more"), ETOrderSummaryLink::More},
+        {QStringLiteral("less"), ETOrderSummaryLink::Less}};
+    return {lineActions.value(action), number};
+}

@@ -1,0 +1,6 @@
+#include "wizard/etdvdoptions.h"
+
+ETDVDOptions::ETDVDOptions()
+    : m_title(tr("Meine Bilder"))
+{
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The options of the image DVD ordered with the prints: its title, the slide-show style,
+// the seconds each picture is shown and the order of the pictures. The basket owns one.
+class ETDVDOptions : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How the pictures follow each other on the DVD.
+    enum SortOrder { BasketOrder = 0, ByFileName = 1, ByCaptureDate = 2 };
+
+    ETDVDOptions();
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    QString style() const { return m_style; }
+    void setStyle(const QString &style) { m_style = style; }
+    // The number of the style in the style table; 0 for a style not in it.
+    int styleNumber() const { return m_styleNumber; }
+    void setStyleNumber(int number) { m_styleNumber = number; }
+    int secondsPerImage() const { return m_secondsPerImage; }
+    void setSecondsPerImage(int seconds) { m_secondsPerImage = seconds; }
+    int sortOrder() const { return m_sortOrder; }
+    void setSortOrder(int order) { m_sortOrder = order; }
+
+private:
+    QString m_title;
+    QString m_style = QStringLiteral("Chillout");
+    int m_styleNumber = 0;
+    int m_secondsPerImage = 5;
+    int m_sortOrder = ByCaptureDate;
+};

@@ -1,0 +1,323 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "projectfixture.h"
+
+#include "document/etitemfotobookloader.h"
+#include "document/etordertextkeymap.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofuntext.h"
+#include "document/etprojectfile.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateareadefinition.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QByteArray albumHead = "[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\n";
+const QString P = QStringLiteral("[PRODUCT].[PHOTOPRODUCT].(ALBUM).");
+
+QByteArray orderText(const QByteArray &keys)
+{
+    return "; order text\r\n[MAIN]\r\nVERSION=3\r\n" + albumHead + keys;
+}
+
+QList<ETPhotoFunImage *> orderTextFrames(const ETPhotoFunPage *page)
+{
+    QList<ETPhotoFunImage *> frames;
+    for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+        frames.append(qobject_cast<ETPhotoFunImage *>(area));
+    return frames;
+}
+
+QList<ETPhotoFunText *> orderTextTexts(const ETPhotoFunPage *page)
+{
+    QList<ETPhotoFunText *> texts;
+    for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::TextType))
+        texts.append(qobject_cast<ETPhotoFunText *>(area));
+    return texts;
+}
+
+} // namespace
+
+class TestOrderTextImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void keys_data();
+    void keys();
+    void hostileFiles_data();
+    void hostileFiles();
+    void refusedWithoutBook_data();
+    void refusedWithoutBook();
+    void photoGeometry();
+    void pictureNamesStayInTheFolder();
+    void texts();
+    void shortCoverBook();
+    void coverPhotoBook();
+    void pagesAndNumbers();
+
+private:
+    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("auftrag.txt"));
+    ETPhotoFunModelFotoBook *import(const QByteArray &keys);
+
+    std::unique_ptr<ProjectFixture> m_fixture;
+};
+
+void TestOrderTextImport::init()
+{
+    m_fixture = std::make_unique<ProjectFixture>();
+}
+
+void TestOrderTextImport::cleanup()
+{
+    m_fixture.reset();
+}
+
+QString TestOrderTextImport::write(const QByteArray &bytes, const QString &name)
+{
+    const QString path = m_fixture->path(name);
+    LumoTest::writeFile(path, bytes);
+    return path;
+}
+
+ETPhotoFunModelFotoBook *TestOrderTextImport::import(const QByteArray &keys)
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    if (!ETProjectFile::instance()->load(QFileInfo(write(orderText(keys))), book))
+        return nullptr;
+    return book;
+}
+
+void TestOrderTextImport::keys_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("album prefix") << albumHead + "TYPE=ALB9" << P + "TYPE" << "ALB9";
+    QTest::newRow("key in upper case, trimmed") << albumHead + "  alWidth1 =  100 " << P + "ALWIDTH1" << "100";
+    QTest::newRow("subsection replaced")
+        << albumHead + "(OTHER)\nTYPE=X" << "[PRODUCT].[PHOTOPRODUCT].(OTHER).TYPE" << "X";
+    QTest::newRow("top section resets") << albumHead + "[MAIN]\nTYPE=Y" << "[MAIN].TYPE" << "Y";
+    QTest::newRow("comment skipped") << albumHead + ";TYPE=Z\nTYPE=W" << P + "TYPE" << "W";
+    QTest::newRow("value keeps its '='") << albumHead + "ALFREETEXT1=a=b" << P + "ALFREETEXT1" << "a=b";
+    QTest::newRow("UTF-8 before the switch") << albumHead + "A=Gr\xc3\xbc\xc3\x9f" << P + "A" << "Grüß";
+    QTest::newRow("ISO 8859-1 after CHARACTERSET=1")
+        << "[MAIN]\nCHARACTERSET=1\n" + albumHead + "A=Gr\xfc\xdf" << P + "A" << "Grüß";
+    QTest::newRow("ISO 8859-2 after CHARACTERSET=3")
+        << "[MAIN]\nCHARACTERSET=3\n" + albumHead + "A=\xb1\xe8\xbe" << P + "A" << "ąčž";
+    QTest::newRow("back to UTF-8 with 2")
+        << "[MAIN]\nCHARACTERSET=1\nCHARACTERSET=2\n" + albumHead + "A=\xc3\xa4" << P + "A" << "ä";
+    QTest::newRow("unknown set changes nothing")
+        << "[MAIN]\nCHARACTERSET=9\n" + albumHead + "A=\xc3\xa4" << P + "A" << "ä";
+}
+
+void TestOrderTextImport::keys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QMap<QString, QString> keys = ETOrderTextKeyMap::read(QFileInfo(write(text)));
+    QVERIFY2(keys.contains(key), qPrintable(QStringList(keys.keys()).join(QLatin1Char(' '))));
+    QCOMPARE(keys.value(key), value);
+}
+
+void TestOrderTextImport::hostileFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("line beyond the bound") << "long line";
+    QTest::newRow("too many keys") << "keys";
+    QTest::newRow("file beyond the bound") << "big";
+    QTest::newRow("device") << "device";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("binary") << "binary";
+}
+
+void TestOrderTextImport::hostileFiles()
+{
+    QFETCH(QString, kind);
+    QString path;
+    if (kind == QLatin1String("long line")) {
+        path = write(orderText("TYPE=ALB15_24\nALFREETEXT1=" + QByteArray(ETOrderTextKeyMap::MaxLineBytes, 'x')));
+    } else if (kind == QLatin1String("keys")) {
+        QByteArray keys = "TYPE=ALB15_24\n";
+        for (int i = 0; i <= ETOrderTextKeyMap::MaxKeys; ++i)
+            keys += "K" + QByteArray::number(i) + "=1\n";
+        path = write(orderText(keys));
+    } else if (kind == QLatin1String("big")) {
+        path = write(orderText("TYPE=ALB15_24\n" + QByteArray(ETOrderTextKeyMap::MaxBytes, '\n')));
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("folder")) {
+        path = m_fixture->folder().path();
+    } else {
+        QByteArray noise;
+        for (int i = 0; i < 4096; ++i)
+            noise += char((i * 131) % 256);
+        path = write(noise);
+    }
+    QVERIFY(!ETOrderTextKeyMap::read(QFileInfo(path)).contains(P + "TYPE"));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    QVERIFY(!ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(QFileInfo(path), book));
+    QCOMPARE(book->numberOfPages(), 0);
+}
+
+void TestOrderTextImport::refusedWithoutBook_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::newRow("no TYPE") << QByteArray("ALMAXPAGE=4\n");
+    QTest::newRow("TYPE outside the album") << QByteArray("(OTHER)\nTYPE=ALB15_24\n");
+    QTest::newRow("no book of the type") << QByteArray("TYPE=ALB17_26\n");
+}
+
+void TestOrderTextImport::refusedWithoutBook()
+{
+    QFETCH(QByteArray, keys);
+    ETPhotoFunModelFotoBook *book = m_fixture->book(8);
+    const QString before = ProjectFixture::snapshot(book);
+    QVERIFY(!ETProjectFile::instance()->load(QFileInfo(write(orderText(keys))), book));
+    QCOMPARE(ProjectFixture::snapshot(book), before);
+}
+
+void TestOrderTextImport::photoGeometry()
+{
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("quer.jpg"), QSize(300, 200));
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("zwei.jpg"), QSize(200, 200));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB15_24\nALMAXPAGE=24\n"
+                                           "FILE=quer.jpg\nALPAGE1=2\nALWIDTH1=100\nALPOS_X1=60\nALPOS_Y1=80\n"
+                                           "ALROT1=15\n"
+                                           "FILE2=zwei.jpg\nALPAGE2=1\nALWIDTH2=50\nALPOS_X2=260\nALPOS_Y2=30\n"
+                                           "FILE3=fehlt.jpg\nALPAGE3=2\nALWIDTH3=40\nALPOS_X3=20\nALPOS_Y3=20\n"
+                                           "ALPAGE4=30\nALWIDTH4=40\n");
+    QVERIFY(book);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    // Legacy page 2 is page index 5, a left page.
+    const QList<ETPhotoFunImage *> left = orderTextFrames(pages->pageAt(5));
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.at(0)->positionRect(), QRect(101, 467, 1000, 666));
+    QCOMPARE(left.at(0)->rotation(), 15);
+    QCOMPARE(left.at(0)->image()->fileInfo().fileName(), QStringLiteral("quer.jpg"));
+    // A missing picture gives an empty, square frame.
+    QCOMPARE(left.at(1)->positionRect(), QRect(1, 1, 400, 400));
+    QVERIFY(!left.at(1)->image());
+    // Legacy page 1 is page index 4, the right page: its spread position is taken off.
+    const QList<ETPhotoFunImage *> right = orderTextFrames(pages->pageAt(4));
+    QCOMPARE(right.size(), 1);
+    const int pageWidth = pages->pageAt(4)->size().width();
+    QCOMPARE(right.first()->positionRect(), QRect(2600 - 250 + 1 - pageWidth, 300 - 250 + 1, 500, 500));
+    QCOMPARE(right.first()->image()->fileInfo().fileName(), QStringLiteral("zwei.jpg"));
+}
+
+void TestOrderTextImport::pictureNamesStayInTheFolder()
+{
+    QTemporaryDir outside;
+    ProjectFixture::writePicture(outside.path(), QStringLiteral("geheim.jpg"));
+    const QString inside = ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("geheim.jpg"));
+    const QByteArray names[] = {outside.filePath(QStringLiteral("geheim.jpg")).toUtf8(), "../../geheim.jpg",
+                                "C:\\Bilder\\geheim.jpg", "..\\geheim.jpg"};
+    QByteArray keys = "TYPE=ALB15_24\nALMAXPAGE=4\n";
+    int n = 1;
+    for (const QByteArray &name : names) {
+        const QByteArray s = QByteArray::number(n++);
+        keys += (s == "1" ? "FILE=" : "FILE" + s + "=") + name + "\nALPAGE" + s + "=2\nALWIDTH" + s + "=10\n";
+    }
+    keys += "FILE5=..\nALPAGE5=2\nALWIDTH5=10\n";
+    ETPhotoFunModelFotoBook *book = import(keys);
+    QVERIFY(book);
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(book->pages().at(5));
+    QCOMPARE(frames.size(), 5);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(frames.at(i)->image()->fileInfo().absoluteFilePath(), inside);
+    QVERIFY(!frames.at(4)->image());
+}
+
+void TestOrderTextImport::texts()
+{
+    ETPhotoFunModelFotoBook *book =
+        import("TYPE=ALB15_24\nALMAXPAGE=24\n"
+               "ALTEXTPAGE1=2\nALFREETEXT1=<b>Sonne</b> & Meer\\nZeile 2\nALTEXTWIDTH1=80\nALTEXTHEIGHT1=20\n"
+               "ALTEXTPOS_X1=50\nALTEXTPOS_Y1=30\nALTEXTROT1=0\nALFREETEXTFONT1=2\nALFONTSIZE1=18\n"
+               "ALTEXTALIGN1=Center\nALFONTCOLOR1=255,128,0\n"
+               "ALTEXTPAGE2=2\nALFREETEXT2=zweiter\nALTEXTWIDTH2=80\nALTEXTHEIGHT2=20\n"
+               "ALTEXTPOS_X2=50\nALTEXTPOS_Y2=30\n"
+               "ALTEXTPAGE3=2\nALFREETEXT3=gedreht\nALTEXTWIDTH3=80\nALTEXTHEIGHT3=20\n"
+               "ALTEXTPOS_X3=50\nALTEXTPOS_Y3=30\nALTEXTROT3=90\nALFONTCOLOR3=1,2\nALTEXTALIGN3=R\n");
+    QVERIFY(book);
+    const QList<ETPhotoFunText *> texts = orderTextTexts(book->pages().at(5));
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0)->positionRect(), QRect(101, 201, 800, 200));
+    const QString merged = texts.at(0)->text();
+    QVERIFY2(merged.contains(QStringLiteral("&lt;b&gt;Sonne&lt;/b&gt; &amp; Meer<BR />Zeile 2")), qPrintable(merged));
+    QVERIFY(merged.contains(QStringLiteral("<div align=\"center\"><span style=\"font-family:Times New Roman; "
+                                           "font-size:18pt; color:#ff8000; \">")));
+    // The second text of the same place and turn is appended, in its defaults.
+    QVERIFY(merged.contains(QStringLiteral("<div align=\"left\"><span style=\"font-family:Arial; font-size:14pt; "
+                                           "color:#000000; \">zweiter</span></div>")));
+    QCOMPARE(texts.at(1)->rotation(), 90);
+    QVERIFY(texts.at(1)->text().contains(QStringLiteral("<div align=\"right\">")));
+    QVERIFY(texts.at(1)->text().contains(QStringLiteral("color:#000000; ")));
+}
+
+void TestOrderTextImport::shortCoverBook()
+{
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("bild.jpg"));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB13_24\nALMAXPAGE=3\n"
+                                           "FILE=bild.jpg\nALPAGE1=1\nALWIDTH1=10\n"
+                                           "FILE2=bild.jpg\nALPAGE2=3\nALWIDTH2=10\n"
+                                           "ALTEXTPAGE1=1\nALFREETEXT1=weg\nALTEXTWIDTH1=10\nALTEXTHEIGHT1=10\n");
+    QVERIFY(book);
+    QCOMPARE(book->pages().first()->pageType(), 16);
+    int frames = 0;
+    for (const ETPhotoFunPage *page : book->pages())
+        frames += int(page->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size());
+    // Legacy page 1 goes nowhere; legacy page 3 is page index 4.
+    QCOMPARE(frames, 1);
+    QCOMPARE(orderTextFrames(book->pages().at(4)).size(), 1);
+}
+
+void TestOrderTextImport::coverPhotoBook()
+{
+    // "ALB6" books show the photo of legacy page 0 on the front cover's title layout.
+    ETPhotoFunTemplate *title = m_fixture->documents().addEmptyTemplate(QStringLiteral("titlepage-A4"));
+    title->setCategory(QStringLiteral("Layouts"));
+    title->setPageType(0xffff);
+    title->setTotalSize(QSize(2970, 2100));
+    ETPhotoFunTemplateAreaDefinition slot;
+    slot.setType(ETPhotoFunTemplateAreaDefinition::ImageType);
+    slot.setRect(QRect(100, 100, 1000, 800));
+    slot.setAlign(ETPhotoFunTemplateAreaDefinition::AlignAnywhere);
+    title->addAreaDefinition(slot);
+    DocumentFixture::registerTemplate(title);
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("titel.jpg"));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB6_24\nALMAXPAGE=2\nFILE=titel.jpg\nALPAGE1=0\nALWIDTH1=100\n");
+    QVERIFY(book);
+    ETPhotoFunPage *front = book->pageListModel()->frontCover();
+    QVERIFY(front);
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(front);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
+    QCOMPARE(frames.first()->positionRect(), QRect(100, 100, 1000, 800));
+}
+
+void TestOrderTextImport::pagesAndNumbers()
+{
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB15_24\nALMAXPAGE=40\nALPAGENUMBER=1\n");
+    QVERIFY(book);
+    QCOMPARE(book->numberOfNormalPages(), 40);
+    QVERIFY(book->pageNumbersVisible());
+    // Beyond the product's largest book the pages end there.
+    ETPhotoFunModelFotoBook *big = import("TYPE=ALB15_24\nALMAXPAGE=2000000000\nALPAGENUMBER=0\n");
+    QVERIFY(big);
+    QCOMPARE(big->numberOfNormalPages(), 96);
+    QVERIFY(!big->pageNumbersVisible());
+}
+
+LUMO_TEST(TestOrderTextImport)
+#include "tst_ordertextimport.moc"

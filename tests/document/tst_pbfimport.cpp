@@ -1,0 +1,316 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "projectfixture.h"
+
+#include "core/etxmlconfig.h"
+#include "document/etitemfotobookloaderpbf.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofuntext.h"
+#include "document/etprojectfile.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplate.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The stored form of the older editor: the document XORed with the key.
+QByteArray pbfScrambled(const QByteArray &xml)
+{
+    QByteArray data = xml;
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(data[i] ^ ETXmlScrambleKey[i % 9]);
+    return data;
+}
+
+QString pbfBox(double cx, double cy, double w, double h)
+{
+    return QStringLiteral("client_h_center=\"%1\" client_v_center=\"%2\" client_h_size=\"%3\" client_v_size=\"%4\"")
+        .arg(cx)
+        .arg(cy)
+        .arg(w)
+        .arg(h);
+}
+
+QString pbfLabel(const QString &text, const QString &font = QString(), double cx = 50)
+{
+    return QStringLiteral("<label_def %1 angle=\"0\"><text value=\"%2\"/>%3</label_def>")
+        .arg(pbfBox(cx, 50, 40, 20), text, font);
+}
+
+QString pbfSpread(const QString &left, const QString &right)
+{
+    return QStringLiteral("<page_def client_h_size=\"594\" client_v_size=\"210\" tag=\"7\">"
+                          "<print_def client_h_center=\"148.5\" client_v_center=\"105\" client_h_size=\"297\" "
+                          "client_v_size=\"210\" tag=\"1\">%1</print_def>"
+                          "<print_def client_h_center=\"445.5\" client_v_center=\"105\" client_h_size=\"297\" "
+                          "client_v_size=\"210\" tag=\"2\">%2</print_def></page_def>")
+        .arg(left, right);
+}
+
+QList<ETPhotoFunText *> pbfTexts(const ETPhotoFunPage *page)
+{
+    QList<ETPhotoFunText *> texts;
+    for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::TextType))
+        texts.append(qobject_cast<ETPhotoFunText *>(area));
+    return texts;
+}
+
+ETPhotoFunImage *pbfFrame(const ETPhotoFunPage *page)
+{
+    return qobject_cast<ETPhotoFunImage *>(page->areas().nextImageArea(nullptr));
+}
+
+} // namespace
+
+class TestPbfImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void spreadsAndPageIndexes();
+    void bookSizes_data();
+    void bookSizes();
+    void refused_data();
+    void refused();
+    void fontsAndColours();
+    void texts();
+    void flagsAndSummary();
+    void pictureNames();
+    void coversAndBackgrounds();
+
+private:
+    QString write(const QString &body, const QString &rootAttributes = QStringLiteral("product_id=\"Photobooks.A4\""));
+    ETPhotoFunModelFotoBook *import(const QString &body);
+
+    std::unique_ptr<ProjectFixture> m_fixture;
+};
+
+void TestPbfImport::init()
+{
+    m_fixture = std::make_unique<ProjectFixture>();
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestPbfImport::cleanup()
+{
+    m_fixture.reset();
+    ETRequesterController::clearRecordedBoxes();
+}
+
+QString TestPbfImport::write(const QString &body, const QString &rootAttributes)
+{
+    const QString path = m_fixture->path(QStringLiteral("Buch.pbf"));
+    LumoTest::writeFile(path, pbfScrambled(QStringLiteral("<photobook_def %1>%2</photobook_def>")
+                                               .arg(rootAttributes, body)
+                                               .toUtf8()));
+    return path;
+}
+
+ETPhotoFunModelFotoBook *TestPbfImport::import(const QString &body)
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    if (!ETProjectFile::instance()->load(QFileInfo(write(body)), book))
+        return nullptr;
+    return book;
+}
+
+void TestPbfImport::spreadsAndPageIndexes()
+{
+    QString body = QStringLiteral("<document_elements/>");
+    for (int spread = 0; spread < 3; ++spread)
+        body += pbfSpread(pbfLabel(QStringLiteral("L%1").arg(spread)), pbfLabel(QStringLiteral("R%1").arg(spread)));
+    ETPhotoFunModelFotoBook *book = import(body);
+    QVERIFY(book);
+    QCOMPARE(book->productType().code(), 6);
+    const QList<int> indexes{0, 1, 3, 4, 5, 6};
+    const QStringList labels{"L0", "R0", "L1", "R1", "L2", "R2"};
+    for (int i = 0; i < indexes.size(); ++i) {
+        const QList<ETPhotoFunText *> texts = pbfTexts(book->pages().at(indexes.at(i)));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first()->text().contains(labels.at(i)), qPrintable(texts.first()->text()));
+    }
+    // A label's box is taken off the page's place in its spread and the spread's extra width.
+    const ETPhotoFunPage *right = book->pages().at(1);
+    const int offset = 2 * right->size().width() - 5940;
+    QCOMPARE(pbfTexts(right).first()->positionRect(),
+             QRect(500 - 200 - right->pageBundle().position(right).x() + offset, 400, 400, 200));
+}
+
+void TestPbfImport::bookSizes_data()
+{
+    QTest::addColumn<QString>("productId");
+    QTest::addColumn<int>("code");
+    QTest::newRow("A4") << "Photobooks.A4" << 6;
+    QTest::newRow("Booklet") << "Photobooks.Booklet" << 9;
+    QTest::newRow("unknown id") << "Photobooks.Riesig" << 9;
+    QTest::newRow("no id") << "" << 9;
+}
+
+void TestPbfImport::bookSizes()
+{
+    QFETCH(QString, productId);
+    QFETCH(int, code);
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    const QString path = write(QString(), productId.isEmpty() ? QString()
+                                                              : QStringLiteral("product_id=\"%1\"").arg(productId));
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(path), book));
+    QCOMPARE(book->productType().code(), code);
+}
+
+void TestPbfImport::refused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("book size without product")
+        << pbfScrambled("<photobook_def product_id=\"Photobooks.Sqr21\"/>");
+    QTest::newRow("wrong root") << pbfScrambled("<fotobook/>");
+    QTest::newRow("plain XML") << QByteArray("<photobook_def product_id=\"Photobooks.A4\"/>");
+    QTest::newRow("truncated") << pbfScrambled("<photobook_def><page_def>");
+    QTest::newRow("empty") << QByteArray();
+    QByteArray deep = "<photobook_def>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<page_def>";
+    QTest::newRow("deeper than the bound") << pbfScrambled(deep);
+}
+
+void TestPbfImport::refused()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_fixture->path(QStringLiteral("kaputt.pbf"));
+    LumoTest::writeFile(path, content);
+    ETPhotoFunModelFotoBook *book = m_fixture->book(8);
+    const QString before = ProjectFixture::snapshot(book);
+    QVERIFY(!ETProjectFile::instance()->load(QFileInfo(path), book));
+    QCOMPARE(ProjectFixture::snapshot(book), before);
+}
+
+void TestPbfImport::fontsAndColours()
+{
+    const QString font = QStringLiteral("<font alignment=\"3\" name=\"Liberation &quot;Sans&lt;\" size=\"12\" "
+                                        "color=\"#0000FF\"/>");
+    const QString bad = QStringLiteral("<font alignment=\"2\" name=\"x\" size=\"12pt;evil\" color=\"red;\"/>");
+    ETPhotoFunModelFotoBook *book =
+        import(pbfSpread(pbfLabel(QStringLiteral("a"), font), pbfLabel(QStringLiteral("b"), bad)));
+    QVERIFY(book);
+    const QString text = pbfTexts(book->pages().at(0)).first()->text();
+    QVERIFY2(text.contains(QStringLiteral("<div align=\"center\"><span style=\"font-family:Liberation &quot;Sans&lt;; "
+                                          "font-size:10pt; color:#FF0000\">a</span></div>")),
+             qPrintable(text));
+    // A size or colour that is no number is left out.
+    const QString other = pbfTexts(book->pages().at(1)).first()->text();
+    QVERIFY2(other.contains(QStringLiteral("<div align=\"right\"><span style=\"font-family:x; \">b</span></div>")),
+             qPrintable(other));
+}
+
+void TestPbfImport::texts()
+{
+    const QString label = QStringLiteral("<label_def %1><text value=\"erst\"><paragraph value=\"eins\"/>"
+                                         "<paragraph value=\"&lt;b&gt;zwei\\nSeite {lPageNo}{rPageNo}\"/></text>"
+                                         "<text value=\"A &amp; B\\nC {lPageNo}\"/></label_def>")
+                              .arg(pbfBox(50, 50, 40, 20));
+    ETPhotoFunModelFotoBook *book = import(pbfSpread(label, QString()));
+    QVERIFY(book);
+    const QString text = pbfTexts(book->pages().at(0)).first()->text();
+    QVERIFY2(text.contains(QStringLiteral("&lt;b&gt;zwei\nSeite A &amp; B<BR />C </span>")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("eins")));
+    QVERIFY(!text.contains(QStringLiteral("<b>")));
+}
+
+void TestPbfImport::flagsAndSummary()
+{
+    ProjectFixture::writePicture(m_fixture->path(QStringLiteral("Buch-Dateien")), QStringLiteral("bild.jpg"));
+    LumoTest::writeFile(m_fixture->path(QStringLiteral("Buch-Dateien/bild.xyz")), "x");
+    const QString wide = QStringLiteral("<picture_def %1 angle=\"10\"><photo_def %2><file filename=\"bild.jpg\"/>"
+                                        "</photo_def></picture_def>")
+                             .arg(pbfBox(148.5, 105, 307, 100), pbfBox(153.5, 50, 307, 100));
+    const QString unsupported = QStringLiteral("<picture_def %1><photo_def %1><file filename=\"bild.xyz\"/>"
+                                               "</photo_def></picture_def>")
+                                    .arg(pbfBox(100, 100, 50, 50));
+    ETPhotoFunModelFotoBook *book = import(pbfSpread(wide, unsupported));
+    QVERIFY(book);
+    ETPhotoFunImage *frame = pbfFrame(book->pages().at(0));
+    QVERIFY(frame && frame->image());
+    QCOMPARE(frame->rotation(), -10);
+    QVERIFY(!pbfFrame(book->pages().at(1))->image());
+    ETItemFotoBookLoaderPBF *loader = ETItemFotoBookLoaderPBF::instance();
+    QVERIFY(loader->unsupportedPictures());
+    QVERIFY(loader->picturesOutsidePage());
+    QVERIFY(!loader->textsMayBeCut());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
+    QCOMPARE(boxes.first().text, QStringLiteral("Nicht alle Elemente des Fotobuchs konnten korrekt geladen werden.\n"
+                                                "Bitte prüfen Sie \n\n- nicht unterstützte Bilddatei-Typen\n- Bilder, "
+                                                "die außerhalb einer Seite liegen, oder darüber hinausragen"));
+
+    // Nothing to report: no box, the flags cleared.
+    ETRequesterController::clearRecordedBoxes();
+    QVERIFY(import(pbfSpread(QString(), QString())));
+    QVERIFY(!loader->unsupportedPictures() && !loader->picturesOutsidePage());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestPbfImport::pictureNames()
+{
+    QTemporaryDir outside;
+    const QString original = ProjectFixture::writePicture(outside.path(), QStringLiteral("original.jpg"));
+    const QString inside = ProjectFixture::writePicture(m_fixture->path(QStringLiteral("Buch-Dateien")),
+                                                        QStringLiteral("bild.jpg"));
+    ProjectFixture::writePicture(outside.path(), QStringLiteral("bild.jpg"));
+    auto frame = [](const QString &file) {
+        return QStringLiteral("<picture_def %1><photo_def %1>%2</photo_def></picture_def>")
+            .arg(pbfBox(100, 100, 50, 50), file);
+    };
+    const QStringList files{
+        QStringLiteral("<file filename=\"..\\..\\bild.jpg\"/>"),
+        QStringLiteral("<file filename=\"%1\"/>").arg(outside.filePath(QStringLiteral("bild.jpg"))),
+        QStringLiteral("<file filename=\"weg.jpg\" original_filename=\"%1\"/>").arg(original),
+        QStringLiteral("<file filename=\"weg.jpg\" original_filename=\"original.jpg\"/>"),
+        QStringLiteral("<file filename=\"weg.jpg\" original_filename=\"/dev/zero\"/>"),
+    };
+    QString body;
+    for (const QString &file : files)
+        body += pbfSpread(frame(file), QString());
+    ETPhotoFunModelFotoBook *book = import(body);
+    QVERIFY(book);
+    const QList<int> pages{0, 3, 5, 7, 9};
+    QCOMPARE(pbfFrame(book->pages().at(pages.at(0)))->image()->fileInfo().absoluteFilePath(), inside);
+    QCOMPARE(pbfFrame(book->pages().at(pages.at(1)))->image()->fileInfo().absoluteFilePath(), inside);
+    QCOMPARE(pbfFrame(book->pages().at(pages.at(2)))->image()->fileInfo().absoluteFilePath(), original);
+    QVERIFY(!pbfFrame(book->pages().at(pages.at(3)))->image());
+    QVERIFY(!pbfFrame(book->pages().at(pages.at(4)))->image());
+}
+
+void TestPbfImport::coversAndBackgrounds()
+{
+    ETPhotoFunTemplate *black = m_fixture->documents().addTemplate(QStringLiteral("Schwarzer Einband"));
+    black->setName(QStringLiteral("Schwarzer Einband"));
+    DocumentFixture::registerTemplate(black);
+    ETPhotoFunTemplate *white = m_fixture->documents().addTemplate(QStringLiteral("Weiß"));
+    DocumentFixture::registerTemplate(white);
+    const QString body = QStringLiteral("<page_def client_h_size=\"594\" client_v_size=\"210\" tag=\"7\" extra=\"1\">"
+                                        "<photo_def><file filename=\"C:\\Einband\\White_03.jpg\"/></photo_def>"
+                                        "<print_def tag=\"1\"><photo_def %1><file filename=\"C:\\bg\\999.jpg\"/>"
+                                        "</photo_def></print_def><unbekannt/></page_def>")
+                             .arg(pbfBox(1, 1, 1, 1));
+    QTest::ignoreMessage(QtWarningMsg, "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected attribute of page_def (extra).");
+    QTest::ignoreMessage(QtWarningMsg, "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected subnode of page_def (unbekannt).");
+    ETPhotoFunModelFotoBook *book = import(body);
+    QVERIFY(book);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    // The cover colour goes to the covers; the first spread's left page takes the background.
+    bool coloured = false;
+    for (ETPhotoFunPage *cover : {pages->frontCover(), pages->backCover()})
+        coloured = coloured || (cover && cover->background()->templates().contains(black));
+    QVERIFY(coloured);
+    QVERIFY(book->pages().at(0)->background()->templates().contains(white));
+}
+
+LUMO_TEST(TestPbfImport)
+#include "tst_pbfimport.moc"
