@@ -366,7 +366,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         const QString suffix = QString::number(n);
         ETPhotoFunTemplate *rear = nullptr;
         if (album.has(QStringLiteral("ALREARID") + suffix))
-            rear = templates->findByMulticolorId(ETProjectNumbers::toInt(album.text(QStringLiteral("ALREARID") + suffix).mid(1), 0));
+            rear = templates->findByMulticolorId(
+                ETProjectNumbers::toInt(album.text(QStringLiteral("ALREARID") + suffix).mid(1), 0));
         if (!rear)
             rear = templates->findTemplate(QStringLiteral("Weiß"));
         const int hue = album.number(QStringLiteral("ALREARHUE") + suffix, -1);
@@ -383,7 +384,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         for (const QString &s : album.suffixesOnPage(QStringLiteral("ALPAGE"), n)) {
             const QString name = orderTextPictureName(album.text(s == QLatin1String("1") ? QStringLiteral("FILE")
                                                                                          : QStringLiteral("FILE") + s));
-            ETImage *picture = name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
+            ETImage *picture =
+                name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
             const double aspect = picture ? picture->aspectRatio() : 0.0;
             const int w = album.units(QStringLiteral("ALWIDTH") + s);
             // A picture of unknown proportions is placed square.

@@ -331,7 +331,8 @@ bool ETPhotoFunPageListModel::setPageTemplate(ETPhotoFunTemplate *photoFunTempla
         applied.insert(photoFunTemplate);
         const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
         if (resolved < Once || resolved > HereAndFollowing)
-            qDebug() << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy entdeckt!";
+            qDebug() << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy "
+                        "entdeckt!";
         if (resolved == AllNormalPages) {
             m_leftPageTemplate = photoFunTemplate;
             m_rightPageTemplate = photoFunTemplate;

@@ -114,7 +114,8 @@ public:
     ETPhotoFunPage *firstPage() const;
     ETPhotoFunPage *lastPage() const { return pageAt(int(m_pages.size()) - 1); }
     // 0 becomes the template's own strategy (1 when it has none); 9 follows the page's place.
-    int resolveInsertionStrategy(int strategy, const ETPhotoFunPage *page, const ETPhotoFunTemplate *photoFunTemplate) const;
+    int resolveInsertionStrategy(int strategy, const ETPhotoFunPage *page,
+                                 const ETPhotoFunTemplate *photoFunTemplate) const;
     // Applies the template to the pages of the strategy (and a multi-page layout's next parts
     // to the pages after); false when a page refused it.
     bool setPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page, int strategy, int flags);
