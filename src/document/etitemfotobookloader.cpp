@@ -252,10 +252,12 @@ QString orderTextPictureName(const QString &name)
 
 ETPhotoFunTemplate *orderTextColourVariant(ETPhotoFunTemplate *base, int hue, int fading)
 {
-    // Variants live as long as the program, like every template; one per base and colouring.
-    static std::list<ETPhotoFunTemplateConfig> configs;
-    static std::map<std::tuple<const ETPhotoFunTemplate *, int, int>, std::unique_ptr<ETPhotoFunTemplate>> variants;
-    auto &variant = variants[{base, hue, fading}];
+    // Variants live as long as the program, like every template (never destroyed at exit);
+    // one per base and colouring.
+    static auto *const configs = new std::list<ETPhotoFunTemplateConfig>;
+    static auto *const variants =
+        new std::map<std::tuple<const ETPhotoFunTemplate *, int, int>, std::unique_ptr<ETPhotoFunTemplate>>;
+    auto &variant = (*variants)[{base, hue, fading}];
     if (!variant) {
         const ETPhotoFunTemplateConfig wanted(hue, fading);
         const ETPhotoFunTemplateConfig *config = nullptr;
@@ -264,8 +266,8 @@ ETPhotoFunTemplate *orderTextColourVariant(ETPhotoFunTemplate *base, int hue, in
                 config = &entry;
         }
         if (!config) {
-            configs.push_back(wanted);
-            config = &configs.back();
+            configs->push_back(wanted);
+            config = &configs->back();
         }
         variant = std::make_unique<ETPhotoFunTemplate>(base, config);
     }
