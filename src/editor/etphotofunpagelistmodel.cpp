@@ -236,8 +236,168 @@ bool ETPhotoFunPageListModel::addMissingPages()
         return false;
     if (pageCount(false, true) >= type.maxPages())
         return false;
-    for (int i = 0; i < step; ++i)
+    for (int i = 0; i < step; ++i) {
         m_document->insertPage(lastNonEmptyIndex(), ETPhotoFunPageProperties::NormalPage, m_document->theme());
+        // A new page takes the layout last given to all pages of its side.
+        ETPhotoFunPage *added = pageAt(lastNonEmptyIndex());
+        if (!added || !added->isNormalPage())
+            continue;
+        const int position = pagePosition(added);
+        if (position == LeftPage && m_leftPageTemplate)
+            setPageTemplate(m_leftPageTemplate, added, Once, 0);
+        else if (position == RightPage && m_rightPageTemplate)
+            setPageTemplate(m_rightPageTemplate, added, Once, 0);
+    }
+    return true;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::firstPage() const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [](const ETPhotoFunPage *page) { return page->isNormalPage(); });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+int ETPhotoFunPageListModel::resolveInsertionStrategy(int strategy, const ETPhotoFunPage *page,
+                                                      const ETPhotoFunTemplate *photoFunTemplate) const
+{
+    if (strategy == TemplateStrategy) {
+        const int own = photoFunTemplate ? photoFunTemplate->repeat() : 0;
+        return own == 0 ? Once : own;
+    }
+    if (strategy == SameAlignedNormalPages && page) {
+        switch (pagePosition(page)) {
+        case LeftPage:
+            return AllNormalLeftPages;
+        case RightPage:
+            return AllNormalRightPages;
+        case TopPage:
+            return AllNormalTopPages;
+        case BottomPage:
+            return AllNormalBottomPages;
+        default:
+            break;
+        }
+    }
+    return strategy;
+}
+
+std::pair<ETPhotoFunPage *, ETPhotoFunPage *> ETPhotoFunPageListModel::pageRange(int strategy,
+                                                                                ETPhotoFunPage *page) const
+{
+    switch (strategy) {
+    case Once:
+        return {page, page};
+    case Everywhere:
+        return {pageAt(0), lastPage()};
+    case AllNormalPages:
+    case AllNormalLeftPages:
+    case AllNormalRightPages:
+    case AllNormalTopPages:
+    case AllNormalBottomPages:
+        return {firstPage(), pageAt(lastNonEmptyIndex())};
+    case HereAndFollowing:
+        return {page, lastPage()};
+    default:
+        qDebug() << "ETPhotoFunPageListModel::canAcceptPageTemplate hat nicht implementierete InsertionStrategy "
+                    "entdeckt, benutze 'nur auf dieser Seite'!";
+        return {page, page};
+    }
+}
+
+bool ETPhotoFunPageListModel::passesPositionFilter(int strategy, const ETPhotoFunPage *page) const
+{
+    switch (strategy) {
+    case AllNormalLeftPages:
+        return pagePosition(page) == LeftPage;
+    case AllNormalRightPages:
+        return pagePosition(page) == RightPage;
+    case AllNormalTopPages:
+        return pagePosition(page) == TopPage;
+    case AllNormalBottomPages:
+        return pagePosition(page) == BottomPage;
+    default:
+        return true;
+    }
+}
+
+bool ETPhotoFunPageListModel::setPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page,
+                                              int strategy, int flags)
+{
+    // A multi-page layout whose links lead back to one of its parts would never end.
+    QSet<const ETPhotoFunTemplate *> applied;
+    bool result = true;
+    while (photoFunTemplate && page && !applied.contains(photoFunTemplate)) {
+        applied.insert(photoFunTemplate);
+        const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
+        if (resolved < Once || resolved > HereAndFollowing)
+            qDebug() << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy "
+                        "entdeckt!";
+        if (resolved == AllNormalPages) {
+            m_leftPageTemplate = photoFunTemplate;
+            m_rightPageTemplate = photoFunTemplate;
+        } else if (resolved == AllNormalLeftPages || resolved == AllNormalTopPages) {
+            m_leftPageTemplate = photoFunTemplate;
+        } else if (resolved == AllNormalRightPages || resolved == AllNormalBottomPages) {
+            m_rightPageTemplate = photoFunTemplate;
+        }
+        const auto [first, last] = pageRange(resolved, page);
+        const int firstRow = std::max(0, indexOf(first));
+        const int lastRow = indexOf(last);
+        ETPhotoFunTemplateList list;
+        list.append(photoFunTemplate);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            ETPhotoFunPage *target = pageAt(row);
+            const ETPhotoFunPageBundle bundle = target->pageBundle();
+            ETMementoPtr before = (flags & RecordPerPage) ? bundle.createMemento() : ETMementoPtr();
+            if (passesPositionFilter(resolved, target) && !target->setTemplates(list, flags))
+                result = false;
+            if (flags & RecordPerPage)
+                undoManager()->push(new ETCommandModifyPageBundle(tr("setPageTemplate"), before,
+                                                                  bundle.createMemento()));
+        }
+        ETPhotoFunTemplate *next = photoFunTemplate->nextTemplate();
+        if (!next)
+            break;
+        if (!photoFunTemplate->stayOnPage()) {
+            if (page == lastPage())
+                break;
+            if (!result)
+                return false;
+            page = pageAt(indexOf(page) + 1);
+        } else if (!result) {
+            return false;
+        }
+        photoFunTemplate = next;
+    }
+    return result;
+}
+
+bool ETPhotoFunPageListModel::canSetPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page,
+                                                 int strategy, int flags) const
+{
+    QSet<const ETPhotoFunTemplate *> asked;
+    while (photoFunTemplate && page && !asked.contains(photoFunTemplate)) {
+        asked.insert(photoFunTemplate);
+        const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
+        const auto [first, last] = pageRange(resolved, page);
+        ETPhotoFunTemplateList list;
+        list.append(photoFunTemplate);
+        for (int row = std::max(0, indexOf(first)); row <= indexOf(last); ++row) {
+            const ETPhotoFunPage *target = pageAt(row);
+            if (passesPositionFilter(resolved, target) && !target->canApplyTemplates(list, flags))
+                return false;
+        }
+        ETPhotoFunTemplate *next = photoFunTemplate->nextTemplate();
+        if (!next)
+            return true;
+        if (!photoFunTemplate->stayOnPage()) {
+            page = pageAt(indexOf(page) + 1);
+            if (!page)
+                return false;
+        }
+        photoFunTemplate = next;
+    }
     return true;
 }
 

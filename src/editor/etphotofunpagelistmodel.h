@@ -7,6 +7,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <utility>
+
 class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
 class ETPhotoFunAreaList;
@@ -89,6 +91,39 @@ public:
     // normal pages.
     int setNormalPageCount(int count, bool force);
 
+    // Insertion strategies (ETTemplateInsertionStrategy): which pages receive a template.
+    enum InsertionStrategy {
+        TemplateStrategy = 0,
+        Once = 1,
+        Everywhere = 2,
+        AllNormalPages = 3,
+        AllNormalLeftPages = 4,
+        AllNormalRightPages = 5,
+        AllNormalTopPages = 6,
+        AllNormalBottomPages = 7,
+        HereAndFollowing = 8,
+        SameAlignedNormalPages = 9,
+    };
+    // Template flags the list itself reads.
+    enum TemplateFlag {
+        RecordPerPage = 8,
+        OverLock = 16,
+    };
+
+    // The first normal page; null when there is none.
+    ETPhotoFunPage *firstPage() const;
+    ETPhotoFunPage *lastPage() const { return pageAt(int(m_pages.size()) - 1); }
+    // 0 becomes the template's own strategy (1 when it has none); 9 follows the page's place.
+    int resolveInsertionStrategy(int strategy, const ETPhotoFunPage *page,
+                                 const ETPhotoFunTemplate *photoFunTemplate) const;
+    // Applies the template to the pages of the strategy (and a multi-page layout's next parts
+    // to the pages after); false when a page refused it.
+    bool setPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page, int strategy, int flags);
+    // The same walk as a dry run: whether every page would take it.
+    bool canSetPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page, int strategy, int flags) const;
+    ETPhotoFunTemplate *leftPageTemplate() const { return m_leftPageTemplate; }
+    ETPhotoFunTemplate *rightPageTemplate() const { return m_rightPageTemplate; }
+
     // Preview templates of a whole product go to the document, a card's to its first page,
     // all others to the page (not over its template lock unless forced).
     void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page);
@@ -126,6 +161,12 @@ signals:
 
 private:
     void emitRowsChanged(int first, int last);
+    // The first and last page a strategy reaches from the page.
+    std::pair<ETPhotoFunPage *, ETPhotoFunPage *> pageRange(int strategy, ETPhotoFunPage *page) const;
+    bool passesPositionFilter(int strategy, const ETPhotoFunPage *page) const;
+
+    ETPhotoFunTemplate *m_leftPageTemplate = nullptr;
+    ETPhotoFunTemplate *m_rightPageTemplate = nullptr;
 
     QList<ETPhotoFunPage *> m_pages;
     ETPhotoFunModel *m_document;
