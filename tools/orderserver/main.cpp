@@ -54,7 +54,12 @@ int main(int argc, char **argv)
     const QCommandLineOption linksOption(QStringLiteral("update-links"),
                                          QStringLiteral("Number of update files a version answer offers."),
                                          QStringLiteral("count"), QStringLiteral("2"));
-    parser.addOptions({updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+    const QCommandLineOption injectOption(
+        QStringLiteral("inject"),
+        QStringLiteral("A fault to inject, \"target:kind[=value][*times]\" (target: a request name, upload or *; "
+                       "kinds: code, status, delay, cut, never53, filename, uplurl, customerid). Repeatable."),
+        QStringLiteral("fault"));
+    parser.addOptions({injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
                        codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
@@ -85,6 +90,14 @@ int main(int argc, char **argv)
     switches.updateLinks = parser.value(linksOption).toInt();
 
     OrderServer server(options);
+    for (const QString &text : parser.values(injectOption)) {
+        ZaroInjection injection;
+        if (!ZaroInjection::parse(text, &injection)) {
+            QTextStream(stderr) << "orderserver: not an injection: " << text << "\n";
+            return 2;
+        }
+        server.answers().addInjection(injection);
+    }
     if (!server.start())
         return 1;
     QTextStream(stdout) << "listening on 127.0.0.1:" << server.port() << Qt::endl;

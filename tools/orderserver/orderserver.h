@@ -27,6 +27,8 @@ private:
 //   POST .../upload       a multipart form of "uplid" and the file "upload"
 //   GET  /uploads/<uplid> a received file, as it arrived
 //   GET  /downloads/<path> a file of the download folder (content the lists announce)
+//   POST /control         lines "reset", "inject <fault>", "expect <uplid> <size>" (tests)
+//   GET  /control/received the files received for declarations, one line each
 class OrderServer : public QObject
 {
     Q_OBJECT
