@@ -68,6 +68,8 @@ void TestOrderXmlBuilder::initTestCase()
 {
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     ETApplicationConfig::resetForTests();
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds())
+        ETKeyAccountManager::instance()->clearSessionId(id);
 }
 
 void TestOrderXmlBuilder::cleanupTestCase()

@@ -260,8 +260,7 @@ void OrderServerConnection::handleControl()
         ZaroInjection injection;
         if (words.first() == QLatin1String("reset")) {
             answers.clearInjections();
-        } else if (words.first() == QLatin1String("inject") && words.size() == 2
-                   && ZaroInjection::parse(words.at(1), &injection)) {
+        } else if (words.first() == QLatin1String("inject") && ZaroInjection::parse(line.mid(7), &injection)) {
             answers.addInjection(injection);
         } else if (words.first() == QLatin1String("expect") && words.size() == 3) {
             answers.expectUpload(words.at(1), words.at(2).toLongLong());

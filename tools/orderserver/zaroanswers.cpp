@@ -175,6 +175,7 @@ bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
 {
     static const QRegularExpression pattern(QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?\\z"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    // The value may hold blanks; only the ends are trimmed.
     if (!match.hasMatch())
         return false;
     injection->target = match.captured(1);
