@@ -120,6 +120,14 @@ QString ETOrderXMLBuilder::versionRequest() const
     return text(document);
 }
 
+QString ETOrderXMLBuilder::requestWithSessionId(const QString &root, const QString &attributeName,
+                                                const QString &attributeValue, const QString &sessionId)
+{
+    QDomDocument document = newDocument(root, attributeName, attributeValue);
+    appendTextElement(document, document.documentElement(), QStringLiteral("ocsid"), sessionId);
+    return text(document);
+}
+
 QString ETOrderXMLBuilder::plainRequestWithSession(int keyAccount, const QString &root, const QString &attributeName,
                                                    const QString &attributeValue)
 {

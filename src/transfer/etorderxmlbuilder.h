@@ -54,6 +54,9 @@ public:
     // both carry the key account's session id.
     QString orderFinishRequest(int keyAccount) const;
     QString uploadControlRequest(int keyAccount, const QString &action) const;
+    // The same with a session id taken before (the upload thread reads no key account).
+    static QString requestWithSessionId(const QString &root, const QString &attributeName,
+                                        const QString &attributeValue, const QString &sessionId);
 
     // The element name of a customer field in the protocol; the key itself when the map
     // has none.

@@ -259,7 +259,7 @@ void OrderServerConnection::handleControl()
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ZaroInjection injection;
         if (words.first() == QLatin1String("reset")) {
-            answers.clearInjections();
+            answers.reset();
         } else if (words.first() == QLatin1String("inject") && ZaroInjection::parse(line.mid(7), &injection)) {
             answers.addInjection(injection);
         } else if (words.first() == QLatin1String("expect") && words.size() == 3) {

@@ -655,8 +655,11 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
     } else {
         code = zaroBadFormat;
     }
-    if (code == 0 && declared)
+    if (code == 0 && declared) {
         declared->received = true;
+        if (m_received.size() < 64 * 1024 * 1024)
+            m_received += uplid.toUtf8() + '\t' + QByteArray::number(size) + '\t' + declared->path.toUtf8() + '\n';
+    }
     *answer = zaroDocument(QStringLiteral("upload_answer"), code,
                            QStringLiteral("<uplid>%1</uplid><filename>%2</filename><size>%3</size>")
                                .arg(escaped(uplid), escaped(fileName))
@@ -667,14 +670,7 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
 
 QByteArray ZaroAnswers::receivedListing() const
 {
-    QByteArray listing;
-    for (auto session = m_sessions.cbegin(); session != m_sessions.cend(); ++session) {
-        for (const DeclaredFile &file : session->files) {
-            if (file.received)
-                listing += file.uplid.toUtf8() + '\t' + QByteArray::number(file.size) + '\t' + file.path.toUtf8() + '\n';
-        }
-    }
-    return listing;
+    return m_received;
 }
 
 QString ZaroAnswers::listContent(const QString &root, const QByteArray &body, int keyAccount, int *code) const

@@ -71,12 +71,18 @@ public:
 
     // Faults to inject; takeInjection() counts one use down.
     void addInjection(const ZaroInjection &injection) { m_injections.append(injection); }
-    void clearInjections() { m_injections.clear(); }
+    // Forgets the injections and the record of received files.
+    void reset()
+    {
+        m_injections.clear();
+        m_received.clear();
+    }
     // The value of the first live injection of that kind for the target; null when none.
     QString takeInjection(const QString &target, const QString &kind);
     bool hasInjection(const QString &target, const QString &kind) const;
 
-    // The files received for declarations: one line "uplid<TAB>size<TAB>declared path".
+    // The files received for declarations since the last reset: one line
+    // "uplid<TAB>size<TAB>declared path".
     QByteArray receivedListing() const;
 
 private:
@@ -130,6 +136,7 @@ private:
     QHash<QString, QString> m_uploadSessions;
     QHash<QString, qint64> m_expectedUploads;
     QList<ZaroInjection> m_injections;
+    QByteArray m_received;
     int m_nextUpload = 1;
     int m_nextOrder = 1001;
 };
