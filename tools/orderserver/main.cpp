@@ -59,7 +59,9 @@ int main(int argc, char **argv)
         QStringLiteral("A fault to inject, \"target:kind[=value][*times]\" (target: a request name, upload or *; "
                        "kinds: code, status, delay, cut, never53, filename, uplurl, customerid). Repeatable."),
         QStringLiteral("fault"));
-    parser.addOptions({injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+    const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),
+                                           QStringLiteral("Check received files but keep none (benchmarks)."));
+    parser.addOptions({discardOption, injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
                        codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
@@ -76,6 +78,7 @@ int main(int argc, char **argv)
     options.keyFile = certificates.filePath(certificateName + QStringLiteral(".key"));
     options.refusedHandshakes = parser.value(refuseOption).toInt();
     options.listFolder = parser.value(listsOption);
+    options.discardUploads = parser.isSet(discardOption);
     options.downloadFolder = parser.value(downloadsOption);
     OrderServerSwitches &switches = options.switches;
     switches.status = parser.value(statusOption).toInt();

@@ -46,7 +46,11 @@ public:
     QString downloadFile(const QString &relativePath) const;
     // The address of this server with the path before "/controller".
     QString serverBase(const QString &pathPrefix) const;
-    void storeUpload(const QString &uplid, const QByteArray &bytes) { m_uploads.insert(uplid, bytes); }
+    void storeUpload(const QString &uplid, const QByteArray &bytes)
+    {
+        if (!m_options.discardUploads)
+            m_uploads.insert(uplid, bytes);
+    }
     // Null when nothing arrived under that id.
     QByteArray upload(const QString &uplid) const { return m_uploads.value(uplid); }
     bool hasUpload(const QString &uplid) const { return m_uploads.contains(uplid); }
