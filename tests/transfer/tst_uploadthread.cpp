@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "orderlogreader.h"
 #include "orderserverprocess.h"
 
 #include "catalog/etcoupon.h"
@@ -260,15 +261,33 @@ void TestUploadThread::controlListRead()
     QCOMPARE(list.totalBytes(), qint64(300));
     QCOMPARE(list.submittedBytes(), qint64(100));
     QVERIFY(!list.find(QStringLiteral("2")));
+
+    // An answer naming more files than any order has is refused.
+    QDomDocument huge;
+    QDomElement content = huge.createElement(QStringLiteral("content"));
+    huge.appendChild(content);
+    for (int i = 0; i <= ETUploadControlList::maxEntries; ++i)
+        content.appendChild(huge.createElement(QStringLiteral("file")));
+    ETUploadControlList bounded;
+    QVERIFY(!bounded.read(content));
 }
 
 void TestUploadThread::wholeOrder()
 {
     const LogCapture log;
     LogCapture::clear();
+    QDir(ETNetworking::orderLogDirectory()).removeRecursively();
     const ETUploadOrder order = signedOnOrder(m_server->controller());
     QVERIFY(transmit(order));
     verifyReceived();
+    // The declaration is in the order log, its secrets masked.
+    const QStringList logs = QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    const OrderLogRecord record = readOrderLog(ETNetworking::orderLogDirectory() + QLatin1Char('/') + logs.first());
+    QVERIFY2(record.valid, qPrintable(record.failure));
+    QVERIFY(record.text.contains("orderdeclaration_request"));
+    QVERIFY(!record.text.contains(uploadCanaryCard));
+    QVERIFY(!record.text.contains(order.sessionId.toLatin1()));
     QVERIFY(m_finishedOrder > 0);
     QCOMPARE(m_endedSessions, 1);
     QCOMPARE(m_declarationsSent, 1);
@@ -288,9 +307,9 @@ void TestUploadThread::wholeOrder()
         m_server->controller());
     QCOMPARE(after.errorCode(), 4);
     // Secrets stay out of every log.
-    const QString logs = LogCapture::text() + ETNetworking::readNetworkLog();
-    QVERIFY(!logs.contains(QLatin1String(uploadCanaryCard)));
-    QVERIFY(!logs.contains(order.sessionId));
+    const QString messages = LogCapture::text() + ETNetworking::readNetworkLog();
+    QVERIFY(!messages.contains(QLatin1String(uploadCanaryCard)));
+    QVERIFY(!messages.contains(order.sessionId));
 }
 
 void TestUploadThread::faultsThatHeal_data()

@@ -421,7 +421,8 @@ QString ZaroAnswers::userInfoContent(const Session *session, int *code) const
             continue;
         const bool secret = name == QLatin1String("password") || name == QLatin1String("sec_answer")
             || name.startsWith(QLatin1String("cc_")) || name.startsWith(QLatin1String("debit_"));
-        content += QStringLiteral("<%1>%2</%1>").arg(name, secret ? QString() : escaped(user->fields.value(name)));
+        if (!secret)
+            content += QStringLiteral("<%1>%2</%1>").arg(name, escaped(user->fields.value(name)));
     }
     return content;
 }
