@@ -18,7 +18,8 @@ class QWidget;
 // What the upload of one order needs, taken on the GUI thread before the upload thread
 // starts, so that the thread reads no shared object: the key account and its session id,
 // the finished order declaration, the pool folder the declared files lie in and the
-// controller address.
+// controller address. The send screen fills it from the selected order: the declaration by
+// ETOrderXMLBuilder's order declaration of the basket, the pool folder from the image pool.
 struct ETUploadOrder
 {
     int keyAccount = 0;

@@ -13,7 +13,11 @@ class ETCoupon;
 // finish, upload control, end of session for a key account) carry the session id itself,
 // set as element text, so that the serializer escapes it.
 //
-// The two order declarations are written from the basket and come with it.
+// The two order declarations ("orderdeclaration_request", "cdorderdeclaration_request") are
+// written from the basket and its preparation run and come with them; they use
+// appendCoupon(), appendShippingAddress() and the payment blocks below. The upload takes the
+// finished declaration in ETUploadOrder::declaration, the CD order road hands it to
+// ETNetworkingFactory::createCDOrderDeclarationAction().
 class ETOrderXMLBuilder
 {
 public:

@@ -88,6 +88,7 @@ private slots:
     void repetitionSkipsTheDeclaration();
     void cancelDuringAPost();
     void foreignCertificate();
+    void serverChecksPosts();
 
 private:
     // Session and login of the demo customer; the order of the pool files.
@@ -409,6 +410,47 @@ void TestUploadThread::foreignCertificate()
     QCOMPARE(ETNetworking::instance()->errorCode(), 3060);
     QCOMPARE(m_declarationsSent, 0);
     QCOMPARE(m_events.images.size(), 0);
+}
+
+void TestUploadThread::serverChecksPosts()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    ETNetworking *client = ETNetworking::instance();
+    QCOMPARE(client->sendRequest(QStringLiteral("orderdeclaration_request"), order.declaration, order.controllerUrl).errorCode(), 0);
+    ETUploadControlList list;
+    QVERIFY(!client->startUploadControl(order, true, list));
+    QCOMPARE(list.entries().size(), m_files.size());
+    QCOMPARE(list.totalBytes(), [this] {
+        qint64 total = 0;
+        for (const QString &file : m_files)
+            total += QFileInfo(file).size();
+        return total;
+    }());
+    // Only local files of the declaration, never the service's contents.
+    for (const ETUploadControlEntry &entry : list.entries())
+        QVERIFY(m_files.contains(entry.file.filePath()));
+
+    QTemporaryDir other;
+    const QString wrongSize = other.filePath(QStringLiteral("wrong.jpg"));
+    QVERIFY(LumoTest::writeFile(wrongSize, QByteArray(7, 'x')));
+    const auto post = [](const QString &url, const QString &uplid, const QString &path) {
+        ETNetworkingCurl connection(url);
+        if (connection.postFile(uplid, path, QStringLiteral("image/jpeg")) != 0)
+            return -1;
+        return ETNetworking::childText(connection.answerDocument().documentElement().firstChildElement(QStringLiteral("head")),
+                                       QStringLiteral("errorcode"))
+            .toInt();
+    };
+    const ETUploadControlEntry &first = list.entries().first();
+    QCOMPARE(post(first.url.toString(), first.uplid, wrongSize), 1002);
+    QCOMPARE(post(first.url.toString(), QStringLiteral("never-listed"), first.file.filePath()), 1002);
+    QVERIFY(m_server->received().isEmpty());
+    QCOMPARE(post(first.url.toString(), first.uplid, first.file.filePath()), 0);
+    QCOMPARE(m_server->received().size(), 1);
+    // The order cannot be finished before every file has arrived.
+    int orderId = 0;
+    QVERIFY(!client->finishOrder(order, &orderId));
+    QCOMPARE(client->errorCode(), 93);
 }
 
 LUMO_TEST(TestUploadThread)
