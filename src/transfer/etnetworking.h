@@ -122,6 +122,9 @@ public:
     // Ends the session with that id at that controller (empty: ServerURL); true at once
     // without an id.
     bool endSession(const QString &sessionId, const QString &mode, const QString &serverUrl);
+    // The CD order declaration (written from the basket): the answer's order text, decoded
+    // from Base64 as Latin-1, and its order number.
+    bool sendCDOrderDeclaration(const QString &declaration, QString *orderText, QString *orderNumber);
     // Ends the key account's session and clears it (GUI thread).
     bool endSession(int keyAccount, const QString &mode);
 

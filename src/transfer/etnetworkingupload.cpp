@@ -320,3 +320,16 @@ bool ETNetworking::endSession(int keyAccount, const QString &mode)
     manager->clearSessionId(keyAccount);
     return true;
 }
+
+bool ETNetworking::sendCDOrderDeclaration(const QString &declaration, QString *orderText, QString *orderNumber)
+{
+    const ETNetworkingAnswer answer = sendRequest(QStringLiteral("cdorderdeclaration_request"), declaration);
+    if (!answer.hasError()) {
+        *orderText = QString::fromLatin1(
+            QByteArray::fromBase64(childText(answer.content(), QStringLiteral("ordertxt")).toLatin1()));
+        *orderNumber = childText(answer.content(), QStringLiteral("ord_id")).trimmed();
+    }
+    m_error = ETNetworkingError();
+    m_error.raise(answer.errorCode());
+    return !answer.hasError();
+}

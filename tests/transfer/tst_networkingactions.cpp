@@ -79,6 +79,7 @@ private slots:
     void cdOrderLineValues();
     void cdOrderDeclaration_data();
     void cdOrderDeclaration();
+    void cdOrderDeclarationOfTheClient();
 
 private:
     // Server choice (the -S server), session and login of the demo customer.
@@ -411,6 +412,23 @@ void TestNetworkingActions::cdOrderDeclaration()
     QVERIFY(action->orderName().endsWith(QLatin1Char('_') + orderId));
     QVERIFY(ETNetworkingActionSendCDOrderDeclaration::isSafeName(action->orderName()));
     QCOMPARE(ETKeyAccountManager::instance()->orderIdText(ETKeyAccountManager::instance()->defaultKeyAccount()), orderId);
+}
+
+void TestNetworkingActions::cdOrderDeclarationOfTheClient()
+{
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, ETCoupon())));
+    ETNetworking *client = ETNetworking::instance();
+    const QString document = ETNetworkingAction::fillSession(
+        QStringLiteral("<cdorderdeclaration_request ordertxt=\"yes\">\n <ocsid></ocsid>\n</cdorderdeclaration_request>\n"),
+        ETKeyAccountManager::instance()->sessionId(ETKeyAccountManager::instance()->defaultKeyAccount()));
+    QString text;
+    QString number;
+    QVERIFY(client->sendCDOrderDeclaration(document, &text, &number));
+    QVERIFY(text.contains(QLatin1String("ORDERID=") + number));
+    QVERIFY(!number.isEmpty());
+    QVERIFY(m_server->control(QStringLiteral("inject cdorderdeclaration_request:code=1000*1")));
+    QVERIFY(!client->sendCDOrderDeclaration(document, &text, &number));
+    QCOMPARE(client->errorCode(), 1000);
 }
 
 LUMO_TEST(TestNetworkingActions)
