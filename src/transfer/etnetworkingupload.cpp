@@ -248,6 +248,7 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
     int rounds = 0;
     int idleRounds = 0;
     bool postedTotals = false;
+    QSet<QString> arrived;
     while (!done && !m_cancelled && !hasError()) {
         // The server may name only files of this order, in the pool, to be posted over https.
         for (const ETUploadControlEntry &entry : std::as_const(list.entries())) {
@@ -268,10 +269,18 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
             m_error.raise(roundLimitCode);
             return true;
         }
-        const int uploaded = uploadImageList(order, list);
+        QSet<QString> before;
+        for (const ETUploadControlEntry &entry : std::as_const(list.entries()))
+            before.insert(entry.uplid);
+        uploadImageList(order, list);
         if (hasError() || m_cancelled)
             break;
-        idleRounds = uploaded > 0 ? 0 : idleRounds + 1;
+        // A round brings something new when a file arrived that had not arrived before.
+        for (const ETUploadControlEntry &entry : std::as_const(list.entries()))
+            before.remove(entry.uplid);
+        const qsizetype known = arrived.size();
+        arrived.unite(before);
+        idleRounds = arrived.size() > known ? 0 : idleRounds + 1;
         if (idleRounds >= 3) {
             qWarning().noquote() << "Three upload rounds brought no new file";
             m_error.raise(roundLimitCode);

@@ -344,6 +344,7 @@ void TestUploadThread::faultsThatEndTheTransfer_data()
     QTest::addColumn<int>("code");
 
     QTest::newRow("never 53") << "uploadctrl_request:never53" << 2007;
+    QTest::newRow("a server that forgets what arrived") << "upload:forget" << 2007;
     QTest::newRow("a file outside the order") << "uploadctrl_request:filename=/etc/passwd" << 1014;
     QTest::newRow("upload address over http to another host")
         << "uploadctrl_request:uplurl=http://127.0.0.2:9/upload" << 1014;

@@ -656,6 +656,11 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
     } else {
         code = zaroBadFormat;
     }
+    // A server that forgets what arrived makes the client send it again and again.
+    if (code == 0 && declared && !takeInjection(QStringLiteral("upload"), QStringLiteral("forget")).isNull()) {
+        *answer = zaroDocument(QStringLiteral("upload_answer"), 0, QString()).toUtf8();
+        return false;
+    }
     if (code == 0 && declared) {
         declared->received = true;
         if (m_received.size() < 64 * 1024 * 1024)

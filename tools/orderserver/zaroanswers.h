@@ -17,6 +17,7 @@ struct OrderServerSwitches;
 //   delay=MS     wait before answering
 //   cut          close an upload's connection once half of its body has arrived
 //   never53      the upload control never says that every file has arrived
+//   forget       an upload is answered as received but not kept
 //   filename=P   the upload control lists one more file, of that name
 //   uplurl=U     the upload control names that upload address
 //   customerid=T the CUSTOMERID of the CD order text
