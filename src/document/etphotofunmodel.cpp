@@ -202,6 +202,11 @@ void ETPhotoFunModel::rebuildPageBundles(bool horizontal)
     ETPhotoFunPageBundle covers(horizontal);
     while (index < all.size() && all.at(index)->isCover())
         covers.append(all.at(index++));
+    // A spread starts at a left (upper) page: a page behind the covers that stands right
+    // (below) completes the cover spread, like the back of a calendar's title sheet.
+    const int secondPlace = horizontal ? ETPhotoFunPageListModel::RightPage : ETPhotoFunPageListModel::BottomPage;
+    if (index > 0 && index < all.size() && m_pageListModel->positionForIndex(int(index)) == secondPlace)
+        covers.append(all.at(index++));
     addPageBundle(covers);
     covers.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     while (index < all.size()) {

@@ -10,11 +10,14 @@
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofunareageometry.h"
+#include "editor/etphotofunpagerenderer.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "ui/etrequestercontroller.h"
 #include "templates/etphotofuntemplate.h"
 
 #include <QDebug>
+#include <QLocale>
+#include <QPixmap>
 #include <QSet>
 
 #include <algorithm>
@@ -75,15 +78,178 @@ int ETPhotoFunPageListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ETPhotoFunPageListModel::data(const QModelIndex &index, int role) const
 {
-    const ETPhotoFunPage *page = pageAt(index.row());
-    if (!index.isValid() || !page || role != Qt::DisplayRole)
+    ETPhotoFunPage *page = pageAt(index.row());
+    if (!index.isValid() || !page)
         return QVariant();
-    return tr("Seite %1").arg(page->pageNumber());
+    if (role == Qt::DisplayRole)
+        return tr("Seite %1").arg(page->pageNumber());
+    if (role == Qt::DecorationRole) {
+        QPixmap pixmap(60, 60);
+        ETPhotoFunPageRenderer::paintToPixmap(m_renderOptions, &pixmap, page, ETPhotoFunRenderHints(), 0);
+        return pixmap;
+    }
+    return QVariant();
 }
 
 ETPhotoFunPage *ETPhotoFunPageListModel::pageAt(int row) const
 {
     return row >= 0 && row < m_pages.size() ? m_pages.at(row) : nullptr;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::lastPage() const
+{
+    return m_pages.isEmpty() ? nullptr : m_pages.last();
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::firstPage() const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [](const ETPhotoFunPage *page) { return page->isNormalPage(); });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::spine() const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [](const ETPhotoFunPage *page) { return page->isSpine(); });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+bool ETPhotoFunPageListModel::hasCover() const
+{
+    return std::any_of(m_pages.cbegin(), m_pages.cend(), [](const ETPhotoFunPage *page) { return page->isCover(); });
+}
+
+bool ETPhotoFunPageListModel::isCoverAt(int row) const
+{
+    const ETPhotoFunPage *page = pageAt(row);
+    return page && page->isCover();
+}
+
+bool ETPhotoFunPageListModel::isFrontCoverAt(int row) const
+{
+    const ETPhotoFunPage *page = pageAt(row);
+    return page && page->isFrontCover();
+}
+
+bool ETPhotoFunPageListModel::isBackCoverAt(int row) const
+{
+    const ETPhotoFunPage *page = pageAt(row);
+    return page && page->isBackCover();
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunPageListModel::normalPages() const
+{
+    QList<ETPhotoFunPage *> pages;
+    std::copy_if(m_pages.cbegin(), m_pages.cend(), std::back_inserter(pages),
+                 [](const ETPhotoFunPage *page) { return page->isNormalPage(); });
+    return pages;
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunPageListModel::nonEmptyPages() const
+{
+    QList<ETPhotoFunPage *> pages;
+    std::copy_if(m_pages.cbegin(), m_pages.cend(), std::back_inserter(pages), [](const ETPhotoFunPage *page) {
+        return page->pageType() != ETPhotoFunPageProperties::EmptyPage;
+    });
+    return pages;
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::nextPage(const ETPhotoFunPage *page) const
+{
+    const int row = indexOf(page);
+    return row < 0 ? nullptr : pageAt(row + 1);
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::previousPage(const ETPhotoFunPage *page) const
+{
+    const int row = indexOf(page);
+    return row <= 0 ? nullptr : pageAt(row - 1);
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::pageAtOffset(const ETPhotoFunPage *page, int offset) const
+{
+    const int last = lastNonEmptyIndex();
+    const int row = indexOf(page);
+    if (row <= 0 || qint64(row) + offset >= last)
+        return pageAt(last);
+    return pageAt(std::max(row + offset, 0));
+}
+
+QString ETPhotoFunPageListModel::pageName(const ETPhotoFunPage *page) const
+{
+    if (!page)
+        return tr("unbekannt");
+    switch (productType().category()) {
+    case ETProductType::FotoBookCategory:
+        return page->isCover() ? tr("Einband") : tr("Seite %1").arg(page->pageNumber());
+    case ETProductType::CalendarCategory:
+        if (indexOf(page) >= 2) {
+            const QDate date = page->calendarDate();
+            return date.isValid() ? QLocale(QLocale::German).standaloneMonthName(date.month()) : tr("unbekannt");
+        }
+        return tr("Titelblatt");
+    case ETProductType::GiftCategory:
+        return tr("Geschenk");
+    default:
+        return tr("unbekannt");
+    }
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::pageByNumber(int number) const
+{
+    const auto found = std::find_if(m_pages.cbegin(), m_pages.cend(),
+                                    [number](const ETPhotoFunPage *page) { return page->pageNumber() == number; });
+    return found == m_pages.cend() ? nullptr : *found;
+}
+
+int ETPhotoFunPageListModel::numberOfUsedPages() const
+{
+    const QList<ETPhotoFunPage *> pages = normalPages();
+    if (pages.isEmpty())
+        return 0;
+    if (pages.last()->hasContent())
+        return int(pages.size());
+    for (qsizetype i = pages.size() - 2; i >= 1; --i) {
+        if (pages.at(i)->hasContent())
+            return int(i + 1);
+    }
+    return 0;
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunPageListModel::pagesWithArea(const ETPhotoFunArea *area) const
+{
+    QList<ETPhotoFunPage *> pages;
+    std::copy_if(m_pages.cbegin(), m_pages.cend(), std::back_inserter(pages),
+                 [area](const ETPhotoFunPage *page) { return page->containsArea(area); });
+    return pages;
+}
+
+QList<ETPhotoFunTemplate *> ETPhotoFunPageListModel::usedTemplates() const
+{
+    QList<ETPhotoFunTemplate *> templates;
+    for (const ETPhotoFunPage *page : m_pages)
+        templates.append(page->backgroundTemplates());
+    return templates;
+}
+
+ETPhotoFunArea *ETPhotoFunPageListModel::nextImageArea(const ETPhotoFunArea *area) const
+{
+    if (!area)
+        return nullptr;
+    const QList<ETPhotoFunPage *> holders = pagesWithArea(area);
+    if (holders.isEmpty())
+        return nullptr;
+    const ETPhotoFunAreaList images = holders.first()->areasOfType(ETPhotoFunArea::ImageType);
+    const qsizetype at = images.indexOf(area);
+    if (at >= 0 && at + 1 < images.size())
+        return images.at(at + 1);
+    for (int row = indexOf(holders.first()) + 1; row < m_pages.size(); ++row) {
+        const ETPhotoFunAreaList next = m_pages.at(row)->areasOfType(ETPhotoFunArea::ImageType);
+        if (next.size() > 0)
+            return next.at(0);
+    }
+    return nullptr;
 }
 
 int ETPhotoFunPageListModel::indexOf(const ETPhotoFunPage *page) const
@@ -193,6 +359,29 @@ void ETPhotoFunPageListModel::setPageNumbersVisible(bool visible)
         m_document->setPageNumbersVisible(visible);
 }
 
+QDate ETPhotoFunPageListModel::startDate() const
+{
+    return m_document ? m_document->startDate() : QDate();
+}
+
+QDate ETPhotoFunPageListModel::secondDate() const
+{
+    return m_document ? m_document->secondDate() : QDate();
+}
+
+void ETPhotoFunPageListModel::setStartDate(const QDate &date)
+{
+    if (!m_document)
+        return;
+    m_document->setStartDate(date);
+    m_document->setSecondDate(date.addYears(1).addDays(-1));
+}
+
+bool ETPhotoFunPageListModel::canAddPages() const
+{
+    return rowCount() < productType().maxPages();
+}
+
 int ETPhotoFunPageListModel::lastNonEmptyIndex() const
 {
     for (int row = int(m_pages.size()) - 1; row >= 0; --row) {
@@ -236,8 +425,17 @@ bool ETPhotoFunPageListModel::addMissingPages()
         return false;
     if (pageCount(false, true) >= type.maxPages())
         return false;
-    for (int i = 0; i < step; ++i)
+    for (int i = 0; i < step; ++i) {
         m_document->insertPage(lastNonEmptyIndex(), ETPhotoFunPageProperties::NormalPage, m_document->theme());
+        ETPhotoFunPage *added = pageAt(lastNonEmptyIndex());
+        if (!added || !added->isNormalPage())
+            continue;
+        const int position = pagePosition(added);
+        if (position == LeftPage && m_leftPageTemplate)
+            setPageTemplate(m_leftPageTemplate, added, OnlyThisPage, 0);
+        else if (position == RightPage && m_rightPageTemplate)
+            setPageTemplate(m_rightPageTemplate, added, OnlyThisPage, 0);
+    }
     return true;
 }
 
@@ -254,13 +452,248 @@ int ETPhotoFunPageListModel::setNormalPageCount(int count, bool force)
         return normalPageCount() - before;
     }
     const QList<ETPhotoFunPage *> surplus = lastNormalPages(before - count);
-    const bool withContent = std::any_of(surplus.cbegin(), surplus.cend(),
-                                         [](const ETPhotoFunPage *page) { return page->hasContent(); });
+    const bool withContent = std::any_of(surplus.cbegin(), surplus.cend(), [](const ETPhotoFunPage *page) {
+        return page->hasContent() || page->hasTemplateOfType(ETPhotoFunBackground::ContentFullPage);
+    });
     if (withContent && !force && !ETRequesterController::instance()->askDeletePagesWithContent())
         return 0;
     for (ETPhotoFunPage *page : surplus)
         removePage(page);
     return normalPageCount() - before;
+}
+
+int ETPhotoFunPageListModel::resolveInsertionStrategy(int strategy, const ETPhotoFunPage *page,
+                                                      const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (strategy == TemplateOwnStrategy) {
+        strategy = photoFunTemplate ? photoFunTemplate->repeat() : TemplateOwnStrategy;
+        return strategy == TemplateOwnStrategy ? int(OnlyThisPage) : strategy;
+    }
+    if (strategy == OnAllSameAlignedNormalPages && page) {
+        switch (page->pagePosition()) {
+        case LeftPage:
+            return OnAllNormalLeftPages;
+        case RightPage:
+            return OnAllNormalRightPages;
+        case TopPage:
+            return OnAllNormalUpperPages;
+        case BottomPage:
+            return OnAllNormalLowerPages;
+        default:
+            break;
+        }
+    }
+    return strategy;
+}
+
+void ETPhotoFunPageListModel::canAcceptPageTemplate(int strategy, ETPhotoFunPage *page, ETPhotoFunPage **first,
+                                                    ETPhotoFunPage **last) const
+{
+    switch (strategy) {
+    case OnlyThisPage:
+        *first = page;
+        *last = page;
+        break;
+    case OnAllPages:
+        *first = m_pages.isEmpty() ? nullptr : m_pages.first();
+        *last = lastPage();
+        break;
+    case OnAllNormalPages:
+    case OnAllNormalLeftPages:
+    case OnAllNormalRightPages:
+    case OnAllNormalUpperPages:
+    case OnAllNormalLowerPages:
+        *first = firstPage();
+        *last = pageAt(lastNonEmptyIndex());
+        break;
+    case HereAndTheFollowing:
+        *first = page;
+        *last = lastPage();
+        break;
+    default:
+        qDebug() << "ETPhotoFunPageListModel::canAcceptPageTemplate hat nicht implementierete InsertionStrategy "
+                    "entdeckt, benutze 'nur auf dieser Seite'!";
+        *first = page;
+        *last = page;
+        break;
+    }
+}
+
+void ETPhotoFunPageListModel::strategyRows(int strategy, ETPhotoFunPage *page, int *firstRow, int *lastRow) const
+{
+    ETPhotoFunPage *first = nullptr;
+    ETPhotoFunPage *last = nullptr;
+    canAcceptPageTemplate(strategy, page, &first, &last);
+    *firstRow = std::max(indexOf(first), 0);
+    *lastRow = indexOf(last);
+}
+
+bool ETPhotoFunPageListModel::passesPositionFilter(int strategy, int position)
+{
+    switch (strategy) {
+    case OnAllNormalLeftPages:
+        return position == LeftPage;
+    case OnAllNormalRightPages:
+        return position == RightPage;
+    case OnAllNormalUpperPages:
+        return position == TopPage;
+    case OnAllNormalLowerPages:
+        return position == BottomPage;
+    default:
+        return true;
+    }
+}
+
+bool ETPhotoFunPageListModel::setPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page,
+                                              int strategy, int flags)
+{
+    // A chain of linked templates is walked page by page; a chain that led back to one of
+    // its templates ends at the repeat.
+    QSet<const ETPhotoFunTemplate *> visited;
+    bool result = true;
+    while (photoFunTemplate && page && !visited.contains(photoFunTemplate)) {
+        visited.insert(photoFunTemplate);
+        const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
+        if (resolved < OnlyThisPage || resolved > HereAndTheFollowing)
+            qDebug() << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy entdeckt!";
+        if (resolved == OnAllNormalPages)
+            m_leftPageTemplate = m_rightPageTemplate = photoFunTemplate;
+        else if (resolved == OnAllNormalLeftPages || resolved == OnAllNormalUpperPages)
+            m_leftPageTemplate = photoFunTemplate;
+        else if (resolved == OnAllNormalRightPages || resolved == OnAllNormalLowerPages)
+            m_rightPageTemplate = photoFunTemplate;
+
+        int firstRow = 0;
+        int lastRow = -1;
+        strategyRows(resolved, page, &firstRow, &lastRow);
+        const ETPhotoFunTemplateList list(photoFunTemplate);
+        for (int row = firstRow; row <= lastRow && row < m_pages.size(); ++row) {
+            ETPhotoFunPage *target = m_pages.at(row);
+            const ETPhotoFunPageBundle bundle = target->pageBundle();
+            ETMementoPtr before = (flags & 8) ? bundle.createMemento() : ETMementoPtr();
+            if (passesPositionFilter(resolved, pagePosition(target)) && !target->setTemplates(list, flags))
+                result = false;
+            if (flags & 8)
+                undoManager()->push(new ETCommandModifyPageBundle(tr("setPageTemplate"), before,
+                                                                  bundle.createMemento()));
+        }
+
+        ETPhotoFunTemplate *next = photoFunTemplate->nextTemplate();
+        if (!next)
+            return result;
+        if (!photoFunTemplate->stayOnPage()) {
+            ETPhotoFunPage *following = nextPage(page);
+            if (!following)
+                return result;
+            page = following;
+        }
+        if (!result)
+            return false;
+        photoFunTemplate = next;
+    }
+    return result;
+}
+
+bool ETPhotoFunPageListModel::canSetPageTemplate(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page,
+                                                 int strategy, int flags) const
+{
+    QSet<const ETPhotoFunTemplate *> visited;
+    while (photoFunTemplate && page && !visited.contains(photoFunTemplate)) {
+        visited.insert(photoFunTemplate);
+        const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
+        int firstRow = 0;
+        int lastRow = -1;
+        strategyRows(resolved, page, &firstRow, &lastRow);
+        const ETPhotoFunTemplateList list(photoFunTemplate);
+        for (int row = firstRow; row <= lastRow && row < m_pages.size(); ++row) {
+            const ETPhotoFunPage *target = m_pages.at(row);
+            if (passesPositionFilter(resolved, pagePosition(target)) && !target->canApplyTemplates(list, flags))
+                return false;
+        }
+        ETPhotoFunTemplate *next = photoFunTemplate->nextTemplate();
+        if (!next)
+            return true;
+        if (!photoFunTemplate->stayOnPage()) {
+            page = nextPage(page);
+            if (!page)
+                return false;
+        }
+        photoFunTemplate = next;
+    }
+    return true;
+}
+
+bool ETPhotoFunPageListModel::setPageTemplates(const ETPhotoFunTemplateList &templates, ETPhotoFunPage *page,
+                                               int strategy, int flags)
+{
+    for (qsizetype i = 0; i < templates.size(); ++i) {
+        if (!setPageTemplate(templates.at(i), page, strategy, flags))
+            return false;
+    }
+    return true;
+}
+
+bool ETPhotoFunPageListModel::canSetPageTemplates(const ETPhotoFunTemplateList &templates, ETPhotoFunPage *page,
+                                                  int strategy, int flags) const
+{
+    for (qsizetype i = 0; i < templates.size(); ++i) {
+        if (!canSetPageTemplate(templates.at(i), page, strategy, flags))
+            return false;
+    }
+    return true;
+}
+
+void ETPhotoFunPageListModel::setTemplateFromPage(ETPhotoFunTemplate *photoFunTemplate, ETPhotoFunPage *page,
+                                                  bool withFollowing)
+{
+    const int row = indexOf(page);
+    if (row < 0)
+        return;
+    setTemplate(photoFunTemplate, false, page);
+    if (!withFollowing)
+        return;
+    for (int next = row + 1; next < m_pages.size(); ++next)
+        setTemplate(photoFunTemplate, false, m_pages.at(next));
+}
+
+void ETPhotoFunPageListModel::setFixedTemplate(int row, ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunPage *page = pageAt(row);
+    if (!page)
+        return;
+    page->setTemplateLocked(false);
+    page->setTemplate(photoFunTemplate, 0);
+    page->setTemplateLocked(true);
+    emitRowsChanged(row, row);
+}
+
+void ETPhotoFunPageListModel::setFixedTemplate(ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate)
+{
+    setFixedTemplate(indexOf(page), photoFunTemplate);
+}
+
+void ETPhotoFunPageListModel::removeImageBackground(ETPhotoFunPage *page)
+{
+    if (!page)
+        return;
+    const ETPhotoFunPageBundle bundle = page->pageBundle();
+    ETMementoPtr before = bundle.createMemento();
+    page->removeImageBackgrounds();
+    undoManager()->push(new ETCommandModifyPageBundle(tr("ETPhotoFunPageListModel::removeImageBackground"), before,
+                                                      bundle.createMemento()));
+}
+
+ETPhotoFunPage *ETPhotoFunPageListModel::createPageWithTemplates(int pageType, ETPhotoFunTemplate *first,
+                                                                 ETPhotoFunTemplate *second, const ETTheme &theme)
+{
+    if (!m_document)
+        return nullptr;
+    ETPhotoFunPage *page = m_document->createPage(rowCount(), pageType, theme);
+    if (first)
+        page->setTemplate(first, 0);
+    if (second)
+        page->setTemplate(second, 0);
+    return page;
 }
 
 void ETPhotoFunPageListModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page)
@@ -336,6 +769,53 @@ void ETPhotoFunPageListModel::removePage(int row)
 void ETPhotoFunPageListModel::removePage(ETPhotoFunPage *page)
 {
     removePage(indexOf(page));
+}
+
+void ETPhotoFunPageListModel::removePages(const QList<ETPhotoFunPage *> &pages)
+{
+    for (ETPhotoFunPage *page : pages)
+        removePage(page);
+}
+
+void ETPhotoFunPageListModel::movePage(int row, ETPhotoFunPage *page)
+{
+    if (!page)
+        return;
+    const int from = indexOf(page);
+    if (from == row)
+        return;
+    if (from >= 0) {
+        beginRemoveRows(QModelIndex(), from, from);
+        m_pages.removeAt(from);
+        renumberPages();
+        endRemoveRows();
+        emit numOfPagesChanged(uint(m_pages.size()));
+        emitRowsChanged(from, int(m_pages.size()) - 1);
+        if (row > from)
+            --row;
+    }
+    insertPage(row, page);
+}
+
+void ETPhotoFunPageListModel::swapPages(int first, int second)
+{
+    if (!pageAt(first) || !pageAt(second) || first == second)
+        return;
+    m_pages.swapItemsAt(first, second);
+    renumberPages();
+    emitRowsChanged(first, first);
+    emitRowsChanged(second, second);
+}
+
+void ETPhotoFunPageListModel::swapPages(ETPhotoFunPage *first, ETPhotoFunPage *second)
+{
+    swapPages(indexOf(first), indexOf(second));
+}
+
+void ETPhotoFunPageListModel::everythingChanged()
+{
+    beginResetModel();
+    endResetModel();
 }
 
 void ETPhotoFunPageListModel::removeAllPages()
