@@ -10,7 +10,15 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etthemelist.h"
 
+#include "core/etconfigeditor.h"
+#include "document/etcommand.h"
+#include "document/etundomanager.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etrequestercontroller.h"
+
 #include <QDebug>
+#include <QFile>
 
 ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
     : QObject(parent)
@@ -38,7 +46,152 @@ bool ETPhotoFunModel::load()
     m_fileInfo.refresh();
     if (!m_fileInfo.exists())
         return false;
-    return ETProjectFile::instance()->load(m_fileInfo, this);
+    if (!ETProjectFile::instance()->load(m_fileInfo, this))
+        return false;
+    // The pictures this project keeps in its side folder are its own from earlier saves.
+    m_sideFolderFiles = pictureFilesIn(QDir(ETProjectFile::sideFolderPath(m_fileInfo)));
+    pushSavePoint();
+    return true;
+}
+
+void ETPhotoFunModel::reset()
+{
+    m_fileInfo = QFileInfo();
+    m_sideFolderFiles.clear();
+    for (ETPhotoFunPage *page : pages())
+        page->clear();
+}
+
+bool ETPhotoFunModel::save()
+{
+    return save(m_fileInfo);
+}
+
+QString ETPhotoFunModel::sideFolderName(const QFileInfo &file)
+{
+    return file.completeBaseName() + QLatin1Char('_') + file.suffix() + QStringLiteral("-Dateien");
+}
+
+bool ETPhotoFunModel::save(const QFileInfo &file)
+{
+    if (file.fileName().isEmpty())
+        return false;
+    const QFileInfo target(file.absoluteFilePath());
+    const QString folderName = sideFolderName(target);
+    const QDir sideFolder(target.absoluteDir().filePath(folderName));
+    m_missingPictures.clear();
+    // A copy an earlier save removed, brought back by the undo history: copied again from
+    // where it came from.
+    QHash<ETImage *, QString> sources;
+    for (ETImage *picture : pictures()) {
+        const QString path = picture->fileInfo().absoluteFilePath();
+        const QString source = m_pictureSources.value(path);
+        if (!QFileInfo(path).isFile() && !source.isEmpty() && QFileInfo(source).isFile()
+            && QDir().mkpath(QFileInfo(path).absolutePath()))
+            QFile::copy(source, path);
+        sources.insert(picture, path);
+    }
+    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures))
+        return false;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        const QString copy = it.key()->fileInfo().absoluteFilePath();
+        if (copy != it.value())
+            m_pictureSources.insert(copy, m_pictureSources.value(it.value(), it.value()));
+    }
+
+    const QFileInfo previous = m_fileInfo;
+    setFileInfo(target);
+    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName)) {
+        // The old file stays, and so does the document's name for it.
+        setFileInfo(previous);
+        return false;
+    }
+
+    // Only now may pictures go: those this project wrote into this side folder before and
+    // no longer shows. Files of others in the folder stay.
+    const QSet<QString> inUse = pictureFilesIn(sideFolder);
+    const QString folderPath = sideFolder.absolutePath();
+    for (const QString &path : std::as_const(m_sideFolderFiles)) {
+        const QFileInfo old(path);
+        if (inUse.contains(path) || old.absolutePath() != folderPath || !old.isFile() || old.isSymLink())
+            continue;
+        QFile::setPermissions(path, old.permissions() | QFileDevice::WriteOwner);
+        if (!QFile::remove(path))
+            qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
+    }
+    m_sideFolderFiles = inUse;
+    pushSavePoint();
+    m_fileInfo.refresh();
+
+    // Pictures whose files were gone are not in the project; the user hears of them now.
+    if (!m_missingPictures.isEmpty()) {
+        ETRequesterController *requester = ETRequesterController::instance();
+        requester->showMessageBox(requester->titleAttention(),
+                                  tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
+                                     "fehlen im gespeicherten Produkt:\n%1")
+                                      .arg(m_missingPictures.join(QLatin1Char('\n'))),
+                                  ETRequesterController::Warning, ETRequesterController::Ok);
+    }
+    return true;
+}
+
+bool ETPhotoFunModel::saveAs()
+{
+    return false;
+}
+
+QList<ETImage *> ETPhotoFunModel::pictures() const
+{
+    QList<ETImage *> result;
+    for (const ETPhotoFunArea *area : m_pageListModel->areas(ETPhotoFunArea::AllTypes)) {
+        ETImage *picture = area->image();
+        if (picture && !result.contains(picture))
+            result.append(picture);
+    }
+    return result;
+}
+
+QSet<QString> ETPhotoFunModel::pictureFilesIn(const QDir &folder) const
+{
+    QSet<QString> files;
+    const QString folderPath = folder.absolutePath();
+    for (const ETImage *picture : pictures()) {
+        const QFileInfo file(picture->fileInfo().absoluteFilePath());
+        if (file.absolutePath() == folderPath)
+            files.insert(file.absoluteFilePath());
+    }
+    return files;
+}
+
+int ETPhotoFunModel::pageCount()
+{
+    m_pageListModel->renumberPages();
+    return numberOfPages();
+}
+
+int ETPhotoFunModel::numberOfUsedPages() const
+{
+    return m_pageListModel->numberOfUsedPages();
+}
+
+int ETPhotoFunModel::gridSpacing() const
+{
+    return ETConfigEditor::instance()->gridSpacing * 10;
+}
+
+void ETPhotoFunModel::countImageUses()
+{
+    m_pageListModel->countImageUses();
+}
+
+void ETPhotoFunModel::pushSavePoint()
+{
+    ETUndoManager::instance()->push(new ETCommandSave(m_fileInfo.absolutePath()));
+}
+
+ETPhotoFunTemplate *ETPhotoFunModel::templateByName(const QString &name)
+{
+    return ETPhotoFunTemplateRegistry::instance()->findTemplate(name);
 }
 
 void ETPhotoFunModel::setProductType(const ETProductType &type)
@@ -117,6 +270,11 @@ ETPhotoFunPage *ETPhotoFunModel::insertPage(int afterIndex, int pageType, const 
     ETPhotoFunPage *page = createPage(row, pageType, theme);
     m_pageListModel->insertPage(row, page);
     return page;
+}
+
+ETPhotoFunPage *ETPhotoFunModel::insertPageAfter(const ETPhotoFunPage *page, int pageType, const ETTheme &theme)
+{
+    return insertPage(m_pageListModel->indexOf(page), pageType, theme);
 }
 
 bool ETPhotoFunModel::pageNumbersVisible() const

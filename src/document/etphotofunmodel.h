@@ -7,14 +7,19 @@
 #include "templates/ettheme.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class ETImage;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
@@ -37,8 +42,25 @@ public:
     virtual QString fileSuffix() const;
 
     // Reads the project file (or older photo-book file) named by fileInfo(). False, with the
-    // document untouched, when the file is missing or cannot be taken over.
+    // document untouched, when the file is missing or cannot be taken over; a load pushes a
+    // save point.
     virtual bool load();
+    // Empties the file info and clears every page; the pages stay.
+    virtual void reset();
+    // Saves to the current project file.
+    bool save();
+    // Copies the pictures into the side folder beside the file and writes the project file
+    // (the previous one stays intact when that fails). Only after the file was written are
+    // the side-folder pictures this project wrote before and no longer uses deleted. Pictures
+    // whose files are gone are reported after saving. The writer's result.
+    virtual bool save(const QFileInfo &file);
+    // Each kind asks for a file name; true only when a file was written.
+    virtual bool saveAs();
+    // The side folder of a project file: its complete base name, "_", its suffix and
+    // "-Dateien".
+    static QString sideFolderName(const QFileInfo &file);
+    // The files of the pictures that were gone at the last save.
+    QStringList missingPicturesOfLastSave() const { return m_missingPictures; }
 
     ETProductType productType() const { return m_productType; }
     // Stores the type and announces it, also when it is the current one.
@@ -62,7 +84,25 @@ public:
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
     QList<ETPhotoFunPage *> pages() const;
     int numberOfPages() const;
+    // Renumbers the pages and answers their number.
+    int pageCount();
     int numberOfNormalPages() const;
+    int normalPageCount() const { return numberOfNormalPages(); }
+    int numberOfUsedPages() const;
+    int orientation() const { return m_productType.orientation(); }
+    int binding() const { return m_productType.binding(); }
+    int minPages() const { return m_productType.minPages(); }
+    int maxPages() const { return m_productType.maxPages(); }
+    int defaultSellingPages() const { return m_productType.defaultSellingPages(); }
+    int pageStep() const { return m_productType.pageStep(); }
+    // The editor's grid spacing in page units.
+    virtual int gridSpacing() const;
+    // Every image area counts the use of its picture again.
+    void countImageUses();
+    // Marks the present state as saved in the undo history.
+    void pushSavePoint();
+    // The registry's template of that name or key; null when none is.
+    static ETPhotoFunTemplate *templateByName(const QString &name);
     // Pages side by side (photo books) or stacked.
     virtual bool isHorizontal() const;
     ETPhotoFunPageGeometry pageGeometry(int pageType, int pagePosition) const;
@@ -70,6 +110,7 @@ public:
     virtual ETPhotoFunPage *createPage(int index, int pageType, const ETTheme &theme);
     // Inserts a new page after the row (-1: first); a row at or past the end appends.
     ETPhotoFunPage *insertPage(int afterIndex, int pageType, const ETTheme &theme);
+    ETPhotoFunPage *insertPageAfter(const ETPhotoFunPage *page, int pageType, const ETTheme &theme);
 
     virtual bool pageNumbersVisible() const;
     virtual void setPageNumbersVisible(bool visible);
@@ -114,12 +155,22 @@ protected:
 
 private:
     void replacePages(const QList<int> &pageTypes);
+    // The picture files in use that lie in the folder.
+    QSet<QString> pictureFilesIn(const QDir &folder) const;
+    QList<ETImage *> pictures() const;
 
     std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
     ETPhotoFunPageBundleMap m_pageBundles;
     QFileInfo m_fileInfo;
     ETProductType m_productType;
     QString m_themeId = QStringLiteral("normal");
+    // The side-folder pictures the last load or save of this project wrote or found in use;
+    // the only ones a later save may delete.
+    QSet<QString> m_sideFolderFiles;
+    // Where each side-folder copy made by this document came from, so that a picture the
+    // undo history brings back after its copy was removed can be copied again.
+    QHash<QString, QString> m_pictureSources;
+    QStringList m_missingPictures;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

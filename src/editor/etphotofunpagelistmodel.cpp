@@ -12,6 +12,8 @@
 #include "editor/etphotofunareageometry.h"
 #include "editor/etphotofunpagerenderer.h"
 #include "templates/etphotofuntemplatelist.h"
+#include "items/etimage.h"
+#include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 #include "templates/etphotofuntemplate.h"
 
@@ -887,6 +889,47 @@ bool ETPhotoFunPageListModel::convertForTemplate(const ETPhotoFunTemplate *photo
     beginResetModel();
     endResetModel();
     return true;
+}
+
+bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing)
+{
+    ETProgressDialogController progress;
+    progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
+    bool prepared = true;
+    for (const ETPhotoFunPage *page : m_pages) {
+        for (const ETPhotoFunArea *area : page->areas()) {
+            ETImage *picture = area->image();
+            if (!picture)
+                continue;
+            const QFileInfo file(picture->fileInfo().absoluteFilePath());
+            if (!file.isFile()) {
+                if (missing && !missing->contains(file.absoluteFilePath()))
+                    missing->append(file.absoluteFilePath());
+                continue;
+            }
+            if (!directory.exists() && !QDir().mkpath(directory.absolutePath())) {
+                prepared = false;
+                break;
+            }
+            if (!picture->copyToDirectory(directory)) {
+                prepared = false;
+                break;
+            }
+        }
+        if (!prepared)
+            break;
+        progress.increaseProgress();
+    }
+    progress.close(0);
+    return prepared;
+}
+
+void ETPhotoFunPageListModel::countImageUses()
+{
+    for (ETPhotoFunArea *area : areas(ETPhotoFunArea::ImageType)) {
+        if (ETImage *picture = area->image())
+            picture->addUsage(1);
+    }
 }
 
 ETMementoPtr ETPhotoFunPageListModel::createMemento()

@@ -9,7 +9,9 @@
 #include <QDate>
 
 #include <QAbstractListModel>
+#include <QDir>
 #include <QList>
+#include <QStringList>
 
 class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
@@ -198,6 +200,13 @@ public:
     // Lets the document convert itself for a cover layout it cannot take as it is; a
     // conversion resets the model.
     bool convertForTemplate(const ETPhotoFunTemplate *photoFunTemplate);
+
+    // Copies every picture the pages show into the folder (a picture already there is only
+    // write-protected) and points it at the copy. Pictures whose files are gone are left as
+    // they are and listed in missing; false when a copy failed.
+    bool prepareImages(const QDir &directory, QStringList *missing = nullptr);
+    // Every image area counts the use of its picture again.
+    void countImageUses();
 
     ETMementoPtr createMemento();
     // Restores the set and order of pages of a page-list memento.
