@@ -5,6 +5,7 @@
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagefactory.h"
 #include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
@@ -259,9 +260,12 @@ ETPhotoFunPageGeometry ETPhotoFunModel::pageGeometry(int pageType, int pagePosit
     return m_productType.pageGeometry(pageType, pagePosition, numberOfNormalPages());
 }
 
-ETPhotoFunPage *ETPhotoFunModel::createPage(int, int pageType, const ETTheme &)
+ETPhotoFunPage *ETPhotoFunModel::createPage(int index, int pageType, const ETTheme &theme)
 {
-    return new ETPhotoFunPage(m_pageListModel.get(), pageType);
+    int position = m_pageListModel->positionForIndex(index);
+    if (pageType == ETPhotoFunPageProperties::Spine)
+        position = isHorizontal() ? ETPhotoFunPageListModel::SpinePage : ETPhotoFunPageListModel::StackedSpinePage;
+    return ETPhotoFunPageFactory(this).createPhotoFunPage(index, pageType, theme, position);
 }
 
 ETPhotoFunPage *ETPhotoFunModel::insertPage(int afterIndex, int pageType, const ETTheme &theme)

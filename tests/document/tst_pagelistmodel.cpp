@@ -90,6 +90,7 @@ private slots:
     void setNormalPageCount();
     void removingPagesWithContentAsks();
     void calendarSpreadsStartAtTheUpperPage();
+    void documentCreatesAndInsertsPages();
 };
 
 void TestPageListModel::positions_data()
@@ -380,6 +381,32 @@ void TestPageListModel::calendarSpreadsStartAtTheUpperPage()
     ETPhotoFunModelFotoBook *book = fixture.book(4);
     QCOMPARE(book->pageBundleFor(book->pages().at(0)).pages(), book->pages().mid(0, 3));
     QCOMPARE(book->pageBundleFor(book->pages().at(3)).pages(), book->pages().mid(3, 2));
+}
+
+void TestPageListModel::documentCreatesAndInsertsPages()
+{
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(0, false);
+    ETPhotoFunPage *first = book->insertPage(-1, Page::NormalPage, book->theme());
+    QCOMPARE(book->pageListModel()->indexOf(first), 0);
+    book->insertPage(0, Page::NormalPage, book->theme());
+    book->insertPage(1, Page::NormalPage, book->theme());
+    ETPhotoFunPage *appended = book->insertPage(1000, Page::NormalPage, book->theme());
+    QCOMPARE(book->pageListModel()->indexOf(appended), 3);
+    ETPhotoFunPage *after = book->insertPageAfter(first, Page::EmptyPage, book->theme());
+    QCOMPARE(book->pageListModel()->indexOf(after), 1);
+
+    // A spine is a spine wherever it is made.
+    const std::unique_ptr<ETPhotoFunPage> bookSpine(book->createPage(3, Page::Spine, book->theme()));
+    QCOMPARE(book->pageListModel()->pagePosition(bookSpine.get()), int(ETPhotoFunPageListModel::SpinePage));
+    ETPhotoFunModelCalendar *calendar = fixture.calendar(2);
+    const std::unique_ptr<ETPhotoFunPage> calendarSpine(calendar->createPage(0, Page::Spine, calendar->theme()));
+    QCOMPARE(calendar->pageListModel()->pagePosition(calendarSpine.get()), int(ETPhotoFunPageListModel::StackedSpinePage));
+
+    // Three covers and 24 pages: one cover bundle and twelve pairs, one entry per page.
+    ETPhotoFunModelFotoBook *large = fixture.book(24);
+    QCOMPARE(large->pageBundles().size(), 27);
+    QCOMPARE(large->pageBundleFor(large->pages().at(26)).pages(), large->pages().mid(25, 2));
 }
 
 LUMO_TEST(TestPageListModel)
