@@ -11,7 +11,14 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etthemelist.h"
 
+#include "catalog/etproductcalendar.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
 #include "core/etconfigeditor.h"
+#include "core/etkeyaccounttexts.h"
+#include "core/etmath.h"
+#include "document/etphotofuntext.h"
+#include "editor/etphotofunareageometry.h"
 #include "document/etcommand.h"
 #include "document/etundomanager.h"
 #include "items/etimage.h"
@@ -216,13 +223,51 @@ void ETPhotoFunModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
 {
     if (!photoFunTemplate)
         return;
+    const int kind = acceptedTemplateKind();
+    if (kind != 0 && !(photoFunTemplate->type() & kind)) {
+        qWarning().noquote() << QStringLiteral("Fehler bei ETPhotoFunPageListModel::setTemplate: mytemplate ist kein %1.")
+                                    .arg(acceptedTemplateName());
+        return;
+    }
+    setProductType(templateProductType(photoFunTemplate));
+    setupPages(photoFunTemplate);
+    updatePageBundles();
+    initTheme(ETThemeList::instance()->theme(QStringLiteral("normal")));
+}
+
+void ETPhotoFunModel::setupPages(ETPhotoFunTemplate *)
+{
+    replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
+}
+
+ETProductType ETPhotoFunModel::templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const
+{
     // A gift's template names the gift, which is a type by its name.
     const QString name = photoFunTemplate->productTypeName();
-    setProductType((photoFunTemplate->type() & ETPhotoFunTemplate::GiftKind)
-                       ? ETProductType(name, ETProductType::GiftCode)
-                       : ETProductType(name));
-    m_themeId = QStringLiteral("normal");
-    replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
+    return (photoFunTemplate->type() & ETPhotoFunTemplate::GiftKind) ? ETProductType(name, ETProductType::GiftCode)
+                                                                      : ETProductType(name);
+}
+
+void ETPhotoFunModel::connectProductTypeToPageList()
+{
+    connect(this, &ETPhotoFunModel::productTypeChanged, m_pageListModel.get(),
+            &ETPhotoFunPageListModel::everythingChanged);
+}
+
+bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter)
+{
+    ETRequesterController *requester = ETRequesterController::instance();
+    for (;;) {
+        const QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
+        const QString answer = requester->getSaveFileName(filter, title, suggestion, false);
+        if (answer.isEmpty())
+            return false;
+        if (save(QFileInfo(answer)))
+            return true;
+        // The user giving up after a failed save has no file: that is no success.
+        if (requester->askRetrySave())
+            return false;
+    }
 }
 
 bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)
@@ -396,11 +441,20 @@ void ETPhotoFunModel::replacePages(const QList<int> &pageTypes)
 ETPhotoFunModelFotoBook::ETPhotoFunModelFotoBook(QObject *parent)
     : ETPhotoFunModel(parent)
 {
+    connectProductTypeToPageList();
 }
 
 ETPhotoFunModelFotoBook::ETPhotoFunModelFotoBook(const QFileInfo &file)
 {
+    connectProductTypeToPageList();
     loadFromFile(file);
+}
+
+bool ETPhotoFunModelFotoBook::saveAs()
+{
+    const QString brand = ETKeyAccountTexts::instance()->text(3);
+    return saveAsWithDialog(brand + QStringLiteral(".qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihr Fotobuch"),
+                            brand + QStringLiteral(" (*.qpb)"));
 }
 
 bool ETPhotoFunModelFotoBook::pageNumbersVisible() const
@@ -429,6 +483,118 @@ void ETPhotoFunModelFotoBook::applyMemento(const ETMemento *memento)
     m_pageNumberFlag = book->bookFlag();
 }
 
+void ETPhotoFunModelFotoBook::setProductType(const ETProductType &type)
+{
+    ETPhotoFunModel::setProductType(type);
+    updateSpineText();
+}
+
+void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    ETPhotoFunPageListModel *pages = pageListModel();
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    if (!theme.noCoverAtStartup()) {
+        if (ETPhotoFunTemplate *cover = registry->findByPriceClass(ETPriceClass(QStringLiteral("11")), theme,
+                                                                   productType()))
+            pages->setPageTemplate(cover, pages->pageAt(0), TemplateOwnStrategy, 0);
+    }
+    if (ETPhotoFunTemplate *layout = registry->defaultTemplate(ETPhotoFunTemplate::FotoBookKind, true, false,
+                                                               orientation(), theme)) {
+        for (ETPhotoFunPage *page : pages->normalPages())
+            pages->setPageTemplate(layout, page, OnlyThisPage, 0);
+    }
+}
+
+void ETPhotoFunModelFotoBook::setupPages(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunModel::setupPages(photoFunTemplate);
+    ETPhotoFunPageListModel *pages = pageListModel();
+    const auto dress = [](ETPhotoFunPage *page, const QString &name) {
+        if (ETPhotoFunTemplate *found = templateByName(name))
+            page->setTemplate(found, 0);
+    };
+    ETPhotoFunPage *front = pages->frontCover();
+    if (front && front->pageType() == ETPhotoFunPageProperties::FullCover)
+        dress(front, orientation() == 1 ? QStringLiteral("3.1 + Text") : QStringLiteral("quadcover"));
+    ETPhotoFunPage *back = pages->backCover();
+    if (back && back->pageType() == ETPhotoFunPageProperties::FullCover)
+        dress(back, QStringLiteral("cLeeres Cover"));
+    if (ETPhotoFunPage *spine = pages->spine())
+        dress(spine, QStringLiteral("emptypage"));
+}
+
+ETProductAbstract *ETPhotoFunModelFotoBook::product() const
+{
+    return ETProductRegistry::instance()->fotoBookProduct(productType(), numberOfNormalPages());
+}
+
+QStringList ETPhotoFunModelFotoBook::relatedBindingNames(int bindingMask) const
+{
+    return productType().relatedBindingNames(bindingMask);
+}
+
+int ETPhotoFunModelFotoBook::setNormalPageCount(int count, bool ask)
+{
+    const int change = pageListModel()->setNormalPageCount(count, !ask);
+    updateSpineText();
+    return change;
+}
+
+int ETPhotoFunModelFotoBook::pageCountForIndex(int index) const
+{
+    return minPages() + 8 * index;
+}
+
+int ETPhotoFunModelFotoBook::pageCountIndex(int count) const
+{
+    return (count - minPages()) / 8;
+}
+
+QStringList ETPhotoFunModelFotoBook::pageCountLabels() const
+{
+    QStringList labels;
+    const int smallest = minPages();
+    const int largest = maxPages();
+    for (int count = smallest; smallest > 0 && count <= largest; count += 8)
+        labels << tr("%1 Seiten").arg(count);
+    return labels;
+}
+
+void ETPhotoFunModelFotoBook::updateSpineText()
+{
+    const int normalPages = numberOfNormalPages();
+    const int width = productType().spineTextWidth(normalPages);
+    const bool wanted = theme().usesSpineText() && width != 0;
+    ETPhotoFunText *spineText = nullptr;
+    for (ETPhotoFunPage *page : pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::TextType)) {
+            auto *text = dynamic_cast<ETPhotoFunText *>(area);
+            if (!text || !text->isSpineText())
+                continue;
+            if (wanted)
+                spineText = text;
+            else
+                page->deleteArea(text, false);
+        }
+    }
+    ETPhotoFunPage *spine = pageListModel()->spine();
+    if (!wanted || !spine)
+        return;
+    const QSize size = spine->size();
+    const QRect upright(size.width() / 2 - width / 2, 50, width, size.height() - 100);
+    const ETPhotoFunAreaGeometry geometry(spine, ETMath::rotateRect(upright, 90), -90);
+    if (!spineText) {
+        spineText = new ETPhotoFunText(geometry, false, QStringLiteral(" "), true);
+        spineText->setAlignment(Qt::AlignHCenter);
+        spine->addArea(spineText, true);
+    }
+    spineText->setGeometry(geometry);
+    spineText->setFontPointSize(productType().maxFontHeight(normalPages));
+}
+
 void ETPhotoFunModelFotoBook::updatePageBundles()
 {
     rebuildPageBundles(true);
@@ -439,14 +605,49 @@ int ETPhotoFunModelFotoBook::newProductPageCount(const ETProductType &type) cons
     return type.defaultSellingPages();
 }
 
+int ETPhotoFunModelFotoBook::acceptedTemplateKind() const
+{
+    return ETPhotoFunTemplate::FotoBookPreviewKind;
+}
+
 ETPhotoFunModelCalendar::ETPhotoFunModelCalendar(QObject *parent)
     : ETPhotoFunModel(parent)
 {
+    initDates();
+    connectProductTypeToPageList();
 }
 
 ETPhotoFunModelCalendar::ETPhotoFunModelCalendar(const QFileInfo &file)
 {
+    initDates();
+    connectProductTypeToPageList();
     loadFromFile(file);
+}
+
+void ETPhotoFunModelCalendar::initDates()
+{
+    const int year = QDate::currentDate().year() + 1;
+    m_startDate = QDate(year, 1, 1);
+    m_secondDate = QDate(year, 12, 31);
+}
+
+bool ETPhotoFunModelCalendar::saveAs()
+{
+    return saveAsWithDialog(tr("Mein Kalender.qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihren Kalender"),
+                            tr("Kalender (*.qpb)"));
+}
+
+void ETPhotoFunModelCalendar::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    qDebug() << "TODO ETPhotoFunModelCalendar::initTheme";
+}
+
+ETProductAbstract *ETPhotoFunModelCalendar::product() const
+{
+    return ETProductRegistry::instance()->calendarProduct(productType());
 }
 
 bool ETPhotoFunModelCalendar::isHorizontal() const
@@ -496,8 +697,85 @@ void ETPhotoFunModelCalendar::updatePageBundles()
     rebuildPageBundles(isHorizontal());
 }
 
-ETPhotoFunModelCard::ETPhotoFunModelCard(QObject *parent)
+int ETPhotoFunModelCalendar::acceptedTemplateKind() const
+{
+    return ETPhotoFunTemplate::CalendarPreviewKind;
+}
+
+ETPhotoFunModelProductParameter::ETPhotoFunModelProductParameter(QObject *parent)
     : ETPhotoFunModel(parent)
+{
+    connectProductTypeToPageList();
+}
+
+bool ETPhotoFunModelProductParameter::saveAs()
+{
+    return saveAsWithDialog(tr("Mein Geschenk.qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihre Geschenk"),
+                            tr("Geschenk (*.qpb)"));
+}
+
+void ETPhotoFunModelProductParameter::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    qDebug().noquote() << QStringLiteral("TODO ETPhotoFunModel%1::initTheme").arg(QLatin1String(kindName()));
+}
+
+void ETPhotoFunModelProductParameter::setProductType(const ETProductType &type)
+{
+    if (type == productType())
+        return;
+    const QList<ETProductAbstract *> products = ETProductRegistry::instance()->productsForType(type);
+    m_productParameter = products.size() >= 2 ? firstProductScale(products) : QString();
+    ETProductSet set;
+    for (ETProductAbstract *offer : products)
+        set.add(offer, 1);
+    emit newProductSet(set);
+    ETPhotoFunModel::setProductType(type);
+}
+
+ETProductAbstract *ETPhotoFunModelProductParameter::product() const
+{
+    const ETProductRegistry *registry = ETProductRegistry::instance();
+    if (m_productParameter.isEmpty())
+        return registry->productWithType(productType().name(), 255);
+    return productWithScale(registry->productsForType(productType()), m_productParameter);
+}
+
+bool ETPhotoFunModelProductParameter::isHorizontal() const
+{
+    return false;
+}
+
+void ETPhotoFunModelProductParameter::setupPages(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunModel::setupPages(photoFunTemplate);
+    if (!photoFunTemplate)
+        return;
+    for (ETPhotoFunPage *page : pages())
+        page->setTemplate(photoFunTemplate, 0);
+}
+
+ETMementoPtr ETPhotoFunModelProductParameter::createMemento()
+{
+    // Cards and gifts keep no snapshots of themselves; the log line says so.
+    qDebug().noquote() << QStringLiteral("TODO: ETPhotoFunModel%1::createMemento()").arg(QLatin1String(kindName()));
+    return nullptr;
+}
+
+void ETPhotoFunModelProductParameter::updatePageBundles()
+{
+    rebuildPageBundles(isHorizontal());
+}
+
+ETProductType ETPhotoFunModelProductParameter::templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const
+{
+    return ETProductType(photoFunTemplate->productTypeName(), ETProductType::GiftCode);
+}
+
+ETPhotoFunModelCard::ETPhotoFunModelCard(QObject *parent)
+    : ETPhotoFunModelProductParameter(parent)
 {
 }
 
@@ -506,25 +784,13 @@ ETPhotoFunModelCard::ETPhotoFunModelCard(const QFileInfo &file)
     loadFromFile(file);
 }
 
-bool ETPhotoFunModelCard::isHorizontal() const
+int ETPhotoFunModelCard::acceptedTemplateKind() const
 {
-    return false;
-}
-
-ETMementoPtr ETPhotoFunModelCard::createMemento()
-{
-    // Cards and gifts keep no snapshots of themselves; the log line says so.
-    qDebug() << "TODO: ETPhotoFunModelCard::createMemento()";
-    return nullptr;
-}
-
-void ETPhotoFunModelCard::updatePageBundles()
-{
-    rebuildPageBundles(isHorizontal());
+    return ETPhotoFunTemplate::CardKind;
 }
 
 ETPhotoFunModelGift::ETPhotoFunModelGift(QObject *parent)
-    : ETPhotoFunModel(parent)
+    : ETPhotoFunModelProductParameter(parent)
 {
 }
 
@@ -533,18 +799,12 @@ ETPhotoFunModelGift::ETPhotoFunModelGift(const QFileInfo &file)
     loadFromFile(file);
 }
 
-bool ETPhotoFunModelGift::isHorizontal() const
+int ETPhotoFunModelGift::acceptedTemplateKind() const
 {
-    return false;
+    return ETPhotoFunTemplate::GiftKind;
 }
 
-ETMementoPtr ETPhotoFunModelGift::createMemento()
+ETPhotoFunModelSortedCollection::ETPhotoFunModelSortedCollection(QObject *parent)
+    : ETPhotoFunModel(parent)
 {
-    qDebug() << "TODO: ETPhotoFunModelGift::createMemento()";
-    return nullptr;
-}
-
-void ETPhotoFunModelGift::updatePageBundles()
-{
-    rebuildPageBundles(isHorizontal());
 }

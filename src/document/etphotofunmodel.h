@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/etproductset.h"
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
 #include "document/etphotofunpagebundle.h"
@@ -72,9 +73,12 @@ public:
     // Takes the theme and announces its identifier.
     virtual void initTheme(const ETTheme &theme);
 
-    // Lays the product out anew from a preview template: its product type and one page of
-    // each page type the type configuration gives for a new product.
+    // Lays the product out anew from a preview template of the kind's template kind: its
+    // product type, one page of each page type the type configuration gives for a new
+    // product, the bundles and the plain theme. A template of another kind is refused.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // Removes all pages and creates the product type's pages for a new product.
+    virtual void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr);
     // Changes the product so that its covers take the template; the base document cannot.
     virtual bool convert(const ETPhotoFunTemplate *photoFunTemplate);
     // The catalogue product the document is an instance of; the kinds know theirs, the
@@ -146,6 +150,19 @@ protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a
     // document opened from another suffix is saved as a project file and never over it.
     void loadFromFile(const QFileInfo &file);
+    // The template kind bits a preview template needs for this kind (0: any) and its name
+    // in the refusal.
+    virtual int acceptedTemplateKind() const { return 0; }
+    virtual QString acceptedTemplateName() const { return QString(); }
+    // The product type a preview template names.
+    virtual ETProductType templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const;
+    // A new theme with the current identifier changes nothing.
+    bool isCurrentTheme(const ETTheme &theme) const { return theme.id() == m_themeId; }
+    // Views of the page list start afresh when the product type changes.
+    void connectProductTypeToPageList();
+    // The file dialog and the save, repeated after a failed save while the user wants to;
+    // true only when a file was written.
+    bool saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter);
     // The page count a new product of this kind starts with.
     virtual int newProductPageCount(const ETProductType &type) const;
     // The leading cover pages form one bundle, the other pages pairs, in print order.
@@ -180,16 +197,37 @@ public:
     explicit ETPhotoFunModelFotoBook(QObject *parent = nullptr);
     explicit ETPhotoFunModelFotoBook(const QFileInfo &file);
 
+    bool saveAs() override;
     bool pageNumbersVisible() const override;
     void setPageNumbersVisible(bool visible) override;
     ETMementoPtr createMemento() override;
     void applyMemento(const ETMemento *memento) override;
+    // Base, then the spine text follows the type.
+    void setProductType(const ETProductType &type) override;
+    // The theme's cover and its default page layout go onto the pages.
+    void initTheme(const ETTheme &theme) override;
+    void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr) override;
+    // The offer for the type and the number of normal pages.
+    ETProductAbstract *product() const override;
+
+    QStringList relatedBindingNames(int bindingMask) const;
+    // The page list model's change, asking before pages with content go when asked; then
+    // the spine text follows.
+    int setNormalPageCount(int count, bool ask);
+    // Page counts go in steps of 8 from the smallest.
+    int pageCountForIndex(int index) const;
+    int pageCountIndex(int count) const;
+    QStringList pageCountLabels() const;
+    // One centred spine text on the spine when the theme and the type want one, none else.
+    void updateSpineText();
 
 public slots:
     void updatePageBundles() override;
 
 protected:
     int newProductPageCount(const ETProductType &type) const override;
+    int acceptedTemplateKind() const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("FOTOBOOKPREVIEW"); }
 
 private:
     // 3 when page numbers are printed, else 0.
@@ -203,6 +241,9 @@ public:
     explicit ETPhotoFunModelCalendar(QObject *parent = nullptr);
     explicit ETPhotoFunModelCalendar(const QFileInfo &file);
 
+    bool saveAs() override;
+    void initTheme(const ETTheme &theme) override;
+    ETProductAbstract *product() const override;
     bool isHorizontal() const override;
     QDate startDate() const override;
     void setStartDate(const QDate &date) override;
@@ -214,35 +255,85 @@ public:
 public slots:
     void updatePageBundles() override;
 
+protected:
+    int acceptedTemplateKind() const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("CALENDARPREVIEW"); }
+
 private:
+    void initDates();
+
     QDate m_startDate;
     QDate m_secondDate;
 };
 
-class ETPhotoFunModelCard : public ETPhotoFunModel
+// Greeting cards and gifts: one product type with possibly several offers, told apart by
+// the order-text SCALE value kept as the product parameter.
+class ETPhotoFunModelProductParameter : public ETPhotoFunModel
+{
+    Q_OBJECT
+public:
+    explicit ETPhotoFunModelProductParameter(QObject *parent = nullptr);
+
+    bool saveAs() override;
+    void initTheme(const ETTheme &theme) override;
+    // An equal type changes nothing; otherwise the parameter names the first offer when the
+    // type has several, the offers are announced, then the type is stored.
+    void setProductType(const ETProductType &type) override;
+    // By the type's name without a parameter, else the offer with that SCALE value.
+    ETProductAbstract *product() const override;
+    bool isHorizontal() const override;
+    void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr) override;
+    ETMementoPtr createMemento() override;
+    QString productParameter() const { return m_productParameter; }
+
+public slots:
+    void setProductParameter(const QString &parameter) { m_productParameter = parameter; }
+    void updatePageBundles() override;
+
+signals:
+    void newProductSet(const ETProductSet &products);
+
+protected:
+    ETProductType templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("GiftPREVIEW"); }
+    virtual const char *kindName() const = 0;
+
+private:
+    QString m_productParameter;
+};
+
+class ETPhotoFunModelCard : public ETPhotoFunModelProductParameter
 {
     Q_OBJECT
 public:
     explicit ETPhotoFunModelCard(QObject *parent = nullptr);
     explicit ETPhotoFunModelCard(const QFileInfo &file);
 
-    bool isHorizontal() const override;
-    ETMementoPtr createMemento() override;
-
-public slots:
-    void updatePageBundles() override;
+protected:
+    int acceptedTemplateKind() const override;
+    const char *kindName() const override { return "Card"; }
 };
 
-class ETPhotoFunModelGift : public ETPhotoFunModel
+class ETPhotoFunModelGift : public ETPhotoFunModelProductParameter
 {
     Q_OBJECT
 public:
     explicit ETPhotoFunModelGift(QObject *parent = nullptr);
     explicit ETPhotoFunModelGift(const QFileInfo &file);
 
-    bool isHorizontal() const override;
-    ETMementoPtr createMemento() override;
+protected:
+    int acceptedTemplateKind() const override;
+    const char *kindName() const override { return "Gift"; }
+};
 
-public slots:
-    void updatePageBundles() override;
+// A document with the base behaviour only: no file suffix, no snapshot, no catalogue
+// product, no bundles.
+class ETPhotoFunModelSortedCollection : public ETPhotoFunModel
+{
+    Q_OBJECT
+public:
+    explicit ETPhotoFunModelSortedCollection(QObject *parent = nullptr);
+
+    QString fileSuffix() const override { return QString(); }
+    ETMementoPtr createMemento() override { return nullptr; }
 };
