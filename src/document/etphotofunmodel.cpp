@@ -9,6 +9,7 @@
 #include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplatelist.h"
 #include "templates/etthemelist.h"
 
 #include "catalog/etproductcalendar.h"
@@ -351,6 +352,17 @@ QDate ETPhotoFunModel::secondDate() const
 
 void ETPhotoFunModel::setSecondDate(const QDate &)
 {
+}
+
+bool ETPhotoFunModel::canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    return m_pageListModel->canDrop(geometry, data);
+}
+
+bool ETPhotoFunModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                 ETPhotoFunController *requester)
+{
+    return m_pageListModel->dropOnPage(geometry, data, requester);
 }
 
 void ETPhotoFunModel::addPageBundle(const ETPhotoFunPageBundle &bundle)
@@ -762,6 +774,23 @@ ETMementoPtr ETPhotoFunModelProductParameter::createMemento()
     // Cards and gifts keep no snapshots of themselves; the log line says so.
     qDebug().noquote() << QStringLiteral("TODO: ETPhotoFunModel%1::createMemento()").arg(QLatin1String(kindName()));
     return nullptr;
+}
+
+bool ETPhotoFunModelProductParameter::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                                 ETPhotoFunController *requester)
+{
+    // Pictures are dropped once: a second round would place them twice.
+    if (!pageListModel()->dropOnPage(geometry, data, requester))
+        return false;
+    if (!ETPhotoFunTemplateList::canDecode(data))
+        return true;
+    const ETPhotoFunTemplateList templates = ETPhotoFunTemplateList::fromMimeData(data);
+    const ETPhotoFunTemplate *first = templates.isEmpty() ? nullptr : templates.at(0);
+    if (first && !first->productTypeName().isEmpty()) {
+        setProductType(ETProductType(first->productTypeName(), ETProductType::GiftCode));
+        pageListModel()->dropOnPage(geometry, data, requester);
+    }
+    return true;
 }
 
 void ETPhotoFunModelProductParameter::updatePageBundles()

@@ -21,6 +21,9 @@
 #include <memory>
 
 class ETImage;
+class ETPhotoFunAreaGeometry;
+class ETPhotoFunController;
+class QMimeData;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
@@ -122,6 +125,12 @@ public:
     virtual void setStartDate(const QDate &date);
     virtual QDate secondDate() const;
     virtual void setSecondDate(const QDate &date);
+
+    // Whether the drag data can go where the geometry points.
+    virtual bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Drops the data there; the requester is the controller that handles the drop.
+    virtual bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                            ETPhotoFunController *requester);
 
     // Stores a copy of the bundle under each of its pages.
     void addPageBundle(const ETPhotoFunPageBundle &bundle);
@@ -284,6 +293,10 @@ public:
     bool isHorizontal() const override;
     void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr) override;
     ETMementoPtr createMemento() override;
+    // A dropped template that names a product type makes it the product's type, and the
+    // drop is made once more for it.
+    bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                    ETPhotoFunController *requester) override;
     QString productParameter() const { return m_productParameter; }
 
 public slots:

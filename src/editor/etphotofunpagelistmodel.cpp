@@ -1,5 +1,6 @@
 #include "editor/etphotofunpagelistmodel.h"
 
+#include "document/etcommandarea.h"
 #include "document/etcommandpage.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunarealist.h"
@@ -10,7 +11,10 @@
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofunareageometry.h"
+#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofunpagemodification.h"
 #include "editor/etphotofunpagerenderer.h"
+#include "items/etimagelist.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "items/etimage.h"
 #include "ui/etprogressdialogcontroller.h"
@@ -889,6 +893,428 @@ bool ETPhotoFunPageListModel::convertForTemplate(const ETPhotoFunTemplate *photo
     beginResetModel();
     endResetModel();
     return true;
+}
+
+QSize ETPhotoFunPageListModel::halfPageSize(const ETPhotoFunPage *page, const QSize &size)
+{
+    if (!page || size.width() <= 0 || size.height() <= 0)
+        return size;
+    const QSize pageSize = page->size();
+    const double factor = 0.5 * std::min(double(pageSize.width()) / size.width(),
+                                         double(pageSize.height()) / size.height());
+    return QSize(qRound(size.width() * factor), qRound(size.height() * factor));
+}
+
+QRect ETPhotoFunPageListModel::fitRectIntoPage(const ETPhotoFunPage *page, const QPoint &point, const QSize &size)
+{
+    return pageListFitRectIntoPage(page, point, size);
+}
+
+ETPhotoFunArea *ETPhotoFunPageListModel::addImageAreaForImage(const ETPhotoFunAreaGeometry &geometry,
+                                                             ETImage *picture)
+{
+    ETPhotoFunPage *page = geometry.page();
+    if (!page || !picture)
+        return nullptr;
+    QRect rect = geometry.rect();
+    if (rect.size() == QSize(1, 1))
+        rect = fitRectIntoPage(page, rect.topLeft(), halfPageSize(page, picture->imageSize()));
+    auto *area = new ETPhotoFunImage(page, rect, geometry.rotation(), true);
+    page->addArea(area, true);
+    area->setETImage(picture, false, false);
+    return area;
+}
+
+int ETPhotoFunPageListModel::countImageAreasFrom(const ETPhotoFunArea *area, bool onlyEmpty) const
+{
+    int row = area ? indexOf(area->parentPage()) : -1;
+    if (row < 0) {
+        row = 0;
+        area = nullptr;
+    }
+    int found = 0;
+    for (; row < m_pages.size(); ++row) {
+        const ETPhotoFunPage *page = m_pages.at(row);
+        found += page->countImageAreas(area && page->containsArea(area) ? area : nullptr, onlyEmpty);
+        area = nullptr;
+    }
+    return found;
+}
+
+void ETPhotoFunPageListModel::ensureFreeImageAreas(const ETPhotoFunArea *area, int count, bool onlyEmpty)
+{
+    int found = countImageAreasFrom(area, onlyEmpty);
+    if (found < count && canAddPages() && ETRequesterController::instance()->askAddPagesForImages()) {
+        bool added = true;
+        while (found < count && added) {
+            added = addMissingPages();
+            found = countImageAreasFrom(area, onlyEmpty);
+        }
+    }
+    if (found < count)
+        ETRequesterController::instance()->warnImagesSkipped(count - found);
+}
+
+namespace {
+
+// One picture into one frame as an undo step.
+void pageListPutPicture(ETUndoManager *undo, ETPhotoFunArea *area, ETImage *picture, bool mayAdjust,
+                        const QString &text)
+{
+    auto *frame = dynamic_cast<ETPhotoFunImage *>(area);
+    if (!frame)
+        return;
+    const ETMementoPtr before = frame->createMemento();
+    frame->setETImage(picture, mayAdjust, false);
+    undo->pushModifyArea(text, before, frame->createMemento(), false);
+}
+
+} // namespace
+
+void ETPhotoFunPageListModel::overwriteImageAreas(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures)
+{
+    ETPhotoFunPage *startPage = pageAt(startRow);
+    if (!startPage) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) hat keine gültige "
+                                             "Seitenposition.").arg(startRow);
+        return;
+    }
+    if (startArea && !startPage->containsArea(startArea)) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) Angegebene StartArea "
+                                             "liegt nicht auf der angegebenen Startseite.").arg(startRow);
+        startArea = nullptr;
+    }
+    if (!startArea)
+        startArea = startPage->areas().nextImageArea(nullptr);
+    if (!startArea) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1). Es konnte keine "
+                                             "freie ImageArea gefunden werden.").arg(startRow);
+        return;
+    }
+    int row = indexOf(startArea->parentPage());
+    if (row < 0) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) ungültige Startseite.")
+                                  .arg(startRow);
+        return;
+    }
+    // Overwriting begins with the page's first frame, so the frames are counted from there.
+    ensureFreeImageAreas(startArea->parentPage()->areas().nextImageArea(nullptr), int(pictures.size()), false);
+    for (; row < m_pages.size() && !pictures.isEmpty(); ++row) {
+        ETPhotoFunPage *page = m_pages.at(row);
+        page->setUpdatesEnabled(false);
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType)) {
+            if (pictures.isEmpty())
+                break;
+            pageListPutPicture(undoManager(), area, pictures.takeFirst(), false, tr("Bild austauschen"));
+        }
+        page->setUpdatesEnabled(true);
+    }
+}
+
+void ETPhotoFunPageListModel::fillEmptyImageAreas(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures)
+{
+    ETPhotoFunPage *startPage = pageAt(startRow);
+    if (!startPage) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) hat keine gültige "
+                                             "Seitenposition.").arg(startRow);
+        return;
+    }
+    if (!startArea)
+        startArea = startPage->areas().nextImageArea(nullptr);
+    if (!startArea) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1). Es konnte keine "
+                                             "freie ImageArea gefunden werden.").arg(startRow);
+        return;
+    }
+    int row = indexOf(startArea->parentPage());
+    if (row < 0) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) ungültige Startseite.")
+                                  .arg(startRow);
+        return;
+    }
+    ensureFreeImageAreas(startArea, int(pictures.size()), true);
+    const ETPhotoFunPage *firstPage = startArea->parentPage();
+    for (; row < m_pages.size() && !pictures.isEmpty(); ++row) {
+        ETPhotoFunPage *page = m_pages.at(row);
+        const ETPhotoFunAreaList images = page->areasOfType(ETPhotoFunArea::ImageType);
+        qsizetype from = page == firstPage ? std::max<qsizetype>(images.indexOf(startArea), 0) : 0;
+        page->setUpdatesEnabled(false);
+        for (qsizetype i = from; i < images.size() && !pictures.isEmpty(); ++i) {
+            if (images.at(i)->isEmpty())
+                pageListPutPicture(undoManager(), images.at(i), pictures.takeFirst(), true,
+                                   QStringLiteral("ETPhotoFunPageListModel::fillEmptyImageAreas setETImage"));
+        }
+        page->setUpdatesEnabled(true);
+    }
+}
+
+void ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty(int startRow, ETPhotoFunArea *startArea,
+                                                                  QList<ETImage *> pictures)
+{
+    if (!startArea || (startArea->isOfType(ETPhotoFunArea::ImageType) && startArea->isEmpty())) {
+        qDebug() << "void ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty. Angegebene StartArea ist "
+                    "ungültig.";
+    } else {
+        ensureFreeImageAreas(startArea, int(pictures.size()) - 1, true);
+        const ETMementoPtr before = startArea->createMemento();
+        startArea->clearContent();
+        undoManager()->pushModifyArea(
+            QStringLiteral("ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty clearContent"), before,
+            startArea->createMemento(), false);
+    }
+    fillEmptyImageAreas(startRow, startArea, pictures);
+}
+
+void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(int startRow, QList<ETImage *> pictures)
+{
+    ETPhotoFunPage *startPage = pageAt(startRow);
+    if (!startPage) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) hat keine "
+                                             "gültige Seitenposition.").arg(startRow);
+        return;
+    }
+    const ETPhotoFunPageBundle bundle = startPage->pageBundle();
+    if (bundle.pages().isEmpty() || !containsPage(bundle.pages().first())) {
+        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) ungültige "
+                                             "Startseite.").arg(startRow);
+        return;
+    }
+    assureThatEnoughImageAreasAreFreeOnThisBundle(bundle, int(pictures.size()));
+    for (ETPhotoFunPage *page : bundle.pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType)) {
+            if (pictures.isEmpty())
+                return;
+            if (area->isEmpty())
+                pageListPutPicture(undoManager(), area, pictures.takeFirst(), false,
+                                   QStringLiteral("ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew setETImage"));
+        }
+    }
+}
+
+bool ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle(const ETPhotoFunPageBundle &bundle,
+                                                                            int count)
+{
+    int found = 0;
+    for (const ETPhotoFunPage *page : bundle.pages())
+        found += page->countImageAreas(nullptr, true);
+    if (found >= count)
+        return true;
+    ETPhotoFunPage *target = nullptr;
+    for (ETPhotoFunPage *page : bundle.pages()) {
+        if ((page->isNormalPage() || page->pageType() == ETPhotoFunPageProperties::FullCover) && !page->isLocked()) {
+            target = page;
+            break;
+        }
+    }
+    if (!target) {
+        qDebug() << "ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle konnte keine Seite finden "
+                    "die Bilder zulässt!";
+        return false;
+    }
+    const ETMementoPtr before = bundle.createMemento();
+    const QSize size = halfPageSize(target, QSize(800, 600));
+    for (int k = 0; k < count - found; ++k) {
+        auto *area = new ETPhotoFunImage(target, QRect(QPoint(200 + 60 * k, 300 + 60 * k), size), 0, true);
+        target->addArea(area, true);
+    }
+    undoManager()->push(new ETCommandModifyPageBundle(
+        QStringLiteral("ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle"), before,
+        bundle.createMemento()));
+    return true;
+}
+
+int ETPhotoFunPageListModel::placeItems(ETPhotoFunController *controller, QList<ETImage *> pictures,
+                                        ETPhotoFunArea *startArea, bool withTexts, bool onlyEmpty)
+{
+    ensureFreeImageAreas(startArea, int(pictures.size()), onlyEmpty);
+    int row = startArea ? indexOf(startArea->parentPage()) : 0;
+    if (row < 0) {
+        row = 0;
+        startArea = nullptr;
+    }
+    int placed = 0;
+    for (; row < m_pages.size() && !pictures.isEmpty(); ++row) {
+        ETPhotoFunPage *page = m_pages.at(row);
+        ETPhotoFunArea *from = startArea && page->containsArea(startArea) ? startArea : nullptr;
+        startArea = nullptr;
+        const int taken = page->insertImages(controller, pictures, from, withTexts, 0, onlyEmpty);
+        pictures.remove(0, std::min<qsizetype>(taken, pictures.size()));
+        placed += taken;
+        emitRowsChanged(row, row);
+    }
+    return placed;
+}
+
+void ETPhotoFunPageListModel::doModification(int startRow, const QList<ETPhotoFunPageModification> &modifications,
+                                             int flags)
+{
+    int row = startRow;
+    for (const ETPhotoFunPageModification &modification : modifications) {
+        const ETPhotoFunPage *page = pageAt(row);
+        if ((flags & 1) && (!page || page->pageType() != modification.pageType()))
+            addMissingPages();
+        if (!pageAt(row))
+            qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::doModification(int %1) nicht im gültigen "
+                                                 "Breich.").arg(row);
+        else
+            doModification(row, modification, nullptr, flags, nullptr);
+        ++row;
+    }
+}
+
+void ETPhotoFunPageListModel::doModification(ETPhotoFunPage *page, const QList<ETPhotoFunPageModification> &modifications,
+                                             int flags)
+{
+    const int row = indexOf(page);
+    if (row < 0) {
+        qDebug() << "ETPhotoFunPageListModel::doModification(int -1) nicht im gültigen Breich.";
+        return;
+    }
+    doModification(row, modifications, flags);
+}
+
+void ETPhotoFunPageListModel::doModification(int row, const ETPhotoFunPageModification &modification,
+                                             ETPhotoFunArea *startArea, int templateFlags,
+                                             ETPhotoFunController *controller)
+{
+    ETPhotoFunPage *page = pageAt(row);
+    if (!page)
+        return;
+    if (!modification.templates().isEmpty())
+        setPageTemplates(modification.templates(), page, modification.insertionStrategy(), templateFlags);
+    const QList<ETImage *> pictures = modification.images();
+    if (!pictures.isEmpty()) {
+        switch (modification.fillMode()) {
+        case ETPhotoFunPageModification::OverwriteImageAreas:
+            overwriteImageAreas(row, startArea, pictures);
+            break;
+        case ETPhotoFunPageModification::OverwriteStartAreaAndFillEmpty:
+            overwriteFirstImageAreaAndFillEmpty(row, startArea, pictures);
+            break;
+        case ETPhotoFunPageModification::FillEmptyImageAreas:
+            fillEmptyImageAreas(row, startArea, pictures);
+            break;
+        case ETPhotoFunPageModification::FillEmptyOrCreateOnSpread:
+            fillEmptyImageAreasOrCreateNew(row, pictures);
+            break;
+        default:
+            break;
+        }
+    }
+    if (ETImage *background = modification.imageBackground()) {
+        const ETPhotoFunPageBundle bundle = page->pageBundle();
+        const ETMementoPtr before = bundle.createMemento();
+        page->setImageBackground(background, modification.imageBackgroundOnSpread(), true);
+        undoManager()->push(new ETCommandModifyPageBundle(tr("ETPhotoFunPageListModel::doModification setImageBackground"),
+                                                          before, bundle.createMemento()));
+    }
+    if (controller) {
+        controller->setActivePageAndArea(nullptr, nullptr, false);
+        controller->setActivePageAndArea(startArea ? startArea->parentPage() : page, startArea, true);
+    }
+}
+
+void ETPhotoFunPageListModel::applyModification(ETPhotoFunPage *page, const ETPhotoFunPageModification &modification,
+                                                ETPhotoFunArea *startArea, int templateFlags,
+                                                ETPhotoFunController *controller)
+{
+    doModification(indexOf(page), modification, startArea, templateFlags, controller);
+}
+
+bool ETPhotoFunPageListModel::canDropOnPage(int row, const QMimeData *data, const ETPhotoFunAreaList &areas) const
+{
+    ETPhotoFunPage *page = pageAt(row);
+    if (!page || !data)
+        return false;
+    if (ETImageList::canDecode(data))
+        return page->canAcceptImages(ETImageList::fromMimeData(data), areas);
+    if (ETPhotoFunTemplateList::canDecode(data))
+        return canSetPageTemplates(ETPhotoFunTemplateList::fromMimeData(data), page, TemplateOwnStrategy, 0);
+    return false;
+}
+
+bool ETPhotoFunPageListModel::canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    if (!geometry.page())
+        return false;
+    const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
+    if (covered.isEmpty())
+        return false;
+    return canDropOnPage(indexOf(covered.first()), data, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7));
+}
+
+bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                         ETPhotoFunController *controller)
+{
+    if (!canDrop(geometry, data))
+        return false;
+    if (ETImageList::canDecode(data))
+        dropImagesAt(geometry, ETImageList::fromMimeData(data), controller);
+    else
+        dropTemplates(geometry.coveredPages().first(), ETPhotoFunTemplateList::fromMimeData(data));
+    return true;
+}
+
+void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
+                                           ETPhotoFunController *controller)
+{
+    ETPhotoFunPage *page = geometry.page();
+    if (!page || pictures.isEmpty()
+        || !page->canAcceptImages(pictures, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))
+        return;
+    const ETPhotoFunAreaList frames = geometry.overlappingImageAreas();
+    if (frames.size() == 0) {
+        ETPhotoFunArea *area = addImageAreaForImage(geometry, pictures.first());
+        if (area)
+            undoManager()->push(new ETCommandNewArea(tr("Neues Bild"), area->createMemento()));
+        return;
+    }
+    ETPhotoFunPageModification modification(OnlyThisPage, ETPhotoFunPageModification::OverwriteStartAreaAndFillEmpty,
+                                            false, false, false, ETPhotoFunPageProperties::NormalPage);
+    modification.setImages(pictures);
+    applyModification(page, modification, frames.at(frames.size() - 1), 0, controller);
+}
+
+void ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures,
+                                               const ETPhotoFunAreaList &areas)
+{
+    if (!page || pictures.isEmpty() || !page->canAcceptImages(pictures, areas))
+        return;
+    const ETPhotoFunAreaList frames = areas.areasOfType(ETPhotoFunArea::ImageType);
+    int mode = ETPhotoFunPageModification::FillEmptyImageAreas;
+    ETPhotoFunArea *start = nullptr;
+    if (pictures.size() == 1) {
+        mode = ETPhotoFunPageModification::FillEmptyOrCreateOnSpread;
+    } else if (frames.size() > 0) {
+        mode = ETPhotoFunPageModification::OverwriteStartAreaAndFillEmpty;
+        start = frames.at(0);
+    }
+    ETPhotoFunPageModification modification(OnlyThisPage, mode, false, false, false, ETPhotoFunPageProperties::NormalPage);
+    modification.setImages(pictures);
+    applyModification(page, modification, start, 0, nullptr);
+}
+
+void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates)
+{
+    if (!page || templates.isEmpty() || !templates.at(0))
+        return;
+    const ETPhotoFunTemplate *first = templates.at(0);
+    if ((first->backgroundType() & ETPhotoFunBackground::ThemeContentMask) && !page->isCover()) {
+        const int covered = std::max(first->numberOfPages(), 1);
+        const int row = indexOf(page);
+        bool filled = false;
+        for (int i = row; i >= 0 && i < row + covered && i < m_pages.size(); ++i) {
+            const ETPhotoFunPage *target = m_pages.at(i);
+            if (!target->areas().isEmpty() || target->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
+                filled = true;
+        }
+        if (filled && !ETRequesterController::instance()->askOverwriteFollowingPages(covered))
+            return;
+    }
+    int strategy = TemplateOwnStrategy;
+    if (first->repeat() == OnAllSameAlignedNormalPages && page->isNormalPage())
+        strategy = resolveInsertionStrategy(OnAllSameAlignedNormalPages, page, first);
+    setPageTemplates(templates, page, strategy, 8);
 }
 
 bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing)

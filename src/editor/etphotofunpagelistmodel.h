@@ -13,8 +13,13 @@
 #include <QList>
 #include <QStringList>
 
+class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
+class ETPhotoFunController;
+class ETPhotoFunPageBundle;
+class ETPhotoFunPageModification;
+class QMimeData;
 class ETPhotoFunAreaList;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
@@ -200,6 +205,52 @@ public:
     // Lets the document convert itself for a cover layout it cannot take as it is; a
     // conversion resets the model.
     bool convertForTemplate(const ETPhotoFunTemplate *photoFunTemplate);
+
+    // Picture placement. The pictures given are placed in order; surplus ones are left.
+    // The size multiplied by half the smaller ratio of page to size, rounded.
+    static QSize halfPageSize(const ETPhotoFunPage *page, const QSize &size);
+    // The rectangle of the size centred on the point, kept inside the page.
+    static QRect fitRectIntoPage(const ETPhotoFunPage *page, const QPoint &point, const QSize &size);
+    // A new frame showing the picture; a 1 x 1 rectangle places it at that point in the
+    // picture's size scaled to half the page.
+    ETPhotoFunArea *addImageAreaForImage(const ETPhotoFunAreaGeometry &geometry, ETImage *picture);
+    // The image areas from the area on, on its page and all following pages (from the
+    // first page without an area in the list).
+    int countImageAreasFrom(const ETPhotoFunArea *area, bool onlyEmpty) const;
+    // Adds page steps for missing frames when the product can grow and the user agrees;
+    // pictures that still find no frame are announced as skipped.
+    void ensureFreeImageAreas(const ETPhotoFunArea *area, int count, bool onlyEmpty);
+    // Every image area from the start page's first on takes the next picture.
+    void overwriteImageAreas(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures);
+    // Empty image areas from the start area on take the pictures.
+    void fillEmptyImageAreas(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures);
+    // The start area is emptied first, then filled with the others.
+    void overwriteFirstImageAreaAndFillEmpty(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures);
+    // The empty frames of the row's spread take the pictures; missing frames are created.
+    void fillEmptyImageAreasOrCreateNew(int startRow, QList<ETImage *> pictures);
+    // Creates frames on the spread's first page that admits pictures until count frames
+    // are empty, as one undo step; false when no page admits them.
+    bool assureThatEnoughImageAreasAreFreeOnThisBundle(const ETPhotoFunPageBundle &bundle, int count);
+    // Places the pictures page by page from the start area's page; the number placed.
+    virtual int placeItems(ETPhotoFunController *controller, QList<ETImage *> pictures, ETPhotoFunArea *startArea,
+                           bool withTexts, bool onlyEmpty);
+    // One record per page from the row on; flag 1 adds pages where the page is missing or
+    // of another type.
+    void doModification(int startRow, const QList<ETPhotoFunPageModification> &modifications, int flags);
+    void doModification(ETPhotoFunPage *page, const QList<ETPhotoFunPageModification> &modifications, int flags);
+    void doModification(int row, const ETPhotoFunPageModification &modification, ETPhotoFunArea *startArea,
+                        int templateFlags, ETPhotoFunController *controller);
+    void applyModification(ETPhotoFunPage *page, const ETPhotoFunPageModification &modification,
+                           ETPhotoFunArea *startArea, int templateFlags, ETPhotoFunController *controller);
+    // Drops: pictures or a template list.
+    bool canDropOnPage(int row, const QMimeData *data, const ETPhotoFunAreaList &areas) const;
+    bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPhotoFunController *controller);
+    void dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
+                      ETPhotoFunController *controller);
+    void dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures, const ETPhotoFunAreaList &areas);
+    // A multi-page content over filled pages asks first.
+    void dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates);
 
     // Copies every picture the pages show into the folder (a picture already there is only
     // write-protected) and points it at the copy. Pictures whose files are gone are left as
