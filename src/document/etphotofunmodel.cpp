@@ -55,7 +55,12 @@ bool ETPhotoFunModel::load()
     m_fileInfo.refresh();
     if (!m_fileInfo.exists())
         return false;
-    if (!ETProjectFile::instance()->load(m_fileInfo, this))
+    // The pages come one by one; they form their spreads once all is read.
+    m_loading = true;
+    const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
+    m_loading = false;
+    updatePageBundles();
+    if (!loaded)
         return false;
     // The pictures this project keeps in its side folder are its own from earlier saves.
     m_sideFolderFiles = pictureFilesIn(QDir(ETProjectFile::sideFolderPath(m_fileInfo)));
@@ -416,6 +421,10 @@ void ETPhotoFunModel::rebuildPageBundles(bool horizontal)
     // Pages that meet in a new bundle bring their own z numbering. Renumbered at once, a
     // later change of one area never renumbers others behind the undo history's back.
     m_pageBundles.clear();
+    // While a file is read every page stands alone: a spread renumbering the stacking of
+    // its pages would mix the file's order with a half-read page.
+    if (m_loading)
+        return;
     const QList<ETPhotoFunPage *> all = pages();
     qsizetype index = 0;
     ETPhotoFunPageBundle covers(horizontal);

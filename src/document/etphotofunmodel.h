@@ -192,6 +192,9 @@ private:
     QString m_themeId = QStringLiteral("normal");
     // The side-folder pictures the last load or save of this project wrote or found in use;
     // the only ones a later save may delete.
+    // While a file is read the pages form no bundles, so that the stacking the file gives
+    // is renumbered only once, over whole spreads.
+    bool m_loading = false;
     QSet<QString> m_sideFolderFiles;
     // Where each side-folder copy made by this document came from, so that a picture the
     // undo history brings back after its copy was removed can be copied again.

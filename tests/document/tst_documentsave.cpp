@@ -12,6 +12,10 @@
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "core/etfilehandler.h"
+#include "core/etplatformindependent.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDir>
@@ -50,6 +54,7 @@ private slots:
     void init();
     void cleanup();
     void savedLoadedSavedIsIdentical();
+    void shippedPreviewTemplateRoundTrip();
     void secondSaveCopiesNothingAndDropsRemovedPictures();
     void saveAsLeavesTheOldSideFolder();
     void failedWriteKeepsFileAndPictures();
@@ -133,6 +138,47 @@ void TestDocumentSave::savedLoadedSavedIsIdentical()
     QVERIFY(documentSaveFresh(loaded.get(), file));
     QCOMPARE(documentSaveBytes(file), first);
     QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+}
+
+void TestDocumentSave::shippedPreviewTemplateRoundTrip()
+{
+    // The shipped package with its preview templates, layouts and backgrounds.
+    const QString photofun = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun");
+    for (const char *sub : {"categories", "templates", "thumbnails"}) {
+        QVERIFY(ETFileHandler().copyTree(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR "/photofun/") + QLatin1String(sub),
+                                         photofun + QLatin1Char('/') + QLatin1String(sub), QStringList(), nullptr));
+    }
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(false);
+    ETPhotoFunTemplate *preview =
+        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch A4 Hardcover"));
+    QVERIFY(preview);
+
+    auto book = std::make_unique<ETPhotoFunModelFotoBook>();
+    book->pageListModel()->setTemplate(preview, false, nullptr);
+    QCOMPARE(book->productType(), ETProductType(QStringLiteral("ALB15")));
+    QCOMPARE(book->numberOfNormalPages(), book->defaultSellingPages());
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *first = pages->firstPage();
+    // Three photos onto the first spread, frames made where the layout has none.
+    pages->fillEmptyImageAreasOrCreateNew(pages->indexOf(first), {ETItemRegistry::imageForFile(QFileInfo(picture(0))),
+                                                                  ETItemRegistry::imageForFile(QFileInfo(picture(1))),
+                                                                  ETItemRegistry::imageForFile(QFileInfo(picture(2)))});
+    QCOMPARE(first->pageBundle().areasOfType(ETPhotoFunArea::ImageType).size() >= 3, true);
+    auto *text = static_cast<ETPhotoFunText *>(
+        pages->appendTextArea(ETPhotoFunAreaGeometry(pages->nextPage(first), QRect(100, 2000, 1500, 300), 0)));
+    text->setText(QStringLiteral("Unser Sommer"));
+
+    const QString file = m_fixture->path(QStringLiteral("A4.qpb"));
+    QVERIFY(documentSaveFresh(book.get(), file));
+    const QByteArray saved = documentSaveBytes(file);
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("A4_qpb-Dateien"))),
+             (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    QCOMPARE(loaded->numberOfPages(), book->numberOfPages());
+    QVERIFY(documentSaveFresh(loaded.get(), file));
+    // The stacking across each spread came back as it was written.
+    QCOMPARE(documentSaveBytes(file), saved);
+    QVERIFY(saved.contains("Unser Sommer"));
 }
 
 void TestDocumentSave::secondSaveCopiesNothingAndDropsRemovedPictures()
