@@ -671,6 +671,18 @@ ETProductAbstract *ETPhotoFunModelCalendar::product() const
     return ETProductRegistry::instance()->calendarProduct(productType());
 }
 
+bool ETPhotoFunModelCalendar::convert(const ETPhotoFunTemplate *)
+{
+    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    return false;
+}
+
+bool ETPhotoFunModelCalendar::convertToBinding(const QString &)
+{
+    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    return false;
+}
+
 bool ETPhotoFunModelCalendar::isHorizontal() const
 {
     return false;

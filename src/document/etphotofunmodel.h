@@ -256,6 +256,9 @@ public:
     bool saveAs() override;
     void initTheme(const ETTheme &theme) override;
     ETProductAbstract *product() const override;
+    // Calendars are not converted: false.
+    bool convert(const ETPhotoFunTemplate *photoFunTemplate) override;
+    bool convertToBinding(const QString &bindingName);
     bool isHorizontal() const override;
     QDate startDate() const override;
     void setStartDate(const QDate &date) override;
