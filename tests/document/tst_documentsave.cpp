@@ -242,6 +242,12 @@ void TestDocumentSave::failedWriteKeepsFileAndPictures()
     QVERIFY(!book->save());
     QVERIFY(QFileInfo::exists(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien/bild2.jpg"))));
     QVERIFY(QDir().rmdir(file));
+    // A side folder that cannot be made: nothing is written at all.
+    const QString blocked = m_fixture->path(QStringLiteral("Block.qpb"));
+    QVERIFY(LumoTest::writeFile(m_fixture->path(QStringLiteral("Block_qpb-Dateien")), "kein Ordner"));
+    QVERIFY(!book->save(QFileInfo(blocked)));
+    QVERIFY(!QFileInfo::exists(blocked));
+    QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
     QVERIFY(QFile::rename(file + QStringLiteral(".kopie"), file));
     QCOMPARE(documentSaveBytes(file), saved);
     QVERIFY(book->save());
