@@ -146,8 +146,11 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     if (!startDate.isValid())
         startDate = QDate(QDate::currentDate().year(), 1, 1);
 
-    ETTheme theme = ETThemeList::instance()->theme(themeName);
-    if (theme.isExpired())
+    // A theme this program does not know keeps its name, so that saving writes it back; only
+    // a known theme can have expired.
+    const bool knownTheme = ETThemeList::instance()->contains(themeName);
+    const ETTheme theme = knownTheme ? ETThemeList::instance()->theme(themeName) : ETTheme(themeName);
+    if (knownTheme && theme.isExpired())
         ETRequesterController::instance()->warnThemeBookExpired(theme);
 
     const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);

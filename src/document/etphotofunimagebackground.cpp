@@ -1,4 +1,5 @@
 #include "document/etphotofunimagebackground.h"
+#include "catalog/etproducttype.h"
 
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
@@ -249,6 +250,16 @@ void ETPhotoFunImageBackground::setZoomToFit()
 {
     m_layout.zoom = fitZoom();
     m_layout.centre(size());
+    notifyChange();
+}
+
+void ETPhotoFunImageBackground::refitImage()
+{
+    if (m_layout.image && !m_layout.image->isBroken()) {
+        setZoomToFit();
+        return;
+    }
+    m_layout.zoom = 1.0;
     notifyChange();
 }
 

@@ -6,7 +6,9 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "items/etimagelist.h"
 
 #include <QDebug>
 
@@ -97,6 +99,52 @@ ETPhotoFunArea *ETPhotoFunController::activeArea() const
 ETPhotoFunPage *ETPhotoFunController::activePage() const
 {
     return m_activePage;
+}
+
+void ETPhotoFunController::findImageUse(ETImage *photo)
+{
+    if (!m_model || !photo)
+        return;
+    QList<std::pair<ETPhotoFunPage *, ETPhotoFunArea *>> uses;
+    for (ETPhotoFunPage *page : m_model->pages()) {
+        if (ETPhotoFunArea *area = page->areas().findImageArea(photo))
+            uses.append({page, area});
+    }
+    if (uses.isEmpty()) {
+        qDebug() << "Bild befindet sich nicht im Buch";
+        return;
+    }
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    const qsizetype active = pages.indexOf(activePage());
+    auto target = uses.first();
+    for (const auto &use : std::as_const(uses)) {
+        if (pages.indexOf(use.first) > active) {
+            target = use;
+            break;
+        }
+    }
+    setActivePageAndArea(target.first, target.second, true);
+}
+
+void ETPhotoFunController::addList(const ETOrderableItemList &items)
+{
+    const ETImageList photos = ETImageList::copyItems(items);
+    if (!m_model || photos.isEmpty())
+        return;
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    ETPhotoFunArea *startArea = activeArea();
+    if (startArea && !startArea->isOfType(ETPhotoFunArea::ImageType))
+        startArea = nullptr;
+    ETPhotoFunPage *startPage = startArea ? startArea->parentPage() : activePage();
+    qsizetype first = startPage ? pages.indexOf(startPage) : 0;
+    if (first < 0)
+        first = 0;
+    ETUndoManager *undo = ETUndoManager::instance();
+    undo->beginMacro(tr("Hinzufügen"));
+    int placed = 0;
+    for (qsizetype i = first; i < pages.size() && placed < photos.size(); ++i)
+        placed += pages.at(i)->insertImages(this, photos, i == first ? startArea : nullptr, false, placed, false);
+    undo->endMacro(tr("Hinzufügen"));
 }
 
 void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool)

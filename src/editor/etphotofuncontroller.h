@@ -52,6 +52,15 @@ public:
 
 public slots:
     virtual void modeActivated(bool active);
+    // Places the photos among the items into the image areas, from the active area on (the
+    // active page's first image area when the active area holds no picture, the first page's
+    // without an active page), the pictures running on from page to page; one undo step.
+    void addList(const ETOrderableItemList &items) override;
+
+public:
+    // Makes the next page after the active one that shows the photo (else the first such
+    // page) active, with the photo's area; repeated calls step through its uses.
+    void findImageUse(ETImage *photo) override;
 
 signals:
     void modelChanged();

@@ -147,6 +147,7 @@ void ETImage::addUsage(int delta)
         counted.insert(photo);
         photo->m_usageCount += delta;
         emit photo->changed();
+        emit photo->itemChanged(photo);
     }
 }
 
@@ -158,6 +159,7 @@ void ETImage::resetUsage()
         visited.insert(photo);
         photo->m_usageCount = 0;
         emit photo->changed();
+        emit photo->itemChanged(photo);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateareadefinition.h"
 
 #include <QRegularExpression>
 
@@ -60,6 +61,7 @@ private slots:
     void pictureNamesStayInTheFolder();
     void texts();
     void shortCoverBook();
+    void coverPhotoBook();
     void pagesAndNumbers();
 
 private:
@@ -278,6 +280,30 @@ void TestOrderTextImport::shortCoverBook()
     // Legacy page 1 goes nowhere; legacy page 3 is page index 4.
     QCOMPARE(frames, 1);
     QCOMPARE(orderTextFrames(book->pages().at(4)).size(), 1);
+}
+
+void TestOrderTextImport::coverPhotoBook()
+{
+    // "ALB6" books show the photo of legacy page 0 on the front cover's title layout.
+    ETPhotoFunTemplate *title = m_fixture->documents().addEmptyTemplate(QStringLiteral("titlepage-A4"));
+    title->setCategory(QStringLiteral("Layouts"));
+    title->setPageType(0xffff);
+    title->setTotalSize(QSize(2970, 2100));
+    ETPhotoFunTemplateAreaDefinition slot;
+    slot.setType(ETPhotoFunTemplateAreaDefinition::ImageType);
+    slot.setRect(QRect(100, 100, 1000, 800));
+    slot.setAlign(ETPhotoFunTemplateAreaDefinition::AlignAnywhere);
+    title->addAreaDefinition(slot);
+    DocumentFixture::registerTemplate(title);
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("titel.jpg"));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB6_24\nALMAXPAGE=2\nFILE=titel.jpg\nALPAGE1=0\nALWIDTH1=100\n");
+    QVERIFY(book);
+    ETPhotoFunPage *front = book->pageListModel()->frontCover();
+    QVERIFY(front);
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(front);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
+    QCOMPARE(frames.first()->positionRect(), QRect(100, 100, 1000, 800));
 }
 
 void TestOrderTextImport::pagesAndNumbers()

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "projectfixture.h"
 
+#include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "document/etitemfotobookloader.h"
 #include "document/etphotofuncalendarium.h"
@@ -12,10 +13,12 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
+#include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etthemelist.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QRegularExpression>
@@ -100,6 +103,7 @@ private slots:
     void rootAttributes();
     void rootDefaults();
     void calendarStartDate();
+    void themes();
     void programVersion_data();
     void programVersion();
     void refusedFilesLeaveTheModel_data();
@@ -243,6 +247,32 @@ void TestProjectFile::calendarStartDate()
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), calendar));
     QCOMPARE(calendar->startDate(), QDate(2027, 3, 1));
     QVERIFY(calendar->numberOfPages() > 0);
+}
+
+void TestProjectFile::themes()
+{
+    LumoTest::writeFile(ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/themes/alt.xml"),
+                        "<themes><theme id=\"alt\" producttype=\"PRODUCT_FOTOBOOK\" expiry=\"200001010000\">"
+                        "<description>Alt</description></theme></themes>");
+    ETThemeList::resetForTests();
+    ETThemeList::instance()->load();
+    const QString file = m_fixture->path(QStringLiteral("thema.qpb"));
+
+    // An expired theme is named to the user; the book loads.
+    LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" totalpages=\"0\" theme=\"alt\"")));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
+    QCOMPARE(book->themeId(), QStringLiteral("alt"));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("alt")));
+
+    // A theme this program does not know is no expired one; its name is kept for saving.
+    ETRequesterController::clearRecordedBoxes();
+    LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" totalpages=\"0\" theme=\"fremd\"")));
+    ETPhotoFunModelFotoBook *other = m_fixture->emptyBook();
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), other));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(other->themeId(), QStringLiteral("fremd"));
 }
 
 void TestProjectFile::programVersion_data()
@@ -495,6 +525,18 @@ void TestProjectFile::pageCounts()
     QCOMPARE(pages->setNormalPageCount(88, true), -8);
     QCOMPARE(book->numberOfNormalPages(), 88);
     QCOMPARE(pages->lastNonEmptyIndex(), book->numberOfPages() - 1);
+
+    // The editor's page-count change stays on its spread, or on the last one left.
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setModel(book);
+    editor->gotoDoublePage(int(book->pageBundles().size()) - 1);
+    QCOMPARE(editor->changePageCount(24, true), -64);
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    QCOMPARE(editor->currentDoublePage(), int(book->pageBundles().size()) - 1);
+    editor->gotoDoublePage(2);
+    QCOMPARE(editor->changePageCount(32, true), 8);
+    QCOMPARE(editor->currentDoublePage(), 2);
+    editor->setModel(nullptr);
     QCOMPARE(pages->frontCover(), book->pages().at(2));
     QCOMPARE(pages->backCover(), book->pages().at(0));
 }
