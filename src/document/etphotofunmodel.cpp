@@ -21,6 +21,7 @@
 #include "document/etphotofuntext.h"
 #include "editor/etphotofunareageometry.h"
 #include "document/etcommand.h"
+#include "document/etfotobookconverter.h"
 #include "document/etundomanager.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -515,6 +516,15 @@ void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
     if (isCurrentTheme(theme))
         return;
     ETPhotoFunModel::initTheme(theme);
+    // A theme made for other bindings takes the book to one it allows.
+    if (theme.bindings() != 0 && !(theme.bindings() & productType().binding())) {
+        int binding = ETFotoBookConverter::Clamp;
+        if (theme.bindings() & ETFotoBookConverter::Hardcover)
+            binding = ETFotoBookConverter::Hardcover;
+        else if (theme.bindings() & ETFotoBookConverter::Softcover)
+            binding = ETFotoBookConverter::Softcover;
+        convertToProductType(productType().withBinding(binding), false);
+    }
     ETPhotoFunPageListModel *pages = pageListModel();
     const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
     if (!theme.noCoverAtStartup()) {
@@ -555,6 +565,20 @@ ETProductAbstract *ETPhotoFunModelFotoBook::product() const
 QStringList ETPhotoFunModelFotoBook::relatedBindingNames(int bindingMask) const
 {
     return productType().relatedBindingNames(bindingMask);
+}
+
+bool ETPhotoFunModelFotoBook::convertToBinding(const QString &bindingName)
+{
+    return convertToProductType(productType().withBinding(bindingName), true);
+}
+
+bool ETPhotoFunModelFotoBook::convertToProductType(const ETProductType &target, bool interactive)
+{
+    if (target.code() == ETProductType::UnknownCode || target == productType())
+        return false;
+    ETFotoBookConverter converter(this, target);
+    converter.setInteractive(interactive);
+    return converter.convert();
 }
 
 int ETPhotoFunModelFotoBook::setNormalPageCount(int count, bool ask)

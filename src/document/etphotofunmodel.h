@@ -223,6 +223,11 @@ public:
     ETProductAbstract *product() const override;
 
     QStringList relatedBindingNames(int bindingMask) const;
+    // The book in the same size with the named binding, after asking the user; false for
+    // no such type, the current one or a refused conversion.
+    bool convertToBinding(const QString &bindingName);
+    // The conversion to a book type, with or without the user's questions.
+    bool convertToProductType(const ETProductType &target, bool interactive);
     // The page list model's change, asking before pages with content go when asked; then
     // the spine text follows.
     int setNormalPageCount(int count, bool ask);

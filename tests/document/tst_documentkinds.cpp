@@ -72,6 +72,7 @@ private slots:
     void sameThemeChangesNothing();
     void saveAsOnlyTrueWhenWritten();
     void sortedCollectionHasNoBundles();
+    void conversionsWithoutATarget();
 
 private:
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -258,6 +259,21 @@ void TestDocumentKinds::sortedCollectionHasNoBundles()
     QVERIFY(collection.pageBundleFor(collection.pages().first()).pages().isEmpty());
     QVERIFY(collection.fileSuffix().isEmpty());
     QCOMPARE(collection.product(), nullptr);
+}
+
+void TestDocumentKinds::conversionsWithoutATarget()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    const ETProductType before = book->productType();
+    // The current binding and one the catalogue has no book of change nothing.
+    QVERIFY(!book->convertToBinding(QStringLiteral("hardcover")));
+    QVERIFY(!book->convertToBinding(QStringLiteral("softcover")));
+    QVERIFY(!book->convertToProductType(ETProductType(), false));
+    QCOMPARE(book->productType(), before);
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    ETPhotoFunModelCalendar calendar;
+    QTest::ignoreMessage(QtDebugMsg, "TODO: ETPhotoFunModelCalendar::convert");
+    QVERIFY(!calendar.convertToBinding(QStringLiteral("hardcover")));
 }
 
 LUMO_TEST(TestDocumentKinds)
