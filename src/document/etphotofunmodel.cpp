@@ -20,6 +20,7 @@
 #include "core/etmath.h"
 #include "document/etphotofuntext.h"
 #include "editor/etphotofunareageometry.h"
+#include "editor/etphotofuncontroller.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
 #include "document/etundomanager.h"
@@ -570,6 +571,14 @@ QStringList ETPhotoFunModelFotoBook::relatedBindingNames(int bindingMask) const
 bool ETPhotoFunModelFotoBook::convertToBinding(const QString &bindingName)
 {
     return convertToProductType(productType().withBinding(bindingName), true);
+}
+
+bool ETPhotoFunModelFotoBook::convert(const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (!photoFunTemplate)
+        return false;
+    return convertToProductType(
+        ETPhotoFunControllerFotoBook::currentBookTypeFor(photoFunTemplate->pageType(), orientation()), true);
 }
 
 bool ETPhotoFunModelFotoBook::convertToProductType(const ETProductType &target, bool interactive)

@@ -228,6 +228,8 @@ public:
     bool convertToBinding(const QString &bindingName);
     // The conversion to a book type, with or without the user's questions.
     bool convertToProductType(const ETProductType &target, bool interactive);
+    // The book type the cover template's page types ask for, after asking the user.
+    bool convert(const ETPhotoFunTemplate *photoFunTemplate) override;
     // The page list model's change, asking before pages with content go when asked; then
     // the spine text follows.
     int setNormalPageCount(int count, bool ask);

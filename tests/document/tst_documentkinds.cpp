@@ -7,6 +7,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
+#include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -73,6 +74,8 @@ private slots:
     void saveAsOnlyTrueWhenWritten();
     void sortedCollectionHasNoBundles();
     void conversionsWithoutATarget();
+    void bookTypeForCoverTemplates_data();
+    void bookTypeForCoverTemplates();
 
 private:
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -274,6 +277,30 @@ void TestDocumentKinds::conversionsWithoutATarget()
     ETPhotoFunModelCalendar calendar;
     QTest::ignoreMessage(QtDebugMsg, "TODO: ETPhotoFunModelCalendar::convert");
     QVERIFY(!calendar.convertToBinding(QStringLiteral("hardcover")));
+}
+
+void TestDocumentKinds::bookTypeForCoverTemplates_data()
+{
+    QTest::addColumn<int>("pageTypes");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("code");
+    QTest::newRow("full cover portrait") << 64 << 1 << 14;
+    QTest::newRow("spine square") << 1 << 4 << 16;
+    QTest::newRow("clamp front portrait") << 2 << 1 << 6;
+    QTest::newRow("clamp back landscape") << 4 << 2 << 8;
+    QTest::newRow("foil") << 8 << 2 << 9;
+    QTest::newRow("two kinds at once") << 6 << 1 << 100;
+    QTest::newRow("normal page") << 16 << 1 << 100;
+}
+
+void TestDocumentKinds::bookTypeForCoverTemplates()
+{
+    QFETCH(int, pageTypes);
+    QFETCH(int, orientation);
+    QFETCH(int, code);
+    if (pageTypes == 1 || pageTypes == 64)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("gibt immer softcover")));
+    QCOMPARE(ETPhotoFunControllerFotoBook::currentBookTypeFor(pageTypes, orientation).code(), code);
 }
 
 LUMO_TEST(TestDocumentKinds)
