@@ -138,6 +138,14 @@ void TestDocumentSave::savedLoadedSavedIsIdentical()
     QVERIFY(documentSaveFresh(loaded.get(), file));
     QCOMPARE(documentSaveBytes(file), first);
     QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+
+    // A reset keeps the pages but nothing on them, and forgets the file.
+    const int pageCount = loaded->numberOfPages();
+    loaded->reset();
+    QVERIFY(loaded->fileInfo().fileName().isEmpty());
+    QCOMPARE(loaded->numberOfPages(), pageCount);
+    QCOMPARE(loaded->pageListModel()->areas(ETPhotoFunArea::ImageType).size(), 0);
+    QVERIFY(!loaded->save());
 }
 
 void TestDocumentSave::shippedPreviewTemplateRoundTrip()
