@@ -57,8 +57,10 @@ bool ETPhotoFunModel::load()
     m_fileInfo.refresh();
     if (!m_fileInfo.exists())
         return false;
-    // The pages come one by one; they form their spreads once all is read.
-    m_loading = true;
+    // The pages of a project come one by one; they form their spreads once all is read.
+    // The older photo-book imports place their areas by the spreads.
+    const QString suffix = m_fileInfo.completeSuffix().toUpper();
+    m_loading = suffix != QLatin1String("PBF") && suffix != QLatin1String("TXT");
     const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
     m_loading = false;
     updatePageBundles();
