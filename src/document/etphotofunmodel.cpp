@@ -57,8 +57,8 @@ bool ETPhotoFunModel::load()
     m_fileInfo.refresh();
     if (!m_fileInfo.exists())
         return false;
-    // The pages of a project come one by one; they form their spreads once all is read.
-    // The older photo-book imports place their areas by the spreads.
+    // The pages of a project come one by one: their spreads keep the stacking the file
+    // gives until all is read. The older photo-book imports stack as they place.
     const QString suffix = m_fileInfo.completeSuffix().toUpper();
     m_loading = suffix != QLatin1String("PBF") && suffix != QLatin1String("TXT");
     const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
@@ -425,10 +425,6 @@ void ETPhotoFunModel::rebuildPageBundles(bool horizontal)
     // Pages that meet in a new bundle bring their own z numbering. Renumbered at once, a
     // later change of one area never renumbers others behind the undo history's back.
     m_pageBundles.clear();
-    // While a file is read every page stands alone: a spread renumbering the stacking of
-    // its pages would mix the file's order with a half-read page.
-    if (m_loading)
-        return;
     const QList<ETPhotoFunPage *> all = pages();
     qsizetype index = 0;
     ETPhotoFunPageBundle covers(horizontal);
@@ -440,14 +436,18 @@ void ETPhotoFunModel::rebuildPageBundles(bool horizontal)
     if (index > 0 && index < all.size() && m_pageListModel->positionForIndex(int(index)) == secondPlace)
         covers.append(all.at(index++));
     addPageBundle(covers);
-    covers.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+    // While a file is read the stacking it gives stays as it is: renumbered with half-read
+    // pages it would mix the file's order. Renumbered once when all is read.
+    if (!m_loading)
+        covers.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     while (index < all.size()) {
         ETPhotoFunPageBundle pair(horizontal);
         pair.append(all.at(index++));
         if (index < all.size())
             pair.append(all.at(index++));
         addPageBundle(pair);
-        pair.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+        if (!m_loading)
+            pair.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     }
 }
 

@@ -63,6 +63,8 @@ public:
     // The side folder of a project file: its complete base name, "_", its suffix and
     // "-Dateien".
     static QString sideFolderName(const QFileInfo &file);
+    // A project file is being read: the spreads keep the stacking it gives.
+    bool isLoading() const { return m_loading; }
     // The files of the pictures that were gone at the last save.
     QStringList missingPicturesOfLastSave() const { return m_missingPictures; }
 
@@ -192,8 +194,8 @@ private:
     QString m_themeId = QStringLiteral("normal");
     // The side-folder pictures the last load or save of this project wrote or found in use;
     // the only ones a later save may delete.
-    // While a file is read the pages form no bundles, so that the stacking the file gives
-    // is renumbered only once, over whole spreads.
+    // While a project file is read the stacking it gives is renumbered only once, over
+    // whole spreads, when all is read.
     bool m_loading = false;
     QSet<QString> m_sideFolderFiles;
     // Where each side-folder copy made by this document came from, so that a picture the

@@ -55,6 +55,7 @@ private slots:
     void cleanup();
     void savedLoadedSavedIsIdentical();
     void shippedPreviewTemplateRoundTrip();
+    void spreadBackgroundRoundTrip();
     void secondSaveCopiesNothingAndDropsRemovedPictures();
     void saveAsLeavesTheOldSideFolder();
     void failedWriteKeepsFileAndPictures();
@@ -187,6 +188,23 @@ void TestDocumentSave::shippedPreviewTemplateRoundTrip()
     // The stacking across each spread came back as it was written.
     QCOMPARE(documentSaveBytes(file), saved);
     QVERIFY(saved.contains("Unser Sommer"));
+}
+
+void TestDocumentSave::spreadBackgroundRoundTrip()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    ETPhotoFunPage *right = book->pageListModel()->pageAt(6);
+    right->setImageBackground(ETItemRegistry::imageForFile(QFileInfo(picture(3))), true, true);
+    book->pageListModel()->pageAt(8)->setImageBackground(ETItemRegistry::imageForFile(QFileInfo(picture(4))), false,
+                                                         true);
+    const QString file = m_fixture->path(QStringLiteral("Flaeche.qpb"));
+    QVERIFY(documentSaveFresh(book, file));
+    const QByteArray saved = documentSaveBytes(file);
+    QVERIFY(saved.contains("useOnCompleteBundle=\"1\""));
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    QVERIFY(documentSaveFresh(loaded.get(), file));
+    QCOMPARE(QString::fromUtf8(documentSaveBytes(file)).split(QLatin1Char('\n')),
+             QString::fromUtf8(saved).split(QLatin1Char('\n')));
 }
 
 void TestDocumentSave::secondSaveCopiesNothingAndDropsRemovedPictures()
