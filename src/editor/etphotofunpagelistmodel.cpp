@@ -385,7 +385,8 @@ void ETPhotoFunPageListModel::setStartDate(const QDate &date)
 
 bool ETPhotoFunPageListModel::canAddPages() const
 {
-    return rowCount() < productType().maxPages();
+    // Counted as the page steps count: normal and empty pages.
+    return pageCount(false, true) < productType().maxPages();
 }
 
 int ETPhotoFunPageListModel::lastNonEmptyIndex() const

@@ -199,6 +199,9 @@ void TestPlacement::pagesAddedForPicturesWhenTheUserAgrees()
     ETImage *photo = pictures(1).first();
     // Declined: the pictures beyond the frames are skipped.
     ETPhotoFunImage *frame = placementFrame(model->lastPage(), 100);
+    model->setNormalPageCount(88, true);
+    QVERIFY(model->canAddPages());
+    model->setNormalPageCount(24, true);
     ETRequesterController::queueAnswer(ETRequesterController::No);
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
     model->ensureFreeImageAreas(frame, 2, true);
@@ -210,6 +213,7 @@ void TestPlacement::pagesAddedForPicturesWhenTheUserAgrees()
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     model->ensureFreeImageAreas(frame, 2, true);
     QCOMPARE(model->normalPageCount(), 96);
+    QVERIFY(!model->canAddPages());
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
     Q_UNUSED(photo);
 }
