@@ -458,9 +458,11 @@ ETTheme ETPhotoFunModel::themeForMemento() const
 
 void ETPhotoFunModel::replacePages(const QList<int> &pageTypes)
 {
+    // A new product starts in the plain design; its theme comes afterwards.
+    const ETTheme plain = ETThemeList::instance()->theme(QStringLiteral("normal"));
     m_pageListModel->removeAllPages();
     for (int pageType : pageTypes)
-        insertPage(numberOfPages() - 1, pageType, theme());
+        insertPage(numberOfPages() - 1, pageType, plain);
 }
 
 ETPhotoFunModelFotoBook::ETPhotoFunModelFotoBook(QObject *parent)
