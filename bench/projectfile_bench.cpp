@@ -131,7 +131,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        if (!ETProjectFile::instance()->save(QFileInfo(file), book.get(), nullptr, QStringLiteral("Reise_qpb-Dateien"))) {
+        const QString imageFolder = QStringLiteral("Reise_qpb-Dateien");
+        if (!ETProjectFile::instance()->save(QFileInfo(file), book.get(), nullptr, imageFolder)) {
             std::fprintf(stderr, "saving failed\n");
             return 1;
         }

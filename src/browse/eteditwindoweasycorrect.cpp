@@ -2,6 +2,7 @@
 
 #include "browse/etedgefilter.h"
 #include "browse/imageeffects.h"
+#include "core/etuserreport.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
 #include "ui/etslider.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,12 @@ unsigned easyCorrectFilterType(int effect)
     default:
         return 0;
     }
+}
+
+ETEditWindowEasyCorrect::Script &easyCorrectScript()
+{
+    static ETEditWindowEasyCorrect::Script script;
+    return script;
 }
 
 class EasyCorrectWaitCursor
@@ -301,4 +309,34 @@ ETImage *ETEditWindowEasyCorrect::applyToPhoto(ETImage *photo)
     if (full.isNull())
         return nullptr;
     return ETImage::createFromQImage(applyChanges(full), photo);
+}
+
+bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed, QWidget *parent)
+{
+    if (changed)
+        *changed = nullptr;
+    if (!photo)
+        return false;
+    const Script &script = easyCorrectScript();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || (!script && !ETUserReport::canShowWidgets())) {
+        qWarning() << "ETEditWindowEasyCorrect::correctPhoto: no dialog can be shown here";
+        return false;
+    }
+    const QImage preview = photo->image(ETImageCacheMidRes, 4, 0, nullptr);
+    if (preview.isNull())
+        return false;
+    ETEditWindowEasyCorrect window(parent, preview, labCorrection && *labCorrection);
+    const bool accepted = script ? script(window) : window.exec() == QDialog::Accepted;
+    if (!accepted)
+        return false;
+    if (changed && window.hasChanges())
+        *changed = window.applyToPhoto(photo);
+    if (labCorrection)
+        *labCorrection = window.labCorrection();
+    return true;
+}
+
+void ETEditWindowEasyCorrect::setScriptForTests(Script script)
+{
+    easyCorrectScript() = std::move(script);
 }

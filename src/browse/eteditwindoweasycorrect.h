@@ -2,6 +2,8 @@
 
 #include "browse/eteditwindow.h"
 
+#include <functional>
+
 class ETImage;
 class ETSlider;
 class QButtonGroup;
@@ -55,6 +57,17 @@ public:
     // photo's own file is never written. Null without changes or when the picture cannot be
     // read or written.
     ETImage *applyToPhoto(ETImage *photo);
+
+    // The whole correction of a placed picture: the dialog opens modally on the photo's
+    // 500 by 500 version with the lab-correction state. True when it was accepted; then
+    // *labCorrection holds the box's state and *changed the new photo when the picture was
+    // changed (null otherwise; the caller owns it). Where no dialog may be shown (batch
+    // runs, other threads) it counts as cancelled.
+    static bool correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed, QWidget *parent = nullptr);
+    // Test-only: instead of the user, the script works the dialog and answers whether it
+    // accepts; an empty script restores the dialog.
+    using Script = std::function<bool(ETEditWindowEasyCorrect &window)>;
+    static void setScriptForTests(Script script);
 
 public slots:
     void rotateCW();

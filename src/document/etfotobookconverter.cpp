@@ -10,7 +10,6 @@
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etphotofuntemplatelist.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDebug>
@@ -104,9 +103,7 @@ bool ETFotoBookConverter::convert()
             ETPhotoFunTemplate *matching =
                 ETPhotoFunTemplateRegistry::instance()->templatesForProduct(content, m_target);
             if (matching) {
-                ETPhotoFunTemplateList list;
-                list.append(matching);
-                first->setTemplates(list, 0);
+                m_model->pageListModel()->setPageTemplate(matching, first, ETPhotoFunPageListModel::Once, 0);
             } else {
                 qWarning() << "ETFotoBookConverter::convert() konnte kein passendes Template finden!";
             }

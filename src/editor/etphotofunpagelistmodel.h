@@ -48,6 +48,25 @@ public:
         StackedSpinePage = 64,
     };
 
+    // The insertion strategies (ETTemplateInsertionStrategy) under the list's own names.
+    enum InsertionStrategy {
+        TemplateStrategy = TemplateOwnStrategy,
+        Once = OnlyThisPage,
+        Everywhere = OnAllPages,
+        AllNormalPages = OnAllNormalPages,
+        AllNormalLeftPages = OnAllNormalLeftPages,
+        AllNormalRightPages = OnAllNormalRightPages,
+        AllNormalTopPages = OnAllNormalUpperPages,
+        AllNormalBottomPages = OnAllNormalLowerPages,
+        HereAndFollowing = HereAndTheFollowing,
+        SameAlignedNormalPages = OnAllSameAlignedNormalPages,
+    };
+    // Template flags the list itself reads.
+    enum TemplateFlag {
+        RecordPerPage = 8,
+        OverLock = 16,
+    };
+
     explicit ETPhotoFunPageListModel(ETPhotoFunModel *document);
     // Deletes the pages of the list, last first.
     ~ETPhotoFunPageListModel() override;

@@ -4,8 +4,10 @@
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
+#include "browse/eteditwindoweasycorrect.h"
 #include "app/etprogrammode.h"
 #include "core/etconfiggeneral.h"
+#include "document/eteditoraction.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -13,6 +15,8 @@
 #include "editor/etphotofuncontroller.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
+#include "items/etitemregistry.h"
+#include "ui/etslider.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
 
@@ -28,6 +32,7 @@ class TestEditorAddList : public QObject
 private slots:
     void cleanup();
     void selectedPicturesFillTheBook();
+    void correctingAPlacedPicture();
 };
 
 void TestEditorAddList::cleanup()
@@ -99,6 +104,62 @@ void TestEditorAddList::selectedPicturesFillTheBook()
     application->mode(12)->setController(nullptr);
     editor->resetSelection();
     editor->setModel(previous);
+}
+
+// The picture editor of a frame: the correction window on the 500 by 500 version; an
+// accepted change puts a new picture into the frame, the customer's file stays as it was,
+// and the whole edit is one undo step.
+void TestEditorAddList::correctingAPlacedPicture()
+{
+    QTemporaryDir folder;
+    const QString file = PhotoFixture::writePicture(folder, QStringLiteral("own.jpg"),
+                                                    PhotoFixture::markedPicture({60, 40}, Qt::darkRed));
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    DocumentFixture fixture;
+    ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
+    auto *frame = new ETPhotoFunImage(page, QRect(0, 0, 400, 300), 0, true);
+    page->addArea(frame, true);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    frame->setETImage(photo, false, true);
+    frame->setAutoCorrection(true);
+
+    QSize shown;
+    ETEditWindowEasyCorrect::setScriptForTests([&shown](ETEditWindowEasyCorrect &window) {
+        shown = window.originalPreview().size();
+        window.tabs()->setCurrentIndex(1);
+        window.brightnessSlider()->setValue(20);
+        window.rotateCW();
+        return true;
+    });
+    ETUndoManager::instance()->clear();
+    ETEditorActionModifyArea(frame, ETEditorActionModifyArea::EditContent).perform();
+    QCOMPARE(shown.width(), 360);
+    QVERIFY(frame->image() != photo);
+    QCOMPARE(frame->image()->originalImage(), photo);
+    QCOMPARE(frame->image()->imageSize(), QSize(40, 60));
+    // A brighter picture takes no lab correction on top.
+    QVERIFY(!frame->autoCorrection());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytes);
+    original.close();
+    QVERIFY(ETUndoManager::instance()->undo());
+    QCOMPARE(frame->image(), photo);
+
+    // Cancelled: nothing changes, not even the correction flag.
+    ETEditWindowEasyCorrect::setScriptForTests([](ETEditWindowEasyCorrect &window) {
+        window.effectChanged(ETEditWindowEasyCorrect::Grey);
+        return false;
+    });
+    frame->setAutoCorrection(true);
+    frame->editContent();
+    QCOMPARE(frame->image(), photo);
+    QVERIFY(frame->autoCorrection());
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    ETUndoManager::instance()->clear();
 }
 
 LUMO_TEST(TestEditorAddList)

@@ -12,6 +12,7 @@
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ private slots:
     void texts();
     void shortCoverBook();
     void coverPhotoBook();
+    void coversAndRearBackgrounds();
     void pagesAndNumbers();
 
 private:
@@ -306,6 +308,34 @@ void TestOrderTextImport::coverPhotoBook()
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
     QCOMPARE(frames.first()->positionRect(), QRect(100, 100, 1000, 800));
+}
+
+void TestOrderTextImport::coversAndRearBackgrounds()
+{
+    ETPhotoFunTemplate *red = m_fixture->documents().addTemplate(QStringLiteral("clamp-ff0000"));
+    ETPhotoFunTemplate *white = m_fixture->documents().addTemplate(QStringLiteral("Weiß"));
+    for (ETPhotoFunTemplate *photoFunTemplate : {red, white}) {
+        photoFunTemplate->setCategory(QStringLiteral("Hintergrund"));
+        photoFunTemplate->setPageType(0xffff);
+    }
+    DocumentFixture::registerTemplate(red);
+    ETPhotoFunModelFotoBook *covers = import("TYPE=ALB15_24\nALMAXPAGE=3\nALCOLOR=2\n");
+    QVERIFY(covers);
+    QVERIFY(covers->pageListModel()->frontCover()->background()->templates().contains(red));
+
+    // Every legacy page without a background of its own is white, legacy page 2 a colouring
+    // of white.
+    DocumentFixture::registerTemplate(white);
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB15_24\nALMAXPAGE=3\nALCOLOR=2\n"
+                                           "ALREARID2=x999\nALREARHUE2=30\nALREARFADING2=1\n");
+    QVERIFY(book);
+    QVERIFY(book->pageListModel()->frontCover()->background()->templates().contains(white));
+    QVERIFY(book->pages().at(6)->background()->templates().contains(white));
+    const ETPhotoFunTemplate *coloured = book->pages().at(5)->background()->templateForType(1);
+    QVERIFY(coloured && coloured != white);
+    QVERIFY(coloured->config());
+    QCOMPARE(coloured->config()->hue(), 30);
+    QCOMPARE(coloured->config()->fading(), 1);
 }
 
 void TestOrderTextImport::pagesAndNumbers()

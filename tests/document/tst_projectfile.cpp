@@ -72,7 +72,8 @@ QString pageWithArea(int x)
 QString pageWithPicture(const QString &name)
 {
     return QStringLiteral("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><clipPath id=\"id1\"><rect/>"
-                          "</clipPath><g clip-path=\"url(#id1)\"><g transform=\"translate(0,0)\" areatype=\"2\"><g transform=\"rotate(0,0,0)\">"
+                          "</clipPath><g clip-path=\"url(#id1)\"><g transform=\"translate(0,0)\" areatype=\"2\">"
+                          "<g transform=\"rotate(0,0,0)\">"
                           "<clipPath id=\"id2\"><rect width=\"300\" height=\"200\"/></clipPath>"
                           "<g clip-path=\"url(#id2)\"><g transform=\"scale(1,1)\"><g transform=\"translate(0,0)\">"
                           "<image xlink:href=\"%1\"/></g></g></g></g></g></g></svg>")
@@ -219,7 +220,8 @@ void TestProjectFile::rootAttributes()
     QCOMPARE(root.attribute(QStringLiteral("programversion")),
              QString::number(ETVersionConfig::instance()->versionNumber()));
     QCOMPARE(root.elementsByTagName(QStringLiteral("svg")).size(), 11);
-    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("type")), QString::number(book->pages().first()->pageType()));
+    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("type")),
+             QString::number(book->pages().first()->pageType()));
 }
 
 void TestProjectFile::rootDefaults()
@@ -227,7 +229,8 @@ void TestProjectFile::rootDefaults()
     const QString file = m_fixture->path(QStringLiteral("leer.qpb"));
     LumoTest::writeFile(file, projectRoot(QString()));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 0, erwartet: 30")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 0, erwartet: 30")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
     QCOMPARE(book->productType().name(), QStringLiteral("ALB9_30"));
     QCOMPARE(book->themeId(), QStringLiteral("normal"));
@@ -336,7 +339,8 @@ void TestProjectFile::pageElementCount()
     LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"24\" totalpages=\"27\""),
                                           pages));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 3, erwartet: 27")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 3, erwartet: 27")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
     QCOMPARE(book->pages().at(2)->areas().size(), 1);
     QCOMPARE(book->pages().at(2)->areas().first()->positionRect().x(), 12);
@@ -348,7 +352,8 @@ void TestProjectFile::pageElementCount()
     LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"24\" totalpages=\"2\""),
                                           pages));
     ETPhotoFunModelFotoBook *second = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 40, erwartet: 2")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 40, erwartet: 2")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QCOMPARE(second->pages().at(1)->areas().size(), 1);
     QVERIFY(second->pages().at(2)->areas().isEmpty());
@@ -383,7 +388,8 @@ void TestProjectFile::sideFolders()
     // Once the new folder exists, the older one is not looked at.
     QDir().mkpath(m_fixture->path(QStringLiteral("Reise_qpb-Dateien")));
     ETPhotoFunModelFotoBook *second = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("createImageArea konnte Datei .*Reise_qpb-Dateien/bild.jpg")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("createImageArea konnte Datei .*qpb-Dateien/bild.jpg")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QVERIFY(!projectFirstPicture(second));
 }

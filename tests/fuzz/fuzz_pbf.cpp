@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (parsed.status != ETXmlParseResult::Parsed)
         return 0;
     ETPhotoFunModelFotoBook book;
-    ETItemFotoBookLoaderPBF::instance()->loadPbfFotoBook(parsed.document.documentElement(), &book,
-                                                         QFileInfo(fuzzBookFolder().filePath(QStringLiteral("Buch.pbf"))));
+    const QFileInfo file(fuzzBookFolder().filePath(QStringLiteral("Buch.pbf")));
+    ETItemFotoBookLoaderPBF::instance()->loadPbfFotoBook(parsed.document.documentElement(), &book, file);
     return 0;
 }
