@@ -279,3 +279,21 @@ bool ETPhotoFunControllerGift::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
 }
+
+ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation)
+{
+    const bool portrait = orientation == 1;
+    switch (coverPageTypes) {
+    case 1:
+    case 64:
+        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
+        return ETProductType(portrait ? 14 : 16);
+    case 2:
+    case 4:
+        return ETProductType(portrait ? 6 : 8);
+    case 8:
+        return ETProductType(9);
+    default:
+        return ETProductType();
+    }
+}

@@ -90,6 +90,9 @@ public:
     // user agrees) and stays on the current spread, or on the last one when it is gone. The
     // real change in normal pages.
     int changePageCount(int count, bool force);
+    // The book type a cover template of those page types asks for in the orientation;
+    // the unknown type for any other mask.
+    static ETProductType currentBookTypeFor(int coverPageTypes, int orientation);
 
 private:
     ETPhotoFunControllerFotoBook();

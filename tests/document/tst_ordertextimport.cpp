@@ -92,8 +92,10 @@ QString TestOrderTextImport::write(const QByteArray &bytes, const QString &name)
 
 ETPhotoFunModelFotoBook *TestOrderTextImport::import(const QByteArray &keys)
 {
+    // Through the document, as the program opens such a file.
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    if (!ETProjectFile::instance()->load(QFileInfo(write(orderText(keys))), book))
+    book->setFileInfo(QFileInfo(write(orderText(keys))));
+    if (!book->load())
         return nullptr;
     return book;
 }

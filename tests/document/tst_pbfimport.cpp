@@ -115,8 +115,10 @@ QString TestPbfImport::write(const QString &body, const QString &rootAttributes)
 
 ETPhotoFunModelFotoBook *TestPbfImport::import(const QString &body)
 {
+    // Through the document, as the program opens such a file.
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    if (!ETProjectFile::instance()->load(QFileInfo(write(body)), book))
+    book->setFileInfo(QFileInfo(write(body)));
+    if (!book->load())
         return nullptr;
     return book;
 }
