@@ -9,6 +9,7 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimagelist.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QDebug>
 
@@ -183,6 +184,14 @@ void ETPhotoFunController::modeActivated(bool)
 {
 }
 
+bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
+{
+    if (!ETController::mayLeaveTo(target))
+        return false;
+    ETLeftSideController::instance()->removeTemplateTabs();
+    return true;
+}
+
 // Capability words and template kinds of the four editors.
 ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
     : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
@@ -212,6 +221,12 @@ int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
     return changed;
 }
 
+void ETPhotoFunControllerFotoBook::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupPhotoBookTabs();
+}
+
 bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -233,6 +248,12 @@ void ETPhotoFunControllerCalendar::createModel()
     setModel(new ETPhotoFunModelCalendar);
 }
 
+void ETPhotoFunControllerCalendar::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCalendarTabs();
+}
+
 bool ETPhotoFunControllerCalendar::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -252,6 +273,12 @@ ETPhotoFunControllerCard *ETPhotoFunControllerCard::instance()
 void ETPhotoFunControllerCard::createModel()
 {
     setModel(new ETPhotoFunModelCard);
+}
+
+void ETPhotoFunControllerCard::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCardTabs();
 }
 
 bool ETPhotoFunControllerCard::isInnerPageActive() const
