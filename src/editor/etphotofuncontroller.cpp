@@ -1,6 +1,7 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
@@ -188,7 +189,9 @@ bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
 {
     if (!ETController::mayLeaveTo(target))
         return false;
-    ETLeftSideController::instance()->removeTemplateTabs();
+    // An editor entered from here has arranged the tabs of its own kind already.
+    if (!target || !qobject_cast<ETPhotoFunController *>(target->controller()))
+        ETLeftSideController::instance()->removeTemplateTabs();
     return true;
 }
 
@@ -300,6 +303,13 @@ ETPhotoFunControllerGift *ETPhotoFunControllerGift::instance()
 void ETPhotoFunControllerGift::createModel()
 {
     setModel(new ETPhotoFunModelGift);
+}
+
+void ETPhotoFunControllerGift::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    // Gifts have no template tabs.
+    ETLeftSideController::instance()->removeTemplateTabs();
 }
 
 bool ETPhotoFunControllerGift::isInnerPageActive() const

@@ -135,6 +135,8 @@ class ETPhotoFunControllerGift : public ETPhotoFunController
 public:
     static ETPhotoFunControllerGift *instance();
     void createModel() override;
+    // Leaves the picture tab alone in the left side.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 
