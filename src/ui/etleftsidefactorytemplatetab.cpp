@@ -79,7 +79,9 @@ QPushButton *ETLeftSideFactoryTemplateTab::createPageButton(QWidget *page, const
 {
     ETPhotoFunTemplateSelectionController *selection = selectionController();
     auto *button = new QPushButton(text, page);
-    // Usable only while a template of the list is current.
+    // Shown once the controller says the editor's pages take it; usable only while a
+    // template of the list is current.
+    button->setVisible(false);
     button->setEnabled(false);
     connect(button, &QPushButton::clicked, selection, apply);
     connect(selection, visible, button, &QWidget::setVisible);

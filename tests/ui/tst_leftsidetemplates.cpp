@@ -309,13 +309,29 @@ void TestLeftSideTemplates::doubleClickReachesEditor()
     ETPhotoFunTemplateListModel *model = layouts->model();
     QVERIFY(model->rowCount() > 0);
     QTRY_VERIFY(view->visualRect(model->index(0)).isValid());
+    // A book's pages lie side by side: only the left and right page buttons, usable once a
+    // layout is chosen.
+    QStringList shown;
+    for (const QPushButton *button : leftSide->layoutPage()->findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            shown << button->text();
+        QVERIFY(!button->isEnabled());
+    }
+    QCOMPARE(shown, QStringList({"auf alle linken Innenseiten...", "auf alle rechten Innenseiten..."}));
     const QPoint first = view->visualRect(model->index(0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
     QCOMPARE(layouts->currentTemplate(), model->templates().at(0));
     for (QPushButton *button : leftSide->layoutPage()->findChildren<QPushButton *>())
         QVERIFY(button->isEnabled());
+    const QString name = model->templates().at(0)->name();
+    for (QPushButton *button : leftSide->layoutPage()->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("auf alle linken Innenseiten..."))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(editor.log, QStringList{QStringLiteral("setTemplateOnAllPages %1 0 4").arg(name)});
+    editor.log.clear();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first);
-    QCOMPARE(editor.log, QStringList{QStringLiteral("changeTemplateByDoubleClick %1").arg(model->templates().at(0)->name())});
+    QCOMPARE(editor.log, QStringList{QStringLiteral("changeTemplateByDoubleClick %1").arg(name)});
 
     // Entering it again binds the double click once, not twice.
     ETPhotoFunControllerFotoBook::instance()->resetSelection();
