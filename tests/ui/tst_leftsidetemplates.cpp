@@ -338,7 +338,18 @@ void TestLeftSideTemplates::doubleClickReachesEditor()
     editor.log.clear();
     emit view->activated(model->index(0));
     QCOMPARE(editor.log.size(), 1);
-    keepLeftSideScreenshot(panel, QStringLiteral("leftside-layouts.png"));
+    if (!qEnvironmentVariableIsEmpty("LUMO_SCREENSHOT_DIR")) {
+        for (ETPhotoFunTemplateSelectionController *controller :
+             {static_cast<ETPhotoFunTemplateSelectionController *>(ETPhotoFunTemplateSelectionControllerBackgrounds::instance()),
+              static_cast<ETPhotoFunTemplateSelectionController *>(ETPhotoFunTemplateSelectionControllerThemeContents::instance())}) {
+            controller->setProductType(editor.productType());
+            controller->setPageType(16);
+        }
+        for (int i = 0; i < panel->count(); ++i) {
+            panel->setCurrentIndex(i);
+            keepLeftSideScreenshot(panel, QStringLiteral("leftside-photobook-%1.png").arg(i));
+        }
+    }
 
     ETApplicationController::instance()->mode(12)->setController(ETPhotoFunControllerFotoBook::instance());
     ETPhotoFunEditorTarget::setForKind(4, nullptr);
