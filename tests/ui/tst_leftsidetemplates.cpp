@@ -86,7 +86,7 @@ private slots:
 private:
     static void resetSelectionControllers();
     QTabWidget *buildPanel();
-    void openInEditor(int mode);
+    void openInEditor(int mode, int productCode = ETProductType::UnknownCode);
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTabWidget> m_panel;
@@ -163,13 +163,14 @@ QTabWidget *TestLeftSideTemplates::buildPanel()
 
 // Opens a new document of the mode's kind the way a customer does: through the application
 // controller, which prepares the editor and then changes to its mode.
-void TestLeftSideTemplates::openInEditor(int mode)
+void TestLeftSideTemplates::openInEditor(int mode, int productCode)
 {
     ETApplicationController *application = ETApplicationController::instance();
     auto *editor = static_cast<ETPhotoFunController *>(application->mode(mode)->controller());
     if (!m_previousModels.contains(editor))
         m_previousModels.insert(editor, editor->model());
     ETPhotoFunModel *document = newDocumentOfMode(mode);
+    document->setProductType(ETProductType(productCode));
     m_documents << document;
     application->openModelInEditor(document);
     QCOMPARE(application->currentModeId(), mode);
@@ -219,12 +220,19 @@ void TestLeftSideTemplates::fromEditorToEditor()
     QCOMPARE(panel->widget(3), leftSide->contentsPage());
 
     // Straight from the book into a calendar, a card and a gift: each shows its own tabs.
-    openInEditor(10);
+    // The tabs follow the kind and the product of the editor entered.
+    auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
+    auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
+    openInEditor(10, 6);
     QCOMPARE(leftSideTabTitles(panel), QStringList({"Bilder", "Layout", "Hintergrund"}));
     QCOMPARE(panel->currentWidget(), leftSide->layoutPage());
-    openInEditor(14);
+    QCOMPARE(layouts->templateType(), 256);
+    QCOMPARE(layouts->productType().code(), 6);
+    openInEditor(14, 7);
     QCOMPARE(leftSideTabTitles(panel), QStringList({"Bilder", "Vorlagen"}));
     QCOMPARE(panel->widget(1), leftSide->backgroundPage());
+    QCOMPARE(backgrounds->templateType(), 1);
+    QCOMPARE(backgrounds->productType().code(), 7);
     openInEditor(8);
     QCOMPARE(leftSideTabTitles(panel), QStringList({"Bilder"}));
     openInEditor(12);
