@@ -1,6 +1,7 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
@@ -9,6 +10,7 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimagelist.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QDebug>
 
@@ -183,6 +185,16 @@ void ETPhotoFunController::modeActivated(bool)
 {
 }
 
+bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
+{
+    if (!ETController::mayLeaveTo(target))
+        return false;
+    // An editor entered from here has arranged the tabs of its own kind already.
+    if (!target || !qobject_cast<ETPhotoFunController *>(target->controller()))
+        ETLeftSideController::instance()->removeTemplateTabs();
+    return true;
+}
+
 // Capability words and template kinds of the four editors.
 ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
     : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
@@ -212,6 +224,12 @@ int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
     return changed;
 }
 
+void ETPhotoFunControllerFotoBook::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupPhotoBookTabs();
+}
+
 bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -231,6 +249,12 @@ ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
 void ETPhotoFunControllerCalendar::createModel()
 {
     setModel(new ETPhotoFunModelCalendar);
+}
+
+void ETPhotoFunControllerCalendar::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCalendarTabs();
 }
 
 bool ETPhotoFunControllerCalendar::isInnerPageActive() const
@@ -254,6 +278,12 @@ void ETPhotoFunControllerCard::createModel()
     setModel(new ETPhotoFunModelCard);
 }
 
+void ETPhotoFunControllerCard::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCardTabs();
+}
+
 bool ETPhotoFunControllerCard::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -273,6 +303,13 @@ ETPhotoFunControllerGift *ETPhotoFunControllerGift::instance()
 void ETPhotoFunControllerGift::createModel()
 {
     setModel(new ETPhotoFunModelGift);
+}
+
+void ETPhotoFunControllerGift::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    // Gifts have no template tabs.
+    ETLeftSideController::instance()->removeTemplateTabs();
 }
 
 bool ETPhotoFunControllerGift::isInnerPageActive() const

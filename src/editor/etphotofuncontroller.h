@@ -49,6 +49,8 @@ public:
     void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
 
     void aboutToQuit() override;
+    // The left side's template tabs go with the editor.
+    bool mayLeaveTo(ETProgramMode *target) override;
 
 public slots:
     virtual void modeActivated(bool active);
@@ -84,6 +86,8 @@ class ETPhotoFunControllerFotoBook : public ETPhotoFunController
 public:
     static ETPhotoFunControllerFotoBook *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
     // Sets the book's number of normal pages (pages with content go only when forced or the
@@ -104,6 +108,8 @@ class ETPhotoFunControllerCalendar : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCalendar *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 
@@ -117,6 +123,8 @@ class ETPhotoFunControllerCard : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCard *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 
@@ -130,6 +138,8 @@ class ETPhotoFunControllerGift : public ETPhotoFunController
 public:
     static ETPhotoFunControllerGift *instance();
     void createModel() override;
+    // Leaves the picture tab alone in the left side.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 

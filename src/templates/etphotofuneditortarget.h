@@ -22,6 +22,8 @@ public:
     // Applies the template to the inner pages the insertion strategy selects, as one undo
     // step.
     virtual void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool flag, int strategy) = 0;
+    // A template double-clicked in a template list of the left side.
+    virtual void changeTemplateByDoubleClick(ETPhotoFunTemplate *) {}
     virtual void downloadMoreBackgrounds() {}
     virtual void downloadMoreContent() {}
 

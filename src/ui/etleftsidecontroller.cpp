@@ -7,6 +7,12 @@
 #include "editor/etphotofuncontroller.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
+#include "templates/etphotofuneditortarget.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "templates/etthemelist.h"
 
 #include <QAbstractItemView>
@@ -41,6 +47,29 @@ QString searchResultsName()
 bool hasDownloadLink(const QUrl &url)
 {
     return url.toString().size() > 1;
+}
+
+// Template kinds of the editors whose tabs the left side arranges.
+constexpr int kCardTemplates = 1;
+constexpr int kFotoBookTemplates = 4;
+constexpr int kCalendarTemplates = 256;
+
+// The editor of a template kind: the one registered for the kind, else the kind's editor
+// controller.
+QObject *leftSideEditorForKind(int templateKind)
+{
+    if (auto *registered = dynamic_cast<QObject *>(ETPhotoFunEditorTarget::forKind(templateKind)))
+        return registered;
+    switch (templateKind) {
+    case kCardTemplates:
+        return ETPhotoFunControllerCard::instance();
+    case kFotoBookTemplates:
+        return ETPhotoFunControllerFotoBook::instance();
+    case kCalendarTemplates:
+        return ETPhotoFunControllerCalendar::instance();
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -288,6 +317,7 @@ void ETLeftSideController::setupCardTabs()
     addPage(m_backgroundPage, tr("Vorlagen"));
     emit enableBackgroundDownload(
         ETThemeList::instance()->theme(QStringLiteral("normal")).cardBackgroundDownloadUrl().isValid());
+    connectEditor(kCardTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
 }
 
 void ETLeftSideController::setupPhotoBookTabs()
@@ -301,6 +331,9 @@ void ETLeftSideController::setupPhotoBookTabs()
     addPage(m_contentsPage, tr("Inhalte"));
     emit enableBackgroundDownload(
         ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerLayouts::instance());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerThemeContents::instance());
 }
 
 void ETLeftSideController::setupCalendarTabs()
@@ -312,9 +345,28 @@ void ETLeftSideController::setupCalendarTabs()
     addPage(m_calendariumPage, tr("Kalendarium"));
     emit enableBackgroundDownload(
         ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerLayouts::instance());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerCalendariums::instance());
     removePage(m_calendariumPage);
     if (m_tabWidget && m_layoutPage && m_tabWidget->indexOf(m_layoutPage) >= 0)
         m_tabWidget->setCurrentWidget(m_layoutPage);
+}
+
+void ETLeftSideController::connectEditor(int templateKind, ETPhotoFunTemplateSelectionController *selection)
+{
+    QObject *editor = leftSideEditorForKind(templateKind);
+    if (!editor)
+        return;
+    // Only the editor of the kind entered last takes the chosen templates.
+    disconnect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, nullptr, nullptr);
+    if (editor->metaObject()->indexOfSignal("productTypeChanged(ETProductType)") >= 0)
+        connect(editor, SIGNAL(productTypeChanged(ETProductType)), selection, SLOT(setProductType(ETProductType)),
+                Qt::UniqueConnection);
+    if (ETPhotoFunEditorTarget *target = dynamic_cast<ETPhotoFunEditorTarget *>(editor))
+        connect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, editor,
+                [target](ETPhotoFunTemplate *photoFunTemplate) { target->changeTemplateByDoubleClick(photoFunTemplate); });
+    selection->setTemplateType(templateKind);
 }
 
 void ETLeftSideController::showProductTab()

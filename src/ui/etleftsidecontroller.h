@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 class ETImage;
+class ETPhotoFunTemplateSelectionController;
 class ETImageListModel;
 
 // The controller of the left panel: the picture tab "Bilder" with the folder tree, the list
@@ -103,6 +104,9 @@ private:
 
     // Shows the list in the thumbnail view; the list shown before.
     ETImageListModel *showList(ETImageListModel *list, bool acceptDrops);
+    // Binds the selection controller to the editor of the template kind: its product type and
+    // its double-click on a template, and the kind of templates offered.
+    void connectEditor(int templateKind, ETPhotoFunTemplateSelectionController *selection);
     void addPage(QWidget *page, const QString &title);
     void removePage(QWidget *page);
 

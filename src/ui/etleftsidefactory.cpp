@@ -6,7 +6,9 @@
 #include "browse/etimagelistview.h"
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
+#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etleftsidefactorytemplatetab.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,8 +55,15 @@ QTabWidget *ETLeftSideFactory::createImageTabs(QWidget *parent)
     return tabs;
 }
 
-void ETLeftSideFactory::createTemplatePages(QTabWidget *)
+void ETLeftSideFactory::createTemplatePages(QTabWidget *tabs)
 {
+    ETLeftSideController *controller = ETLeftSideController::instance();
+    ETPhotoFunTemplateSelectionControllerBackgrounds::instance()->setTabWidget(tabs);
+    controller->setLayoutPage(ETLeftSideFactoryLayoutTemplateTab().createPage(tabs));
+    controller->setBackgroundPage(ETLeftSideFactoryBackgroundTemplateTab().createPage(tabs));
+    controller->setProductPage(ETLeftSideFactoryProductTemplateTab().createPage(tabs));
+    controller->setCalendariumPage(ETLeftSideFactoryCalendariumTab().createPage(tabs));
+    controller->setContentsPage(ETLeftSideFactoryThemeTemplateTab().createPage(tabs));
 }
 
 ETLeftSideFactoryImageTab::ETLeftSideFactoryImageTab()

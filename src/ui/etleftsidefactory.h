@@ -18,10 +18,9 @@ public:
     QTabWidget *createImageTabs(QWidget *parent);
 
 protected:
-    // The template pages (layout, background, product, calendarium, theme contents) are
-    // views on the template selection controllers of the template lists; they are built here
-    // once those exist. Until then the editors show the picture tab alone.
-    virtual void createTemplatePages(QTabWidget *tabs);
+    // The template pages (layout, background, product, calendarium, theme contents), each a
+    // view on its template selection controller, stored in the left-side controller.
+    void createTemplatePages(QTabWidget *tabs);
 };
 
 // Builds the picture tab: the folder tree over the list selector and the thumbnail list,

@@ -37,6 +37,11 @@ public:
                    .arg(flag)
                    .arg(strategy);
     }
+    void changeTemplateByDoubleClick(ETPhotoFunTemplate *photoFunTemplate) override
+    {
+        log << QStringLiteral("changeTemplateByDoubleClick %1")
+                   .arg(photoFunTemplate ? photoFunTemplate->name() : QStringLiteral("null"));
+    }
     void downloadMoreBackgrounds() override { log << QStringLiteral("downloadMoreBackgrounds"); }
     void downloadMoreContent() override { log << QStringLiteral("downloadMoreContent"); }
     ETTheme theme() const override { return editorTheme; }

@@ -303,13 +303,8 @@ void TestLeftSide::templateTabsPerEditor()
 {
     QTabWidget *panel = buildPanel();
     ETLeftSideController *controller = ETLeftSideController::instance();
-    // The template pages of the editors, as the factory stores them once they are built.
-    auto *layout = new QWidget(panel);
-    controller->setLayoutPage(layout);
-    controller->setBackgroundPage(new QWidget(panel));
-    controller->setProductPage(new QWidget(panel));
-    controller->setCalendariumPage(new QWidget(panel));
-    controller->setContentsPage(new QWidget(panel));
+    QWidget *layout = controller->layoutPage();
+    QVERIFY(layout);
 
     controller->showProductTab();
     QCOMPARE(tabTitles(panel), QStringList({"Bilder", "Produkte"}));
