@@ -8,6 +8,7 @@
 #include "core/etappearanceconfig.h"
 #include "editor/etphotofunfactory.h"
 #include "ui/etfactory.h"
+#include "ui/etleftsidefactory.h"
 #include "ui/etstartpagefactory.h"
 #include "wizard/etorderdisplayfactory.h"
 #include "wizard/etordermodefactory.h"
@@ -20,6 +21,8 @@
 namespace {
 
 QPointer<ETMainWindow> s_mainWindow;
+
+constexpr int kLeftSideWidth = 380;
 
 void splash(const QString &text)
 {
@@ -92,6 +95,8 @@ void ETApplicationFactory::buildHomeArea(QStackedWidget *mainStack)
     buildModeStack(splitter);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    // Room for four columns of thumbnails of the default size beside the mode.
+    splitter->setSizes({kLeftSideWidth, qMax(1, splitter->width() - kLeftSideWidth)});
     leftStack->addWidget(splitter);
     controller->setDefaultLeftPage(splitter);
 
@@ -107,10 +112,10 @@ QSplitter *ETApplicationFactory::createSplitter(QWidget *parent)
     return splitter;
 }
 
-// The picture-source panels belong to the left side; until it exists the splitter holds
-// the mode stack alone.
-void ETApplicationFactory::buildLeftSide(QSplitter *)
+void ETApplicationFactory::buildLeftSide(QSplitter *splitter)
 {
+    ETLeftSideFactory leftSide;
+    splitter->addWidget(leftSide.createImageTabs(splitter));
 }
 
 void ETApplicationFactory::buildModeStack(QSplitter *splitter)

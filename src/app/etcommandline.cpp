@@ -2,6 +2,7 @@
 
 #include "app/etroot.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "calendar/etgeneratecalendarienaspdf.h"
 #include "catalog/etproductupdatewizard.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -136,7 +137,10 @@ ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments
                 ETProductUpdateWizard::instance()->setBatchMode(true);
                 break;
             case 'B': ETConfigGeneral::instance()->startDirectoryMode = true; break;
-            case 'G': result.calendarPdfRequested = true; break;
+            case 'G':
+                result.calendarPdfRequested = true;
+                ETGenerateCalendarienAsPDF::instance()->enabled = true;
+                break;
             case 'M': ETConfigGeneral::instance()->layoutMode = true; break;
             case 'Y':
                 ETApplicationConfig::instance()->validateServerCertificate = false;

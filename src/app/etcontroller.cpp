@@ -87,6 +87,10 @@ void ETController::setImageBackground(ETPhotoFunPage *, ETPhotoFunImage *, bool)
 {
 }
 
+void ETController::findImageUse(ETImage *)
+{
+}
+
 void ETController::setImageBackground(ETPhotoFunPage *, ETImage *, bool, bool)
 {
 }

@@ -54,6 +54,8 @@ public:
     virtual QList<ETPhotoFunPage *> pages() const;
     virtual void setImageBackground(ETPhotoFunPage *page, ETPhotoFunImage *image, bool wholeSpread);
     virtual void setImageBackground(ETPhotoFunPage *page, ETImage *image, bool wholeSpread, bool fromArea);
+    // Shows the next place of the current product that holds the photo; nothing here.
+    virtual void findImageUse(ETImage *photo);
     virtual ETProductType productType() const;
     virtual ETPhotoFunArea *activeArea() const;
     virtual ETPhotoFunPage *activePage() const;

@@ -5,6 +5,7 @@
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QDebug>
 #include <QDir>
@@ -94,9 +95,8 @@ bool ETProgramStartHandler::start()
         return true;
     }
     if (!m_startDirectory.isEmpty()) {
-        // The folder is selected in the left side's folder tree, which reads
-        // startDirectory() when it is built.
         ETApplicationController::instance()->gotoFotoBookMode();
+        ETLeftSideController::instance()->selectDirectoryInTree(m_startDirectory);
         return true;
     }
     return false;
@@ -104,6 +104,8 @@ bool ETProgramStartHandler::start()
 
 bool ETProgramStartHandler::openSelectedProduct()
 {
+    if (!m_selectionDirectory.isEmpty())
+        ETLeftSideController::instance()->selectDirectoryInTree(m_selectionDirectory);
     ETProductRegistry *registry = ETProductRegistry::instance();
     // The -B product is the current one from now on; without one the standard print "11"
     // is. This waits until the GUI is built, so that an -R after -B is already in force

@@ -5,6 +5,8 @@
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
+#include "calendar/etgeneratecalendarienaspdf.h"
+#include "calendar/etphotofuncalendariumschemadialog.h"
 #include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
@@ -14,6 +16,7 @@
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etversionconfig.h"
+#include "document/etphotofuncalendarium.h"
 #include "order/etordergroup.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
@@ -93,7 +96,7 @@ int LumoApplication::run()
     } else if (commandLine.productUpdateRequested) {
         result = ETProductUpdateWizard::instance()->exec() ? 0 : 1;
     } else if (commandLine.calendarPdfRequested) {
-        result = batchModeNotAvailable("-G", "calendar pages as PDF");
+        result = ETGenerateCalendarienAsPDF::instance()->run(arguments);
     } else {
         ETConfigGeneral::instance()->useExifOrientation = true;
         result = startGui(commandLine.firstArgument);
@@ -125,6 +128,11 @@ bool LumoApplication::isSupportedOs(const QString &osName)
 int LumoApplication::startGui(int firstArgument)
 {
     const QStringList arguments = QCoreApplication::arguments();
+    // Editing a calendar grid's content opens its settings dialog.
+    ETPhotoFunCalendarium::setSchemaDialogHook([](ETPhotoFunCalendarium *area) {
+        ETPhotoFunCalendariumSchemaDialog dialog(area);
+        dialog.exec();
+    });
     const QString splashFile = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("splashscreen/content.png"));
     QPixmap picture(splashFile);
     // Without its picture the start goes on without a splash screen rather than not at all.

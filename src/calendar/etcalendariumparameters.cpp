@@ -1,44 +1,146 @@
 #include "calendar/etcalendariumparameters.h"
 
+#include "calendar/etcalendariumcolorschemalistmodel.h"
+#include "calendar/etcalendariumlayoutschemalistmodel.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDomElement>
+#include <QImage>
+
+bool ETCalendariumParameters::setColorSchema(const QString &name)
+{
+    m_colors.setName(name);
+    if (name.isEmpty()) {
+        qWarning("ETCalendariumParameters::readLayout: no ColorSchemaName defined !");
+        return false;
+    }
+    const ETCalendariumColorSchema *schema = ETCalendariumColorSchemaListModel::instance()->findSchema(name);
+    if (!schema) {
+        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: ColorSchemaName: ") + name
+                + QStringLiteral(" not found !");
+        return false;
+    }
+    m_colors = *schema;
+    return true;
+}
+
+bool ETCalendariumParameters::setLayoutSchema(const QString &name)
+{
+    m_layout.setName(name);
+    if (name.isEmpty()) {
+        qWarning("ETCalendariumParameters::readLayout: no LayoutSchemaName defined !");
+        return false;
+    }
+    const ETCalendariumLayoutSchema *schema = ETCalendariumLayoutSchemaListModel::instance()->findSchema(name);
+    if (!schema) {
+        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: LayoutSchemaName: ") + name
+                + QStringLiteral(" not found !");
+        return false;
+    }
+    m_layout = *schema;
+    return true;
+}
 
 bool ETCalendariumParameters::readLayout(const QDomElement &element)
 {
-    m_layoutType = ETXMLEnumRegistry::instance()->calendarLayout(
-        elementAttribute(element, QStringLiteral("type"), QStringLiteral("CALENDAR_DEFAULT")));
+    m_layout.setLayoutType(ETXMLEnumRegistry::instance()->calendarLayout(
+        elementAttribute(element, QStringLiteral("type"), QStringLiteral("CALENDAR_DEFAULT"))));
     m_fontName = elementAttribute(element, QStringLiteral("font"));
     m_fontSize = elementInt(element, QStringLiteral("fontsize"), 0);
-    m_colorSchemaName = elementAttribute(element, QStringLiteral("colorschema"));
-    m_layoutSchemaName = elementAttribute(element, QStringLiteral("layoutschema"));
+    // The schema list holds translated names.
+    const QByteArray colorName = elementAttribute(element, QStringLiteral("colorschema")).toUtf8();
+    bool found = setColorSchema(QCoreApplication::translate("ETTranslate", colorName.constData()));
+    // Without its colours the layout is not looked up: the record keeps the type read above.
+    if (found)
+        found = setLayoutSchema(elementAttribute(element, QStringLiteral("layoutschema")));
     // A schema's own offset and extra information can be overridden, but not cleared.
     if (const int offset = elementInt(element, QStringLiteral("offsetmonth"), 0))
-        m_monthOffset = offset;
+        m_layout.setMonthOffset(offset);
     const QString extra = elementAttribute(element, QStringLiteral("extrainformation"));
     if (!extra.isEmpty())
-        m_extraInformation = extra;
-    return false;
+        m_layout.setExtraInformation(extra);
+    return found;
 }
 
 bool ETCalendariumParameters::writeLayout(QDomElement &element) const
 {
     element.setAttribute(QStringLiteral("font"), m_fontName);
     element.setAttribute(QStringLiteral("fontsize"), m_fontSize);
-    element.setAttribute(QStringLiteral("colorschema"), m_colorSchemaName);
-    element.setAttribute(QStringLiteral("layoutschema"), m_layoutSchemaName);
-    if (!m_extraInformation.isEmpty())
-        element.setAttribute(QStringLiteral("extrainformation"), m_extraInformation);
-    if (m_monthOffset != 0)
-        element.setAttribute(QStringLiteral("offsetmonth"), m_monthOffset);
+    element.setAttribute(QStringLiteral("colorschema"), m_colors.name());
+    element.setAttribute(QStringLiteral("layoutschema"), m_layout.name());
+    if (!m_layout.extraInformation().isEmpty())
+        element.setAttribute(QStringLiteral("extrainformation"), m_layout.extraInformation());
+    if (m_layout.monthOffset() != 0)
+        element.setAttribute(QStringLiteral("offsetmonth"), m_layout.monthOffset());
     return true;
+}
+
+QFont ETCalendariumParameters::cellFont(int cellType) const
+{
+    QFont font = m_layout.cellFont(cellType);
+    if (!m_fontName.isEmpty())
+        font.setFamily(m_fontName);
+    if (m_fontSize != 0) {
+        qreal points = font.pointSizeF();
+        if (m_fontSize >= -7 && m_fontSize <= 12)
+            points *= 1.0 + m_fontSize / 10.0;
+        font.setPointSizeF(points > 1.0 ? points : 1.0);
+    }
+    return font;
+}
+
+QPaintDevice *ETCalendariumParameters::measuringDevice()
+{
+    static QImage *const device = [] {
+        auto *image = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(200 / 0.0254);
+        image->setDotsPerMeterX(dotsPerMeter);
+        image->setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+QFontMetricsF ETCalendariumParameters::cellFontMetrics(int cellType) const
+{
+    return QFontMetricsF(cellFont(cellType), measuringDevice());
+}
+
+bool ETCalendariumParameters::hasCellBackground(int cellType) const
+{
+    const QColor color = m_colors.backgroundColor(cellType);
+    return color.isValid() && color.alpha() != 0;
+}
+
+bool ETCalendariumParameters::hasCellBorder(int cellType) const
+{
+    if (m_layout.borderSides(cellType) == 0)
+        return false;
+    const QColor color = m_colors.borderColor(cellType);
+    return color.isValid() && color.alpha() != 0;
 }
 
 bool ETCalendariumParameters::operator==(const ETCalendariumParameters &other) const
 {
-    return m_monthOffset == other.m_monthOffset && m_layoutSchemaName == other.m_layoutSchemaName
-        && m_layoutType == other.m_layoutType && m_extraInformation == other.m_extraInformation
-        && m_colorSchemaName == other.m_colorSchemaName && m_fontName == other.m_fontName
+    return m_layout.monthOffset() == other.m_layout.monthOffset() && m_layout == other.m_layout
+        && m_colors.name() == other.m_colors.name() && m_fontName == other.m_fontName
         && m_fontSize == other.m_fontSize;
+}
+
+bool ETCalendariumParameters::sameColors(const ETCalendariumParameters &other) const
+{
+    const ETCalendariumColorSchema &a = m_colors;
+    const ETCalendariumColorSchema &b = other.m_colors;
+    if (a.outlineColor() != b.outlineColor() || a.gridColor() != b.gridColor()
+        || a.backgroundColor() != b.backgroundColor() || a.cellColors().keys() != b.cellColors().keys())
+        return false;
+    for (auto it = a.cellColors().cbegin(); it != a.cellColors().cend(); ++it) {
+        const ETCalendariumCellColors &theirs = b.cellColors().value(it.key());
+        if (it->background != theirs.background || it->border != theirs.border || it->text != theirs.text)
+            return false;
+    }
+    return true;
 }

@@ -1,57 +1,88 @@
 #pragma once
 
+#include "calendar/etcalendariumcolorschema.h"
+#include "calendar/etcalendariumlayoutschema.h"
+
+#include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 class QDomElement;
+class QPaintDevice;
 
-// The settings of one calendar grid: which layout draws it, the names of its layout and
-// colour schemas, the font family and size step that replace the cells' own, extra
-// information for the layout and the months it is shifted against its page. A value;
-// calendar grid areas and the calendar slots of templates each keep one.
-//
-// The schemas themselves are not looked up yet: the record keeps their names as read, and
-// the layout type comes from the "type" attribute.
+// The settings of one calendar grid: a copy of its layout schema (layout type, flags,
+// month offset, cell fonts and borders), a copy of its colour schema, and the font family
+// and size step that replace the cells' own. A value; calendar grid areas and the calendar
+// slots of templates each keep one.
 class ETCalendariumParameters
 {
 public:
-    // Layout 0 (month only), no schemas, no font, step 0, no extra information, offset 0.
+    // A new layout schema (layout 0, year short, offset 0), a new colour schema, no font,
+    // step 0.
     ETCalendariumParameters() = default;
 
-    int layoutType() const { return m_layoutType; }
-    void setLayoutType(int layoutType) { m_layoutType = layoutType; }
-    QString layoutSchemaName() const { return m_layoutSchemaName; }
-    void setLayoutSchemaName(const QString &name) { m_layoutSchemaName = name; }
-    QString colorSchemaName() const { return m_colorSchemaName; }
-    void setColorSchemaName(const QString &name) { m_colorSchemaName = name; }
-    QString extraInformation() const { return m_extraInformation; }
-    void setExtraInformation(const QString &text) { m_extraInformation = text; }
-    int monthOffset() const { return m_monthOffset; }
-    void setMonthOffset(int months) { m_monthOffset = months; }
+    const ETCalendariumLayoutSchema &layout() const { return m_layout; }
+    ETCalendariumLayoutSchema &layout() { return m_layout; }
+    const ETCalendariumColorSchema &colors() const { return m_colors; }
+    ETCalendariumColorSchema &colors() { return m_colors; }
+
+    int layoutType() const { return m_layout.layoutType(); }
+    void setLayoutType(int layoutType) { m_layout.setLayoutType(layoutType); }
+    QString layoutSchemaName() const { return m_layout.name(); }
+    void setLayoutSchemaName(const QString &name) { m_layout.setName(name); }
+    QString colorSchemaName() const { return m_colors.name(); }
+    void setColorSchemaName(const QString &name) { m_colors.setName(name); }
+    QString extraInformation() const { return m_layout.extraInformation(); }
+    void setExtraInformation(const QString &text) { m_layout.setExtraInformation(text); }
+    int monthOffset() const { return m_layout.monthOffset(); }
+    void setMonthOffset(int months) { m_layout.setMonthOffset(months); }
+    int renderFlags() const { return m_layout.renderFlags(); }
+    void setRenderFlags(int flags) { m_layout.setRenderFlags(flags); }
+    bool gridShown() const { return m_layout.gridShown(); }
     // Empty: every cell keeps its own family.
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &name) { m_fontName = name; }
-    // 0 leaves the cells' sizes unchanged.
+    // Tenths added to the cells' sizes, -7 to 12; 0 leaves them unchanged.
     int fontSize() const { return m_fontSize; }
     void setFontSize(int step) { m_fontSize = step; }
 
-    // Fills the record from the attributes of a "calendararea" element: "type" (default
-    // "CALENDAR_DEFAULT"), "font", "fontsize", "colorschema", "layoutschema", and
-    // "offsetmonth" and "extrainformation" only when given and not 0 or empty. Whether
-    // both schemas were found, which without schema lists they never are.
+    // Names the colour schema and copies it from the program's list; when the list has no
+    // schema of that name the colours stay as they were, the name is kept and the result
+    // is false.
+    bool setColorSchema(const QString &name);
+    // The same for the layout schema: every layout field becomes the schema's.
+    bool setLayoutSchema(const QString &name);
+
+    // Fills the record from the attributes of a "calendararea" element: "type", "font",
+    // "fontsize", the colour schema and, only when that was found, the layout schema; then
+    // "offsetmonth" and "extrainformation" when given and not 0 or empty. Whether both
+    // schemas were found.
     bool readLayout(const QDomElement &element);
     // Sets "font", "fontsize", "colorschema" and "layoutschema", then "extrainformation"
     // when not empty and "offsetmonth" when not 0, on an element the caller made; true.
     bool writeLayout(QDomElement &element) const;
 
+    // The layout's cell font with the record's family and size step applied.
+    QFont cellFont(int cellType) const;
+    // Metrics of the cell font at 200 dots per inch.
+    QFontMetricsF cellFontMetrics(int cellType) const;
+    bool hasCellBackground(int cellType) const;
+    // The layout gives the type border sides and the colours a visible border colour.
+    bool hasCellBorder(int cellType) const;
+
+    // A 1 by 1 image of 200 dots per inch on which calendar texts are measured.
+    static QPaintDevice *measuringDevice();
+
+    // Whether the colour copies hold the same colours: area colours and cell colours.
+    bool sameColors(const ETCalendariumParameters &other) const;
+
+    // Month offset, layout (without cell settings), colour schema name, font and step.
     bool operator==(const ETCalendariumParameters &other) const;
     bool operator!=(const ETCalendariumParameters &other) const { return !(*this == other); }
 
 private:
-    int m_layoutType = 0;
-    QString m_layoutSchemaName;
-    QString m_extraInformation;
-    int m_monthOffset = 0;
-    QString m_colorSchemaName;
+    ETCalendariumLayoutSchema m_layout;
+    ETCalendariumColorSchema m_colors;
     QString m_fontName;
     int m_fontSize = 0;
 };

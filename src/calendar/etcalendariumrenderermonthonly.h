@@ -10,6 +10,6 @@ class ETCalendariumRendererMonthOnly : public ETCalendariumRenderer
 public:
     explicit ETCalendariumRendererMonthOnly(ETPhotoFunCalendarium *area);
 
-    // The cells of this layout are not drawn yet.
     void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+    QSize size() const override;
 };

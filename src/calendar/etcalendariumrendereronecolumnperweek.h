@@ -2,7 +2,8 @@
 
 #include "calendar/etcalendariumrenderer.h"
 
-// A month in columns: one column per week (layout 5).
+// A month in columns: six columns, one per week, each headed by its calendar week and
+// listing its seven days (layout 5).
 class ETCalendariumRendererOneColumnPerWeek : public ETCalendariumRenderer
 {
     Q_OBJECT
@@ -10,6 +11,9 @@ class ETCalendariumRendererOneColumnPerWeek : public ETCalendariumRenderer
 public:
     explicit ETCalendariumRendererOneColumnPerWeek(ETPhotoFunCalendarium *area);
 
-    // The cells of this layout are not drawn yet.
     void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+    QSize size() const override;
+
+private:
+    void drawWeekColumn(QPainter *painter, const QRectF &column, const QDate &monday, int month) const;
 };

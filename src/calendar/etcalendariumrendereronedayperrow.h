@@ -2,7 +2,8 @@
 
 #include "calendar/etcalendariumrenderer.h"
 
-// A month as a list: one day per row (layout 4).
+// A month as a list: one row per day with its number and weekday name, followed by as many
+// empty comment columns as the extra information says, at most ten (layout 4).
 class ETCalendariumRendererOneDayPerRow : public ETCalendariumRenderer
 {
     Q_OBJECT
@@ -10,6 +11,6 @@ class ETCalendariumRendererOneDayPerRow : public ETCalendariumRenderer
 public:
     explicit ETCalendariumRendererOneDayPerRow(ETPhotoFunCalendarium *area);
 
-    // The cells of this layout are not drawn yet.
     void render(QPainter *painter, const QRect &rect, int monthOffset, const QDate &date) override;
+    QSize size() const override;
 };

@@ -35,6 +35,8 @@ bool ETProductUpdateWizard::exec()
 bool ETProductUpdateWizard::updateProducts()
 {
     ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
+    // A failure is reported below in the update's own words.
+    controller.setAskRetry(false);
     if (!controller.runWithProgress())
         return false;
     reloadProducts();

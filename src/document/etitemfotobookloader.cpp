@@ -146,8 +146,11 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     if (!startDate.isValid())
         startDate = QDate(QDate::currentDate().year(), 1, 1);
 
-    ETTheme theme = ETThemeList::instance()->theme(themeName);
-    if (theme.isExpired())
+    // A theme this program does not know keeps its name, so that saving writes it back; only
+    // a known theme can have expired.
+    const bool knownTheme = ETThemeList::instance()->contains(themeName);
+    const ETTheme theme = knownTheme ? ETThemeList::instance()->theme(themeName) : ETTheme(themeName);
+    if (knownTheme && theme.isExpired())
         ETRequesterController::instance()->warnThemeBookExpired(theme);
 
     const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);
@@ -249,10 +252,12 @@ QString orderTextPictureName(const QString &name)
 
 ETPhotoFunTemplate *orderTextColourVariant(ETPhotoFunTemplate *base, int hue, int fading)
 {
-    // Variants live as long as the program, like every template; one per base and colouring.
-    static std::list<ETPhotoFunTemplateConfig> configs;
-    static std::map<std::tuple<const ETPhotoFunTemplate *, int, int>, std::unique_ptr<ETPhotoFunTemplate>> variants;
-    auto &variant = variants[{base, hue, fading}];
+    // Variants live as long as the program, like every template (never destroyed at exit);
+    // one per base and colouring.
+    static auto *const configs = new std::list<ETPhotoFunTemplateConfig>;
+    static auto *const variants =
+        new std::map<std::tuple<const ETPhotoFunTemplate *, int, int>, std::unique_ptr<ETPhotoFunTemplate>>;
+    auto &variant = (*variants)[{base, hue, fading}];
     if (!variant) {
         const ETPhotoFunTemplateConfig wanted(hue, fading);
         const ETPhotoFunTemplateConfig *config = nullptr;
@@ -261,8 +266,8 @@ ETPhotoFunTemplate *orderTextColourVariant(ETPhotoFunTemplate *base, int hue, in
                 config = &entry;
         }
         if (!config) {
-            configs.push_back(wanted);
-            config = &configs.back();
+            configs->push_back(wanted);
+            config = &configs->back();
         }
         variant = std::make_unique<ETPhotoFunTemplate>(base, config);
     }
@@ -363,7 +368,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         const QString suffix = QString::number(n);
         ETPhotoFunTemplate *rear = nullptr;
         if (album.has(QStringLiteral("ALREARID") + suffix))
-            rear = templates->findByMulticolorId(ETProjectNumbers::toInt(album.text(QStringLiteral("ALREARID") + suffix).mid(1), 0));
+            rear = templates->findByMulticolorId(
+                ETProjectNumbers::toInt(album.text(QStringLiteral("ALREARID") + suffix).mid(1), 0));
         if (!rear)
             rear = templates->findTemplate(QStringLiteral("Weiß"));
         const int hue = album.number(QStringLiteral("ALREARHUE") + suffix, -1);
@@ -380,7 +386,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         for (const QString &s : album.suffixesOnPage(QStringLiteral("ALPAGE"), n)) {
             const QString name = orderTextPictureName(album.text(s == QLatin1String("1") ? QStringLiteral("FILE")
                                                                                          : QStringLiteral("FILE") + s));
-            ETImage *picture = name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
+            ETImage *picture =
+                name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
             const double aspect = picture ? picture->aspectRatio() : 0.0;
             const int w = album.units(QStringLiteral("ALWIDTH") + s);
             // A picture of unknown proportions is placed square.

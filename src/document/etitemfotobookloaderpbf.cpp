@@ -170,8 +170,9 @@ QString ETItemFotoBookLoaderPBF::summaryText() const
         text += QCoreApplication::translate("ETItemFotoBookLoaderPBF",
                                             "\n- Bilder, die außerhalb einer Seite liegen, oder darüber hinausragen");
     if (m_textsMayBeCut)
-        text += QCoreApplication::translate(
-            "ETItemFotoBookLoaderPBF", "\n- Texte, die aufgrund der Schriftgröße nicht vollständig angezeigt werden");
+        text += QCoreApplication::translate("ETItemFotoBookLoaderPBF",
+                                            "\n- Texte, die aufgrund der Schriftgröße nicht vollständig angezeigt "
+                                            "werden");
     return text;
 }
 
@@ -216,7 +217,8 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     int wanted = 2;
     for (QDomElement child = root.firstChildElement(QStringLiteral("page_def")); !child.isNull();
          child = child.nextSiblingElement(QStringLiteral("page_def"))) {
-        if (child.attribute(QStringLiteral("tag")) == QLatin1String("7") && wanted < std::numeric_limits<int>::max() - 2)
+        const bool twoPages = child.attribute(QStringLiteral("tag")) == QLatin1String("7");
+        if (twoPages && wanted < std::numeric_limits<int>::max() - 2)
             wanted += 2;
     }
     while (pages->normalPageCount() < wanted && pages->addMissingPages()) {
@@ -226,13 +228,15 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     const QDir pictures(file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-Dateien"));
     int pageIndex = 0;
     int position = 0;
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement(), ++position) {
+    for (QDomElement child = root.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++position) {
         if (child.tagName() == QLatin1String("document_elements"))
             continue;
         if (child.tagName() == QLatin1String("page_def")) {
             if (!loadPbfFotoPage(child, pages, pageIndex, pictures))
                 qWarning().noquote()
-                    << QStringLiteral("ETItemFotoBookLoaderPBF::loadPbfFotoBook: could not read page %1).").arg(position);
+                    << QStringLiteral("ETItemFotoBookLoaderPBF::loadPbfFotoBook: could not read page %1).")
+                           .arg(position);
             continue;
         }
         qWarning().noquote()
@@ -261,7 +265,8 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoPage(const QDomElement &pageDef, ETPhot
                        pbfUnits(pageDef, QStringLiteral("client_v_size")));
     pbfWarnAttributes(pageDef, {QStringLiteral("client_h_size"), QStringLiteral("client_v_size"), QStringLiteral("tag"),
                                 QStringLiteral("fixed")},
-                      QStringLiteral("ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected attribute of page_def (%1)."));
+                      QStringLiteral("ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected attribute of "
+                                     "page_def (%1)."));
     for (QDomElement child = pageDef.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.tagName() == QLatin1String("print_def")) {
             loadPrintDef(child, pageList, pageIndex, spread, pictureFolder);

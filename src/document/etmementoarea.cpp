@@ -81,7 +81,9 @@ bool ETMementoCalendarium::equals(const ETMemento *other) const
 {
     const auto *calendarium = dynamic_cast<const ETMementoCalendarium *>(other);
     return calendarium && ETMementoArea::equals(other) && m_year == calendarium->m_year
-        && m_month == calendarium->m_month && m_parameters == calendarium->m_parameters;
+        && m_month == calendarium->m_month && m_parameters == calendarium->m_parameters
+        // The parameters compare colour schemas by name; a recoloured grid is a change too.
+        && m_parameters.sameColors(calendarium->m_parameters);
 }
 
 ETMementoImage::ETMementoImage(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position, ETPhotoFunPage *page,

@@ -38,7 +38,8 @@ public:
         const QString line = ETLegacyTextCodec::decode(raw, m_charset).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             return true;
-        if (!line.startsWith(QLatin1Char('[')) && !line.startsWith(QLatin1Char('(')) && line.contains(QLatin1Char('='))) {
+        const bool bracketed = line.startsWith(QLatin1Char('[')) || line.startsWith(QLatin1Char('('));
+        if (!bracketed && line.contains(QLatin1Char('='))) {
             const qsizetype equals = line.indexOf(QLatin1Char('='));
             const QString key = orderTextUpperAscii(line.left(equals).trimmed());
             const QString value = line.mid(equals + 1).trimmed();

@@ -1,5 +1,6 @@
 #include "document/etphotofunimage.h"
 
+#include "browse/eteditwindoweasycorrect.h"
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
 #include "core/etmath.h"
@@ -8,6 +9,7 @@
 #include "document/etphotofunpage.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
+#include "items/etitemregistry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -104,8 +106,16 @@ void ETPhotoFunImage::editContent()
         qWarning() << "Kein Bild, das verändert werden könnte";
         return;
     }
-    // The picture correction window is not part of this program yet: the frame only
-    // repaints.
+    bool labCorrection = m_autoCorrection;
+    ETImage *changed = nullptr;
+    if (!ETEditWindowEasyCorrect::correctPhoto(m_layout.image, &labCorrection, &changed))
+        return;
+    if (changed) {
+        // Photos live as long as the registry's: areas and undo steps only point at them.
+        changed->setParent(ETItemRegistry::instance());
+        setETImage(changed, false, false);
+    }
+    setAutoCorrection(labCorrection);
     notifyChange();
 }
 

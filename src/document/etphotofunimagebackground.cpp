@@ -1,9 +1,13 @@
 #include "document/etphotofunimagebackground.h"
+#include "catalog/etproducttype.h"
 
+#include "browse/eteditwindoweasycorrect.h"
+#include "catalog/etproducttype.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "items/etimage.h"
+#include "items/etitemregistry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -87,8 +91,16 @@ void ETPhotoFunImageBackground::editContent()
         qWarning() << "Kein Bild, das verändert werden könnte";
         return;
     }
-    // The picture correction window is not part of this program yet: the frame only
-    // repaints.
+    bool labCorrection = m_autoCorrection;
+    ETImage *changed = nullptr;
+    if (!ETEditWindowEasyCorrect::correctPhoto(m_layout.image, &labCorrection, &changed))
+        return;
+    if (changed) {
+        // Photos live as long as the registry's: areas and undo steps only point at them.
+        changed->setParent(ETItemRegistry::instance());
+        setImage(changed);
+    }
+    setAutoCorrection(labCorrection);
     notifyChange();
 }
 
@@ -249,6 +261,16 @@ void ETPhotoFunImageBackground::setZoomToFit()
 {
     m_layout.zoom = fitZoom();
     m_layout.centre(size());
+    notifyChange();
+}
+
+void ETPhotoFunImageBackground::refitImage()
+{
+    if (m_layout.image && !m_layout.image->isBroken()) {
+        setZoomToFit();
+        return;
+    }
+    m_layout.zoom = 1.0;
     notifyChange();
 }
 

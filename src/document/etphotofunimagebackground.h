@@ -65,6 +65,8 @@ public:
     QSize scaledPictureSize() const { return m_layout.scaledSize(); }
     double fitZoom() const;
     void setZoomToFit();
+    // After the page changed its size: the filling zoom for a usable photo, else 1.
+    void refitImage();
 
 public slots:
     void imageDataChanged(ETImage *image, ETImageCacheSizeDescription sizeClass);

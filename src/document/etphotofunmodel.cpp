@@ -5,12 +5,31 @@
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagefactory.h"
 #include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplatelist.h"
 #include "templates/etthemelist.h"
 
+#include "catalog/etproductcalendar.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "core/etconfigeditor.h"
+#include "core/etkeyaccounttexts.h"
+#include "core/etmath.h"
+#include "document/etphotofuntext.h"
+#include "editor/etphotofunareageometry.h"
+#include "editor/etphotofuncontroller.h"
+#include "document/etcommand.h"
+#include "document/etfotobookconverter.h"
+#include "document/etundomanager.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etrequestercontroller.h"
+
 #include <QDebug>
+#include <QFile>
 
 ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
     : QObject(parent)
@@ -38,7 +57,159 @@ bool ETPhotoFunModel::load()
     m_fileInfo.refresh();
     if (!m_fileInfo.exists())
         return false;
-    return ETProjectFile::instance()->load(m_fileInfo, this);
+    // The pages of a project come one by one: their spreads keep the stacking the file
+    // gives until all is read. The older photo-book imports stack as they place.
+    const QString suffix = m_fileInfo.completeSuffix().toUpper();
+    m_loading = suffix != QLatin1String("PBF") && suffix != QLatin1String("TXT");
+    const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
+    m_loading = false;
+    updatePageBundles();
+    if (!loaded)
+        return false;
+    // The pictures this project keeps in its side folder are its own from earlier saves.
+    m_sideFolderFiles = pictureFilesIn(QDir(ETProjectFile::sideFolderPath(m_fileInfo)));
+    pushSavePoint();
+    return true;
+}
+
+void ETPhotoFunModel::reset()
+{
+    m_fileInfo = QFileInfo();
+    m_sideFolderFiles.clear();
+    for (ETPhotoFunPage *page : pages())
+        page->clear();
+}
+
+bool ETPhotoFunModel::save()
+{
+    return save(m_fileInfo);
+}
+
+QString ETPhotoFunModel::sideFolderName(const QFileInfo &file)
+{
+    return file.completeBaseName() + QLatin1Char('_') + file.suffix() + QStringLiteral("-Dateien");
+}
+
+bool ETPhotoFunModel::save(const QFileInfo &file)
+{
+    if (file.fileName().isEmpty())
+        return false;
+    const QFileInfo target(file.absoluteFilePath());
+    const QString folderName = sideFolderName(target);
+    const QDir sideFolder(target.absoluteDir().filePath(folderName));
+    m_missingPictures.clear();
+    // A copy an earlier save removed, brought back by the undo history: copied again from
+    // where it came from.
+    QHash<ETImage *, QString> sources;
+    for (ETImage *picture : pictures()) {
+        const QString path = picture->fileInfo().absoluteFilePath();
+        const QString source = m_pictureSources.value(path);
+        if (!QFileInfo(path).isFile() && !source.isEmpty() && QFileInfo(source).isFile()
+            && QDir().mkpath(QFileInfo(path).absolutePath()))
+            QFile::copy(source, path);
+        sources.insert(picture, path);
+    }
+    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures))
+        return false;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        const QString copy = it.key()->fileInfo().absoluteFilePath();
+        if (copy != it.value())
+            m_pictureSources.insert(copy, m_pictureSources.value(it.value(), it.value()));
+    }
+
+    const QFileInfo previous = m_fileInfo;
+    setFileInfo(target);
+    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName)) {
+        // The old file stays, and so does the document's name for it.
+        setFileInfo(previous);
+        return false;
+    }
+
+    // Only now may pictures go: those this project wrote into this side folder before and
+    // no longer shows. Files of others in the folder stay.
+    const QSet<QString> inUse = pictureFilesIn(sideFolder);
+    const QString folderPath = sideFolder.absolutePath();
+    for (const QString &path : std::as_const(m_sideFolderFiles)) {
+        const QFileInfo old(path);
+        if (inUse.contains(path) || old.absolutePath() != folderPath || !old.isFile() || old.isSymLink())
+            continue;
+        QFile::setPermissions(path, old.permissions() | QFileDevice::WriteOwner);
+        if (!QFile::remove(path))
+            qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
+    }
+    m_sideFolderFiles = inUse;
+    pushSavePoint();
+    m_fileInfo.refresh();
+
+    // Pictures whose files were gone are not in the project; the user hears of them now.
+    if (!m_missingPictures.isEmpty()) {
+        ETRequesterController *requester = ETRequesterController::instance();
+        requester->showMessageBox(requester->titleAttention(),
+                                  tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
+                                     "fehlen im gespeicherten Produkt:\n%1")
+                                      .arg(m_missingPictures.join(QLatin1Char('\n'))),
+                                  ETRequesterController::Warning, ETRequesterController::Ok);
+    }
+    return true;
+}
+
+bool ETPhotoFunModel::saveAs()
+{
+    return false;
+}
+
+QList<ETImage *> ETPhotoFunModel::pictures() const
+{
+    QList<ETImage *> result;
+    for (const ETPhotoFunArea *area : m_pageListModel->areas(ETPhotoFunArea::AllTypes)) {
+        ETImage *picture = area->image();
+        if (picture && !result.contains(picture))
+            result.append(picture);
+    }
+    return result;
+}
+
+QSet<QString> ETPhotoFunModel::pictureFilesIn(const QDir &folder) const
+{
+    QSet<QString> files;
+    const QString folderPath = folder.absolutePath();
+    for (const ETImage *picture : pictures()) {
+        const QFileInfo file(picture->fileInfo().absoluteFilePath());
+        if (file.absolutePath() == folderPath)
+            files.insert(file.absoluteFilePath());
+    }
+    return files;
+}
+
+int ETPhotoFunModel::pageCount()
+{
+    m_pageListModel->renumberPages();
+    return numberOfPages();
+}
+
+int ETPhotoFunModel::numberOfUsedPages() const
+{
+    return m_pageListModel->numberOfUsedPages();
+}
+
+int ETPhotoFunModel::gridSpacing() const
+{
+    return ETConfigEditor::instance()->gridSpacing * 10;
+}
+
+void ETPhotoFunModel::countImageUses()
+{
+    m_pageListModel->countImageUses();
+}
+
+void ETPhotoFunModel::pushSavePoint()
+{
+    ETUndoManager::instance()->push(new ETCommandSave(m_fileInfo.absolutePath()));
+}
+
+ETPhotoFunTemplate *ETPhotoFunModel::templateByName(const QString &name)
+{
+    return ETPhotoFunTemplateRegistry::instance()->findTemplate(name);
 }
 
 void ETPhotoFunModel::setProductType(const ETProductType &type)
@@ -62,13 +233,51 @@ void ETPhotoFunModel::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
 {
     if (!photoFunTemplate)
         return;
+    const int kind = acceptedTemplateKind();
+    if (kind != 0 && !(photoFunTemplate->type() & kind)) {
+        qWarning().noquote() << QStringLiteral("Fehler bei ETPhotoFunPageListModel::setTemplate: mytemplate ist kein %1.")
+                                    .arg(acceptedTemplateName());
+        return;
+    }
+    setProductType(templateProductType(photoFunTemplate));
+    setupPages(photoFunTemplate);
+    updatePageBundles();
+    initTheme(ETThemeList::instance()->theme(QStringLiteral("normal")));
+}
+
+void ETPhotoFunModel::setupPages(ETPhotoFunTemplate *)
+{
+    replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
+}
+
+ETProductType ETPhotoFunModel::templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const
+{
     // A gift's template names the gift, which is a type by its name.
     const QString name = photoFunTemplate->productTypeName();
-    setProductType((photoFunTemplate->type() & ETPhotoFunTemplate::GiftKind)
-                       ? ETProductType(name, ETProductType::GiftCode)
-                       : ETProductType(name));
-    m_themeId = QStringLiteral("normal");
-    replacePages(m_productType.pageTypes(newProductPageCount(m_productType)));
+    return (photoFunTemplate->type() & ETPhotoFunTemplate::GiftKind) ? ETProductType(name, ETProductType::GiftCode)
+                                                                      : ETProductType(name);
+}
+
+void ETPhotoFunModel::connectProductTypeToPageList()
+{
+    connect(this, &ETPhotoFunModel::productTypeChanged, m_pageListModel.get(),
+            &ETPhotoFunPageListModel::everythingChanged);
+}
+
+bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter)
+{
+    ETRequesterController *requester = ETRequesterController::instance();
+    for (;;) {
+        const QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
+        const QString answer = requester->getSaveFileName(filter, title, suggestion, false);
+        if (answer.isEmpty())
+            return false;
+        if (save(QFileInfo(answer)))
+            return true;
+        // The user giving up after a failed save has no file: that is no success.
+        if (requester->askRetrySave())
+            return false;
+    }
 }
 
 bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)
@@ -106,9 +315,12 @@ ETPhotoFunPageGeometry ETPhotoFunModel::pageGeometry(int pageType, int pagePosit
     return m_productType.pageGeometry(pageType, pagePosition, numberOfNormalPages());
 }
 
-ETPhotoFunPage *ETPhotoFunModel::createPage(int, int pageType, const ETTheme &)
+ETPhotoFunPage *ETPhotoFunModel::createPage(int index, int pageType, const ETTheme &theme)
 {
-    return new ETPhotoFunPage(m_pageListModel.get(), pageType);
+    int position = m_pageListModel->positionForIndex(index);
+    if (pageType == ETPhotoFunPageProperties::Spine)
+        position = isHorizontal() ? ETPhotoFunPageListModel::SpinePage : ETPhotoFunPageListModel::StackedSpinePage;
+    return ETPhotoFunPageFactory(this).createPhotoFunPage(index, pageType, theme, position);
 }
 
 ETPhotoFunPage *ETPhotoFunModel::insertPage(int afterIndex, int pageType, const ETTheme &theme)
@@ -117,6 +329,11 @@ ETPhotoFunPage *ETPhotoFunModel::insertPage(int afterIndex, int pageType, const 
     ETPhotoFunPage *page = createPage(row, pageType, theme);
     m_pageListModel->insertPage(row, page);
     return page;
+}
+
+ETPhotoFunPage *ETPhotoFunModel::insertPageAfter(const ETPhotoFunPage *page, int pageType, const ETTheme &theme)
+{
+    return insertPage(m_pageListModel->indexOf(page), pageType, theme);
 }
 
 bool ETPhotoFunModel::pageNumbersVisible() const
@@ -144,6 +361,17 @@ QDate ETPhotoFunModel::secondDate() const
 
 void ETPhotoFunModel::setSecondDate(const QDate &)
 {
+}
+
+bool ETPhotoFunModel::canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    return m_pageListModel->canDrop(geometry, data);
+}
+
+bool ETPhotoFunModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                 ETPhotoFunController *requester)
+{
+    return m_pageListModel->dropOnPage(geometry, data, requester);
 }
 
 void ETPhotoFunModel::addPageBundle(const ETPhotoFunPageBundle &bundle)
@@ -202,15 +430,24 @@ void ETPhotoFunModel::rebuildPageBundles(bool horizontal)
     ETPhotoFunPageBundle covers(horizontal);
     while (index < all.size() && all.at(index)->isCover())
         covers.append(all.at(index++));
+    // A spread starts at a left (upper) page: a page behind the covers that stands right
+    // (below) completes the cover spread, like the back of a calendar's title sheet.
+    const int secondPlace = horizontal ? ETPhotoFunPageListModel::RightPage : ETPhotoFunPageListModel::BottomPage;
+    if (index > 0 && index < all.size() && m_pageListModel->positionForIndex(int(index)) == secondPlace)
+        covers.append(all.at(index++));
     addPageBundle(covers);
-    covers.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+    // While a file is read the stacking it gives stays as it is: renumbered with half-read
+    // pages it would mix the file's order. Renumbered once when all is read.
+    if (!m_loading)
+        covers.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     while (index < all.size()) {
         ETPhotoFunPageBundle pair(horizontal);
         pair.append(all.at(index++));
         if (index < all.size())
             pair.append(all.at(index++));
         addPageBundle(pair);
-        pair.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+        if (!m_loading)
+            pair.areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     }
 }
 
@@ -221,19 +458,30 @@ ETTheme ETPhotoFunModel::themeForMemento() const
 
 void ETPhotoFunModel::replacePages(const QList<int> &pageTypes)
 {
+    // A new product starts in the plain design; its theme comes afterwards.
+    const ETTheme plain = ETThemeList::instance()->theme(QStringLiteral("normal"));
     m_pageListModel->removeAllPages();
     for (int pageType : pageTypes)
-        insertPage(numberOfPages() - 1, pageType, theme());
+        insertPage(numberOfPages() - 1, pageType, plain);
 }
 
 ETPhotoFunModelFotoBook::ETPhotoFunModelFotoBook(QObject *parent)
     : ETPhotoFunModel(parent)
 {
+    connectProductTypeToPageList();
 }
 
 ETPhotoFunModelFotoBook::ETPhotoFunModelFotoBook(const QFileInfo &file)
 {
+    connectProductTypeToPageList();
     loadFromFile(file);
+}
+
+bool ETPhotoFunModelFotoBook::saveAs()
+{
+    const QString brand = ETKeyAccountTexts::instance()->text(3);
+    return saveAsWithDialog(brand + QStringLiteral(".qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihr Fotobuch"),
+                            brand + QStringLiteral(" (*.qpb)"));
 }
 
 bool ETPhotoFunModelFotoBook::pageNumbersVisible() const
@@ -262,6 +510,149 @@ void ETPhotoFunModelFotoBook::applyMemento(const ETMemento *memento)
     m_pageNumberFlag = book->bookFlag();
 }
 
+void ETPhotoFunModelFotoBook::setProductType(const ETProductType &type)
+{
+    ETPhotoFunModel::setProductType(type);
+    updateSpineText();
+}
+
+void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    // A theme made for other bindings takes the book to one it allows.
+    if (theme.bindings() != 0 && !(theme.bindings() & productType().binding())) {
+        int binding = ETFotoBookConverter::Clamp;
+        if (theme.bindings() & ETFotoBookConverter::Hardcover)
+            binding = ETFotoBookConverter::Hardcover;
+        else if (theme.bindings() & ETFotoBookConverter::Softcover)
+            binding = ETFotoBookConverter::Softcover;
+        convertToProductType(productType().withBinding(binding), false);
+    }
+    ETPhotoFunPageListModel *pages = pageListModel();
+    const ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    if (!theme.noCoverAtStartup()) {
+        if (ETPhotoFunTemplate *cover = registry->findByPriceClass(ETPriceClass(QStringLiteral("11")), theme,
+                                                                   productType()))
+            pages->setPageTemplate(cover, pages->pageAt(0), TemplateOwnStrategy, 0);
+    }
+    if (ETPhotoFunTemplate *layout = registry->defaultTemplate(ETPhotoFunTemplate::FotoBookKind, true, false,
+                                                               orientation(), theme)) {
+        for (ETPhotoFunPage *page : pages->normalPages())
+            pages->setPageTemplate(layout, page, OnlyThisPage, 0);
+    }
+}
+
+void ETPhotoFunModelFotoBook::setupPages(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunModel::setupPages(photoFunTemplate);
+    ETPhotoFunPageListModel *pages = pageListModel();
+    const auto dress = [](ETPhotoFunPage *page, const QString &name) {
+        if (ETPhotoFunTemplate *found = templateByName(name))
+            page->setTemplate(found, 0);
+    };
+    ETPhotoFunPage *front = pages->frontCover();
+    if (front && front->pageType() == ETPhotoFunPageProperties::FullCover)
+        dress(front, orientation() == 1 ? QStringLiteral("3.1 + Text") : QStringLiteral("quadcover"));
+    ETPhotoFunPage *back = pages->backCover();
+    if (back && back->pageType() == ETPhotoFunPageProperties::FullCover)
+        dress(back, QStringLiteral("cLeeres Cover"));
+    if (ETPhotoFunPage *spine = pages->spine())
+        dress(spine, QStringLiteral("emptypage"));
+}
+
+ETProductAbstract *ETPhotoFunModelFotoBook::product() const
+{
+    return ETProductRegistry::instance()->fotoBookProduct(productType(), numberOfNormalPages());
+}
+
+QStringList ETPhotoFunModelFotoBook::relatedBindingNames(int bindingMask) const
+{
+    return productType().relatedBindingNames(bindingMask);
+}
+
+bool ETPhotoFunModelFotoBook::convertToBinding(const QString &bindingName)
+{
+    return convertToProductType(productType().withBinding(bindingName), true);
+}
+
+bool ETPhotoFunModelFotoBook::convert(const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (!photoFunTemplate)
+        return false;
+    return convertToProductType(
+        ETPhotoFunControllerFotoBook::currentBookTypeFor(photoFunTemplate->pageType(), orientation()), true);
+}
+
+bool ETPhotoFunModelFotoBook::convertToProductType(const ETProductType &target, bool interactive)
+{
+    if (target.code() == ETProductType::UnknownCode || target == productType())
+        return false;
+    ETFotoBookConverter converter(this, target);
+    converter.setInteractive(interactive);
+    return converter.convert();
+}
+
+int ETPhotoFunModelFotoBook::setNormalPageCount(int count, bool ask)
+{
+    const int change = pageListModel()->setNormalPageCount(count, !ask);
+    updateSpineText();
+    return change;
+}
+
+int ETPhotoFunModelFotoBook::pageCountForIndex(int index) const
+{
+    return minPages() + 8 * index;
+}
+
+int ETPhotoFunModelFotoBook::pageCountIndex(int count) const
+{
+    return (count - minPages()) / 8;
+}
+
+QStringList ETPhotoFunModelFotoBook::pageCountLabels() const
+{
+    QStringList labels;
+    const int smallest = minPages();
+    const int largest = maxPages();
+    for (int count = smallest; smallest > 0 && count <= largest; count += 8)
+        labels << tr("%1 Seiten").arg(count);
+    return labels;
+}
+
+void ETPhotoFunModelFotoBook::updateSpineText()
+{
+    const int normalPages = numberOfNormalPages();
+    const int width = productType().spineTextWidth(normalPages);
+    const bool wanted = theme().usesSpineText() && width != 0;
+    ETPhotoFunText *spineText = nullptr;
+    for (ETPhotoFunPage *page : pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::TextType)) {
+            auto *text = dynamic_cast<ETPhotoFunText *>(area);
+            if (!text || !text->isSpineText())
+                continue;
+            if (wanted)
+                spineText = text;
+            else
+                page->deleteArea(text, false);
+        }
+    }
+    ETPhotoFunPage *spine = pageListModel()->spine();
+    if (!wanted || !spine)
+        return;
+    const QSize size = spine->size();
+    const QRect upright(size.width() / 2 - width / 2, 50, width, size.height() - 100);
+    const ETPhotoFunAreaGeometry geometry(spine, ETMath::rotateRect(upright, 90), -90);
+    if (!spineText) {
+        spineText = new ETPhotoFunText(geometry, false, QStringLiteral(" "), true);
+        spineText->setAlignment(Qt::AlignHCenter);
+        spine->addArea(spineText, true);
+    }
+    spineText->setGeometry(geometry);
+    spineText->setFontPointSize(productType().maxFontHeight(normalPages));
+}
+
 void ETPhotoFunModelFotoBook::updatePageBundles()
 {
     rebuildPageBundles(true);
@@ -272,14 +663,61 @@ int ETPhotoFunModelFotoBook::newProductPageCount(const ETProductType &type) cons
     return type.defaultSellingPages();
 }
 
+int ETPhotoFunModelFotoBook::acceptedTemplateKind() const
+{
+    return ETPhotoFunTemplate::FotoBookPreviewKind;
+}
+
 ETPhotoFunModelCalendar::ETPhotoFunModelCalendar(QObject *parent)
     : ETPhotoFunModel(parent)
 {
+    initDates();
+    connectProductTypeToPageList();
 }
 
 ETPhotoFunModelCalendar::ETPhotoFunModelCalendar(const QFileInfo &file)
 {
+    initDates();
+    connectProductTypeToPageList();
     loadFromFile(file);
+}
+
+void ETPhotoFunModelCalendar::initDates()
+{
+    const int year = QDate::currentDate().year() + 1;
+    m_startDate = QDate(year, 1, 1);
+    m_secondDate = QDate(year, 12, 31);
+}
+
+bool ETPhotoFunModelCalendar::saveAs()
+{
+    return saveAsWithDialog(tr("Mein Kalender.qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihren Kalender"),
+                            tr("Kalender (*.qpb)"));
+}
+
+void ETPhotoFunModelCalendar::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    qDebug() << "TODO ETPhotoFunModelCalendar::initTheme";
+}
+
+ETProductAbstract *ETPhotoFunModelCalendar::product() const
+{
+    return ETProductRegistry::instance()->calendarProduct(productType());
+}
+
+bool ETPhotoFunModelCalendar::convert(const ETPhotoFunTemplate *)
+{
+    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    return false;
+}
+
+bool ETPhotoFunModelCalendar::convertToBinding(const QString &)
+{
+    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    return false;
 }
 
 bool ETPhotoFunModelCalendar::isHorizontal() const
@@ -329,8 +767,103 @@ void ETPhotoFunModelCalendar::updatePageBundles()
     rebuildPageBundles(isHorizontal());
 }
 
-ETPhotoFunModelCard::ETPhotoFunModelCard(QObject *parent)
+int ETPhotoFunModelCalendar::acceptedTemplateKind() const
+{
+    return ETPhotoFunTemplate::CalendarPreviewKind;
+}
+
+ETPhotoFunModelProductParameter::ETPhotoFunModelProductParameter(QObject *parent)
     : ETPhotoFunModel(parent)
+{
+    connectProductTypeToPageList();
+}
+
+bool ETPhotoFunModelProductParameter::saveAs()
+{
+    return saveAsWithDialog(tr("Mein Geschenk.qpb"), tr("Bitte wählen Sie einen Dateinamen für Ihre Geschenk"),
+                            tr("Geschenk (*.qpb)"));
+}
+
+void ETPhotoFunModelProductParameter::initTheme(const ETTheme &theme)
+{
+    if (isCurrentTheme(theme))
+        return;
+    ETPhotoFunModel::initTheme(theme);
+    qDebug().noquote() << QStringLiteral("TODO ETPhotoFunModel%1::initTheme").arg(QLatin1String(kindName()));
+}
+
+void ETPhotoFunModelProductParameter::setProductType(const ETProductType &type)
+{
+    // Types without a known code compare equal whatever their names, so the name decides too.
+    if (type == productType() && type.name() == productType().name())
+        return;
+    const QList<ETProductAbstract *> products = ETProductRegistry::instance()->productsForType(type);
+    m_productParameter = products.size() >= 2 ? firstProductScale(products) : QString();
+    ETProductSet set;
+    for (ETProductAbstract *offer : products)
+        set.add(offer, 1);
+    emit newProductSet(set);
+    ETPhotoFunModel::setProductType(type);
+}
+
+ETProductAbstract *ETPhotoFunModelProductParameter::product() const
+{
+    const ETProductRegistry *registry = ETProductRegistry::instance();
+    if (m_productParameter.isEmpty())
+        return registry->productWithType(productType().name(), 255);
+    return productWithScale(registry->productsForType(productType()), m_productParameter);
+}
+
+bool ETPhotoFunModelProductParameter::isHorizontal() const
+{
+    return false;
+}
+
+void ETPhotoFunModelProductParameter::setupPages(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunModel::setupPages(photoFunTemplate);
+    if (!photoFunTemplate)
+        return;
+    for (ETPhotoFunPage *page : pages())
+        page->setTemplate(photoFunTemplate, 0);
+}
+
+ETMementoPtr ETPhotoFunModelProductParameter::createMemento()
+{
+    // Cards and gifts keep no snapshots of themselves; the log line says so.
+    qDebug().noquote() << QStringLiteral("TODO: ETPhotoFunModel%1::createMemento()").arg(QLatin1String(kindName()));
+    return nullptr;
+}
+
+bool ETPhotoFunModelProductParameter::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                                 ETPhotoFunController *requester)
+{
+    // Pictures are dropped once: a second round would place them twice.
+    if (!pageListModel()->dropOnPage(geometry, data, requester))
+        return false;
+    if (!ETPhotoFunTemplateList::canDecode(data))
+        return true;
+    const ETPhotoFunTemplateList templates = ETPhotoFunTemplateList::fromMimeData(data);
+    const ETPhotoFunTemplate *first = templates.isEmpty() ? nullptr : templates.at(0);
+    if (first && !first->productTypeName().isEmpty()) {
+        setProductType(ETProductType(first->productTypeName(), ETProductType::GiftCode));
+        pageListModel()->dropOnPage(geometry, data, requester);
+    }
+    return true;
+}
+
+void ETPhotoFunModelProductParameter::updatePageBundles()
+{
+    rebuildPageBundles(isHorizontal());
+}
+
+ETProductType ETPhotoFunModelProductParameter::templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const
+{
+    return ETProductType(photoFunTemplate->productTypeName(), ETProductType::GiftCode);
+}
+
+ETPhotoFunModelCard::ETPhotoFunModelCard(QObject *parent)
+    : ETPhotoFunModelProductParameter(parent)
 {
 }
 
@@ -339,25 +872,13 @@ ETPhotoFunModelCard::ETPhotoFunModelCard(const QFileInfo &file)
     loadFromFile(file);
 }
 
-bool ETPhotoFunModelCard::isHorizontal() const
+int ETPhotoFunModelCard::acceptedTemplateKind() const
 {
-    return false;
-}
-
-ETMementoPtr ETPhotoFunModelCard::createMemento()
-{
-    // Cards and gifts keep no snapshots of themselves; the log line says so.
-    qDebug() << "TODO: ETPhotoFunModelCard::createMemento()";
-    return nullptr;
-}
-
-void ETPhotoFunModelCard::updatePageBundles()
-{
-    rebuildPageBundles(isHorizontal());
+    return ETPhotoFunTemplate::CardKind;
 }
 
 ETPhotoFunModelGift::ETPhotoFunModelGift(QObject *parent)
-    : ETPhotoFunModel(parent)
+    : ETPhotoFunModelProductParameter(parent)
 {
 }
 
@@ -366,18 +887,12 @@ ETPhotoFunModelGift::ETPhotoFunModelGift(const QFileInfo &file)
     loadFromFile(file);
 }
 
-bool ETPhotoFunModelGift::isHorizontal() const
+int ETPhotoFunModelGift::acceptedTemplateKind() const
 {
-    return false;
+    return ETPhotoFunTemplate::GiftKind;
 }
 
-ETMementoPtr ETPhotoFunModelGift::createMemento()
+ETPhotoFunModelSortedCollection::ETPhotoFunModelSortedCollection(QObject *parent)
+    : ETPhotoFunModel(parent)
 {
-    qDebug() << "TODO: ETPhotoFunModelGift::createMemento()";
-    return nullptr;
-}
-
-void ETPhotoFunModelGift::updatePageBundles()
-{
-    rebuildPageBundles(isHorizontal());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/etproductset.h"
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
 #include "document/etphotofunpagebundle.h"
@@ -7,14 +8,22 @@
 #include "templates/ettheme.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class ETImage;
+class ETPhotoFunAreaGeometry;
+class ETPhotoFunController;
+class QMimeData;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
@@ -37,8 +46,27 @@ public:
     virtual QString fileSuffix() const;
 
     // Reads the project file (or older photo-book file) named by fileInfo(). False, with the
-    // document untouched, when the file is missing or cannot be taken over.
+    // document untouched, when the file is missing or cannot be taken over; a load pushes a
+    // save point.
     virtual bool load();
+    // Empties the file info and clears every page; the pages stay.
+    virtual void reset();
+    // Saves to the current project file.
+    bool save();
+    // Copies the pictures into the side folder beside the file and writes the project file
+    // (the previous one stays intact when that fails). Only after the file was written are
+    // the side-folder pictures this project wrote before and no longer uses deleted. Pictures
+    // whose files are gone are reported after saving. The writer's result.
+    virtual bool save(const QFileInfo &file);
+    // Each kind asks for a file name; true only when a file was written.
+    virtual bool saveAs();
+    // The side folder of a project file: its complete base name, "_", its suffix and
+    // "-Dateien".
+    static QString sideFolderName(const QFileInfo &file);
+    // A project file is being read: the spreads keep the stacking it gives.
+    bool isLoading() const { return m_loading; }
+    // The files of the pictures that were gone at the last save.
+    QStringList missingPicturesOfLastSave() const { return m_missingPictures; }
 
     ETProductType productType() const { return m_productType; }
     // Stores the type and announces it, also when it is the current one.
@@ -50,9 +78,12 @@ public:
     // Takes the theme and announces its identifier.
     virtual void initTheme(const ETTheme &theme);
 
-    // Lays the product out anew from a preview template: its product type and one page of
-    // each page type the type configuration gives for a new product.
+    // Lays the product out anew from a preview template of the kind's template kind: its
+    // product type, one page of each page type the type configuration gives for a new
+    // product, the bundles and the plain theme. A template of another kind is refused.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // Removes all pages and creates the product type's pages for a new product.
+    virtual void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr);
     // Changes the product so that its covers take the template; the base document cannot.
     virtual bool convert(const ETPhotoFunTemplate *photoFunTemplate);
     // The catalogue product the document is an instance of; the kinds know theirs, the
@@ -62,7 +93,25 @@ public:
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel.get(); }
     QList<ETPhotoFunPage *> pages() const;
     int numberOfPages() const;
+    // Renumbers the pages and answers their number.
+    int pageCount();
     int numberOfNormalPages() const;
+    int normalPageCount() const { return numberOfNormalPages(); }
+    int numberOfUsedPages() const;
+    int orientation() const { return m_productType.orientation(); }
+    int binding() const { return m_productType.binding(); }
+    int minPages() const { return m_productType.minPages(); }
+    int maxPages() const { return m_productType.maxPages(); }
+    int defaultSellingPages() const { return m_productType.defaultSellingPages(); }
+    int pageStep() const { return m_productType.pageStep(); }
+    // The editor's grid spacing in page units.
+    virtual int gridSpacing() const;
+    // Every image area counts the use of its picture again.
+    void countImageUses();
+    // Marks the present state as saved in the undo history.
+    void pushSavePoint();
+    // The registry's template of that name or key; null when none is.
+    static ETPhotoFunTemplate *templateByName(const QString &name);
     // Pages side by side (photo books) or stacked.
     virtual bool isHorizontal() const;
     ETPhotoFunPageGeometry pageGeometry(int pageType, int pagePosition) const;
@@ -70,6 +119,7 @@ public:
     virtual ETPhotoFunPage *createPage(int index, int pageType, const ETTheme &theme);
     // Inserts a new page after the row (-1: first); a row at or past the end appends.
     ETPhotoFunPage *insertPage(int afterIndex, int pageType, const ETTheme &theme);
+    ETPhotoFunPage *insertPageAfter(const ETPhotoFunPage *page, int pageType, const ETTheme &theme);
 
     virtual bool pageNumbersVisible() const;
     virtual void setPageNumbersVisible(bool visible);
@@ -77,6 +127,12 @@ public:
     virtual void setStartDate(const QDate &date);
     virtual QDate secondDate() const;
     virtual void setSecondDate(const QDate &date);
+
+    // Whether the drag data can go where the geometry points.
+    virtual bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Drops the data there; the requester is the controller that handles the drop.
+    virtual bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                            ETPhotoFunController *requester);
 
     // Stores a copy of the bundle under each of its pages.
     void addPageBundle(const ETPhotoFunPageBundle &bundle);
@@ -105,6 +161,19 @@ protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a
     // document opened from another suffix is saved as a project file and never over it.
     void loadFromFile(const QFileInfo &file);
+    // The template kind bits a preview template needs for this kind (0: any) and its name
+    // in the refusal.
+    virtual int acceptedTemplateKind() const { return 0; }
+    virtual QString acceptedTemplateName() const { return QString(); }
+    // The product type a preview template names.
+    virtual ETProductType templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const;
+    // A new theme with the current identifier changes nothing.
+    bool isCurrentTheme(const ETTheme &theme) const { return theme.id() == m_themeId; }
+    // Views of the page list start afresh when the product type changes.
+    void connectProductTypeToPageList();
+    // The file dialog and the save, repeated after a failed save while the user wants to;
+    // true only when a file was written.
+    bool saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter);
     // The page count a new product of this kind starts with.
     virtual int newProductPageCount(const ETProductType &type) const;
     // The leading cover pages form one bundle, the other pages pairs, in print order.
@@ -114,12 +183,25 @@ protected:
 
 private:
     void replacePages(const QList<int> &pageTypes);
+    // The picture files in use that lie in the folder.
+    QSet<QString> pictureFilesIn(const QDir &folder) const;
+    QList<ETImage *> pictures() const;
 
     std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
     ETPhotoFunPageBundleMap m_pageBundles;
     QFileInfo m_fileInfo;
     ETProductType m_productType;
     QString m_themeId = QStringLiteral("normal");
+    // The side-folder pictures the last load or save of this project wrote or found in use;
+    // the only ones a later save may delete.
+    // While a project file is read the stacking it gives is renumbered only once, over
+    // whole spreads, when all is read.
+    bool m_loading = false;
+    QSet<QString> m_sideFolderFiles;
+    // Where each side-folder copy made by this document came from, so that a picture the
+    // undo history brings back after its copy was removed can be copied again.
+    QHash<QString, QString> m_pictureSources;
+    QStringList m_missingPictures;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel
@@ -129,16 +211,44 @@ public:
     explicit ETPhotoFunModelFotoBook(QObject *parent = nullptr);
     explicit ETPhotoFunModelFotoBook(const QFileInfo &file);
 
+    bool saveAs() override;
     bool pageNumbersVisible() const override;
     void setPageNumbersVisible(bool visible) override;
     ETMementoPtr createMemento() override;
     void applyMemento(const ETMemento *memento) override;
+    // Base, then the spine text follows the type.
+    void setProductType(const ETProductType &type) override;
+    // The theme's cover and its default page layout go onto the pages.
+    void initTheme(const ETTheme &theme) override;
+    void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr) override;
+    // The offer for the type and the number of normal pages.
+    ETProductAbstract *product() const override;
+
+    QStringList relatedBindingNames(int bindingMask) const;
+    // The book in the same size with the named binding, after asking the user; false for
+    // no such type, the current one or a refused conversion.
+    bool convertToBinding(const QString &bindingName);
+    // The conversion to a book type, with or without the user's questions.
+    bool convertToProductType(const ETProductType &target, bool interactive);
+    // The book type the cover template's page types ask for, after asking the user.
+    bool convert(const ETPhotoFunTemplate *photoFunTemplate) override;
+    // The page list model's change, asking before pages with content go when asked; then
+    // the spine text follows.
+    int setNormalPageCount(int count, bool ask);
+    // Page counts go in steps of 8 from the smallest.
+    int pageCountForIndex(int index) const;
+    int pageCountIndex(int count) const;
+    QStringList pageCountLabels() const;
+    // One centred spine text on the spine when the theme and the type want one, none else.
+    void updateSpineText();
 
 public slots:
     void updatePageBundles() override;
 
 protected:
     int newProductPageCount(const ETProductType &type) const override;
+    int acceptedTemplateKind() const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("FOTOBOOKPREVIEW"); }
 
 private:
     // 3 when page numbers are printed, else 0.
@@ -152,6 +262,12 @@ public:
     explicit ETPhotoFunModelCalendar(QObject *parent = nullptr);
     explicit ETPhotoFunModelCalendar(const QFileInfo &file);
 
+    bool saveAs() override;
+    void initTheme(const ETTheme &theme) override;
+    ETProductAbstract *product() const override;
+    // Calendars are not converted: false.
+    bool convert(const ETPhotoFunTemplate *photoFunTemplate) override;
+    bool convertToBinding(const QString &bindingName);
     bool isHorizontal() const override;
     QDate startDate() const override;
     void setStartDate(const QDate &date) override;
@@ -163,35 +279,89 @@ public:
 public slots:
     void updatePageBundles() override;
 
+protected:
+    int acceptedTemplateKind() const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("CALENDARPREVIEW"); }
+
 private:
+    void initDates();
+
     QDate m_startDate;
     QDate m_secondDate;
 };
 
-class ETPhotoFunModelCard : public ETPhotoFunModel
+// Greeting cards and gifts: one product type with possibly several offers, told apart by
+// the order-text SCALE value kept as the product parameter.
+class ETPhotoFunModelProductParameter : public ETPhotoFunModel
+{
+    Q_OBJECT
+public:
+    explicit ETPhotoFunModelProductParameter(QObject *parent = nullptr);
+
+    bool saveAs() override;
+    void initTheme(const ETTheme &theme) override;
+    // An equal type changes nothing; otherwise the parameter names the first offer when the
+    // type has several, the offers are announced, then the type is stored.
+    void setProductType(const ETProductType &type) override;
+    // By the type's name without a parameter, else the offer with that SCALE value.
+    ETProductAbstract *product() const override;
+    bool isHorizontal() const override;
+    void setupPages(ETPhotoFunTemplate *photoFunTemplate = nullptr) override;
+    ETMementoPtr createMemento() override;
+    // A dropped template that names a product type makes it the product's type, and the
+    // drop is made once more for it.
+    bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                    ETPhotoFunController *requester) override;
+    QString productParameter() const { return m_productParameter; }
+
+public slots:
+    void setProductParameter(const QString &parameter) { m_productParameter = parameter; }
+    void updatePageBundles() override;
+
+signals:
+    void newProductSet(const ETProductSet &products);
+
+protected:
+    ETProductType templateProductType(const ETPhotoFunTemplate *photoFunTemplate) const override;
+    QString acceptedTemplateName() const override { return QStringLiteral("GiftPREVIEW"); }
+    virtual const char *kindName() const = 0;
+
+private:
+    QString m_productParameter;
+};
+
+class ETPhotoFunModelCard : public ETPhotoFunModelProductParameter
 {
     Q_OBJECT
 public:
     explicit ETPhotoFunModelCard(QObject *parent = nullptr);
     explicit ETPhotoFunModelCard(const QFileInfo &file);
 
-    bool isHorizontal() const override;
-    ETMementoPtr createMemento() override;
-
-public slots:
-    void updatePageBundles() override;
+protected:
+    int acceptedTemplateKind() const override;
+    const char *kindName() const override { return "Card"; }
 };
 
-class ETPhotoFunModelGift : public ETPhotoFunModel
+class ETPhotoFunModelGift : public ETPhotoFunModelProductParameter
 {
     Q_OBJECT
 public:
     explicit ETPhotoFunModelGift(QObject *parent = nullptr);
     explicit ETPhotoFunModelGift(const QFileInfo &file);
 
-    bool isHorizontal() const override;
-    ETMementoPtr createMemento() override;
+protected:
+    int acceptedTemplateKind() const override;
+    const char *kindName() const override { return "Gift"; }
+};
 
-public slots:
-    void updatePageBundles() override;
+// A document with the base behaviour only: no file suffix, no snapshot, no catalogue
+// product, no bundles.
+class ETPhotoFunModelSortedCollection : public ETPhotoFunModel
+{
+    Q_OBJECT
+public:
+    explicit ETPhotoFunModelSortedCollection(QObject *parent = nullptr);
+
+    QString fileSuffix() const override { return QString(); }
+    ETMementoPtr createMemento() override { return nullptr; }
 };

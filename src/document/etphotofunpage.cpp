@@ -908,14 +908,22 @@ void ETPhotoFunPage::restoreAreaOrder(const ETMementoList &areaMementos)
 
 void ETPhotoFunPage::areaChanged(ETPhotoFunArea *)
 {
-    pageBundle().areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+    if (!isDocumentLoading())
+        pageBundle().areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     notifyChanged();
 }
 
 void ETPhotoFunPage::normalizeBundleZOrder()
 {
-    pageBundle().areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
+    if (!isDocumentLoading())
+        pageBundle().areasOfType(ETPhotoFunArea::AllTypes).normalizeZPositions();
     notifyChanged();
+}
+
+bool ETPhotoFunPage::isDocumentLoading() const
+{
+    // A document reading its file renumbers the stacking once, when all is read.
+    return m_model && m_model->document() && m_model->document()->isLoading();
 }
 
 void ETPhotoFunPage::notifyChanged()

@@ -233,6 +233,7 @@ public:
 
 protected:
     bool isDetachedFromDocument() const override;
+    bool isDocumentLoading() const;
 
 private:
     friend class ETPhotoFunPageListModel;

@@ -247,7 +247,8 @@ QDomElement ETPhotoFunSVGRenderer::renderArea(QDomDocument &document, QDomElemen
         break;
     case ETPhotoFunArea::TextType: {
         const auto *text = qobject_cast<const ETPhotoFunText *>(area);
-        QDomElement element = appendTextElement(document, clipGroup, QStringLiteral("text"), text ? text->text() : QString());
+        QDomElement element =
+            appendTextElement(document, clipGroup, QStringLiteral("text"), text ? text->text() : QString());
         element.setAttribute(QStringLiteral("isSpineText"), svgFlag(text && text->isSpineText()));
         break;
     }
@@ -425,7 +426,8 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createArea(const QDomElement &group, ETPh
         area = createImageBackgroundArea(content, page, imageFolder);
         break;
     default:
-        qWarning().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::createArea areaType=%1 unbekannt.").arg(areaType);
+        qWarning().noquote()
+            << QStringLiteral("ETPhotoFunSVGRenderer::createArea areaType=%1 unbekannt.").arg(areaType);
         return nullptr;
     }
     if (!area)

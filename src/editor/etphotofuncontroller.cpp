@@ -1,12 +1,16 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "items/etimagelist.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QDebug>
 
@@ -99,6 +103,52 @@ ETPhotoFunPage *ETPhotoFunController::activePage() const
     return m_activePage;
 }
 
+void ETPhotoFunController::findImageUse(ETImage *photo)
+{
+    if (!m_model || !photo)
+        return;
+    QList<std::pair<ETPhotoFunPage *, ETPhotoFunArea *>> uses;
+    for (ETPhotoFunPage *page : m_model->pages()) {
+        if (ETPhotoFunArea *area = page->areas().findImageArea(photo))
+            uses.append({page, area});
+    }
+    if (uses.isEmpty()) {
+        qDebug() << "Bild befindet sich nicht im Buch";
+        return;
+    }
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    const qsizetype active = pages.indexOf(activePage());
+    auto target = uses.first();
+    for (const auto &use : std::as_const(uses)) {
+        if (pages.indexOf(use.first) > active) {
+            target = use;
+            break;
+        }
+    }
+    setActivePageAndArea(target.first, target.second, true);
+}
+
+void ETPhotoFunController::addList(const ETOrderableItemList &items)
+{
+    const ETImageList photos = ETImageList::copyItems(items);
+    if (!m_model || photos.isEmpty())
+        return;
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    ETPhotoFunArea *startArea = activeArea();
+    if (startArea && !startArea->isOfType(ETPhotoFunArea::ImageType))
+        startArea = nullptr;
+    ETPhotoFunPage *startPage = startArea ? startArea->parentPage() : activePage();
+    qsizetype first = startPage ? pages.indexOf(startPage) : 0;
+    if (first < 0)
+        first = 0;
+    ETUndoManager *undo = ETUndoManager::instance();
+    undo->beginMacro(tr("Hinzufügen"));
+    int placed = 0;
+    for (qsizetype i = first; i < pages.size() && placed < photos.size(); ++i)
+        placed += pages.at(i)->insertImages(this, photos, i == first ? startArea : nullptr, false, placed, false);
+    undo->endMacro(tr("Hinzufügen"));
+}
+
 void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool)
 {
     if (!page && !area)
@@ -135,6 +185,16 @@ void ETPhotoFunController::modeActivated(bool)
 {
 }
 
+bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
+{
+    if (!ETController::mayLeaveTo(target))
+        return false;
+    // An editor entered from here has arranged the tabs of its own kind already.
+    if (!target || !qobject_cast<ETPhotoFunController *>(target->controller()))
+        ETLeftSideController::instance()->removeTemplateTabs();
+    return true;
+}
+
 // Capability words and template kinds of the four editors.
 ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
     : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
@@ -164,6 +224,12 @@ int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
     return changed;
 }
 
+void ETPhotoFunControllerFotoBook::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupPhotoBookTabs();
+}
+
 bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -183,6 +249,12 @@ ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
 void ETPhotoFunControllerCalendar::createModel()
 {
     setModel(new ETPhotoFunModelCalendar);
+}
+
+void ETPhotoFunControllerCalendar::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCalendarTabs();
 }
 
 bool ETPhotoFunControllerCalendar::isInnerPageActive() const
@@ -206,6 +278,12 @@ void ETPhotoFunControllerCard::createModel()
     setModel(new ETPhotoFunModelCard);
 }
 
+void ETPhotoFunControllerCard::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    ETLeftSideController::instance()->setupCardTabs();
+}
+
 bool ETPhotoFunControllerCard::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
@@ -227,7 +305,32 @@ void ETPhotoFunControllerGift::createModel()
     setModel(new ETPhotoFunModelGift);
 }
 
+void ETPhotoFunControllerGift::resetSelection()
+{
+    ETPhotoFunController::resetSelection();
+    // Gifts have no template tabs.
+    ETLeftSideController::instance()->removeTemplateTabs();
+}
+
 bool ETPhotoFunControllerGift::isInnerPageActive() const
 {
     return controllerInnerPageActive(this);
+}
+
+ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation)
+{
+    const bool portrait = orientation == 1;
+    switch (coverPageTypes) {
+    case 1:
+    case 64:
+        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
+        return ETProductType(portrait ? 14 : 16);
+    case 2:
+    case 4:
+        return ETProductType(portrait ? 6 : 8);
+    case 8:
+        return ETProductType(9);
+    default:
+        return ETProductType();
+    }
 }

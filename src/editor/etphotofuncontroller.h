@@ -49,9 +49,20 @@ public:
     void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
 
     void aboutToQuit() override;
+    // The left side's template tabs go with the editor.
+    bool mayLeaveTo(ETProgramMode *target) override;
 
 public slots:
     virtual void modeActivated(bool active);
+    // Places the photos among the items into the image areas, from the active area on (the
+    // active page's first image area when the active area holds no picture, the first page's
+    // without an active page), the pictures running on from page to page; one undo step.
+    void addList(const ETOrderableItemList &items) override;
+
+public:
+    // Makes the next page after the active one that shows the photo (else the first such
+    // page) active, with the photo's area; repeated calls step through its uses.
+    void findImageUse(ETImage *photo) override;
 
 signals:
     void modelChanged();
@@ -75,12 +86,17 @@ class ETPhotoFunControllerFotoBook : public ETPhotoFunController
 public:
     static ETPhotoFunControllerFotoBook *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
     // Sets the book's number of normal pages (pages with content go only when forced or the
     // user agrees) and stays on the current spread, or on the last one when it is gone. The
     // real change in normal pages.
     int changePageCount(int count, bool force);
+    // The book type a cover template of those page types asks for in the orientation;
+    // the unknown type for any other mask.
+    static ETProductType currentBookTypeFor(int coverPageTypes, int orientation);
 
 private:
     ETPhotoFunControllerFotoBook();
@@ -92,6 +108,8 @@ class ETPhotoFunControllerCalendar : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCalendar *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 
@@ -105,6 +123,8 @@ class ETPhotoFunControllerCard : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCard *instance();
     void createModel() override;
+    // Shows the left side's template tabs of the kind.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 
@@ -118,6 +138,8 @@ class ETPhotoFunControllerGift : public ETPhotoFunController
 public:
     static ETPhotoFunControllerGift *instance();
     void createModel() override;
+    // Leaves the picture tab alone in the left side.
+    void resetSelection() override;
     // True also without an active page.
     bool isInnerPageActive() const override;
 

@@ -1,10 +1,12 @@
 #include "items/etimage.h"
 
+
 #include "browse/etedgefilter.h"
 #include "browse/imageeffects.h"
 #include "catalog/etproduct.h"
 #include "catalog/etproductregistry.h"
 #include "core/etfilehandler.h"
+#include "core/etordertextvalue.h"
 #include "core/etrundirectory.h"
 #include "items/etimagecache.h"
 #include "items/etimagedata.h"
@@ -31,18 +33,6 @@ int imageStoredOrientation(const QFileInfo &file)
     if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
         return 0;
     return ETMetaDataRegistry::instance()->entry(file)->orientation();
-}
-
-// A file name in the order text must not start a line of its own.
-QString imageOrderTextValue(const QString &text)
-{
-    QString value;
-    value.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control)
-            value.append(c);
-    }
-    return value;
 }
 
 } // namespace
@@ -157,6 +147,7 @@ void ETImage::addUsage(int delta)
         counted.insert(photo);
         photo->m_usageCount += delta;
         emit photo->changed();
+        emit photo->itemChanged(photo);
     }
 }
 
@@ -168,6 +159,7 @@ void ETImage::resetUsage()
         visited.insert(photo);
         photo->m_usageCount = 0;
         emit photo->changed();
+        emit photo->itemChanged(photo);
     }
 }
 
@@ -291,7 +283,7 @@ void ETImage::writeOrderXml(QDomDocument &document, QDomNode parent, int quantit
 
 QStringList ETImage::orderTextLines()
 {
-    return {fileLine(0), QStringLiteral("ORGFILE=") + imageOrderTextValue(visibleDescription())};
+    return {fileLine(0), QStringLiteral("ORGFILE=") + orderTextValue(visibleDescription())};
 }
 
 QStringList ETImage::orderHtmlLines()

@@ -59,7 +59,8 @@ public:
     void setBackgroundColor(const QColor &colour);
 
     // The number of image areas of designed products that show the photo. A change also
-    // counts on the photo it was derived from, and on that one's original, and so on.
+    // counts on the photo it was derived from, and on that one's original, and so on; each
+    // photo whose count changed announces it with itemChanged.
     int usageCount() const { return m_usageCount; }
     void addUsage(int delta);
     // Sets the count of this photo and of its originals to 0.

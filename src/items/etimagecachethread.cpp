@@ -122,17 +122,13 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
         QMutexLocker lock(&m_queueMutex);
         if (m_stopped)
             return;
-        bool waitsHigher = false;
-        for (auto queue = m_queues.begin(); queue != m_queues.end(); ++queue) {
-            if (!queue->contains(job))
-                continue;
-            if (priority >= queue.key())
-                queue->removeAll(job);
-            else
-                waitsHigher = true;
-        }
-        if (!waitsHigher)
-            m_queues[priority].append(job);
+        const int waiting = queuedPriority(job);
+        if (waiting > priority)
+            return;
+        if (waiting >= 0)
+            m_queues[waiting].removeAll(job);
+        m_queues[priority].append(job);
+        m_queuedAt.insert(keyOf(job), QueuedAt{priority, job.photo});
     }
     m_wake.wakeOne();
 }
@@ -144,8 +140,11 @@ void ETImageCacheThread::removeJob(ETImage *photo, ETImageCacheSizeDescription s
     job.sizeClass = sizeClass;
     job.effects = effects;
     QMutexLocker lock(&m_queueMutex);
-    for (QList<ETImageCacheThreadJob> &queue : m_queues)
-        queue.removeAll(job);
+    const int waiting = queuedPriority(job);
+    if (waiting < 0)
+        return;
+    m_queues[waiting].removeAll(job);
+    m_queuedAt.remove(keyOf(job));
 }
 
 void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass)
@@ -153,6 +152,24 @@ void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass
     QMutexLocker lock(&m_queueMutex);
     for (QList<ETImageCacheThreadJob> &queue : m_queues)
         queue.removeIf([sizeClass](const ETImageCacheThreadJob &job) { return job.sizeClass == sizeClass; });
+    m_queuedAt.removeIf([sizeClass](const auto &entry) { return entry.key().sizeClass == int(sizeClass); });
+}
+
+ETImageCacheThread::JobKey ETImageCacheThread::keyOf(const ETImageCacheThreadJob &job)
+{
+    return JobKey{job.photo.data(), int(job.sizeClass), job.effects};
+}
+
+int ETImageCacheThread::queuedPriority(const ETImageCacheThreadJob &job)
+{
+    const auto entry = m_queuedAt.constFind(keyOf(job));
+    if (entry == m_queuedAt.cend())
+        return -1;
+    if (!entry->photo || entry->photo != job.photo) {
+        m_queuedAt.erase(entry);
+        return -1;
+    }
+    return entry->priority;
 }
 
 QList<ETImageCacheThreadJob> ETImageCacheThread::queuedJobs(int priority) const
@@ -196,6 +213,7 @@ void ETImageCacheThread::shutDown()
         m_stopped = true;
         for (QList<ETImageCacheThreadJob> &queue : m_queues)
             queue.clear();
+        m_queuedAt.clear();
     }
     if (!isCancelled())
         cancel();
@@ -272,6 +290,9 @@ bool ETImageCacheThread::takeNewestJob(ETImageCacheThreadJob *job)
         QList<ETImageCacheThreadJob> &queue = m_queues[priority];
         if (!queue.isEmpty()) {
             *job = queue.takeLast();
+            // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
+            if (job->photo && queuedPriority(*job) == priority)
+                m_queuedAt.remove(keyOf(*job));
             return true;
         }
     }

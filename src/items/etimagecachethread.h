@@ -5,6 +5,7 @@
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagefxs.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -120,11 +121,36 @@ protected:
     void run() override;
 
 private:
+    // Where a job waits: its priority, and the photo it was queued for (a photo deleted
+    // since leaves a null pointer, and the entry counts as absent).
+    struct QueuedAt
+    {
+        int priority = 0;
+        QPointer<ETImage> photo;
+    };
+    struct JobKey
+    {
+        const ETImage *photo = nullptr;
+        int sizeClass = 0;
+        int effects = 0;
+        bool operator==(const JobKey &) const = default;
+        friend size_t qHash(const JobKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.photo, key.sizeClass, key.effects);
+        }
+    };
+    static JobKey keyOf(const ETImageCacheThreadJob &job);
+
     bool takeNewestJob(ETImageCacheThreadJob *job);
+    // The priority at which the job waits, or -1; drops a stale entry.
+    int queuedPriority(const ETImageCacheThreadJob &job);
 
     mutable QMutex m_queueMutex;
     QWaitCondition m_wake;
     QMap<int, QList<ETImageCacheThreadJob>> m_queues;
+    // A folder of thousands of pictures queues thousands of jobs in one go: whether a job
+    // waits already is looked up here, not searched in the queues.
+    QHash<JobKey, QueuedAt> m_queuedAt;
     bool m_stopped = false;
     const Reader m_reader;
 };

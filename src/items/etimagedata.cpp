@@ -11,6 +11,7 @@
 #include "items/etmetadataregistry.h"
 
 #include <QDebug>
+#include <QImageReader>
 
 namespace {
 
@@ -110,6 +111,13 @@ QSize ETImageData::imageSize()
     if (!m_entry->size().isNull())
         return m_entry->size();
     if (!readHeader()) {
+        // The picture's own header tells the size of most formats without decoding, which
+        // matters on the GUI thread (a list's tooltip asks).
+        const QSize header = QImageReader(poolFileInfo().absoluteFilePath()).size();
+        if (header.isValid() && !header.isEmpty()) {
+            m_entry->setSize(header);
+            return header;
+        }
         const QImage picture = ETImageLoader::load(poolFileInfo(), m_suffix);
         if (!picture.isNull())
             m_entry->setSize(picture.size());

@@ -41,7 +41,7 @@ public:
     qint64 fileSize();
 
     // The pixel size as stored: the entry's, else the EXIF header's (with the capture time),
-    // else the decoded picture's; 0 by 0 when nothing can be read.
+    // else the picture header's, else the decoded picture's; 0 by 0 when nothing can be read.
     QSize imageSize();
     // The entry's capture time; without one the EXIF time, else the earlier of the file's
     // creation and modification time.

@@ -2,6 +2,7 @@
 
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
+#include "core/etordertextvalue.h"
 #include "core/etxmlhelpers.h"
 #include "items/etorderableitem.h"
 #include "order/etoptimizejobimages.h"
@@ -48,7 +49,7 @@ QString ETImageDvDJob::toOrderTxt(int *, int *, int *)
     QStringList lines;
     if (const ETProductImageDVD *product = ETProductRegistry::instance()->imageDvdProduct(1)) {
         for (const QString &line : product->orderTxtLines())
-            lines.append(ETOrderItem::orderTextValue(line));
+            lines.append(orderTextValue(line));
     }
     lines.append(QStringLiteral("ALCONTENTID=ImageDVD"));
     lines.append(QStringLiteral("QTY=1"));
@@ -87,7 +88,7 @@ void ETImageDvDJob::buildZARO(QDomDocument &document, QDomElement parent, int *p
     QDomElement track = addPartElement(document, parts, &ownCounter, QStringLiteral("track"), -1, -1);
     track.setAttribute(QStringLiteral("filename"), musicFile());
     QDomElement printfun = appendChildElement(document, position, QStringLiteral("printfun"));
-    printfun.setAttribute(QStringLiteral("title"), ETOrderItem::orderTextValue(m_options ? m_options->title() : QString()));
+    printfun.setAttribute(QStringLiteral("title"), orderTextValue(m_options ? m_options->title() : QString()));
     printfun.setAttribute(QStringLiteral("style"), m_options ? m_options->styleNumber() : 0);
     printfun.setAttribute(QStringLiteral("content_id"), QStringLiteral("ImageDVD"));
 }

@@ -1,5 +1,6 @@
 #include "order/etoptimizejob.h"
 
+#include "core/etordertextvalue.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
@@ -36,7 +37,7 @@ void ETOptimizeJob::buildZARO(QDomDocument &, QDomElement, int *)
 
 QString ETOptimizeJob::orderLine(const QString &key, int index, const QString &value)
 {
-    const QString clean = ETOrderItem::orderTextValue(value);
+    const QString clean = orderTextValue(value);
     return index >= 1 ? QStringLiteral("%1%2=%3").arg(key).arg(index).arg(clean)
                       : QStringLiteral("%1=%2").arg(key, clean);
 }

@@ -2,6 +2,7 @@
 
 #include "browse/imageeffects.h"
 #include "catalog/etproductabstract.h"
+#include "core/etordertextvalue.h"
 #include "core/etfilehandler.h"
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
@@ -226,7 +227,7 @@ QString ETOptimizeJobImages::toOrderTxt(int *, int *, int *)
     for (const Detail &detail : std::as_const(m_details)) {
         if (detail.product) {
             for (const QString &line : detail.product->orderTxtLines())
-                lines.append(ETOrderItem::orderTextValue(line));
+                lines.append(orderTextValue(line));
         }
         lines.append(orderLine(QStringLiteral("QTY"), 0, detail.quantity));
         lines.append(orderLine(QStringLiteral("OPTIMIZE"), 0, detail.optimise ? 1 : 0));

@@ -1,9 +1,11 @@
 #include "order/etorderitem.h"
 
+
 #include "catalog/etcurrency.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
+#include "core/etordertextvalue.h"
 #include "core/etconfigeditor.h"
 #include "items/etorderableitem.h"
 #include "order/etorder.h"
@@ -97,17 +99,6 @@ QString ETOrderItem::priceText() const
     return tr("Menge: %1 Stk. à %2 %4\n(Gesamtpreis: %3 %4)")
         .arg(m_quantity)
         .arg(orderItemAmountText(unitPriceWithExtras()), orderItemAmountText(totalPrice()), currency);
-}
-
-QString ETOrderItem::orderTextValue(const QString &text)
-{
-    QString value;
-    value.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control)
-            value.append(c);
-    }
-    return value;
 }
 
 QString ETOrderItem::toOrderTxt() const

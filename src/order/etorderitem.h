@@ -64,9 +64,6 @@ public:
     QImage fullImage() override;
     QImage scaledImage(const QSize &size) override;
 
-    // Without control characters (line breaks included): a value of the order text.
-    static QString orderTextValue(const QString &text);
-
 signals:
     void changed(ETOrderItem *item);
 

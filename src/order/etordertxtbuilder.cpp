@@ -2,6 +2,7 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductimagedvd.h"
+#include "core/etordertextvalue.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etredaction.h"
@@ -22,11 +23,12 @@ QString orderTxtLine(const QString &key, const QString &value)
     return ETOptimizeJob::orderLine(key, 0, value) + QLatin1Char('\n');
 }
 
-// The customer's country as an ISO code. The country list that turns names into codes is
-// the customer screens'; until it exists the code the server gave ("iso_country") is used.
+// The customer's country as an ISO code, by the country list; a country the list does not
+// know keeps the code the server gave ("iso_country").
 QString orderTxtIsoCountry(const ETCustomer *customer)
 {
-    return customer->value(QStringLiteral("iso_country"));
+    const QString code = customer->isoCountry();
+    return code.isEmpty() ? customer->value(QStringLiteral("iso_country")) : code;
 }
 
 } // namespace
@@ -107,7 +109,7 @@ QString ETOrderTxtBuilder::customerSection()
     for (const Field &field : fields) {
         const QString value = field.field ? customer->value(QLatin1String(field.field)) : orderTxtIsoCountry(customer);
         // A value of control characters only is as good as empty.
-        if (field.optional && ETOrderItem::orderTextValue(value).isEmpty())
+        if (field.optional && orderTextValue(value).isEmpty())
             continue;
         text += orderTxtLine(QLatin1String(field.key), value);
     }
@@ -121,7 +123,7 @@ QString ETOrderTxtBuilder::paymentSection()
     text += orderTxtLine(QStringLiteral("METHOD"), QStringLiteral("RE"));
     text += orderTxtLine(QStringLiteral("STATUS"), QStringLiteral("00"));
     const QString coupon = ETCustomer::instance()->value(QStringLiteral("pseudo_coupon")).simplified();
-    if (!ETOrderItem::orderTextValue(coupon).isEmpty()) {
+    if (!orderTextValue(coupon).isEmpty()) {
         text += QStringLiteral("(VOUCHER)\n");
         text += orderTxtLine(QStringLiteral("VOUCHERID"), coupon);
     }

@@ -64,6 +64,16 @@ void ETPhotoFunTemplate::clearAreas()
     m_previewCache = QImage();
 }
 
+void ETPhotoFunTemplate::setCalendarColorSchema(const ETCalendariumColorSchema &schema)
+{
+    for (ETPhotoFunTemplateAreaDefinition &area : m_areaDefinitions) {
+        ETCalendariumParameters parameters = area.calendariumParameters();
+        parameters.colors() = schema;
+        area.setCalendariumParameters(parameters);
+    }
+    m_previewCache = QImage();
+}
+
 int ETPhotoFunTemplate::areaCount(int type) const
 {
     return int(std::count_if(m_areaDefinitions.cbegin(), m_areaDefinitions.cend(),

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class ETCalendariumColorSchema;
 class ETPhotoFunArea;
 class ETPhotoFunPage;
 class ETPhotoFunTemplateConfig;
@@ -56,6 +57,9 @@ public:
     void addAreaDefinition(const ETPhotoFunTemplateAreaDefinition &area);
     // Removes every slot and drops the cached preview.
     void clearAreas();
+    // Gives every slot's calendar settings a copy of the colour schema and drops the cached
+    // preview.
+    void setCalendarColorSchema(const ETCalendariumColorSchema &schema);
     int areaCount(int type) const;
     int imageAreaCount() const { return areaCount(ETPhotoFunTemplateAreaDefinition::ImageType); }
     bool hasTextAreas() const { return areaCount(ETPhotoFunTemplateAreaDefinition::TextType) > 0; }

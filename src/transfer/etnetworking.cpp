@@ -351,7 +351,7 @@ QString ETNetworking::readNetworkLog()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(file.read(maxNetworkLogBytes));
+    return QString::fromLatin1(file.read(maxNetworkLogBytes));
 }
 
 void ETNetworking::abort()

@@ -11,7 +11,23 @@
 #include <atomic>
 
 class ETNetworkingCurl;
+class ETUploadControlList;
+struct ETUploadControlEntry;
 class QWidget;
+
+// What the upload of one order needs, taken on the GUI thread before the upload thread
+// starts, so that the thread reads no shared object: the key account and its session id,
+// the finished order declaration, the pool folder the declared files lie in and the
+// controller address. The send screen fills it from the selected order: the declaration by
+// ETOrderXMLBuilder's order declaration of the basket, the pool folder from the image pool.
+struct ETUploadOrder
+{
+    int keyAccount = 0;
+    QString sessionId;
+    QString declaration;
+    QString poolDirectory;
+    QString controllerUrl;
+};
 
 // The client of the order protocol: every request leaves the program here. It puts the XML
 // envelope in front of a request document, posts it through a fresh connection, reads the
@@ -86,6 +102,49 @@ public:
     // The whole trace; empty when it cannot be read or is larger than its bound.
     static QString readNetworkLog();
 
+    // The order's exchanges of the upload thread. Each leaves its failure on the error
+    // record and answers true on success.
+    // Event 1006, the order log, the declaration.
+    bool sendOrderData(const ETUploadOrder &order);
+    // True when the server has every file (code 53); files still expected go to the list.
+    bool startUploadControl(const ETUploadOrder &order, bool bulk, ETUploadControlList &list);
+    bool stopUploadControl(const ETUploadOrder &order, bool bulk);
+    // One file, at most twice; a transfer failure stops the upload control first.
+    bool uploadImage(const ETUploadOrder &order, ETUploadControlEntry &entry);
+    // Every entry once; the uploaded ones leave the list. The number of files uploaded.
+    int uploadImageList(const ETUploadOrder &order, ETUploadControlList &list);
+    // The upload rounds until the server has every file: true while files remain (after an
+    // error or a cancel). Rounds are bounded: three in a row that upload no file, or more
+    // rounds than ten times the first list's length, end with code 2007.
+    bool sendImages(const ETUploadOrder &order);
+    // The order id of the answer in *orderId.
+    bool finishOrder(const ETUploadOrder &order, int *orderId);
+    // Ends the session with that id at that controller (empty: ServerURL); true at once
+    // without an id.
+    bool endSession(const QString &sessionId, const QString &mode, const QString &serverUrl);
+    // The CD order declaration (written from the basket): the answer's order text, decoded
+    // from Base64 as Latin-1, and its order number.
+    bool sendCDOrderDeclaration(const QString &declaration, QString *orderText, QString *orderNumber);
+    // Ends the key account's session and clears it (GUI thread).
+    bool endSession(int keyAccount, const QString &mode);
+
+    // Files the upload control may name: those the declaration lists, below the pool folder,
+    // plain files; addresses: https, or the controller's own scheme, host and port. The
+    // reason of a refusal in *reason.
+    static bool isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason);
+    // The absolute paths of the files of the declaration's parts.
+    static QStringList declaredFiles(const QString &declaration);
+
+    // The receiver of the events 1003 to 1006 (the send screen while it is shown).
+    void setEventReceiver(QObject *receiver) { m_eventReceiver = receiver; }
+    QObject *eventReceiver() const { return m_eventReceiver; }
+    // Pauses of the upload: before each file, after a failed transfer, before the upload
+    // control is asked again after code 32. Tests and benchmarks shorten them.
+    static void setUploadPauses(int beforeUploadMs, int afterFailureMs, int busyRetryMs);
+
+    static constexpr int roundLimitCode = 2007;
+    static constexpr int refusedUploadCode = 1014;
+
 public slots:
     void abort();
     void setCancelled(bool cancelled);
@@ -103,4 +162,5 @@ private:
     ETNetworkingCurl *m_inFlight = nullptr;
     QString m_lastErrorText;
     std::atomic<bool> m_cancelled = false;
+    QObject *m_eventReceiver = nullptr;
 };

@@ -1,17 +1,28 @@
 #include "transfer/etnetworkingaction.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etstore.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etversionconfig.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etorderxmlbuilder.h"
+#include "wizard/etcustomer.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
 constexpr int ActionNoServer = 5000;
+constexpr int ActionFileNotWritable = 2000;
+
+ETNetworkingActionCouponCheck::BasketHook &actionCouponBasketHook()
+{
+    static ETNetworkingActionCouponCheck::BasketHook hook;
+    return hook;
+}
 
 QString actionChildText(const QDomElement &content, const QString &name)
 {
@@ -200,4 +211,142 @@ void ETNetworkingActionCheckLatestVersion::handleAnswer(ETNetworkingAnswer &answ
     m_updateEntries = entries;
     m_latestVersion = latest;
     m_updateAvailable = deprecated || latest != own;
+}
+
+ETNetworkingActionAddressInfo::ETNetworkingActionAddressInfo(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("addressinfo_request"), ETOrderXMLBuilder().addressInfoRequest(),
+                         QString())
+{
+}
+
+void ETNetworkingActionAddressInfo::handleAnswer(ETNetworkingAnswer &answer)
+{
+    ETCustomer::instance()->readAddresses(answer.content());
+}
+
+ETNetworkingActionUserInfo::ETNetworkingActionUserInfo(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("userinfo_request"), ETOrderXMLBuilder().userInfoRequest(),
+                         QString())
+{
+}
+
+void ETNetworkingActionUserInfo::handleAnswer(ETNetworkingAnswer &answer)
+{
+    ETCustomer::instance()->readFields(answer.content());
+}
+
+ETNetworkingActionUserAdd::ETNetworkingActionUserAdd(int keyAccount)
+    : ETNetworkingAction(keyAccount, QStringLiteral("useradd_request"), ETOrderXMLBuilder().userAddRequest(),
+                         tr("Neuen Benutzer anlegen..."))
+{
+}
+
+ETNetworkingActionUserChange::ETNetworkingActionUserChange(int keyAccount, const QString &requestDocument)
+    : ETNetworkingAction(keyAccount, QStringLiteral("userchange_request"), requestDocument, QString())
+{
+}
+
+ETNetworkingActionLocationList::ETNetworkingActionLocationList(int keyAccount, const QString &requestDocument)
+    : ETNetworkingAction(keyAccount, QStringLiteral("locationlist_request"), requestDocument, QString())
+{
+}
+
+void ETNetworkingActionLocationList::handleAnswer(ETNetworkingAnswer &answer)
+{
+    ETStore::clearStores();
+    for (QDomNode node = answer.content().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        ETStore::appendStore(new ETStore(actionChildText(node.toElement(), QStringLiteral("loc_id")).toInt(),
+                                         actionChildText(node.toElement(), QStringLiteral("name")),
+                                         actionChildText(node.toElement(), QStringLiteral("street")),
+                                         actionChildText(node.toElement(), QStringLiteral("zip")),
+                                         actionChildText(node.toElement(), QStringLiteral("city"))));
+    }
+}
+
+ETNetworkingActionLogin::ETNetworkingActionLogin(int keyAccount, const QString &requestName,
+                                                 const QString &requestDocument)
+    : ETNetworkingAction(keyAccount, requestName, requestDocument, QString())
+{
+}
+
+void ETNetworkingActionLogin::handleAnswer(ETNetworkingAnswer &)
+{
+    ETKeyAccountManager::instance()->setSessionState(keyAccount(), 2);
+}
+
+ETNetworkingActionCouponCheck::ETNetworkingActionCouponCheck(int keyAccount, const QString &requestDocument,
+                                                             const ETCoupon &coupon)
+    : ETNetworkingAction(keyAccount, QStringLiteral("couponcheck_request"), requestDocument, tr("Gutschein prüfen..."))
+    , m_coupon(coupon)
+{
+}
+
+void ETNetworkingActionCouponCheck::setBasketHook(const BasketHook &hook)
+{
+    actionCouponBasketHook() = hook;
+}
+
+void ETNetworkingActionCouponCheck::handleAnswer(ETNetworkingAnswer &answer)
+{
+    m_coupon.readXml(answer.content(), QStringLiteral("coupons"));
+    if (actionCouponBasketHook())
+        actionCouponBasketHook()(m_coupon);
+}
+
+ETNetworkingActionSendCDOrderDeclaration::ETNetworkingActionSendCDOrderDeclaration(const QDir &cdFolder, int keyAccount,
+                                                                                   const QString &requestName,
+                                                                                   const QString &requestDocument,
+                                                                                   const QString &label)
+    : ETNetworkingAction(keyAccount, requestName, requestDocument, label)
+    , m_cdFolder(cdFolder)
+{
+}
+
+QString ETNetworkingActionSendCDOrderDeclaration::lineValue(const QString &text, const QString &key)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(key))
+            return line.mid(key.size() + 1).simplified();
+    }
+    return QString();
+}
+
+bool ETNetworkingActionSendCDOrderDeclaration::isSafeName(const QString &name)
+{
+    static const QRegularExpression safe(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
+    return safe.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &answer)
+{
+    const QString encoded = actionChildText(answer.content(), QStringLiteral("ordertxt"));
+    if (encoded.size() > maxOrderTextBytes / 3 * 4 + 4) {
+        qWarning().noquote() << QStringLiteral("The order text of the CD order declaration is larger than %1 bytes")
+                                    .arg(maxOrderTextBytes);
+        answer.raiseError(ETNetworking::unreadableAnswerCode);
+        return;
+    }
+    const QByteArray bytes = QByteArray::fromBase64(encoded.toLatin1());
+    const QString text = QString::fromLatin1(bytes);
+    const QString customer = lineValue(text, QStringLiteral("CUSTOMERID")).mid(2);
+    const QString orderId = lineValue(text, QStringLiteral("ORDERID"));
+    const QString name = QStringLiteral("%1_%2").arg(customer, orderId);
+    // The name becomes the name of a folder: nothing but a plain file name will do.
+    if (!isSafeName(name)) {
+        qWarning().noquote() << QStringLiteral("Refused the order name %1 of the CD order declaration")
+                                    .arg(name.left(80).toHtmlEscaped());
+        answer.raiseError(ETNetworking::unreadableAnswerCode);
+        return;
+    }
+    QFile file(m_cdFolder.filePath(QStringLiteral("order.txt")));
+    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
+        file.close();
+        answer.raiseError(ActionFileNotWritable);
+        return;
+    }
+    file.close();
+    m_orderName = name;
+    ETKeyAccountManager::instance()->setOrderId(keyAccount(), orderId.toInt());
 }

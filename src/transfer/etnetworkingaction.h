@@ -1,14 +1,20 @@
 #pragma once
 
+#include "catalog/etcoupon.h"
 #include "transfer/etnetworkinganswer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // One exchange with the order server while the user waits: a finished request document,
 // sent through the protocol client; an answer without error is handed to the action's
-// answer step. The kinds below are those of the product update and the version check.
+// answer step. The kinds below are the dialogs' requests: server choice, session, login,
+// registration, user data, stores, coupon, lists, version check and the CD order
+// declaration.
 class ETNetworkingAction
 {
     Q_DECLARE_TR_FUNCTIONS(ETNetworkingAction)
@@ -136,4 +142,101 @@ private:
     QList<ETUpdateEntry> m_updateEntries;
     bool m_updateAvailable = false;
     QString m_latestVersion;
+};
+
+// The customer's shipping addresses from the server.
+class ETNetworkingActionAddressInfo : public ETNetworkingAction
+{
+public:
+    explicit ETNetworkingActionAddressInfo(int keyAccount);
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+};
+
+// The customer's data from the server.
+class ETNetworkingActionUserInfo : public ETNetworkingAction
+{
+public:
+    explicit ETNetworkingActionUserInfo(int keyAccount);
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+};
+
+// Registers the customer record as a new user.
+class ETNetworkingActionUserAdd : public ETNetworkingAction
+{
+    Q_DECLARE_TR_FUNCTIONS(ETNetworkingActionUserAdd)
+
+public:
+    explicit ETNetworkingActionUserAdd(int keyAccount);
+};
+
+// A change of the user data, the favourite store or the login data.
+class ETNetworkingActionUserChange : public ETNetworkingAction
+{
+public:
+    ETNetworkingActionUserChange(int keyAccount, const QString &requestDocument);
+};
+
+// The stores of a search; the program-wide store list is replaced by the answer's.
+class ETNetworkingActionLocationList : public ETNetworkingAction
+{
+public:
+    ETNetworkingActionLocationList(int keyAccount, const QString &requestDocument);
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+};
+
+// A login that marks the key account as signed on.
+class ETNetworkingActionLogin : public ETNetworkingAction
+{
+public:
+    ETNetworkingActionLogin(int keyAccount, const QString &requestName, const QString &requestDocument);
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+};
+
+// Checks a coupon code; an accepted coupon is read from the answer and handed to the basket.
+class ETNetworkingActionCouponCheck : public ETNetworkingAction
+{
+    Q_DECLARE_TR_FUNCTIONS(ETNetworkingActionCouponCheck)
+
+public:
+    using BasketHook = std::function<void(const ETCoupon &)>;
+
+    ETNetworkingActionCouponCheck(int keyAccount, const QString &requestDocument, const ETCoupon &coupon);
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+
+    const ETCoupon &coupon() const { return m_coupon; }
+    // Where an accepted coupon goes: the basket's best order. Set by the basket.
+    static void setBasketHook(const BasketHook &hook);
+
+private:
+    ETCoupon m_coupon;
+};
+
+// Announces an order CD to the server. The answer's order text is written as "order.txt"
+// into the CD folder, and its customer and order numbers give the order name that the
+// folder is renamed to, and the key account's order id.
+class ETNetworkingActionSendCDOrderDeclaration : public ETNetworkingAction
+{
+    Q_DECLARE_TR_FUNCTIONS(ETNetworkingActionSendCDOrderDeclaration)
+
+public:
+    // Largest order text taken from an answer.
+    static constexpr qsizetype maxOrderTextBytes = 4 * 1024 * 1024;
+
+    ETNetworkingActionSendCDOrderDeclaration(const QDir &cdFolder, int keyAccount, const QString &requestName,
+                                             const QString &requestDocument, const QString &label);
+    // A failed or short write of "order.txt" fails the answer with 2000; an order name that is
+    // no plain file name fails it with the code of an unreadable answer.
+    void handleAnswer(ETNetworkingAnswer &answer) override;
+
+    // Empty until an answer gave one.
+    QString orderName() const { return m_orderName; }
+    // The value of the first line of the text that starts with the key: the rest of the line
+    // after one separator, trimmed, inner white space made one blank; empty when none.
+    static QString lineValue(const QString &text, const QString &key);
+    // True for 1 to 64 of [A-Za-z0-9._-], not "." or "..".
+    static bool isSafeName(const QString &name);
+
+private:
+    QDir m_cdFolder;
+    QString m_orderName;
 };

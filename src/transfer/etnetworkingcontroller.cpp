@@ -1,9 +1,15 @@
 #include "transfer/etnetworkingcontroller.h"
 
 #include "transfer/etnetworkingaction.h"
+#include "transfer/etnetworkingerror.h"
 #include "ui/etprogressdialogcontroller.h"
 
 #include <QDebug>
+
+ETNetworkingController::ETNetworkingController(ETNetworkingAction *action)
+    : m_actions{action}
+{
+}
 
 ETNetworkingController::ETNetworkingController(const QList<ETNetworkingAction *> &actions)
     : m_actions(actions)
@@ -13,35 +19,108 @@ ETNetworkingController::ETNetworkingController(const QList<ETNetworkingAction *>
 ETNetworkingController::~ETNetworkingController()
 {
     qDeleteAll(m_actions);
+    m_actions.clear();
+}
+
+void ETNetworkingController::showProgress(int maximum, const QString &text)
+{
+    if (m_progress) {
+        m_progress->setMaximum(maximum);
+        return;
+    }
+    m_progress = std::make_unique<ETProgressDialogController>();
+    m_progress->open(text.isEmpty() ? tr("Kommunikation mit dem Server ...") : text, maximum, 0);
+}
+
+void ETNetworkingController::closeProgress()
+{
+    if (!m_progress)
+        return;
+    m_progress->close(1);
+    m_progress.reset();
+}
+
+bool ETNetworkingController::wasCanceled() const
+{
+    return m_progress && m_progress->wasCanceled();
+}
+
+void ETNetworkingController::setProgress(int value)
+{
+    if (m_progress)
+        m_progress->setProgress(value);
+}
+
+void ETNetworkingController::increaseProgress(int step)
+{
+    if (m_progress)
+        m_progress->increaseProgress(step);
+}
+
+void ETNetworkingController::setLabelText(const QString &text)
+{
+    if (m_progress)
+        m_progress->setLabelText(text);
+}
+
+bool ETNetworkingController::askRetry(const ETNetworkingError &error)
+{
+    const bool shown = m_progress && m_progress->isOpen();
+    if (shown)
+        m_progress->close(0);
+    const bool retry = error.showDialog();
+    if (shown)
+        m_progress->reopen();
+    return retry;
 }
 
 bool ETNetworkingController::runWithProgress()
 {
     if (m_actions.isEmpty())
         return true;
-    m_progress = std::make_unique<ETProgressDialogController>();
-    m_progress->open(tr("Kommunikation mit dem Server ..."), count(), 0);
-    bool ok = true;
+    showProgress(count(), QString());
+    bool cancelled = false;
     for (ETNetworkingAction *action : std::as_const(m_actions)) {
         if (!action)
             continue;
         if (!action->label().isEmpty())
-            m_progress->setLabelText(action->label());
-        const ETNetworkingAnswer answer = action->execute();
-        m_progress->increaseProgress(1);
-        if (answer.hasError()) {
+            setLabelText(action->label());
+        for (;;) {
+            m_lastAnswer = action->execute();
+            if (!m_lastAnswer.hasError())
+                break;
             qWarning().noquote() << QStringLiteral("The server request %1 failed with error %2")
                                         .arg(action->requestName())
-                                        .arg(answer.errorCode());
-            ok = false;
-            break;
+                                        .arg(m_lastAnswer.errorCode());
+            if (!m_askRetry || !askRetry(m_lastAnswer.error()) || wasCanceled())
+                break;
         }
-        if (m_progress->wasCanceled()) {
-            ok = false;
+        increaseProgress(1);
+        cancelled = wasCanceled();
+        if (cancelled || m_lastAnswer.hasError())
             break;
-        }
     }
-    m_progress->close(1);
-    m_progress.reset();
-    return ok;
+    closeProgress();
+    return !cancelled && !m_lastAnswer.hasError();
+}
+
+bool ETNetworkingController::run()
+{
+    for (ETNetworkingAction *action : std::as_const(m_actions)) {
+        if (!action)
+            continue;
+        for (;;) {
+            m_lastAnswer = action->execute();
+            if (!m_lastAnswer.hasError())
+                break;
+            qWarning().noquote() << QStringLiteral("The server request %1 failed with error %2")
+                                        .arg(action->requestName())
+                                        .arg(m_lastAnswer.errorCode());
+            if (!m_askRetry || !askRetry(m_lastAnswer.error()))
+                break;
+        }
+        if (m_lastAnswer.hasError())
+            break;
+    }
+    return !m_lastAnswer.hasError();
 }

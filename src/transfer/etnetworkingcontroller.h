@@ -1,22 +1,27 @@
 #pragma once
 
+#include "transfer/etnetworkinganswer.h"
+
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
 class ETNetworkingAction;
+class ETNetworkingError;
 class ETProgressDialogController;
 
 // Runs a list of protocol actions in order on the GUI thread and stops at the first that
 // fails. It owns the actions and deletes them with itself; null entries are skipped. A
-// failure ends the run with the error code in the log and asks nothing: the caller reports
-// it, with a box or, in the batch mode, in the log only.
+// failed action shows its error's dialog (through the requester, so scripted answers and
+// batch modes never block); when the user chooses to try again the same action runs again.
 class ETNetworkingController : public QObject
 {
     Q_OBJECT
 
 public:
+    explicit ETNetworkingController(ETNetworkingAction *action);
     explicit ETNetworkingController(const QList<ETNetworkingAction *> &actions);
     ~ETNetworkingController() override;
 
@@ -25,8 +30,29 @@ public:
     // succeeded, false after a failure or when the user cancelled. An empty list is true at
     // once, without a dialog.
     bool runWithProgress();
+    // The same without a progress dialog of its own and without cancelling.
+    bool run();
+    // Whether a failed action shows its error and offers to try again (the default); callers
+    // that report a failure in their own words turn it off.
+    void setAskRetry(bool ask) { m_askRetry = ask; }
+    // The answer of the latest execution; code 0 before any.
+    ETNetworkingAnswer lastAnswer() const { return m_lastAnswer; }
+
+    // Progress helpers; each does nothing (or answers false) without a dialog, except
+    // showProgress, which opens one.
+    void showProgress(int maximum, const QString &text);
+    void closeProgress();
+    bool wasCanceled() const;
+    void setProgress(int value);
+    void increaseProgress(int step);
+    void setLabelText(const QString &text);
+    // Shows the error's dialog with the progress dialog closed meanwhile; true when the
+    // user wants to try again.
+    bool askRetry(const ETNetworkingError &error);
 
 private:
     QList<ETNetworkingAction *> m_actions;
     std::unique_ptr<ETProgressDialogController> m_progress;
+    ETNetworkingAnswer m_lastAnswer{0};
+    bool m_askRetry = true;
 };

@@ -526,5 +526,5 @@ bool ETNetworkingCurl::appendToTrace(const QString &text)
         return false;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    return file.write(text.toUtf8()) >= 0;
+    return file.write(text.toLatin1()) >= 0;
 }

@@ -100,6 +100,7 @@ ETNetworkingError::ETNetworkingError(int code)
     m_codeTexts.insert(2004, richText(tr("Kreditkartenliste falsch gepflegt.")) + serverDataText);
     m_codeTexts.insert(2005, richText(tr("Schreiben auf Festplatte fehlgeschlagen")));
     m_codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
+    m_codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
     m_codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
     m_codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + m_longHint));
     m_codeTexts.insert(3006, richText(tr("Konnte Hostnamen nicht ermitteln.") + QStringLiteral("<br>") + m_shortHint));

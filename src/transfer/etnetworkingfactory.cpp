@@ -5,6 +5,7 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etorderxmlbuilder.h"
+#include "wizard/etcustomer.h"
 
 ETNetworkingAction *ETNetworkingFactory::createServerChoiceAction(int keyAccount)
 {
@@ -71,5 +72,146 @@ QList<ETNetworkingAction *> ETNetworkingFactory::createProductUpdateActions()
         actions << createEndSessionAction(id, true);
         first = false;
     }
+    return actions;
+}
+
+ETNetworkingAction *ETNetworkingFactory::createCreditCardsAction(int keyAccount)
+{
+    return new ETNetworkingActionListRequest(keyAccount, QStringLiteral("creditcards_request"),
+                                             ETOrderXMLBuilder().creditCardsRequest(),
+                                             QStringLiteral("creditcards.xml"), tr("Kreditkartenliste update..."));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createLoginAction(int keyAccount, const QString &email,
+                                                           const QString &password)
+{
+    return new ETNetworkingAction(keyAccount, QStringLiteral("login_request"),
+                                  ETOrderXMLBuilder().loginRequest(email, password), QString());
+}
+
+ETNetworkingAction *ETNetworkingFactory::createCouponCheckAction(int keyAccount, const ETCoupon &coupon)
+{
+    return new ETNetworkingActionCouponCheck(keyAccount, ETOrderXMLBuilder().couponCheckRequest(coupon.code()), coupon);
+}
+
+ETNetworkingAction *ETNetworkingFactory::createUserInfoAction(int keyAccount)
+{
+    return new ETNetworkingActionUserInfo(keyAccount);
+}
+
+ETNetworkingAction *ETNetworkingFactory::createAddressInfoAction(int keyAccount)
+{
+    return new ETNetworkingActionAddressInfo(keyAccount);
+}
+
+ETNetworkingAction *ETNetworkingFactory::createUserChangeAction(int keyAccount)
+{
+    return new ETNetworkingActionUserChange(keyAccount, ETOrderXMLBuilder().userChangeRequest());
+}
+
+ETNetworkingAction *ETNetworkingFactory::createPasswordChangeAction(int keyAccount, bool changeEmail,
+                                                                    bool changePassword, bool changeSecurity,
+                                                                    const QString &email, const QString &password,
+                                                                    const QString &securityQuestion,
+                                                                    const QString &securityAnswer)
+{
+    return new ETNetworkingActionUserChange(
+        keyAccount, ETOrderXMLBuilder().loginDataChangeRequest(changeEmail, changePassword, changeSecurity, email,
+                                                               password, securityQuestion, securityAnswer));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createStoreChangeAction(int keyAccount)
+{
+    return new ETNetworkingActionUserChange(keyAccount, ETOrderXMLBuilder().favoriteStoreChangeRequest());
+}
+
+ETNetworkingAction *ETNetworkingFactory::createLocationListAction(int keyAccount, const QString &zip)
+{
+    return new ETNetworkingActionLocationList(keyAccount, ETOrderXMLBuilder().locationListByZipRequest(zip));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createLocationListByCityAction(int keyAccount, const QString &city)
+{
+    return new ETNetworkingActionLocationList(keyAccount, ETOrderXMLBuilder().locationListByCityRequest(city));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createLocationListByIdAction(int keyAccount, const QString &locationId)
+{
+    return new ETNetworkingActionLocationList(keyAccount, ETOrderXMLBuilder().locationListByIdRequest(locationId));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createSecurityQuestionAction(int keyAccount, const QString &login)
+{
+    return new ETNetworkingAction(keyAccount, QStringLiteral("secquestion_request"),
+                                  ETOrderXMLBuilder().securityQuestionRequest(login), tr("Sicherheitsfrage abfragen..."));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createSecurityAnswerAction(int keyAccount, const QString &login,
+                                                                    const QString &answer)
+{
+    return new ETNetworkingAction(keyAccount, QStringLiteral("secanswer_request"),
+                                  ETOrderXMLBuilder().securityAnswerRequest(login, answer), tr("Antwort prüfen..."));
+}
+
+ETNetworkingAction *ETNetworkingFactory::createCDOrderDeclarationAction(const QDir &cdFolder, int keyAccount,
+                                                                        const QString &requestDocument)
+{
+    return new ETNetworkingActionSendCDOrderDeclaration(cdFolder, keyAccount, QStringLiteral("cdorderdeclaration_request"),
+                                                        requestDocument, tr("Auftrag anmelden..."));
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createPriceListActions(int keyAccountId)
+{
+    if (keyAccountId == 0)
+        return {};
+    return {createArticleListAction(keyAccountId), createTransferListAction(keyAccountId)};
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createSessionActions(int keyAccount, const ETCoupon &coupon)
+{
+    QList<ETNetworkingAction *> actions{createServerChoiceAction(keyAccount), createSessionAction(keyAccount)};
+    if (!coupon.code().isEmpty())
+        actions << createCouponCheckAction(keyAccount, coupon);
+    return actions;
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createLoginActions(int keyAccount, const QString &email,
+                                                                    const QString &password, const ETCoupon &coupon)
+{
+    QList<ETNetworkingAction *> actions{createServerChoiceAction(keyAccount), createSessionAction(keyAccount),
+                                        createLoginAction(keyAccount, email, password)};
+    if (!coupon.code().isEmpty())
+        actions << createCouponCheckAction(keyAccount, coupon);
+    return actions;
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createRegistrationActions(int keyAccount)
+{
+    const ETCustomer *customer = ETCustomer::instance();
+    return {new ETNetworkingActionUserAdd(keyAccount),
+            createLoginAction(keyAccount, customer->value(QStringLiteral("email")),
+                              customer->value(QStringLiteral("password")))};
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createAllLoginActions()
+{
+    const ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const ETCustomer *customer = ETCustomer::instance();
+    QList<ETNetworkingAction *> actions;
+    for (int id : manager->keyAccountIds()) {
+        if (manager->sessionState(id) == 0)
+            actions << createSessionAction(id)
+                    << createLoginAction(id, customer->value(QStringLiteral("email")),
+                                         customer->value(QStringLiteral("password")));
+        actions << createPriceListActions(id);
+    }
+    return actions;
+}
+
+QList<ETNetworkingAction *> ETNetworkingFactory::createEndSessionActions(bool normal)
+{
+    QList<ETNetworkingAction *> actions;
+    for (int id : ETKeyAccountManager::instance()->keyAccountsWithSession())
+        actions << createEndSessionAction(id, normal);
     return actions;
 }

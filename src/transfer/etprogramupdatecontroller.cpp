@@ -234,6 +234,8 @@ bool ETProgramUpdateController::checkLatestVersion()
 {
     auto *version = new ETNetworkingActionCheckLatestVersion(ETApplicationConfig::instance()->masterKeyAccount());
     ETNetworkingController runner({ETNetworkingFactory::createServerChoiceAction(0), version});
+    // The update reports a failed check itself.
+    runner.setAskRetry(false);
     if (!runner.runWithProgress())
         return false;
     m_upToDate = !version->isUpdateAvailable();

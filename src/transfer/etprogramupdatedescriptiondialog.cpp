@@ -2,6 +2,7 @@
 
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"
+#include "transfer/etprogramupdatedialog.h"
 #include "ui/etdialogheader.h"
 
 #include <QGridLayout>
@@ -14,17 +15,7 @@ ETProgramUpdateDescriptionDialog::ETProgramUpdateDescriptionDialog(QWidget *pare
 {
     setModal(true);
     setWindowTitle(tr("Aktualisierung gefunden"));
-    ETAppearanceConfig::instance()->setBackgroundColor(this, ETAppearanceConfig::MainBackgroundColor);
-    setMinimumSize(500, 300);
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 4);
-    grid->setColumnStretch(2, 4);
-    grid->setColumnStretch(3, 1);
-    grid->addWidget(new ETDialogHeader(this, QString(), false), 0, 0, 1, 4);
+    QGridLayout *grid = ETProgramUpdateDialog::createFramedGrid(this);
 
     auto *text = new QLabel(tr("<qt>Es liegt eine Programm Aktualisierung auf dem Download Server vor. Möchten Sie "
                                "jetzt die Software aktualisieren?<p>Details des Updates:</qt>"),

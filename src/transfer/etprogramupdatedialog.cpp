@@ -20,23 +20,29 @@ constexpr int programNameText = 2;
 
 } // namespace
 
-ETProgramUpdateDialog::ETProgramUpdateDialog(QWidget *parent)
-    : QDialog(parent, dialogWindowFlags())
+QGridLayout *ETProgramUpdateDialog::createFramedGrid(QDialog *dialog)
 {
-    setModal(true);
-    const QString program = ETKeyAccountTexts::instance()->text(programNameText);
-    setWindowTitle(tr("Wollen Sie %1 aktualisieren?").arg(program));
-    ETAppearanceConfig::instance()->setBackgroundColor(this, ETAppearanceConfig::MainBackgroundColor);
-    setMinimumSize(500, 300);
+    ETAppearanceConfig::instance()->setBackgroundColor(dialog, ETAppearanceConfig::MainBackgroundColor);
+    dialog->setMinimumSize(500, 300);
 
-    auto *grid = new QGridLayout(this);
+    auto *grid = new QGridLayout(dialog);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 4);
     grid->setColumnStretch(2, 4);
     grid->setColumnStretch(3, 1);
-    grid->addWidget(new ETDialogHeader(this, QString(), false), 0, 0, 1, 4);
+    grid->addWidget(new ETDialogHeader(dialog, QString(), false), 0, 0, 1, 4);
+    return grid;
+}
+
+ETProgramUpdateDialog::ETProgramUpdateDialog(QWidget *parent)
+    : QDialog(parent, dialogWindowFlags())
+{
+    setModal(true);
+    const QString program = ETKeyAccountTexts::instance()->text(programNameText);
+    setWindowTitle(tr("Wollen Sie %1 aktualisieren?").arg(program));
+    QGridLayout *grid = ETProgramUpdateDialog::createFramedGrid(this);
 
     const ETVersionConfig *version = ETVersionConfig::instance();
     const QString recommendation =

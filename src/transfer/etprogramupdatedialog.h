@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGridLayout;
 class QPushButton;
 
 // Asks at start whether to look for a new program version now. Unless the automatic
@@ -18,6 +19,10 @@ public:
     QCheckBox *automaticSearchBox() const { return m_automatic; }
     QPushButton *searchNowButton() const { return m_searchNow; }
     QPushButton *searchLaterButton() const { return m_searchLater; }
+
+    // The frame both update dialogs share: the main background, the dialog header across four
+    // columns (narrow margins, two wide middle columns), at least 500 x 300.
+    static QGridLayout *createFramedGrid(QDialog *dialog);
 
 public slots:
     void searchNowClicked();

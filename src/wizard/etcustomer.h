@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
-// The customer's data as the wizard screens and the server's answers fill it: one text per
-// field key (keys compare in lower case). So far what the order confirmation reads.
+// The one customer record: the values of the customer fields as texts under their keys
+// (lower-cased on every access). The wizard's screens fill it, the order server's user and
+// address answers update it, and the request builders read it. It is changed only on the
+// GUI thread; the upload thread reads it while the GUI thread waits for it.
 class ETCustomer : public QObject
 {
     Q_OBJECT
@@ -15,16 +19,44 @@ public:
     // Test-only: an empty record.
     static void resetForTests();
 
-    // Empty when unset.
+    // Empty when the key is not set.
     QString value(const QString &key) const;
-    // An empty text removes the key.
-    void setValue(const QString &key, const QString &text);
+    void setValue(const QString &key, const QString &value);
+    // Every key of the record's list becomes empty; other keys keep their values.
+    void clear();
+
+    // 0 no separate shipping address, 1 a new one sent with the order, 2 the one the
+    // service already knows.
+    int shippingAddressMode() const { return m_shippingAddressMode; }
+    void setShippingAddressMode(int mode) { m_shippingAddressMode = mode; }
+
+    // The ISO code of the country, and of the shipping country, by the country list.
+    QString isoCountry() const;
+    QString shipIsoCountry() const;
+
+    // The content of a user-data answer: every field but the shipping ones, by its protocol
+    // name; a field the answer lacks keeps its value and is logged.
+    void readFields(const QDomElement &content);
+    // The content of an address answer: the attributes of the (last) shipping address.
+    void readAddresses(const QDomElement &content);
+    // The non-empty shipping fields as attributes by their protocol names, then always
+    // "iso_country".
+    void writeShippingAddress(QDomDocument &document, QDomElement &element) const;
+
     // The billing address as rich text: salutation, first and last name; the company when
     // given; street; zip and city; each line ending in "<br>", every value escaped.
     QString addressHtml() const;
 
-private:
-    ETCustomer() = default;
+    // One line per value, in key order; secrets masked.
+    void dumpValues() const;
 
-    QMap<QString, QString> m_fields;
+signals:
+    void countryChanged(const QString &country);
+    void creditcardChanged(const QString &cardType);
+
+private:
+    ETCustomer();
+
+    QMap<QString, QString> m_values;
+    int m_shippingAddressMode = 0;
 };

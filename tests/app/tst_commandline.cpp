@@ -450,7 +450,8 @@ void TestCommandLine::unavailableBatchModes_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("-Q") << QStringList{QStringLiteral("-Q"), QStringLiteral("/somewhere")} << 2
                         << "-Q: the batch photo book is not available yet";
-    QTest::newRow("-G") << QStringList{QStringLiteral("-G")} << 2 << "-G: calendar pages as PDF is not available yet";
+    QTest::newRow("-G without its words") << QStringList{QStringLiteral("-G")} << 1
+                                          << "Usage: lumo -G MM.yyyy en_US XML-File outputfile [outputfolder]";
     QTest::newRow("-Q runs before -A") << QStringList{QStringLiteral("-A"), QStringLiteral("-Qdir")} << 2
                                        << "-Q: the batch photo book is not available yet";
     QTest::newRow("-Q without source") << QStringList{QStringLiteral("-Q")} << ExitFailure << "no source specified";

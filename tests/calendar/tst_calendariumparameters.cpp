@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "calendartesthelpers.h"
 
 #include "calendar/etcalendariumconfig.h"
 #include "calendar/etcalendariumparameters.h"
@@ -12,51 +13,76 @@ class TestCalendariumParameters : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void readLayout_data();
     void readLayout();
     void writtenAttributes_data();
     void writtenAttributes();
     void equality();
+    void cellFont_data();
+    void cellFont();
+    void cellBorderNeedsSidesAndColour();
     void layoutFamilies_data();
     void layoutFamilies();
 };
 
+void TestCalendariumParameters::initTestCase()
+{
+    CalendarTest::useShippedResources();
+}
+
 void TestCalendariumParameters::readLayout_data()
 {
     QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("found");
     QTest::addColumn<int>("layoutType");
     QTest::addColumn<QString>("font");
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<int>("monthOffset");
     QTest::addColumn<QString>("extra");
-    QTest::newRow("nothing given") << "<calendararea/>" << 0 << "" << 0 << 0 << "";
-    QTest::newRow("every attribute")
-        << "<calendararea type=\"CALENDAR_ONE_ROW\" font=\"Arial\" fontsize=\"-3\" colorschema=\"Blau\" "
-           "layoutschema=\"Leiste\" offsetmonth=\"2\" extrainformation=\" / \"/>"
-        << 8 << "Arial" << -3 << 2 << "/";
-    QTest::newRow("type in any case, blanks around it") << "<calendararea type=\" calendar_year \"/>" << 6 << ""
-                                                        << 0 << 0 << "";
-    QTest::newRow("unknown type and numbers that are none") << "<calendararea type=\"CALENDAR_SOMETHING\" "
-                                                               "fontsize=\"gross\" offsetmonth=\"1x\"/>"
-                                                            << 0 << "" << 0 << 0 << "";
+    QTest::addColumn<bool>("gridShown");
+    QTest::newRow("nothing given") << "<calendararea/>" << false << 0 << "" << 0 << 0 << "" << false;
+    QTest::newRow("both schemas: the layout comes from the schema")
+        << "<calendararea type=\"CALENDAR_YEAR\" colorschema=\"Blau\" layoutschema=\"Tagesliste\"/>" << true << 4
+        << "" << 0 << 0 << "2" << false;
+    QTest::newRow("element overrides offset and extra information")
+        << "<calendararea colorschema=\"Blau\" layoutschema=\"Tagesliste\" offsetmonth=\"2\" extrainformation=\"5\"/>"
+        << true << 4 << "" << 0 << 2 << "5" << false;
+    QTest::newRow("an offset of 0 does not reset, empty extra information does not clear")
+        << "<calendararea colorschema=\"Blau\" layoutschema=\"Tagesliste\" offsetmonth=\"0\" extrainformation=\"\"/>"
+        << true << 4 << "" << 0 << 0 << "2" << false;
+    QTest::newRow("unknown colours: the layout schema is not looked up, the rest is taken")
+        << "<calendararea type=\"CALENDAR_ONE_ROW\" font=\"Arial\" fontsize=\"-3\" colorschema=\"Lila\" "
+           "layoutschema=\"Monatsblatt\" offsetmonth=\"2\" extrainformation=\" / \"/>"
+        << false << 8 << "Arial" << -3 << 2 << "/" << false;
+    QTest::newRow("unknown layout schema") << "<calendararea type=\"CALENDAR_YEAR\" colorschema=\"Blau\" "
+                                              "layoutschema=\"Gibt es nicht\"/>"
+                                           << false << 6 << "" << 0 << 0 << "" << false;
+    QTest::newRow("type in any case, numbers that are none")
+        << "<calendararea type=\" calendar_year \" fontsize=\"gross\" offsetmonth=\"1x\"/>" << false << 6 << "" << 0
+        << 0 << "" << false;
+    QTest::newRow("grid from the schema") << "<calendararea colorschema=\"Klassisch\" layoutschema=\"Monatsblatt\"/>"
+                                          << true << 1 << "" << 0 << 0 << "" << true;
 }
 
 void TestCalendariumParameters::readLayout()
 {
     QFETCH(QString, xml);
+    QFETCH(bool, found);
     QFETCH(int, layoutType);
     QFETCH(QString, font);
     QFETCH(int, fontSize);
     QFETCH(int, monthOffset);
     QFETCH(QString, extra);
+    QFETCH(bool, gridShown);
     ETCalendariumParameters parameters;
-    // No schema list is read yet, so no schema is ever found.
-    QVERIFY(!parameters.readLayout(LumoTest::parseElement(xml)));
+    QCOMPARE(parameters.readLayout(LumoTest::parseElement(xml)), found);
     QCOMPARE(parameters.layoutType(), layoutType);
     QCOMPARE(parameters.fontName(), font);
     QCOMPARE(parameters.fontSize(), fontSize);
     QCOMPARE(parameters.monthOffset(), monthOffset);
     QCOMPARE(parameters.extraInformation(), extra);
+    QCOMPARE(parameters.gridShown(), gridShown);
 }
 
 void TestCalendariumParameters::writtenAttributes_data()
@@ -64,9 +90,9 @@ void TestCalendariumParameters::writtenAttributes_data()
     QTest::addColumn<int>("monthOffset");
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QStringList>("attributes");
-    const QStringList always{"colorschema", "font", "fontsize", "layoutschema"};
+    const QStringList always{"font", "fontsize", "colorschema", "layoutschema"};
     QTest::newRow("offset 0, no extra information") << 0 << "" << always;
-    QTest::newRow("offset and extra information") << -1 << "2"
+    QTest::newRow("offset and extra information") << -1 << "3"
                                                   << (always + QStringList{"extrainformation", "offsetmonth"});
 }
 
@@ -76,17 +102,17 @@ void TestCalendariumParameters::writtenAttributes()
     QFETCH(QString, extra);
     QFETCH(QStringList, attributes);
     ETCalendariumParameters parameters;
-    parameters.setLayoutType(1);
+    QVERIFY(parameters.setColorSchema(QStringLiteral("Sand")));
+    QVERIFY(parameters.setLayoutSchema(QStringLiteral("Wochenspalten")));
     parameters.setFontName(QStringLiteral("Liberation Serif"));
     parameters.setFontSize(2);
-    parameters.setColorSchemaName(QStringLiteral("Rot"));
-    parameters.setLayoutSchemaName(QStringLiteral("Woche"));
     parameters.setMonthOffset(monthOffset);
     parameters.setExtraInformation(extra);
 
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("calendararea"));
     QVERIFY(parameters.writeLayout(element));
+    // The document writer puts attributes in name order, so only the set is seen.
     QStringList written;
     const QDomNamedNodeMap map = element.attributes();
     for (int i = 0; i < map.count(); ++i)
@@ -95,27 +121,26 @@ void TestCalendariumParameters::writtenAttributes()
     attributes.sort();
     QCOMPARE(written, attributes);
 
-    // The layout type comes back from the schema, not from the element; everything else
-    // is read back as written.
     ETCalendariumParameters readBack;
-    readBack.readLayout(element);
-    readBack.setLayoutType(1);
+    QVERIFY(readBack.readLayout(element));
     QCOMPARE(readBack, parameters);
+    QCOMPARE(readBack.layoutType(), 5);
 }
 
 void TestCalendariumParameters::equality()
 {
     ETCalendariumParameters a;
-    a.setLayoutType(2);
-    a.setColorSchemaName(QStringLiteral("Grau"));
-    ETCalendariumParameters b = a;
-    QVERIFY(a == b);
+    QVERIFY(a.setColorSchema(QStringLiteral("Blau")));
+    QVERIFY(a.setLayoutSchema(QStringLiteral("Monatsblatt")));
     const QList<std::function<void(ETCalendariumParameters &)>> changes{
-        [](ETCalendariumParameters &p) { p.setLayoutType(1); },
+        [](ETCalendariumParameters &p) { p.setLayoutType(2); },
         [](ETCalendariumParameters &p) { p.setLayoutSchemaName(QStringLiteral("x")); },
         [](ETCalendariumParameters &p) { p.setColorSchemaName(QStringLiteral("x")); },
         [](ETCalendariumParameters &p) { p.setExtraInformation(QStringLiteral("x")); },
         [](ETCalendariumParameters &p) { p.setMonthOffset(1); },
+        [](ETCalendariumParameters &p) { p.setRenderFlags(0x1); },
+        [](ETCalendariumParameters &p) { p.layout().setGridShown(false); },
+        [](ETCalendariumParameters &p) { p.layout().setAreaShape(1); },
         [](ETCalendariumParameters &p) { p.setFontName(QStringLiteral("x")); },
         [](ETCalendariumParameters &p) { p.setFontSize(1); },
     };
@@ -124,6 +149,71 @@ void TestCalendariumParameters::equality()
         change(changed);
         QVERIFY(changed != a);
     }
+    // Colours and cell settings are not compared.
+    ETCalendariumParameters recoloured = a;
+    recoloured.colors().setCellColors(2, {Qt::red, Qt::green, Qt::blue});
+    recoloured.colors().setOutlineColor(Qt::red);
+    ETCalendariumCellSettings settings;
+    settings.font = QFont(QStringLiteral("Liberation Serif"), 40);
+    recoloured.layout().setCellSettings(2, settings);
+    QVERIFY(recoloured == a);
+}
+
+void TestCalendariumParameters::cellFont_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("step 0") << 12.0 << 0 << "" << 12.0;
+    QTest::newRow("step -7") << 12.0 << -7 << "" << 3.6;
+    QTest::newRow("step 12") << 10.0 << 12 << "" << 22.0;
+    QTest::newRow("step 13 leaves the size") << 12.0 << 13 << "" << 12.0;
+    QTest::newRow("step -8 leaves the size") << 12.0 << -8 << "" << 12.0;
+    QTest::newRow("never below 1 point") << 2.0 << -7 << "" << 1.0;
+    QTest::newRow("family replaced") << 12.0 << 0 << "Liberation Serif" << 12.0;
+}
+
+void TestCalendariumParameters::cellFont()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, step);
+    QFETCH(QString, family);
+    QFETCH(qreal, expected);
+    ETCalendariumParameters parameters;
+    ETCalendariumCellSettings settings;
+    settings.font = QFont(QStringLiteral("Liberation Sans"));
+    settings.font.setPointSizeF(points);
+    parameters.layout().setCellSettings(2, settings);
+    parameters.setFontSize(step);
+    parameters.setFontName(family);
+    const QFont font = parameters.cellFont(2);
+    QVERIFY(qAbs(font.pointSizeF() - expected) < 0.001);
+    QCOMPARE(font.family(), family.isEmpty() ? QStringLiteral("Liberation Sans") : family);
+    // A type without settings is Arial 12.
+    QCOMPARE(parameters.layout().cellFont(9), QFont(QStringLiteral("Arial"), 12));
+    // Measured at 200 dots per inch: 12 points are 33.3 pixels of em.
+    ETCalendariumParameters plain;
+    QVERIFY(plain.cellFontMetrics(9).height() > 30);
+}
+
+void TestCalendariumParameters::cellBorderNeedsSidesAndColour()
+{
+    ETCalendariumParameters parameters;
+    parameters.colors().setCellColors(2, {Qt::white, Qt::black, Qt::black});
+    parameters.colors().setCellColors(3, {QColor(), QColor(), Qt::black});
+    QVERIFY(!parameters.hasCellBorder(2));
+    ETCalendariumCellSettings sides;
+    sides.borderSides = 15;
+    parameters.layout().setCellSettings(2, sides);
+    parameters.layout().setCellSettings(3, sides);
+    QVERIFY(parameters.hasCellBorder(2));
+    // An invalid colour is no border, and no background.
+    QVERIFY(!parameters.hasCellBorder(3));
+    QVERIFY(!parameters.hasCellBackground(3));
+    QVERIFY(parameters.hasCellBackground(2));
+    // A type without colours has a white background and a black border.
+    QVERIFY(parameters.hasCellBackground(11));
 }
 
 void TestCalendariumParameters::layoutFamilies_data()

@@ -98,7 +98,9 @@ void TestCalendarium::rendererByLayout()
     QVERIFY(grid.renderer());
     QCOMPARE(QString::fromLatin1(grid.renderer()->metaObject()->className()), renderer);
     QCOMPARE(grid.renderer()->area(), &grid);
-    QCOMPARE(grid.defaultSize(), QSize(400, 300));
+    // The grid wants the size its layout measures.
+    QCOMPARE(grid.defaultSize(), grid.renderer()->size());
+    QVERIFY(!grid.defaultSize().isEmpty());
 }
 
 void TestCalendarium::parametersWithOrWithoutNewRenderer()
@@ -123,20 +125,22 @@ void TestCalendarium::parametersWithOrWithoutNewRenderer()
 
 void TestCalendarium::qualityBySize_data()
 {
-    QTest::addColumn<QSize>("size");
+    // Against the size the layout wants.
+    QTest::addColumn<QSize>("delta");
     QTest::addColumn<bool>("good");
-    QTest::newRow("exactly the renderer's size") << QSize(400, 300) << true;
-    QTest::newRow("larger") << QSize(1900, 450) << true;
-    QTest::newRow("one unit too narrow") << QSize(399, 300) << false;
-    QTest::newRow("one unit too low") << QSize(400, 299) << false;
-    QTest::newRow("wide but low") << QSize(2000, 100) << false;
+    QTest::newRow("exactly the renderer's size") << QSize(0, 0) << true;
+    QTest::newRow("larger") << QSize(1500, 150) << true;
+    QTest::newRow("one unit too narrow") << QSize(-1, 0) << false;
+    QTest::newRow("one unit too low") << QSize(0, -1) << false;
+    QTest::newRow("wide but low") << QSize(1600, -50) << false;
 }
 
 void TestCalendarium::qualityBySize()
 {
-    QFETCH(QSize, size);
+    QFETCH(QSize, delta);
     QFETCH(bool, good);
-    const ETPhotoFunCalendarium grid(nullptr, QRect(QPoint(10, 10), size), 0, calendariumLayout(1));
+    const QSize wanted = ETPhotoFunCalendarium(nullptr, QRect(0, 0, 10, 10), 0, calendariumLayout(1)).defaultSize();
+    const ETPhotoFunCalendarium grid(nullptr, QRect(QPoint(10, 10), wanted + delta), 0, calendariumLayout(1));
     QCOMPARE(grid.isQualityOk(), good);
 }
 

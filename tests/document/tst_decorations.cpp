@@ -218,25 +218,37 @@ void TestDecorations::frameWidths()
 
 void TestDecorations::qualityWarning_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("iconHeight");
-    QTest::newRow("grid 399 wide, 30 high") << QSize(399, 30) << 30;
-    QTest::newRow("grid 399 wide, 200 high") << QSize(399, 200) << 50;
-    QTest::newRow("grid 400 x 300") << QSize(400, 300) << 0;
-    QTest::newRow("grid 400 x 299") << QSize(400, 299) << 50;
+    // Sizes against the size the grid's layout wants.
+    QTest::addColumn<int>("widthDelta");
+    QTest::addColumn<int>("heightDelta");
+    QTest::addColumn<int>("fixedHeight");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("one unit too narrow, 30 high") << -1 << 0 << 30 << true;
+    QTest::newRow("one unit too narrow, 200 high") << -1 << 0 << 200 << true;
+    QTest::newRow("the wanted size") << 0 << 0 << 0 << false;
+    QTest::newRow("one unit too low") << 0 << -1 << 0 << true;
 }
 
 void TestDecorations::qualityWarning()
 {
-    QFETCH(QSize, size);
-    QFETCH(int, iconHeight);
+    QFETCH(int, widthDelta);
+    QFETCH(int, heightDelta);
+    QFETCH(int, fixedHeight);
+    QFETCH(bool, warned);
     DocumentFixture fixture;
     ETPhotoFunPage *page = fixture.calendar(1)->pages().at(1);
-    auto *grid = new ETPhotoFunCalendarium(page, QRect(QPoint(100, 100), size), 0, ETCalendariumParameters());
+    // A grid that draws nothing of its own, so that only the sign shows.
+    ETCalendariumParameters invisible;
+    const QColor none(Qt::transparent);
+    invisible.colors().setCellColors(15, {none, none, none});
+    const QSize wanted = ETPhotoFunCalendarium(page, QRect(0, 0, 10, 10), 0, invisible).defaultSize();
+    const QSize size(wanted.width() + widthDelta, fixedHeight > 0 ? fixedHeight : wanted.height() + heightDelta);
+    auto *grid = new ETPhotoFunCalendarium(page, QRect(QPoint(100, 100), size), 0, invisible);
     page->addArea(grid, true);
 
     const QImage image = decorated(grid, 1.0, {}, size, QPoint(0, 0));
     // The sign of that height, centred.
+    const int iconHeight = warned ? qMin(50, size.height()) : 0;
     QImage expected = RenderFixture::canvas(size);
     if (iconHeight > 0) {
         const QPixmap icon = ETPhotoFunAreaRenderer::qualityWarningPixmap(iconHeight);

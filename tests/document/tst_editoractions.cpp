@@ -3,6 +3,7 @@
 
 #include "../items/photofixture.h"
 
+#include "browse/eteditwindoweasycorrect.h"
 #include "core/etconfigeditor.h"
 #include "document/etcommandqueue.h"
 #include "document/eteditoraction.h"
@@ -98,6 +99,7 @@ void TestEditorActions::init()
 void TestEditorActions::cleanup()
 {
     ETPhotoFunDialogFactory::clearAnswers();
+    ETEditWindowEasyCorrect::setScriptForTests({});
     m_folder.reset();
     PhotoFixture::restart();
     ETConfigEditor::resetForTests();
@@ -124,7 +126,7 @@ void TestEditorActions::areaActions_data()
     QTest::newRow("6 zoom out at the covering zoom") << "frame" << 6 << QList<int>{};
     QTest::newRow("7 centre a centred picture") << "frame" << 7 << QList<int>{};
     QTest::newRow("8 fill a filled frame") << "frame" << 8 << QList<int>{};
-    QTest::newRow("9 edit: repaints only") << "frame" << 9 << QList<int>{};
+    QTest::newRow("9 edit, correction cancelled") << "frame" << 9 << QList<int>{};
     QTest::newRow("10 border accepted")
         << "frame" << 10 << QList<int>{macroBegin, ETCommand::ModifyAreaType, ETCommand::ModifyAreaType, macroEnd};
     QTest::newRow("10 border cancelled") << "frame, dialog cancelled" << 10 << QList<int>{};
@@ -156,6 +158,7 @@ void TestEditorActions::areaActions()
         page->addArea(target, true);
     }
     ETPhotoFunDialogFactory::queueBorderAnswer({!area.endsWith(QLatin1String("cancelled")), 20, QColor(Qt::red), 0});
+    ETEditWindowEasyCorrect::setScriptForTests([](ETEditWindowEasyCorrect &) { return false; });
     const ETMementoPtr before = target ? target->createMemento() : nullptr;
     const QList<AreaState> pageBefore = stateOf({page});
 

@@ -12,6 +12,8 @@
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateconfig.h"
+#include "templates/etphotofuntemplateareadefinition.h"
 
 #include <QRegularExpression>
 
@@ -60,6 +62,8 @@ private slots:
     void pictureNamesStayInTheFolder();
     void texts();
     void shortCoverBook();
+    void coverPhotoBook();
+    void coversAndRearBackgrounds();
     void pagesAndNumbers();
 
 private:
@@ -88,8 +92,10 @@ QString TestOrderTextImport::write(const QByteArray &bytes, const QString &name)
 
 ETPhotoFunModelFotoBook *TestOrderTextImport::import(const QByteArray &keys)
 {
+    // Through the document, as the program opens such a file.
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    if (!ETProjectFile::instance()->load(QFileInfo(write(orderText(keys))), book))
+    book->setFileInfo(QFileInfo(write(orderText(keys))));
+    if (!book->load())
         return nullptr;
     return book;
 }
@@ -278,6 +284,58 @@ void TestOrderTextImport::shortCoverBook()
     // Legacy page 1 goes nowhere; legacy page 3 is page index 4.
     QCOMPARE(frames, 1);
     QCOMPARE(orderTextFrames(book->pages().at(4)).size(), 1);
+}
+
+void TestOrderTextImport::coverPhotoBook()
+{
+    // "ALB6" books show the photo of legacy page 0 on the front cover's title layout.
+    ETPhotoFunTemplate *title = m_fixture->documents().addEmptyTemplate(QStringLiteral("titlepage-A4"));
+    title->setCategory(QStringLiteral("Layouts"));
+    title->setPageType(0xffff);
+    title->setTotalSize(QSize(2970, 2100));
+    ETPhotoFunTemplateAreaDefinition slot;
+    slot.setType(ETPhotoFunTemplateAreaDefinition::ImageType);
+    slot.setRect(QRect(100, 100, 1000, 800));
+    slot.setAlign(ETPhotoFunTemplateAreaDefinition::AlignAnywhere);
+    title->addAreaDefinition(slot);
+    DocumentFixture::registerTemplate(title);
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("titel.jpg"));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB6_24\nALMAXPAGE=2\nFILE=titel.jpg\nALPAGE1=0\nALWIDTH1=100\n");
+    QVERIFY(book);
+    ETPhotoFunPage *front = book->pageListModel()->frontCover();
+    QVERIFY(front);
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(front);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
+    QCOMPARE(frames.first()->positionRect(), QRect(100, 100, 1000, 800));
+}
+
+void TestOrderTextImport::coversAndRearBackgrounds()
+{
+    ETPhotoFunTemplate *red = m_fixture->documents().addTemplate(QStringLiteral("clamp-ff0000"));
+    ETPhotoFunTemplate *white = m_fixture->documents().addTemplate(QStringLiteral("Weiß"));
+    for (ETPhotoFunTemplate *photoFunTemplate : {red, white}) {
+        photoFunTemplate->setCategory(QStringLiteral("Hintergrund"));
+        photoFunTemplate->setPageType(0xffff);
+    }
+    DocumentFixture::registerTemplate(red);
+    ETPhotoFunModelFotoBook *covers = import("TYPE=ALB15_24\nALMAXPAGE=3\nALCOLOR=2\n");
+    QVERIFY(covers);
+    QVERIFY(covers->pageListModel()->frontCover()->background()->templates().contains(red));
+
+    // Every legacy page without a background of its own is white, legacy page 2 a colouring
+    // of white.
+    DocumentFixture::registerTemplate(white);
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB15_24\nALMAXPAGE=3\nALCOLOR=2\n"
+                                           "ALREARID2=x999\nALREARHUE2=30\nALREARFADING2=1\n");
+    QVERIFY(book);
+    QVERIFY(book->pageListModel()->frontCover()->background()->templates().contains(white));
+    QVERIFY(book->pages().at(6)->background()->templates().contains(white));
+    const ETPhotoFunTemplate *coloured = book->pages().at(5)->background()->templateForType(1);
+    QVERIFY(coloured && coloured != white);
+    QVERIFY(coloured->config());
+    QCOMPARE(coloured->config()->hue(), 30);
+    QCOMPARE(coloured->config()->fading(), 1);
 }
 
 void TestOrderTextImport::pagesAndNumbers()

@@ -164,11 +164,12 @@ void TestPageBundles::calendarBundlesAreStacked()
     const QList<ETPhotoFunPage *> pages = calendar->pages();
     QCOMPARE(calendar->pageListModel()->pagePosition(pages.at(0)), int(ETPhotoFunPageListModel::TopPage));
     QCOMPARE(calendar->pageListModel()->pagePosition(pages.at(1)), int(ETPhotoFunPageListModel::BottomPage));
-    // The calendar front on top is a cover: it forms the first bundle alone.
-    QCOMPARE(calendar->pageBundleFor(pages.at(0)).pages(), pages.mid(0, 1));
-    const ETPhotoFunPageBundle bundle = calendar->pageBundleFor(pages.at(1));
+    // The calendar front on top and the back of the title sheet below form the first
+    // bundle; the months follow in pairs from the upper page.
+    QCOMPARE(calendar->pageBundleFor(pages.at(0)).pages(), pages.mid(0, 2));
+    const ETPhotoFunPageBundle bundle = calendar->pageBundleFor(pages.at(2));
     QVERIFY(!bundle.isHorizontal());
-    QCOMPARE(bundle.pages(), pages.mid(1, 2));
+    QCOMPARE(bundle.pages(), pages.mid(2, 2));
     QCOMPARE(bundle.size(), QSize(2100, 1999));
 }
 

@@ -115,8 +115,10 @@ QString TestPbfImport::write(const QString &body, const QString &rootAttributes)
 
 ETPhotoFunModelFotoBook *TestPbfImport::import(const QString &body)
 {
+    // Through the document, as the program opens such a file.
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    if (!ETProjectFile::instance()->load(QFileInfo(write(body)), book))
+    book->setFileInfo(QFileInfo(write(body)));
+    if (!book->load())
         return nullptr;
     return book;
 }
@@ -245,9 +247,10 @@ void TestPbfImport::flagsAndSummary()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
-    QCOMPARE(boxes.first().text, QStringLiteral("Nicht alle Elemente des Fotobuchs konnten korrekt geladen werden.\n"
-                                                "Bitte prüfen Sie \n\n- nicht unterstützte Bilddatei-Typen\n- Bilder, "
-                                                "die außerhalb einer Seite liegen, oder darüber hinausragen"));
+    QCOMPARE(boxes.first().text,
+             QStringLiteral("Nicht alle Elemente des Fotobuchs konnten korrekt geladen werden.\nBitte prüfen Sie \n"
+                            "\n- nicht unterstützte Bilddatei-Typen\n- Bilder, die außerhalb einer Seite liegen, "
+                            "oder darüber hinausragen"));
 
     // Nothing to report: no box, the flags cleared.
     ETRequesterController::clearRecordedBoxes();
@@ -299,8 +302,10 @@ void TestPbfImport::coversAndBackgrounds()
                                         "<print_def tag=\"1\"><photo_def %1><file filename=\"C:\\bg\\999.jpg\"/>"
                                         "</photo_def></print_def><unbekannt/></page_def>")
                              .arg(pbfBox(1, 1, 1, 1));
-    QTest::ignoreMessage(QtWarningMsg, "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected attribute of page_def (extra).");
-    QTest::ignoreMessage(QtWarningMsg, "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected subnode of page_def (unbekannt).");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected attribute of page_def (extra).");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "ETItemFotoBookLoaderPBF::loadPbfFotoPage: unexpected subnode of page_def (unbekannt).");
     ETPhotoFunModelFotoBook *book = import(body);
     QVERIFY(book);
     ETPhotoFunPageListModel *pages = book->pageListModel();

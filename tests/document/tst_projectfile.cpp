@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "projectfixture.h"
 
+#include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "document/etitemfotobookloader.h"
 #include "document/etphotofuncalendarium.h"
@@ -12,10 +13,12 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
+#include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etthemelist.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QRegularExpression>
@@ -69,7 +72,8 @@ QString pageWithArea(int x)
 QString pageWithPicture(const QString &name)
 {
     return QStringLiteral("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><clipPath id=\"id1\"><rect/>"
-                          "</clipPath><g clip-path=\"url(#id1)\"><g transform=\"translate(0,0)\" areatype=\"2\"><g transform=\"rotate(0,0,0)\">"
+                          "</clipPath><g clip-path=\"url(#id1)\"><g transform=\"translate(0,0)\" areatype=\"2\">"
+                          "<g transform=\"rotate(0,0,0)\">"
                           "<clipPath id=\"id2\"><rect width=\"300\" height=\"200\"/></clipPath>"
                           "<g clip-path=\"url(#id2)\"><g transform=\"scale(1,1)\"><g transform=\"translate(0,0)\">"
                           "<image xlink:href=\"%1\"/></g></g></g></g></g></g></svg>")
@@ -100,6 +104,7 @@ private slots:
     void rootAttributes();
     void rootDefaults();
     void calendarStartDate();
+    void themes();
     void programVersion_data();
     void programVersion();
     void refusedFilesLeaveTheModel_data();
@@ -215,7 +220,8 @@ void TestProjectFile::rootAttributes()
     QCOMPARE(root.attribute(QStringLiteral("programversion")),
              QString::number(ETVersionConfig::instance()->versionNumber()));
     QCOMPARE(root.elementsByTagName(QStringLiteral("svg")).size(), 11);
-    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("type")), QString::number(book->pages().first()->pageType()));
+    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("type")),
+             QString::number(book->pages().first()->pageType()));
 }
 
 void TestProjectFile::rootDefaults()
@@ -223,7 +229,8 @@ void TestProjectFile::rootDefaults()
     const QString file = m_fixture->path(QStringLiteral("leer.qpb"));
     LumoTest::writeFile(file, projectRoot(QString()));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 0, erwartet: 30")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 0, erwartet: 30")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
     QCOMPARE(book->productType().name(), QStringLiteral("ALB9_30"));
     QCOMPARE(book->themeId(), QStringLiteral("normal"));
@@ -243,6 +250,32 @@ void TestProjectFile::calendarStartDate()
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), calendar));
     QCOMPARE(calendar->startDate(), QDate(2027, 3, 1));
     QVERIFY(calendar->numberOfPages() > 0);
+}
+
+void TestProjectFile::themes()
+{
+    LumoTest::writeFile(ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/themes/alt.xml"),
+                        "<themes><theme id=\"alt\" producttype=\"PRODUCT_FOTOBOOK\" expiry=\"200001010000\">"
+                        "<description>Alt</description></theme></themes>");
+    ETThemeList::resetForTests();
+    ETThemeList::instance()->load();
+    const QString file = m_fixture->path(QStringLiteral("thema.qpb"));
+
+    // An expired theme is named to the user; the book loads.
+    LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" totalpages=\"0\" theme=\"alt\"")));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
+    QCOMPARE(book->themeId(), QStringLiteral("alt"));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("alt")));
+
+    // A theme this program does not know is no expired one; its name is kept for saving.
+    ETRequesterController::clearRecordedBoxes();
+    LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" totalpages=\"0\" theme=\"fremd\"")));
+    ETPhotoFunModelFotoBook *other = m_fixture->emptyBook();
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), other));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(other->themeId(), QStringLiteral("fremd"));
 }
 
 void TestProjectFile::programVersion_data()
@@ -306,7 +339,8 @@ void TestProjectFile::pageElementCount()
     LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"24\" totalpages=\"27\""),
                                           pages));
     ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 3, erwartet: 27")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 3, erwartet: 27")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
     QCOMPARE(book->pages().at(2)->areas().size(), 1);
     QCOMPARE(book->pages().at(2)->areas().first()->positionRect().x(), 12);
@@ -318,7 +352,8 @@ void TestProjectFile::pageElementCount()
     LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"24\" totalpages=\"2\""),
                                           pages));
     ETPhotoFunModelFotoBook *second = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 40, erwartet: 2")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 40, erwartet: 2")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QCOMPARE(second->pages().at(1)->areas().size(), 1);
     QVERIFY(second->pages().at(2)->areas().isEmpty());
@@ -353,7 +388,8 @@ void TestProjectFile::sideFolders()
     // Once the new folder exists, the older one is not looked at.
     QDir().mkpath(m_fixture->path(QStringLiteral("Reise_qpb-Dateien")));
     ETPhotoFunModelFotoBook *second = m_fixture->emptyBook();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("createImageArea konnte Datei .*Reise_qpb-Dateien/bild.jpg")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("createImageArea konnte Datei .*qpb-Dateien/bild.jpg")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QVERIFY(!projectFirstPicture(second));
 }
@@ -495,6 +531,18 @@ void TestProjectFile::pageCounts()
     QCOMPARE(pages->setNormalPageCount(88, true), -8);
     QCOMPARE(book->numberOfNormalPages(), 88);
     QCOMPARE(pages->lastNonEmptyIndex(), book->numberOfPages() - 1);
+
+    // The editor's page-count change stays on its spread, or on the last one left.
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setModel(book);
+    editor->gotoDoublePage(int(book->pageBundles().size()) - 1);
+    QCOMPARE(editor->changePageCount(24, true), -64);
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    QCOMPARE(editor->currentDoublePage(), int(book->pageBundles().size()) - 1);
+    editor->gotoDoublePage(2);
+    QCOMPARE(editor->changePageCount(32, true), 8);
+    QCOMPARE(editor->currentDoublePage(), 2);
+    editor->setModel(nullptr);
     QCOMPARE(pages->frontCover(), book->pages().at(2));
     QCOMPARE(pages->backCover(), book->pages().at(0));
 }

@@ -241,7 +241,8 @@ void TestSvgRenderer::areasInZOrderAfterTheBackgrounds()
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("fotobook"));
     document.appendChild(root);
-    const QDomElement svg = ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
+    const QDomElement svg =
+        ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
     QCOMPARE(svg.attribute(QStringLiteral("type")), QString::number(m_page->pageType()));
     QCOMPARE(svg.attribute(QStringLiteral("width")), QString::number(m_page->size().width()));
     QCOMPARE(svg.attribute(QStringLiteral("version")), QStringLiteral("1.1"));
@@ -407,7 +408,8 @@ void TestSvgRenderer::preparedFilesCopy()
     QVERIFY(!imageOf(other).hasAttribute(QStringLiteral("xlink:href-master")));
 
     // Read from the order folder, the prepared picture is fitted into its frame.
-    std::unique_ptr<ETPhotoFunArea> read(ETPhotoFunSVGRenderer::instance()->createArea(group, m_page, QDir(order.path())));
+    std::unique_ptr<ETPhotoFunArea> read(
+        ETPhotoFunSVGRenderer::instance()->createArea(group, m_page, QDir(order.path())));
     QVERIFY(read);
     auto *fitted = qobject_cast<ETPhotoFunImage *>(read.get());
     QCOMPARE(fitted->image()->fileInfo().fileName(), QStringLiteral("00000007.jpg"));
@@ -596,7 +598,8 @@ void TestSvgRenderer::pageWithoutBackgroundKeepsItsFirstArea()
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("fotobook"));
     document.appendChild(root);
-    const QDomElement svg = ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
+    const QDomElement svg =
+        ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
     ETPhotoFunPage *target = m_book->pages().at(4);
     ETPhotoFunSVGRenderer::instance()->readPageFromSvg(svg, m_book->pageListModel(), target, QDir(m_folder->path()),
                                                         QDir(m_folder->path()));

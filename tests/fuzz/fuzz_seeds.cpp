@@ -1,5 +1,5 @@
-// Writes the seed corpora of the fuzz targets into <folder>/xml and <folder>/zip: the hostile
-// documents and archives of the readers' tests, and a few honest ones.
+// Writes the seed corpora of the fuzz targets into <folder>/xml, zip, project, ordertext and
+// pbf: the hostile documents and archives of the readers' tests, and a few honest ones.
 
 #include "hostilexml.h"
 #include "zipwriter.h"
@@ -49,8 +49,69 @@ int main(int argc, char **argv)
     const QString base = QString::fromLocal8Bit(argv[1]);
     const QString xml = base + QStringLiteral("/xml/");
     const QString zip = base + QStringLiteral("/zip/");
-    if (!QDir().mkpath(xml) || !QDir().mkpath(zip))
-        return 1;
+    const QString project = base + QStringLiteral("/project/");
+    const QString orderText = base + QStringLiteral("/ordertext/");
+    const QString pbf = base + QStringLiteral("/pbf/");
+    for (const QString &folder : {xml, zip, project, orderText, pbf}) {
+        if (!QDir().mkpath(folder))
+            return 1;
+    }
+
+    // The photo-book readers' fixtures: a saved page of every area kind, and the older formats.
+    const QList<std::pair<const char *, QByteArray>> books = {
+        {"project/every-area",
+         "<fotobook version=\"1.0\" theme=\"normal\" productname=\"ALB15\" producttype=\"15\" totalpages=\"2\" "
+         "normalpages=\"24\" imagedir=\"Reise_qpb-Dateien\" programversion=\"0\">"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+         "height=\"2970\" width=\"2100\" pagenr=\"0\" type=\"4\"><clipPath id=\"id1\"><rect x=\"0\" y=\"0\" "
+         "height=\"2970\" width=\"2100\"/></clipPath><g clip-path=\"url(#id1)\">"
+         "<g transform=\"scale(1,1)\" background=\"1\" templatename=\"blau,2100,2970\"><g transform=\"translate(0,0)\">"
+         "<image xlink:href=\"blau.jpg\" width=\"0\" height=\"0\" useABK=\"0\"/></g></g>"
+         "<g transform=\"translate(100,200)\" areatype=\"2\" zposition=\"1\" isresizable=\"1\" sizeborder=\"8\" "
+         "colorborder=\"#123456\"><g transform=\"rotate(12,450,300)\"><clipPath id=\"id2\"><rect x=\"0\" y=\"0\" "
+         "height=\"600\" width=\"900\"/></clipPath><g clip-path=\"url(#id2)\"><g transform=\"scale(1.25,1.25)\">"
+         "<g transform=\"translate(-24,-16)\"><image xlink:href=\"Reise_qpb-Dateien/strand.jpg\" "
+         "xlink:href-master=\"/tmp/strand.jpg\" width=\"600\" height=\"400\" useABK=\"1\"/></g></g></g></g></g>"
+         "<g transform=\"translate(100,2000)\" areatype=\"4\" zposition=\"1000\" isresizable=\"1\" sizeborder=\"0\">"
+         "<g transform=\"rotate(5,750,150)\"><clipPath id=\"id3\"><rect x=\"0\" y=\"0\" height=\"300\" "
+         "width=\"1500\"/></clipPath><g clip-path=\"url(#id3)\"><text isSpineText=\"0\">&lt;p&gt;Preis &amp;lt; 5"
+         "&lt;/p&gt;</text></g></g></g>"
+         "<g transform=\"translate(100,1500)\" areatype=\"8\" zposition=\"2\"><g transform=\"rotate(0,900,500)\">"
+         "<clipPath id=\"id4\"><rect width=\"1800\" height=\"1000\"/></clipPath><g clip-path=\"url(#id4)\">"
+         "<calendararea width=\"1800\" height=\"1000\" font=\"Arial\" fontsize=\"2\"/></g></g></g>"
+         "<g transform=\"translate(0,0)\" areatype=\"32\" zposition=\"0.5\"><g transform=\"rotate(0,0,0)\">"
+         "<clipPath id=\"id5\"><rect width=\"2100\" height=\"2970\"/></clipPath><g clip-path=\"url(#id5)\">"
+         "<g transform=\"scale(0,0)\"><g transform=\"translate(0,0)\"><image xlink:href=\"strand.jpg\" "
+         "useOnCompleteBundle=\"1\"/></g></g></g></g></g>"
+         "<g transform=\"translate(300,300)\" areatype=\"16\"><g transform=\"rotate(45,400,400)\"><clipPath id=\"id6\">"
+         "<rect width=\"800\" height=\"800\"/></clipPath><g clip-path=\"url(#id6)\"><rect style=\"fill:white\"/>"
+         "</g></g></g></g></svg></fotobook>"},
+        {"project/defaults", "<fotobook/>"},
+        {"ordertext/album",
+         "; order text\r\n[MAIN]\r\nCHARACTERSET=1\r\n[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\nTYPE=ALB15_24\nALMAXPAGE=24\n"
+         "ALPAGENUMBER=1\nALCOLOR=2\nALREARID2=x205\nALREARHUE2=30\nFILE=quer.jpg\nALPAGE1=2\nALWIDTH1=100\n"
+         "ALPOS_X1=60\nALPOS_Y1=80\nALROT1=15\nFILE2=..\\geheim.jpg\nALPAGE2=0\nALWIDTH2=50\n"
+         "ALTEXTPAGE1=2\nALFREETEXT1=<b>Gr\xfc\xdf</b> & Meer\\nZeile\nALTEXTWIDTH1=80\nALTEXTHEIGHT1=20\n"
+         "ALTEXTPOS_X1=50\nALTEXTPOS_Y1=30\nALFREETEXTFONT1=2\nALFONTSIZE1=18\nALTEXTALIGN1=C\n"
+         "ALFONTCOLOR1=255,128,0\n(OTHER)\nTYPE=X\n"},
+        {"pbf/book",
+         "<photobook_def product_id=\"Photobooks.A4\" min_page_count=\"24\"><document_elements/>"
+         "<page_def client_h_size=\"594\" client_v_size=\"210\" tag=\"7\"><photo_def><file filename=\"White_03.jpg\"/>"
+         "</photo_def><print_def client_h_center=\"148.5\" client_v_center=\"105\" client_h_size=\"297\" "
+         "client_v_size=\"210\" tag=\"1\"><photo_def><file filename=\"C:\\bg\\205.jpg\"/></photo_def>"
+         "<picture_def client_h_center=\"100\" client_v_center=\"100\" client_h_size=\"50\" client_v_size=\"40\" "
+         "angle=\"10\"><photo_def client_h_center=\"100\" client_v_center=\"100\" client_h_size=\"60\" "
+         "client_v_size=\"40\"><file filename=\"..\\bild.jpg\" original_filename=\"/tmp/bild.jpg\"/></photo_def>"
+         "</picture_def><label_def client_h_center=\"50\" client_v_center=\"50\" client_h_size=\"40\" "
+         "client_v_size=\"20\" angle=\"0\"><text value=\"a\\nb {lPageNo}\"><paragraph value=\"&lt;i&gt;\"/></text>"
+         "<font alignment=\"3\" name=\"Arial\" size=\"12\" color=\"#0000FF\"/></label_def></print_def>"
+         "<print_def tag=\"0\" client_h_center=\"100\" client_v_size=\"210\"><label_def><text value=\"Titel\"/>"
+         "</label_def></print_def></page_def></photobook_def>"},
+    };
+    for (const auto &[name, bytes] : books) {
+        if (!writeSeed(base + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".seed"), bytes))
+            return 1;
+    }
 
     const QList<std::pair<const char *, QByteArray>> documents = {
         {"entity-amplification", HostileXml::entityAmplification(400, 1000)},

@@ -183,6 +183,11 @@ void TestImageCacheThread::removingJobs()
     QCOMPARE(cacheThreadTestQueue(thread, 2), QStringList());
     QCOMPARE(cacheThreadTestQueue(thread, 3), QStringList());
     QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"a/1/0"}));
+    // Removed jobs are forgotten: asked again, they are queued again.
+    thread.addJob(a, ETImageCacheThumbnail, 1, 1);
+    thread.addJob(b, ETImageCacheFullRes, 2, 0);
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"a/1/0", "a/1/1"}));
+    QCOMPARE(cacheThreadTestQueue(thread, 2), QStringList({"b/4/0"}));
     // Nothing queued for a null photo.
     thread.addJob(nullptr, ETImageCacheThumbnail, 4, 0);
     QCOMPARE(cacheThreadTestQueue(thread, 4), QStringList());
@@ -225,6 +230,15 @@ void TestImageCacheThread::jobOfADeletedPhotoIsDropped()
     ETImage *kept = photo(QStringLiteral("kept"));
     thread.addJob(kept, ETImageCacheThumbnail, 1, 0);
     delete gone;
+    // Photos made after it are queued, whatever address they get.
+    QList<ETImage *> later;
+    for (int i = 0; i < 4; ++i) {
+        later.append(photo(QStringLiteral("later%1").arg(i)));
+        thread.addJob(later.last(), ETImageCacheThumbnail, 2, 0);
+    }
+    QCOMPARE(cacheThreadTestQueue(thread, 2).size(), 5);
+    for (ETImage *photo : later)
+        thread.removeJob(photo, ETImageCacheThumbnail, 0);
     QTest::ignoreMessage(QtWarningMsg, "ETImageCacheThread::doJob etImage war NULL");
     thread.start();
     QTRY_COMPARE(delivered.size(), 1);

@@ -93,7 +93,8 @@ bool PreparationFixture::prepareDocuments()
                 "<spines>" + spines + "</spines></album></fotobooks>")
         && r.write(QStringLiteral("calendar.xml"),
                    "<?xml version=\"1.0\"?><calendars>"
-                   "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
+                   "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\" "
+                   "productionPageNumbering=\"calendar_duplex\">"
                    "<usablesize width=\"2100\" height=\"1000\"/>"
                    "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>")
         && r.write(QStringLiteral("productlist.6.xml"),
@@ -150,8 +151,7 @@ ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages)
     document->setProductType(ETProductType(QStringLiteral("CAL7")));
     document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
     for (int i = 0; i < monthPages; ++i)
-        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::DuplexMonthCalendar,
-                             document->theme());
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
     return document;
 }
 

@@ -47,7 +47,8 @@ public:
     // A new ALB15 book: back cover, spine, front cover and the normal pages. The caller
     // (or the item it gives it to) owns it.
     static ETPhotoFunModelFotoBook *newBook(int normalPages);
-    // A new CAL7 calendar: front page and month pages.
+    // A new CAL7 calendar (duplex production numbering): front page and month pages, which
+    // are normal pages as the calendar's page structure makes them.
     static ETPhotoFunModelCalendar *newCalendar(int monthPages);
 
     // The element tree with attributes sorted, one element a line: for comparing XML.

@@ -533,8 +533,6 @@ void TestPreparation::wholeBasketGolden()
 
     ETPhotoFunModelCalendar *calendarModel = PreparationFixture::newCalendar(2);
     calendarModel->setThemeId(QStringLiteral("normal"));
-    calendarModel->pages().at(1)->setPageNumber(1);
-    calendarModel->pages().at(2)->setPageNumber(2);
     auto *monthFrame = new ETPhotoFunImage(calendarModel->pages().at(1), QRect(0, 0, 400, 300), 0, true);
     calendarModel->pages().at(1)->addArea(monthFrame, true);
     monthFrame->setContent(framed, 0, 0, 0.5, false);

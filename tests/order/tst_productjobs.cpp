@@ -370,22 +370,17 @@ void TestProductJobs::calendarOrderText()
     QVERIFY(photo);
     ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2);
     calendar->setThemeId(QStringLiteral("normal"));
-    // Month pages numbered as a loaded calendar numbers them.
-    calendar->pages().at(1)->setPageNumber(1);
-    calendar->pages().at(2)->setPageNumber(2);
-    ETPhotoFunPage *month = calendar->pages().at(2);
-    productJobsFrame(month, QRect(0, 0, 800, 600), photo, QPoint(0, 0), 1.0);
+    // The month pages are numbered by the page list; the duplex calendar's production
+    // numbering puts each one a page further on.
+    QCOMPARE(calendar->pages().at(1)->pageNumber(), 1);
+    QCOMPARE(calendar->pages().at(2)->pageNumber(), 2);
+    productJobsFrame(calendar->pages().at(1), QRect(0, 0, 800, 600), photo, QPoint(0, 0), 1.0);
+    productJobsFrame(calendar->pages().at(2), QRect(0, 0, 800, 600), photo, QPoint(0, 0), 1.0);
     ETItemCalendar item(calendar);
     QVERIFY(item.optimizeJob()->run(false));
     const QString text = item.orderTextLines().value(0);
-    // The frame is described on the page its geometry names, by that page's number in the
-    // calendar's production numbering.
-    const ETPhotoFunPage *named = month->areas().at(0)->position().pages().value(0);
-    QVERIFY(named);
-    const int numbering = calendar->productType().productionPageNumbering();
-    QVERIFY2(text.startsWith(QStringLiteral("ALPOSITIONING=2\nFILE=I.jpg\nALPAGE1=%1\nALWIDTH1=80\n")
-                                 .arg(ETOptimizeJob::orderPageNumber(named, numbering))),
-             qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("ALPOSITIONING=2\nFILE=I.jpg\nALPAGE1=2\nALWIDTH1=80\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nFILE2=I_1.jpg\nALPAGE2=3\nALWIDTH2=80\n")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("ALCONTENTID")));
     QVERIFY(!text.contains(QStringLiteral("\n\n")));
 

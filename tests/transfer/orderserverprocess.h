@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/etplatformindependent.h"
+#include "transfer/etnetworkingcurl.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,6 +42,28 @@ public:
     QString controller(const QString &query = QString()) const
     {
         return url(QStringLiteral("/zaro2.0/controller")) + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+    }
+
+    // Control lines for the server ("reset", "inject <fault>", "expect <uplid> <size>");
+    // true when it took them all.
+    bool control(const QString &lines) const
+    {
+        ETNetworkingCurl post(url(QStringLiteral("/control")));
+        return post.postString(lines) == 0 && post.httpCode() == 200;
+    }
+    // The files the server received for declarations: upload id -> declared path.
+    QHash<QString, QString> received() const
+    {
+        ETNetworkingCurl get(url(QStringLiteral("/control/received")));
+        QHash<QString, QString> files;
+        if (get.get() != 0)
+            return files;
+        for (const QByteArray &line : get.responseData().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 3)
+                files.insert(QString::fromUtf8(fields.at(0)), QString::fromUtf8(fields.at(2)));
+        }
+        return files;
     }
 
     static QString certificateFolder() { return QStringLiteral(LUMO_ORDERSERVER_CERTS); }

@@ -221,7 +221,8 @@ void TestNetworking::serverChoice()
     if (!list.isEmpty())
         QVERIFY(LumoTest::writeFile(file, list));
     ETConfigNetwork::instance()->serverDtd = QStringLiteral("unchanged");
-    if (list.isEmpty())
+    // Without a list of the user's own the shipped one names the same local servers.
+    if (list.isEmpty() && !QFileInfo::exists(LumoTest::shippedResource(QStringLiteral("zaro_servers.xml"))))
         QTest::ignoreMessage(QtWarningMsg, "zaro_servers.xml not found, using default");
     QCOMPARE(ETNetworking::instance()->serverChoice(index), url);
     QCOMPARE(ETConfigNetwork::instance()->serverDtd, dtd.isEmpty() ? QStringLiteral("unchanged") : dtd);

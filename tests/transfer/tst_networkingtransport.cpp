@@ -191,6 +191,7 @@ void TestNetworkingTransport::stalledTransfers()
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("stalled.bin"));
     ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
+    QVERIFY(m_server->control(QStringLiteral("expect stall-1 4096")));
     QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("source.bin")), QByteArray(4096, 'x')));
     QCOMPARE(upload.postFile(QStringLiteral("stall-1"), folder.filePath(QStringLiteral("source.bin")),
                              QStringLiteral("application/octet-stream")),
@@ -254,6 +255,7 @@ void TestNetworkingTransport::uploadAndDownloadKeepUtf8Paths()
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     QVERIFY(LumoTest::writeFile(source, bytes));
 
+    QVERIFY(m_server->control(QStringLiteral("expect u-1 %1").arg(bytes.size())));
     ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
     QSignalSpy progress(&upload, &ETNetworkingCurl::progress);
     upload.enableProgress(100);
@@ -348,12 +350,13 @@ void TestNetworkingTransport::secretsNeverLogged()
     LogCapture::clear();
     ETNetworking *networking = ETNetworking::instance();
     QString traces;
-    QCOMPARE(networking->sendRequest(QStringLiteral("login_request"), login, m_server->controller()).errorCode(), 0);
+    // The server knows no such session; the requests travel all the same.
+    QCOMPARE(networking->sendRequest(QStringLiteral("login_request"), login, m_server->controller()).errorCode(), 4);
     traces += ETNetworking::readNetworkLog();
     QDir(ETNetworking::orderLogDirectory()).removeRecursively();
     QVERIFY(networking->writeOrderDeclaration(declaration));
     QCOMPARE(networking->sendRequest(QStringLiteral("orderdeclaration_request"), declaration, m_server->controller()).errorCode(),
-             0);
+             4);
     traces += ETNetworking::readNetworkLog();
 
     const QStringList logs = QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files);

@@ -103,12 +103,15 @@ void TestOrderServerLists::listOfTheSession_data()
     QTest::addColumn<bool>("withSession");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("shippedList");
+    QTest::addColumn<QString>("timestamp");
 
     QTest::newRow("product list of the session's key account") << "articlelist_request" << true << 0
-                                                               << "productlist.2.xml";
-    QTest::newRow("transfer list") << "transferlist_request" << true << 0 << "transferlist.2.xml";
-    QTest::newRow("without a session") << "articlelist_request" << false << 4 << "";
-    QTest::newRow("a list the server does not hold") << "countrylist_request" << true << 533 << "";
+                                                               << "productlist.2.xml" << "";
+    QTest::newRow("transfer list") << "transferlist_request" << true << 0 << "transferlist.2.xml" << "";
+    QTest::newRow("country list") << "countrylist_request" << true << 0 << "countrylist.xml" << "";
+    QTest::newRow("older copy") << "articlelist_request" << true << 0 << "productlist.2.xml" << "20000101000000";
+    QTest::newRow("without a session") << "articlelist_request" << false << 4 << "" << "";
+    QTest::newRow("current copy") << "articlelist_request" << true << 533 << "" << "29991231235959";
 }
 
 void TestOrderServerLists::listOfTheSession()
@@ -117,6 +120,7 @@ void TestOrderServerLists::listOfTheSession()
     QFETCH(bool, withSession);
     QFETCH(int, code);
     QFETCH(QString, shippedList);
+    QFETCH(QString, timestamp);
 
     ETNetworking *networking = ETNetworking::instance();
     const ETNetworkingAnswer session = networking->sendRequest(
@@ -126,7 +130,10 @@ void TestOrderServerLists::listOfTheSession()
     const QString ocsid = withSession ? ETNetworking::childText(session.content(), QStringLiteral("ocsid")) : QStringLiteral("none");
 
     const ETNetworkingAnswer answer = networking->sendRequest(
-        request, QStringLiteral("<%1><ocsid>%2</ocsid></%1>").arg(request, ocsid), m_server->controller());
+        request,
+        QStringLiteral("<%1%3><ocsid>%2</ocsid></%1>")
+            .arg(request, ocsid, timestamp.isEmpty() ? QString() : QStringLiteral(" timestamp=\"%1\"").arg(timestamp)),
+        m_server->controller());
     QCOMPARE(answer.errorCode(), code);
     if (shippedList.isEmpty())
         return;

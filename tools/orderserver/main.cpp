@@ -54,7 +54,14 @@ int main(int argc, char **argv)
     const QCommandLineOption linksOption(QStringLiteral("update-links"),
                                          QStringLiteral("Number of update files a version answer offers."),
                                          QStringLiteral("count"), QStringLiteral("2"));
-    parser.addOptions({updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+    const QCommandLineOption injectOption(
+        QStringLiteral("inject"),
+        QStringLiteral("A fault to inject, \"target:kind[=value][*times]\" (target: a request name, upload or *; "
+                       "kinds: code, status, delay, cut, never53, forget, filename, uplurl, customerid). Repeatable."),
+        QStringLiteral("fault"));
+    const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),
+                                           QStringLiteral("Check received files but keep none (benchmarks)."));
+    parser.addOptions({discardOption, injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
                        codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
@@ -71,6 +78,7 @@ int main(int argc, char **argv)
     options.keyFile = certificates.filePath(certificateName + QStringLiteral(".key"));
     options.refusedHandshakes = parser.value(refuseOption).toInt();
     options.listFolder = parser.value(listsOption);
+    options.discardUploads = parser.isSet(discardOption);
     options.downloadFolder = parser.value(downloadsOption);
     OrderServerSwitches &switches = options.switches;
     switches.status = parser.value(statusOption).toInt();
@@ -85,6 +93,14 @@ int main(int argc, char **argv)
     switches.updateLinks = parser.value(linksOption).toInt();
 
     OrderServer server(options);
+    for (const QString &text : parser.values(injectOption)) {
+        ZaroInjection injection;
+        if (!ZaroInjection::parse(text, &injection)) {
+            QTextStream(stderr) << "orderserver: not an injection: " << text << "\n";
+            return 2;
+        }
+        server.answers().addInjection(injection);
+    }
     if (!server.start())
         return 1;
     QTextStream(stdout) << "listening on 127.0.0.1:" << server.port() << Qt::endl;

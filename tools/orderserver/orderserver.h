@@ -27,6 +27,8 @@ private:
 //   POST .../upload       a multipart form of "uplid" and the file "upload"
 //   GET  /uploads/<uplid> a received file, as it arrived
 //   GET  /downloads/<path> a file of the download folder (content the lists announce)
+//   POST /control         lines "reset", "inject <fault>", "expect <uplid> <size>" (tests)
+//   GET  /control/received the files received for declarations, one line each
 class OrderServer : public QObject
 {
     Q_OBJECT
@@ -44,7 +46,11 @@ public:
     QString downloadFile(const QString &relativePath) const;
     // The address of this server with the path before "/controller".
     QString serverBase(const QString &pathPrefix) const;
-    void storeUpload(const QString &uplid, const QByteArray &bytes) { m_uploads.insert(uplid, bytes); }
+    void storeUpload(const QString &uplid, const QByteArray &bytes)
+    {
+        if (!m_options.discardUploads)
+            m_uploads.insert(uplid, bytes);
+    }
     // Null when nothing arrived under that id.
     QByteArray upload(const QString &uplid) const { return m_uploads.value(uplid); }
     bool hasUpload(const QString &uplid) const { return m_uploads.contains(uplid); }

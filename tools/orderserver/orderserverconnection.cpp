@@ -88,8 +88,17 @@ void OrderServerConnection::readRequest()
             respond(413, "text/plain", "body too large\n");
             return;
         }
+        if (QUrl(QString::fromUtf8(m_target)).path().endsWith(QLatin1String("/upload"))
+            && !m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("cut")).isNull())
+            m_cutAt = m_contentLength / 2;
         if (m_headers.value("expect").toLower() == "100-continue")
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    if (m_cutAt >= 0 && m_buffer.size() >= m_cutAt) {
+        QTextStream(stderr) << "orderserver: upload cut after " << m_buffer.size() << " bytes\n";
+        m_answered = true;
+        m_socket->abort();
+        return;
     }
     if (m_buffer.size() < m_contentLength)
         return;
@@ -103,7 +112,18 @@ void OrderServerConnection::readRequest()
                                 ? QStringLiteral(" ") + ZaroAnswers::rootName(m_buffer)
                                 : QString())
                         << "\n";
-    QTimer::singleShot(m_switches.delayMs, this, &OrderServerConnection::handleRequest);
+    const QString delay = m_server->answers().takeInjection(injectionTarget(), QStringLiteral("delay"));
+    QTimer::singleShot(delay.isNull() ? m_switches.delayMs : delay.toInt(), this, &OrderServerConnection::handleRequest);
+}
+
+QString OrderServerConnection::injectionTarget() const
+{
+    const QString path = QUrl(QString::fromUtf8(m_target)).path();
+    if (path.endsWith(QLatin1String("/upload")))
+        return QStringLiteral("upload");
+    if (path.endsWith(QLatin1String("/controller")))
+        return ZaroAnswers::rootName(m_buffer);
+    return QStringLiteral("control");
 }
 
 void OrderServerConnection::handleRequest()
@@ -122,8 +142,17 @@ void OrderServerConnection::handleRequest()
         respond(200, "text/xml", m_switches.body);
         return;
     }
-
     const QString path = QUrl(QString::fromUtf8(m_target)).path();
+    if (path.startsWith(QLatin1String("/control"))) {
+        handleControl();
+        return;
+    }
+    const QString injectedStatus = m_server->answers().takeInjection(injectionTarget(), QStringLiteral("status"));
+    if (!injectedStatus.isNull()) {
+        respond(injectedStatus.toInt(), "text/plain", "status by injection\n");
+        return;
+    }
+
     if (m_method == "POST" && path.endsWith(QLatin1String("/controller"))) {
         const QString prefix = path.chopped(int(qstrlen("/controller")));
         QByteArray answer = m_server->answers().answer(m_buffer, m_switches, m_server->serverBase(prefix));
@@ -200,8 +229,47 @@ void OrderServerConnection::handleUpload()
         respond(400, "text/plain", "uplid and upload expected\n");
         return;
     }
-    m_server->storeUpload(uplid, fileBytes);
-    respond(200, "text/xml; charset=UTF-8", ZaroAnswers::uploadAnswer(uplid, fileName, fileBytes.size()));
+    QByteArray answer;
+    const QString injectedCode = m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("code"));
+    if (!injectedCode.isNull()) {
+        answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<upload_answer><head><errorcode>" + injectedCode.toUtf8()
+            + "</errorcode><errortext>injected</errortext></head><content/></upload_answer>\n";
+    } else if (m_server->answers().acceptUpload(uplid, fileName, fileBytes.size(), &answer)) {
+        m_server->storeUpload(uplid, fileBytes);
+    }
+    respond(200, "text/xml; charset=UTF-8", answer);
+}
+
+void OrderServerConnection::handleControl()
+{
+    // Only from this machine, as the server listens nowhere else.
+    ZaroAnswers &answers = m_server->answers();
+    if (m_method == "GET" && m_target == "/control/received") {
+        respond(200, "text/plain; charset=UTF-8", answers.receivedListing());
+        return;
+    }
+    if (m_method != "POST") {
+        respond(405, "text/plain", "POST expected\n");
+        return;
+    }
+    for (const QByteArray &rawLine : m_buffer.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ZaroInjection injection;
+        if (words.first() == QLatin1String("reset")) {
+            answers.reset();
+        } else if (words.first() == QLatin1String("inject") && ZaroInjection::parse(line.mid(7), &injection)) {
+            answers.addInjection(injection);
+        } else if (words.first() == QLatin1String("expect") && words.size() == 3) {
+            answers.expectUpload(words.at(1), words.at(2).toLongLong());
+        } else {
+            respond(400, "text/plain", "unknown control line\n");
+            return;
+        }
+    }
+    respond(200, "text/plain", "ok\n");
 }
 
 void OrderServerConnection::respond(int status, const QByteArray &contentType, const QByteArray &body,

@@ -30,6 +30,9 @@ private:
                  const QByteArray &extraHeaders = QByteArray());
     void sendAnswer(const QByteArray &answer, qint64 headerBytes);
     void handleUpload();
+    void handleControl();
+    // The target of injections: the request's root name, "upload" or "control".
+    QString injectionTarget() const;
     void finish();
 
     QPointer<QSslSocket> m_socket;
@@ -42,4 +45,6 @@ private:
     QHash<QByteArray, QByteArray> m_headers;
     qint64 m_contentLength = 0;
     OrderServerSwitches m_switches;
+    // An upload whose connection is cut once this much of its body has arrived; -1: none.
+    qint64 m_cutAt = -1;
 };

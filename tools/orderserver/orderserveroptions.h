@@ -36,5 +36,6 @@ struct OrderServerOptions
     QString keyFile;
     QString listFolder;     // the lists sent to list requests
     QString downloadFolder; // the files of GET /downloads/...
+    bool discardUploads = false; // checked and counted, but not kept (benchmarks)
     OrderServerSwitches switches;
 };

@@ -3,6 +3,9 @@
 #include "orderserveroptions.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
@@ -11,9 +14,42 @@
 
 namespace {
 
+constexpr int zaroWrongLogin = 2;
 constexpr int zaroSessionInvalid = 4;
+constexpr int zaroBadEmail = 5;
+constexpr int zaroUploadRetry = 32;
+constexpr int zaroUploadComplete = 53;
+constexpr int zaroCouponInvalid = 72;
+constexpr int zaroWrongAnswer = 80;
+constexpr int zaroUnknownUser = 81;
+constexpr int zaroMissingData = 93;
 constexpr int zaroNothingNew = 533;
+constexpr int zaroBadFormat = 1002;
 constexpr int zaroUnsupported = 1009;
+
+// The protocol names of the user data the user-information answer carries.
+const char *const zaroUserFields[] = {
+    "email", "password", "sec_question", "sec_answer", "salutation", "title", "firstname", "lastname", "street",
+    "zip", "city", "city_part", "country", "phone", "cellularphone", "company_name", "state_province",
+    "accept_news_letter", "debit_account_number", "debit_bankcode", "debit_bankname", "debit_holder", "cc_brand",
+    "cc_number", "cc_valid_month/cc_valid_year", "cc_holder", "cc_validation_code", "cc_issuer_number", "couponcode",
+    "favorite_loc_id"};
+const char *const zaroShippingFields[] = {"salutation", "title", "firstname", "lastname", "street", "zip", "city",
+                                          "city_part", "country", "company_name", "state_province"};
+
+struct ZaroStore
+{
+    int id;
+    const char *name;
+    const char *street;
+    const char *zip;
+    const char *city;
+};
+const ZaroStore zaroStores[] = {
+    {17, "Foto am Dom", "Domplatz 1", "50667", "Köln"},
+    {18, "Bildwerk Ehrenfeld", "Venloer Straße 300", "50823", "Köln"},
+    {42, "Lumo Laden Mitte", "Friedrichstraße 90", "10117", "Berlin"},
+};
 
 QString escaped(const QString &text)
 {
@@ -39,6 +75,28 @@ QByteArray zaroParsable(const QByteArray &body)
         return body;
     const qsizetype end = body.indexOf('>', start);
     return end < 0 ? body : body.left(start) + body.mid(end + 1);
+}
+
+// The child elements of the root as name and text, in document order (texts of elements
+// with children are empty).
+QList<QPair<QString, QString>> zaroChildTexts(const QByteArray &body)
+{
+    QList<QPair<QString, QString>> children;
+    QXmlStreamReader reader(zaroParsable(body));
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2) {
+                const QString name = reader.name().toString();
+                children.append({name, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return children;
 }
 
 // The text of the first element of that name below the root; empty when there is none.
@@ -113,9 +171,37 @@ QString zaroNextVersion(const QString &version, bool major)
 
 } // namespace
 
+bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?\\z"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    // The value may hold blanks; only the ends are trimmed.
+    if (!match.hasMatch())
+        return false;
+    injection->target = match.captured(1);
+    injection->kind = match.captured(2);
+    injection->value = match.captured(3);
+    injection->times = match.capturedLength(4) > 0 ? match.captured(4).toInt() : -1;
+    return true;
+}
+
 ZaroAnswers::ZaroAnswers(const QString &listFolder)
     : m_listFolder(listFolder)
 {
+    // A customer who can sign on at once.
+    User demo;
+    demo.fields = {{QStringLiteral("email"), QStringLiteral("kunde@lumo.example")},
+                   {QStringLiteral("pwd"), QStringLiteral("lumo")},
+                   {QStringLiteral("sec_question"), QStringLiteral("Name des ersten Haustiers?")},
+                   {QStringLiteral("sec_answer"), QStringLiteral("Bello")},
+                   {QStringLiteral("salutation"), QStringLiteral("Frau")},
+                   {QStringLiteral("firstname"), QStringLiteral("Erika")},
+                   {QStringLiteral("lastname"), QStringLiteral("Muster")},
+                   {QStringLiteral("street"), QStringLiteral("Domplatz 1")},
+                   {QStringLiteral("zip"), QStringLiteral("50667")},
+                   {QStringLiteral("city"), QStringLiteral("Köln")},
+                   {QStringLiteral("country"), QStringLiteral("Deutschland")}};
+    m_users.insert(demo.fields.value(QStringLiteral("email")), demo);
 }
 
 QString ZaroAnswers::rootName(const QByteArray &body)
@@ -128,18 +214,60 @@ QString ZaroAnswers::rootName(const QByteArray &body)
     return QString();
 }
 
+bool ZaroAnswers::hasInjection(const QString &target, const QString &kind) const
+{
+    for (const ZaroInjection &injection : m_injections) {
+        if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
+            && injection.times != 0)
+            return true;
+    }
+    return false;
+}
+
+QString ZaroAnswers::takeInjection(const QString &target, const QString &kind)
+{
+    for (ZaroInjection &injection : m_injections) {
+        if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
+            && injection.times != 0) {
+            if (injection.times > 0)
+                --injection.times;
+            return injection.value.isNull() ? QStringLiteral("") : injection.value;
+        }
+    }
+    return QString();
+}
+
 QByteArray ZaroAnswers::answer(const QByteArray &body, const OrderServerSwitches &switches,
                                const QString &controllerBase)
 {
-    const int headCode = switches.headCode;
     const QString root = rootName(body);
     if (root.isEmpty())
-        return zaroDocument(QStringLiteral("error_answer"), 1002, QString()).toUtf8();
+        return zaroDocument(QStringLiteral("error_answer"), zaroBadFormat, QString()).toUtf8();
     int code = 0;
-    const QString answerContent = content(root, body, switches, controllerBase, &code);
+    QString answerContent;
+    const QString injected = takeInjection(root, QStringLiteral("code"));
+    if (!injected.isNull()) {
+        // An injected code answers in place of the request, which changes nothing.
+        code = injected.toInt();
+    } else {
+        answerContent = content(root, body, switches, controllerBase, &code);
+    }
     QString answerRoot = root;
     answerRoot.replace(QLatin1String("_request"), QLatin1String("_answer"));
+    const int headCode = switches.headCode;
     return zaroDocument(answerRoot, code == zaroUnsupported || headCode == 0 ? code : headCode, answerContent).toUtf8();
+}
+
+ZaroAnswers::Session *ZaroAnswers::session(const QByteArray &body)
+{
+    const auto found = m_sessions.find(zaroElementText(body, QStringLiteral("ocsid")));
+    if (found == m_sessions.end())
+        return nullptr;
+    if (found->validUntil < QDateTime::currentDateTimeUtc()) {
+        m_sessions.erase(found);
+        return nullptr;
+    }
+    return &found.value();
 }
 
 QString ZaroAnswers::content(const QString &root, const QByteArray &body, const OrderServerSwitches &switches,
@@ -148,12 +276,8 @@ QString ZaroAnswers::content(const QString &root, const QByteArray &body, const 
     *code = 0;
     if (root == QLatin1String("version_request"))
         return versionContent(body, switches, controllerBase);
-    if (root == QLatin1String("session_request")) {
-        const QString ocsid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_sessionKeyAccounts.insert(ocsid, zaroElementText(body, QStringLiteral("keyacc_id")).toInt());
-        const QString validUntil = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
-        return QStringLiteral("<ocsid>%1</ocsid><valid_until>%2</valid_until>").arg(ocsid, validUntil);
-    }
+    if (root == QLatin1String("session_request"))
+        return sessionContent(body);
     if (root == QLatin1String("zaro2_request")) {
         const QString server = QStringLiteral("<url>%1/controller</url><dtd_url>%1/dtd</dtd_url>").arg(escaped(controllerBase));
         return server + QStringLiteral("<zaro_servers><server>") + server + QStringLiteral("</server></zaro_servers>");
@@ -164,43 +288,415 @@ QString ZaroAnswers::content(const QString &root, const QByteArray &body, const 
             .arg(body.size())
             .arg(escaped(QString::fromUtf8(body)));
     }
-    if (root == QLatin1String("endsession_request")) {
-        m_sessionKeyAccounts.remove(zaroElementText(body, QStringLiteral("ocsid")));
+    // Everything else belongs to a session.
+    Session *current = session(body);
+    if (!current) {
+        *code = zaroSessionInvalid;
         return QString();
     }
-    if (root == QLatin1String("login_request") || root == QLatin1String("orderdeclaration_request"))
+    if (root == QLatin1String("endsession_request")) {
+        m_sessions.remove(zaroElementText(body, QStringLiteral("ocsid")));
         return QString();
+    }
+    if (root == QLatin1String("login_request"))
+        return loginContent(body, current, code);
+    if (root == QLatin1String("useradd_request"))
+        return userAddContent(body, code);
+    if (root == QLatin1String("userchange_request"))
+        return userChangeContent(body, current, code);
+    if (root == QLatin1String("userinfo_request"))
+        return userInfoContent(current, code);
+    if (root == QLatin1String("addressinfo_request"))
+        return addressInfoContent(current, code);
+    if (root == QLatin1String("secquestion_request") || root == QLatin1String("secanswer_request"))
+        return securityContent(root, body, code);
+    if (root == QLatin1String("locationlist_request"))
+        return locationContent(body);
+    if (root == QLatin1String("couponcheck_request"))
+        return couponContent(body, code);
+    if (root == QLatin1String("orderdeclaration_request"))
+        return declarationContent(body, current, code);
+    if (root == QLatin1String("uploadctrl_request"))
+        return uploadControlContent(body, current, controllerBase, code);
+    if (root == QLatin1String("orderfinish_request"))
+        return finishContent(current, code);
+    if (root == QLatin1String("cdorderdeclaration_request"))
+        return cdDeclarationContent(body, code);
     if (!zaroListFile(root).isEmpty())
-        return listContent(root, body, code);
+        return listContent(root, body, current->keyAccount, code);
     *code = zaroUnsupported;
     return QString();
 }
 
-QString ZaroAnswers::listContent(const QString &root, const QByteArray &body, int *code) const
+QString ZaroAnswers::sessionContent(const QByteArray &body)
 {
-    const QString ocsid = zaroElementText(body, QStringLiteral("ocsid"));
-    if (!m_sessionKeyAccounts.contains(ocsid)) {
-        *code = zaroSessionInvalid;
+    // Expired sessions go first; beyond the bound the oldest one goes.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        it = it->validUntil < now ? m_sessions.erase(it) : std::next(it);
+    if (m_sessions.size() >= maxSessions) {
+        auto oldest = m_sessions.begin();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if (it->validUntil < oldest->validUntil)
+                oldest = it;
+        }
+        m_sessions.erase(oldest);
+    }
+    const QString ocsid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Session created;
+    created.keyAccount = zaroElementText(body, QStringLiteral("keyacc_id")).toInt();
+    created.validUntil = now.addSecs(3600);
+    m_sessions.insert(ocsid, created);
+    return QStringLiteral("<ocsid>%1</ocsid><valid_until>%2</valid_until>")
+        .arg(ocsid, created.validUntil.toString(Qt::ISODate));
+}
+
+QString ZaroAnswers::loginContent(const QByteArray &body, Session *session, int *code)
+{
+    const QString login = zaroElementText(body, QStringLiteral("login"));
+    const auto user = m_users.constFind(login);
+    if (user == m_users.cend() || user->fields.value(QStringLiteral("pwd")) != zaroElementText(body, QStringLiteral("pwd"))) {
+        *code = zaroWrongLogin;
         return QString();
     }
+    session->login = login;
+    return QString();
+}
+
+QString ZaroAnswers::userAddContent(const QByteArray &body, int *code)
+{
+    User user;
+    for (const auto &child : zaroChildTexts(body)) {
+        if (child.first != QLatin1String("ocsid"))
+            user.fields.insert(child.first, child.second);
+    }
+    const QString email = user.fields.value(QStringLiteral("email"));
+    if (email.isEmpty() || user.fields.value(QStringLiteral("pwd")).isEmpty()) {
+        *code = zaroMissingData;
+        return QString();
+    }
+    if (!email.contains(QLatin1Char('@')) || m_users.contains(email)) {
+        *code = zaroBadEmail;
+        return QString();
+    }
+    m_users.insert(email, user);
+    return QString();
+}
+
+QString ZaroAnswers::userChangeContent(const QByteArray &body, Session *session, int *code)
+{
+    if (!m_users.contains(session->login)) {
+        *code = zaroWrongLogin;
+        return QString();
+    }
+    User user = m_users.take(session->login);
+    for (const auto &child : zaroChildTexts(body)) {
+        if (child.first != QLatin1String("ocsid"))
+            user.fields.insert(child.first, child.second);
+    }
+    const QString email = user.fields.value(QStringLiteral("email"));
+    if (email != session->login && (m_users.contains(email) || !email.contains(QLatin1Char('@')))) {
+        user.fields.insert(QStringLiteral("email"), session->login);
+        m_users.insert(session->login, user);
+        *code = zaroBadEmail;
+        return QString();
+    }
+    session->login = email;
+    m_users.insert(email, user);
+    return QString();
+}
+
+QString ZaroAnswers::userInfoContent(const Session *session, int *code) const
+{
+    const auto user = m_users.constFind(session->login);
+    if (user == m_users.cend()) {
+        *code = zaroWrongLogin;
+        return QString();
+    }
+    QString content;
+    for (const char *field : zaroUserFields) {
+        const QString name = QString::fromLatin1(field);
+        // Name of no element; secrets never travel back.
+        if (name.contains(QLatin1Char('/')))
+            continue;
+        const bool secret = name == QLatin1String("password") || name == QLatin1String("sec_answer")
+            || name.startsWith(QLatin1String("cc_")) || name.startsWith(QLatin1String("debit_"));
+        if (!secret)
+            content += QStringLiteral("<%1>%2</%1>").arg(name, escaped(user->fields.value(name)));
+    }
+    return content;
+}
+
+QString ZaroAnswers::addressInfoContent(const Session *session, int *code) const
+{
+    const auto user = m_users.constFind(session->login);
+    if (user == m_users.cend()) {
+        *code = zaroWrongLogin;
+        return QString();
+    }
+    QString attributes;
+    for (const char *field : zaroShippingFields) {
+        const QString name = QString::fromLatin1(field);
+        attributes += QStringLiteral(" %1=\"%2\"").arg(name, escaped(user->fields.value(name)));
+    }
+    return QStringLiteral("<addresses><address><address_data type=\"billing\"/></address>"
+                          "<address><address_data type=\"shipping\"%1/></address></addresses>")
+        .arg(attributes);
+}
+
+QString ZaroAnswers::securityContent(const QString &root, const QByteArray &body, int *code) const
+{
+    const auto user = m_users.constFind(zaroElementText(body, QStringLiteral("login")));
+    if (user == m_users.cend()) {
+        *code = zaroUnknownUser;
+        return QString();
+    }
+    if (root == QLatin1String("secquestion_request"))
+        return QStringLiteral("<question>%1</question>").arg(escaped(user->fields.value(QStringLiteral("sec_question"))));
+    if (user->fields.value(QStringLiteral("sec_answer")) != zaroElementText(body, QStringLiteral("sec_answer"))) {
+        *code = zaroWrongAnswer;
+        return QString();
+    }
+    return QStringLiteral("<message>Das Passwort wurde an Ihre E-Mail-Adresse geschickt.</message>");
+}
+
+QString ZaroAnswers::locationContent(const QByteArray &body)
+{
+    const QString zip = zaroElementText(body, QStringLiteral("zip"));
+    const QString city = zaroElementText(body, QStringLiteral("city"));
+    const QString id = zaroElementText(body, QStringLiteral("loc_id"));
+    QString content;
+    for (const ZaroStore &store : zaroStores) {
+        const bool match = (!zip.isEmpty() && QString::fromUtf8(store.zip).startsWith(zip.left(2)))
+            || (!city.isEmpty() && QString::fromUtf8(store.city).compare(city, Qt::CaseInsensitive) == 0)
+            || (!id.isEmpty() && id.toInt() == store.id);
+        if (!match)
+            continue;
+        content += QStringLiteral("<location><loc_id>%1</loc_id><name>%2</name><street>%3</street><zip>%4</zip>"
+                                  "<city>%5</city></location>")
+                       .arg(store.id)
+                       .arg(escaped(QString::fromUtf8(store.name)), escaped(QString::fromUtf8(store.street)),
+                            QString::fromUtf8(store.zip), escaped(QString::fromUtf8(store.city)));
+    }
+    return content;
+}
+
+QString ZaroAnswers::couponContent(const QByteArray &body, int *code)
+{
+    const QString coupon = zaroElementText(body, QStringLiteral("couponid"));
+    if (coupon.compare(QLatin1String("LUMO10"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("<coupons><coupon type=\"percent\" price=\"10\" campaign_no=\"4711\"/></coupons>");
+    if (coupon.compare(QLatin1String("LUMO5EURO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("<coupons><coupon type=\"value\" price=\"500\" campaign_no=\"4712\"/></coupons>");
+    *code = zaroCouponInvalid;
+    return QString();
+}
+
+QString ZaroAnswers::declarationContent(const QByteArray &body, Session *session, int *code)
+{
+    if (!m_users.contains(session->login)) {
+        *code = zaroWrongLogin;
+        return QString();
+    }
+    // The files of the parts: local absolute paths, once each; service contents stay.
+    QList<DeclaredFile> files;
+    QHash<QString, qsizetype> known;
+    QXmlStreamReader reader(zaroParsable(body));
+    bool inPart = false;
+    QString fileName;
+    QString fileSize;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() == QLatin1String("part")) {
+                inPart = true;
+                fileName.clear();
+                fileSize.clear();
+            } else if (inPart && reader.name() == QLatin1String("filename")) {
+                fileName = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            } else if (inPart && reader.name() == QLatin1String("filesize")) {
+                fileSize = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            }
+        } else if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("part")) {
+            inPart = false;
+            if (!fileName.startsWith(QLatin1Char('/')) || known.contains(fileName))
+                continue;
+            if (files.size() == maxDeclaredFiles) {
+                *code = zaroBadFormat;
+                return QString();
+            }
+            known.insert(fileName, files.size());
+            files.append({fileName, fileSize.toLongLong(), QString(), false});
+        }
+    }
+    if (reader.hasError()) {
+        *code = zaroBadFormat;
+        return QString();
+    }
+    const QString ocsid = zaroElementText(body, QStringLiteral("ocsid"));
+    for (const DeclaredFile &old : std::as_const(session->files))
+        m_uploadSessions.remove(old.uplid);
+    for (DeclaredFile &file : files) {
+        file.uplid = QStringLiteral("u%1").arg(m_nextUpload++);
+        m_uploadSessions.insert(file.uplid, ocsid);
+    }
+    session->files = files;
+    session->declaration = body;
+    session->declared = true;
+    return QString();
+}
+
+QString ZaroAnswers::uploadControlContent(const QByteArray &body, Session *session, const QString &controllerBase,
+                                          int *code)
+{
+    const QString action = zaroAttribute(body, QStringLiteral("uploadctrl_request"), QStringLiteral("action"));
+    if (action == QLatin1String("stop") || action == QLatin1String("bulk_stop"))
+        return QString();
+    if (action != QLatin1String("start") && action != QLatin1String("bulk_start")) {
+        *code = zaroBadFormat;
+        return QString();
+    }
+    if (!session->declared) {
+        *code = zaroMissingData;
+        return QString();
+    }
+    qint64 submitted = 0;
+    qint64 total = 0;
+    bool complete = true;
+    for (const DeclaredFile &file : std::as_const(session->files)) {
+        total += file.size;
+        if (file.received)
+            submitted += file.size;
+        else
+            complete = false;
+    }
+    const QString extraFile = takeInjection(QStringLiteral("uploadctrl_request"), QStringLiteral("filename"));
+    const bool never53 = !takeInjection(QStringLiteral("uploadctrl_request"), QStringLiteral("never53")).isNull();
+    if (complete && extraFile.isNull() && !never53) {
+        *code = zaroUploadComplete;
+        return QString();
+    }
+    QString uploadUrl = controllerBase + QStringLiteral("/upload");
+    const QString injectedUrl = takeInjection(QStringLiteral("uploadctrl_request"), QStringLiteral("uplurl"));
+    if (!injectedUrl.isNull())
+        uploadUrl = injectedUrl;
+    const QString entry = QStringLiteral("<file><filename>%1</filename><uplurl>%2</uplurl><uplid>%3</uplid>"
+                                         "<submitted_bytes>%4</submitted_bytes><total_bytes>%5</total_bytes></file>");
+    QString content;
+    for (const DeclaredFile &file : std::as_const(session->files)) {
+        if (!file.received)
+            content += entry.arg(escaped(file.path), escaped(uploadUrl), file.uplid).arg(submitted).arg(total);
+    }
+    if (!extraFile.isNull())
+        content += entry.arg(escaped(extraFile), escaped(uploadUrl), QStringLiteral("x%1").arg(m_nextUpload++))
+                       .arg(submitted)
+                       .arg(total);
+    Q_UNUSED(zaroUploadRetry)
+    return content;
+}
+
+QString ZaroAnswers::finishContent(Session *session, int *code)
+{
+    if (!session->declared) {
+        *code = zaroMissingData;
+        return QString();
+    }
+    for (const DeclaredFile &file : std::as_const(session->files)) {
+        if (!file.received) {
+            *code = zaroMissingData;
+            return QString();
+        }
+    }
+    session->declared = false;
+    session->files.clear();
+    return QStringLiteral("<ord_id>%1</ord_id>").arg(m_nextOrder++);
+}
+
+QString ZaroAnswers::cdDeclarationContent(const QByteArray &body, int *code)
+{
+    if (zaroAttribute(body, QStringLiteral("cdorderdeclaration_request"), QStringLiteral("ordertxt")) != QLatin1String("yes")) {
+        *code = zaroBadFormat;
+        return QString();
+    }
+    const int order = m_nextOrder++;
+    QString customer = takeInjection(QStringLiteral("cdorderdeclaration_request"), QStringLiteral("customerid"));
+    if (customer.isNull())
+        customer = QStringLiteral("LU%1").arg(1000000 + order);
+    const QString text = QStringLiteral("[ORDER]\r\nCUSTOMERID=%1\r\nORDERID=%2\r\nPRODUCTION=Lumo Labor\r\n").arg(customer).arg(order);
+    return QStringLiteral("<ordertxt>%1</ordertxt><ord_id>%2</ord_id>")
+        .arg(QString::fromLatin1(text.toLatin1().toBase64()))
+        .arg(order);
+}
+
+void ZaroAnswers::expectUpload(const QString &uplid, qint64 size)
+{
+    m_expectedUploads.insert(uplid, size);
+}
+
+bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qint64 size, QByteArray *answer)
+{
+    int code = 0;
+    DeclaredFile *declared = nullptr;
+    const auto owner = m_uploadSessions.constFind(uplid);
+    if (owner != m_uploadSessions.cend()) {
+        const auto found = m_sessions.find(owner.value());
+        if (found != m_sessions.end()) {
+            for (DeclaredFile &file : found->files) {
+                if (file.uplid == uplid)
+                    declared = &file;
+            }
+        }
+    }
+    if (declared) {
+        if (declared->size != size)
+            code = zaroBadFormat;
+    } else if (m_expectedUploads.contains(uplid)) {
+        if (m_expectedUploads.value(uplid) >= 0 && m_expectedUploads.value(uplid) != size)
+            code = zaroBadFormat;
+    } else {
+        code = zaroBadFormat;
+    }
+    // A server that forgets what arrived makes the client send it again and again.
+    if (code == 0 && declared && !takeInjection(QStringLiteral("upload"), QStringLiteral("forget")).isNull()) {
+        *answer = zaroDocument(QStringLiteral("upload_answer"), 0, QString()).toUtf8();
+        return false;
+    }
+    if (code == 0 && declared) {
+        declared->received = true;
+        if (m_received.size() < 64 * 1024 * 1024)
+            m_received += uplid.toUtf8() + '\t' + QByteArray::number(size) + '\t' + declared->path.toUtf8() + '\n';
+    }
+    *answer = zaroDocument(QStringLiteral("upload_answer"), code,
+                           QStringLiteral("<uplid>%1</uplid><filename>%2</filename><size>%3</size>")
+                               .arg(escaped(uplid), escaped(fileName))
+                               .arg(size))
+                  .toUtf8();
+    return code == 0;
+}
+
+QByteArray ZaroAnswers::receivedListing() const
+{
+    return m_received;
+}
+
+QString ZaroAnswers::listContent(const QString &root, const QByteArray &body, int keyAccount, int *code) const
+{
     QString name = zaroListFile(root);
-    name.replace(QLatin1String("%1"), QString::number(m_sessionKeyAccounts.value(ocsid)));
+    name.replace(QLatin1String("%1"), QString::number(keyAccount));
     QFile file(m_listFolder + QLatin1Char('/') + name);
     QString children;
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxListBytes || !zaroListChildren(file.readAll(), &children)) {
         *code = zaroNothingNew;
         return QString();
     }
+    // The client sends the server time stamp of its copy: nothing newer, nothing sent.
+    const QString stamp = zaroAttribute(body, root, QStringLiteral("timestamp"));
+    const QString modified = QFileInfo(file).lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!stamp.isEmpty() && stamp >= modified) {
+        *code = zaroNothingNew;
+        return QString();
+    }
     return children;
-}
-
-QByteArray ZaroAnswers::uploadAnswer(const QString &uplid, const QString &fileName, qint64 size)
-{
-    return zaroDocument(QStringLiteral("upload_answer"), 0,
-                        QStringLiteral("<uplid>%1</uplid><filename>%2</filename><size>%3</size>")
-                            .arg(escaped(uplid), escaped(fileName))
-                            .arg(size))
-        .toUtf8();
 }
 
 QString ZaroAnswers::versionContent(const QByteArray &body, const OrderServerSwitches &switches,

@@ -1,47 +1,143 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 struct OrderServerSwitches;
 
-// The server side of the order protocol as far as this server speaks it: the root name of
-// a request picks the content of its answer from a table. Requests are read with a stream
-// reader, which never fetches the document type the envelope names.
+// One fault the server is told to inject: for requests of the target (a request's root name,
+// "upload" for file posts, "*" for every request) the kind applies, as often as `times`
+// says (-1: always).
+//   code=N       the answer's head code
+//   status=N     the HTTP status instead of an answer
+//   delay=MS     wait before answering
+//   cut          close an upload's connection once half of its body has arrived
+//   never53      the upload control never says that every file has arrived
+//   forget       an upload is answered as received but not kept
+//   filename=P   the upload control lists one more file, of that name
+//   uplurl=U     the upload control names that upload address
+//   customerid=T the CUSTOMERID of the CD order text
+struct ZaroInjection
+{
+    QString target;
+    QString kind;
+    QString value;
+    int times = -1;
+
+    // "target:kind[=value][*times]"; false when the text is no injection.
+    static bool parse(const QString &text, ZaroInjection *injection);
+};
+
+// The server side of the order protocol: the root name of a request picks the content of
+// its answer. Requests are read with a stream reader, which never fetches the document type
+// the envelope names.
 //
-// Sessions remember their key account, so that a list request gets that key account's
-// list; the lists are the files of a folder (the shipped resources by default). A list the
-// folder does not hold is answered 533: nothing newer than what the client has.
+// Sessions (ocsid, valid_until) remember their key account, their login and the order they
+// declared; every request but the probe, the session and the version request needs a valid
+// session (4 otherwise). A declaration's files are those of its parts whose "filename" is a
+// local absolute path; the upload control lists the files still missing with an upload
+// address on this server, a post is kept only under a listed upload id and with the declared
+// size, and once all have arrived the upload control answers 53. The lists are the files of
+// a folder (the shipped resources by default); a list the folder does not hold, or one not
+// newer than the time stamp of the request, is answered 533.
 class ZaroAnswers
 {
 public:
     // Largest list file served.
     static constexpr qint64 maxListBytes = 32 * 1024 * 1024;
+    // Largest number of update files a version answer offers.
+    static constexpr int maxUpdateLinks = 100;
+    // Largest number of files one declaration may name, and of sessions kept at once.
+    static constexpr int maxDeclaredFiles = 100000;
+    static constexpr int maxSessions = 10000;
 
     explicit ZaroAnswers(const QString &listFolder);
 
     // Root element name of the request body; empty when it is no XML.
     static QString rootName(const QByteArray &body);
-    // Largest number of update files a version answer offers.
-    static constexpr int maxUpdateLinks = 100;
 
     // The whole answer document to the request; the switches' head code, when not 0,
     // replaces the request's own.
     QByteArray answer(const QByteArray &body, const OrderServerSwitches &switches, const QString &controllerBase);
-    // The answer to a received upload.
-    static QByteArray uploadAnswer(const QString &uplid, const QString &fileName, qint64 size);
+
+    // A received upload: kept (true) when the id is a listed one and the size the declared
+    // one; *answer is the answer document either way.
+    bool acceptUpload(const QString &uplid, const QString &fileName, qint64 size, QByteArray *answer);
+    // Lets a later post under the id be accepted with that size, without a declaration.
+    void expectUpload(const QString &uplid, qint64 size);
+
+    // Faults to inject; takeInjection() counts one use down.
+    void addInjection(const ZaroInjection &injection) { m_injections.append(injection); }
+    // Forgets the injections and the record of received files.
+    void reset()
+    {
+        m_injections.clear();
+        m_received.clear();
+    }
+    // The value of the first live injection of that kind for the target; null when none.
+    QString takeInjection(const QString &target, const QString &kind);
+    bool hasInjection(const QString &target, const QString &kind) const;
+
+    // The files received for declarations since the last reset: one line
+    // "uplid<TAB>size<TAB>declared path".
+    QByteArray receivedListing() const;
 
 private:
-    // The content of the answer; *code becomes the answer's own code (1009 for a request
-    // this server does not speak).
+    struct DeclaredFile
+    {
+        QString path;
+        qint64 size = 0;
+        QString uplid;
+        bool received = false;
+    };
+    struct Session
+    {
+        int keyAccount = 0;
+        QDateTime validUntil;
+        QString login;
+        bool declared = false;
+        QByteArray declaration;
+        QList<DeclaredFile> files;
+    };
+    struct User
+    {
+        // Field elements by their protocol names ("pwd" holds the password).
+        QMap<QString, QString> fields;
+    };
+
     QString content(const QString &root, const QByteArray &body, const OrderServerSwitches &switches,
                     const QString &controllerBase, int *code);
-    // The content of a version answer: what the switches offer to the requesting version.
     static QString versionContent(const QByteArray &body, const OrderServerSwitches &switches,
                                   const QString &controllerBase);
-    QString listContent(const QString &root, const QByteArray &body, int *code) const;
+    QString listContent(const QString &root, const QByteArray &body, int keyAccount, int *code) const;
+    // The session of the request's ocsid; null when it has none or it has expired.
+    Session *session(const QByteArray &body);
+    QString sessionContent(const QByteArray &body);
+    QString loginContent(const QByteArray &body, Session *session, int *code);
+    QString userAddContent(const QByteArray &body, int *code);
+    QString userChangeContent(const QByteArray &body, Session *session, int *code);
+    QString userInfoContent(const Session *session, int *code) const;
+    QString addressInfoContent(const Session *session, int *code) const;
+    QString securityContent(const QString &root, const QByteArray &body, int *code) const;
+    static QString locationContent(const QByteArray &body);
+    static QString couponContent(const QByteArray &body, int *code);
+    QString declarationContent(const QByteArray &body, Session *session, int *code);
+    QString uploadControlContent(const QByteArray &body, Session *session, const QString &controllerBase, int *code);
+    QString finishContent(Session *session, int *code);
+    QString cdDeclarationContent(const QByteArray &body, int *code);
 
     QString m_listFolder;
-    QHash<QString, int> m_sessionKeyAccounts;
+    QHash<QString, Session> m_sessions;
+    QHash<QString, User> m_users;
+    // Upload id -> ocsid of the session that declared it.
+    QHash<QString, QString> m_uploadSessions;
+    QHash<QString, qint64> m_expectedUploads;
+    QList<ZaroInjection> m_injections;
+    QByteArray m_received;
+    int m_nextUpload = 1;
+    int m_nextOrder = 1001;
 };

@@ -1,0 +1,177 @@
+// Upload of an order: N files of 2 MB sent by the upload thread (declaration, upload
+// control, one multipart post per file, order finish) against the same files posted by
+// curl ("curl -F uplid=… -F upload=@file", one process, one connection per file) to the same
+// local order server. The thread runs without its pauses; the time with the pauses (one
+// second before each file) is reported beside it, measured with --pauses, else added up.
+//
+//   upload_bench [files] [--pauses]
+
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etnetworkingthread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void dropUploadBenchMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+struct UploadBenchServer
+{
+    QProcess process;
+    quint16 port = 0;
+
+    bool start()
+    {
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
+                      {QStringLiteral("--certs"), QStringLiteral(LUMO_ORDERSERVER_CERTS),
+                       QStringLiteral("--discard-uploads")});
+        while (port == 0 && process.waitForReadyRead(10000)) {
+            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                                                      .match(QString::fromLatin1(process.readAllStandardOutput()));
+            if (match.hasMatch())
+                port = match.captured(1).toUShort();
+        }
+        return port != 0;
+    }
+    ~UploadBenchServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
+{
+    return ETNetworking::childText(answer.content(), QString::fromLatin1(name));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const bool pauses = arguments.contains(QStringLiteral("--pauses"));
+    const int files = arguments.size() > 1 && arguments.at(1) != QLatin1String("--pauses") ? arguments.at(1).toInt() : 200;
+    constexpr qint64 fileBytes = 2 * 1024 * 1024;
+
+    UploadBenchServer server;
+    if (!home.isValid() || !server.start()) {
+        std::fprintf(stderr, "cannot start the order server\n");
+        return 1;
+    }
+    const QString caFile = QStringLiteral(LUMO_ORDERSERVER_CERTS) + QStringLiteral("/ca.crt");
+    QFile::copy(caFile, ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    ETConfigNetwork::instance()->serverDtd = QStringLiteral("http://127.0.0.1/zaro2.0/dtd");
+    const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
+    const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
+
+    // The pool: files of random bytes.
+    const QString pool = home.filePath(QStringLiteral("pool"));
+    QDir().mkpath(pool);
+    QStringList paths;
+    QByteArray bytes(fileBytes, Qt::Uninitialized);
+    for (int i = 0; i < files; ++i) {
+        QRandomGenerator(quint32(i)).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        const QString path = pool + QStringLiteral("/print_%1.jpg").arg(i);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+        paths.append(path);
+    }
+
+    qInstallMessageHandler(dropUploadBenchMessages);
+    ETNetworking *networking = ETNetworking::instance();
+    const ETNetworkingAnswer session = networking->sendRequest(
+        QStringLiteral("session_request"), QStringLiteral("<session_request><keyacc_id>1</keyacc_id></session_request>"),
+        controller);
+    ETUploadOrder order;
+    order.keyAccount = 1;
+    order.sessionId = uploadBenchChild(session, "ocsid");
+    order.poolDirectory = pool;
+    order.controllerUrl = controller;
+    networking->sendRequest(QStringLiteral("login_request"),
+                            QStringLiteral("<login_request><ocsid>%1</ocsid><login>kunde@lumo.example</login>"
+                                           "<pwd>lumo</pwd></login_request>")
+                                .arg(order.sessionId),
+                            controller);
+    QString parts;
+    for (int i = 0; i < files; ++i)
+        parts += QStringLiteral("<part><order_part_id>%1</order_part_id><type>file</type><filename>%2</filename>"
+                                "<filesize>%3</filesize></part>")
+                     .arg(i)
+                     .arg(paths.at(i))
+                     .arg(fileBytes);
+    order.declaration = QStringLiteral("<orderdeclaration_request><ocsid>%1</ocsid><orderposition><parts>%2</parts>"
+                                       "</orderposition></orderdeclaration_request>")
+                            .arg(order.sessionId, parts);
+    if (!pauses)
+        ETNetworking::setUploadPauses(0, 0, 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    ETNetworkingThread *thread = ETNetworkingThread::create(order, nullptr, false);
+    thread->start();
+    thread->waitProcessingEvents();
+    const bool ok = thread->result();
+    delete thread;
+    const double ownSeconds = timer.nsecsElapsed() / 1e9;
+    qInstallMessageHandler(nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "the upload thread failed with code %d\n", networking->errorCode());
+        return 1;
+    }
+
+    // curl: the same files, each as its own form post.
+    QString control;
+    QString config;
+    for (int i = 0; i < files; ++i) {
+        control += QStringLiteral("expect c%1 %2\n").arg(i).arg(fileBytes);
+        config += QStringLiteral("url = \"%1\"\nform = \"uplid=c%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                 "output = \"/dev/null\"\n%5")
+                      .arg(upload)
+                      .arg(i)
+                      .arg(paths.at(i), caFile, i + 1 < files ? QStringLiteral("next\n") : QString());
+    }
+    ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+    if (expect.postString(control) != 0)
+        return 1;
+    const QString configFile = home.filePath(QStringLiteral("curl.config"));
+    QFile configOut(configFile);
+    if (!configOut.open(QIODevice::WriteOnly) || configOut.write(config.toUtf8()) < 0)
+        return 1;
+    configOut.close();
+    QProcess curl;
+    timer.restart();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("-K"), configFile});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed (exit %d)\n", curl.exitCode());
+        return 1;
+    }
+    const double curlSeconds = timer.nsecsElapsed() / 1e9;
+
+    const double withPauses = pauses ? ownSeconds : ownSeconds + files * 1.0;
+    const double withoutPauses = pauses ? ownSeconds - files * 1.0 : ownSeconds;
+    std::printf("%d files of 2 MB: upload thread %.3f s without pauses, %.3f s with them (%s); curl %.3f s; "
+                "ratio thread/curl %.2f without pauses, %.2f with them\n",
+                files, withoutPauses, withPauses, pauses ? "measured" : "added up", curlSeconds,
+                withoutPauses / curlSeconds, withPauses / curlSeconds);
+    return 0;
+}

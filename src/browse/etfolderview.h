@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class ETAbstractItem;
+class ETFolderViewModel;
+class ETImage;
+class QFileInfo;
+class QFileSystemModel;
+class QModelIndex;
+class QTreeView;
+
+// The folder tree of the picture panels: the file system's folders (no hidden ones, no
+// files), in which every folder that holds a picture in use in a product is shown in bold
+// together with its ancestors. Reports the folder the user selects and selects a folder
+// on request.
+class ETFolderView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ETFolderView(QWidget *parent = nullptr);
+    ~ETFolderView() override;
+
+    // Selects the folder, expanding the tree down to it (and the folder itself when
+    // `expand` is set); false for a path that names no folder. The tree reads folders in
+    // the background: the selection is brought into view again once its parent is read.
+    bool selectPath(const QString &path, bool expand = true);
+    // The selected folder's absolute path; empty without a selection.
+    QString selectedPath() const;
+    // Whether the folder is shown in bold.
+    bool isBold(const QString &path) const;
+    QTreeView *treeView() const { return m_tree; }
+
+signals:
+    void nodeSelected(const QString &path);
+
+private slots:
+    void newImageMapped(const QFileInfo &file, ETImage *photo);
+    void itemChanged(ETAbstractItem *item);
+    void currentChanged(const QModelIndex &current);
+    void directoryLoaded(const QString &path);
+    // Computes the bold folders afresh from the usage counts of the registered photos.
+    void updateBoldFolders();
+
+private:
+    void scheduleBoldUpdate();
+
+    QFileSystemModel *m_files;
+    ETFolderViewModel *m_model;
+    QTreeView *m_tree;
+    QString m_pendingPath;
+    bool m_boldUpdateScheduled = false;
+};

@@ -1,0 +1,309 @@
+#include "browse/etimagelistmodel.h"
+
+#include "core/etplatformindependent.h"
+#include "items/etimage.h"
+#include "items/etimageloader.h"
+#include "items/etitemregistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QSet>
+
+namespace {
+
+const QString s_uriList = QStringLiteral("text/uri-list");
+constexpr int s_requestedThumbnailSide = 70;
+
+// One badge for all lists; tried again while it is missing.
+QImage &badgeStore()
+{
+    static QImage badge;
+    return badge;
+}
+
+} // namespace
+
+ETImageListModel::ETImageListModel(int options)
+    : m_options(options)
+{
+    qRegisterMetaType<ETImage *>("ETImage *");
+}
+
+ETImageListModel::~ETImageListModel() = default;
+
+void ETImageListModel::requestThumbnail(ETImage *photo)
+{
+    // Mode 2 answers at once and queues the load of the thumbnail class, which a 70 by 70
+    // request asks for; the answer itself is not needed here, so it is not scaled either.
+    static_assert(s_requestedThumbnailSide < 200);
+    photo->thumbnail(2);
+}
+
+void ETImageListModel::loadDirectory(const QString &path)
+{
+    const QStringList names =
+        ETPlatformIndependent::instance()->findFiles(path, ETImageLoader::nameFilters());
+    const QDir folder(path);
+    ETImageList found;
+    found.reserve(names.size());
+    for (const QString &name : names) {
+        const QFileInfo file(folder.filePath(name));
+        // A file that went away since the listing is no picture any more, even when the
+        // registry still knows it.
+        if (!file.exists())
+            continue;
+        ETImage *photo = ETItemRegistry::imageForFile(file);
+        if (!photo)
+            continue;
+        requestThumbnail(photo);
+        found.append(photo);
+    }
+    m_lastDirectory = path;
+    replaceContent(found);
+}
+
+void ETImageListModel::setFiles(const QStringList &paths)
+{
+    ETImageList found;
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
+        if (!ETImageLoader::canLoad(file.suffix()) || !file.exists())
+            continue;
+        ETImage *photo = ETItemRegistry::imageForFile(file);
+        if (!photo)
+            continue;
+        requestThumbnail(photo);
+        found.append(photo);
+    }
+    replaceContent(found);
+}
+
+void ETImageListModel::setImages(const ETImageList &photos)
+{
+    replaceContent(photos);
+}
+
+void ETImageListModel::addImage(ETImage *photo)
+{
+    addImages(ETImageList{photo});
+}
+
+void ETImageListModel::addImages(const ETImageList &photos)
+{
+    beginResetModel();
+    appendNew(photos);
+    endResetModel();
+}
+
+bool ETImageListModel::appendNew(const ETImageList &photos)
+{
+    QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
+    bool appended = false;
+    for (ETImage *photo : photos) {
+        if (!photo || present.contains(photo))
+            continue;
+        present.insert(photo);
+        m_images.append(photo);
+        connect(photo, &ETImage::imageDataChanged, this, &ETImageListModel::imageDataChanged, Qt::UniqueConnection);
+        connect(photo, &ETAbstractItem::itemChanged, this, &ETImageListModel::itemChanged, Qt::UniqueConnection);
+        appended = true;
+    }
+    return appended;
+}
+
+void ETImageListModel::unwatch(ETImage *photo)
+{
+    if (!photo)
+        return;
+    disconnect(photo, &ETImage::imageDataChanged, this, &ETImageListModel::imageDataChanged);
+    disconnect(photo, &ETAbstractItem::itemChanged, this, &ETImageListModel::itemChanged);
+}
+
+void ETImageListModel::removeImages(const ETImageList &photos)
+{
+    if (photos.isEmpty())
+        return;
+    const QSet<ETImage *> gone(photos.cbegin(), photos.cend());
+    beginResetModel();
+    for (ETImage *photo : gone)
+        unwatch(photo);
+    m_images.removeIf([&gone](ETImage *photo) { return gone.contains(photo); });
+    endResetModel();
+}
+
+void ETImageListModel::replaceContent(const ETImageList &photos)
+{
+    beginResetModel();
+    for (ETImage *photo : std::as_const(m_images))
+        unwatch(photo);
+    m_images.clear();
+    appendNew(photos);
+    endResetModel();
+}
+
+ETImageList ETImageListModel::imagesAt(const QModelIndexList &indexes) const
+{
+    QSet<int> rows;
+    for (const QModelIndex &index : indexes) {
+        if (index.row() >= 0 && index.row() < m_images.size())
+            rows.insert(index.row());
+    }
+    QSet<ETImage *> wanted;
+    for (int row : std::as_const(rows))
+        wanted.insert(m_images.at(row));
+    ETImageList result;
+    for (ETImage *photo : m_images) {
+        if (wanted.remove(photo))
+            result.append(photo);
+    }
+    return result;
+}
+
+QModelIndex ETImageListModel::indexOf(ETImage *photo) const
+{
+    const qsizetype row = m_images.indexOf(photo);
+    return row < 0 ? QModelIndex() : index(int(row));
+}
+
+QItemSelection ETImageListModel::selectAll() const
+{
+    if (m_images.isEmpty())
+        return QItemSelection();
+    return QItemSelection(index(0), index(int(m_images.size()) - 1));
+}
+
+QString ETImageListModel::informationText(ETImage *photo)
+{
+    if (!photo)
+        return QString();
+    const QSize size = photo->imageSize();
+    return tr("Abmessungen: %2 x %3\nDateiname: %1\nBild aufgenommen am: %4")
+        .arg(photo->visibleDescription())
+        .arg(size.width())
+        .arg(size.height())
+        .arg(photo->dateTime().toString(Qt::TextDate));
+}
+
+QImage ETImageListModel::usedImageBadge()
+{
+    QImage &badge = badgeStore();
+    if (badge.isNull() && ETImageLoader::canLoad(QStringLiteral("png"))) {
+        const QString file =
+            ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/shared/image_in_fotobook.png"));
+        // Asked at every paint while missing: only a file that is there is read.
+        if (QFileInfo(file).isFile())
+            badge = ETImageLoader::load(QFileInfo(file), QStringLiteral("png"));
+    }
+    return badge;
+}
+
+int ETImageListModel::rowCount(const QModelIndex &) const
+{
+    return int(m_images.size());
+}
+
+QVariant ETImageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_images.size())
+        return QVariant();
+    ETImage *photo = m_images.at(index.row());
+    switch (role) {
+    case Qt::DecorationRole:
+        return decoratedThumbnail(photo);
+    case Qt::ToolTipRole:
+        return informationText(photo);
+    case Qt::SizeHintRole:
+        return m_iconSize;
+    case ImageRole:
+        return QVariant::fromValue(photo);
+    default:
+        return QVariant();
+    }
+}
+
+QStringList ETImageListModel::mimeTypes() const
+{
+    return {s_uriList};
+}
+
+QMimeData *ETImageListModel::mimeData(const QModelIndexList &indexes) const
+{
+    return imagesAt(indexes).toMimeData();
+}
+
+Qt::ItemFlags ETImageListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags result = QAbstractListModel::flags(index);
+    if (!index.isValid())
+        return result;
+    result |= Qt::ItemIsDropEnabled;
+    if (m_options & DragEnabled)
+        result |= Qt::ItemIsDragEnabled;
+    return result;
+}
+
+void ETImageListModel::resizeIcons(int size)
+{
+    m_iconSize = QSize(size, size);
+    emit iconsResized(m_iconSize);
+    beginResetModel();
+    endResetModel();
+}
+
+void ETImageListModel::reloadLastLoadedDirectory()
+{
+    if (!m_lastDirectory.isEmpty())
+        loadDirectory(m_lastDirectory);
+}
+
+void ETImageListModel::sortByName()
+{
+    replaceContent(m_images.sorted(false));
+}
+
+void ETImageListModel::sortByDate()
+{
+    replaceContent(m_images.sorted(true));
+}
+
+void ETImageListModel::itemChanged(ETAbstractItem *item)
+{
+    auto *photo = qobject_cast<ETImage *>(item);
+    if (!photo)
+        return;
+    const QModelIndex index = indexOf(photo);
+    if (index.isValid())
+        emit dataChanged(index, index);
+}
+
+void ETImageListModel::imageDataChanged(ETImage *photo, ETImageCacheSizeDescription)
+{
+    itemChanged(photo);
+}
+
+QImage ETImageListModel::decoratedThumbnail(ETImage *photo) const
+{
+    QImage thumbnail;
+    if (photo->isBroken()) {
+        thumbnail = ETAbstractItem::brokenImageIcon().scaled(m_iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else {
+        thumbnail = photo->scaledImageEx(m_iconSize, Qt::SmoothTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    }
+    if (photo->usageCount() <= 0 || thumbnail.isNull())
+        return thumbnail;
+    const QImage badge = usedImageBadge();
+    if (!badge.isNull() && badge.width() >= m_iconSize.width())
+        return thumbnail;
+    if (thumbnail.format() == QImage::Format_Indexed8 || thumbnail.format() == QImage::Format_Mono)
+        thumbnail = thumbnail.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&thumbnail);
+    if (badge.isNull()) {
+        painter.setPen(Qt::red);
+        painter.drawLine(20, 0, 0, 20);
+    } else {
+        painter.drawImage(0, 0, badge);
+    }
+    return thumbnail;
+}

@@ -1,0 +1,243 @@
+#include "browse/etimagelistview.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etcontroller.h"
+#include "browse/etimagelistdelegate.h"
+#include "browse/etimagelistmodel.h"
+#include "core/etconfigeditor.h"
+#include "document/etphotofunpage.h"
+#include "items/etimage.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include <functional>
+
+namespace {
+
+const QString s_uriListType = QStringLiteral("text/uri-list");
+
+// Position values of the upper and lower page of a stacked spread.
+constexpr int kUpperPagePosition = 16;
+constexpr int kLowerPagePosition = 32;
+// Capability bits of the current screen controller.
+constexpr int kFindsImageUse = 2;
+constexpr int kTakesImageBackgrounds = 256;
+
+bool takesBackgroundPicture(const ETPhotoFunPage *page)
+{
+    return page && !page->isLocked();
+}
+
+} // namespace
+
+ETImageListView::ETImageListView(QWidget *parent, int options)
+    : QListView(parent)
+    , m_options(options)
+{
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(70, 70));
+    setMovement(QListView::Snap);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setResizeMode(QListView::Adjust);
+    setGridSize(QSize(80, 80));
+    setSpacing(5);
+    if (acceptsDrops()) {
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+    }
+    setItemDelegate(new ETImageListDelegate(this));
+}
+
+ETImageListModel *ETImageListView::imageListModel() const
+{
+    return qobject_cast<ETImageListModel *>(model());
+}
+
+void ETImageListView::setDropsAllowed(bool allowed)
+{
+    if (allowed)
+        m_options |= 1;
+    else
+        m_options &= ~1;
+}
+
+bool ETImageListView::acceptsDrops() const
+{
+    if (const ETImageListModel *list = imageListModel())
+        return list->options() & ETImageListModel::AcceptsDrops;
+    return m_options & 1;
+}
+
+void ETImageListView::iconsResized(const QSize &size)
+{
+    setIconSize(size);
+    setGridSize(size + QSize(10, 10));
+}
+
+void ETImageListView::removeSelectedImages()
+{
+    if (ETImageListModel *list = imageListModel())
+        list->removeImages(list->imagesAt(selectedIndexes()));
+}
+
+void ETImageListView::startDrag(Qt::DropActions supportedActions)
+{
+    ETImageListModel *list = imageListModel();
+    if (!list)
+        return;
+    if (!(list->options() & ETImageListModel::DragMoves)) {
+        QListView::startDrag(supportedActions);
+        return;
+    }
+    const ETImageList photos = list->imagesAt(selectedIndexes());
+    if (photos.isEmpty())
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(photos.toMimeData());
+    // Copy is the default, so that a file manager never moves the customer's files away;
+    // either way the photos leave this list.
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    finishDrag(photos, result);
+}
+
+void ETImageListView::finishDrag(const ETImageList &photos, Qt::DropAction result)
+{
+    ETImageListModel *list = imageListModel();
+    if (list && (result == Qt::CopyAction || result == Qt::MoveAction))
+        list->removeImages(photos);
+}
+
+void ETImageListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptsDrops() || !event->mimeData()->hasFormat(s_uriListType))
+        return;
+    ETImageListModel *list = imageListModel();
+    if (!list)
+        return;
+    const ETImageList dropped = ETImageList::fromMimeData(event->mimeData());
+    for (ETImage *photo : dropped) {
+        if (list->indexOf(photo).isValid())
+            return;
+    }
+    event->acceptProposedAction();
+}
+
+void ETImageListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    // Whatever was accepted on entering stays accepted anywhere over the grid.
+    if (acceptsDrops() && imageListModel() && event->mimeData()->hasFormat(s_uriListType))
+        event->acceptProposedAction();
+}
+
+void ETImageListView::dropEvent(QDropEvent *event)
+{
+    if (!acceptsDrops())
+        return;
+    const ETImageList dropped = ETImageList::fromMimeData(event->mimeData());
+    if (!dropped.isEmpty()) {
+        const ETImageList sorted = dropped.sorted(false);
+        if (ETImageListModel *list = imageListModel())
+            list->addImages(sorted);
+        emit lastDraggedDirectory(sorted.first()->fileInfo().absolutePath());
+    }
+    event->acceptProposedAction();
+}
+
+void ETImageListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
+    menu->exec(event->globalPos());
+}
+
+QMenu *ETImageListView::createContextMenu(const QPoint &position)
+{
+    auto *menu = new QMenu(this);
+    ETImageListModel *list = imageListModel();
+    if (!list)
+        return menu;
+    const bool collection = acceptsDrops();
+    const QModelIndex index = indexAt(position);
+    ETImage *photo = index.isValid() ? list->images().value(index.row()) : nullptr;
+    ETController *controller = ETApplicationController::instance()->currentController();
+    const int features = controller ? controller->features() : 0;
+
+    if (!collection)
+        menu->addAction(tr("Verzeichnis Aktualisieren"), list, &ETImageListModel::reloadLastLoadedDirectory);
+    menu->addAction(tr("Sortieren nach Dateiname"), list, &ETImageListModel::sortByName);
+    menu->addAction(tr("Sortieren nach Aufnahmezeitpunkt"), list, &ETImageListModel::sortByDate);
+    if (collection || !photo)
+        return menu;
+
+    menu->addSeparator();
+    menu->addAction(tr("Information über das Bild"), this, [this, photo] { showImageInformation(photo); });
+    // The search for similar pictures comes with the similarity filter; until then the
+    // entry is shown but cannot be chosen.
+    menu->addAction(tr("Ähnliche finden..."))->setEnabled(false);
+    if (features & kFindsImageUse) {
+        QAction *usage = menu->addAction(tr("Verwendung des Bildes finden"), this, [photo] {
+            if (ETController *current = ETApplicationController::instance()->currentController())
+                current->findImageUse(photo);
+        });
+        usage->setEnabled(photo->usageCount() > 0);
+    }
+    if (features & kTakesImageBackgrounds)
+        addBackgroundEntries(menu, photo);
+    return menu;
+}
+
+void ETImageListView::addBackgroundEntries(QMenu *menu, ETImage *photo)
+{
+    ETController *controller = ETApplicationController::instance()->currentController();
+    const QList<ETPhotoFunPage *> pages = controller->pages();
+    if (pages.isEmpty())
+        return;
+    const bool autoCorrection = ETConfigEditor::instance()->defaultOptimization;
+    auto assign = [photo, autoCorrection](ETPhotoFunPage *page, bool wholeSpread) {
+        return [photo, autoCorrection, page, wholeSpread] {
+            if (ETController *current = ETApplicationController::instance()->currentController())
+                current->setImageBackground(page, photo, wholeSpread, autoCorrection);
+        };
+    };
+    QList<std::pair<QString, std::function<void()>>> entries;
+    ETPhotoFunPage *first = pages.first();
+    ETPhotoFunPage *last = pages.last();
+    if (pages.size() == 1) {
+        if (takesBackgroundPicture(first))
+            entries.append({tr("Als Hintergrund"), assign(first, false)});
+    } else {
+        const bool firstTakes = takesBackgroundPicture(first);
+        const bool lastTakes = takesBackgroundPicture(last);
+        if (firstTakes) {
+            const QString side = first->pagePosition() == kUpperPagePosition ? tr("oben") : tr("links");
+            entries.append({tr("Als Hintergrund") + QLatin1Char(' ') + side, assign(first, false)});
+        }
+        if (lastTakes) {
+            const QString side = last->pagePosition() == kLowerPagePosition ? tr("unten") : tr("rechts");
+            entries.append({tr("Als Hintergrund") + QLatin1Char(' ') + side, assign(last, false)});
+        }
+        if (firstTakes && lastTakes)
+            entries.append({tr("Als Hintergrund beide Seiten"), assign(first, true)});
+    }
+    if (entries.isEmpty())
+        return;
+    menu->addSeparator();
+    for (const auto &[text, act] : std::as_const(entries))
+        menu->addAction(text, this, act);
+}
+
+void ETImageListView::showImageInformation(ETImage *photo)
+{
+    if (!photo)
+        return;
+    ETRequesterController::instance()->showMessageBox(tr("Information"), ETImageListModel::informationText(photo),
+                                                      ETRequesterController::Information,
+                                                      ETRequesterController::Ok, ETRequesterController::NoButton,
+                                                      ETRequesterController::NoButton, this);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "items/etimagelist.h"
+
+#include <QListView>
+
+class ETImageListModel;
+class QMenu;
+
+// The thumbnail grid over an ETImageListModel. Drags photos out as "text/uri-list", takes
+// dropped photos where the list is a collection, and offers a context menu: sorting,
+// reloading the folder, the photo's information, its use in the current product and its
+// use as a page background.
+class ETImageListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    // Only the AcceptsDrops bit of the options is used.
+    ETImageListView(QWidget *parent, int options);
+
+    ETImageListModel *imageListModel() const;
+    // The view's own drop bit; it matters only while no model is set.
+    void setDropsAllowed(bool allowed);
+    // The model's AcceptsDrops option, or without a model the view's own bit.
+    bool acceptsDrops() const;
+    void showImageInformation(ETImage *photo);
+
+    // The context menu for a point of the viewport; the caller owns it. Its entries act
+    // when triggered.
+    QMenu *createContextMenu(const QPoint &position);
+    // After a drag out of a list with DragMoves: a drop that copied or moved the photos
+    // takes them off the list.
+    void finishDrag(const ETImageList &photos, Qt::DropAction result);
+
+public slots:
+    void iconsResized(const QSize &size);
+    void removeSelectedImages();
+
+signals:
+    void lastDraggedDirectory(const QString &path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    void addBackgroundEntries(QMenu *menu, ETImage *photo);
+
+    int m_options;
+};

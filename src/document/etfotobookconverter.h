@@ -1,0 +1,56 @@
+#pragma once
+
+#include "catalog/etproducttype.h"
+
+#include <QList>
+
+class ETPhotoFunModel;
+class ETPhotoFunPage;
+
+// Turns the photo book of a document into another book type (size or binding) while
+// keeping its content: the page count is brought into the new type's limits, the covers are
+// rebuilt for the new binding, every area is scaled to the new page size and the image
+// backgrounds are fitted again. Made for one conversion.
+class ETFotoBookConverter
+{
+public:
+    // Bindings of book types.
+    enum Binding {
+        Clamp = 1,
+        Hardcover = 2,
+        Softcover = 4,
+        Booklet = 256,
+        Cromolinen = 512,
+        Leather = 1024,
+    };
+
+    ETFotoBookConverter(ETPhotoFunModel *model, const ETProductType &target);
+
+    // The user asked for the conversion: a change of binding is asked about first.
+    void setInteractive(bool interactive) { m_interactive = interactive; }
+    bool isInteractive() const { return m_interactive; }
+
+    // False, with the book unchanged, for another orientation, the same type, a refused
+    // question or a refused page-count change.
+    bool convert();
+    // The cover pages of the book in page-list order.
+    QList<ETPhotoFunPage *> coverPages() const;
+
+    // Whether the binding question counts the inner pages as affected, and whether it is asked
+    // at all.
+    static bool bindingQuestion(int from, int to, bool *innerPagesAffected);
+
+private:
+    bool askBindingChange(int from, int to) const;
+    // Sets the count of normal pages; false when the book does not end up with it.
+    bool changePageCount(int count);
+    void rebuildCovers(int from, int to);
+    void makeFullCover();
+    void makeClampCover();
+    void makeMaterialCover(int pageType, bool leather);
+
+    ETPhotoFunModel *m_model;
+    ETProductType m_source;
+    ETProductType m_target;
+    bool m_interactive = false;
+};

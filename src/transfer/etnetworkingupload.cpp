@@ -1,0 +1,344 @@
+// The upload of one order: the exchanges of the protocol client that the upload thread runs.
+
+#include "catalog/etkeyaccountmanager.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etorderxmlbuilder.h"
+#include "transfer/etuploadcontrollist.h"
+#include "transfer/etuploadevents.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int uploadCodeBusy = 32;
+constexpr int uploadCodeComplete = 53;
+constexpr int uploadCodeCancelled = 42;
+
+std::atomic<int> uploadPauseBeforeMs = 1000;
+std::atomic<int> uploadPauseFailureMs = 2000;
+std::atomic<int> uploadPauseBusyMs = 10000;
+
+// Sleeps in short steps, so that a cancel ends the pause.
+void uploadPause(int ms, const std::atomic<bool> &cancelled)
+{
+    for (int slept = 0; slept < ms && !cancelled; slept += 50)
+        QThread::msleep(quint64(qMin(50, ms - slept)));
+}
+
+int uploadHeadCode(const QDomDocument &document)
+{
+    return ETNetworking::childText(document.lastChild().firstChildElement(QStringLiteral("head")),
+                                   QStringLiteral("errorcode"))
+        .trimmed()
+        .toInt();
+}
+
+QString uploadCanonicalFolder(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : canonical + QLatin1Char('/');
+}
+
+} // namespace
+
+void ETNetworking::setUploadPauses(int beforeUploadMs, int afterFailureMs, int busyRetryMs)
+{
+    uploadPauseBeforeMs = beforeUploadMs;
+    uploadPauseFailureMs = afterFailureMs;
+    uploadPauseBusyMs = busyRetryMs;
+}
+
+QStringList ETNetworking::declaredFiles(const QString &declaration)
+{
+    QDomDocument document;
+    if (!document.setContent(declaration))
+        return {};
+    QStringList files;
+    const QDomNodeList parts = document.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString name = parts.at(i).firstChildElement(QStringLiteral("filename")).text().trimmed();
+        if (QDir::isAbsolutePath(name))
+            files.append(QDir::cleanPath(name));
+    }
+    return files;
+}
+
+bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason)
+{
+    const QUrl controller(order.controllerUrl);
+    const QUrl &url = entry.url;
+    const bool sameServer = url.scheme() == controller.scheme() && url.host() == controller.host()
+        && url.port() == controller.port();
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != QLatin1String("https") && !sameServer)) {
+        *reason = QStringLiteral("the upload address %1 is neither https nor the controller's").arg(url.toString());
+        return false;
+    }
+    const QString path = QDir::cleanPath(entry.file.filePath());
+    if (!declaredFiles(order.declaration).contains(path)) {
+        *reason = QStringLiteral("the file %1 is not one of the declaration").arg(path);
+        return false;
+    }
+    const QString pool = uploadCanonicalFolder(order.poolDirectory);
+    const QFileInfo file(path);
+    if (pool.isEmpty() || file.isSymLink() || !file.isFile() || !file.canonicalFilePath().startsWith(pool)) {
+        *reason = QStringLiteral("the file %1 is no plain file of the pool").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool ETNetworking::sendOrderData(const ETUploadOrder &order)
+{
+    if (m_eventReceiver)
+        (new ETUploadOrderDataEvent)->post(m_eventReceiver);
+    m_uploadedBytes = 0;
+    writeOrderDeclaration(order.declaration);
+    const ETNetworkingAnswer answer =
+        sendRequest(QStringLiteral("orderdeclaration_request"), order.declaration, order.controllerUrl);
+    m_error = ETNetworkingError();
+    m_error.raise(answer.errorCode());
+    return !answer.hasError();
+}
+
+bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETUploadControlList &list)
+{
+    const QString body = ETOrderXMLBuilder::requestWithSessionId(
+        QStringLiteral("uploadctrl_request"), QStringLiteral("action"),
+        bulk ? QStringLiteral("bulk_start") : QStringLiteral("start"), order.sessionId);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDomDocument document = send(QStringLiteral("uploadctrl_request"), body, order.controllerUrl);
+        if (document.isNull())
+            continue;
+        const int code = uploadHeadCode(document);
+        m_error.raise(code);
+        if (code == 0) {
+            const QDomElement content = answerContent(document);
+            if (!list.read(content)) {
+                qWarning().noquote() << "The upload control names more files than" << ETUploadControlList::maxEntries;
+                m_error.raise(unreadableAnswerCode);
+            }
+            return false;
+        }
+        if (code == uploadCodeBusy) {
+            uploadPause(uploadPauseBusyMs, m_cancelled);
+            stopUploadControl(order, bulk);
+            continue;
+        }
+        return code == uploadCodeComplete;
+    }
+    return false;
+}
+
+bool ETNetworking::stopUploadControl(const ETUploadOrder &order, bool bulk)
+{
+    qWarning("cancelling upload...");
+    const ETNetworkingAnswer answer = sendRequest(
+        QStringLiteral("uploadctrl_request"),
+        ETOrderXMLBuilder::requestWithSessionId(QStringLiteral("uploadctrl_request"), QStringLiteral("action"),
+                                                bulk ? QStringLiteral("bulk_stop") : QStringLiteral("stop"),
+                                                order.sessionId),
+        order.controllerUrl);
+    m_error = ETNetworkingError();
+    m_error.raise(answer.errorCode());
+    return !answer.hasError();
+}
+
+bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry &entry)
+{
+    for (;;) {
+        const QString path = entry.file.absoluteFilePath();
+        if (m_eventReceiver)
+            (new ETUploadImageEvent(path))->post(m_eventReceiver);
+        uploadPause(uploadPauseBeforeMs, m_cancelled);
+        if (m_cancelled)
+            return false;
+
+        int result = 0;
+        long status = 0;
+        QDomDocument answer;
+        {
+            std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(entry.url.toString()));
+            {
+                QMutexLocker lock(&m_inFlightMutex);
+                m_inFlight = connection.get();
+                // A cancel that came before the connection was in flight still ends it.
+                if (m_cancelled)
+                    connection->cancel();
+            }
+            const qint64 size = entry.file.size();
+            const qint64 before = m_uploadedBytes;
+            QObject *receiver = m_eventReceiver;
+            // Progress in bytes of the whole order, 64-bit.
+            connection->enableProgress(int(qBound<qint64>(1, size, qint64(std::numeric_limits<int>::max()))));
+            QObject::connect(connection.get(), &ETNetworkingCurl::progress, connection.get(),
+                             [receiver, before, size](int step) {
+                                 if (receiver && size > 0)
+                                     (new ETUploadProgressEvent(before + qMin<qint64>(step, size)))->post(receiver);
+                             },
+                             Qt::DirectConnection);
+            result = connection->postFile(entry.uplid, entry.file, QStringLiteral("image/jpeg"));
+            status = connection->httpCode();
+            if (result == 0 && status < 300)
+                answer = connection->answerDocument();
+            QMutexLocker lock(&m_inFlightMutex);
+            m_inFlight = nullptr;
+        }
+
+        if (result == uploadCodeCancelled) {
+            m_cancelled = true;
+            m_error.raise(3000 + result);
+            return false;
+        }
+        if (result == 0 && status < 300) {
+            const int code = answer.isNull() ? unreadableAnswerCode : uploadHeadCode(answer);
+            m_error.raise(code);
+            if (!m_error.isError()) {
+                m_uploadedBytes += entry.file.size();
+                return true;
+            }
+            if (++entry.tries < 2)
+                continue;
+        } else {
+            m_error.raise(result != 0 ? 3000 + result : 3000 + int(status));
+        }
+        if (!(result == 0 && status < 300) || entry.tries >= 2) {
+            uploadPause(uploadPauseFailureMs, m_cancelled);
+            stopUploadControl(order, true);
+            if (++entry.tries < 2)
+                continue;
+            return false;
+        }
+    }
+}
+
+int ETNetworking::uploadImageList(const ETUploadOrder &order, ETUploadControlList &list)
+{
+    int uploaded = 0;
+    QList<ETUploadControlEntry> &entries = list.entries();
+    for (qsizetype i = 0; i < entries.size();) {
+        if (m_cancelled || hasError())
+            break;
+        if (uploadImage(order, entries[i])) {
+            entries.removeAt(i);
+            ++uploaded;
+        } else {
+            ++i;
+        }
+    }
+    return uploaded;
+}
+
+bool ETNetworking::sendImages(const ETUploadOrder &order)
+{
+    qWarning("*************************  Enter Fast Upload Loop **********************************");
+    ETUploadControlList list;
+    m_cancelled = false;
+    bool done = startUploadControl(order, true, list);
+    const qsizetype firstLength = list.entries().size();
+    int rounds = 0;
+    int idleRounds = 0;
+    bool postedTotals = false;
+    QSet<QString> arrived;
+    while (!done && !m_cancelled && !hasError()) {
+        // The server may name only files of this order, in the pool, to be posted over https.
+        for (const ETUploadControlEntry &entry : std::as_const(list.entries())) {
+            QString reason;
+            if (!isAcceptableUpload(order, entry, &reason)) {
+                qWarning().noquote() << "Upload refused:" << reason;
+                m_error.raise(refusedUploadCode);
+                return true;
+            }
+        }
+        if (m_eventReceiver && !postedTotals) {
+            (new ETUploadProgressTotalEvent(list.totalBytes()))->post(m_eventReceiver);
+            (new ETUploadProgressEvent(list.submittedBytes()))->post(m_eventReceiver);
+            postedTotals = true;
+        }
+        if (++rounds > 10 * qMax<qsizetype>(1, firstLength)) {
+            qWarning().noquote() << "The upload did not end after" << rounds - 1 << "rounds";
+            m_error.raise(roundLimitCode);
+            return true;
+        }
+        QSet<QString> before;
+        for (const ETUploadControlEntry &entry : std::as_const(list.entries()))
+            before.insert(entry.uplid);
+        uploadImageList(order, list);
+        if (hasError() || m_cancelled)
+            break;
+        // A round brings something new when a file arrived that had not arrived before.
+        for (const ETUploadControlEntry &entry : std::as_const(list.entries()))
+            before.remove(entry.uplid);
+        const qsizetype known = arrived.size();
+        arrived.unite(before);
+        idleRounds = arrived.size() > known ? 0 : idleRounds + 1;
+        if (idleRounds >= 3) {
+            qWarning().noquote() << "Three upload rounds brought no new file";
+            m_error.raise(roundLimitCode);
+            return true;
+        }
+        done = startUploadControl(order, true, list);
+    }
+    return !done;
+}
+
+bool ETNetworking::finishOrder(const ETUploadOrder &order, int *orderId)
+{
+    const ETNetworkingAnswer answer = sendRequest(
+        QStringLiteral("orderfinish_request"),
+        ETOrderXMLBuilder::requestWithSessionId(QStringLiteral("orderfinish_request"), QStringLiteral("mode"),
+                                                QStringLiteral("normal"), order.sessionId),
+        order.controllerUrl);
+    m_error.raise(answer.errorCode());
+    if (answer.hasError())
+        return false;
+    *orderId = childText(answer.content(), QStringLiteral("ord_id")).trimmed().toInt();
+    return true;
+}
+
+bool ETNetworking::endSession(const QString &sessionId, const QString &mode, const QString &serverUrl)
+{
+    if (sessionId.isEmpty())
+        return true;
+    const ETNetworkingAnswer answer = sendRequest(
+        QStringLiteral("endsession_request"),
+        ETOrderXMLBuilder::requestWithSessionId(QStringLiteral("endsession_request"), QStringLiteral("mode"), mode,
+                                                sessionId),
+        serverUrl);
+    m_error = ETNetworkingError();
+    m_error.raise(answer.errorCode());
+    return !answer.hasError();
+}
+
+bool ETNetworking::endSession(int keyAccount, const QString &mode)
+{
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    if (!manager->hasSession(keyAccount))
+        return true;
+    if (!endSession(manager->sessionId(keyAccount), mode, QString()))
+        return false;
+    manager->clearSessionId(keyAccount);
+    return true;
+}
+
+bool ETNetworking::sendCDOrderDeclaration(const QString &declaration, QString *orderText, QString *orderNumber)
+{
+    const ETNetworkingAnswer answer = sendRequest(QStringLiteral("cdorderdeclaration_request"), declaration);
+    if (!answer.hasError()) {
+        *orderText = QString::fromLatin1(
+            QByteArray::fromBase64(childText(answer.content(), QStringLiteral("ordertxt")).toLatin1()));
+        *orderNumber = childText(answer.content(), QStringLiteral("ord_id")).trimmed();
+    }
+    m_error = ETNetworkingError();
+    m_error.raise(answer.errorCode());
+    return !answer.hasError();
+}

@@ -1,0 +1,400 @@
+#include "ui/etleftsidecontroller.h"
+
+#include "app/etapplicationcontroller.h"
+#include "browse/etfolderview.h"
+#include "browse/etimagelistmodel.h"
+#include "browse/etimagelistview.h"
+#include "editor/etphotofuncontroller.h"
+#include "items/etimage.h"
+#include "items/etimagelist.h"
+#include "templates/etphotofuneditortarget.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
+#include "templates/etthemelist.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+
+namespace {
+
+ETLeftSideController *s_leftSide = nullptr;
+
+// Control group of the button "Hinzufügen".
+constexpr int kAddButtonGroup = 39;
+
+QString currentDirectoryName()
+{
+    return ETLeftSideController::tr("Aktuelles Verzeichnis");
+}
+
+QString clipboardName()
+{
+    return ETLeftSideController::tr("Zwischenablage");
+}
+
+QString searchResultsName()
+{
+    return ETLeftSideController::tr("Suchergebnisse");
+}
+
+bool hasDownloadLink(const QUrl &url)
+{
+    return url.toString().size() > 1;
+}
+
+// Template kinds of the editors whose tabs the left side arranges.
+constexpr int kCardTemplates = 1;
+constexpr int kFotoBookTemplates = 4;
+constexpr int kCalendarTemplates = 256;
+
+// The editor of a template kind: the one registered for the kind, else the kind's editor
+// controller.
+QObject *leftSideEditorForKind(int templateKind)
+{
+    if (auto *registered = dynamic_cast<QObject *>(ETPhotoFunEditorTarget::forKind(templateKind)))
+        return registered;
+    switch (templateKind) {
+    case kCardTemplates:
+        return ETPhotoFunControllerCard::instance();
+    case kFotoBookTemplates:
+        return ETPhotoFunControllerFotoBook::instance();
+    case kCalendarTemplates:
+        return ETPhotoFunControllerCalendar::instance();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ETLeftSideController *ETLeftSideController::instance()
+{
+    if (!s_leftSide)
+        s_leftSide = new ETLeftSideController;
+    return s_leftSide;
+}
+
+void ETLeftSideController::resetForTests()
+{
+    delete s_leftSide;
+    s_leftSide = nullptr;
+}
+
+ETLeftSideController::ETLeftSideController()
+    : ETController(0, nullptr, QStringLiteral("theLeftSideController"))
+{
+    setObjectName(QStringLiteral("theLeftSideController"));
+    m_lists.insert(currentDirectoryName(), new ETImageListModel(10));
+    m_lists.insert(clipboardName(), new ETImageListModel(7));
+    m_lists.insert(searchResultsName(), new ETImageListModel(6));
+}
+
+ETLeftSideController::~ETLeftSideController()
+{
+    // A view still showing a list lets go of it first.
+    if (m_thumbnailView)
+        m_thumbnailView->setModel(nullptr);
+    qDeleteAll(m_lists);
+}
+
+ETImageListModel *ETLeftSideController::currentDirectoryList() const
+{
+    return m_lists.value(currentDirectoryName());
+}
+
+ETImageListModel *ETLeftSideController::clipboardList() const
+{
+    return m_lists.value(clipboardName());
+}
+
+ETImageListModel *ETLeftSideController::searchResultList() const
+{
+    return m_lists.value(searchResultsName());
+}
+
+ETImageListModel *ETLeftSideController::shownList() const
+{
+    return m_thumbnailView ? qobject_cast<ETImageListModel *>(m_thumbnailView->model()) : nullptr;
+}
+
+void ETLeftSideController::selectDirectoryInTree(const QString &path)
+{
+    if (m_folderView)
+        m_folderView->selectPath(QDir::toNativeSeparators(path), true);
+}
+
+void ETLeftSideController::loadDirectory(const QString &path)
+{
+    ETImageListModel *folder = currentDirectoryList();
+    folder->loadDirectory(path);
+    showList(folder, false);
+}
+
+ETOrderableItemList ETLeftSideController::currentDirectoryItems() const
+{
+    return currentDirectoryList()->images().toOrderableItemList();
+}
+
+ETOrderableItemList ETLeftSideController::selectedItems() const
+{
+    ETImageListModel *shown = shownList();
+    if (!shown || !m_thumbnailView->selectionModel())
+        return ETOrderableItemList();
+    return shown->imagesAt(m_thumbnailView->selectionModel()->selectedIndexes()).toOrderableItemList();
+}
+
+void ETLeftSideController::addSelectedItems()
+{
+    switch (ETApplicationController::instance()->currentModeId()) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+    case 14:
+        break;
+    default:
+        return;
+    }
+    const ETOrderableItemList items = selectedItems();
+    if (!items.isEmpty())
+        ETApplicationController::instance()->addList(items);
+}
+
+void ETLeftSideController::checkAddButton()
+{
+    setEnabled(kAddButtonGroup, !selectedItems().isEmpty());
+}
+
+void ETLeftSideController::selectAll()
+{
+    ETImageListModel *shown = shownList();
+    if (!shown)
+        return;
+    QItemSelectionModel *selection = m_thumbnailView->selectionModel();
+    selection->select(shown->selectAll(), QItemSelectionModel::ClearAndSelect);
+    // The view forgets its editors and current item; the selection stays for "Hinzufügen".
+    m_thumbnailView->reset();
+    selection->select(shown->selectAll(), QItemSelectionModel::ClearAndSelect);
+}
+
+void ETLeftSideController::setImageListModel(const QString &name)
+{
+    if (ETImageListModel *list = m_lists.value(name))
+        showList(list, false);
+}
+
+void ETLeftSideController::showCurrentDirectory()
+{
+    showList(currentDirectoryList(), false);
+}
+
+void ETLeftSideController::showSearchResults(const ETOrderableItemList &items)
+{
+    ETImageListModel *results = searchResultList();
+    results->setImages(ETImageList::copyItems(items));
+    showList(results, false);
+}
+
+void ETLeftSideController::showItemInDirectory(ETImage *photo)
+{
+    ETImageListModel *folder = currentDirectoryList();
+    if (!m_thumbnailView || !photo)
+        return;
+    showCurrentDirectory();
+    QModelIndex index = folder->indexOf(photo);
+    if (!index.isValid()) {
+        const QString directory = photo->fileInfo().absolutePath();
+        loadDirectory(directory);
+        selectDirectoryInTree(directory);
+        index = folder->indexOf(photo);
+    }
+    if (!index.isValid())
+        return;
+    m_thumbnailView->scrollTo(index);
+    m_thumbnailView->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    m_thumbnailView->setCurrentIndex(index);
+}
+
+void ETLeftSideController::addToClipboard(ETImage *photo)
+{
+    clipboardList()->addImage(photo);
+}
+
+void ETLeftSideController::removeFromClipboard(const ETOrderableItemList &items)
+{
+    clipboardList()->removeImages(ETImageList::copyItems(items));
+}
+
+void ETLeftSideController::setPhotoBookContents(const ETOrderableItemList &items)
+{
+    if (ETImageListModel *contents = m_lists.value(tr("Inhalt des Fotobuchs")))
+        contents->setImages(ETImageList::copyItems(items));
+}
+
+QStringList ETLeftSideController::listNames() const
+{
+    return m_lists.keys();
+}
+
+QString ETLeftSideController::listName(ETImageListModel *list) const
+{
+    return list ? m_lists.key(list) : QString();
+}
+
+ETImageListModel *ETLeftSideController::showList(ETImageListModel *list, bool acceptDrops)
+{
+    ETImageListModel *previous = shownList();
+    if (!m_thumbnailView || !list || list == previous)
+        return previous;
+    auto *view = qobject_cast<ETImageListView *>(m_thumbnailView);
+    if (previous) {
+        disconnect(this, &ETLeftSideController::resizeIcons, previous, &ETImageListModel::resizeIcons);
+        if (view)
+            disconnect(previous, &ETImageListModel::iconsResized, view, &ETImageListView::iconsResized);
+        list->resizeIcons(previous->iconSize().width());
+    }
+    // A new selection model comes with the model; whoever follows the selection is told
+    // again.
+    QItemSelectionModel *oldSelection = m_thumbnailView->selectionModel();
+    m_thumbnailView->setModel(list);
+    if (view)
+        view->setDropsAllowed(acceptDrops);
+    if (oldSelection && oldSelection != m_thumbnailView->selectionModel()) {
+        connect(m_thumbnailView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &ETLeftSideController::checkAddButton);
+        oldSelection->deleteLater();
+    }
+    connect(this, &ETLeftSideController::resizeIcons, list, &ETImageListModel::resizeIcons);
+    if (view) {
+        connect(list, &ETImageListModel::iconsResized, view, &ETImageListView::iconsResized);
+        view->iconsResized(list->iconSize());
+    }
+    const QString name = listName(list);
+    if (m_listSelector && m_listSelector->currentText() != name) {
+        const int index = m_listSelector->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            m_listSelector->setCurrentIndex(index);
+    }
+    checkAddButton();
+    return previous;
+}
+
+void ETLeftSideController::addPage(QWidget *page, const QString &title)
+{
+    if (!m_tabWidget || !page)
+        return;
+    const int index = m_tabWidget->indexOf(page);
+    if (index < 0)
+        m_tabWidget->addTab(page, title);
+    else
+        m_tabWidget->setTabText(index, title);
+}
+
+void ETLeftSideController::removePage(QWidget *page)
+{
+    if (!m_tabWidget || !page)
+        return;
+    const int index = m_tabWidget->indexOf(page);
+    if (index >= 0)
+        m_tabWidget->removeTab(index);
+}
+
+void ETLeftSideController::setupCardTabs()
+{
+    removePage(m_calendariumPage);
+    removePage(m_contentsPage);
+    removePage(m_layoutPage);
+    removePage(m_productPage);
+    addPage(m_backgroundPage, tr("Vorlagen"));
+    emit enableBackgroundDownload(
+        ETThemeList::instance()->theme(QStringLiteral("normal")).cardBackgroundDownloadUrl().isValid());
+    connectEditor(kCardTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
+}
+
+void ETLeftSideController::setupPhotoBookTabs()
+{
+    removePage(m_calendariumPage);
+    removePage(m_productPage);
+    addPage(m_layoutPage, tr("Layout"));
+    addPage(m_backgroundPage, tr("Hintergrund"));
+    connect(ETPhotoFunControllerFotoBook::instance(), &ETPhotoFunController::themeChanged, this,
+            &ETLeftSideController::changeTheme, Qt::UniqueConnection);
+    addPage(m_contentsPage, tr("Inhalte"));
+    emit enableBackgroundDownload(
+        ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerLayouts::instance());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
+    connectEditor(kFotoBookTemplates, ETPhotoFunTemplateSelectionControllerThemeContents::instance());
+}
+
+void ETLeftSideController::setupCalendarTabs()
+{
+    removePage(m_productPage);
+    removePage(m_contentsPage);
+    addPage(m_layoutPage, tr("Layout"));
+    addPage(m_backgroundPage, tr("Hintergrund"));
+    addPage(m_calendariumPage, tr("Kalendarium"));
+    emit enableBackgroundDownload(
+        ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerLayouts::instance());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerBackgrounds::instance());
+    connectEditor(kCalendarTemplates, ETPhotoFunTemplateSelectionControllerCalendariums::instance());
+    removePage(m_calendariumPage);
+    if (m_tabWidget && m_layoutPage && m_tabWidget->indexOf(m_layoutPage) >= 0)
+        m_tabWidget->setCurrentWidget(m_layoutPage);
+}
+
+void ETLeftSideController::connectEditor(int templateKind, ETPhotoFunTemplateSelectionController *selection)
+{
+    QObject *editor = leftSideEditorForKind(templateKind);
+    if (!editor)
+        return;
+    // Only the editor of the kind entered last takes the chosen templates.
+    disconnect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, nullptr, nullptr);
+    if (editor->metaObject()->indexOfSignal("productTypeChanged(ETProductType)") >= 0)
+        connect(editor, SIGNAL(productTypeChanged(ETProductType)), selection, SLOT(setProductType(ETProductType)),
+                Qt::UniqueConnection);
+    if (ETPhotoFunEditorTarget *target = dynamic_cast<ETPhotoFunEditorTarget *>(editor))
+        connect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, editor,
+                [target](ETPhotoFunTemplate *photoFunTemplate) { target->changeTemplateByDoubleClick(photoFunTemplate); });
+    selection->setTemplateType(templateKind);
+}
+
+void ETLeftSideController::showProductTab()
+{
+    removePage(m_calendariumPage);
+    removePage(m_contentsPage);
+    removePage(m_layoutPage);
+    removePage(m_backgroundPage);
+    addPage(m_productPage, tr("Produkte"));
+}
+
+void ETLeftSideController::removeTemplateTabs()
+{
+    removePage(m_layoutPage);
+    removePage(m_backgroundPage);
+    removePage(m_productPage);
+    removePage(m_calendariumPage);
+    removePage(m_contentsPage);
+}
+
+void ETLeftSideController::changeTheme(const ETTheme &theme)
+{
+    if (theme.isNormal()) {
+        removePage(m_contentsPage);
+        emit enableContentDownload(false);
+    } else {
+        addPage(m_contentsPage, tr("Inhalte"));
+        emit enableContentDownload(hasDownloadLink(theme.contentDownloadUrl()));
+    }
+    emit enableBackgroundDownload(hasDownloadLink(theme.backgroundDownloadUrl()));
+}

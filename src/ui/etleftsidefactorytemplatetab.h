@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/etfactory.h"
+
+class ETPhotoFunTemplateSelectionController;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+// Builds one template page of the left panel: a thin view on the template selection
+// controller that the subclass names. The page's widgets are wired to that controller and
+// the page is stored in the left-side controller, which shows it as a tab in the editors.
+class ETLeftSideFactoryTemplateTab : public ETFactory
+{
+    Q_OBJECT
+
+public:
+    ETLeftSideFactoryTemplateTab();
+
+    virtual ETPhotoFunTemplateSelectionController *selectionController() const = 0;
+    // The page, a child of the tab widget, stored in the left-side controller; the tab
+    // widget's current tab is reported to the selection controller.
+    QWidget *createPage(QTabWidget *tabs);
+
+    // Building blocks, each added to the page's layout below what came before.
+    QComboBox *createSubCategoryBox(QWidget *page);
+    QWidget *createTemplateList(QWidget *page);
+    QPushButton *createTopPagesButton(QWidget *page);
+    QPushButton *createBottomPagesButton(QWidget *page);
+    QPushButton *createLeftPagesButton(QWidget *page);
+    QPushButton *createRightPagesButton(QWidget *page);
+    QPushButton *createAllPagesButton(QWidget *page);
+    // "mehr herunterladen...", visible at first when the normal theme offers more backgrounds.
+    QPushButton *createDownloadButton(QWidget *page);
+
+protected:
+    // Fills the page and stores it in the left-side controller.
+    virtual void fillPage(QWidget *page) = 0;
+
+private:
+    QPushButton *createPageButton(QWidget *page, const QString &text, void (ETPhotoFunTemplateSelectionController::*visible)(bool),
+                                  void (ETPhotoFunTemplateSelectionController::*apply)());
+};
+
+// "Layout": sub-category box, layouts and the five page buttons.
+class ETLeftSideFactoryLayoutTemplateTab : public ETLeftSideFactoryTemplateTab
+{
+    Q_OBJECT
+public:
+    ETPhotoFunTemplateSelectionController *selectionController() const override;
+
+protected:
+    void fillPage(QWidget *page) override;
+};
+
+// "Hintergrund" ("Vorlagen" for cards): sub-category box, download button, colour bar,
+// backgrounds and the five page buttons.
+class ETLeftSideFactoryBackgroundTemplateTab : public ETLeftSideFactoryTemplateTab
+{
+    Q_OBJECT
+public:
+    ETPhotoFunTemplateSelectionController *selectionController() const override;
+
+protected:
+    void fillPage(QWidget *page) override;
+};
+
+// "Produkte": category box and the product templates.
+class ETLeftSideFactoryProductTemplateTab : public ETLeftSideFactoryTemplateTab
+{
+    Q_OBJECT
+public:
+    ETPhotoFunTemplateSelectionController *selectionController() const override;
+
+protected:
+    void fillPage(QWidget *page) override;
+};
+
+// "Kalendarium": colour-schema box, calendar grids and the top, bottom and all page buttons.
+class ETLeftSideFactoryCalendariumTab : public ETLeftSideFactoryTemplateTab
+{
+    Q_OBJECT
+public:
+    ETPhotoFunTemplateSelectionController *selectionController() const override;
+
+protected:
+    void fillPage(QWidget *page) override;
+};
+
+// "Inhalte": sub-category box, download button and the theme's contents.
+class ETLeftSideFactoryThemeTemplateTab : public ETLeftSideFactoryTemplateTab
+{
+    Q_OBJECT
+public:
+    ETPhotoFunTemplateSelectionController *selectionController() const override;
+
+protected:
+    void fillPage(QWidget *page) override;
+};

@@ -1,0 +1,294 @@
+#include "lumotest.h"
+#include "../items/photofixture.h"
+
+#include "browse/etedgefilter.h"
+#include "browse/eteditwindoweasycorrect.h"
+#include "browse/imageeffects.h"
+#include "core/etrundirectory.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "ui/etslider.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+namespace {
+
+QImage greyPicture(int level)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(level, level, level));
+    return image;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+} // namespace
+
+class TestEditWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void turnsThatCancelOut_data();
+    void turnsThatCancelOut();
+    void effectsDisableLabCorrection();
+    void effectPixels_data();
+    void effectPixels();
+    void edgeEffectsRunTheirFilter_data();
+    void edgeEffectsRunTheirFilter();
+    void tabDecidesWhatCounts();
+    void hueAloneChangesNothing();
+    void brightnessAndTint();
+    void mirrorsAndTurnsOfThePreview();
+    void acceptedChangeMakesNewPicture();
+    void cancelLeavesEverything();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestEditWindow::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestEditWindow::cleanupTestCase()
+{
+    PhotoFixture::restart();
+}
+
+void TestEditWindow::turnsThatCancelOut_data()
+{
+    QTest::addColumn<int>("clockwise");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("none") << 0 << 0 << false;
+    QTest::newRow("four clockwise") << 4 << 0 << false;
+    QTest::newRow("one each way") << 1 << 1 << false;
+    QTest::newRow("one clockwise") << 1 << 0 << true;
+    QTest::newRow("two counter") << 0 << 2 << true;
+}
+
+void TestEditWindow::turnsThatCancelOut()
+{
+    QFETCH(int, clockwise);
+    QFETCH(int, counter);
+    QFETCH(bool, changes);
+    ETEditWindowEasyCorrect window(nullptr, greyPicture(100), true);
+    for (int i = 0; i < clockwise; ++i)
+        window.rotateCW();
+    for (int i = 0; i < counter; ++i)
+        window.rotateCCW();
+    QCOMPARE(window.hasChanges(), changes);
+    QCOMPARE(window.labCorrection(), true);
+}
+
+void TestEditWindow::effectsDisableLabCorrection()
+{
+    ETEditWindowEasyCorrect window(nullptr, greyPicture(100), true);
+    QCheckBox *box = window.labCorrectionBox();
+    QVERIFY(box->isChecked() && box->isEnabled());
+    window.effectChanged(ETEditWindowEasyCorrect::Sepia);
+    QVERIFY(!box->isChecked());
+    QVERIFY(!box->isEnabled());
+    window.effectChanged(ETEditWindowEasyCorrect::OriginalColours);
+    QVERIFY(box->isChecked() && box->isEnabled());
+    // Also after the customer had switched it off.
+    box->setChecked(false);
+    window.effectChanged(ETEditWindowEasyCorrect::Sepia);
+    window.effectChanged(ETEditWindowEasyCorrect::OriginalColours);
+    QVERIFY(box->isChecked());
+
+    window.setLabCorrectionVisible(false);
+    QVERIFY(box->isHidden());
+}
+
+void TestEditWindow::effectPixels_data()
+{
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QRgb>("input");
+    QTest::addColumn<QRgb>("output");
+    QTest::newRow("sepia of grey 240") << 2 << qRgb(240, 240, 240) << qRgb(255, 240, 215);
+    QTest::newRow("sepia of grey 10") << 2 << qRgb(10, 10, 10) << qRgb(35, 10, 0);
+    // (200 * 11 + 100 * 16 + 50 * 5) / 32 = 126
+    QTest::newRow("grey") << 1 << qRgb(200, 100, 50) << qRgb(126, 126, 126);
+    QTest::newRow("false colours") << 3 << qRgb(200, 100, 50) << qRgb(155, 55, 205);
+    QTest::newRow("negative") << 4 << qRgb(200, 100, 50) << qRgb(55, 155, 205);
+    QTest::newRow("original") << 0 << qRgb(200, 100, 50) << qRgb(200, 100, 50);
+}
+
+void TestEditWindow::effectPixels()
+{
+    QFETCH(int, effect);
+    QFETCH(QRgb, input);
+    QFETCH(QRgb, output);
+    QImage picture(3, 3, QImage::Format_ARGB32);
+    picture.fill(qRgba(qRed(input), qGreen(input), qBlue(input), 90));
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    window.effectChanged(effect);
+    const QImage result = window.applyChanges(picture);
+    QCOMPARE(result.pixel(1, 1) | 0xFF000000u, output);
+    if (effect != 0)
+        QCOMPARE(qAlpha(result.pixel(1, 1)), 255);
+    QCOMPARE(window.changedPreview().pixel(10, 10) | 0xFF000000u, output);
+}
+
+void TestEditWindow::edgeEffectsRunTheirFilter_data()
+{
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<unsigned>("filter");
+    QTest::newRow("drawing 1") << 5 << 2u;
+    QTest::newRow("relief") << 6 << 7u;
+    QTest::newRow("drawing 2") << 7 << 1u;
+    QTest::newRow("sharper") << 10 << 6u;
+    QTest::newRow("x-ray") << 11 << 3u;
+}
+
+void TestEditWindow::edgeEffectsRunTheirFilter()
+{
+    QFETCH(int, effect);
+    QFETCH(unsigned, filter);
+    const QImage picture = PhotoFixture::markedPicture({16, 12}, QColor(180, 60, 90));
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    window.effectChanged(effect);
+    ETEdgeFilter edge(filter);
+    QImage expected;
+    edge.apply(expected, picture);
+    QCOMPARE(window.applyChanges(picture), expected);
+    QVERIFY(window.hasChanges());
+}
+
+void TestEditWindow::tabDecidesWhatCounts()
+{
+    const QImage picture = greyPicture(240);
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    window.effectChanged(ETEditWindowEasyCorrect::Sepia);
+    QCOMPARE(window.applyChanges(picture).pixel(0, 0), qRgb(255, 240, 215));
+    window.tabs()->setCurrentIndex(1);
+    QCOMPARE(window.mode(), 1);
+    QVERIFY(!window.hasChanges());
+    QCOMPARE(window.applyChanges(picture).pixel(0, 0), qRgb(240, 240, 240));
+    QCOMPARE(window.changedPreview().pixel(0, 0), qRgb(240, 240, 240));
+    QVERIFY(window.labCorrection());
+    window.tabs()->setCurrentIndex(0);
+    QCOMPARE(window.applyChanges(picture).pixel(0, 0), qRgb(255, 240, 215));
+    QVERIFY(!window.labCorrection());
+}
+
+void TestEditWindow::hueAloneChangesNothing()
+{
+    const QImage picture = PhotoFixture::markedPicture({8, 8}, QColor(30, 160, 90));
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    window.tabs()->setCurrentIndex(1);
+    for (int hue : {200, 360}) {
+        window.hueSlider()->setValue(hue);
+        QVERIFY(!window.hasChanges());
+        QCOMPARE(window.applyChanges(picture), toRgb32Image(picture));
+    }
+}
+
+void TestEditWindow::brightnessAndTint()
+{
+    const QImage picture = greyPicture(100);
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    window.tabs()->setCurrentIndex(1);
+    window.brightnessSlider()->setValue(50); // factor 1.5
+    QVERIFY(window.hasChanges());
+    QVERIFY(!window.labCorrection());
+    QCOMPARE(window.applyChanges(picture).pixel(0, 0), qRgb(150, 150, 150));
+    // A grey has no saturation to tint.
+    window.hueSlider()->setValue(120);
+    window.intensitySlider()->setValue(100);
+    QCOMPARE(window.applyChanges(picture).pixel(0, 0), qRgb(150, 150, 150));
+    window.brightnessSlider()->setValue(0);
+    window.saturationSlider()->setValue(50); // factor 2
+    const QImage red = PhotoFixture::markedPicture({4, 4}, QColor(200, 100, 100));
+    // Saturation 127 doubled to 254, value 200; then fully tinted to the hue 120.
+    const QRgb tinted = window.applyChanges(red).pixel(3, 3);
+    QVERIFY2(qRed(tinted) < 3 && qGreen(tinted) == 200 && qBlue(tinted) < 3, qPrintable(QColor(tinted).name()));
+}
+
+void TestEditWindow::mirrorsAndTurnsOfThePreview()
+{
+    const QImage picture = PhotoFixture::markedPicture({40, 20}, Qt::white);
+    ETEditWindowEasyCorrect window(nullptr, picture, true);
+    QCOMPARE(window.originalPreview().size(), QSize(360, 180));
+    window.rotateCW();
+    QCOMPARE(window.changedPreview().size(), QSize(180, 360));
+    // Turned clockwise, the marked corner is at the top right.
+    QCOMPARE(window.changedPreview().pixel(175, 2), qRgb(0, 0, 0));
+    window.rotateCCW();
+    window.mirrorHorizontal();
+    QCOMPARE(window.changedPreview().pixel(2, 177), qRgb(0, 0, 0));
+    window.mirrorVertical();
+    QCOMPARE(window.changedPreview().pixel(357, 177), qRgb(0, 0, 0));
+    window.mirrorHorizontal();
+    window.mirrorVertical();
+    QVERIFY(!window.hasChanges());
+}
+
+void TestEditWindow::acceptedChangeMakesNewPicture()
+{
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("own.jpg"),
+                                                    PhotoFixture::markedPicture({64, 48}, QColor(10, 200, 10)));
+    const QByteArray before = fileHash(file);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    ETEditWindowEasyCorrect window(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), true);
+    window.rotateCW();
+    window.effectChanged(ETEditWindowEasyCorrect::Negative);
+    window.findChild<QPushButton *>(QStringLiteral("acceptButton"))->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+
+    std::unique_ptr<ETImage> changed(window.applyToPhoto(photo));
+    QVERIFY(changed);
+    QCOMPARE(changed->originalImage(), photo);
+    QVERIFY(changed->fileInfo().absoluteFilePath() != QFileInfo(file).absoluteFilePath());
+    const QImage result(changed->fileInfo().absoluteFilePath());
+    QCOMPARE(result.size(), QSize(48, 64));
+    // The green became its negative, magenta.
+    const QRgb pixel = result.pixel(10, 40);
+    QVERIFY2(qRed(pixel) > 200 && qGreen(pixel) < 100 && qBlue(pixel) > 200, qPrintable(QColor(pixel).name()));
+    QCOMPARE(fileHash(file), before);
+    QCOMPARE(QFileInfo(file).lastModified(), modified);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"own.jpg"}));
+}
+
+void TestEditWindow::cancelLeavesEverything()
+{
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("own.jpg"),
+                                                    PhotoFixture::markedPicture({64, 48}, Qt::blue));
+    const QByteArray before = fileHash(file);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    ETEditWindowEasyCorrect window(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), false);
+    window.mirrorVertical();
+    window.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QCOMPARE(fileHash(file), before);
+
+    // Nothing changed: nothing to make, even when accepted.
+    ETEditWindowEasyCorrect unchanged(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), true);
+    unchanged.accept();
+    QVERIFY(!unchanged.applyToPhoto(photo));
+    QCOMPARE(fileHash(file), before);
+}
+
+LUMO_TEST(TestEditWindow)
+#include "tst_editwindow.moc"

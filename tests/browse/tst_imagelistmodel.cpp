@@ -1,0 +1,331 @@
+#include "lumotest.h"
+#include "../items/photofixture.h"
+
+#include "browse/etimagelistmodel.h"
+#include "core/etplatformindependent.h"
+#include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etitemregistry.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+class TestImageListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void modelTesterOverEveryChange();
+    void directoryInNameOrderAndSorting();
+    void brokenMarkedVanishedSkipped();
+    void duplicatesListedOnce();
+    void imagesAtFollowsModelOrder();
+    void reloadLastLoadedDirectory();
+    void removeImages();
+    void rolesAndFlags_data();
+    void rolesAndFlags();
+    void dragDataRoundTrip();
+    void thumbnailArrivesAndRepaintsOneRow();
+    void largeIconsComeFromMidResClass();
+    void usedPictureGetsBadge();
+
+private:
+    QString picture(const QString &name, const QColor &colour = Qt::darkCyan);
+    QStringList names(const ETImageListModel &model) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestImageListModel::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestImageListModel::cleanupTestCase()
+{
+    PhotoFixture::restart();
+}
+
+QString TestImageListModel::picture(const QString &name, const QColor &colour)
+{
+    return PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture({40, 30}, colour));
+}
+
+QStringList TestImageListModel::names(const ETImageListModel &model) const
+{
+    QStringList result;
+    for (ETImage *photo : model.images())
+        result.append(photo->visibleDescription());
+    return result;
+}
+
+void TestImageListModel::modelTesterOverEveryChange()
+{
+    for (const char *name : {"a.jpg", "b.png", "c.jpg", "d.bmp"})
+        QVERIFY(!picture(QLatin1String(name)).isEmpty());
+    ETImageListModel model(ETImageListModel::DragEnabled);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.loadDirectory(m_dir->path());
+    QCOMPARE(model.rowCount(), 4);
+    model.sortByDate();
+    model.sortByName();
+    model.resizeIcons(120);
+    model.removeImages(model.imagesAt({model.index(1)}));
+    model.addImages(model.images());
+    model.addImage(ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("e.jpg")))));
+    QCOMPARE(model.rowCount(), 4);
+    model.setImages({});
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestImageListModel::directoryInNameOrderAndSorting()
+{
+    for (const char *name : {"beach.jpg", "Cliff.JPG", "apple.jpg"})
+        QVERIFY(!picture(QLatin1String(name)).isEmpty());
+    // Not pictures by name, or no files at all.
+    QVERIFY(PhotoFixture::writeBytes(*m_dir, QStringLiteral("notes.txt"), "text") != QString());
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.jpg")));
+
+    ETImageListModel model(0);
+    model.loadDirectory(m_dir->path());
+    QCOMPARE(names(model), QStringList({"Cliff.JPG", "apple.jpg", "beach.jpg"}));
+    QCOMPARE(model.lastLoadedDirectory(), m_dir->path());
+    model.sortByName();
+    QCOMPARE(names(model), QStringList({"apple.jpg", "beach.jpg", "Cliff.JPG"}));
+
+    const QDateTime base(QDate(2020, 5, 1), QTime(10, 0));
+    const ETImageList photos = model.images();
+    photos.at(0)->setCaptureTime(base.addSecs(60));  // apple
+    photos.at(1)->setCaptureTime(base.addSecs(-60)); // beach
+    photos.at(2)->setCaptureTime(base);              // Cliff
+    model.sortByDate();
+    QCOMPARE(names(model), QStringList({"beach.jpg", "Cliff.JPG", "apple.jpg"}));
+}
+
+void TestImageListModel::brokenMarkedVanishedSkipped()
+{
+    const QString good = picture(QStringLiteral("good.jpg"));
+    const QString broken = PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.jpg"), QByteArray(4096, 'x'));
+    const QString vanished = picture(QStringLiteral("vanished.jpg"));
+    QVERIFY(!broken.isEmpty());
+    // A photo the registry already knows, whose file is gone by the time the folder is read.
+    QVERIFY(ETItemRegistry::imageForFile(QFileInfo(vanished)));
+    QVERIFY(QFile::remove(vanished));
+    // A picture name that leads to a device, and one that leads nowhere.
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("device.jpg"))));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("missing.jpg")),
+                        m_dir->filePath(QStringLiteral("dangling.jpg"))));
+
+    ETImageListModel model(0);
+    model.loadDirectory(m_dir->path());
+    QCOMPARE(names(model), QStringList({"broken.jpg", "good.jpg"}));
+
+    ETImage *brokenPhoto = model.images().at(0);
+    QTRY_VERIFY(brokenPhoto->isBroken());
+    QVERIFY(!model.images().at(1)->isBroken());
+    const QImage shown = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+    const QImage expected =
+        ETAbstractItem::brokenImageIcon().scaled(QSize(70, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(shown, expected);
+
+    // setFiles skips what is gone or cannot be loaded the same way.
+    model.setFiles({good, vanished, m_dir->filePath(QStringLiteral("device.jpg")), m_dir->filePath("x.txt")});
+    QCOMPARE(names(model), QStringList({"good.jpg"}));
+}
+
+void TestImageListModel::duplicatesListedOnce()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"))));
+    ETImage *b = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("b.jpg"))));
+    ETImageListModel model(0);
+    model.setImages({a, b, a});
+    QCOMPARE(model.images(), ETImageList({a, b}));
+    model.addImages({b, a, nullptr});
+    QCOMPARE(model.images(), ETImageList({a, b}));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.addImage(a);
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestImageListModel::imagesAtFollowsModelOrder()
+{
+    ETImageList photos;
+    for (int i = 0; i < 5; ++i)
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("p%1.jpg").arg(i)))));
+    ETImageListModel model(0);
+    model.setImages(photos);
+    const QModelIndex outside = model.index(0).sibling(7, 0);
+    QCOMPARE(model.imagesAt({model.index(3), model.index(1), model.index(3), outside}),
+             ETImageList({photos.at(1), photos.at(3)}));
+    QCOMPARE(model.indexOf(photos.at(4)).row(), 4);
+    QVERIFY(!model.indexOf(nullptr).isValid());
+    const QItemSelection all = model.selectAll();
+    QCOMPARE(all.indexes().size(), 5);
+    QVERIFY(ETImageListModel(0).selectAll().isEmpty());
+}
+
+void TestImageListModel::reloadLastLoadedDirectory()
+{
+    ETImageListModel model(0);
+    model.reloadLastLoadedDirectory();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(model.lastLoadedDirectory().isEmpty());
+
+    const QString first = picture(QStringLiteral("first.jpg"));
+    QTemporaryDir other;
+    const QString elsewhere = PhotoFixture::writePicture(other, QStringLiteral("elsewhere.jpg"),
+                                                         PhotoFixture::markedPicture({9, 9}, Qt::red));
+    model.loadDirectory(m_dir->path());
+    model.setFiles({elsewhere});
+    QCOMPARE(names(model), QStringList({"elsewhere.jpg"}));
+    picture(QStringLiteral("second.jpg"));
+    model.reloadLastLoadedDirectory();
+    QCOMPARE(names(model), QStringList({"first.jpg", "second.jpg"}));
+
+    // A folder that cannot be read lists nothing and is remembered all the same.
+    const QString gone = m_dir->filePath(QStringLiteral("no-such-folder"));
+    model.loadDirectory(gone);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.lastLoadedDirectory(), gone);
+    Q_UNUSED(first);
+}
+
+void TestImageListModel::removeImages()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"))));
+    ETImage *b = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("b.jpg"))));
+    ETImageListModel model(0);
+    model.setImages({a, b});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.removeImages({});
+    QCOMPARE(resets.count(), 0);
+    model.removeImages({a});
+    QCOMPARE(model.images(), ETImageList({b}));
+    // A removed photo no longer repaints the list.
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    a->addUsage(1);
+    QCOMPARE(changes.count(), 0);
+    b->addUsage(1);
+    QCOMPARE(changes.count(), 1);
+}
+
+void TestImageListModel::rolesAndFlags_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("draggable");
+    QTest::newRow("current folder") << 10 << true;
+    QTest::newRow("clipboard") << 7 << true;
+    QTest::newRow("pool") << 1 << false;
+}
+
+void TestImageListModel::rolesAndFlags()
+{
+    QFETCH(int, options);
+    QFETCH(bool, draggable);
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"))));
+    a->setCaptureTime(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)));
+    ETImageListModel model(options);
+    model.setImages({a});
+    const QModelIndex first = model.index(0);
+    QVERIFY(model.flags(first) & Qt::ItemIsDropEnabled);
+    QCOMPARE(bool(model.flags(first) & Qt::ItemIsDragEnabled), draggable);
+    QVERIFY(!(model.flags(QModelIndex()) & Qt::ItemIsDragEnabled));
+    QCOMPARE(model.data(first, ETImageListModel::ImageRole).value<ETImage *>(), a);
+    QCOMPARE(model.data(first, Qt::SizeHintRole).toSize(), QSize(70, 70));
+    QCOMPARE(model.data(first, Qt::ToolTipRole).toString(),
+             QStringLiteral("Abmessungen: 40 x 30\nDateiname: a.jpg\nBild aufgenommen am: ")
+                 + a->dateTime().toString(Qt::TextDate));
+    QVERIFY(!model.data(first, Qt::DisplayRole).isValid());
+    QVERIFY(!model.data(first.sibling(1, 0), Qt::DecorationRole).isValid());
+    QCOMPARE(model.mimeTypes(), QStringList({"text/uri-list"}));
+}
+
+void TestImageListModel::dragDataRoundTrip()
+{
+    ETImageList photos;
+    for (const char *name : {"x.jpg", "y.png", "z.jpg"})
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(picture(QLatin1String(name)))));
+    ETImageListModel source(ETImageListModel::DragEnabled);
+    source.setImages(photos);
+    std::unique_ptr<QMimeData> data(source.mimeData({source.index(2), source.index(0)}));
+    QVERIFY(data->hasFormat(QStringLiteral("text/uri-list")));
+    QCOMPARE(data->urls().size(), 2);
+    // The same photos come back, not copies.
+    QCOMPARE(ETImageList::fromMimeData(data.get()), ETImageList({photos.at(0), photos.at(2)}));
+}
+
+void TestImageListModel::thumbnailArrivesAndRepaintsOneRow()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"), Qt::yellow)));
+    ETImage *b = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("b.jpg"), Qt::blue)));
+    ETImageListModel model(0);
+    model.setImages({a, b});
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.data(model.index(1), Qt::DecorationRole);
+    QTRY_VERIFY(ETImageCache::instance()->contains(b, ETImageCacheThumbnail));
+    QTRY_VERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QModelIndex topLeft = change.at(0).toModelIndex();
+        QCOMPARE(topLeft, change.at(1).toModelIndex());
+        QVERIFY(topLeft.row() == 0 || topLeft.row() == 1);
+    }
+    const QImage shown = model.data(model.index(1), Qt::DecorationRole).value<QImage>();
+    QCOMPARE(shown.size(), QSize(70, 52));
+    const QRgb pixel = shown.pixel(60, 40);
+    QVERIFY(qBlue(pixel) > 200 && qRed(pixel) < 50 && qGreen(pixel) < 50);
+}
+
+void TestImageListModel::largeIconsComeFromMidResClass()
+{
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"))));
+    ETImageListModel model(0);
+    model.setImages({a});
+    QSignalSpy resized(&model, &ETImageListModel::iconsResized);
+    model.resizeIcons(199);
+    QCOMPARE(resized.takeFirst().at(0).toSize(), QSize(199, 199));
+    model.data(model.index(0), Qt::DecorationRole);
+    QTRY_VERIFY(ETImageCache::instance()->contains(a, ETImageCacheThumbnail));
+    QVERIFY(!ETImageCache::instance()->contains(a, ETImageCacheMidRes));
+    model.resizeIcons(200);
+    QCOMPARE(model.data(model.index(0), Qt::SizeHintRole).toSize(), QSize(200, 200));
+    model.data(model.index(0), Qt::DecorationRole);
+    QTRY_VERIFY(ETImageCache::instance()->contains(a, ETImageCacheMidRes));
+}
+
+void TestImageListModel::usedPictureGetsBadge()
+{
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    QVERIFY(!ETImageListModel::usedImageBadge().isNull());
+    ETImage *a = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("a.jpg"), Qt::white)));
+    ETImageListModel model(0);
+    model.setImages({a});
+    model.data(model.index(0), Qt::DecorationRole);
+    QTRY_VERIFY(ETImageCache::instance()->contains(a, ETImageCacheThumbnail));
+    const QImage plain = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    a->addUsage(1);
+    QCOMPARE(changes.count(), 1);
+    const QImage badged = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+    QCOMPARE(badged.size(), plain.size());
+    QVERIFY(badged != plain);
+    // The badge sits in the top-left corner; the rest of the thumbnail is untouched.
+    QCOMPARE(badged.pixel(60, 45), plain.pixel(60, 45));
+
+    // A badge as wide as the icons would hide the picture: it is left off.
+    model.resizeIcons(20);
+    const QImage tiny = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+    a->addUsage(-1);
+    QCOMPARE(model.data(model.index(0), Qt::DecorationRole).value<QImage>(), tiny);
+    ETPlatformIndependent::resetForTests();
+}
+
+LUMO_TEST(TestImageListModel)
+#include "tst_imagelistmodel.moc"

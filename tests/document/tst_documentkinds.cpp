@@ -1,0 +1,307 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "projectfixture.h"
+
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etplatformindependent.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofuntext.h"
+#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// The photo book "ALB15" with a spine text 40 wide in 20-point type, and the theme
+// "schlicht" without spine texts beside the shipped "normal", which has them.
+void documentKindsSpineTexts()
+{
+    const QString resources = ETPlatformIndependent::resourceDirectory();
+    QByteArray spines;
+    for (int pages = 0; pages <= 200; ++pages)
+        spines += "<spine pages=\"" + QByteArray::number(pages)
+                  + "\" width=\"60\" spinetextwidth=\"40\" maxfontheight=\"20\"/>";
+    LumoTest::writeFile(resources + QStringLiteral("/fotobook.xml"),
+                        "<?xml version=\"1.0\"?><fotobooks>"
+                        "<album name=\"ALB15\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
+                        "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\">"
+                        "<usablesize width=\"2100\" height=\"2970\"/>"
+                        "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
+                        "<spines>" + spines + "</spines></album></fotobooks>");
+    ETProductTypeConfigFotoBook::resetForTests();
+    LumoTest::writeFile(resources + QStringLiteral("/photofun/themes/schlicht.xml"),
+                        "<themes><theme id=\"schlicht\" producttype=\"PRODUCT_FOTOBOOK\" expiry=\"209912312359\">"
+                        "<bindings><binding>hardcover</binding></bindings><spinetext use=\"no\"/></theme></themes>");
+    ETThemeList::resetForTests();
+    ETThemeList::instance()->load();
+}
+
+QList<ETPhotoFunText *> documentKindsSpineTextsOf(const ETPhotoFunModel *model)
+{
+    QList<ETPhotoFunText *> texts;
+    for (ETPhotoFunArea *area : model->pageListModel()->areas(ETPhotoFunArea::TextType)) {
+        auto *text = dynamic_cast<ETPhotoFunText *>(area);
+        if (text && text->isSpineText())
+            texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestDocumentKinds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void calendarYearIsTheNextOne();
+    void olderFilesAreSavedAsProjects_data();
+    void olderFilesAreSavedAsProjects();
+    void pageCountSteps();
+    void previewTemplatesOfTheirKind();
+    void photoBookFromItsPreview();
+    void cardProductType();
+    void spineTextFollowsTypeAndTheme();
+    void sameThemeChangesNothing();
+    void saveAsOnlyTrueWhenWritten();
+    void sortedCollectionHasNoBundles();
+    void conversionsWithoutATarget();
+    void bookTypeForCoverTemplates_data();
+    void bookTypeForCoverTemplates();
+
+private:
+    std::unique_ptr<ProjectFixture> m_fixture;
+};
+
+void TestDocumentKinds::init()
+{
+    m_fixture = std::make_unique<ProjectFixture>();
+}
+
+void TestDocumentKinds::cleanup()
+{
+    ETRequesterController::setFileDialogHookForTests({});
+    m_fixture.reset();
+}
+
+void TestDocumentKinds::calendarYearIsTheNextOne()
+{
+    ETPhotoFunModelCalendar calendar;
+    const int year = QDate::currentDate().year() + 1;
+    QCOMPARE(calendar.startDate(), QDate(year, 1, 1));
+    QCOMPARE(calendar.secondDate(), QDate(year, 12, 31));
+}
+
+void TestDocumentKinds::olderFilesAreSavedAsProjects_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("older book") << "Urlaub.pbf" << "Urlaub.qpb";
+    QTest::newRow("order text") << "Urlaub.txt" << "Urlaub.qpb";
+    QTest::newRow("capitals") << "Urlaub.QPB" << "Urlaub.QPB";
+    QTest::newRow("no suffix") << "Urlaub" << "Urlaub.qpb";
+}
+
+void TestDocumentKinds::olderFilesAreSavedAsProjects()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, kept);
+    ETPhotoFunModelFotoBook book{QFileInfo(m_fixture->path(opened))};
+    QCOMPARE(book.fileInfo().absoluteFilePath(), QFileInfo(m_fixture->path(kept)).absoluteFilePath());
+}
+
+void TestDocumentKinds::pageCountSteps()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    QCOMPARE(book->minPages(), 24);
+    QCOMPARE(book->pageCountIndex(24 + 7), 0);
+    QCOMPARE(book->pageCountIndex(24 + 8), 1);
+    QCOMPARE(book->pageCountForIndex(2), 40);
+    const QStringList labels = book->pageCountLabels();
+    QCOMPARE(labels.size(), 10);
+    QCOMPARE(labels.first(), QStringLiteral("24 Seiten"));
+    QCOMPARE(labels.last(), QStringLiteral("96 Seiten"));
+    // The book follows its page list and the offer follows the count.
+    QCOMPARE(book->setNormalPageCount(32, false), 8);
+    QVERIFY(book->product());
+}
+
+void TestDocumentKinds::previewTemplatesOfTheirKind()
+{
+    ETPhotoFunTemplate *giftPreview = m_fixture->documents().addEmptyTemplate(QStringLiteral("Tasse"));
+    giftPreview->setType(ETPhotoFunTemplate::GiftKind);
+    giftPreview->setProductTypeName(QStringLiteral("TASSE"));
+
+    ETPhotoFunModelCard card;
+    QTest::ignoreMessage(QtWarningMsg, "Fehler bei ETPhotoFunPageListModel::setTemplate: mytemplate ist kein GiftPREVIEW.");
+    card.setTemplate(giftPreview);
+    QCOMPARE(card.productType(), ETProductType());
+    QCOMPARE(card.numberOfPages(), 0);
+
+    ETPhotoFunModelGift gift;
+    gift.setTemplate(giftPreview);
+    QCOMPARE(gift.productType(), ETProductType(QStringLiteral("TASSE"), ETProductType::GiftCode));
+
+    ETPhotoFunModelFotoBook book;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Fehler bei ETPhotoFunPageListModel::setTemplate: mytemplate ist kein FOTOBOOKPREVIEW.");
+    book.setTemplate(giftPreview);
+    QCOMPARE(book.numberOfPages(), 0);
+}
+
+void TestDocumentKinds::photoBookFromItsPreview()
+{
+    ETPhotoFunModelFotoBook book;
+    QSignalSpy reset(book.pageListModel(), &QAbstractItemModel::modelReset);
+    book.setTemplate(ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Vorschau ALB15")));
+    QCOMPARE(book.productType(), ETProductType(QStringLiteral("ALB15")));
+    QCOMPARE(book.numberOfNormalPages(), book.defaultSellingPages());
+    QCOMPARE(book.numberOfPages(), book.defaultSellingPages() + 3);
+    QVERIFY(reset.size() >= 1);
+    QCOMPARE(book.themeId(), QStringLiteral("normal"));
+    // Bundles were rebuilt: covers together, then pairs.
+    QCOMPARE(book.pageBundleFor(book.pages().at(1)).pages(), book.pages().mid(0, 3));
+}
+
+void TestDocumentKinds::cardProductType()
+{
+    ETPhotoFunModelCard card;
+    const ETProductType type(QStringLiteral("KARTE"), ETProductType::GiftCode);
+    card.setProductType(type);
+    QSignalSpy changed(&card, &ETPhotoFunModel::productTypeChanged);
+    QSignalSpy offers(&card, &ETPhotoFunModelCard::newProductSet);
+    card.setProductType(type);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(offers.size(), 0);
+    card.setProductType(ETProductType(QStringLiteral("KLAPPKARTE"), ETProductType::GiftCode));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(offers.size(), 1);
+    // No offer of that type in the catalogue: no parameter and no product.
+    QVERIFY(card.productParameter().isEmpty());
+    QCOMPARE(card.product(), nullptr);
+    QVERIFY(!card.createMemento());
+}
+
+void TestDocumentKinds::spineTextFollowsTypeAndTheme()
+{
+    documentKindsSpineTexts();
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    book->setProductType(book->productType());
+    QList<ETPhotoFunText *> texts = documentKindsSpineTextsOf(book);
+    QCOMPARE(texts.size(), 1);
+    ETPhotoFunPage *spine = book->pageListModel()->spine();
+    QVERIFY(spine->containsArea(texts.first()));
+    QCOMPARE((texts.first()->rotation() + 360) % 360, 270);
+    QVERIFY(!texts.first()->isResizable());
+
+    // More pages: still one spine text.
+    QCOMPARE(book->setNormalPageCount(32, false), 8);
+    QCOMPARE(documentKindsSpineTextsOf(book).size(), 1);
+
+    // A theme without spine texts takes it away at the next type change.
+    book->initTheme(ETThemeList::instance()->theme(QStringLiteral("schlicht")));
+    QCOMPARE(documentKindsSpineTextsOf(book).size(), 1);
+    book->setProductType(book->productType());
+    QVERIFY(documentKindsSpineTextsOf(book).isEmpty());
+}
+
+void TestDocumentKinds::sameThemeChangesNothing()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    QSignalSpy themes(book, &ETPhotoFunModel::themeChanged);
+    book->initTheme(ETThemeList::instance()->theme(QStringLiteral("normal")));
+    QCOMPARE(themes.size(), 0);
+    ETPhotoFunModelCalendar calendar;
+    QSignalSpy calendarThemes(&calendar, &ETPhotoFunModel::themeChanged);
+    calendar.initTheme(ETTheme(QStringLiteral("normal")));
+    QCOMPARE(calendarThemes.size(), 0);
+}
+
+void TestDocumentKinds::saveAsOnlyTrueWhenWritten()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    QStringList suggestions;
+    QString answer;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        suggestions << QFileInfo(request.start).fileName();
+        return answer;
+    });
+    // Cancelled: nothing written.
+    QVERIFY(!book->saveAs());
+    // A folder in the way: the save fails and the user gives up; that is no success.
+    answer = m_fixture->path(QStringLiteral("Ordner.qpb"));
+    QVERIFY(QDir().mkpath(answer));
+    // Replace it: yes; try again: no.
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
+    QVERIFY(!book->saveAs());
+    answer = m_fixture->path(QStringLiteral("Buch.qpb"));
+    QVERIFY(book->saveAs());
+    QVERIFY(QFileInfo::exists(answer));
+    QCOMPARE(book->fileInfo().fileName(), QStringLiteral("Buch.qpb"));
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QVERIFY(book->saveAs());
+    QCOMPARE(suggestions.last(), QStringLiteral("Buch.qpb"));
+}
+
+void TestDocumentKinds::sortedCollectionHasNoBundles()
+{
+    ETPhotoFunModelSortedCollection collection;
+    collection.insertPage(-1, ETPhotoFunPageProperties::NormalPage, collection.theme());
+    collection.insertPage(0, ETPhotoFunPageProperties::NormalPage, collection.theme());
+    QVERIFY(collection.pageBundles().isEmpty());
+    QVERIFY(collection.pageBundleFor(collection.pages().first()).pages().isEmpty());
+    QVERIFY(collection.fileSuffix().isEmpty());
+    QCOMPARE(collection.product(), nullptr);
+}
+
+void TestDocumentKinds::conversionsWithoutATarget()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    const ETProductType before = book->productType();
+    // The current binding and one the catalogue has no book of change nothing.
+    QVERIFY(!book->convertToBinding(QStringLiteral("hardcover")));
+    QVERIFY(!book->convertToBinding(QStringLiteral("softcover")));
+    QVERIFY(!book->convertToProductType(ETProductType(), false));
+    QCOMPARE(book->productType(), before);
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    ETPhotoFunModelCalendar calendar;
+    QTest::ignoreMessage(QtDebugMsg, "TODO: ETPhotoFunModelCalendar::convert");
+    QVERIFY(!calendar.convertToBinding(QStringLiteral("hardcover")));
+}
+
+void TestDocumentKinds::bookTypeForCoverTemplates_data()
+{
+    QTest::addColumn<int>("pageTypes");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("code");
+    QTest::newRow("full cover portrait") << 64 << 1 << 14;
+    QTest::newRow("spine square") << 1 << 4 << 16;
+    QTest::newRow("clamp front portrait") << 2 << 1 << 6;
+    QTest::newRow("clamp back landscape") << 4 << 2 << 8;
+    QTest::newRow("foil") << 8 << 2 << 9;
+    QTest::newRow("two kinds at once") << 6 << 1 << 100;
+    QTest::newRow("normal page") << 16 << 1 << 100;
+}
+
+void TestDocumentKinds::bookTypeForCoverTemplates()
+{
+    QFETCH(int, pageTypes);
+    QFETCH(int, orientation);
+    QFETCH(int, code);
+    if (pageTypes == 1 || pageTypes == 64)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("gibt immer softcover")));
+    QCOMPARE(ETPhotoFunControllerFotoBook::currentBookTypeFor(pageTypes, orientation).code(), code);
+}
+
+LUMO_TEST(TestDocumentKinds)
+#include "tst_documentkinds.moc"

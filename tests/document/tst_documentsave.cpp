@@ -1,0 +1,411 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "projectfixture.h"
+
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunsvgrenderer.h"
+#include "document/etphotofuntext.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofunareageometry.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "core/etfilehandler.h"
+#include "core/etplatformindependent.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray documentSaveBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList documentSaveFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name);
+}
+
+// Saves with the clip identifiers counted from 1, as a fresh program would.
+bool documentSaveFresh(ETPhotoFunModel *model, const QString &path)
+{
+    ETPhotoFunSVGRenderer::resetForTests();
+    return model->save(QFileInfo(path));
+}
+
+} // namespace
+
+// A photo book as the editor builds one: three photos in frames on the first spread and a
+// text, saved through the document with its side folder.
+class TestDocumentSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void savedLoadedSavedIsIdentical();
+    void shippedPreviewTemplateRoundTrip();
+    void spreadBackgroundRoundTrip();
+    void secondSaveCopiesNothingAndDropsRemovedPictures();
+    void saveAsLeavesTheOldSideFolder();
+    void failedWriteKeepsFileAndPictures();
+    void readOnlyFolder();
+    void missingPictureReportedAfterSaving();
+    void undoAndRedoAcrossPlacementAndSave();
+    void sideFolderNames_data();
+    void sideFolderNames();
+    void hostileProjectDeletesNothingOutside();
+
+private:
+    ETPhotoFunModelFotoBook *placedBook();
+    QString picture(int n) const;
+
+    std::unique_ptr<ProjectFixture> m_fixture;
+    QList<ETPhotoFunImage *> m_frames;
+};
+
+void TestDocumentSave::init()
+{
+    m_fixture = std::make_unique<ProjectFixture>();
+    ETRequesterController::clearRecordedBoxes();
+    m_frames.clear();
+}
+
+void TestDocumentSave::cleanup()
+{
+    ETUndoManager::instance()->clear();
+    m_fixture.reset();
+}
+
+QString TestDocumentSave::picture(int n) const
+{
+    return ProjectFixture::writePicture(m_fixture->path(QStringLiteral("fotos")),
+                                        QStringLiteral("bild%1.jpg").arg(n), QSize(300 + 20 * n, 200));
+}
+
+ETPhotoFunModelFotoBook *TestDocumentSave::placedBook()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *left = pages->firstPage();
+    ETPhotoFunPage *right = pages->nextPage(left);
+    const QList<ETPhotoFunPage *> targets{left, left, right};
+    for (int n = 0; n < 3; ++n) {
+        auto *frame = static_cast<ETPhotoFunImage *>(
+            pages->appendImageArea(ETPhotoFunAreaGeometry(targets.at(n), QRect(100 + 900 * (n % 2), 200, 800, 600), 0)));
+        frame->setETImage(ETItemRegistry::imageForFile(QFileInfo(picture(n))), false, false);
+        m_frames << frame;
+    }
+    auto *text = static_cast<ETPhotoFunText *>(
+        pages->appendTextArea(ETPhotoFunAreaGeometry(right, QRect(100, 2000, 1500, 300), 0)));
+    text->setText(QStringLiteral("Sommer <am> See & Berge"));
+    return book;
+}
+
+void TestDocumentSave::savedLoadedSavedIsIdentical()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    QVERIFY(documentSaveFresh(book, file));
+    QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+    // The frames show the copies, which are write-protected.
+    for (ETPhotoFunImage *frame : std::as_const(m_frames)) {
+        QCOMPARE(frame->image()->fileInfo().absolutePath(), QDir(side).absolutePath());
+        QVERIFY(!QFileInfo(frame->image()->fileInfo().absoluteFilePath()).isWritable()
+                || QFileInfo(side).ownerId() == 0);
+    }
+    const QByteArray first = documentSaveBytes(file);
+    QVERIFY(first.contains("imagedir=\"Urlaub_qpb-Dateien\""));
+    QVERIFY(first.contains("Urlaub_qpb-Dateien/bild1.jpg"));
+    QVERIFY(ETUndoManager::instance()->commandQueue().isClean());
+
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    // Frame offsets are stored in picture units, so the loaded document may differ from the
+    // built one by a unit; what it writes does not.
+    QCOMPARE(loaded->pageListModel()->areas(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size(), 4);
+    QVERIFY(ETUndoManager::instance()->commandQueue().isClean());
+    QVERIFY(documentSaveFresh(loaded.get(), file));
+    QCOMPARE(documentSaveBytes(file), first);
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+
+    // A reset keeps the pages but nothing on them, and forgets the file.
+    const int pageCount = loaded->numberOfPages();
+    loaded->reset();
+    QVERIFY(loaded->fileInfo().fileName().isEmpty());
+    QCOMPARE(loaded->numberOfPages(), pageCount);
+    QCOMPARE(loaded->pageListModel()->areas(ETPhotoFunArea::ImageType).size(), 0);
+    QVERIFY(!loaded->save());
+}
+
+void TestDocumentSave::shippedPreviewTemplateRoundTrip()
+{
+    // The shipped package with its preview templates, layouts and backgrounds.
+    const QString photofun = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun");
+    for (const char *sub : {"categories", "templates", "thumbnails"}) {
+        QVERIFY(ETFileHandler().copyTree(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR "/photofun/") + QLatin1String(sub),
+                                         photofun + QLatin1Char('/') + QLatin1String(sub), QStringList(), nullptr));
+    }
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(false);
+    ETPhotoFunTemplate *preview =
+        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch A4 Hardcover"));
+    QVERIFY(preview);
+
+    auto book = std::make_unique<ETPhotoFunModelFotoBook>();
+    book->pageListModel()->setTemplate(preview, false, nullptr);
+    QCOMPARE(book->productType(), ETProductType(QStringLiteral("ALB15")));
+    QCOMPARE(book->numberOfNormalPages(), book->defaultSellingPages());
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *first = pages->firstPage();
+    // Three photos onto the first spread, frames made where the layout has none.
+    pages->fillEmptyImageAreasOrCreateNew(pages->indexOf(first), {ETItemRegistry::imageForFile(QFileInfo(picture(0))),
+                                                                  ETItemRegistry::imageForFile(QFileInfo(picture(1))),
+                                                                  ETItemRegistry::imageForFile(QFileInfo(picture(2)))});
+    QCOMPARE(first->pageBundle().areasOfType(ETPhotoFunArea::ImageType).size() >= 3, true);
+    auto *text = static_cast<ETPhotoFunText *>(
+        pages->appendTextArea(ETPhotoFunAreaGeometry(pages->nextPage(first), QRect(100, 2000, 1500, 300), 0)));
+    text->setText(QStringLiteral("Unser Sommer"));
+
+    const QString file = m_fixture->path(QStringLiteral("A4.qpb"));
+    QVERIFY(documentSaveFresh(book.get(), file));
+    const QByteArray saved = documentSaveBytes(file);
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("A4_qpb-Dateien"))),
+             (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    QCOMPARE(loaded->numberOfPages(), book->numberOfPages());
+    QVERIFY(documentSaveFresh(loaded.get(), file));
+    // The stacking across each spread came back as it was written.
+    QCOMPARE(documentSaveBytes(file), saved);
+    QVERIFY(saved.contains("Unser Sommer"));
+}
+
+void TestDocumentSave::spreadBackgroundRoundTrip()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    ETPhotoFunPage *right = book->pageListModel()->pageAt(6);
+    right->setImageBackground(ETItemRegistry::imageForFile(QFileInfo(picture(3))), true, true);
+    book->pageListModel()->pageAt(8)->setImageBackground(ETItemRegistry::imageForFile(QFileInfo(picture(4))), false,
+                                                         true);
+    const QString file = m_fixture->path(QStringLiteral("Flaeche.qpb"));
+    QVERIFY(documentSaveFresh(book, file));
+    const QByteArray saved = documentSaveBytes(file);
+    QVERIFY(saved.contains("useOnCompleteBundle=\"1\""));
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    QVERIFY(documentSaveFresh(loaded.get(), file));
+    QCOMPARE(QString::fromUtf8(documentSaveBytes(file)).split(QLatin1Char('\n')),
+             QString::fromUtf8(saved).split(QLatin1Char('\n')));
+}
+
+void TestDocumentSave::secondSaveCopiesNothingAndDropsRemovedPictures()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(book->save(QFileInfo(file)));
+    // A file the user put into the folder is none of the project's.
+    QVERIFY(QFile::copy(picture(7), side + QStringLiteral("/eigenes.jpg")));
+    QVERIFY(book->save());
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg", "eigenes.jpg"}));
+
+    m_frames.at(1)->parentPage()->deleteArea(m_frames.at(1), true);
+    QVERIFY(book->save());
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild2.jpg", "eigenes.jpg"}));
+    QVERIFY(!documentSaveBytes(file).contains("bild1.jpg"));
+    // The photo in its own folder was never touched.
+    QVERIFY(QFileInfo::exists(picture(1)));
+
+    // Loaded again, the project knows its pictures: a removed one goes at the next save.
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    ETPhotoFunArea *frame = loaded->pageListModel()->areas(ETPhotoFunArea::ImageType).at(0);
+    frame->parentPage()->deleteArea(frame, true);
+    QVERIFY(loaded->save());
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild2.jpg", "eigenes.jpg"}));
+}
+
+void TestDocumentSave::saveAsLeavesTheOldSideFolder()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    QVERIFY(book->save(QFileInfo(m_fixture->path(QStringLiteral("Alt.qpb")))));
+    QVERIFY(book->save(QFileInfo(m_fixture->path(QStringLiteral("Neu.qpb")))));
+    const QStringList all{"bild0.jpg", "bild1.jpg", "bild2.jpg"};
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("Neu_qpb-Dateien"))), all);
+    m_frames.at(0)->parentPage()->deleteArea(m_frames.at(0), true);
+    QVERIFY(book->save());
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("Neu_qpb-Dateien"))), all.mid(1));
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("Alt_qpb-Dateien"))), all);
+    QVERIFY(documentSaveBytes(m_fixture->path(QStringLiteral("Alt.qpb"))).contains("bild0.jpg"));
+}
+
+void TestDocumentSave::failedWriteKeepsFileAndPictures()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    QVERIFY(book->save(QFileInfo(file)));
+    const QByteArray saved = documentSaveBytes(file);
+    m_frames.at(2)->parentPage()->deleteArea(m_frames.at(2), true);
+
+    // A folder in the way of the new file: the write fails, so nothing may be cleaned up.
+    const QString other = m_fixture->path(QStringLiteral("Anders.qpb"));
+    QVERIFY(QDir().mkpath(other));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
+    QVERIFY(!book->save(QFileInfo(other)));
+    QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+
+    QVERIFY(QFile::rename(file, file + QStringLiteral(".kopie")));
+    QVERIFY(QDir().mkpath(file));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
+    QVERIFY(!book->save());
+    QVERIFY(QFileInfo::exists(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien/bild2.jpg"))));
+    QVERIFY(QDir().rmdir(file));
+    // A side folder that cannot be made: nothing is written at all.
+    const QString blocked = m_fixture->path(QStringLiteral("Block.qpb"));
+    QVERIFY(LumoTest::writeFile(m_fixture->path(QStringLiteral("Block_qpb-Dateien")), "kein Ordner"));
+    QVERIFY(!book->save(QFileInfo(blocked)));
+    QVERIFY(!QFileInfo::exists(blocked));
+    QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+    QVERIFY(QFile::rename(file + QStringLiteral(".kopie"), file));
+    QCOMPARE(documentSaveBytes(file), saved);
+    QVERIFY(book->save());
+    QVERIFY(!QFileInfo::exists(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien/bild2.jpg"))));
+}
+
+void TestDocumentSave::readOnlyFolder()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString folder = m_fixture->path(QStringLiteral("gesperrt"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Urlaub.qpb");
+    QVERIFY(book->save(QFileInfo(file)));
+    const QByteArray saved = documentSaveBytes(file);
+    m_frames.at(0)->setETImage(ETItemRegistry::imageForFile(QFileInfo(picture(5))), false, false);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("The user may write into read-only folders");
+    }
+    QVERIFY(!book->save());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(documentSaveBytes(file), saved);
+}
+
+void TestDocumentSave::missingPictureReportedAfterSaving()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString gone = picture(1);
+    QVERIFY(QFile::remove(gone));
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    QVERIFY(book->save(QFileInfo(file)));
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(book->missingPicturesOfLastSave(), QStringList{gone});
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains(gone));
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"))),
+             (QStringList{"bild0.jpg", "bild2.jpg"}));
+}
+
+void TestDocumentSave::undoAndRedoAcrossPlacementAndSave()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    ETUndoManager *undo = ETUndoManager::instance();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(documentSaveFresh(book, file));
+    const QByteArray saved = documentSaveBytes(file);
+
+    ETPhotoFunImage *frame = m_frames.at(0);
+    const ETMementoPtr before = frame->createMemento();
+    frame->setETImage(ETItemRegistry::imageForFile(QFileInfo(picture(4))), false, false);
+    undo->pushModifyArea(QStringLiteral("Bild austauschen"), before, frame->createMemento(), true);
+    QVERIFY(!undo->commandQueue().isClean());
+    QVERIFY(documentSaveFresh(book, file));
+    QVERIFY(undo->commandQueue().isClean());
+    const QByteArray changed = documentSaveBytes(file);
+    QVERIFY(changed.contains("bild4.jpg"));
+    // The replaced photo's copy is no longer the project's.
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild1.jpg", "bild2.jpg", "bild4.jpg"}));
+
+    const auto showing = [frame](const char *name) { return frame->image()->fileInfo().fileName() == QLatin1String(name); };
+    while (undo->canUndo() && !showing("bild0.jpg"))
+        undo->undo();
+    QVERIFY(showing("bild0.jpg"));
+    QVERIFY(!undo->commandQueue().isClean());
+    while (undo->canRedo() && !showing("bild4.jpg"))
+        undo->redo();
+    QVERIFY(showing("bild4.jpg"));
+    QVERIFY(documentSaveFresh(book, file));
+    QCOMPARE(documentSaveBytes(file), changed);
+
+    // Undone after its copy was removed, the first photo is copied again from where it came
+    // from, and the file is the first one again.
+    while (undo->canUndo() && !showing("bild0.jpg"))
+        undo->undo();
+    QVERIFY(documentSaveFresh(book, file));
+    QCOMPARE(documentSaveBytes(file), saved);
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+    QVERIFY(book->missingPicturesOfLastSave().isEmpty());
+}
+
+void TestDocumentSave::sideFolderNames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("project") << "Urlaub.qpb" << "Urlaub_qpb-Dateien";
+    QTest::newRow("two dots") << "Urlaub.2026.qpc" << "Urlaub.2026_qpc-Dateien";
+    QTest::newRow("no suffix") << "Urlaub" << "Urlaub_-Dateien";
+}
+
+void TestDocumentSave::sideFolderNames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QCOMPARE(ETPhotoFunModel::sideFolderName(QFileInfo(m_fixture->path(file))), folder);
+}
+
+void TestDocumentSave::hostileProjectDeletesNothingOutside()
+{
+    // A project whose pictures lie outside its folder, named by climbing paths: loading
+    // takes nothing from there, and saving deletes nothing there.
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString inner = m_fixture->path(QStringLiteral("projekt"));
+    QVERIFY(QDir().mkpath(inner));
+    const QString file = inner + QStringLiteral("/Urlaub.qpb");
+    QVERIFY(book->save(QFileInfo(file)));
+    QByteArray bytes = documentSaveBytes(file);
+    bytes.replace("imagedir=\"Urlaub_qpb-Dateien\"", "imagedir=\"../..\"");
+    bytes.replace("Urlaub_qpb-Dateien/bild0.jpg", "../../fotos/bild0.jpg");
+    const QString outside = QFileInfo(picture(0)).absoluteFilePath();
+    bytes.replace(QFileInfo(m_fixture->path(QStringLiteral("projekt/Urlaub_qpb-Dateien/bild1.jpg")))
+                      .absoluteFilePath()
+                      .toUtf8(),
+                  outside.toUtf8());
+    LumoTest::writeFile(file, bytes);
+
+    auto loaded = std::make_unique<ETPhotoFunModelFotoBook>(QFileInfo(file));
+    for (const ETPhotoFunArea *area : loaded->pageListModel()->areas(ETPhotoFunArea::ImageType)) {
+        if (area->image())
+            QVERIFY(area->image()->fileInfo().absoluteFilePath().startsWith(QFileInfo(inner).absoluteFilePath()));
+    }
+    for (ETPhotoFunArea *area : loaded->pageListModel()->areas(ETPhotoFunArea::ImageType))
+        area->parentPage()->deleteArea(area, true);
+    QVERIFY(loaded->save());
+    QVERIFY(QFileInfo::exists(outside));
+    QVERIFY(QFileInfo::exists(picture(1)));
+    QVERIFY(QFileInfo::exists(picture(2)));
+}
+
+LUMO_TEST(TestDocumentSave)
+#include "tst_documentsave.moc"

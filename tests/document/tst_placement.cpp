@@ -1,0 +1,255 @@
+#include "documentfixture.h"
+#include "lumotest.h"
+#include "projectfixture.h"
+
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofunareageometry.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagemodification.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplatelist.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using Page = ETPhotoFunPageProperties;
+
+ETPhotoFunImage *placementFrame(ETPhotoFunPage *page, int x)
+{
+    auto *frame = new ETPhotoFunImage(page, QRect(x, 100, 400, 300), 0, true);
+    page->addArea(frame, true);
+    return frame;
+}
+
+QStringList placementNames(const QList<ETPhotoFunImage *> &frames)
+{
+    QStringList names;
+    for (const ETPhotoFunImage *frame : frames)
+        names << (frame->image() ? frame->image()->fileInfo().fileName() : QStringLiteral("-"));
+    return names;
+}
+
+} // namespace
+
+class TestPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void overwriteSkipsWhatFindsNoFrame();
+    void overwriteAndFillFromTheMiddle();
+    void oneDroppedPictureCreatesAFrame();
+    void dropOnPageFillModes();
+    void modificationsAddPagesWhenAsked();
+    void placeItemsAcrossPages();
+    void pagesAddedForPicturesWhenTheUserAgrees();
+    void multiPageContentAsksBeforeOverwriting();
+    void countImageUses();
+
+private:
+    QList<ETImage *> pictures(int count);
+
+    QTemporaryDir m_folder;
+};
+
+void TestPlacement::init()
+{
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestPlacement::cleanup()
+{
+    ETUndoManager::instance()->clear();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::setBatchMode(false);
+}
+
+QList<ETImage *> TestPlacement::pictures(int count)
+{
+    QList<ETImage *> result;
+    for (int n = 0; n < count; ++n)
+        result << ETItemRegistry::imageForFile(
+            QFileInfo(ProjectFixture::writePicture(m_folder.path(), QStringLiteral("p%1.jpg").arg(n))));
+    return result;
+}
+
+void TestPlacement::overwriteSkipsWhatFindsNoFrame()
+{
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETPhotoFunPageListModel *model = book->pageListModel();
+    const QList<ETPhotoFunImage *> frames{placementFrame(model->pageAt(3), 100), placementFrame(model->pageAt(3), 700)};
+    // The book has no offers, so it cannot grow.
+    model->overwriteImageAreas(3, nullptr, pictures(5));
+    QCOMPARE(placementNames(frames), (QStringList{"p0.jpg", "p1.jpg"}));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains(QStringLiteral("letzten 3 Bilder")));
+    while (ETUndoManager::instance()->canUndo())
+        ETUndoManager::instance()->undo();
+    QCOMPARE(placementNames(frames), (QStringList{"-", "-"}));
+}
+
+void TestPlacement::overwriteAndFillFromTheMiddle()
+{
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(2)->pageListModel();
+    ETPhotoFunPage *page = model->pageAt(3);
+    const QList<ETPhotoFunImage *> frames{placementFrame(page, 100), placementFrame(page, 600),
+                                          placementFrame(page, 1100)};
+    const QList<ETImage *> photos = pictures(2);
+    model->fillEmptyImageAreas(3, frames.at(1), photos);
+    QCOMPARE(placementNames(frames), (QStringList{"-", "p0.jpg", "p1.jpg"}));
+    // Overwriting starts with the page's first frame, whatever the start area, and counts
+    // its frames from there: nothing is announced as skipped.
+    model->overwriteImageAreas(3, frames.at(2), {photos.at(1), photos.at(1)});
+    QCOMPARE(placementNames(frames), (QStringList{"p1.jpg", "p1.jpg", "p1.jpg"}));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    // A start area of another page is dropped with a log line.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("StartArea liegt nicht")));
+    model->overwriteImageAreas(4, frames.at(0), {photos.at(0)});
+    QCOMPARE(placementNames(frames), (QStringList{"p1.jpg", "p1.jpg", "p1.jpg"}));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("keine gültige Seitenposition")));
+    model->overwriteImageAreas(40, nullptr, photos);
+}
+
+void TestPlacement::oneDroppedPictureCreatesAFrame()
+{
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(2)->pageListModel();
+    ETPhotoFunPage *left = model->pageAt(3);
+    ETPhotoFunPage *right = model->pageAt(4);
+    placementFrame(right, 100)->setETImage(pictures(1).first(), false, false);
+    model->dropImagesOnPage(right, pictures(2).mid(1), ETPhotoFunAreaList());
+    QCOMPARE(left->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+    const ETPhotoFunArea *created = left->areasOfType(ETPhotoFunArea::ImageType).at(0);
+    QCOMPARE(created->positionRect().topLeft(), QPoint(200, 300));
+    QCOMPARE(created->positionRect().size(), ETPhotoFunPageListModel::halfPageSize(left, QSize(800, 600)));
+    QCOMPARE(created->image()->fileInfo().fileName(), QStringLiteral("p1.jpg"));
+    while (ETUndoManager::instance()->canUndo())
+        ETUndoManager::instance()->undo();
+    QCOMPARE(left->areasOfType(ETPhotoFunArea::ImageType).size(), 0);
+}
+
+void TestPlacement::dropOnPageFillModes()
+{
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(2)->pageListModel();
+    ETPhotoFunPage *page = model->pageAt(3);
+    const QList<ETPhotoFunImage *> frames{placementFrame(page, 100), placementFrame(page, 600),
+                                          placementFrame(page, 1100)};
+    const QList<ETImage *> photos = pictures(4);
+    frames.at(1)->setETImage(photos.at(3), false, false);
+    // Three pictures, no frame among the targets: the empty frames from the first on.
+    model->dropImagesOnPage(page, photos.mid(0, 3), ETPhotoFunAreaList());
+    QCOMPARE(placementNames(frames), (QStringList{"p0.jpg", "p3.jpg", "p1.jpg"}));
+    // Two pictures onto the middle frame: it is replaced, the rest fill empty frames only.
+    ETPhotoFunAreaList targets;
+    targets.append(frames.at(1));
+    frames.at(2)->clearContent();
+    model->dropImagesOnPage(page, {photos.at(2), photos.at(0)}, targets);
+    QCOMPARE(placementNames(frames), (QStringList{"p0.jpg", "p2.jpg", "p0.jpg"}));
+
+    // A drop at a point with no frame under it makes one there.
+    ETPhotoFunPage *right = model->pageAt(4);
+    model->dropImagesAt(ETPhotoFunAreaGeometry(right, QPoint(1000, 1500), 0), {photos.at(1)}, nullptr);
+    QCOMPARE(right->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+}
+
+void TestPlacement::modificationsAddPagesWhenAsked()
+{
+    ProjectFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(24);
+    ETPhotoFunPageListModel *model = book->pageListModel();
+    const int lastRow = model->rowCount() - 1;
+    ETPhotoFunPageModification record(1, ETPhotoFunPageModification::PlaceNothing, false, false, false, Page::NormalPage);
+    model->doModification(lastRow, {record, record}, 0);
+    QCOMPARE(model->normalPageCount(), 24);
+    model->doModification(lastRow, {record, record}, 1);
+    QCOMPARE(model->normalPageCount(), 32);
+}
+
+void TestPlacement::placeItemsAcrossPages()
+{
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(4)->pageListModel();
+    const QList<ETPhotoFunImage *> frames{placementFrame(model->pageAt(3), 100), placementFrame(model->pageAt(5), 100),
+                                          placementFrame(model->pageAt(6), 100)};
+    QCOMPARE(model->placeItems(nullptr, pictures(2), frames.at(1), false, true), 2);
+    QCOMPARE(placementNames(frames), (QStringList{"-", "p0.jpg", "p1.jpg"}));
+    QCOMPARE(model->countImageAreasFrom(frames.at(1), true), 0);
+    QCOMPARE(model->countImageAreasFrom(nullptr, false), 3);
+}
+
+void TestPlacement::pagesAddedForPicturesWhenTheUserAgrees()
+{
+    ProjectFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(24)->pageListModel();
+    ETImage *photo = pictures(1).first();
+    // Declined: the pictures beyond the frames are skipped.
+    ETPhotoFunImage *frame = placementFrame(model->lastPage(), 100);
+    model->setNormalPageCount(88, true);
+    QVERIFY(model->canAddPages());
+    model->setNormalPageCount(24, true);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    model->ensureFreeImageAreas(frame, 2, true);
+    QCOMPARE(model->normalPageCount(), 24);
+    QVERIFY(ETRequesterController::recordedBoxes().last().text.contains(QStringLiteral("letzten 1 Bilder")));
+    // Accepted: a page step without frames helps nothing, so the pictures are skipped after
+    // the book reached its size.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    model->ensureFreeImageAreas(frame, 2, true);
+    QCOMPARE(model->normalPageCount(), 96);
+    QVERIFY(!model->canAddPages());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
+    Q_UNUSED(photo);
+}
+
+void TestPlacement::multiPageContentAsksBeforeOverwriting()
+{
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(4)->pageListModel();
+    ETPhotoFunTemplate *content = fixture.addTemplate(QStringLiteral("inhalt"), 16);
+    content->setCategory(QStringLiteral("Themeninhalt"));
+    content->setPageType(Page::NormalPage);
+    placementFrame(model->pageAt(3), 100)->setETImage(pictures(1).first(), false, false);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    model->dropTemplates(model->pageAt(3), ETPhotoFunTemplateList(content));
+    QVERIFY(!model->pageAt(3)->backgroundTemplates().contains(content));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    model->dropTemplates(model->pageAt(3), ETPhotoFunTemplateList(content));
+    QVERIFY(model->pageAt(3)->backgroundTemplates().contains(content));
+    // A page without content takes it without a question.
+    ETRequesterController::clearRecordedBoxes();
+    model->dropTemplates(model->pageAt(5), ETPhotoFunTemplateList(content));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestPlacement::countImageUses()
+{
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETImage *photo = pictures(1).first();
+    placementFrame(book->pages().at(3), 100)->setETImage(photo, false, false);
+    placementFrame(book->pages().at(4), 100)->setETImage(photo, false, false);
+    photo->resetUsage();
+    book->countImageUses();
+    QCOMPARE(photo->usageCount(), 2);
+}
+
+LUMO_TEST(TestPlacement)
+#include "tst_placement.moc"

@@ -1,0 +1,435 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "orderserverprocess.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etstore.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingaction.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etorderxmlbuilder.h"
+#include "ui/etrequestercontroller.h"
+#include "wizard/etcustomer.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using ActionRc = ETRequesterController;
+
+QStringList actionRequestNames(const QList<ETNetworkingAction *> &actions)
+{
+    QStringList names;
+    for (const ETNetworkingAction *action : actions)
+        names.append(action ? action->requestName() : QStringLiteral("null"));
+    return names;
+}
+
+QByteArray actionFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ETCoupon actionCoupon(const QString &code)
+{
+    ETCoupon coupon;
+    coupon.setCode(code);
+    return coupon;
+}
+
+// Runs the list and gives the runner's result; the runner deletes the actions.
+bool actionRun(const QList<ETNetworkingAction *> &actions)
+{
+    ETNetworkingController runner(actions);
+    return runner.runWithProgress();
+}
+
+} // namespace
+
+// The dialogs' protocol actions, their lists and the runner, against a local order server.
+class TestNetworkingActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void factoryLists_data();
+    void factoryLists();
+    void endSessionAndAllLoginLists();
+    void runnerEmptyAndNull();
+    void loginRoad();
+    void wrongLoginAndSessionChecks();
+    void registrationAndUserData();
+    void locationLists();
+    void couponCheck();
+    void securityQuestion();
+    void retryThroughTheRequester();
+    void cdOrderLineValues_data();
+    void cdOrderLineValues();
+    void cdOrderDeclaration_data();
+    void cdOrderDeclaration();
+    void cdOrderDeclarationOfTheClient();
+
+private:
+    // Server choice (the -S server), session and login of the demo customer.
+    bool signOn(int keyAccount = 0);
+
+    std::unique_ptr<OrderServerProcess> m_server;
+};
+
+void TestNetworkingActions::initTestCase()
+{
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+    QVERIFY(OrderServerProcess::installCaBundle());
+}
+
+void TestNetworkingActions::init()
+{
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    // Boxes are answered without being shown.
+    ActionRc::setBatchMode(true);
+    ActionRc::clearAnswers();
+    ActionRc::clearRecordedBoxes();
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds()) {
+        manager->clearSessionId(id);
+        manager->setSessionState(id, 0);
+    }
+    ETCustomer::instance()->clear();
+}
+
+void TestNetworkingActions::cleanupTestCase()
+{
+    m_server.reset();
+    ActionRc::setBatchMode(false);
+    ActionRc::clearAnswers();
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETNetworkingActionCouponCheck::setBasketHook({});
+    ETStore::clearStores();
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds()) {
+        ETKeyAccountManager::instance()->clearSessionId(id);
+        ETKeyAccountManager::instance()->setSessionState(id, 0);
+    }
+    ETCustomer::instance()->clear();
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETPlatformIndependent::resetForTests();
+    ETNetworking::resetForTests();
+}
+
+bool TestNetworkingActions::signOn(int keyAccount)
+{
+    return actionRun(ETNetworkingFactory::createLoginActions(keyAccount, QStringLiteral("kunde@lumo.example"),
+                                                             QStringLiteral("lumo"), ETCoupon()));
+}
+
+void TestNetworkingActions::factoryLists_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QStringList>("names");
+
+    const QString choice = QStringLiteral("nothing");
+    QTest::newRow("session, no coupon") << 0 << QStringList{choice, QStringLiteral("session_request")};
+    QTest::newRow("session with a coupon")
+        << 1 << QStringList{choice, QStringLiteral("session_request"), QStringLiteral("couponcheck_request")};
+    QTest::newRow("login, no coupon")
+        << 2 << QStringList{choice, QStringLiteral("session_request"), QStringLiteral("login_request")};
+    QTest::newRow("login with a coupon") << 3
+                                         << QStringList{choice, QStringLiteral("session_request"),
+                                                        QStringLiteral("login_request"),
+                                                        QStringLiteral("couponcheck_request")};
+    QTest::newRow("price lists") << 4 << QStringList{QStringLiteral("articlelist_request"),
+                                                     QStringLiteral("transferlist_request")};
+    QTest::newRow("price lists of key account 0") << 5 << QStringList{};
+    QTest::newRow("registration") << 6 << QStringList{QStringLiteral("useradd_request"), QStringLiteral("login_request")};
+}
+
+void TestNetworkingActions::factoryLists()
+{
+    QFETCH(int, list);
+    QFETCH(QStringList, names);
+    QList<ETNetworkingAction *> actions;
+    switch (list) {
+    case 0: actions = ETNetworkingFactory::createSessionActions(0, actionCoupon(QString())); break;
+    case 1: actions = ETNetworkingFactory::createSessionActions(0, actionCoupon(QStringLiteral("LUMO10"))); break;
+    case 2: actions = ETNetworkingFactory::createLoginActions(0, QStringLiteral("a"), QStringLiteral("b"), ETCoupon()); break;
+    case 3:
+        actions = ETNetworkingFactory::createLoginActions(0, QStringLiteral("a"), QStringLiteral("b"),
+                                                          actionCoupon(QStringLiteral("X")));
+        break;
+    case 4: actions = ETNetworkingFactory::createPriceListActions(1); break;
+    case 5: actions = ETNetworkingFactory::createPriceListActions(0); break;
+    case 6: actions = ETNetworkingFactory::createRegistrationActions(0); break;
+    }
+    ETNetworkingController runner(actions);
+    QCOMPARE(actionRequestNames(actions), names);
+}
+
+void TestNetworkingActions::endSessionAndAllLoginLists()
+{
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QList<int> ids = manager->keyAccountIds();
+    QVERIFY(ids.size() >= 2);
+    manager->setSession(ids.at(0), QStringLiteral("s0"), QDateTime::currentDateTimeUtc().addSecs(60));
+    manager->setSession(ids.at(1), QStringLiteral("s1"), QDateTime::currentDateTimeUtc().addSecs(60));
+    manager->setSessionState(ids.at(0), 0);
+    manager->setSessionState(ids.at(1), 2);
+    {
+        const QList<ETNetworkingAction *> ends = ETNetworkingFactory::createEndSessionActions(false);
+        ETNetworkingController runner(ends);
+        QCOMPARE(actionRequestNames(ends), QStringList(2, QStringLiteral("endsession_request")));
+        QVERIFY(ends.first()->requestDocument().contains(QLatin1String("mode=\"abort\"")));
+    }
+    // Who has signed on gets only the price lists.
+    const QList<ETNetworkingAction *> logins = ETNetworkingFactory::createAllLoginActions();
+    ETNetworkingController runner(logins);
+    QStringList expected;
+    QCOMPARE(manager->sessionState(ids.at(0)), 0);
+    for (int id : ids) {
+        if (manager->sessionState(id) == 0)
+            expected << QStringLiteral("session_request") << QStringLiteral("login_request");
+        expected << QStringLiteral("articlelist_request") << QStringLiteral("transferlist_request");
+    }
+    QCOMPARE(actionRequestNames(logins), expected);
+}
+
+void TestNetworkingActions::runnerEmptyAndNull()
+{
+    QVERIFY(actionRun({}));
+    QVERIFY(actionRun({nullptr}));
+    ETNetworkingController plain(QList<ETNetworkingAction *>{nullptr});
+    QVERIFY(plain.run());
+    QVERIFY(ActionRc::recordedBoxes().isEmpty());
+}
+
+void TestNetworkingActions::loginRoad()
+{
+    QVERIFY(signOn());
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const int id = manager->defaultKeyAccount();
+    QVERIFY(manager->hasSession(id));
+    // A second run reuses the session: the session action sends nothing.
+    const QString session = manager->sessionId(id);
+    QVERIFY(signOn());
+    QCOMPARE(manager->sessionId(id), session);
+    // The price lists of the session's key account, and the end of the session.
+    QVERIFY(actionRun(ETNetworkingFactory::createPriceListActions(id)));
+    QVERIFY(actionRun(ETNetworkingFactory::createEndSessionActions(true)));
+    QVERIFY(!manager->hasSession(id));
+}
+
+void TestNetworkingActions::wrongLoginAndSessionChecks()
+{
+    QVERIFY(!actionRun(ETNetworkingFactory::createLoginActions(0, QStringLiteral("kunde@lumo.example"),
+                                                              QStringLiteral("falsch"), ETCoupon())));
+    // The runner showed the error (wrong login) and did not repeat.
+    const QList<ActionRc::Box> boxes = ActionRc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains(QLatin1String("[2]")));
+
+    // A session the server does not know.
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const int id = manager->defaultKeyAccount();
+    manager->setSession(id, QStringLiteral("unknown"), QDateTime::currentDateTimeUtc().addSecs(60));
+    auto *info = ETNetworkingFactory::createUserInfoAction(0);
+    ETNetworkingController runner(info);
+    QVERIFY(!runner.run());
+    QCOMPARE(runner.lastAnswer().errorCode(), 4);
+}
+
+void TestNetworkingActions::registrationAndUserData()
+{
+    ETCustomer *customer = ETCustomer::instance();
+    const QString email = QStringLiteral("neu-%1@lumo.example").arg(QDateTime::currentMSecsSinceEpoch());
+    customer->setValue(QStringLiteral("email"), email);
+    customer->setValue(QStringLiteral("password"), QStringLiteral("Kanarien-Passwort-9"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Neumann"));
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Bonn"));
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, ETCoupon())));
+    QVERIFY(actionRun(ETNetworkingFactory::createRegistrationActions(0)));
+    // The same address a second time is refused.
+    QVERIFY(!actionRun({new ETNetworkingActionUserAdd(0)}));
+
+    // A change, then the data read back.
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Köln"));
+    QVERIFY(actionRun({ETNetworkingFactory::createUserChangeAction(0)}));
+    customer->clear();
+    QVERIFY(actionRun({ETNetworkingFactory::createUserInfoAction(0), ETNetworkingFactory::createAddressInfoAction(0)}));
+    QCOMPARE(customer->value(QStringLiteral("email")), email);
+    QCOMPARE(customer->value(QStringLiteral("lastname")), QStringLiteral("Neumann"));
+    QCOMPARE(customer->value(QStringLiteral("city")), QStringLiteral("Köln"));
+    QCOMPARE(customer->value(QStringLiteral("shipcity")), QStringLiteral("Köln"));
+    // Secrets never come back.
+    QCOMPARE(customer->value(QStringLiteral("password")), QString());
+
+    // A new password by the login data change.
+    QVERIFY(actionRun({ETNetworkingFactory::createPasswordChangeAction(0, false, true, false, QString(),
+                                                                        QStringLiteral("neu"), QString(), QString())}));
+    ETKeyAccountManager::instance()->clearSessionId(ETKeyAccountManager::instance()->defaultKeyAccount());
+    QVERIFY(actionRun(ETNetworkingFactory::createLoginActions(0, email, QStringLiteral("neu"), ETCoupon())));
+}
+
+void TestNetworkingActions::locationLists()
+{
+    QVERIFY(signOn());
+    QVERIFY(actionRun({ETNetworkingFactory::createLocationListAction(0, QStringLiteral("50667"))}));
+    QCOMPARE(ETStore::stores().size(), 2);
+    QCOMPARE(ETStore::stores().first()->id(), 17);
+    QVERIFY(actionRun({ETNetworkingFactory::createLocationListByIdAction(0, QStringLiteral("42"))}));
+    QCOMPARE(ETStore::stores().size(), 1);
+    QVERIFY(ETStore::stores().first()->oneLineText().contains(QLatin1String("Berlin")));
+    // Nothing found empties the list.
+    QVERIFY(actionRun({ETNetworkingFactory::createLocationListByCityAction(0, QStringLiteral("Atlantis"))}));
+    QVERIFY(ETStore::stores().isEmpty());
+}
+
+void TestNetworkingActions::couponCheck()
+{
+    QList<ETCoupon> applied;
+    ETNetworkingActionCouponCheck::setBasketHook([&applied](const ETCoupon &coupon) { applied.append(coupon); });
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, actionCoupon(QStringLiteral("LUMO10")))));
+    QCOMPARE(applied.size(), 1);
+    QVERIFY(applied.first().isValid());
+    QCOMPARE(applied.first().code(), QStringLiteral("LUMO10"));
+    QCOMPARE(applied.first().campaignNumber(), QStringLiteral("4711"));
+
+    QVERIFY(!actionRun({ETNetworkingFactory::createCouponCheckAction(0, actionCoupon(QStringLiteral("FALSCH")))}));
+    QCOMPARE(applied.size(), 1);
+    ETNetworkingActionCouponCheck::setBasketHook({});
+}
+
+void TestNetworkingActions::securityQuestion()
+{
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, ETCoupon())));
+    auto *question = ETNetworkingFactory::createSecurityQuestionAction(0, QStringLiteral("kunde@lumo.example"));
+    ETNetworkingController runner(question);
+    QVERIFY(runner.run());
+    QCOMPARE(ETNetworking::childText(runner.lastAnswer().content(), QStringLiteral("question")),
+             QStringLiteral("Name des ersten Haustiers?"));
+    QVERIFY(actionRun({ETNetworkingFactory::createSecurityAnswerAction(0, QStringLiteral("kunde@lumo.example"),
+                                                                       QStringLiteral("Bello"))}));
+    ETNetworkingController wrong(
+        ETNetworkingFactory::createSecurityAnswerAction(0, QStringLiteral("kunde@lumo.example"), QStringLiteral("Rex")));
+    QVERIFY(!wrong.run());
+    QCOMPARE(wrong.lastAnswer().errorCode(), 80);
+}
+
+void TestNetworkingActions::retryThroughTheRequester()
+{
+    QVERIFY(signOn());
+    // The server is busy once (1000); the user chooses to try again.
+    QVERIFY(m_server->control(QStringLiteral("inject userinfo_request:code=1000*1")));
+    ActionRc::queueAnswer(ActionRc::No);
+    QVERIFY(actionRun({ETNetworkingFactory::createUserInfoAction(0)}));
+    QCOMPARE(ActionRc::recordedBoxes().size(), 1);
+
+    // Declined: the next action does not run.
+    QVERIFY(m_server->control(QStringLiteral("inject userinfo_request:code=1000*1")));
+    ActionRc::queueAnswer(ActionRc::Cancel);
+    auto *second = ETNetworkingFactory::createLocationListAction(0, QStringLiteral("50667"));
+    ETStore::clearStores();
+    QVERIFY(!actionRun({ETNetworkingFactory::createUserInfoAction(0), second}));
+    QVERIFY(ETStore::stores().isEmpty());
+}
+
+void TestNetworkingActions::cdOrderLineValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("order");
+
+    QTest::newRow("plain") << "CUSTOMERID=1234567\nORDERID=42\n" << "1234567" << "42";
+    QTest::newRow("blanks and CR") << "CUSTOMERID= 12  34 \r\nORDERID:42\r\n" << "12 34" << "42";
+    QTest::newRow("first line wins") << "ORDERID=1\nORDERID=2\n" << "" << "1";
+    QTest::newRow("none") << "X=1" << "" << "";
+}
+
+void TestNetworkingActions::cdOrderLineValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, customer);
+    QFETCH(QString, order);
+    QCOMPARE(ETNetworkingActionSendCDOrderDeclaration::lineValue(text, QStringLiteral("CUSTOMERID")), customer);
+    QCOMPARE(ETNetworkingActionSendCDOrderDeclaration::lineValue(text, QStringLiteral("ORDERID")), order);
+}
+
+void TestNetworkingActions::cdOrderDeclaration_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("accepted") << "" << true << 0;
+    QTest::newRow("folder not writable") << "" << false << 2000;
+    QTest::newRow("customer id with a path") << "cdorderdeclaration_request:customerid=LU../../etc" << true << 1014;
+    QTest::newRow("customer id with a blank") << "cdorderdeclaration_request:customerid=LU12 34" << true << 1014;
+}
+
+void TestNetworkingActions::cdOrderDeclaration()
+{
+    QFETCH(QString, injection);
+    QFETCH(bool, writable);
+    QFETCH(int, code);
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, ETCoupon())));
+    if (!injection.isEmpty())
+        QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    QTemporaryDir folder;
+    const QDir cdFolder(writable ? folder.path() : folder.filePath(QStringLiteral("missing")));
+    // The declaration of the basket comes with the basket; the answer step needs only its form.
+    auto *action = static_cast<ETNetworkingActionSendCDOrderDeclaration *>(ETNetworkingFactory::createCDOrderDeclarationAction(
+        cdFolder, 0, QStringLiteral("<cdorderdeclaration_request ordertxt=\"yes\">\n <ocsid></ocsid>\n</cdorderdeclaration_request>\n")));
+    ETNetworkingController runner(action);
+    QCOMPARE(runner.run(), code == 0);
+    QCOMPARE(runner.lastAnswer().errorCode(), code);
+    const QString orderText = folder.filePath(QStringLiteral("order.txt"));
+    if (code != 0) {
+        QVERIFY(action->orderName().isEmpty());
+        QVERIFY(!QFileInfo::exists(orderText));
+        return;
+    }
+    const QByteArray text = actionFileBytes(orderText);
+    QVERIFY(text.contains("CUSTOMERID=LU"));
+    const QString orderId = ETNetworkingActionSendCDOrderDeclaration::lineValue(QString::fromLatin1(text), QStringLiteral("ORDERID"));
+    QVERIFY(action->orderName().endsWith(QLatin1Char('_') + orderId));
+    QVERIFY(ETNetworkingActionSendCDOrderDeclaration::isSafeName(action->orderName()));
+    QCOMPARE(ETKeyAccountManager::instance()->orderIdText(ETKeyAccountManager::instance()->defaultKeyAccount()), orderId);
+}
+
+void TestNetworkingActions::cdOrderDeclarationOfTheClient()
+{
+    QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(0, ETCoupon())));
+    ETNetworking *client = ETNetworking::instance();
+    const QString document = ETNetworkingAction::fillSession(
+        QStringLiteral("<cdorderdeclaration_request ordertxt=\"yes\">\n <ocsid></ocsid>\n</cdorderdeclaration_request>\n"),
+        ETKeyAccountManager::instance()->sessionId(ETKeyAccountManager::instance()->defaultKeyAccount()));
+    QString text;
+    QString number;
+    QVERIFY(client->sendCDOrderDeclaration(document, &text, &number));
+    QVERIFY(text.contains(QLatin1String("ORDERID=") + number));
+    QVERIFY(!number.isEmpty());
+    QVERIFY(m_server->control(QStringLiteral("inject cdorderdeclaration_request:code=1000*1")));
+    QVERIFY(!client->sendCDOrderDeclaration(document, &text, &number));
+    QCOMPARE(client->errorCode(), 1000);
+}
+
+LUMO_TEST(TestNetworkingActions)
+#include "tst_networkingactions.moc"

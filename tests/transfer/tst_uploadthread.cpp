@@ -1,0 +1,458 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "orderlogreader.h"
+#include "orderserverprocess.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etnetworkingthread.h"
+#include "transfer/etuploadcontrollist.h"
+#include "transfer/etuploadevents.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Collects what the upload thread tells the send screen.
+class UploadEventRecorder : public QObject
+{
+public:
+    QList<int> types;
+    QStringList texts;
+    QStringList images;
+    QList<qint64> progress;
+    QList<qint64> totals;
+    std::function<void()> onImage;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (type < ETSetTextEvent::Type || type > ETUploadOrderDataEvent::Type)
+            return QObject::event(event);
+        types.append(type);
+        if (type == ETSetTextEvent::Type)
+            texts.append(static_cast<ETSetTextEvent *>(event)->text());
+        if (type == ETUploadImageEvent::Type) {
+            images.append(static_cast<ETUploadImageEvent *>(event)->path());
+            if (onImage)
+                onImage();
+        }
+        if (type == ETUploadProgressEvent::Type)
+            progress.append(static_cast<ETUploadProgressEvent *>(event)->bytes());
+        if (type == ETUploadProgressTotalEvent::Type)
+            totals.append(static_cast<ETUploadProgressTotalEvent *>(event)->bytes());
+        return true;
+    }
+};
+
+QByteArray uploadFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char uploadCanaryCard[] = "4000999988887777";
+
+} // namespace
+
+// The upload thread against a local order server: a declaration of pool files the test
+// writes, the upload rounds, the order finish and the faults the server injects.
+class TestUploadThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void controlListRead();
+    void wholeOrder();
+    void faultsThatHeal_data();
+    void faultsThatHeal();
+    void faultsThatEndTheTransfer_data();
+    void faultsThatEndTheTransfer();
+    void repetitionSkipsTheDeclaration();
+    void cancelDuringAPost();
+    void foreignCertificate();
+    void serverChecksPosts();
+
+private:
+    // Session and login of the demo customer; the order of the pool files.
+    ETUploadOrder signedOnOrder(const QString &controller);
+    // Runs one transmission attempt; its result.
+    bool transmit(const ETUploadOrder &order, bool orderDataSent = false);
+    // Every declared file arrived exactly as it lies in the pool.
+    void verifyReceived();
+
+    std::unique_ptr<OrderServerProcess> m_server;
+    std::unique_ptr<QTemporaryDir> m_pool;
+    QStringList m_files;
+    UploadEventRecorder m_events;
+    int m_finishedOrder = 0;
+    int m_endedSessions = 0;
+    int m_declarationsSent = 0;
+};
+
+void TestUploadThread::initTestCase()
+{
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    ETNetworking::setUploadPauses(0, 0, 0);
+    ETRequesterController::setBatchMode(true);
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+    QVERIFY(OrderServerProcess::installCaBundle());
+
+    // The prepared files of an order: prints and the pages of a book.
+    m_pool = std::make_unique<QTemporaryDir>();
+    QRandomGenerator generator(34);
+    const QList<int> sizes = {1, 4096, 300 * 1024, 1024 * 1024 + 17};
+    for (int i = 0; i < sizes.size(); ++i) {
+        QByteArray bytes(sizes.at(i), Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(generator.bounded(256));
+        const QString path = m_pool->filePath(QStringLiteral("print_%1.jpg").arg(i));
+        QVERIFY(LumoTest::writeFile(path, bytes));
+        m_files.append(path);
+    }
+}
+
+void TestUploadThread::init()
+{
+    ETNetworking::resetForTests();
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds())
+        ETKeyAccountManager::instance()->clearSessionId(id);
+    m_events.types.clear();
+    m_events.texts.clear();
+    m_events.images.clear();
+    m_events.progress.clear();
+    m_events.totals.clear();
+    m_events.onImage = nullptr;
+    m_finishedOrder = 0;
+    m_endedSessions = 0;
+    m_declarationsSent = 0;
+    ETNetworking::instance()->setEventReceiver(&m_events);
+}
+
+void TestUploadThread::cleanup()
+{
+    ETNetworking::instance()->setEventReceiver(nullptr);
+}
+
+void TestUploadThread::cleanupTestCase()
+{
+    m_server.reset();
+    ETNetworking::setUploadPauses(1000, 2000, 10000);
+    ETRequesterController::setBatchMode(false);
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds())
+        ETKeyAccountManager::instance()->clearSessionId(id);
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETPlatformIndependent::resetForTests();
+    ETNetworking::resetForTests();
+}
+
+ETUploadOrder TestUploadThread::signedOnOrder(const QString &controller)
+{
+    ETNetworkingController runner(ETNetworkingFactory::createLoginActions(0, QStringLiteral("kunde@lumo.example"),
+                                                                          QStringLiteral("lumo"), ETCoupon()));
+    runner.run();
+    ETUploadOrder order;
+    order.keyAccount = ETKeyAccountManager::instance()->defaultKeyAccount();
+    order.sessionId = ETKeyAccountManager::instance()->hasSession(order.keyAccount)
+        ? ETKeyAccountManager::instance()->sessionId(order.keyAccount)
+        : QStringLiteral("no-session");
+    order.poolDirectory = m_pool->path();
+    order.controllerUrl = controller;
+    // Positions as the basket writes them: files of the pool and a content of the service,
+    // one file twice; the card block carries a canary.
+    QString parts;
+    int part = 0;
+    for (const QString &file : m_files + QStringList{m_files.first()})
+        parts += QStringLiteral("<part><order_part_id>%1</order_part_id><type>file</type><filename>%2</filename>"
+                                "<filesize>%3</filesize></part>")
+                     .arg(part++)
+                     .arg(file.toHtmlEscaped())
+                     .arg(QFileInfo(file).size());
+    parts += QStringLiteral("<part><order_part_id>%1</order_part_id><type>cover</type>"
+                            "<filename>$CONTENT/01/reise/reise.pdf</filename></part>")
+                 .arg(part);
+    order.declaration = QStringLiteral("<orderdeclaration_request>\n <ocsid>%1</ocsid>\n <input_source>0</input_source>\n"
+                                       " <delivery_type>1</delivery_type>\n <payment_id>1</payment_id>\n"
+                                       " <orderposition quantity=\"1\" art_id=\"1001\" pos=\"0\"><parts>%2</parts></orderposition>\n"
+                                       " <cc_info><cc_number>%3</cc_number><cc_validation_code>123</cc_validation_code></cc_info>\n"
+                                       "</orderdeclaration_request>\n")
+                            .arg(order.sessionId.toHtmlEscaped(), parts, QString::fromLatin1(uploadCanaryCard));
+    return order;
+}
+
+bool TestUploadThread::transmit(const ETUploadOrder &order, bool orderDataSent)
+{
+    std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(order, &m_events, orderDataSent));
+    connect(thread.get(), &ETNetworkingThread::orderFinished, this, [this](int, int id) { m_finishedOrder = id; });
+    connect(thread.get(), &ETNetworkingThread::sessionEnded, this, [this](int) { ++m_endedSessions; });
+    connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, [this](bool) { ++m_declarationsSent; });
+    if (m_events.onImage == nullptr)
+        m_events.onImage = [] {};
+    ETNetworkingThread *running = thread.get();
+    if (m_events.onImage && m_events.images.isEmpty() && property("cancelOnImage").toBool())
+        m_events.onImage = [running] { running->cancel(); };
+    thread->start();
+    thread->waitProcessingEvents();
+    // The results arrive queued.
+    QCoreApplication::processEvents();
+    return thread->result();
+}
+
+void TestUploadThread::verifyReceived()
+{
+    const QHash<QString, QString> received = m_server->received();
+    QCOMPARE(received.size(), m_files.size());
+    QStringList paths = received.values();
+    paths.sort();
+    QStringList expected = m_files;
+    expected.sort();
+    QCOMPARE(paths, expected);
+    for (auto it = received.cbegin(); it != received.cend(); ++it) {
+        ETNetworkingCurl download(m_server->url(QStringLiteral("/uploads/") + it.key()));
+        QCOMPARE(download.get(), 0);
+        QVERIFY2(download.responseData() == uploadFileBytes(it.value()), qPrintable(it.value()));
+    }
+}
+
+void TestUploadThread::controlListRead()
+{
+    ETUploadControlList list;
+    const QDomElement first = LumoTest::parseElement(QStringLiteral(
+        "<content><file><filename>/p/a.jpg</filename><uplurl>https://h/upload</uplurl><uplid>1</uplid>"
+        "<submitted_bytes>0</submitted_bytes><total_bytes>300</total_bytes></file>"
+        "<file><filename>/p/b.jpg</filename><uplid></uplid></file>"
+        "<file><filename>/p/c.jpg</filename><uplid>3</uplid><submitted_bytes>100</submitted_bytes></file></content>"));
+    QVERIFY(list.read(first));
+    QCOMPARE(list.entries().size(), 2);
+    QCOMPARE(list.totalBytes(), qint64(300));
+    QCOMPARE(list.submittedBytes(), qint64(100));
+    // A later answer names an entry again: one more try; its totals change nothing.
+    const QDomElement second = LumoTest::parseElement(QStringLiteral(
+        "<content><file><uplid>3</uplid><submitted_bytes>200</submitted_bytes><total_bytes>9</total_bytes></file></content>"));
+    QVERIFY(list.read(second));
+    QCOMPARE(list.entries().size(), 2);
+    QCOMPARE(list.find(QStringLiteral("3"))->tries, 1);
+    QCOMPARE(list.find(QStringLiteral("1"))->tries, 0);
+    QCOMPARE(list.totalBytes(), qint64(300));
+    QCOMPARE(list.submittedBytes(), qint64(100));
+    QVERIFY(!list.find(QStringLiteral("2")));
+
+    // An answer naming more files than any order has is refused.
+    QDomDocument huge;
+    QDomElement content = huge.createElement(QStringLiteral("content"));
+    huge.appendChild(content);
+    for (int i = 0; i <= ETUploadControlList::maxEntries; ++i)
+        content.appendChild(huge.createElement(QStringLiteral("file")));
+    ETUploadControlList bounded;
+    QVERIFY(!bounded.read(content));
+}
+
+void TestUploadThread::wholeOrder()
+{
+    const LogCapture log;
+    LogCapture::clear();
+    QDir(ETNetworking::orderLogDirectory()).removeRecursively();
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    QVERIFY(transmit(order));
+    verifyReceived();
+    // The declaration is in the order log, its secrets masked.
+    const QStringList logs = QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    const OrderLogRecord record = readOrderLog(ETNetworking::orderLogDirectory() + QLatin1Char('/') + logs.first());
+    QVERIFY2(record.valid, qPrintable(record.failure));
+    QVERIFY(record.text.contains("orderdeclaration_request"));
+    QVERIFY(!record.text.contains(uploadCanaryCard));
+    QVERIFY(!record.text.contains(order.sessionId.toLatin1()));
+    QVERIFY(m_finishedOrder > 0);
+    QCOMPARE(m_endedSessions, 1);
+    QCOMPARE(m_declarationsSent, 1);
+    QCOMPARE(m_events.texts, (QStringList{QStringLiteral("Auftragsdaten übertragen"), QStringLiteral("Bilder übertragen")}));
+    QCOMPARE(m_events.types.count(ETUploadOrderDataEvent::Type), 1);
+    QCOMPARE(m_events.images.size(), m_files.size());
+    qint64 total = 0;
+    for (const QString &file : m_files)
+        total += QFileInfo(file).size();
+    QCOMPARE(m_events.totals, QList<qint64>{total});
+    QVERIFY(!m_events.progress.isEmpty());
+    QVERIFY(m_events.progress.last() <= total);
+    // The session has ended on the server: it knows it no more.
+    const ETNetworkingAnswer after = ETNetworking::instance()->sendRequest(
+        QStringLiteral("userinfo_request"),
+        QStringLiteral("<userinfo_request><ocsid>%1</ocsid></userinfo_request>").arg(order.sessionId.toHtmlEscaped()),
+        m_server->controller());
+    QCOMPARE(after.errorCode(), 4);
+    // Secrets stay out of every log.
+    const QString messages = LogCapture::text() + ETNetworking::readNetworkLog();
+    QVERIFY(!messages.contains(QLatin1String(uploadCanaryCard)));
+    QVERIFY(!messages.contains(order.sessionId));
+}
+
+void TestUploadThread::faultsThatHeal_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::addColumn<int>("bulkStops");
+
+    QTest::newRow("cut mid-upload") << "upload:cut*1" << 1;
+    QTest::newRow("HTTP 500 on an upload") << "upload:status=500*1" << 1;
+    QTest::newRow("an upload answer with an error") << "upload:code=1000*1" << 0;
+    QTest::newRow("code 32, then 53") << "uploadctrl_request:code=32*1" << 1;
+}
+
+void TestUploadThread::faultsThatHeal()
+{
+    QFETCH(QString, injection);
+    QFETCH(int, bulkStops);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    const LogCapture log;
+    LogCapture::clear();
+    QVERIFY(transmit(order));
+    QCOMPARE(LogCapture::text().count(QLatin1String("cancelling upload...")), bulkStops);
+    verifyReceived();
+    QVERIFY(m_finishedOrder > 0);
+}
+
+void TestUploadThread::faultsThatEndTheTransfer_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("never 53") << "uploadctrl_request:never53" << 2007;
+    QTest::newRow("a server that forgets what arrived") << "upload:forget" << 2007;
+    QTest::newRow("a file outside the order") << "uploadctrl_request:filename=/etc/passwd" << 1014;
+    QTest::newRow("upload address over http to another host")
+        << "uploadctrl_request:uplurl=http://127.0.0.2:9/upload" << 1014;
+    QTest::newRow("a declaration refused") << "orderdeclaration_request:code=1002" << 1002;
+    QTest::newRow("order finish refused") << "orderfinish_request:code=1000" << 1000;
+}
+
+void TestUploadThread::faultsThatEndTheTransfer()
+{
+    QFETCH(QString, injection);
+    QFETCH(int, code);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    QVERIFY(!transmit(order));
+    QCOMPARE(ETNetworking::instance()->errorCode(), code);
+    QCOMPARE(m_finishedOrder, 0);
+    QCOMPARE(m_endedSessions, 0);
+    if (code == 1014 || code == 1002)
+        QVERIFY(m_server->received().isEmpty());
+}
+
+void TestUploadThread::repetitionSkipsTheDeclaration()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    // Every post fails: the first attempt ends within the round bound.
+    QVERIFY(m_server->control(QStringLiteral("inject upload:status=500")));
+    QVERIFY(!transmit(order));
+    QCOMPARE(ETNetworking::instance()->errorCode(), 2007);
+    QCOMPARE(m_declarationsSent, 1);
+
+    // The second attempt of the same wizard run starts with the images.
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    m_events.types.clear();
+    m_events.texts.clear();
+    ETNetworking::instance()->resetError();
+    QVERIFY(transmit(order, true));
+    QCOMPARE(m_events.texts, QStringList{QStringLiteral("Bilder übertragen")});
+    QCOMPARE(m_events.types.count(ETUploadOrderDataEvent::Type), 0);
+    QCOMPARE(m_declarationsSent, 1);
+    verifyReceived();
+}
+
+void TestUploadThread::cancelDuringAPost()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    // The server holds its answer; the user cancels while the first file is posted.
+    QVERIFY(m_server->control(QStringLiteral("inject upload:delay=20000")));
+    setProperty("cancelOnImage", true);
+    const bool result = transmit(order);
+    setProperty("cancelOnImage", false);
+    QVERIFY(!result);
+    QVERIFY(ETNetworking::instance()->isCancelled());
+    QCOMPARE(m_finishedOrder, 0);
+    QCOMPARE(m_events.images.size(), 1);
+}
+
+void TestUploadThread::foreignCertificate()
+{
+    OrderServerProcess foreign({QStringLiteral("--foreign-certificate")});
+    QVERIFY(foreign.isListening());
+    ETUploadOrder order = signedOnOrder(m_server->controller());
+    order.controllerUrl = foreign.controller();
+    QVERIFY(!transmit(order));
+    QCOMPARE(ETNetworking::instance()->errorCode(), 3060);
+    QCOMPARE(m_declarationsSent, 0);
+    QCOMPARE(m_events.images.size(), 0);
+}
+
+void TestUploadThread::serverChecksPosts()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    ETNetworking *client = ETNetworking::instance();
+    QCOMPARE(client->sendRequest(QStringLiteral("orderdeclaration_request"), order.declaration, order.controllerUrl).errorCode(), 0);
+    ETUploadControlList list;
+    QVERIFY(!client->startUploadControl(order, true, list));
+    QCOMPARE(list.entries().size(), m_files.size());
+    QCOMPARE(list.totalBytes(), [this] {
+        qint64 total = 0;
+        for (const QString &file : m_files)
+            total += QFileInfo(file).size();
+        return total;
+    }());
+    // Only local files of the declaration, never the service's contents.
+    for (const ETUploadControlEntry &entry : list.entries())
+        QVERIFY(m_files.contains(entry.file.filePath()));
+
+    QTemporaryDir other;
+    const QString wrongSize = other.filePath(QStringLiteral("wrong.jpg"));
+    QVERIFY(LumoTest::writeFile(wrongSize, QByteArray(7, 'x')));
+    const auto post = [](const QString &url, const QString &uplid, const QString &path) {
+        ETNetworkingCurl connection(url);
+        if (connection.postFile(uplid, path, QStringLiteral("image/jpeg")) != 0)
+            return -1;
+        return ETNetworking::childText(connection.answerDocument().documentElement().firstChildElement(QStringLiteral("head")),
+                                       QStringLiteral("errorcode"))
+            .toInt();
+    };
+    const ETUploadControlEntry &first = list.entries().first();
+    QCOMPARE(post(first.url.toString(), first.uplid, wrongSize), 1002);
+    QCOMPARE(post(first.url.toString(), QStringLiteral("never-listed"), first.file.filePath()), 1002);
+    QVERIFY(m_server->received().isEmpty());
+    QCOMPARE(post(first.url.toString(), first.uplid, first.file.filePath()), 0);
+    QCOMPARE(m_server->received().size(), 1);
+    // The order cannot be finished before every file has arrived.
+    int orderId = 0;
+    QVERIFY(!client->finishOrder(order, &orderId));
+    QCOMPARE(client->errorCode(), 93);
+}
+
+LUMO_TEST(TestUploadThread)
+#include "tst_uploadthread.moc"
