@@ -1,8 +1,8 @@
 // Renders the pages of a project file:
 //   pagerenderer [--spreads] [--pdf] [--width <pixels>] <project file> <output folder>
 // Writes "seite-NNN.png" for every page (with --spreads "doppelseite-NNN.png" for every
-// spread, its pages side by side as in the editor), each as wide as asked (1600 pixels by
-// default) with the product drawing around it; with --pdf also "seite-NNN.pdf" with the
+// spread, its pages side by side as in the editor), each fitted into a square of the size
+// asked (1600 pixels by default) with the product drawing around it; with --pdf also "seite-NNN.pdf" with the
 // page's texts and calendar grids as vectors, the way the print lab takes them. Exits with
 // 1 and a message when the project cannot be read.
 
@@ -68,7 +68,7 @@ std::unique_ptr<ETPhotoFunModel> loadProject(const QFileInfo &file, QString *err
 }
 
 // The pages side by side (or stacked), 100 units after each right or bottom page, fitted
-// into the width.
+// into a square of the size.
 QImage renderPages(const QList<ETPhotoFunPage *> &pages, bool horizontal, int width)
 {
     QList<QPoint> positions;
@@ -88,8 +88,9 @@ QImage renderPages(const QList<ETPhotoFunPage *> &pages, bool horizontal, int wi
     }
     if (content.isEmpty())
         return QImage();
-    const double scale = double(width) / content.width();
-    QImage image(width, qMax(1, qRound(content.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+    const double scale = ETMath::fitScale(content, QSize(width, width));
+    QImage image(qMax(1, qRound(content.width() * scale)), qMax(1, qRound(content.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     for (int i = 0; i < pages.size(); ++i) {
@@ -175,6 +176,10 @@ int main(int argc, char **argv)
         }
     } else {
         for (int i = 0; i < pages.size(); ++i) {
+            if (pages.at(i)->size().isEmpty()) {
+                std::fprintf(stderr, "pagerenderer: page %d has no size and is left out\n", i + 1);
+                continue;
+            }
             const QImage image = renderPages({pages.at(i)}, true, width);
             const QString name = output.filePath(QStringLiteral("seite-%1.png").arg(i + 1, 3, 10, QLatin1Char('0')));
             if (image.isNull() || !image.save(name)) {
