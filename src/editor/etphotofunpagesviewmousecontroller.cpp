@@ -295,6 +295,7 @@ void ETPhotoFunPagesViewMouseController::mousePressEvent(QMouseEvent *event)
     }
     active = services()->activeArea();
     m_startMemento = active ? active->createMemento() : ETMementoPtr();
+    m_contentMoved = false;
     m_lastPoint = m_currentPoint;
     event->accept();
 }
@@ -385,6 +386,10 @@ void ETPhotoFunPagesViewMouseController::mouseReleaseEvent(QMouseEvent *event)
             if (highlighted != active) {
                 swapImages();
                 services()->setActivePageAndArea(highlighted->parentPage(), highlighted, true);
+            } else if (m_contentMoved) {
+                // The picture was shifted inside its own frame: that is an edit to undo too.
+                contentStep();
+                recordArea(tr("Inhalt verschieben"));
             }
         } else {
             contentStep();
@@ -437,7 +442,10 @@ void ETPhotoFunPagesViewMouseController::leaveEvent(QEvent *)
     case Resizing: recordArea(tr("Größe ändern")); break;
     case Moving: recordArea(tr("Bereich verschieben")); break;
     case Rotating: recordArea(tr("Bereich drehen")); break;
-    case MovingContent: recordArea(tr("Inhalt verschieben")); break;
+    case MovingContent:
+        if (m_contentMoved)
+            recordArea(tr("Inhalt verschieben"));
+        break;
     default: break;
     }
     if (active) {
@@ -614,8 +622,10 @@ void ETPhotoFunPagesViewMouseController::contentStep()
     if (area == nullptr)
         return;
     const QPoint delta = ETMath::rotatePoint(scaledDelta(), -area->rotation(), QPoint(0, 0));
-    if (!delta.isNull())
+    if (!delta.isNull()) {
         area->moveContent(delta);
+        m_contentMoved = true;
+    }
 }
 
 int ETPhotoFunPagesViewMouseController::angleAt(const QPoint &point, const QSize &size)

@@ -108,4 +108,6 @@ private:
     QPoint m_lastPoint;
     Qt::MouseButton m_button = Qt::NoButton;
     ETMementoPtr m_startMemento;
+    // The picture moved in its frame since the press.
+    bool m_contentMoved = false;
 };

@@ -15,8 +15,11 @@
 #include "editor/etphotofunpagesview.h"
 #include "editor/etphotofunpagesviewmousecontroller.h"
 #include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "items/etitemregistry.h"
 
+#include <QContextMenuEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 
@@ -84,7 +87,10 @@ private slots:
     void moveWithGrid();
     void rotateByHandle();
     void swapIsOneUndoStep();
-    void releaseOverSameFrameRecordsNothing();
+    void releaseOverSameFrame_data();
+    void releaseOverSameFrame();
+    void keysContextMenuAndDoubleClick();
+    void dropsFollowTheDocument();
     void leavingMidMoveIsOneUndoStep();
     void wheelWithoutAreaIgnored();
 
@@ -484,18 +490,90 @@ void TestPagesView::swapIsOneUndoStep()
     QCOMPARE(m_frame->image(), second);
 }
 
-void TestPagesView::releaseOverSameFrameRecordsNothing()
+void TestPagesView::releaseOverSameFrame_data()
 {
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("a click records nothing") << QPoint(0, 0) << QStringList();
+    QTest::newRow("a shifted picture is one step") << QPoint(-60, 0) << QStringList{QStringLiteral("Inhalt verschieben")};
+}
+
+void TestPagesView::releaseOverSameFrame()
+{
+    QFETCH(QPoint, drag);
+    QFETCH(QStringList, steps);
     makeSpread();
     m_frame->setETImage(photo(QStringLiteral("a.jpg"), QSize(800, 300)), false, false);
     ETPhotoFunControllerFotoBook::instance()->setActivePageAndArea(m_left, m_frame, false);
     ETUndoManager::instance()->clear();
+    const QPoint before = m_frame->offset();
     mouse(QEvent::MouseMove, widgetPoint(0, QPoint(600, 550)));
     mouse(QEvent::MouseButtonPress, widgetPoint(0, QPoint(600, 550)));
-    mouse(QEvent::MouseMove, widgetPoint(0, QPoint(650, 560)));
-    mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(650, 560)));
-    QVERIFY(pagesViewUndoSteps().isEmpty());
+    mouse(QEvent::MouseMove, widgetPoint(0, QPoint(600, 550) + drag));
+    mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(600, 550) + drag));
+    QCOMPARE(pagesViewUndoSteps(), steps);
     QCOMPARE(m_view->mouseController()->action(), 0);
+    if (!steps.isEmpty()) {
+        QVERIFY(m_frame->offset() != before);
+        QVERIFY(ETUndoManager::instance()->undo());
+        QCOMPARE(m_frame->offset(), before);
+    }
+}
+
+void TestPagesView::keysContextMenuAndDoubleClick()
+{
+    makeSpread();
+    ETPhotoFunControllerFotoBook::instance()->setActivePageAndArea(m_left, m_frame, false);
+    // R turns the frame a quarter clockwise, L back, each one undo step.
+    QTest::keyClick(m_view.get(), Qt::Key_R);
+    QCOMPARE(m_frame->rotation(), 90);
+    QTest::keyClick(m_view.get(), Qt::Key_L);
+    QCOMPARE(m_frame->rotation() % 360, 0);
+    QCOMPARE(pagesViewUndoSteps().size(), 2);
+
+    QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, widgetPoint(0, QPoint(600, 550)));
+    QCoreApplication::sendEvent(m_view.get(), &context);
+    QCOMPARE(menu.count(), 1);
+    QCOMPARE(menu.first().at(1).value<QWidget *>(), m_view.get());
+
+    // A double click off every area is left to others; on the frame it is taken.
+    QMouseEvent off(QEvent::MouseButtonDblClick, QPointF(widgetPoint(1, QPoint(1500, 2500))), QPointF(),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &off);
+    QVERIFY(!off.isAccepted());
+}
+
+void TestPagesView::dropsFollowTheDocument()
+{
+    makeSpread();
+    // Straight to the view: outside a running drag the application hands drop events on to
+    // no one.
+    QObject *view = m_view.get();
+    auto deliver = [view](QEvent *event) { view->event(event); };
+    // Data no page takes is refused at the move and changes nothing at the drop.
+    QMimeData junk;
+    junk.setData(QStringLiteral("application/x-unbekannt"), "x");
+    const QPoint at = widgetPoint(0, QPoint(600, 550));
+    QDragMoveEvent move(at, Qt::CopyAction, &junk, Qt::LeftButton, Qt::NoModifier);
+    deliver(&move);
+    QVERIFY(!move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &junk, Qt::LeftButton, Qt::NoModifier);
+    deliver(&drop);
+    QVERIFY(!drop.isAccepted());
+    QVERIFY(pagesViewUndoSteps().isEmpty());
+
+    // A picture dropped on the empty frame fills it as one "Drag'n'Drop" step.
+    ETImage *picture = photo(QStringLiteral("a.jpg"), QSize(400, 300));
+    std::unique_ptr<QMimeData> data(ETImageList{picture}.toMimeData());
+    QDragMoveEvent pictureMove(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(&pictureMove);
+    QVERIFY(pictureMove.isAccepted());
+    QDropEvent pictureDrop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(&pictureDrop);
+    QVERIFY(pictureDrop.isAccepted());
+    QCOMPARE(m_frame->image(), picture);
+    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
 }
 
 void TestPagesView::leavingMidMoveIsOneUndoStep()
