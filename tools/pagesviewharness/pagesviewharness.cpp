@@ -110,10 +110,6 @@ int main(int argc, char **argv)
         ETPhotoFunTemplate *chosen = position == ETPhotoFunPageListModel::LeftPage ? left : (row % 4 ? right : wide);
         if (chosen != nullptr && page->canApplyTemplate(chosen, 0))
             page->setTemplate(chosen, 0);
-        if (page->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::DummyType).isEmpty()) {
-            auto *frame = new ETPhotoFunImage(page, QRect(QPoint(300, 300), page->size() / 2), 0, true);
-            page->addArea(frame, true);
-        }
         for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
             static_cast<ETPhotoFunImage *>(area)->setETImage(harnessPhoto(folder, photoNumber++ % 5), false, false);
         if (page->isCover() || page->areasOfType(ETPhotoFunArea::TextType).isEmpty()) {
