@@ -83,6 +83,7 @@ private slots:
     void gridSnap();
     void cornerResizeKeepsAspect();
     void resizeStopsAtMinimum();
+    void sizeInfoText();
     void moveWithGrid_data();
     void moveWithGrid();
     void rotateByHandle();
@@ -396,6 +397,25 @@ void TestPagesView::resizeStopsAtMinimum()
     mouse(QEvent::MouseMove, widgetPoint(0, QPoint(100, 550)));
     mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(100, 550)));
     QCOMPARE(m_frame->positionRect(), QRect(400, 400, min.width(), 300));
+}
+
+void TestPagesView::sizeInfoText()
+{
+    makeSpread();
+    m_frame->setPosition(QRect(400, 400, 1230, 800));
+    ETPhotoFunControllerFotoBook::instance()->setActivePageAndArea(m_left, m_frame, false);
+    const int gap = qRound(8 / m_view->scale());
+    const QPoint handle = widgetPoint(0, QPoint(1629 + gap, 800));
+    mouse(QEvent::MouseMove, handle);
+    QCOMPARE(m_view->mouseController()->action(), int(ETPhotoFunPagesViewMouseController::OverResizeHandle));
+    mouse(QEvent::MouseButtonPress, handle);
+    // The right edge back where it was: 12.3 x 8.0 cm, one decimal each.
+    mouse(QEvent::MouseMove, widgetPoint(0, QPoint(1629, 800)));
+    QCOMPARE(m_frame->infoText(), QStringLiteral("[ Größe: 12.3 x 8.0 cm ]"));
+    QVERIFY(m_frame->isInfoTextVisible());
+    mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(1629, 800)));
+    QVERIFY(!m_frame->isInfoTextVisible());
+    QCOMPARE(m_frame->positionRect().height(), 800);
 }
 
 void TestPagesView::moveWithGrid_data()
