@@ -185,6 +185,13 @@ public:
     bool showsLabel() const { return m_showLabel; }
     void setShowLabel(bool show) { m_showLabel = show; }
 
+    // The size or angle shown at the area while the pointer edits it; not part of the saved
+    // or undone state.
+    QString infoText() const { return m_infoText; }
+    void setInfoText(const QString &text) { m_infoText = text; }
+    bool isInfoTextVisible() const { return m_infoTextVisible; }
+    void setInfoTextVisible(bool visible) { m_infoTextVisible = visible; }
+
     bool isEditable() const { return m_editable; }
     bool hasUnitSize() const;
     bool hasValidSize() const;
@@ -219,4 +226,6 @@ private:
     QColor m_borderColor;
     ETImageFXs m_effects = 0;
     bool m_detached = false;
+    QString m_infoText;
+    bool m_infoTextVisible = false;
 };

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "document/etmemento.h"
+#include "document/etphotofunrenderhints.h"
+#include "editor/etphotofunareageometry.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+class ETPhotoFunArea;
+class ETPhotoFunController;
+class ETPhotoFunPage;
+class QContextMenuEvent;
+class QMimeData;
+class QWidget;
+
+// What the pages view and its mouse controller ask of the editor besides the selection the
+// editor controller keeps: the area under the pointer, the grid, the editing commands with
+// their undo steps, drops and the context menu. Built on the editor controller and its
+// document; a controller that offers more overrides the operations.
+class ETPhotoFunCanvasServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ETPhotoFunCanvasServices(ETPhotoFunController *controller);
+    ~ETPhotoFunCanvasServices() override;
+
+    ETPhotoFunController *controller() const { return m_controller; }
+    void setController(ETPhotoFunController *controller);
+
+    ETPhotoFunArea *activeArea() const;
+    ETPhotoFunPage *activePage() const;
+    void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
+    ETPhotoFunArea *highlightedArea() const { return m_highlightedArea; }
+    ETPhotoFunPage *highlightedPage() const { return m_highlightedPage; }
+    // Without a page the area's page is highlighted.
+    void setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area);
+    ETPhotoFunRenderHints renderHints() const;
+
+    bool isGridEnabled() const { return m_gridEnabled; }
+    void setGridEnabled(bool enabled) { m_gridEnabled = enabled; }
+    // The grid step in page units: ten times the editor's grid spacing setting.
+    int gridSpacing() const;
+    virtual bool renderNiceSurrounding() const { return true; }
+
+    // The active area's geometry, else the whole active page, else an empty geometry.
+    ETPhotoFunAreaGeometry activeGeometry() const;
+    // A new picture frame (kind 0) or text box (1) there, one undo step; null without page.
+    ETPhotoFunArea *addAreaFromGeometry(int kind, const ETPhotoFunAreaGeometry &geometry);
+
+    // Arrow keys: the active area (or its picture) moves; a run of moves of the same kind
+    // on the same area is one undo step, recorded when the run ends.
+    void moveActiveAreaBy(const QPoint &offset);
+    void moveActiveAreaContentBy(const QPoint &offset);
+    // Records the pending run of arrow moves; nothing when there is none.
+    void finishKeyMoves();
+
+    virtual void rotateCW();
+    virtual void rotateCCW();
+    virtual void hardRotateCW();
+    virtual void hardRotateCCW();
+    virtual void editContent();
+    virtual void zoomIn();
+    virtual void zoomOut();
+    virtual void clearOrDeleteArea(ETPhotoFunArea *area);
+    virtual void deleteArea();
+    virtual void checkAreaNearBorder(ETPhotoFunArea *area);
+    // The clipboard belongs to the editor controller; these ask it through signals.
+    virtual void clipboardCopy() { emit clipboardRequested(0); }
+    virtual void clipboardCut() { emit clipboardRequested(1); }
+    virtual void clipboardPaste() { emit clipboardRequested(2); }
+    virtual void showContextMenu(QContextMenuEvent *event, QWidget *view) { emit contextMenuRequested(event, view); }
+
+    bool canDropOnModel(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
+    // One undo step "Drag'n'Drop".
+    bool dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry);
+
+signals:
+    void highlightedPageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);
+    void highlightedAreaChanged(ETPhotoFunArea *area, ETPhotoFunArea *previous);
+    // 0 copy, 1 cut, 2 paste.
+    void clipboardRequested(int operation);
+    void contextMenuRequested(QContextMenuEvent *event, QWidget *view);
+
+private:
+    void runAreaAction(int kind);
+    void moveByKey(int kind, const QPoint &offset);
+
+    QPointer<ETPhotoFunController> m_controller;
+    QPointer<ETPhotoFunArea> m_highlightedArea;
+    ETPhotoFunPage *m_highlightedPage = nullptr;
+    bool m_gridEnabled = false;
+    // The pending run of arrow moves: 1 area, 2 picture.
+    int m_keyMoveKind = 0;
+    QPointer<ETPhotoFunArea> m_keyMoveArea;
+    ETMementoPtr m_keyMoveBefore;
+};
