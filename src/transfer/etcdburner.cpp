@@ -166,12 +166,11 @@ void ETCDBurner::fillRegistry()
     // Set first: the burners made here register themselves.
     registry.filled = true;
     ETCDBurnerRecDev::enumerateDrives();
-    ETCDBurnerRecDevIsoOnly::isoOnlyBurner();
+    registerBurner(ETCDBurnerRecDevIsoOnly::isoOnlyInstance());
 }
 
 void ETCDBurner::registerBurner(ETCDBurner *burner)
 {
-    fillRegistry();
     ETCDBurnerRegistry &registry = etCDBurnerRegistry();
     QMutexLocker lock(&registry.mutex);
     if (burner && !registry.burners.contains(burner))

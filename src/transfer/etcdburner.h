@@ -106,9 +106,10 @@ signals:
 
 protected:
     void setLastError(int code) { m_lastError = code; }
+    // Fills the registry on its first use: the recorders found, then the image-file entry.
+    static void fillRegistry();
 
 private:
-    static void fillRegistry();
 
     bool m_cancelled = false;
     int m_lastError = NoError;

@@ -35,9 +35,14 @@ ETCDBurnerRecDevIsoOnly::ETCDBurnerRecDevIsoOnly(Unregistered) {}
 
 ETCDBurnerRecDevIsoOnly *ETCDBurnerRecDevIsoOnly::isoOnlyBurner()
 {
+    // The recorders come first in the registry: they are found before the entry is made.
+    fillRegistry();
+    return isoOnlyInstance();
+}
+
+ETCDBurnerRecDevIsoOnly *ETCDBurnerRecDevIsoOnly::isoOnlyInstance()
+{
     static ETCDBurnerRecDevIsoOnly burner;
-    // After a test emptied the registry the entry is registered again.
-    registerBurner(&burner);
     return &burner;
 }
 

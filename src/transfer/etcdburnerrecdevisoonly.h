@@ -12,8 +12,10 @@ public:
     // The image-file entry, registered.
     ETCDBurnerRecDevIsoOnly();
 
-    // The registry's image-file entry, made (and registered) on first use.
+    // The registry's image-file entry; asking for it fills the registry.
     static ETCDBurnerRecDevIsoOnly *isoOnlyBurner();
+    // The entry itself, made (and registered) on first use.
+    static ETCDBurnerRecDevIsoOnly *isoOnlyInstance();
 
     QString internalName() const override;
     QString externalName() const override;

@@ -36,6 +36,7 @@ public:
     bool burn(const QString &imagePath);
 
     bool isRunning() const { return m_thread != nullptr; }
+    ETCDBurner *burner() const { return m_burner; }
 
 private:
     bool runJob(const QString &sourceFolder, const QString &imagePath, bool isoJob);
