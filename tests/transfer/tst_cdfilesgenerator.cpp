@@ -4,7 +4,10 @@
 #include "isoimagereader.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
 #include "core/etdirectorychecksum.h"
+#include "core/etplatformindependent.h"
+#include "core/etversionconfig.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
 #include "transfer/etcdburnhelper.h"
@@ -148,6 +151,8 @@ class TestCDFilesGenerator : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -162,6 +167,23 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pool;
 };
+
+void TestCDFilesGenerator::initTestCase()
+{
+    // The shipped configuration names the key accounts that "_debug.txt" lists.
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCDFilesGenerator::cleanupTestCase()
+{
+    // Later tests make their own configuration singletons.
+    ETKeyAccountManager::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETApplicationConfig::resetForTests();
+}
 
 void TestCDFilesGenerator::init()
 {
@@ -243,7 +265,9 @@ void TestCDFilesGenerator::storeCd()
     for (const QString &line : debugLines)
         keys << line.section(QLatin1Char('='), 0, 0);
     QStringList expectedKeys{QStringLiteral("OSName"), QStringLiteral("OSVersion")};
-    for (int id : ETKeyAccountManager::instance()->keyAccountIds()) {
+    const QList<int> keyAccounts = ETKeyAccountManager::instance()->keyAccountIds();
+    QVERIFY(!keyAccounts.isEmpty());
+    for (int id : keyAccounts) {
         expectedKeys << QStringLiteral("KeyAccount");
         QVERIFY(debugLines.contains(QStringLiteral("KeyAccount=%1").arg(id)));
     }
