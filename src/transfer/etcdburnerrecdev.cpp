@@ -155,6 +155,10 @@ bool ETCDBurnerRecDev::burnCD(const QString &imagePath, bool test)
     qDebug().noquote() << "Recording library" << ETRecorderBackend::instance()->libraryVersion();
     qDebug().noquote() << "ETCDBurnerRecDev::burnCD(" + imagePath + ", "
                               + (test ? QStringLiteral("true") : QStringLiteral("false")) + ")";
+    if (!m_drive) {
+        setLastError(DriveNotOpened);
+        return false;
+    }
     if (test && !m_testWrite) {
         setLastError(TestNotSupported);
         return false;

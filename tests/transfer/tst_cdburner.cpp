@@ -98,6 +98,31 @@ struct CdBurnerFakeClock
     }
 };
 
+// Files may not grow beyond the limit while it lives: a stand-in for a full disk.
+class CdFileSizeLimit
+{
+public:
+    explicit CdFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CdFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    struct rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
 } // namespace
 
 class TestCDBurner : public QObject
@@ -132,6 +157,7 @@ private slots:
     void folderCopy_data();
     void folderCopy();
     void folderCopyReplacesOnlyItsOwnFolders();
+    void folderCopyOnAFullDiskFails();
 
     void helperRunsJobsInTheBurnThread();
     void helperBurnWaitsForTheDriveEvenAfterFailure();
@@ -299,6 +325,10 @@ void TestCDBurner::recorderConstruction()
     QCOMPARE(ETCDBurner::burner(0) == &recorder, registered);
     QCOMPARE(recorder.actionMask(), 246);
     QVERIFY(!recorder.isVirtual());
+    if (!opens) {
+        QVERIFY(!recorder.burnCD(m_dir.filePath(QStringLiteral("x.iso")), false));
+        QCOMPARE(recorder.lastError(), 4);
+    }
 }
 
 void TestCDBurner::recorderSpeeds()
@@ -510,17 +540,12 @@ void TestCDBurner::imageOnAFullDiskLeavesNothing()
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/big.bin"), QByteArray(600000, 'b')));
     const QString image = m_dir.filePath(QStringLiteral("full.iso"));
 
-    // The file size limit stands in for a full disk: writes beyond it fail with EFBIG.
-    struct rlimit previous {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 100000;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool built = ETCDBurnerRecDevIsoOnly::isoOnlyBurner()->buildIsoImage(source, image);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
+    bool built = true;
+    {
+        const CdFileSizeLimit limit(100000);
+        QVERIFY(limit.isActive());
+        built = ETCDBurnerRecDevIsoOnly::isoOnlyBurner()->buildIsoImage(source, image);
+    }
     QVERIFY(!built);
     QVERIFY(!QFileInfo::exists(image));
 }
@@ -592,6 +617,24 @@ void TestCDBurner::folderCopyReplacesOnlyItsOwnFolders()
     QCOMPARE(FileTree::read(own + QStringLiteral("/new.txt")), QByteArray("new"));
     QCOMPARE(FileTree::read(file), QByteArray("f"));
     QCOMPARE(FileTree::entries(source), QStringList{QStringLiteral("new.txt")});
+}
+
+void TestCDBurner::folderCopyOnAFullDiskFails()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("content"));
+    QVERIFY(LumoTest::writeFile(source + QStringLiteral("/small.txt"), "s"));
+    QVERIFY(LumoTest::writeFile(source + QStringLiteral("/big.bin"), QByteArray(300000, 'b')));
+    ETCDBurnerCopyDirectoryOnly copy;
+    bool copied = true;
+    {
+        const CdFileSizeLimit limit(100000);
+        QVERIFY(limit.isActive());
+        copied = copy.buildIsoImage(source, dir.filePath(QStringLiteral("copy.iso")));
+    }
+    QVERIFY(!copied);
+    QCOMPARE(copy.lastError(), int(ETCDBurner::WriteFailed));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("copy/big.bin"))));
 }
 
 void TestCDBurner::helperRunsJobsInTheBurnThread()
