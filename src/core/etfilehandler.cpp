@@ -235,12 +235,13 @@ QString ETFileHandler::readHtmlWithAbsolutePaths(const QFileInfo &file) const
 }
 
 bool ETFileHandler::copyTreeWithProgress(const QString &source, const QString &target,
-                                         const QStringList &nameFilters, QProgressDialog *dialog) const
+                                         const QStringList &nameFilters, QProgressDialog *dialog,
+                                         int *failedFiles) const
 {
     const int count = prepareTreeCopy(source, target, nameFilters);
     if (dialog)
         dialog->setMaximum(count);
-    return copyTree(source, target, nameFilters, dialog);
+    return copyTree(source, target, nameFilters, dialog, failedFiles);
 }
 
 int ETFileHandler::prepareTreeCopy(const QString &source, const QString &target,
@@ -256,12 +257,14 @@ int ETFileHandler::prepareTreeCopy(const QString &source, const QString &target,
 }
 
 bool ETFileHandler::copyTree(const QString &source, const QString &target, const QStringList &nameFilters,
-                             QProgressDialog *dialog) const
+                             QProgressDialog *dialog, int *failedFiles) const
 {
     if (!QFileInfo(source).isDir())
         return true;
     for (const QString &name : matchingFiles(source, nameFilters)) {
-        copyFile(QFileInfo(source + QLatin1Char('/') + name), QFileInfo(target + QLatin1Char('/') + name));
+        if (!copyFile(QFileInfo(source + QLatin1Char('/') + name), QFileInfo(target + QLatin1Char('/') + name))
+            && failedFiles)
+            ++*failedFiles;
         if (dialog) {
             dialog->setValue(dialog->value() + 1);
             QApplication::processEvents();
@@ -270,7 +273,8 @@ bool ETFileHandler::copyTree(const QString &source, const QString &target, const
         }
     }
     for (const QFileInfo &sub : treeSubfolders(source)) {
-        if (!copyTree(sub.absoluteFilePath(), target + QLatin1Char('/') + sub.fileName(), nameFilters, dialog))
+        if (!copyTree(sub.absoluteFilePath(), target + QLatin1Char('/') + sub.fileName(), nameFilters, dialog,
+                      failedFiles))
             return false;
     }
     return true;

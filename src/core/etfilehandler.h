@@ -54,13 +54,14 @@ public:
 
     // Creates the target tree (all folders at once), then copies the matching files (all
     // when nameFilters is empty), advancing the dialog per file. Folders named "CVS" and
-    // links to folders are skipped. False when the user cancelled the dialog.
+    // links to folders are skipped. False when the user cancelled the dialog. Files that
+    // could not be copied are counted in `failedFiles` when given.
     bool copyTreeWithProgress(const QString &source, const QString &target, const QStringList &nameFilters,
-                              QProgressDialog *dialog) const;
+                              QProgressDialog *dialog, int *failedFiles = nullptr) const;
     // The preparing step: creates the target folders and counts the files to copy.
     int prepareTreeCopy(const QString &source, const QString &target, const QStringList &nameFilters) const;
     bool copyTree(const QString &source, const QString &target, const QStringList &nameFilters,
-                  QProgressDialog *dialog) const;
+                  QProgressDialog *dialog, int *failedFiles = nullptr) const;
 
     // Removes the folder's files that are not write-protected (and links); subfolders stay.
     void removeFiles(const QDir &folder) const;

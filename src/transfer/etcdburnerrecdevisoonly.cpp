@@ -1,0 +1,129 @@
+#include "transfer/etcdburnerrecdevisoonly.h"
+
+#include "core/etapplicationconfig.h"
+#include "platform/recorder/etrecorder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Whether the path names the folder itself or something below it, links resolved.
+bool etIsoOnlyLiesInside(const QString &path, const QString &folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    QString resolved = parent + QLatin1Char('/') + info.fileName();
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        resolved = info.canonicalFilePath();
+    return resolved == root || resolved.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+ETCDBurnerRecDevIsoOnly::ETCDBurnerRecDevIsoOnly()
+{
+    registerBurner(this);
+}
+
+ETCDBurnerRecDevIsoOnly::ETCDBurnerRecDevIsoOnly(Unregistered) {}
+
+ETCDBurnerRecDevIsoOnly *ETCDBurnerRecDevIsoOnly::isoOnlyBurner()
+{
+    // The recorders come first in the registry: they are found before the entry is made.
+    fillRegistry();
+    return isoOnlyInstance();
+}
+
+ETCDBurnerRecDevIsoOnly *ETCDBurnerRecDevIsoOnly::isoOnlyInstance()
+{
+    static ETCDBurnerRecDevIsoOnly burner;
+    return &burner;
+}
+
+QString ETCDBurnerRecDevIsoOnly::internalName() const
+{
+    return QStringLiteral("RecDevIsoOnly");
+}
+
+QString ETCDBurnerRecDevIsoOnly::externalName() const
+{
+    return tr("ISO-Datei erzeugen");
+}
+
+QString ETCDBurnerRecDevIsoOnly::libraryName() const
+{
+    return ETRecorderBackend::instance()->libraryVersion();
+}
+
+bool ETCDBurnerRecDevIsoOnly::buildIsoImage(const QString &sourceFolder, const QString &imagePath)
+{
+    return writeIsoImage(sourceFolder, imagePath);
+}
+
+bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const QString &imagePath)
+{
+    emit beginAction(WriteImage);
+    if (!QFileInfo(sourceFolder).isDir()) {
+        qWarning().noquote() << "ISO image: the content folder" << sourceFolder << "does not exist";
+        return false;
+    }
+    // An image inside the folder it images would contain itself.
+    if (etIsoOnlyLiesInside(imagePath, sourceFolder)) {
+        qWarning().noquote() << "ISO image: refusing to write" << imagePath << "inside" << sourceFolder;
+        return false;
+    }
+
+    QFile file(imagePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        qWarning().noquote() << "ISO image: cannot open" << imagePath << file.errorString();
+        return false;
+    }
+    auto fail = [&file](const QString &reason) {
+        qWarning().noquote() << "ISO image:" << reason;
+        file.close();
+        file.remove();
+        return false;
+    };
+
+    std::unique_ptr<ETRecorderImage> image = ETRecorderBackend::instance()->createImage();
+    if (!image)
+        return fail(QStringLiteral("no image builder"));
+
+    const QDir source(sourceFolder);
+    const QStringList names = source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        if (!image->addEntry(source.absoluteFilePath(name)))
+            return fail(image->errorText());
+    }
+
+    const ETApplicationConfig *config = ETApplicationConfig::instance();
+    if (!image->finish(config->volumeName(), config->publisher(), config->applicationName()))
+        return fail(image->errorText());
+
+    const qint64 size = image->size();
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 n = qMin(size - written, ChunkSize);
+        if (!image->read(buffer.data(), n))
+            return fail(image->errorText());
+        if (file.write(buffer.constData(), n) != n)
+            return fail(QStringLiteral("writing %1 failed: %2").arg(imagePath, file.errorString()));
+        written += n;
+        emit progress(int(written * 100 / size));
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("closing %1 failed: %2").arg(imagePath, file.errorString()));
+
+    emit endAction(WriteImage);
+    return true;
+}

@@ -1,0 +1,319 @@
+#include "transfer/etcdfilesgenerator.h"
+
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etdirectorychecksum.h"
+#include "core/etfilehandler.h"
+#include "core/etversionconfig.h"
+#include "order/etorderhtmlbuilder.h"
+#include "transfer/etcdburner.h"
+#include "transfer/etcdburnhelper.h"
+#include "transfer/etcdordercontent.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// The content of a text file of the CD: CR LF line ends whatever the text holds.
+QByteArray etCDFilesCrLf(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalised.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return normalised.toUtf8();
+}
+
+bool etCDFilesWrite(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// One file on the CD: a hard link to the prepared file, or a copy where no link can be made.
+bool etCDFilesPutFile(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return false;
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    return ETFileHandler().copyFile(QFileInfo(source), QFileInfo(target));
+}
+
+bool etCDFilesPut(const QString &source, const QString &target)
+{
+    const QFileInfo info(source);
+    // Only what the preparation wrote: plain files and folders, never links or devices.
+    if (info.isSymLink())
+        return false;
+    if (info.isFile())
+        return etCDFilesPutFile(source, target);
+    if (!info.isDir() || !QDir().mkpath(target))
+        return false;
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!etCDFilesPut(entry.absoluteFilePath(), target + QLatin1Char('/') + entry.fileName()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ETCDFilesGenerator::ETCDFilesGenerator(const QDir &baseFolder, ETCDOrderContent *content)
+    : QObject(nullptr)
+    , m_content(content)
+{
+    // A fresh folder of its own: nothing else of the pool goes on the CD or away with it.
+    QTemporaryDir folder(baseFolder.absoluteFilePath(QStringLiteral("ordercd-XXXXXX")));
+    folder.setAutoRemove(false);
+    m_valid = folder.isValid();
+    m_directory = QDir(m_valid ? folder.path() : baseFolder.absoluteFilePath(QStringLiteral("ordercd-invalid")));
+}
+
+ETCDFilesGenerator::~ETCDFilesGenerator() = default;
+
+bool ETCDFilesGenerator::generate(ETCDBurnHelper *burnHelper)
+{
+    emit resetProgress();
+    emit taskChanged(tr("Stelle Daten zusammen..."));
+    emit progressStepsChanged(1);
+    emit actionStarted(ETCDBurner::CollectContent);
+
+    if (!m_valid) {
+        ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+        return false;
+    }
+    if (!writeOrderFiles())
+        return false;
+
+    ETCDBurner *burner = burnHelper ? burnHelper->burner() : nullptr;
+    if (!checkName(writeDebugFile(burner)) || !checkName(writeOfflineFile()) || !checkName(writePadFile()))
+        return false;
+    if (!finishOrderFiles())
+        return false;
+
+    emit taskChanged(tr("Daten zusammengestellt."));
+    emit actionFinished(ETCDBurner::CollectContent);
+    return true;
+}
+
+void ETCDFilesGenerator::cleanUp()
+{
+    if (m_content)
+        m_content->resetJobs();
+    if (m_valid)
+        ETFileHandler().removeDirectoryRecursively(m_directory.absolutePath());
+}
+
+bool ETCDFilesGenerator::putOnCd(const QStringList &paths, const QString &folder)
+{
+    const QString target = folder.isEmpty() ? m_directory.absolutePath() : m_directory.absoluteFilePath(folder);
+    for (const QString &path : paths) {
+        if (!etCDFilesPut(path, target + QLatin1Char('/') + QFileInfo(path).fileName())) {
+            qWarning().noquote() << "Order CD: cannot put" << path << "into" << target;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ETCDFilesGenerator::taskStart(const QString &text, int steps)
+{
+    emit resetProgress();
+    emit taskChanged(text);
+    emit progressStepsChanged(steps);
+    emit actionStarted(ETCDBurner::CollectContent);
+}
+
+bool ETCDFilesGenerator::checkName(const QString &name)
+{
+    if (!name.isEmpty())
+        return true;
+    ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+    return false;
+}
+
+QString ETCDFilesGenerator::writeOrderText(const QString &name, const QString &text)
+{
+    const QString path = m_directory.absoluteFilePath(name);
+    if (etCDFilesWrite(path, etCDFilesCrLf(text)))
+        return name;
+    ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+    return QString();
+}
+
+QString ETCDFilesGenerator::writeDebugFile(ETCDBurner *burner)
+{
+    QStringList lines;
+    lines << QStringLiteral("OSName=Linux") << QStringLiteral("OSVersion=") + QSysInfo::kernelVersion();
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds())
+        lines << QStringLiteral("KeyAccount=") + QString::number(id);
+    const ETVersionConfig *version = ETVersionConfig::instance();
+    lines << QStringLiteral("ProgramName=") + ETApplicationConfig::instance()->programName()
+          << QStringLiteral("ProgramVersion=") + version->version() + QLatin1Char(',')
+                 + version->buildDate().toString(Qt::ISODate);
+    if (burner) {
+        lines << QStringLiteral("CDWriterLibrary=") + burner->libraryName()
+              << QStringLiteral("CDWriterModel=") + burner->externalName()
+              << QStringLiteral("CDWriterSpeed=") + QString::number(burner->currentSpeed())
+              << QStringLiteral("CDWriterMaxSpeed=") + QString::number(burner->maxSpeed());
+    } else {
+        lines << QStringLiteral("CDWriterLibrary=") << QStringLiteral("CDWriterModel=")
+              << QStringLiteral("CDWriterSpeed=0") << QStringLiteral("CDWriterMaxSpeed=0");
+    }
+    const QString name = debugFileName();
+    return etCDFilesWrite(m_directory.absoluteFilePath(name), etCDFilesCrLf(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')))
+               ? name
+               : QString();
+}
+
+QString ETCDFilesGenerator::writeOfflineFile()
+{
+    const QString name = offlineFileName();
+    return etCDFilesWrite(m_directory.absoluteFilePath(name), QByteArray()) ? name : QString();
+}
+
+QString ETCDFilesGenerator::writePadFile()
+{
+    const QString name = padFileName();
+    QSaveFile file(m_directory.absoluteFilePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray block(1024, '\0');
+    for (qint64 written = 0; written < PadSize; written += block.size()) {
+        if (file.write(block) != block.size()) {
+            file.cancelWriting();
+            return QString();
+        }
+    }
+    return file.commit() ? name : QString();
+}
+
+bool ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
+    return name != QLatin1String(".") && name != QLatin1String("..") && pattern.match(name).hasMatch();
+}
+
+bool ETCDFilesGeneratorManyOrderTxt::writeOrderFiles()
+{
+    if (!content())
+        return false;
+    for (const ETCDOrderContent::Order &order : content()->orders()) {
+        // After the first failed order the others are not prepared.
+        if (!writeOrder(order.keyAccountId, order.typeName))
+            return false;
+    }
+    return true;
+}
+
+bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString &typeName)
+{
+    const QString idName = QString::number(keyAccountId);
+    if (!directory().mkdir(idName) && !QFileInfo(directory().absoluteFilePath(idName)).isDir())
+        return false;
+    const QString folder = directory().absoluteFilePath(idName);
+
+    ETCDOrderContent *orders = content();
+    bool prepared = true;
+    const int steps = orders->addOrder(keyAccountId);
+    if (steps > 0) {
+        taskStart(tr("%1 vorbereiten").arg(typeName), steps);
+        prepared = orders->run();
+    }
+    if (prepared)
+        prepared = putOnCd(orders->preparedFiles(), idName);
+    if (!prepared)
+        ETRequesterController::instance()->warnDiskWriteFailed();
+
+    QString serverName;
+    bool registered = prepared && orders->registerOrder(keyAccountId, folder, &serverName) && !serverName.isEmpty();
+    // The jobs are reset before the queue is emptied: otherwise nothing could reset them later.
+    orders->resetJobs();
+    orders->clearJobs();
+    if (!registered)
+        return false;
+
+    // The server's order text must be on the CD; without it the order cannot be produced.
+    const QFileInfo orderText(QDir(folder).filePath(QStringLiteral("order.txt")));
+    if (!orderText.isFile() || orderText.isSymLink() || orderText.size() == 0) {
+        qWarning().noquote() << "Order CD: no order text in" << folder;
+        return false;
+    }
+    if (!isAcceptableFolderName(serverName)) {
+        qWarning().noquote() << "Order CD: the server's folder name" << serverName << "is refused";
+        return false;
+    }
+    if (serverName != idName && !directory().rename(idName, serverName))
+        qWarning().noquote() << "Order CD: the folder" << idName << "keeps its name; renaming to" << serverName
+                             << "failed";
+    return true;
+}
+
+bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
+{
+    if (!content())
+        return false;
+    ETCDOrderContent *orders = content();
+    int steps = 0;
+    for (const ETCDOrderContent::Order &order : orders->orders())
+        steps += orders->addOrder(order.keyAccountId);
+    if (steps >= 1) {
+        taskStart(tr("Produkte vorbereiten"), steps);
+        if (!orders->run()) {
+            ETRequesterController::instance()->warnDiskWriteFailed();
+            return false;
+        }
+    }
+    if (!putOnCd(orders->preparedFiles(), QString())) {
+        ETRequesterController::instance()->warnDiskWriteFailed();
+        return false;
+    }
+
+    const QString text = orders->orderText();
+    if (!checkName(writeOrderText(QStringLiteral("00000000.txt"), text)))
+        return false;
+    if (!checkName(writeOrderText(QStringLiteral("order.txt"), text)))
+        return false;
+
+    ETOrderHTMLBuilder summary;
+    QString html;
+    if (summary.build()) {
+        html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
+                   .arg(ETApplicationConfig::instance()->programName().toHtmlEscaped());
+        html += summary.pages().join(QLatin1Char('\n'));
+        html += QStringLiteral("\n</body></html>\n");
+    }
+    if (html.isEmpty() || !etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8())) {
+        ETRequesterController::instance()->warnDirectoryNotWritable(directory().absolutePath());
+        return false;
+    }
+    return true;
+}
+
+bool ETCDFilesGeneratorOneOrderTxt::finishOrderFiles()
+{
+    // After the information files, so that the store's check of the CD covers them too.
+    if (writeDirectoryChecksum(directory().absolutePath()))
+        return true;
+    ETRequesterController::instance()->warnDirectoryNotWritable(directory().absolutePath());
+    return false;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ETCDBurnHelper;
+class ETCDBurner;
+class ETCDOrderContent;
+
+// Assembles the content of an order CD in a fresh folder of its own: the prepared files and
+// order texts of the basket's orders (one variant per CD road) and three information files.
+// Only that folder is removed afterwards; the pool it was made in keeps everything else.
+class ETCDFilesGenerator : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The content folder is made inside `baseFolder` (the run directory's pool). The order
+    // content is not owned.
+    ETCDFilesGenerator(const QDir &baseFolder, ETCDOrderContent *content);
+    ~ETCDFilesGenerator() override;
+
+    // The whole content; false at the first step that fails.
+    bool generate(ETCDBurnHelper *burnHelper);
+    // After a burn or a cancelled burn: the jobs' prepared flags are cleared and the content
+    // folder removed with everything in it.
+    void cleanUp();
+    // The content folder (invalid path when it could not be made).
+    QDir directory() const { return m_directory; }
+    bool isValid() const { return m_valid; }
+
+    // Puts the files and folders on the CD, into the content folder or one of its folders:
+    // hard links where the file system allows them, copies otherwise. False when one could
+    // not be put there.
+    bool putOnCd(const QStringList &paths, const QString &folder);
+
+    // Names of the information files.
+    static QString debugFileName() { return QStringLiteral("_debug.txt"); }
+    static QString offlineFileName() { return QStringLiteral("Offline2.clt"); }
+    static QString padFileName() { return QStringLiteral("zzz.pad"); }
+    static constexpr qint64 PadSize = 1024 * 1024;
+
+signals:
+    void taskChanged(const QString &text);
+    void actionStarted(uint action);
+    void actionFinished(uint action);
+    void progressStepsChanged(int steps);
+    void resetProgress();
+    void advanceProgress(int steps = 1);
+    void setProgress(int value);
+
+protected:
+    virtual bool writeOrderFiles() = 0;
+    // Runs after the information files are written; false fails the content.
+    virtual bool finishOrderFiles() { return true; }
+
+    void taskStart(const QString &text, int steps);
+    // A non-empty name passes; an empty one warns that the content folder is not writable.
+    bool checkName(const QString &name);
+    // Writes the text (CR LF line ends, UTF-8) into the content folder; the name, or an empty
+    // name after a warning.
+    QString writeOrderText(const QString &name, const QString &text);
+
+    ETCDOrderContent *content() const { return m_content; }
+
+private:
+    QString writeDebugFile(ETCDBurner *burner);
+    QString writeOfflineFile();
+    QString writePadFile();
+
+    QDir m_directory;
+    bool m_valid = false;
+    ETCDOrderContent *m_content;
+};
+
+// The CD a customer mails in: one folder per order, registered with the server, which
+// answers the folder's name and the order text.
+class ETCDFilesGeneratorManyOrderTxt : public ETCDFilesGenerator
+{
+    Q_OBJECT
+
+public:
+    using ETCDFilesGenerator::ETCDFilesGenerator;
+
+    // Whether a name the server gave may become a folder name.
+    static bool isAcceptableFolderName(const QString &name);
+
+protected:
+    bool writeOrderFiles() override;
+
+private:
+    bool writeOrder(int keyAccountId, const QString &typeName);
+};
+
+// The CD handed in at a store: all prepared files in the content folder, the order text
+// twice, the summary and, last of all, the folder's checksum file, so that it covers every
+// file the store receives.
+class ETCDFilesGeneratorOneOrderTxt : public ETCDFilesGenerator
+{
+    Q_OBJECT
+
+public:
+    using ETCDFilesGenerator::ETCDFilesGenerator;
+
+    static QString summaryFileName() { return QStringLiteral("order.html"); }
+
+protected:
+    bool writeOrderFiles() override;
+    bool finishOrderFiles() override;
+};

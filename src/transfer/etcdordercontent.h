@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the order CD needs of the basket's order preparation, one call per step of the CD
+// content. The preparation runner answers it for both CD roads, and for a CD that is mailed in
+// the CD order declaration registers each order with the server.
+class ETCDOrderContent
+{
+public:
+    struct Order
+    {
+        int keyAccountId = 0;
+        // The key account's type name, for the progress texts.
+        QString typeName;
+    };
+
+    virtual ~ETCDOrderContent() = default;
+
+    // The selected orders that hold items, in the order of the key accounts.
+    virtual QList<Order> orders() const = 0;
+    // Queues the preparation jobs of one order; answers the number of steps they take.
+    virtual int addOrder(int keyAccountId) = 0;
+    // Runs the queued jobs; false when one failed.
+    virtual bool run() = 0;
+    // The files and folders the queued jobs wrote, to be put on the CD.
+    virtual QStringList preparedFiles() const = 0;
+    // The order text of the queued jobs (the store CD's "00000000.txt" and "order.txt").
+    virtual QString orderText() const = 0;
+    // Registers one order with the server for a CD that is mailed in: writes the server's order
+    // text as "order.txt" into the folder and answers the name the folder must bear. False
+    // (with the server's error shown) when the registration failed.
+    virtual bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) = 0;
+    // Clears the prepared flag of every queued job, so that the next preparation writes its
+    // files again.
+    virtual void resetJobs() = 0;
+    // Empties the job queue.
+    virtual void clearJobs() = 0;
+};

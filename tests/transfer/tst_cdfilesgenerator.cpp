@@ -1,0 +1,412 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "filetreeutil.h"
+#include "isoimagereader.h"
+
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etdirectorychecksum.h"
+#include "core/etplatformindependent.h"
+#include "core/etversionconfig.h"
+#include "transfer/etcdburner.h"
+#include "transfer/etcdburnerrecdevisoonly.h"
+#include "transfer/etcdburnhelper.h"
+#include "transfer/etcdfilesgenerator.h"
+#include "transfer/etcdordercontent.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// The order preparation of a test basket: every order writes its files into the pool; the
+// server answers a folder name per order.
+class CdTestOrderContent : public ETCDOrderContent
+{
+public:
+    struct TestOrder
+    {
+        Order order;
+        int steps = 1;
+        QStringList files; // name → written with its name as content
+        QString serverName;
+        bool registers = true;
+        bool writesOrderText = true;
+    };
+
+    explicit CdTestOrderContent(const QString &pool) : m_pool(pool) {}
+
+    QList<Order> orders() const override
+    {
+        QList<Order> result;
+        for (const TestOrder &o : testOrders)
+            result << o.order;
+        return result;
+    }
+    int addOrder(int keyAccountId) override
+    {
+        calls << QStringLiteral("add %1").arg(keyAccountId);
+        const TestOrder &o = find(keyAccountId);
+        m_queued << keyAccountId;
+        return o.steps;
+    }
+    bool run() override
+    {
+        calls << QStringLiteral("run");
+        if (failRun)
+            return false;
+        for (int id : std::as_const(m_queued)) {
+            for (const QString &name : find(id).files) {
+                if (!LumoTest::writeFile(m_pool + QLatin1Char('/') + name, name.toUtf8()))
+                    return false;
+            }
+        }
+        return true;
+    }
+    QStringList preparedFiles() const override
+    {
+        QStringList paths;
+        for (int id : m_queued) {
+            for (const QString &name : find(id).files)
+                paths << m_pool + QLatin1Char('/') + name;
+        }
+        return paths;
+    }
+    QString orderText() const override { return QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n"); }
+    bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override
+    {
+        calls << QStringLiteral("register %1").arg(keyAccountId);
+        const TestOrder &o = find(keyAccountId);
+        if (!o.registers)
+            return false;
+        if (o.writesOrderText && !LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "[ORDER]\r\nSERVER=1\r\n"))
+            return false;
+        *folderName = o.serverName;
+        return true;
+    }
+    void resetJobs() override { calls << QStringLiteral("reset"); }
+    void clearJobs() override
+    {
+        calls << QStringLiteral("clear");
+        m_queued.clear();
+    }
+
+    QList<TestOrder> testOrders;
+    QStringList calls;
+    bool failRun = false;
+
+private:
+    const TestOrder &find(int id) const
+    {
+        for (const TestOrder &o : testOrders) {
+            if (o.order.keyAccountId == id)
+                return o;
+        }
+        Q_ASSERT(false);
+        return testOrders.first();
+    }
+
+    QString m_pool;
+    QList<int> m_queued;
+};
+
+CdTestOrderContent::TestOrder cdTestOrder(int id, const QStringList &files, const QString &serverName)
+{
+    CdTestOrderContent::TestOrder o;
+    o.order.keyAccountId = id;
+    o.order.typeName = QStringLiteral("Konto %1").arg(id);
+    o.files = files;
+    o.serverName = serverName;
+    return o;
+}
+
+QMap<QString, qint64> cdFolderListing(const QString &root)
+{
+    QMap<QString, qint64> result;
+    for (const QString &entry : FileTree::entries(root)) {
+        const QFileInfo info(root + QLatin1Char('/') + entry);
+        result.insert(entry, info.isDir() ? -1 : info.size());
+    }
+    return result;
+}
+
+QStringList cdBoxTexts()
+{
+    QStringList texts;
+    for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes())
+        texts << box.text;
+    return texts;
+}
+
+} // namespace
+
+class TestCDFilesGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void storeCd();
+    void storeCdFailures();
+    void mailedInCd();
+    void mailedInCdStopsAtTheFirstFailure_data();
+    void mailedInCdStopsAtTheFirstFailure();
+    void unwritableContentFolder();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pool;
+};
+
+void TestCDFilesGenerator::initTestCase()
+{
+    // The shipped configuration names the key accounts that "_debug.txt" lists.
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCDFilesGenerator::cleanupTestCase()
+{
+    // Later tests make their own configuration singletons.
+    ETKeyAccountManager::resetForTests();
+    ETVersionConfig::resetForTests();
+    ETApplicationConfig::resetForTests();
+}
+
+void TestCDFilesGenerator::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_pool = m_dir->filePath(QStringLiteral("pool"));
+    QVERIFY(QDir().mkpath(m_pool));
+    // What the basket keeps in the pool must outlive the CD.
+    QVERIFY(LumoTest::writeFile(m_pool + QStringLiteral("/basket/book.qpb"), "project"));
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearRecordedBoxes();
+    // No drive of the machine is scanned: the registry holds the image-file entry only.
+    ETCDBurner::resetRegistryForTests(false);
+}
+
+void TestCDFilesGenerator::cleanup()
+{
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::clearRecordedBoxes();
+    ETCDBurner::resetRegistryForTests(false);
+    m_dir.reset();
+}
+
+void TestCDFilesGenerator::storeCd()
+{
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QString())
+                       << cdTestOrder(2, {QStringLiteral("page.pdf"), QStringLiteral("data.qpb")}, QString());
+    ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(generator.isValid());
+    const QString folder = generator.directory().absolutePath();
+    QVERIFY(folder.startsWith(m_pool + QLatin1Char('/')));
+    QSignalSpy tasks(&generator, &ETCDFilesGenerator::taskChanged);
+    QSignalSpy started(&generator, &ETCDFilesGenerator::actionStarted);
+    QSignalSpy finished(&generator, &ETCDFilesGenerator::actionFinished);
+    QSignalSpy steps(&generator, &ETCDFilesGenerator::progressStepsChanged);
+
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QVERIFY(generator.generate(&helper));
+    QCOMPARE(cdBoxTexts(), QStringList());
+
+    QCOMPARE(tasks.size(), 3);
+    QCOMPARE(tasks.at(0).value(0).toString(), QStringLiteral("Stelle Daten zusammen..."));
+    QCOMPARE(tasks.at(1).value(0).toString(), QStringLiteral("Produkte vorbereiten"));
+    QCOMPARE(tasks.at(2).value(0).toString(), QStringLiteral("Daten zusammengestellt."));
+    QCOMPARE(steps.at(1).value(0).toInt(), 2);
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().value(0).toUInt(), 1u);
+    QCOMPARE(content.calls, (QStringList{"add 1", "add 2", "run"}));
+
+    // The CD as the store receives it.
+    const QByteArray orderText("[ORDER]\r\nCUSTOMERID=CC\r\nORDERID=\r\n");
+    QMap<QString, qint64> listing = cdFolderListing(folder);
+    const qint64 debugSize = listing.value(QStringLiteral("_debug.txt"));
+    const qint64 summarySize = listing.value(QStringLiteral("order.html"));
+    const qint64 checksumSize = listing.value(QStringLiteral("checksum.txt"));
+    QVERIFY(debugSize > 0 && summarySize > 0 && checksumSize > 5);
+    const QMap<QString, qint64> expected{{QStringLiteral("00000000.txt"), orderText.size()},
+                                         {QStringLiteral("order.txt"), orderText.size()},
+                                         {QStringLiteral("order.html"), summarySize},
+                                         {QStringLiteral("checksum.txt"), checksumSize},
+                                         {QStringLiteral("_debug.txt"), debugSize},
+                                         {QStringLiteral("Offline2.clt"), 0},
+                                         {QStringLiteral("zzz.pad"), 1048576},
+                                         {QStringLiteral("I.jpg"), 5},
+                                         {QStringLiteral("I_1.jpg"), 7},
+                                         {QStringLiteral("page.pdf"), 8},
+                                         {QStringLiteral("data.qpb"), 8}};
+    QCOMPARE(listing, expected);
+    QCOMPARE(FileTree::read(folder + QStringLiteral("/00000000.txt")), orderText);
+    QCOMPARE(FileTree::read(folder + QStringLiteral("/order.txt")), orderText);
+    QCOMPARE(FileTree::read(folder + QStringLiteral("/zzz.pad")), QByteArray(1048576, '\0'));
+    QCOMPARE(FileTree::read(folder + QStringLiteral("/I_1.jpg")), QByteArray("I_1.jpg"));
+
+    const QString debug = QString::fromUtf8(FileTree::read(folder + QStringLiteral("/_debug.txt")));
+    QVERIFY(debug.endsWith(QStringLiteral("\r\n")));
+    const QStringList debugLines = debug.trimmed().split(QStringLiteral("\r\n"));
+    QStringList keys;
+    for (const QString &line : debugLines)
+        keys << line.section(QLatin1Char('='), 0, 0);
+    QStringList expectedKeys{QStringLiteral("OSName"), QStringLiteral("OSVersion")};
+    const QList<int> keyAccounts = ETKeyAccountManager::instance()->keyAccountIds();
+    QVERIFY(!keyAccounts.isEmpty());
+    for (int id : keyAccounts) {
+        expectedKeys << QStringLiteral("KeyAccount");
+        QVERIFY(debugLines.contains(QStringLiteral("KeyAccount=%1").arg(id)));
+    }
+    expectedKeys << QStringLiteral("ProgramName") << QStringLiteral("ProgramVersion")
+                 << QStringLiteral("CDWriterLibrary") << QStringLiteral("CDWriterModel")
+                 << QStringLiteral("CDWriterSpeed") << QStringLiteral("CDWriterMaxSpeed");
+    QCOMPARE(keys, expectedKeys);
+    QVERIFY(debugLines.contains(QStringLiteral("OSName=Linux")));
+    QVERIFY(debugLines.contains(QStringLiteral("CDWriterModel=ISO-Datei erzeugen")));
+
+    // The program's own check accepts the folder as it goes onto the CD.
+    QProcess check;
+    check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), folder});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+
+    // Imaged and read back.
+    const QString image = m_dir->filePath(QStringLiteral("store.iso"));
+    QVERIFY(helper.buildIso(folder, image));
+    QMap<QString, qint64> onDisc;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        onDisc.insert(QLatin1Char('/') + it.key(), it.value());
+    QCOMPARE(IsoImageReader::listing(image, false), onDisc);
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(IsoImageReader::extract(image, out));
+    QVERIFY(verifyDirectoryChecksum(out));
+
+    // Afterwards only the content folder is gone.
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(content.calls.last(), QStringLiteral("reset"));
+    QCOMPARE(FileTree::read(m_pool + QStringLiteral("/basket/book.qpb")), QByteArray("project"));
+    QCOMPARE(FileTree::read(m_pool + QStringLiteral("/I.jpg")), QByteArray("I.jpg"));
+}
+
+void TestCDFilesGenerator::storeCdFailures()
+{
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QString());
+    content.failRun = true;
+    ETCDFilesGeneratorOneOrderTxt failing(QDir(m_pool), &content);
+    QVERIFY(!failing.generate(nullptr));
+    QCOMPARE(cdBoxTexts().size(), 1);
+    QVERIFY(cdBoxTexts().first().contains(QStringLiteral("Festplatte")));
+    QVERIFY(FileTree::entries(failing.directory().absolutePath()).isEmpty());
+    failing.cleanUp();
+
+    // Orders without steps are not run, and an empty pool still gives the order texts.
+    ETRequesterController::clearRecordedBoxes();
+    content.failRun = false;
+    content.testOrders.first().steps = 0;
+    content.testOrders.first().files.clear();
+    content.calls.clear();
+    ETCDFilesGeneratorOneOrderTxt empty(QDir(m_pool), &content);
+    QVERIFY(empty.generate(nullptr));
+    QCOMPARE(content.calls, QStringList{"add 1"});
+    QVERIFY(QFileInfo(empty.directory().filePath(QStringLiteral("00000000.txt"))).isFile());
+    empty.cleanUp();
+}
+
+void TestCDFilesGenerator::mailedInCd()
+{
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QStringLiteral("4711_1001"))
+                       << cdTestOrder(2, {}, QStringLiteral("4711_1002"));
+    content.testOrders[1].steps = 0;
+    ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
+    QSignalSpy tasks(&generator, &ETCDFilesGenerator::taskChanged);
+    QVERIFY(generator.generate(nullptr));
+    QCOMPARE(cdBoxTexts(), QStringList());
+    // The second order adds no steps: it is not run, but registered all the same.
+    QCOMPARE(content.calls, (QStringList{"add 1", "run", "register 1", "reset", "clear", "add 2", "register 2",
+                                         "reset", "clear"}));
+    QCOMPARE(tasks.at(1).value(0).toString(), QStringLiteral("Konto 1 vorbereiten"));
+
+    const QString folder = generator.directory().absolutePath();
+    const QStringList expected{"4711_1001", "4711_1001/I.jpg", "4711_1001/order.txt", "4711_1002",
+                               "4711_1002/order.txt", "Offline2.clt", "_debug.txt", "zzz.pad"};
+    QCOMPARE(FileTree::entries(folder), expected);
+
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(FileTree::read(m_pool + QStringLiteral("/basket/book.qpb")), QByteArray("project"));
+}
+
+void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::addColumn<bool>("registers");
+    QTest::addColumn<bool>("writesOrderText");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("registration fails") << "4711_1" << false << true << QStringList{"1", "1/I.jpg"};
+    QTest::newRow("no order text") << "4711_1" << true << false << QStringList{"1", "1/I.jpg"};
+    QTest::newRow("empty name") << "" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("climbs out") << "../x" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("path") << "a/b" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("dot dot") << ".." << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("too long") << QString(65, QLatin1Char('a')) << true << true
+                              << QStringList{"1", "1/I.jpg", "1/order.txt"};
+}
+
+void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
+{
+    QFETCH(QString, serverName);
+    QFETCH(bool, registers);
+    QFETCH(bool, writesOrderText);
+    QFETCH(QStringList, entries);
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, serverName)
+                       << cdTestOrder(2, {QStringLiteral("I_1.jpg")}, QStringLiteral("4711_2"));
+    content.testOrders[0].registers = registers;
+    content.testOrders[0].writesOrderText = writesOrderText;
+    ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(!generator.generate(nullptr));
+    // The second order is neither prepared nor registered; the jobs of the first are reset.
+    QVERIFY(!content.calls.contains(QStringLiteral("add 2")));
+    QVERIFY(content.calls.contains(QStringLiteral("reset")));
+    QCOMPARE(FileTree::entries(generator.directory().absolutePath()), entries);
+    QCOMPARE(FileTree::entries(m_dir->path()), FileTree::entries(m_dir->path()).filter(QStringLiteral("pool")));
+    generator.cleanUp();
+}
+
+void TestCDFilesGenerator::unwritableContentFolder()
+{
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {}, QString());
+    content.testOrders.first().steps = 0;
+    ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
+    // A folder where the order text must go: the file cannot be written.
+    QVERIFY(generator.directory().mkdir(QStringLiteral("00000000.txt")));
+    QVERIFY(!generator.generate(nullptr));
+    // The order text warns when it is written and again when its name is checked.
+    const QStringList boxes = cdBoxTexts();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.first().contains(generator.directory().dirName()));
+    QVERIFY(!QFileInfo::exists(generator.directory().filePath(QStringLiteral("zzz.pad"))));
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(generator.directory().absolutePath()));
+}
+
+LUMO_TEST(TestCDFilesGenerator)
+#include "tst_cdfilesgenerator.moc"
