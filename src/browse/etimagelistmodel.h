@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagelist.h"
 
@@ -10,7 +11,6 @@
 #include <QString>
 
 class ETAbstractItem;
-class ETImage;
 
 Q_DECLARE_METATYPE(ETImage *)
 

@@ -22,6 +22,11 @@ void ETPhotoFunCanvasServices::setController(ETPhotoFunController *controller)
     setHighlightedPageAndArea(nullptr, nullptr);
 }
 
+ETPhotoFunController *ETPhotoFunCanvasServices::controller() const
+{
+    return m_controller;
+}
+
 ETPhotoFunArea *ETPhotoFunCanvasServices::activeArea() const
 {
     return m_controller ? m_controller->activeArea() : nullptr;

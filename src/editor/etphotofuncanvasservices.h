@@ -27,7 +27,7 @@ public:
     explicit ETPhotoFunCanvasServices(ETPhotoFunController *controller);
     ~ETPhotoFunCanvasServices() override;
 
-    ETPhotoFunController *controller() const { return m_controller; }
+    ETPhotoFunController *controller() const;
     void setController(ETPhotoFunController *controller);
 
     ETPhotoFunArea *activeArea() const;

@@ -1,6 +1,7 @@
 #include "order/etoptimizejobgift.h"
 
 #include "core/etxmlhelpers.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
