@@ -251,3 +251,47 @@ void ETCalendariumRenderer::setCalendarPen(QPainter *painter, const QColor &colo
 {
     painter->setPen(QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
 }
+
+qreal ETCalendariumRenderer::drawTitle(QPainter *painter, const QRect &rect, const QDate &month, int parts) const
+{
+    if (!mustRenderCell(1))
+        return 0;
+    const qreal title = rect.height() / qreal(parts);
+    drawCell(painter, QRectF(rect.left(), rect.top(), rect.width(), title), 1, QLatin1Char(' ') + titleText(month));
+    return title;
+}
+
+void ETCalendariumRenderer::drawWeekdayHeadings(QPainter *painter, const QPointF &origin, const QSizeF &cell,
+                                                int columns) const
+{
+    for (int column = 0; column < columns; ++column) {
+        const int weekday = column % 7 + 1;
+        drawCell(painter, QRectF(origin.x() + column * cell.width(), origin.y(), cell.width(), cell.height()),
+                 headCellType(weekday), weekdayName(weekday, true));
+    }
+}
+
+void ETCalendariumRenderer::drawMonthDays(QPainter *painter, const QDate &month, const QPointF &origin,
+                                          const QSizeF &cell, int rows, int columns) const
+{
+    QDate day = weekStart(month);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRectF rect(origin.x() + column * cell.width(), origin.y() + row * cell.height(), cell.width(),
+                              cell.height());
+            if (day.month() == month.month())
+                drawCell(painter, rect, dayCellType(day), QString::number(day.day()));
+            else
+                drawCellFrame(painter, rect, 7, 0);
+            day = day.addDays(1);
+        }
+    }
+}
+
+qreal ETCalendariumRenderer::weekHeadingsWidth(int weeks) const
+{
+    const ETCalendariumParameters params = parameters();
+    return weeks * params.cellFontMetrics(10).horizontalAdvance(QStringLiteral("Sa"))
+        + 5 * weeks * params.cellFontMetrics(9).horizontalAdvance(QStringLiteral("Mo"))
+        + weeks * params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
+}
