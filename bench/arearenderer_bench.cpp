@@ -50,28 +50,19 @@ QString benchText(int number)
 
 double bestOf(int paints, const std::function<void()> &paint)
 {
-    double best = 1e300;
-    for (int round = 0; round < BenchRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const auto paintAll = [&] {
         for (int i = 0; i < paints; ++i)
             paint();
-        best = std::min(best, timer.nsecsElapsed() / 1e6 / paints);
-    }
-    return best;
+    };
+    return benchBestMilliseconds(BenchRounds, paintAll) / paints;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    setBenchHome(home.path(), home.path(), home.path());
-    setBenchOffscreenUnlessSet();
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     const int paints = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     ETPlatformIndependent::setResourceDirectoryCopy(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 
     QTemporaryDir pictures;

@@ -5,11 +5,15 @@
 
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
 
+#include <QApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +35,33 @@ inline void setBenchOffscreenUnlessSet()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+// The widget application of a document benchmark: per-user data, settings and cache in a
+// folder of its own, offscreen unless a platform is chosen, messages logged instead of
+// asked, the shipped resources.
+class BenchWidgetApplication
+{
+public:
+    BenchWidgetApplication(int &argc, char **argv)
+        : m_homeSet(setHome(m_home))
+        , m_application(argc, argv)
+    {
+        ETUserReport::setBatchMode(true);
+        ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    }
+
+private:
+    static bool setHome(const QTemporaryDir &home)
+    {
+        setBenchHome(home.path(), home.path(), home.path());
+        setBenchOffscreenUnlessSet();
+        return home.isValid();
+    }
+
+    QTemporaryDir m_home;
+    bool m_homeSet;
+    QApplication m_application;
+};
 
 // The best of rounds runs of the work, in milliseconds.
 inline double benchBestMilliseconds(int rounds, const std::function<void()> &work)

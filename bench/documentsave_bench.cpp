@@ -39,14 +39,9 @@ constexpr int SaveBenchPictures = 200;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    setBenchHome(home.path(), home.path(), home.path());
-    setBenchOffscreenUnlessSet();
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     ETRequesterController::setBatchMode(true);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     for (int pages = 24; pages <= 104; pages += 8)
         addBenchFotoBookOffer(pages);
 

@@ -79,14 +79,9 @@ void paintBundle(QPainter *painter, const ETPhotoFunPageBundle &bundle, int flag
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    setBenchHome(home.path(), home.path(), home.path());
-    setBenchOffscreenUnlessSet();
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 
     std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
     const QImage backgroundPicture = benchGradientPicture(7, QSize(3000, 2000));
