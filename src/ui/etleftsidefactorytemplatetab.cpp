@@ -119,11 +119,15 @@ void ETLeftSideFactoryTemplateTab::createPageButtons(QWidget *page, int buttons)
     }
 }
 
-QPushButton *ETLeftSideFactoryTemplateTab::createDownloadButton(QWidget *page, void (ETLeftSideController::*enabled)(bool))
+template<class Controller>
+QPushButton *ETLeftSideFactoryTemplateTab::createDownloadButton(QWidget *page, Controller *controller,
+                                                                void (Controller::*download)(),
+                                                                void (ETLeftSideController::*enabled)(bool))
 {
     auto *button = new QPushButton(ETLeftSideFactoryTemplateTab::tr("mehr herunterladen..."), page);
     button->setObjectName(QStringLiteral("mehrHerunterladenPushButton"));
     button->setVisible(ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connect(button, &QPushButton::clicked, controller, download);
     connect(ETLeftSideController::instance(), enabled, button, &QWidget::setVisible);
     addToTemplatePage(page, button);
     return button;
@@ -152,9 +156,8 @@ void ETLeftSideFactoryBackgroundTemplateTab::fillPage(QWidget *page)
     auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
     page->setObjectName(QStringLiteral("backgroundPage"));
     createSubCategoryBox(page);
-    QPushButton *download = createDownloadButton(page, &ETLeftSideController::enableBackgroundDownload);
-    connect(download, &QPushButton::clicked, backgrounds,
-            &ETPhotoFunTemplateSelectionControllerBackgrounds::downloadMoreBackgrounds);
+    createDownloadButton(page, backgrounds, &ETPhotoFunTemplateSelectionControllerBackgrounds::downloadMoreBackgrounds,
+                         &ETLeftSideController::enableBackgroundDownload);
     auto *colours = new ETColorSelectionWidget(page);
     colours->setObjectName(QStringLiteral("colorSelection"));
     backgrounds->setConfigSource(colours);
@@ -204,11 +207,10 @@ ETLeftSideFactoryThemeTemplateTab::ETLeftSideFactoryThemeTemplateTab()
 
 void ETLeftSideFactoryThemeTemplateTab::fillPage(QWidget *page)
 {
-    auto *contents = ETPhotoFunTemplateSelectionControllerThemeContents::instance();
     page->setObjectName(QStringLiteral("contentsPage"));
     createSubCategoryBox(page);
-    QPushButton *download = createDownloadButton(page, &ETLeftSideController::enableContentDownload);
-    connect(download, &QPushButton::clicked, contents,
-            &ETPhotoFunTemplateSelectionControllerThemeContents::downloadMoreContent);
+    createDownloadButton(page, ETPhotoFunTemplateSelectionControllerThemeContents::instance(),
+                         &ETPhotoFunTemplateSelectionControllerThemeContents::downloadMoreContent,
+                         &ETLeftSideController::enableContentDownload);
     createTemplateList(page);
 }

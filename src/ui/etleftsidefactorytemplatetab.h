@@ -41,11 +41,15 @@ public:
     QWidget *createTemplateList(QWidget *page);
     // The page buttons of the PageButton flags, in their order.
     void createPageButtons(QWidget *page, int buttons);
-    // "mehr herunterladen...", visible at first when the normal theme offers more backgrounds,
-    // later as the left-side controller's `enabled` signal says.
-    QPushButton *createDownloadButton(QWidget *page, void (ETLeftSideController::*enabled)(bool));
 
 protected:
+    // "mehr herunterladen...", calling the controller's `download`; visible at first when the
+    // normal theme offers more backgrounds, later as the left-side controller's `enabled`
+    // signal says.
+    template<class Controller>
+    QPushButton *createDownloadButton(QWidget *page, Controller *controller, void (Controller::*download)(),
+                                      void (ETLeftSideController::*enabled)(bool));
+
     // Fills the page and stores it in the left-side controller.
     virtual void fillPage(QWidget *page) = 0;
 
