@@ -1,15 +1,61 @@
 #pragma once
 
-// The photo book and pictures the document benchmarks work on.
+// The application, catalogue, photo book and pictures the document benchmarks work on.
 
+#include "benchsetup.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpageproperties.h"
 
+#include <QApplication>
+#include <QDomDocument>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <memory>
+
+// The widget application of a document benchmark: per-user data, settings and cache in a
+// folder of its own, offscreen unless a platform is chosen, messages logged instead of
+// asked, the shipped resources.
+class BenchWidgetApplication
+{
+public:
+    BenchWidgetApplication(int &argc, char **argv)
+        : m_homeSet(setHome(m_home))
+        , m_application(argc, argv)
+    {
+        ETUserReport::setBatchMode(true);
+        ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    }
+
+private:
+    static bool setHome(const QTemporaryDir &home)
+    {
+        setBenchHome(home.path(), home.path(), home.path());
+        setBenchOffscreenUnlessSet();
+        return home.isValid();
+    }
+
+    QTemporaryDir m_home;
+    bool m_homeSet;
+    QApplication m_application;
+};
+
+// A photo book offer "ALB15_<pages>" of that many pages in the product registry.
+inline void addBenchFotoBookOffer(int pages)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<product visible_name=\"Buch %1\"><order_txt_lines><l>TYPE=ALB15_%1</l>"
+                                       "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB15_%1\"/>"
+                                       "</product>")
+                            .arg(pages));
+    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
+}
 
 // A picture with a diagonal gradient of the number's colours and a black mark, as a camera
 // would give.

@@ -1,19 +1,13 @@
 #pragma once
 
 // Set-up shared by the benchmarks: a per-user home of their own, the best time of rounds,
-// the photo book offers the catalogue knows.
+// the djpeg run the picture benchmarks compare with.
 
-#include "catalog/etproductfotobook.h"
-#include "catalog/etproductregistry.h"
-#include "core/etplatformindependent.h"
-#include "core/etuserreport.h"
-
-#include <QApplication>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,33 +30,6 @@ inline void setBenchOffscreenUnlessSet()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// The widget application of a document benchmark: per-user data, settings and cache in a
-// folder of its own, offscreen unless a platform is chosen, messages logged instead of
-// asked, the shipped resources.
-class BenchWidgetApplication
-{
-public:
-    BenchWidgetApplication(int &argc, char **argv)
-        : m_homeSet(setHome(m_home))
-        , m_application(argc, argv)
-    {
-        ETUserReport::setBatchMode(true);
-        ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
-    }
-
-private:
-    static bool setHome(const QTemporaryDir &home)
-    {
-        setBenchHome(home.path(), home.path(), home.path());
-        setBenchOffscreenUnlessSet();
-        return home.isValid();
-    }
-
-    QTemporaryDir m_home;
-    bool m_homeSet;
-    QApplication m_application;
-};
-
 // The best of rounds runs of the work, in milliseconds.
 inline double benchBestMilliseconds(int rounds, const std::function<void()> &work)
 {
@@ -76,13 +43,30 @@ inline double benchBestMilliseconds(int rounds, const std::function<void()> &wor
     return best;
 }
 
-// A photo book offer "ALB15_<pages>" of that many pages in the product registry.
-inline void addBenchFotoBookOffer(int pages)
+// The best of three runs in seconds; -1 as soon as a run fails.
+inline double benchBestSeconds(const std::function<bool()> &run)
 {
-    QDomDocument document;
-    document.setContent(QStringLiteral("<product visible_name=\"Buch %1\"><order_txt_lines><l>TYPE=ALB15_%1</l>"
-                                       "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB15_%1\"/>"
-                                       "</product>")
-                            .arg(pages));
-    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            return -1;
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// Milliseconds djpeg takes to decode each file at an eighth of its size, one process a file.
+inline double benchDjpegMilliseconds(const QString &djpeg, const QStringList &files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &file : files) {
+        QProcess process;
+        process.start(djpeg, {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+                              QStringLiteral("/dev/null"), file});
+        process.waitForFinished(-1);
+    }
+    return timer.nsecsElapsed() / 1e6;
 }

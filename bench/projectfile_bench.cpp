@@ -5,7 +5,7 @@
 //
 //   cmake --build build --target projectfile_bench && build/bench/projectfile_bench [rounds]
 
-#include "benchsetup.h"
+#include "benchbook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
