@@ -30,22 +30,27 @@ ETCalendariumParameters ETCalendariumRenderer::parameters() const
     return m_area ? m_area->parameters() : ETCalendariumParameters();
 }
 
-QDate ETCalendariumRenderer::monthStart(const QDate &date) const
+namespace {
+
+// A valid date moved by the offset; else the 1st of the fallback's month, moved.
+QDate calendariumMovedMonth(const QDate &date, const QDate &fallback, int offset)
 {
-    const int offset = parameters().monthOffset();
     if (date.isValid())
         return date.addMonths(offset);
-    const QDate month = m_area ? m_area->date().addMonths(offset) : QDate();
+    const QDate month = fallback.addMonths(offset);
     return month.isValid() ? QDate(month.year(), month.month(), 1) : QDate();
+}
+
+} // namespace
+
+QDate ETCalendariumRenderer::monthStart(const QDate &date) const
+{
+    return calendariumMovedMonth(date, m_area ? m_area->date() : QDate(), parameters().monthOffset());
 }
 
 QDate ETCalendariumRenderer::rangeStart(const QDate &date) const
 {
-    const int offset = parameters().monthOffset();
-    if (date.isValid())
-        return date.addMonths(offset);
-    const QDate start = m_area ? m_area->calendarStartDate().addMonths(offset) : QDate();
-    return start.isValid() ? QDate(start.year(), start.month(), 1) : QDate();
+    return calendariumMovedMonth(date, m_area ? m_area->calendarStartDate() : QDate(), parameters().monthOffset());
 }
 
 QDate ETCalendariumRenderer::rangeEnd(const QDate &date) const
