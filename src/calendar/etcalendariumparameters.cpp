@@ -25,8 +25,8 @@ bool copyCalendariumSchema(Schema &target, const ETCalendariumSchemaListModel<Sc
     }
     const Schema *schema = schemas.findSchema(name);
     if (!schema) {
-        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: %1SchemaName: ").arg(QLatin1String(kind))
-                + name + QStringLiteral(" not found !");
+        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: %1SchemaName: %2 not found !")
+                                    .arg(QLatin1String(kind), name);
         return false;
     }
     target = *schema;

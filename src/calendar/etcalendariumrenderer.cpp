@@ -300,3 +300,9 @@ qreal ETCalendariumRenderer::weekHeadingsWidth(int weeks) const
         + 5 * weeks * params.cellFontMetrics(9).horizontalAdvance(QStringLiteral("Mo"))
         + weeks * params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
 }
+
+QSize ETCalendariumRenderer::weeksSize(int weeks, int rows) const
+{
+    return QSize(toTenthMillimetres(weekHeadingsWidth(weeks)),
+                 toTenthMillimetres(parameters().cellFontMetrics(9).height() * rows));
+}

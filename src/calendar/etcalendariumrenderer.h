@@ -94,6 +94,8 @@ protected:
                        int columns) const;
     // The widest texts of weeks of headings: Monday to Friday, Saturday and Sunday.
     qreal weekHeadingsWidth(int weeks) const;
+    // Tenths of a millimetre of weeks of headings side by side, rows of weekday text high.
+    QSize weeksSize(int weeks, int rows) const;
     // Tenths of a millimetre of a length measured at 200 dots per inch.
     static int toTenthMillimetres(qreal pixels);
     // A solid pen with square caps and bevel joins.

@@ -28,6 +28,6 @@ void ETCalendariumRendererOneRow::render(QPainter *painter, const QRect &rect, i
 
 QSize ETCalendariumRendererOneRow::size() const
 {
-    // As wide and high as two weeks in two rows.
-    return QSize(toTenthMillimetres(weekHeadingsWidth(2)), toTenthMillimetres(parameters().cellFontMetrics(9).height() * 4));
+    // As large as the layout of two weeks a row.
+    return weeksSize(2, 4);
 }

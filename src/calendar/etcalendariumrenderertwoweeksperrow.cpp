@@ -47,5 +47,5 @@ void ETCalendariumRendererTwoWeeksPerRow::render(QPainter *painter, const QRect 
 
 QSize ETCalendariumRendererTwoWeeksPerRow::size() const
 {
-    return QSize(toTenthMillimetres(weekHeadingsWidth(2)), toTenthMillimetres(parameters().cellFontMetrics(9).height() * 4));
+    return weeksSize(2, 4);
 }
