@@ -8,6 +8,8 @@
 //
 //   cmake --build build --target arearenderer_bench && build/bench/arearenderer_bench [paints [png]]
 
+#include "benchbook.h"
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "document/etphotofunarearenderer.h"
@@ -38,19 +40,6 @@ namespace {
 constexpr double BenchScale = 0.25;
 constexpr int BenchRounds = 5;
 
-// A photo of 3000 x 2000 with a diagonal gradient and a mark, as a camera would give.
-QImage benchPicture(int number)
-{
-    QImage picture(3000, 2000, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 3000, 2000);
-    gradient.setColorAt(0, QColor::fromHsv((number * 45) % 360, 160, 230));
-    gradient.setColorAt(1, QColor::fromHsv((number * 45 + 120) % 360, 200, 120));
-    painter.fillRect(picture.rect(), gradient);
-    painter.fillRect(QRect(200, 200, 600, 400), Qt::black);
-    return picture;
-}
-
 QString benchText(int number)
 {
     return QStringLiteral("<p style=\"font-size:18pt\"><b>Sommer %1</b> am See</p>"
@@ -61,31 +50,19 @@ QString benchText(int number)
 
 double bestOf(int paints, const std::function<void()> &paint)
 {
-    double best = 1e300;
-    for (int round = 0; round < BenchRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const auto paintAll = [&] {
         for (int i = 0; i < paints; ++i)
             paint();
-        best = std::min(best, timer.nsecsElapsed() / 1e6 / paints);
-    }
-    return best;
+    };
+    return benchBestMilliseconds(BenchRounds, paintAll) / paints;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     const int paints = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     ETPlatformIndependent::setResourceDirectoryCopy(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 
     QTemporaryDir pictures;
@@ -114,7 +91,7 @@ int main(int argc, char **argv)
     for (ETPhotoFunPage *page : {left, right}) {
         for (const QRect &rect : frameRects) {
             const QString path = pictures.filePath(QStringLiteral("bild%1.jpg").arg(number));
-            if (!benchPicture(number).save(path, "JPG", 90)) {
+            if (!benchGradientPicture(number, QSize(3000, 2000)).save(path, "JPG", 90)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }

@@ -4,6 +4,7 @@
 //
 //   checksum_bench [folder-size-in-MB]
 
+#include "benchsetup.h"
 #include "core/etdirectorychecksum.h"
 
 #include <QCoreApplication>
@@ -36,19 +37,6 @@ bool generateFolder(const QString &folder, qint64 totalBytes, QStringList &files
     return true;
 }
 
-double bestSeconds(const std::function<bool()> &run)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,11 +52,11 @@ int main(int argc, char **argv)
     const double mb = double(files.size()) * kFileSize / (1024.0 * 1024.0);
 
     quint16 value = 0;
-    const double ours = bestSeconds([&] {
+    const double ours = benchBestSeconds([&] {
         value = directoryChecksum(dir.path());
         return true;
     });
-    const double cksum = bestSeconds([&] {
+    const double cksum = benchBestSeconds([&] {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("cksum"), files);

@@ -5,8 +5,8 @@
 //
 //   cmake --build build --target documentsave_bench && build/bench/documentsave_bench [rounds]
 
-#include "catalog/etproductfotobook.h"
-#include "catalog/etproductregistry.h"
+#include "benchbook.h"
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "document/etphotofunimage.h"
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -36,54 +35,18 @@ namespace {
 constexpr int SaveBenchInnerPages = 100;
 constexpr int SaveBenchPictures = 200;
 
-double saveBenchTime(int rounds, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-void saveBenchOffer(int pages)
-{
-    QDomDocument document;
-    document.setContent(QStringLiteral("<product visible_name=\"Buch %1\"><order_txt_lines><l>TYPE=ALB15_%1</l>"
-                                       "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB15_%1\"/>"
-                                       "</product>")
-                            .arg(pages));
-    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     ETRequesterController::setBatchMode(true);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     for (int pages = 24; pages <= 104; pages += 8)
-        saveBenchOffer(pages);
+        addBenchFotoBookOffer(pages);
 
     QTemporaryDir folder;
-    auto book = std::make_unique<ETPhotoFunModelFotoBook>();
-    book->setProductType(ETProductType(QStringLiteral("ALB15")));
-    book->insertPage(-1, ETPhotoFunPageProperties::BackCover, book->theme());
-    book->insertPage(0, ETPhotoFunPageProperties::Spine, book->theme());
-    book->insertPage(1, ETPhotoFunPageProperties::FrontCover, book->theme());
-    for (int i = 0; i < SaveBenchInnerPages; ++i)
-        book->insertPage(book->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, book->theme());
+    auto book = benchFotoBook(SaveBenchInnerPages);
 
     QImage picture(64, 48, QImage::Format_RGB32);
     int next = 0;
@@ -115,13 +78,13 @@ int main(int argc, char **argv)
     }
     const double firstMs = first.nsecsElapsed() / 1e6;
 
-    const double loadSaveMs = saveBenchTime(rounds, [&] {
+    const double loadSaveMs = benchBestMilliseconds(rounds, [&] {
         ETUndoManager::instance()->clear();
         ETPhotoFunModelFotoBook loaded{QFileInfo(file)};
         loaded.save(QFileInfo(file));
     });
-    const double secondSaveMs = saveBenchTime(rounds, [&] { book->save(QFileInfo(file)); });
-    const double bareMs = saveBenchTime(rounds, [&] {
+    const double secondSaveMs = benchBestMilliseconds(rounds, [&] { book->save(QFileInfo(file)); });
+    const double bareMs = benchBestMilliseconds(rounds, [&] {
         QFile in(file);
         in.open(QIODevice::ReadOnly);
         QDomDocument document;

@@ -4,6 +4,7 @@
 //
 //   exif_bench [file-count]
 
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "items/etexifreader.h"
 #include "platform/jpegcodec/etexifinfo.h"
@@ -69,19 +70,6 @@ bool generateFiles(const QString &folder, int count, QStringList &files)
     return true;
 }
 
-double bestSeconds(const std::function<bool()> &run)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,13 +90,13 @@ int main(int argc, char **argv)
     }
 
     int valid = 0;
-    const double ours = bestSeconds([&] {
+    const double ours = benchBestSeconds([&] {
         valid = 0;
         for (const QString &file : files)
             valid += ETExifReader(QFileInfo(file)).isValid() ? 1 : 0;
         return valid == count;
     });
-    const double theirs = bestSeconds([&] {
+    const double theirs = benchBestSeconds([&] {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(exiv2, QStringList{QStringLiteral("-pt")} + files);

@@ -8,6 +8,7 @@
 //
 //   imagecache_bench [file-count [width height]]
 
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
@@ -113,19 +114,6 @@ CacheBenchResult cacheBenchThumbnails(const QStringList &files)
     return result;
 }
 
-double cacheBenchDjpeg(const QString &djpeg, const QStringList &files)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &file : files) {
-        QProcess process;
-        process.start(djpeg, {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
-                              QStringLiteral("/dev/null"), file});
-        process.waitForFinished(-1);
-    }
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,7 +164,7 @@ int main(int argc, char **argv)
     }
     double theirs = 1e300;
     for (int run = 0; run < 3; ++run)
-        theirs = std::min(theirs, cacheBenchDjpeg(djpeg, files));
+        theirs = std::min(theirs, benchDjpegMilliseconds(djpeg, files));
     std::printf("djpeg -scale 1/8:             %9.1f ms  (%.2f ms per picture)  ratio ours/djpeg = %.2f\n", theirs,
                 theirs / count, best.totalMs / theirs);
     return 0;

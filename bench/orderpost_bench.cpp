@@ -5,6 +5,8 @@
 //
 //   orderpost_bench [requests]
 
+#include "benchorderserver.h"
+#include "benchsetup.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
@@ -13,8 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,51 +30,22 @@ QString benchBody(int i)
     return QStringLiteral("<session_request><client>bench</client><n>%1</n></session_request>").arg(i);
 }
 
-struct BenchServer
-{
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
-                      {QStringLiteral("--certs"), QStringLiteral(LUMO_ORDERSERVER_CERTS)});
-        while (port == 0 && process.waitForReadyRead(10000)) {
-            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
-                                                      .match(QString::fromLatin1(process.readAllStandardOutput()));
-            if (match.hasMatch())
-                port = match.captured(1).toUShort();
-        }
-        return port != 0;
-    }
-    ~BenchServer()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Settings and per-user data of its own, for the trace and the trusted CA.
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")));
     QCoreApplication application(argc, argv);
     const int requests = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
 
-    BenchServer server;
+    BenchOrderServer server;
     if (!home.isValid() || !server.start()) {
         std::fprintf(stderr, "cannot start the order server\n");
         return 1;
     }
-    const QString caFile = QStringLiteral(LUMO_ORDERSERVER_CERTS) + QStringLiteral("/ca.crt");
-    QFile::copy(caFile, ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
-    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
-    ETConfigNetwork::instance()->serverDtd = QStringLiteral("http://127.0.0.1/zaro2.0/dtd");
+    const QString caFile = server.trustTestCa();
     const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
 
     qInstallMessageHandler(dropBenchMessages);
@@ -101,20 +72,9 @@ int main(int argc, char **argv)
                                  "cacert = \"%3\"\noutput = \"/dev/null\"\n%4")
                       .arg(controller, bodyFile, caFile, i + 1 < requests ? QStringLiteral("next\n") : QString());
     }
-    const QString configFile = home.filePath(QStringLiteral("curl.config"));
-    QFile configOut(configFile);
-    if (!configOut.open(QIODevice::WriteOnly) || configOut.write(config.toUtf8()) < 0)
+    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+    if (curlSeconds < 0)
         return 1;
-    configOut.close();
-
-    QProcess curl;
-    timer.restart();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("-K"), configFile});
-    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed (exit %d)\n", curl.exitCode());
-        return 1;
-    }
-    const double curlSeconds = timer.nsecsElapsed() / 1e9;
 
     std::printf("%d posts: lumo %.3f s (%.2f ms each, %d failed), curl %.3f s (%.2f ms each), ratio lumo/curl %.2f\n",
                 requests, ownSeconds, ownSeconds * 1000 / requests, failures, curlSeconds,

@@ -8,6 +8,8 @@
 //
 //   cmake --build build --target pagerenderer_bench && build/bench/pagerenderer_bench [rounds [folder]]
 
+#include "benchbook.h"
+#include "benchsetup.h"
 #include "core/etmath.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
@@ -26,14 +28,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,18 +42,6 @@ namespace {
 constexpr int BenchInnerPages = 100;
 constexpr int BenchPictures = 20;
 const QSize BenchCanvas(1600, 1100);
-
-QImage benchPicture(int number, const QSize &size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, QColor::fromHsv((number * 45) % 360, 160, 230));
-    gradient.setColorAt(1, QColor::fromHsv((number * 45 + 120) % 360, 200, 120));
-    painter.fillRect(picture.rect(), gradient);
-    painter.fillRect(QRect(size.width() / 15, size.height() / 10, size.width() / 5, size.height() / 5), Qt::black);
-    return picture;
-}
 
 // A background template whose picture lies in the per-user templates folder.
 ETPhotoFunTemplate *benchTemplate(const QString &name, int contentType, const QImage &picture)
@@ -87,53 +75,27 @@ void paintBundle(QPainter *painter, const ETPhotoFunPageBundle &bundle, int flag
     }
 }
 
-double timeOf(int rounds, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ETUserReport::setBatchMode(true);
+    BenchWidgetApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 
     std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
-    const QImage backgroundPicture = benchPicture(7, QSize(3000, 2000));
+    const QImage backgroundPicture = benchGradientPicture(7, QSize(3000, 2000));
     templates.emplace_back(benchTemplate(QStringLiteral("bench-hintergrund.jpg"), 1, backgroundPicture));
     ETPhotoFunTemplate *background = templates.back().get();
 
-    auto book = std::make_unique<ETPhotoFunModelFotoBook>();
-    book->setProductType(ETProductType(QStringLiteral("ALB15")));
-    book->insertPage(-1, ETPhotoFunPageProperties::BackCover, book->theme());
-    book->insertPage(0, ETPhotoFunPageProperties::Spine, book->theme());
-    book->insertPage(1, ETPhotoFunPageProperties::FrontCover, book->theme());
-    for (int i = 0; i < BenchInnerPages; ++i)
-        book->insertPage(book->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, book->theme());
+    auto book = benchFotoBook(BenchInnerPages);
     book->setPageNumbersVisible(true);
 
     QTemporaryDir pictures;
     std::vector<ETImage *> photos;
     for (int i = 0; i < BenchPictures; ++i) {
         const QString path = pictures.filePath(QStringLiteral("bild%1.jpg").arg(i));
-        benchPicture(i, QSize(3000, 2000)).save(path, "JPG", 90);
+        benchGradientPicture(i, QSize(3000, 2000)).save(path, "JPG", 90);
         ETImage *photo = ETItemRegistry::instance()->imageForFile(QFileInfo(path));
         ETImageCache::instance()->getImage(photo, ETImageCacheMidRes, 4);
         photos.push_back(photo);
@@ -238,8 +200,8 @@ int main(int argc, char **argv)
     }
 
     renderAll();
-    const double rendererMs = timeOf(rounds, renderAll);
-    const double bareMs = timeOf(rounds, drawAllBare);
+    const double rendererMs = benchBestMilliseconds(rounds, renderAll);
+    const double bareMs = benchBestMilliseconds(rounds, drawAllBare);
     const auto spreads = double(bundles.size());
     std::printf("%lld spreads of a book with %d inner pages at %d x %d pixels (best of %d rounds)\n",
                 static_cast<long long>(bundles.size()), BenchInnerPages, BenchCanvas.width(), BenchCanvas.height(),

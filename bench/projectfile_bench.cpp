@@ -5,7 +5,7 @@
 //
 //   cmake --build build --target projectfile_bench && build/bench/projectfile_bench [rounds]
 
-#include "catalog/etproductfotobook.h"
+#include "benchbook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
@@ -56,14 +56,8 @@ void benchCatalogue(const QString &resources)
     ETProductTypeConfigFotoBook::resetForTests();
     ETProductRegistry::resetForTests();
     ETPhotoFunTemplateRegistry::resetForTests();
-    for (int pages = 24; pages <= BenchNormalPages; pages += 4) {
-        QDomDocument document;
-        document.setContent(QStringLiteral("<product visible_name=\"Buch %1\"><order_txt_lines><l>TYPE=ALB15_%1</l>"
-                                           "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB15_%1\"/>"
-                                           "</product>")
-                                .arg(pages));
-        ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-    }
+    for (int pages = 24; pages <= BenchNormalPages; pages += 4)
+        addBenchFotoBookOffer(pages);
     auto *preview = new ETPhotoFunTemplate;
     preview->setName(QStringLiteral("Vorschau"));
     preview->setType(ETPhotoFunTemplate::FotoBookPreviewKind);

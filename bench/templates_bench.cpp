@@ -4,20 +4,19 @@
 //
 //   cmake --build build --target templates_bench && build/bench/templates_bench [packages]
 
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "templates/etphotofuntemplateregistry.h"
 
 #include <QDir>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -53,26 +52,13 @@ QByteArray benchPackage(int number)
     return xml;
 }
 
-double bestOf(const std::function<int()> &work, int *count)
-{
-    double best = 1e300;
-    for (int round = 0; round < BenchRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        *count = work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Only the generated packages are read: the per-user data directory is a fresh one.
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    setBenchHome(home.path(), home.path());
     QGuiApplication application(argc, argv);
     ETUserReport::setBatchMode(true);
     const int packages = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 50;
@@ -102,28 +88,24 @@ int main(int argc, char **argv)
     ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
 
     int templates = 0;
-    const double registryMs = bestOf(
-        [] {
-            ETPhotoFunTemplateRegistry::resetForTests();
-            ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
-            registry->loadPackages(true);
-            return int(registry->size());
-        },
-        &templates);
+    const double registryMs = benchBestMilliseconds(BenchRounds, [&templates] {
+        ETPhotoFunTemplateRegistry::resetForTests();
+        ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+        registry->loadPackages(true);
+        templates = int(registry->size());
+    });
 
     int elements = 0;
-    const double domMs = bestOf(
-        [&files] {
-            int roots = 0;
-            for (const QString &path : files) {
-                QFile file(path);
-                QDomDocument document;
-                if (file.open(QIODevice::ReadOnly) && document.setContent(file.readAll()))
-                    roots += document.documentElement().childNodes().size();
-            }
-            return roots;
-        },
-        &elements);
+    const double domMs = benchBestMilliseconds(BenchRounds, [&files, &elements] {
+        int roots = 0;
+        for (const QString &path : files) {
+            QFile file(path);
+            QDomDocument document;
+            if (file.open(QIODevice::ReadOnly) && document.setContent(file.readAll()))
+                roots += document.documentElement().childNodes().size();
+        }
+        elements = roots;
+    });
 
     std::printf("%d packages, %lld bytes, %d template elements -> %d templates (colour variants included)\n", packages,
                 static_cast<long long>(bytes), elements, templates);

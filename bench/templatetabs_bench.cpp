@@ -5,6 +5,7 @@
 //
 //   cmake --build build --target templatetabs_bench && build/bench/templatetabs_bench [switches]
 
+#include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "templates/etphotofuntemplate.h"
@@ -63,10 +64,8 @@ double meanOf(int rounds, const std::function<void(int)> &work)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    setBenchHome(home.path(), home.path());
+    setBenchOffscreenUnlessSet();
     // Every registry query writes a debug line; the terminal would be what is measured.
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication application(argc, argv);

@@ -5,6 +5,7 @@
 //
 //   thumbnail_bench [file-count]
 
+#include "benchsetup.h"
 #include "items/etimageloader.h"
 #include "platform/jpegcodec/etjpegencoder.h"
 
@@ -69,19 +70,6 @@ double thumbnailBenchOurs(const QStringList &files)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double thumbnailBenchDjpeg(const QString &djpeg, const QStringList &files)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &file : files) {
-        QProcess process;
-        process.start(djpeg, {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
-                              QStringLiteral("/dev/null"), file});
-        process.waitForFinished(-1);
-    }
-    return timer.nsecsElapsed() / 1e6;
-}
-
 double thumbnailBenchVips(const QString &vips, const QString &folder, const QStringList &files)
 {
     QElapsedTimer timer;
@@ -118,7 +106,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 3; ++run) {
         ours = std::min(ours, thumbnailBenchOurs(files));
         if (!djpeg.isEmpty())
-            theirs = std::min(theirs, thumbnailBenchDjpeg(djpeg, files));
+            theirs = std::min(theirs, benchDjpegMilliseconds(djpeg, files));
         if (!vips.isEmpty())
             vipsTime = std::min(vipsTime, thumbnailBenchVips(vips, folder.path(), files));
     }

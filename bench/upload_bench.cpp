@@ -6,6 +6,8 @@
 //
 //   upload_bench [files] [--pauses]
 
+#include "benchorderserver.h"
+#include "benchsetup.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
@@ -16,9 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -26,32 +26,6 @@
 namespace {
 
 void dropUploadBenchMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-struct UploadBenchServer
-{
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
-                      {QStringLiteral("--certs"), QStringLiteral(LUMO_ORDERSERVER_CERTS),
-                       QStringLiteral("--discard-uploads")});
-        while (port == 0 && process.waitForReadyRead(10000)) {
-            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
-                                                      .match(QString::fromLatin1(process.readAllStandardOutput()));
-            if (match.hasMatch())
-                port = match.captured(1).toUShort();
-        }
-        return port != 0;
-    }
-    ~UploadBenchServer()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-};
 
 QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
 {
@@ -63,23 +37,19 @@ QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")));
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     const bool pauses = arguments.contains(QStringLiteral("--pauses"));
     const int files = arguments.size() > 1 && arguments.at(1) != QLatin1String("--pauses") ? arguments.at(1).toInt() : 200;
     constexpr qint64 fileBytes = 2 * 1024 * 1024;
 
-    UploadBenchServer server;
-    if (!home.isValid() || !server.start()) {
+    BenchOrderServer server;
+    if (!home.isValid() || !server.start({QStringLiteral("--discard-uploads")})) {
         std::fprintf(stderr, "cannot start the order server\n");
         return 1;
     }
-    const QString caFile = QStringLiteral(LUMO_ORDERSERVER_CERTS) + QStringLiteral("/ca.crt");
-    QFile::copy(caFile, ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
-    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
-    ETConfigNetwork::instance()->serverDtd = QStringLiteral("http://127.0.0.1/zaro2.0/dtd");
+    const QString caFile = server.trustTestCa();
     const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
     const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
 
@@ -153,19 +123,9 @@ int main(int argc, char **argv)
     ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
     if (expect.postString(control) != 0)
         return 1;
-    const QString configFile = home.filePath(QStringLiteral("curl.config"));
-    QFile configOut(configFile);
-    if (!configOut.open(QIODevice::WriteOnly) || configOut.write(config.toUtf8()) < 0)
+    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+    if (curlSeconds < 0)
         return 1;
-    configOut.close();
-    QProcess curl;
-    timer.restart();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("-K"), configFile});
-    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed (exit %d)\n", curl.exitCode());
-        return 1;
-    }
-    const double curlSeconds = timer.nsecsElapsed() / 1e9;
 
     const double withPauses = pauses ? ownSeconds : ownSeconds + files * 1.0;
     const double withoutPauses = pauses ? ownSeconds - files * 1.0 : ownSeconds;

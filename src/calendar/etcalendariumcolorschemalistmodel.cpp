@@ -1,11 +1,5 @@
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 
-#include "core/etplatformindependent.h"
-#include "core/etxmlconfig.h"
-#include "core/etxmlenumregistry.h"
-
-#include <QDebug>
-
 namespace {
 
 constexpr int kColorSchemaWeekday = 2;
@@ -15,65 +9,26 @@ constexpr int kColorSchemaDayOfWeek = 13;
 
 ETCalendariumColorSchemaListModel *ETCalendariumColorSchemaListModel::instance()
 {
-    static ETCalendariumColorSchemaListModel *const model = [] {
-        auto *created = new ETCalendariumColorSchemaListModel;
-        created->load();
-        return created;
-    }();
-    return model;
+    return loadedOnce<ETCalendariumColorSchemaListModel>();
 }
 
 ETCalendariumColorSchemaListModel::ETCalendariumColorSchemaListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ETCalendariumSchemaListModel(QStringLiteral("calendar_schema.xml"), parent)
 {
-}
-
-ETCalendariumColorSchemaListModel::~ETCalendariumColorSchemaListModel()
-{
-    qDeleteAll(m_schemas);
-}
-
-int ETCalendariumColorSchemaListModel::rowCount(const QModelIndex &parent) const
-{
-    // A list: its rows have no rows below them.
-    return parent.isValid() ? 0 : int(m_schemas.size());
-}
-
-int ETCalendariumColorSchemaListModel::columnCount(const QModelIndex &) const
-{
-    return 1;
 }
 
 QVariant ETCalendariumColorSchemaListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_schemas.size())
+    if (!hasRow(index))
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        return m_schemas.at(index.row())->name();
     case Qt::BackgroundRole:
         return schemaBackground(index.row());
     case Qt::ForegroundRole:
         return isTextInvisible(index.row()) ? QColor(Qt::black) : schemaTextColor(index.row());
     default:
-        return QVariant();
+        return ETCalendariumSchemaListModel::data(index, role);
     }
-}
-
-const ETCalendariumColorSchema *ETCalendariumColorSchemaListModel::findSchema(const QString &name) const
-{
-    const int row = indexOfSchema(name);
-    return row < 0 ? nullptr : m_schemas.at(row);
-}
-
-int ETCalendariumColorSchemaListModel::indexOfSchema(const QString &name) const
-{
-    for (int row = 0; row < m_schemas.size(); ++row) {
-        if (m_schemas.at(row)->name() == name)
-            return row;
-    }
-    return -1;
 }
 
 QColor ETCalendariumColorSchemaListModel::schemaBackground(int row) const
@@ -96,37 +51,4 @@ bool ETCalendariumColorSchemaListModel::isTextInvisible(int row) const
     if (background == text)
         return true;
     return background.alpha() == 0 && text == QColor(Qt::white);
-}
-
-void ETCalendariumColorSchemaListModel::load()
-{
-    readFile(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("calendar_schema.xml")));
-}
-
-void ETCalendariumColorSchemaListModel::readFile(const QString &path)
-{
-    const QDomElement root = readXmlFile(QFileInfo(path));
-    if (root.isNull())
-        return;
-    beginResetModel();
-    for (QDomElement element = root.firstChildElement(QStringLiteral("calendararea")); !element.isNull();
-         element = element.nextSiblingElement(QStringLiteral("calendararea"))) {
-        const QString name = element.attribute(QStringLiteral("schema"));
-        if (name.isEmpty())
-            continue;
-        // A later element of a known name adds to that schema.
-        if (const int row = indexOfSchema(name); row >= 0) {
-            m_schemas.at(row)->read(element);
-            continue;
-        }
-        auto *schema = new ETCalendariumColorSchema;
-        schema->read(element);
-        if (schema->name().isEmpty()) {
-            delete schema;
-            qWarning("Namenloses Schema in calendar_schema.xml");
-            continue;
-        }
-        m_schemas.append(schema);
-    }
-    endResetModel();
 }

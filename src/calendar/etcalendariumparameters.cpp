@@ -10,38 +10,39 @@
 #include <QDomElement>
 #include <QImage>
 
+namespace {
+
+// Names the target after the schema and copies the schema of that name from the list into
+// it; false, with a warning, when the name is empty or not in the list.
+template<class Schema>
+bool copyCalendariumSchema(Schema &target, const ETCalendariumSchemaListModel<Schema> &schemas, const QString &name,
+                           const char *kind)
+{
+    target.setName(name);
+    if (name.isEmpty()) {
+        qWarning("ETCalendariumParameters::readLayout: no %sSchemaName defined !", kind);
+        return false;
+    }
+    const Schema *schema = schemas.findSchema(name);
+    if (!schema) {
+        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: %1SchemaName: %2 not found !")
+                                    .arg(QLatin1String(kind), name);
+        return false;
+    }
+    target = *schema;
+    return true;
+}
+
+} // namespace
+
 bool ETCalendariumParameters::setColorSchema(const QString &name)
 {
-    m_colors.setName(name);
-    if (name.isEmpty()) {
-        qWarning("ETCalendariumParameters::readLayout: no ColorSchemaName defined !");
-        return false;
-    }
-    const ETCalendariumColorSchema *schema = ETCalendariumColorSchemaListModel::instance()->findSchema(name);
-    if (!schema) {
-        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: ColorSchemaName: ") + name
-                + QStringLiteral(" not found !");
-        return false;
-    }
-    m_colors = *schema;
-    return true;
+    return copyCalendariumSchema(m_colors, *ETCalendariumColorSchemaListModel::instance(), name, "Color");
 }
 
 bool ETCalendariumParameters::setLayoutSchema(const QString &name)
 {
-    m_layout.setName(name);
-    if (name.isEmpty()) {
-        qWarning("ETCalendariumParameters::readLayout: no LayoutSchemaName defined !");
-        return false;
-    }
-    const ETCalendariumLayoutSchema *schema = ETCalendariumLayoutSchemaListModel::instance()->findSchema(name);
-    if (!schema) {
-        qWarning().noquote() << QStringLiteral("ETCalendariumParameters::readLayout: LayoutSchemaName: ") + name
-                + QStringLiteral(" not found !");
-        return false;
-    }
-    m_layout = *schema;
-    return true;
+    return copyCalendariumSchema(m_layout, *ETCalendariumLayoutSchemaListModel::instance(), name, "Layout");
 }
 
 bool ETCalendariumParameters::readLayout(const QDomElement &element)

@@ -30,22 +30,27 @@ ETCalendariumParameters ETCalendariumRenderer::parameters() const
     return m_area ? m_area->parameters() : ETCalendariumParameters();
 }
 
-QDate ETCalendariumRenderer::monthStart(const QDate &date) const
+namespace {
+
+// A valid date moved by the offset; else the 1st of the fallback's month, moved.
+QDate calendariumMovedMonth(const QDate &date, const QDate &fallback, int offset)
 {
-    const int offset = parameters().monthOffset();
     if (date.isValid())
         return date.addMonths(offset);
-    const QDate month = m_area ? m_area->date().addMonths(offset) : QDate();
+    const QDate month = fallback.addMonths(offset);
     return month.isValid() ? QDate(month.year(), month.month(), 1) : QDate();
+}
+
+} // namespace
+
+QDate ETCalendariumRenderer::monthStart(const QDate &date) const
+{
+    return calendariumMovedMonth(date, m_area ? m_area->date() : QDate(), parameters().monthOffset());
 }
 
 QDate ETCalendariumRenderer::rangeStart(const QDate &date) const
 {
-    const int offset = parameters().monthOffset();
-    if (date.isValid())
-        return date.addMonths(offset);
-    const QDate start = m_area ? m_area->calendarStartDate().addMonths(offset) : QDate();
-    return start.isValid() ? QDate(start.year(), start.month(), 1) : QDate();
+    return calendariumMovedMonth(date, m_area ? m_area->calendarStartDate() : QDate(), parameters().monthOffset());
 }
 
 QDate ETCalendariumRenderer::rangeEnd(const QDate &date) const
@@ -250,4 +255,54 @@ int ETCalendariumRenderer::toTenthMillimetres(qreal pixels)
 void ETCalendariumRenderer::setCalendarPen(QPainter *painter, const QColor &color, qreal width)
 {
     painter->setPen(QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+}
+
+qreal ETCalendariumRenderer::drawTitle(QPainter *painter, const QRect &rect, const QDate &month, int parts) const
+{
+    if (!mustRenderCell(1))
+        return 0;
+    const qreal title = rect.height() / qreal(parts);
+    drawCell(painter, QRectF(rect.left(), rect.top(), rect.width(), title), 1, QLatin1Char(' ') + titleText(month));
+    return title;
+}
+
+void ETCalendariumRenderer::drawWeekdayHeadings(QPainter *painter, const QPointF &origin, const QSizeF &cell,
+                                                int columns) const
+{
+    for (int column = 0; column < columns; ++column) {
+        const int weekday = column % 7 + 1;
+        drawCell(painter, QRectF(origin.x() + column * cell.width(), origin.y(), cell.width(), cell.height()),
+                 headCellType(weekday), weekdayName(weekday, true));
+    }
+}
+
+void ETCalendariumRenderer::drawMonthDays(QPainter *painter, const QDate &month, const QPointF &origin,
+                                          const QSizeF &cell, int rows, int columns) const
+{
+    QDate day = weekStart(month);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRectF rect(origin.x() + column * cell.width(), origin.y() + row * cell.height(), cell.width(),
+                              cell.height());
+            if (day.month() == month.month())
+                drawCell(painter, rect, dayCellType(day), QString::number(day.day()));
+            else
+                drawCellFrame(painter, rect, 7, 0);
+            day = day.addDays(1);
+        }
+    }
+}
+
+qreal ETCalendariumRenderer::weekHeadingsWidth(int weeks) const
+{
+    const ETCalendariumParameters params = parameters();
+    return weeks * params.cellFontMetrics(10).horizontalAdvance(QStringLiteral("Sa"))
+        + 5 * weeks * params.cellFontMetrics(9).horizontalAdvance(QStringLiteral("Mo"))
+        + weeks * params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
+}
+
+QSize ETCalendariumRenderer::weeksSize(int weeks, int rows) const
+{
+    return QSize(toTenthMillimetres(weekHeadingsWidth(weeks)),
+                 toTenthMillimetres(parameters().cellFontMetrics(9).height() * rows));
 }

@@ -82,6 +82,20 @@ public:
     static bool isVisible(const QColor &color);
 
 protected:
+    // The title cell across the top 1/parts of the rect, when cell type 1 is drawn at all;
+    // its height, 0 when it is not drawn.
+    qreal drawTitle(QPainter *painter, const QRect &rect, const QDate &month, int parts) const;
+    // A row of columns short weekday headings from Monday, its top left at origin.
+    void drawWeekdayHeadings(QPainter *painter, const QPointF &origin, const QSizeF &cell, int columns) const;
+    // Rows of columns day cells from the Monday before the month's 1st, below a row of
+    // headings whose top left is at origin; days outside the month get an empty cell's
+    // frame only.
+    void drawMonthDays(QPainter *painter, const QDate &month, const QPointF &origin, const QSizeF &cell, int rows,
+                       int columns) const;
+    // The widest texts of weeks of headings: Monday to Friday, Saturday and Sunday.
+    qreal weekHeadingsWidth(int weeks) const;
+    // Tenths of a millimetre of weeks of headings side by side, rows of weekday text high.
+    QSize weeksSize(int weeks, int rows) const;
     // Tenths of a millimetre of a length measured at 200 dots per inch.
     static int toTenthMillimetres(qreal pixels);
     // A solid pen with square caps and bevel joins.

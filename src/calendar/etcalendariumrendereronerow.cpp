@@ -13,11 +13,7 @@ void ETCalendariumRendererOneRow::render(QPainter *painter, const QRect &rect, i
     const qreal left = rect.left();
     const qreal top = rect.top();
     // The title is drawn whatever the render flags say.
-    qreal title = 0;
-    if (mustRenderCell(1)) {
-        title = rect.height() / 3.0;
-        drawCell(painter, QRectF(left, top, rect.width(), title), 1, QLatin1Char(' ') + titleText(start));
-    }
+    const qreal title = drawTitle(painter, rect, start, 3);
     const int days = start.daysInMonth();
     const qreal width = qreal(rect.width()) / days;
     const qreal height = (rect.height() - title) * 0.5;
@@ -32,10 +28,6 @@ void ETCalendariumRendererOneRow::render(QPainter *painter, const QRect &rect, i
 
 QSize ETCalendariumRendererOneRow::size() const
 {
-    const ETCalendariumParameters params = parameters();
-    const QFontMetricsF weekday = params.cellFontMetrics(9);
-    const qreal width = 2 * params.cellFontMetrics(10).horizontalAdvance(QStringLiteral("Sa"))
-        + 10 * weekday.horizontalAdvance(QStringLiteral("Mo"))
-        + 2 * params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
-    return QSize(toTenthMillimetres(width), toTenthMillimetres(weekday.height() * 4));
+    // As large as the layout of two weeks a row.
+    return weeksSize(2, 4);
 }

@@ -13,29 +13,13 @@ void ETCalendariumRendererOneWeekPerRow::render(QPainter *painter, const QRect &
     const QDate start = monthStart(date);
     const qreal left = rect.left();
     const qreal top = rect.top();
-    qreal title = 0;
-    if ((params.renderFlags() & 0x100) && mustRenderCell(1)) {
-        title = rect.height() * 0.125;
-        drawCell(painter, QRectF(left, top, rect.width(), title), 1, QLatin1Char(' ') + titleText(start));
-    }
+    const qreal title = (params.renderFlags() & 0x100) ? drawTitle(painter, rect, start, 8) : 0;
     const qreal width = rect.width() / 7.0;
     const qreal height = (rect.height() - title) / 7.0;
 
-    for (int weekday = 1; weekday <= 7; ++weekday)
-        drawCell(painter, QRectF(left + (weekday - 1) * width, top + title, width, height), headCellType(weekday),
-                 weekdayName(weekday, true));
-
-    QDate day = weekStart(start);
-    for (int row = 1; row <= 6; ++row) {
-        for (int column = 1; column <= 7; ++column) {
-            const QRectF cell(left + (column - 1) * width, top + title + row * height, width, height);
-            if (day.month() == start.month())
-                drawCell(painter, cell, dayCellType(day), QString::number(day.day()));
-            else
-                drawCellFrame(painter, cell, 7, 0);
-            day = day.addDays(1);
-        }
-    }
+    const QPointF origin(left, top + title);
+    drawWeekdayHeadings(painter, origin, QSizeF(width, height), 7);
+    drawMonthDays(painter, start, origin, QSizeF(width, height), 6, 7);
 
     const QColor grid = gridColor();
     if (params.gridShown() && isVisible(grid)) {
@@ -55,11 +39,6 @@ void ETCalendariumRendererOneWeekPerRow::render(QPainter *painter, const QRect &
 
 QSize ETCalendariumRendererOneWeekPerRow::size() const
 {
-    const ETCalendariumParameters params = parameters();
-    const QFontMetricsF weekday = params.cellFontMetrics(9);
-    const qreal width = 5 * weekday.horizontalAdvance(QStringLiteral("Mo"))
-        + params.cellFontMetrics(10).horizontalAdvance(QStringLiteral("Sa"))
-        + params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
-    const int height = int(weekday.height() * 7);
-    return QSize(toTenthMillimetres(width), toTenthMillimetres(height));
+    const int height = int(parameters().cellFontMetrics(9).height() * 7);
+    return QSize(toTenthMillimetres(weekHeadingsWidth(1)), toTenthMillimetres(height));
 }

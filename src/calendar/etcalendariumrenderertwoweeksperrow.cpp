@@ -13,31 +13,13 @@ void ETCalendariumRendererTwoWeeksPerRow::render(QPainter *painter, const QRect 
     const QDate start = monthStart(date);
     const qreal left = rect.left();
     const qreal top = rect.top();
-    qreal title = 0;
-    if ((params.renderFlags() & 0x100) && mustRenderCell(1)) {
-        title = rect.height() / 5.0;
-        drawCell(painter, QRectF(left, top, rect.width(), title), 1, QLatin1Char(' ') + titleText(start));
-    }
+    const qreal title = (params.renderFlags() & 0x100) ? drawTitle(painter, rect, start, 5) : 0;
     const qreal width = rect.width() / 14.0;
     const qreal height = (rect.height() - title) * 0.25;
 
-    for (int column = 0; column < 14; ++column) {
-        const int weekday = column % 7 + 1;
-        drawCell(painter, QRectF(left + column * width, top + title, width, height), headCellType(weekday),
-                 weekdayName(weekday, true));
-    }
-
-    QDate day = weekStart(start);
-    for (int row = 1; row <= 3; ++row) {
-        for (int column = 1; column <= 14; ++column) {
-            const QRectF cell(left + (column - 1) * width, top + title + row * height, width, height);
-            if (day.month() == start.month())
-                drawCell(painter, cell, dayCellType(day), QString::number(day.day()));
-            else
-                drawCellFrame(painter, cell, 7, 0);
-            day = day.addDays(1);
-        }
-    }
+    const QPointF origin(left, top + title);
+    drawWeekdayHeadings(painter, origin, QSizeF(width, height), 14);
+    drawMonthDays(painter, start, origin, QSizeF(width, height), 3, 14);
 
     // This layout draws its lines on whole pixels.
     const int gridTop = int(top + title);
@@ -65,10 +47,5 @@ void ETCalendariumRendererTwoWeeksPerRow::render(QPainter *painter, const QRect 
 
 QSize ETCalendariumRendererTwoWeeksPerRow::size() const
 {
-    const ETCalendariumParameters params = parameters();
-    const QFontMetricsF weekday = params.cellFontMetrics(9);
-    const qreal width = 2 * params.cellFontMetrics(10).horizontalAdvance(QStringLiteral("Sa"))
-        + 10 * weekday.horizontalAdvance(QStringLiteral("Mo"))
-        + 2 * params.cellFontMetrics(11).horizontalAdvance(QStringLiteral("So"));
-    return QSize(toTenthMillimetres(width), toTenthMillimetres(weekday.height() * 4));
+    return weeksSize(2, 4);
 }

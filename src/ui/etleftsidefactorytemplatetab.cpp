@@ -28,8 +28,9 @@ void addToTemplatePage(QWidget *page, QWidget *widget)
 
 } // namespace
 
-ETLeftSideFactoryTemplateTab::ETLeftSideFactoryTemplateTab()
+ETLeftSideFactoryTemplateTab::ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionController *selection)
     : ETFactory("", ETLeftSideController::instance())
+    , m_selection(selection)
 {
 }
 
@@ -90,53 +91,51 @@ QPushButton *ETLeftSideFactoryTemplateTab::createPageButton(QWidget *page, const
     return button;
 }
 
-QPushButton *ETLeftSideFactoryTemplateTab::createTopPagesButton(QWidget *page)
+void ETLeftSideFactoryTemplateTab::createPageButtons(QWidget *page, int buttons)
 {
-    return createPageButton(page, ETLeftSideFactoryTemplateTab::tr("auf alle oberen Innenseiten..."),
-                            &ETPhotoFunTemplateSelectionController::templatesForTopPages,
-                            &ETPhotoFunTemplateSelectionController::setTemplateOnTopPages);
+    using Selection = ETPhotoFunTemplateSelectionController;
+    struct PageButtonKind
+    {
+        PageButton flag;
+        const char *text;
+        void (Selection::*visible)(bool);
+        void (Selection::*apply)();
+    };
+    static const PageButtonKind kinds[] = {
+        {TopPagesButton, QT_TR_NOOP("auf alle oberen Innenseiten..."), &Selection::templatesForTopPages,
+         &Selection::setTemplateOnTopPages},
+        {BottomPagesButton, QT_TR_NOOP("auf alle unteren Innenseiten..."), &Selection::templatesForBottomPages,
+         &Selection::setTemplateOnBottomPages},
+        {LeftPagesButton, QT_TR_NOOP("auf alle linken Innenseiten..."), &Selection::templatesForLeftPages,
+         &Selection::setTemplateOnLeftPages},
+        {RightPagesButton, QT_TR_NOOP("auf alle rechten Innenseiten..."), &Selection::templatesForRightPages,
+         &Selection::setTemplateOnRightPages},
+        {AllPagesButton, QT_TR_NOOP("auf alle Innenseiten..."), &Selection::templatesForAllPages,
+         &Selection::setTemplateOnAllPages},
+    };
+    for (const PageButtonKind &kind : kinds) {
+        if (buttons & kind.flag)
+            createPageButton(page, ETLeftSideFactoryTemplateTab::tr(kind.text), kind.visible, kind.apply);
+    }
 }
 
-QPushButton *ETLeftSideFactoryTemplateTab::createBottomPagesButton(QWidget *page)
-{
-    return createPageButton(page, ETLeftSideFactoryTemplateTab::tr("auf alle unteren Innenseiten..."),
-                            &ETPhotoFunTemplateSelectionController::templatesForBottomPages,
-                            &ETPhotoFunTemplateSelectionController::setTemplateOnBottomPages);
-}
-
-QPushButton *ETLeftSideFactoryTemplateTab::createLeftPagesButton(QWidget *page)
-{
-    return createPageButton(page, ETLeftSideFactoryTemplateTab::tr("auf alle linken Innenseiten..."),
-                            &ETPhotoFunTemplateSelectionController::templatesForLeftPages,
-                            &ETPhotoFunTemplateSelectionController::setTemplateOnLeftPages);
-}
-
-QPushButton *ETLeftSideFactoryTemplateTab::createRightPagesButton(QWidget *page)
-{
-    return createPageButton(page, ETLeftSideFactoryTemplateTab::tr("auf alle rechten Innenseiten..."),
-                            &ETPhotoFunTemplateSelectionController::templatesForRightPages,
-                            &ETPhotoFunTemplateSelectionController::setTemplateOnRightPages);
-}
-
-QPushButton *ETLeftSideFactoryTemplateTab::createAllPagesButton(QWidget *page)
-{
-    return createPageButton(page, ETLeftSideFactoryTemplateTab::tr("auf alle Innenseiten..."),
-                            &ETPhotoFunTemplateSelectionController::templatesForAllPages,
-                            &ETPhotoFunTemplateSelectionController::setTemplateOnAllPages);
-}
-
-QPushButton *ETLeftSideFactoryTemplateTab::createDownloadButton(QWidget *page)
+template<class Controller>
+QPushButton *ETLeftSideFactoryTemplateTab::createDownloadButton(QWidget *page, Controller *controller,
+                                                                void (Controller::*download)(),
+                                                                void (ETLeftSideController::*enabled)(bool))
 {
     auto *button = new QPushButton(ETLeftSideFactoryTemplateTab::tr("mehr herunterladen..."), page);
     button->setObjectName(QStringLiteral("mehrHerunterladenPushButton"));
     button->setVisible(ETThemeList::instance()->theme(QStringLiteral("normal")).backgroundDownloadUrl().isValid());
+    connect(button, &QPushButton::clicked, controller, download);
+    connect(ETLeftSideController::instance(), enabled, button, &QWidget::setVisible);
     addToTemplatePage(page, button);
     return button;
 }
 
-ETPhotoFunTemplateSelectionController *ETLeftSideFactoryLayoutTemplateTab::selectionController() const
+ETLeftSideFactoryLayoutTemplateTab::ETLeftSideFactoryLayoutTemplateTab()
+    : ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionControllerLayouts::instance())
 {
-    return ETPhotoFunTemplateSelectionControllerLayouts::instance();
 }
 
 void ETLeftSideFactoryLayoutTemplateTab::fillPage(QWidget *page)
@@ -144,16 +143,12 @@ void ETLeftSideFactoryLayoutTemplateTab::fillPage(QWidget *page)
     page->setObjectName(QStringLiteral("layoutPage"));
     createSubCategoryBox(page);
     createTemplateList(page);
-    createTopPagesButton(page);
-    createBottomPagesButton(page);
-    createLeftPagesButton(page);
-    createRightPagesButton(page);
-    createAllPagesButton(page);
+    createPageButtons(page, EveryPageButton);
 }
 
-ETPhotoFunTemplateSelectionController *ETLeftSideFactoryBackgroundTemplateTab::selectionController() const
+ETLeftSideFactoryBackgroundTemplateTab::ETLeftSideFactoryBackgroundTemplateTab()
+    : ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionControllerBackgrounds::instance())
 {
-    return ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
 }
 
 void ETLeftSideFactoryBackgroundTemplateTab::fillPage(QWidget *page)
@@ -161,26 +156,19 @@ void ETLeftSideFactoryBackgroundTemplateTab::fillPage(QWidget *page)
     auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
     page->setObjectName(QStringLiteral("backgroundPage"));
     createSubCategoryBox(page);
-    QPushButton *download = createDownloadButton(page);
-    connect(download, &QPushButton::clicked, backgrounds,
-            &ETPhotoFunTemplateSelectionControllerBackgrounds::downloadMoreBackgrounds);
-    connect(ETLeftSideController::instance(), &ETLeftSideController::enableBackgroundDownload, download,
-            &QWidget::setVisible);
+    createDownloadButton(page, backgrounds, &ETPhotoFunTemplateSelectionControllerBackgrounds::downloadMoreBackgrounds,
+                         &ETLeftSideController::enableBackgroundDownload);
     auto *colours = new ETColorSelectionWidget(page);
     colours->setObjectName(QStringLiteral("colorSelection"));
     backgrounds->setConfigSource(colours);
     addToTemplatePage(page, colours);
     createTemplateList(page);
-    createTopPagesButton(page);
-    createBottomPagesButton(page);
-    createLeftPagesButton(page);
-    createRightPagesButton(page);
-    createAllPagesButton(page);
+    createPageButtons(page, EveryPageButton);
 }
 
-ETPhotoFunTemplateSelectionController *ETLeftSideFactoryProductTemplateTab::selectionController() const
+ETLeftSideFactoryProductTemplateTab::ETLeftSideFactoryProductTemplateTab()
+    : ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionControllerProduct::instance())
 {
-    return ETPhotoFunTemplateSelectionControllerProduct::instance();
 }
 
 void ETLeftSideFactoryProductTemplateTab::fillPage(QWidget *page)
@@ -192,9 +180,9 @@ void ETLeftSideFactoryProductTemplateTab::fillPage(QWidget *page)
     createTemplateList(page);
 }
 
-ETPhotoFunTemplateSelectionController *ETLeftSideFactoryCalendariumTab::selectionController() const
+ETLeftSideFactoryCalendariumTab::ETLeftSideFactoryCalendariumTab()
+    : ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionControllerCalendariums::instance())
 {
-    return ETPhotoFunTemplateSelectionControllerCalendariums::instance();
 }
 
 void ETLeftSideFactoryCalendariumTab::fillPage(QWidget *page)
@@ -209,25 +197,20 @@ void ETLeftSideFactoryCalendariumTab::fillPage(QWidget *page)
             &ETPhotoFunTemplateSelectionControllerCalendariums::activeSchemaChanged);
     addToTemplatePage(page, schemas);
     createTemplateList(page);
-    createTopPagesButton(page);
-    createBottomPagesButton(page);
-    createAllPagesButton(page);
+    createPageButtons(page, TopPagesButton | BottomPagesButton | AllPagesButton);
 }
 
-ETPhotoFunTemplateSelectionController *ETLeftSideFactoryThemeTemplateTab::selectionController() const
+ETLeftSideFactoryThemeTemplateTab::ETLeftSideFactoryThemeTemplateTab()
+    : ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionControllerThemeContents::instance())
 {
-    return ETPhotoFunTemplateSelectionControllerThemeContents::instance();
 }
 
 void ETLeftSideFactoryThemeTemplateTab::fillPage(QWidget *page)
 {
-    auto *contents = ETPhotoFunTemplateSelectionControllerThemeContents::instance();
     page->setObjectName(QStringLiteral("contentsPage"));
     createSubCategoryBox(page);
-    QPushButton *download = createDownloadButton(page);
-    connect(download, &QPushButton::clicked, contents,
-            &ETPhotoFunTemplateSelectionControllerThemeContents::downloadMoreContent);
-    connect(ETLeftSideController::instance(), &ETLeftSideController::enableContentDownload, download,
-            &QWidget::setVisible);
+    createDownloadButton(page, ETPhotoFunTemplateSelectionControllerThemeContents::instance(),
+                         &ETPhotoFunTemplateSelectionControllerThemeContents::downloadMoreContent,
+                         &ETLeftSideController::enableContentDownload);
     createTemplateList(page);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/etfactory.h"
 
+class ETLeftSideController;
 class ETPhotoFunTemplateSelectionController;
 class QComboBox;
 class QPushButton;
@@ -17,9 +18,20 @@ class ETLeftSideFactoryTemplateTab : public ETFactory
     Q_OBJECT
 
 public:
-    ETLeftSideFactoryTemplateTab();
+    // The page buttons, in the order they are added.
+    enum PageButton {
+        TopPagesButton = 0x01,
+        BottomPagesButton = 0x02,
+        LeftPagesButton = 0x04,
+        RightPagesButton = 0x08,
+        AllPagesButton = 0x10,
+        EveryPageButton = 0x1f,
+    };
 
-    virtual ETPhotoFunTemplateSelectionController *selectionController() const = 0;
+    // The page is a view on `selection`.
+    explicit ETLeftSideFactoryTemplateTab(ETPhotoFunTemplateSelectionController *selection);
+
+    ETPhotoFunTemplateSelectionController *selectionController() const { return m_selection; }
     // The page, a child of the tab widget, stored in the left-side controller; the tab
     // widget's current tab is reported to the selection controller.
     QWidget *createPage(QTabWidget *tabs);
@@ -27,21 +39,25 @@ public:
     // Building blocks, each added to the page's layout below what came before.
     QComboBox *createSubCategoryBox(QWidget *page);
     QWidget *createTemplateList(QWidget *page);
-    QPushButton *createTopPagesButton(QWidget *page);
-    QPushButton *createBottomPagesButton(QWidget *page);
-    QPushButton *createLeftPagesButton(QWidget *page);
-    QPushButton *createRightPagesButton(QWidget *page);
-    QPushButton *createAllPagesButton(QWidget *page);
-    // "mehr herunterladen...", visible at first when the normal theme offers more backgrounds.
-    QPushButton *createDownloadButton(QWidget *page);
+    // The page buttons of the PageButton flags, in their order.
+    void createPageButtons(QWidget *page, int buttons);
 
 protected:
+    // "mehr herunterladen...", calling the controller's `download`; visible at first when the
+    // normal theme offers more backgrounds, later as the left-side controller's `enabled`
+    // signal says.
+    template<class Controller>
+    QPushButton *createDownloadButton(QWidget *page, Controller *controller, void (Controller::*download)(),
+                                      void (ETLeftSideController::*enabled)(bool));
+
     // Fills the page and stores it in the left-side controller.
     virtual void fillPage(QWidget *page) = 0;
 
 private:
     QPushButton *createPageButton(QWidget *page, const QString &text, void (ETPhotoFunTemplateSelectionController::*visible)(bool),
                                   void (ETPhotoFunTemplateSelectionController::*apply)());
+
+    ETPhotoFunTemplateSelectionController *m_selection;
 };
 
 // "Layout": sub-category box, layouts and the five page buttons.
@@ -49,7 +65,7 @@ class ETLeftSideFactoryLayoutTemplateTab : public ETLeftSideFactoryTemplateTab
 {
     Q_OBJECT
 public:
-    ETPhotoFunTemplateSelectionController *selectionController() const override;
+    ETLeftSideFactoryLayoutTemplateTab();
 
 protected:
     void fillPage(QWidget *page) override;
@@ -61,7 +77,7 @@ class ETLeftSideFactoryBackgroundTemplateTab : public ETLeftSideFactoryTemplateT
 {
     Q_OBJECT
 public:
-    ETPhotoFunTemplateSelectionController *selectionController() const override;
+    ETLeftSideFactoryBackgroundTemplateTab();
 
 protected:
     void fillPage(QWidget *page) override;
@@ -72,7 +88,7 @@ class ETLeftSideFactoryProductTemplateTab : public ETLeftSideFactoryTemplateTab
 {
     Q_OBJECT
 public:
-    ETPhotoFunTemplateSelectionController *selectionController() const override;
+    ETLeftSideFactoryProductTemplateTab();
 
 protected:
     void fillPage(QWidget *page) override;
@@ -83,7 +99,7 @@ class ETLeftSideFactoryCalendariumTab : public ETLeftSideFactoryTemplateTab
 {
     Q_OBJECT
 public:
-    ETPhotoFunTemplateSelectionController *selectionController() const override;
+    ETLeftSideFactoryCalendariumTab();
 
 protected:
     void fillPage(QWidget *page) override;
@@ -94,7 +110,7 @@ class ETLeftSideFactoryThemeTemplateTab : public ETLeftSideFactoryTemplateTab
 {
     Q_OBJECT
 public:
-    ETPhotoFunTemplateSelectionController *selectionController() const override;
+    ETLeftSideFactoryThemeTemplateTab();
 
 protected:
     void fillPage(QWidget *page) override;

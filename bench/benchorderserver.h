@@ -1,0 +1,71 @@
+#pragma once
+
+// The local order server the network benchmarks talk to, and curl against it.
+
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+
+// The order server on 127.0.0.1, killed with the object.
+struct BenchOrderServer
+{
+    QProcess process;
+    quint16 port = 0;
+
+    // Starts the server with the test certificates and the extra arguments; false when it
+    // did not say its port.
+    bool start(const QStringList &arguments = QStringList())
+    {
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
+                      QStringList{QStringLiteral("--certs"), QStringLiteral(LUMO_ORDERSERVER_CERTS)} + arguments);
+        while (port == 0 && process.waitForReadyRead(10000)) {
+            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                                                      .match(QString::fromLatin1(process.readAllStandardOutput()));
+            if (match.hasMatch())
+                port = match.captured(1).toUShort();
+        }
+        return port != 0;
+    }
+    ~BenchOrderServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    // Lets the program trust the server's test CA, without a proxy; the CA file.
+    QString trustTestCa() const
+    {
+        const QString caFile = QStringLiteral(LUMO_ORDERSERVER_CERTS) + QStringLiteral("/ca.crt");
+        QFile::copy(caFile, ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+        ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+        ETConfigNetwork::instance()->serverDtd = QStringLiteral("http://127.0.0.1/zaro2.0/dtd");
+        return caFile;
+    }
+};
+
+// Writes the curl config to the file and runs curl on it; the seconds curl took, or a
+// negative number (with a message when curl failed) when the file or curl failed.
+inline double benchCurlSeconds(const QString &configFile, const QString &config)
+{
+    QFile configOut(configFile);
+    if (!configOut.open(QIODevice::WriteOnly) || configOut.write(config.toUtf8()) < 0)
+        return -1;
+    configOut.close();
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("-K"), configFile});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed (exit %d)\n", curl.exitCode());
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e9;
+}

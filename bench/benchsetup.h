@@ -1,0 +1,72 @@
+#pragma once
+
+// Set-up shared by the benchmarks: a per-user home of their own, the best time of rounds,
+// the djpeg run the picture benchmarks compare with.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+// Points the per-user data, settings and (when given) cache folders elsewhere, so a run
+// neither reads nor changes the user's own. Call before the application object exists.
+inline void setBenchHome(const QString &dataFolder, const QString &configFolder, const QString &cacheFolder = QString())
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder));
+    if (!cacheFolder.isEmpty())
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder));
+}
+
+// No window system unless the caller chose one. Call before the application object exists.
+inline void setBenchOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The best of rounds runs of the work, in milliseconds.
+inline double benchBestMilliseconds(int rounds, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The best of three runs in seconds; -1 as soon as a run fails.
+inline double benchBestSeconds(const std::function<bool()> &run)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            return -1;
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// Milliseconds djpeg takes to decode each file at an eighth of its size, one process a file.
+inline double benchDjpegMilliseconds(const QString &djpeg, const QStringList &files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &file : files) {
+        QProcess process;
+        process.start(djpeg, {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+                              QStringLiteral("/dev/null"), file});
+        process.waitForFinished(-1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
