@@ -1,8 +1,10 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "orderserverprocess.h"
 
 #include "../order/preparationfixture.h"
 
+#include "app/lumoapplication.h"
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
@@ -16,6 +18,7 @@
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworking.h"
+#include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
@@ -104,6 +107,11 @@ void TestOnlineOrder::printsAndBook()
     auto *book = new ETItemFotoBook(bookModel);
     QVERIFY(basket->addItem(book, book->product(), 1, -1));
 
+    // The customer's coupon is checked with the first login and lands on one order.
+    LumoApplication::connectCouponsToBasket();
+    ETCoupon coupon;
+    coupon.setCode(QStringLiteral("LUMO10"));
+
     ETFotoBookOptimizer optimizer;
     const QList<ETOrder *> orders = basket->nonEmptyOrders();
     QCOMPARE(orders.size(), 2);
@@ -112,11 +120,13 @@ void TestOnlineOrder::printsAndBook()
     QVERIFY(optimizer.run(false));
 
     QSet<QString> declared;
+    int couponsDeclared = 0;
     for (ETOrder *order : orders) {
         const int keyAccount = order->keyAccountId();
         ETNetworkingController runner(QList<ETNetworkingAction *>{ETNetworkingFactory::createServerChoiceAction(keyAccount)}
                                       + ETNetworkingFactory::createLoginActions(keyAccount, QStringLiteral("kunde@lumo.example"),
-                                                                                QStringLiteral("lumo"), ETCoupon()));
+                                                                                QStringLiteral("lumo"), coupon));
+        coupon = ETCoupon();
         QVERIFY(runner.run());
         QVERIFY(ETKeyAccountManager::instance()->hasSession(keyAccount));
 
@@ -126,6 +136,12 @@ void TestOnlineOrder::printsAndBook()
         upload.declaration = ETOrderXMLBuilder().orderDeclarationRequest(&optimizer, order);
         upload.poolDirectory = fixture.pool().absolutePath();
         upload.controllerUrl = ETApplicationConfig::instance()->server();
+        const QDomElement root = LumoTest::parseElement(upload.declaration);
+        if (!root.firstChildElement(QStringLiteral("couponid")).isNull()) {
+            QCOMPARE(root.firstChildElement(QStringLiteral("couponid")).text(), QStringLiteral("LUMO10"));
+            QCOMPARE(root.firstChildElement(QStringLiteral("campaign_no")).text(), QStringLiteral("4711"));
+            ++couponsDeclared;
+        }
         const QStringList files = ETNetworking::declaredFiles(upload.declaration);
         QVERIFY2(!files.isEmpty(), qPrintable(upload.declaration));
         for (const QString &file : files) {
@@ -151,6 +167,8 @@ void TestOnlineOrder::printsAndBook()
         QVERIFY(!ETKeyAccountManager::instance()->hasSession(keyAccount));
     }
 
+    ETNetworkingActionCouponCheck::setBasketHook({});
+    QCOMPARE(couponsDeclared, 1);
     // Two prints and the book's cover, pages and copy.
     QVERIFY2(declared.size() > 3, qPrintable(QString::number(declared.size())));
     // Every declared file arrived once and as it lies in the pool.
