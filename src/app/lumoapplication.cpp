@@ -20,6 +20,7 @@
 #include "order/etordergroup.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
+#include "transfer/etnetworkingaction.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
 
@@ -56,6 +57,12 @@ void LumoApplication::requestTermination(int signalNumber)
     ETShutdown::requestExit(128 + signalNumber);
 }
 
+void LumoApplication::connectCouponsToBasket()
+{
+    ETNetworkingActionCouponCheck::setBasketHook(
+        [](const ETCoupon &coupon) { ETOrderGroup::instance()->applyCoupon(coupon); });
+}
+
 int LumoApplication::endStartForExit()
 {
     ETApplicationController::endForExit();
@@ -78,6 +85,7 @@ int LumoApplication::run()
     }
 
     ETJobThread::instance();
+    connectCouponsToBasket();
     logSystemInformation();
     // "default.xml" is read here, from the resource directory as it is before -R.
     const ETApplicationConfig *config = ETApplicationConfig::instance();

@@ -38,6 +38,9 @@ public:
     // for a process that the signal ended (128 + signal).
     static void requestTermination(int signalNumber);
 
+    // A coupon the server accepted goes onto the basket order it discounts most.
+    static void connectCouponsToBasket();
+
 private:
     // The end of a start that saw an exit request: the shut-down without the event loop.
     int endStartForExit();

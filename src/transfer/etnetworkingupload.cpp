@@ -66,7 +66,12 @@ QStringList ETNetworking::declaredFiles(const QString &declaration)
     QStringList files;
     const QDomNodeList parts = document.elementsByTagName(QStringLiteral("part"));
     for (int i = 0; i < parts.size(); ++i) {
-        const QString name = parts.at(i).firstChildElement(QStringLiteral("filename")).text().trimmed();
+        // The basket writes the file as an attribute of the part; an element is read as well.
+        const QDomElement part = parts.at(i).toElement();
+        const QString name = (part.hasAttribute(QStringLiteral("filename"))
+                                  ? part.attribute(QStringLiteral("filename"))
+                                  : part.firstChildElement(QStringLiteral("filename")).text())
+                                 .trimmed();
         if (QDir::isAbsolutePath(name))
             files.append(QDir::cleanPath(name));
     }

@@ -1,6 +1,12 @@
 #include "transfer/etorderxmlbuilder.h"
 
+#include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etstore.h"
+#include "order/etfotobookoptimizer.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etversionconfig.h"
@@ -383,4 +389,69 @@ QString ETOrderXMLBuilder::orderFinishRequest(int keyAccount) const
 QString ETOrderXMLBuilder::uploadControlRequest(int keyAccount, const QString &action) const
 {
     return plainRequestWithSession(keyAccount, QStringLiteral("uploadctrl_request"), QStringLiteral("action"), action);
+}
+
+QString ETOrderXMLBuilder::orderDeclarationRequest(ETFotoBookOptimizer *preparation, ETOrder *order) const
+{
+    return declaration(preparation, order, false);
+}
+
+QString ETOrderXMLBuilder::cdOrderDeclarationRequest(ETFotoBookOptimizer *preparation, ETOrder *order) const
+{
+    return declaration(preparation, order, true);
+}
+
+QString ETOrderXMLBuilder::declaration(ETFotoBookOptimizer *preparation, ETOrder *order, bool forCD)
+{
+    order->update();
+    const ETOrderGroup *group = ETOrderGroup::instance();
+    const ETCustomer *customer = ETCustomer::instance();
+    const int inputSource = group->inputSource();
+    const int deliveryType = group->deliveryType();
+    const bool shippingAllowed = inputSource == 0 && (deliveryType == 1 || deliveryType == 2 || deliveryType == 12);
+    const int shippingMode = customer->shippingAddressMode();
+
+    QDomDocument document = newDocument(forCD ? QStringLiteral("cdorderdeclaration_request")
+                                              : QStringLiteral("orderdeclaration_request"));
+    QDomElement root = document.documentElement();
+    if (shippingAllowed && shippingMode == 2)
+        root.setAttribute(QStringLiteral("use_existing_shipping_address"), QStringLiteral("yes"));
+    if (forCD)
+        root.setAttribute(QStringLiteral("ordertxt"), QStringLiteral("yes"));
+
+    appendOcsid(document, order->keyAccountId());
+    appendIntElement(document, root, QStringLiteral("input_source"), inputSource == 0 ? 0 : 1);
+    appendIntElement(document, root, QStringLiteral("delivery_type"), deliveryType == 0 ? 0 : 1);
+    appendIntElement(document, root, QStringLiteral("loc_id"),
+                     ETStore::idForText(ETStore::stores(), ETStore::selectedStoreName()));
+    const ETDiscountInfo *fees = ETKeyAccountManager::instance()->discountInfo(order->keyAccountId());
+    const int transferLevel = order->transferLevel();
+    appendIntElement(document, root, QStringLiteral("transfer_id"),
+                     fees ? fees->transferArtId(inputSource, deliveryType, transferLevel) : -1);
+    appendIntElement(document, root, QStringLiteral("transfer_discount"), transferLevel);
+    appendCoupon(document, root, order->coupon());
+    appendIntElement(document, root, QStringLiteral("payment_id"), deliveryType);
+    if (!forCD && (order->productTypes() & (1 | 32)))
+        appendTextElement(document, root, QStringLiteral("title"), group->title());
+    if (shippingAllowed && shippingMode == 1)
+        appendShippingAddress(document, root);
+
+    if (preparation && preparation->hasImagesJobForOrder(order)) {
+        preparation->buildZARO(document, root);
+    } else {
+        int position = 0;
+        for (const ETOrderItem *item : order->orderItems()) {
+            if (item->amount() == 0)
+                continue;
+            item->buildZARO(document, root, position++);
+        }
+    }
+
+    if (deliveryType == 1)
+        appendCreditCardInfo(document, root);
+    else if (deliveryType == 2)
+        appendDebitInfo(document, root);
+    else if (deliveryType == 12)
+        appendExternalDebitInfo(document, root);
+    return text(document);
 }

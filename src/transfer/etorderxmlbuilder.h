@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class ETCoupon;
+class ETFotoBookOptimizer;
+class ETOrder;
 
 // Writes the body of a request of the order protocol; the client puts the envelope in
 // front of it. Each operation returns the document as text, indented by one blank per
@@ -53,6 +55,13 @@ public:
     // "accept_news_letter" only for the others, "iso_country" after "country".
     QDomDocument userDataDocument(const QString &root) const;
 
+    // The declaration of one order of the basket after its preparation run, sent online
+    // ("orderdeclaration_request") or announced for an order CD ("cdorderdeclaration_request",
+    // which asks for the order text and carries no title). The session element holds the
+    // session id of the order's key account.
+    QString orderDeclarationRequest(ETFotoBookOptimizer *preparation, ETOrder *order) const;
+    QString cdOrderDeclarationRequest(ETFotoBookOptimizer *preparation, ETOrder *order) const;
+
     // Documents of the upload: root "orderfinish_request" mode="normal", and
     // "uploadctrl_request" with the action ("start", "stop", "bulk_start", "bulk_stop");
     // both carry the key account's session id.
@@ -89,6 +98,7 @@ public:
     QString versionRequest() const;
 
 private:
+    static QString declaration(ETFotoBookOptimizer *preparation, ETOrder *order, bool forCD);
     // A document whose root has the name and, when the value is not null, the attribute.
     static QDomDocument newDocument(const QString &root, const QString &attributeName = QString(),
                                     const QString &attributeValue = QString());

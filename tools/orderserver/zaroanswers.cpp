@@ -510,8 +510,9 @@ QString ZaroAnswers::declarationContent(const QByteArray &body, Session *session
         if (token == QXmlStreamReader::StartElement) {
             if (reader.name() == QLatin1String("part")) {
                 inPart = true;
-                fileName.clear();
-                fileSize.clear();
+                // The client writes file and size as attributes; elements are read as well.
+                fileName = reader.attributes().value(QLatin1String("filename")).toString().trimmed();
+                fileSize = reader.attributes().value(QLatin1String("filesize")).toString().trimmed();
             } else if (inPart && reader.name() == QLatin1String("filename")) {
                 fileName = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
             } else if (inPart && reader.name() == QLatin1String("filesize")) {
