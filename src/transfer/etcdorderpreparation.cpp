@@ -1,0 +1,139 @@
+#include "transfer/etcdorderpreparation.h"
+
+#include "catalog/etkeyaccountmanager.h"
+#include "items/etimagediskhandlingpool.h"
+#include "order/etfotobookoptimizer.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etordertxtbuilder.h"
+#include "transfer/etnetworkingaction.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etorderxmlbuilder.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QSet>
+
+ETCDOrderPreparation::ETCDOrderPreparation(ETFotoBookOptimizer *preparation)
+    : m_preparation(preparation)
+{
+}
+
+QList<ETCDOrderContent::Order> ETCDOrderPreparation::orders() const
+{
+    QList<Order> result;
+    ETKeyAccountManager *accounts = ETKeyAccountManager::instance();
+    for (int id : accounts->keyAccountIds()) {
+        const ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(id);
+        if (!order || !order->isSelected() || order->count() == 0)
+            continue;
+        Order entry;
+        entry.keyAccountId = id;
+        entry.typeName = accounts->typeName(id);
+        result << entry;
+    }
+    return result;
+}
+
+int ETCDOrderPreparation::addOrder(int keyAccountId)
+{
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
+    if (!order || !m_preparation)
+        return 0;
+    m_queued << order;
+    return m_preparation->addOrder(order);
+}
+
+bool ETCDOrderPreparation::run()
+{
+    return m_preparation && m_preparation->run(false);
+}
+
+QStringList ETCDOrderPreparation::preparedFiles() const
+{
+    // The declaration of each queued order names every file its jobs wrote, exactly as the
+    // server receives it.
+    const QString pool = ETImageDiskHandlingPool::instance()->workDir().absolutePath();
+    QStringList files;
+    for (ETOrder *order : m_queued) {
+        const QString declaration = ETOrderXMLBuilder().cdOrderDeclarationRequest(m_preparation, order);
+        for (const QString &file : partFiles(declaration, pool)) {
+            if (!files.contains(file))
+                files << file;
+        }
+    }
+    return files;
+}
+
+QStringList ETCDOrderPreparation::partFiles(const QString &declaration, const QString &folder)
+{
+    QDomDocument document;
+    if (!document.setContent(declaration))
+        return {};
+    QStringList files;
+    QSet<QString> seen;
+    const QDomNodeList parts = document.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QDomElement part = parts.at(i).toElement();
+        const QString name = part.attribute(QStringLiteral("filename")).trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString path = QDir::isAbsolutePath(name) ? QDir::cleanPath(name) : QDir(folder).absoluteFilePath(name);
+        const QFileInfo info(path);
+        if (seen.contains(path) || !info.isFile() || info.isSymLink())
+            continue;
+        seen.insert(path);
+        files << path;
+    }
+    return files;
+}
+
+QString ETCDOrderPreparation::orderText() const
+{
+    ETOrderTxtBuilder builder;
+    if (m_preparation)
+        builder.append(m_preparation->orderTxt());
+    return builder.build(0, QString(), QStringLiteral("CC"), QString());
+}
+
+bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder, QString *folderName)
+{
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
+    if (!order || !folderName)
+        return false;
+    const QDir cdFolder(folder);
+    // An order text left from an earlier attempt must not pass for the server's answer.
+    QFile::remove(cdFolder.filePath(QStringLiteral("order.txt")));
+
+    const QString label = QCoreApplication::translate("ETCDOrderPreparation", "%1 Bestellung beim Server anmelden.")
+                              .arg(ETKeyAccountManager::instance()->typeName(keyAccountId));
+    auto *action = new ETNetworkingActionSendCDOrderDeclaration(
+        cdFolder, keyAccountId, QStringLiteral("cdorderdeclaration_request"),
+        ETOrderXMLBuilder().cdOrderDeclarationRequest(m_preparation, order), label);
+    ETNetworkingController runner(action);
+    if (!runner.runWithProgress())
+        return false;
+    const QFileInfo orderText(cdFolder.filePath(QStringLiteral("order.txt")));
+    if (!orderText.isFile() || orderText.isSymLink() || orderText.size() == 0) {
+        qWarning().noquote() << "Order CD: the registration wrote no order text into" << folder;
+        return false;
+    }
+    *folderName = action->orderName();
+    return !folderName->isEmpty();
+}
+
+void ETCDOrderPreparation::resetJobs()
+{
+    if (m_preparation)
+        m_preparation->resetJobs();
+}
+
+void ETCDOrderPreparation::clearJobs()
+{
+    if (m_preparation)
+        m_preparation->clearJobs();
+    m_queued.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "transfer/etcdordercontent.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ETFotoBookOptimizer;
+class ETOrder;
+
+// The order CD's view of the basket's preparation runner: the selected orders that hold
+// items, their preparation jobs, the files those jobs wrote into the pool, the order text,
+// and for a CD that is mailed in the registration of each order by the CD order declaration.
+class ETCDOrderPreparation : public ETCDOrderContent
+{
+public:
+    // The runner is not owned; the burn screen makes it with its progress receiver.
+    explicit ETCDOrderPreparation(ETFotoBookOptimizer *preparation);
+
+    QList<Order> orders() const override;
+    int addOrder(int keyAccountId) override;
+    bool run() override;
+    QStringList preparedFiles() const override;
+    QString orderText() const override;
+    bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
+    void resetJobs() override;
+    void clearJobs() override;
+
+    // The files a declaration's parts name: absolute names as they are, bare names (those of
+    // a CD order) in the folder; each once, in the order of the parts, only existing files.
+    static QStringList partFiles(const QString &declaration, const QString &folder);
+
+private:
+    ETFotoBookOptimizer *m_preparation;
+    QList<ETOrder *> m_queued;
+};

@@ -1,0 +1,300 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "filetreeutil.h"
+#include "isoimagereader.h"
+#include "orderserverprocess.h"
+
+#include "../order/preparationfixture.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etdirectorychecksum.h"
+#include "core/etplatformindependent.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "items/etimage.h"
+#include "items/etitemfotobook.h"
+#include "order/etfotobookoptimizer.h"
+#include "order/etoptimizejob.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "transfer/etcdburner.h"
+#include "transfer/etcdburnerrecdevisoonly.h"
+#include "transfer/etcdburnhelper.h"
+#include "transfer/etcdfilesgenerator.h"
+#include "transfer/etcdorderpreparation.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+// The pool's own files, without the folders (the CD content folder among them).
+QMap<QString, QByteArray> cdOrderPoolFiles(const QDir &pool)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &info : pool.entryInfoList(QDir::Files | QDir::Hidden))
+        files.insert(info.fileName(), FileTree::read(info.absoluteFilePath()));
+    return files;
+}
+
+// The values of the order text's FILE lines.
+QStringList cdOrderTextFiles(const QByteArray &text)
+{
+    static const QRegularExpression line(QStringLiteral("^FILE\\d*=(.+)$"), QRegularExpression::MultilineOption);
+    QStringList files;
+    for (auto it = line.globalMatch(QString::fromUtf8(text).remove(QLatin1Char('\r'))); it.hasNext();)
+        files << it.next().captured(1);
+    return files;
+}
+
+} // namespace
+
+// Both roads of the order CD with a small real basket, prepared by the preparation runner:
+// the store CD imaged and read back, the mailed-in CD registered with a local order server.
+class TestCDOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void storeCd();
+    void mailedInCd();
+    void mailedInCdRegistrationFails_data();
+    void mailedInCdRegistrationFails();
+
+private:
+    // Two orders: prints of key account 1 and a book of key account 2.
+    bool fillBasket();
+    bool openSessions();
+
+    std::unique_ptr<OrderServerProcess> m_server;
+    std::unique_ptr<PreparationFixture> m_fixture;
+};
+
+void TestCDOrder::initTestCase()
+{
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+}
+
+void TestCDOrder::cleanupTestCase()
+{
+    m_server.reset();
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds())
+        ETKeyAccountManager::instance()->clearSessionId(id);
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETNetworking::resetForTests();
+    // The fixture's key accounts go with it: later tests read their own configuration.
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCDOrder::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    QVERIFY(m_fixture->prepareDocuments());
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearRecordedBoxes();
+    ETCDBurner::resetRegistryForTests(false);
+    QVERIFY(fillBasket());
+}
+
+void TestCDOrder::cleanup()
+{
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::clearRecordedBoxes();
+    ETCDBurner::resetRegistryForTests(false);
+    m_fixture.reset();
+}
+
+bool TestCDOrder::fillBasket()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    ETImage *a = m_fixture->photo(QStringLiteral("a.jpg"), PreparationFixture::cornerPicture(QSize(800, 1200)));
+    ETImage *b = m_fixture->photo(QStringLiteral("b.jpg"), PreparationFixture::cornerPicture(QSize(1200, 800)));
+    if (!a || !b)
+        return false;
+    if (!basket->addItem(a, m_fixture->product(QStringLiteral("10x15")), 2, -1)
+        || !basket->addItem(b, m_fixture->product(QStringLiteral("20x30")), 1, -1))
+        return false;
+    ETPhotoFunModelFotoBook *bookModel = PreparationFixture::newBook(2);
+    ETPhotoFunPage *page = bookModel->pages().at(3);
+    auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 800, 600), 0, true);
+    page->addArea(frame, true);
+    frame->setContent(b, 0, 0, 1.0, false);
+    auto *book = new ETItemFotoBook(bookModel);
+    if (!basket->addItem(book, book->product(), 1, -1) || basket->nonEmptyOrders().size() != 2)
+        return false;
+    // The wizard's order page selects what goes on the CD.
+    for (ETOrder *order : basket->nonEmptyOrders())
+        order->setSelected(true);
+    return true;
+}
+
+bool TestCDOrder::openSessions()
+{
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    if (!OrderServerProcess::installCaBundle() || !m_server->control(QStringLiteral("reset")))
+        return false;
+    for (ETOrder *order : ETOrderGroup::instance()->nonEmptyOrders()) {
+        ETNetworkingController runner(ETNetworkingFactory::createSessionActions(order->keyAccountId(), ETCoupon()));
+        if (!runner.run())
+            return false;
+    }
+    return true;
+}
+
+void TestCDOrder::storeCd()
+{
+    ETFotoBookOptimizer preparation;
+    ETCDOrderPreparation content(&preparation);
+    QCOMPARE(content.orders().size(), 2);
+    const QDir pool = m_fixture->pool();
+    ETCDFilesGeneratorOneOrderTxt generator(pool, &content);
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QVERIFY(generator.generate(&helper));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    const QString folder = generator.directory().absolutePath();
+
+    // Every file the preparation wrote into the pool is on the CD with its bytes, and every
+    // file the order text names is among them.
+    const QMap<QString, QByteArray> prepared = cdOrderPoolFiles(pool);
+    QVERIFY2(prepared.size() > 3, qPrintable(QStringList(prepared.keys()).join(QLatin1Char(' '))));
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QVERIFY2(FileTree::read(folder + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    const QByteArray orderText = FileTree::read(folder + QStringLiteral("/order.txt"));
+    QCOMPARE(FileTree::read(folder + QStringLiteral("/00000000.txt")), orderText);
+    QVERIFY(orderText.contains("CUSTOMERID=CC\r\n"));
+    QVERIFY(!orderText.contains("\n\n") && !QByteArray(orderText).replace("\r\n", "").contains('\n'));
+    const QStringList named = cdOrderTextFiles(orderText);
+    QVERIFY(!named.isEmpty());
+    for (const QString &name : named)
+        QVERIFY2(prepared.contains(name), qPrintable(name));
+    QStringList expected = prepared.keys();
+    expected << QStringLiteral("00000000.txt") << QStringLiteral("order.txt") << QStringLiteral("order.html")
+             << QStringLiteral("checksum.txt") << QStringLiteral("_debug.txt") << QStringLiteral("Offline2.clt")
+             << QStringLiteral("zzz.pad");
+    expected.sort();
+    QCOMPARE(FileTree::entries(folder), expected);
+
+    QProcess check;
+    check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), folder});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+
+    // The image read back by xorriso holds the same files, and the store's check passes.
+    QTemporaryDir out;
+    const QString image = out.filePath(QStringLiteral("store.iso"));
+    QVERIFY(helper.buildIso(folder, image));
+    QMap<QString, qint64> onDisc = IsoImageReader::listing(image, false);
+    QCOMPARE(onDisc.size(), expected.size());
+    for (const QString &name : std::as_const(expected))
+        QCOMPARE(onDisc.value(QLatin1Char('/') + name), QFileInfo(folder + QLatin1Char('/') + name).size());
+    const QString extracted = out.filePath(QStringLiteral("cd"));
+    QVERIFY(IsoImageReader::extract(image, extracted));
+    QVERIFY(verifyDirectoryChecksum(extracted));
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+
+    // After the burn the content folder is gone and the jobs write anew; the pool stays.
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(cdOrderPoolFiles(pool), prepared);
+    for (const ETOptimizeJob *job : preparation.jobs())
+        QVERIFY(!job->isPrepared());
+}
+
+void TestCDOrder::mailedInCd()
+{
+    QVERIFY(openSessions());
+    ETFotoBookOptimizer preparation;
+    ETCDOrderPreparation content(&preparation);
+    const QDir pool = m_fixture->pool();
+    ETCDFilesGeneratorManyOrderTxt generator(pool, &content);
+    QVERIFY(generator.generate(nullptr));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    QVERIFY(preparation.jobs().isEmpty());
+
+    // One folder per order, named by the server after the customer and order numbers of its
+    // order text, which lies beside the order's prepared files.
+    const QDir folder = generator.directory();
+    const QStringList orderFolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(orderFolders.size(), 2);
+    const QMap<QString, QByteArray> prepared = cdOrderPoolFiles(pool);
+    QSet<QString> onCd;
+    for (const QString &name : orderFolders) {
+        const QByteArray text = FileTree::read(folder.filePath(name + QStringLiteral("/order.txt")));
+        QVERIFY2(text.startsWith("[ORDER]\r\nCUSTOMERID=LU"), text.constData());
+        const QString customer = QString::fromLatin1(text).section(QStringLiteral("CUSTOMERID=LU"), 1).section(QLatin1Char('\r'), 0, 0);
+        const QString orderId = QString::fromLatin1(text).section(QStringLiteral("ORDERID="), 1).section(QLatin1Char('\r'), 0, 0);
+        QCOMPARE(name, customer + QLatin1Char('_') + orderId);
+        const QStringList files = QDir(folder.filePath(name)).entryList(QDir::Files, QDir::Name);
+        QVERIFY(files.size() > 1);
+        for (const QString &file : files) {
+            if (file == QLatin1String("order.txt"))
+                continue;
+            QVERIFY2(prepared.contains(file), qPrintable(file));
+            QCOMPARE(FileTree::read(folder.filePath(name + QLatin1Char('/') + file)), prepared.value(file));
+            onCd.insert(file);
+        }
+    }
+    // Each prepared file went with its order.
+    QCOMPARE(onCd.size(), prepared.size());
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+             (QStringList{"Offline2.clt", "_debug.txt", "zzz.pad"}));
+
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder.absolutePath()));
+    QCOMPARE(cdOrderPoolFiles(pool), prepared);
+}
+
+void TestCDOrder::mailedInCdRegistrationFails_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::newRow("server error") << "cdorderdeclaration_request:code=1000*1";
+    QTest::newRow("folder name climbs out") << "cdorderdeclaration_request:customerid=LU../x";
+}
+
+void TestCDOrder::mailedInCdRegistrationFails()
+{
+    QFETCH(QString, injection);
+    QVERIFY(openSessions());
+    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    ETFotoBookOptimizer preparation;
+    ETCDOrderPreparation content(&preparation);
+    ETCDFilesGeneratorManyOrderTxt generator(m_fixture->pool(), &content);
+    QVERIFY(!generator.generate(nullptr));
+    // The first order keeps its key account's number and no order text; the second is not made.
+    const QDir folder = generator.directory();
+    const QStringList orderFolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(orderFolders, QStringList{QString::number(content.orders().first().keyAccountId)});
+    QVERIFY(!QFileInfo::exists(folder.filePath(orderFolders.first() + QStringLiteral("/order.txt"))));
+    QVERIFY(QFileInfo(folder.absolutePath()).exists());
+    QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder.absolutePath()));
+}
+
+LUMO_TEST(TestCDOrder)
+#include "tst_cdorder.moc"
