@@ -264,6 +264,19 @@ void TestCDOrder::mailedInCd()
     QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
              (QStringList{"Offline2.clt", "_debug.txt", "zzz.pad"}));
 
+    // The image holds the order folders under the server's names, in both name trees.
+    QTemporaryDir out;
+    const QString image = out.filePath(QStringLiteral("mailed.iso"));
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QVERIFY(helper.buildIso(folder.absolutePath(), image));
+    QMap<QString, qint64> expected;
+    for (const QString &entry : FileTree::entries(folder.absolutePath())) {
+        const QFileInfo info(folder.filePath(entry));
+        expected.insert(QLatin1Char('/') + entry, info.isDir() ? -1 : info.size());
+    }
+    QCOMPARE(IsoImageReader::listing(image, false), expected);
+    QCOMPARE(IsoImageReader::listing(image, true), expected);
+
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
     QCOMPARE(cdOrderPoolFiles(pool), prepared);
