@@ -75,6 +75,7 @@ private slots:
     void mailedInCd();
     void mailedInCdRegistrationFails_data();
     void mailedInCdRegistrationFails();
+    void partFiles();
 
 private:
     // Two orders: prints of key account 1 and a book of key account 2.
@@ -307,6 +308,26 @@ void TestCDOrder::mailedInCdRegistrationFails()
     QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
+}
+
+void TestCDOrder::partFiles()
+{
+    QTemporaryDir pool;
+    QTemporaryDir elsewhere;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "print"));
+    QVERIFY(LumoTest::writeFile(elsewhere.filePath(QStringLiteral("dvd.jpg")), "original"));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("dvd.jpg")), pool.filePath(QStringLiteral("link.jpg"))));
+    QVERIFY(QDir(pool.path()).mkdir(QStringLiteral("folder")));
+    const QString declaration = QStringLiteral(
+        "<cdorderdeclaration_request><orderposition><parts>"
+        "<part filename=\"I.jpg\"/><part filename=\"%1\"/><part filename=\"I.jpg\"/>"
+        "<part filename=\"missing.jpg\"/><part filename=\"link.jpg\"/><part filename=\"folder\"/><part/>"
+        "</parts></orderposition></cdorderdeclaration_request>")
+                                    .arg(elsewhere.filePath(QStringLiteral("dvd.jpg")));
+    // Bare names lie in the pool, absolute ones stay; each file once, only plain files.
+    QCOMPARE(ETCDOrderPreparation::partFiles(declaration, pool.path()),
+             (QStringList{pool.filePath(QStringLiteral("I.jpg")), elsewhere.filePath(QStringLiteral("dvd.jpg"))}));
+    QCOMPARE(ETCDOrderPreparation::partFiles(QStringLiteral("<broken"), pool.path()), QStringList());
 }
 
 LUMO_TEST(TestCDOrder)
