@@ -74,15 +74,7 @@ void ETOptimizeJobCalendar::contentPartElement(QDomDocument &document, QDomEleme
 QStringList ETOptimizeJobCalendar::contentOrderLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition,
                                                     int *pdfCounter)
 {
-    if (!photoFunTemplate)
-        return {};
-    if (photoFunTemplate->pdfName().isEmpty()) {
-        qWarning("merkwürdiger Content ohne Pfad kann nicht an die Produktion übergeben werden");
-        return {};
-    }
-    const int n = (*pdfCounter)++;
-    return {QStringLiteral("ALPDF%1=%2").arg(n).arg(photoFunTemplate->contentPath()),
-            QStringLiteral("ALPDFPAGE%1=%2").arg(n).arg(pagePosition)};
+    return contentPdfLines(photoFunTemplate, pagePosition, -1, pdfCounter);
 }
 
 void ETOptimizeJobCalendar::coverBackgrounds2ZARO(QDomDocument &document, QDomElement parts, QDomElement printfun,

@@ -287,3 +287,20 @@ QString ETOptimizeJobCompositum::collapseLines(const QStringList &lines)
     text.replace(lineBreaks, QStringLiteral("\n"));
     return text;
 }
+
+QStringList ETOptimizeJobCompositum::contentPdfLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition,
+                                                     int layer, int *pdfCounter)
+{
+    if (!photoFunTemplate)
+        return {};
+    if (photoFunTemplate->pdfName().isEmpty()) {
+        qWarning("merkwürdiger Content ohne Pfad kann nicht an die Produktion übergeben werden");
+        return {};
+    }
+    const int n = (*pdfCounter)++;
+    QStringList lines = {QStringLiteral("ALPDF%1=%2").arg(n).arg(photoFunTemplate->contentPath()),
+                         QStringLiteral("ALPDFPAGE%1=%2").arg(n).arg(pagePosition)};
+    if (layer >= 0)
+        lines.append(QStringLiteral("ALPDFLAYER%1=%2").arg(n).arg(layer));
+    return lines;
+}

@@ -52,6 +52,10 @@ public:
     // ALPDF/ALPDFPAGE/ALPDFLAYER for a PDF background, ALREARID (ALREARHUE, ALREARFADING) else.
     static QStringList backgroundOrderLines(const ETPhotoFunPage *page, const ETPhotoFunTemplate *background,
                                             int pagePosition, int *pdfCounter);
+    // ALPDF/ALPDFPAGE of a content template's PDF, then ALPDFLAYER when the layer is not
+    // negative; nothing, with a warning, for a content without a PDF.
+    static QStringList contentPdfLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition, int layer,
+                                       int *pdfCounter);
     // The article id of the content product of the template's price class; 0 without one.
     int contentArticleId(const ETPhotoFunTemplate *photoFunTemplate) const;
     // The page's background template (content type 1); null without one.

@@ -150,19 +150,8 @@ void ETOptimizeJobFotoBook::contentPartElement(QDomDocument &document, QDomEleme
 QStringList ETOptimizeJobFotoBook::contentOrderLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition,
                                                     int *pdfCounter)
 {
-    if (!photoFunTemplate)
-        return {};
-    if (photoFunTemplate->pdfName().isEmpty()) {
-        qWarning("merkwürdiger Content ohne Pfad kann nicht an die Produktion übergeben werden");
-        return {};
-    }
-    const int n = (*pdfCounter)++;
-    QStringList lines = {QStringLiteral("ALPDF%1=%2").arg(n).arg(photoFunTemplate->contentPath()),
-                         QStringLiteral("ALPDFPAGE%1=%2").arg(n).arg(pagePosition)};
-    const int layer = contentLayer(photoFunTemplate->type());
-    if (layer >= 0)
-        lines.append(QStringLiteral("ALPDFLAYER%1=%2").arg(n).arg(layer));
-    return lines;
+    return contentPdfLines(photoFunTemplate, pagePosition,
+                           photoFunTemplate ? contentLayer(photoFunTemplate->type()) : -1, pdfCounter);
 }
 
 void ETOptimizeJobFotoBook::buildPartsElement(QDomDocument &document, QDomElement orderPosition)
