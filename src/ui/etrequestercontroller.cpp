@@ -301,6 +301,11 @@ bool ETRequesterController::askRetrySave()
         != Yes;
 }
 
+bool ETRequesterController::askAddMorePages()
+{
+    return ask(m_titleAttention, qt(tr("Sollen weitere Seiten hinzugefügt werden?")), Question, Yes, No) == Yes;
+}
+
 bool ETRequesterController::askAddPagesForImages()
 {
     return ask(m_titleAttention,
