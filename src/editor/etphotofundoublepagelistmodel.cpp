@@ -527,14 +527,20 @@ int ETPhotoFunDoublePageListModel::findEmptyDoublePageBehind(int index) const
     return -1;
 }
 
-bool ETPhotoFunDoublePageListModel::moveEmptyDoublePageTo(int index)
+bool ETPhotoFunDoublePageListModel::moveEmptyDoublePageTo(int index, bool *declined)
 {
+    if (declined)
+        *declined = false;
     if (!m_pageListModel || index < 0)
         return false;
     int empty = findEmptyDoublePageBehind(index);
-    if (empty < 0 && m_pageListModel->canAddPages() && ETRequesterController::instance()->askAddMorePages()) {
-        m_pageListModel->addMissingPages();
-        empty = findEmptyDoublePageBehind(index);
+    if (empty < 0 && m_pageListModel->canAddPages()) {
+        if (ETRequesterController::instance()->askAddMorePages()) {
+            m_pageListModel->addMissingPages();
+            empty = findEmptyDoublePageBehind(index);
+        } else if (declined) {
+            *declined = true;
+        }
     }
     if (empty < 0)
         return false;

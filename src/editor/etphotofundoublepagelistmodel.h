@@ -66,8 +66,9 @@ public:
 
     void swapDoublePages(int first, int second);
     // Brings the nearest empty normal spread behind the index forward to it, adding pages
-    // when none is left and the customer agrees. Whether an empty spread was found.
-    bool moveEmptyDoublePageTo(int index);
+    // when none is left and the customer agrees. Whether an empty spread was found;
+    // declined tells whether the customer said no to more pages.
+    bool moveEmptyDoublePageTo(int index, bool *declined = nullptr);
     // Clears the spread's pages and moves the spread behind the filled ones.
     void clearDoublePageAndMoveBack(int index);
     bool canDropOnDoublePage(int row, const QMimeData *data) const;

@@ -85,6 +85,7 @@ public:
     void warnDiskWriteFailed();
     // Whether the product should grow by more pages.
     bool askAddMorePages();
+    void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
     void notifyUpdatesInstalled();
