@@ -8,11 +8,13 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "document/etundomanager.h"
+#include "core/etplatformindependent.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimagelist.h"
 #include "ui/etleftsidecontroller.h"
 
 #include <QDebug>
+#include <QUrl>
 
 namespace {
 
@@ -35,6 +37,64 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
     , m_templateKindMask(templateKindMask)
 {
     ETApplicationController::addQuitHandler(this);
+    for (int kind : {1, 4, 8, 256}) {
+        if (templateKindMask & kind)
+            ETPhotoFunEditorTarget::setForKind(kind, this);
+    }
+}
+
+bool ETPhotoFunController::isOnePage() const
+{
+    return productType().isOnePage();
+}
+
+bool ETPhotoFunController::isSimplex() const
+{
+    return productType().isSimplex();
+}
+
+bool ETPhotoFunController::isHorizontal() const
+{
+    return m_model ? m_model->pageListModel()->isHorizontal() : true;
+}
+
+void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool, int strategy)
+{
+    if (!m_model || !photoFunTemplate)
+        return;
+    ETPhotoFunPage *start = activePage();
+    if (!start || !m_model->pageListModel()->containsPage(start))
+        start = m_model->pageListModel()->pageAt(0);
+    if (!start)
+        return;
+    ETUndoManager::instance()->beginMacro(tr("Einfügen "));
+    m_model->pageListModel()->setPageTemplate(photoFunTemplate, start, strategy,
+                                              ETPhotoFunPageListModel::RecordPerPage);
+    ETUndoManager::instance()->endMacro(tr("Einfügen"));
+}
+
+namespace {
+
+void controllerOpenWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qWarning().noquote() << "ETPhotoFunController: keine Web-Adresse, nicht geöffnet:" << url.toDisplayString();
+        return;
+    }
+    ETPlatformIndependent::instance()->openUrl(url);
+}
+
+} // namespace
+
+void ETPhotoFunController::downloadMoreBackgrounds()
+{
+    controllerOpenWebAddress(theme().backgroundDownloadUrl());
+}
+
+void ETPhotoFunController::downloadMoreContent()
+{
+    controllerOpenWebAddress(theme().contentDownloadUrl());
 }
 
 void ETPhotoFunController::resetSelection()
@@ -236,7 +296,7 @@ bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
 }
 
 ETPhotoFunControllerCalendar::ETPhotoFunControllerCalendar()
-    : ETPhotoFunController(457, 4, new ETPhotoFunModelCalendar)
+    : ETPhotoFunController(457, 256, new ETPhotoFunModelCalendar)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/etcontroller.h"
 #include "core/etquithandler.h"
+#include "templates/etphotofuneditortarget.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@ class ETPhotoFunTemplate;
 // The screen controller of the editor of one product kind: it holds the document being
 // designed and its theme, and the current spread. The page editing itself comes with the
 // editor's views; for now the controller keeps the document the mode shows.
-class ETPhotoFunController : public ETController, public ETQuitHandler
+class ETPhotoFunController : public ETController, public ETQuitHandler, public ETPhotoFunEditorTarget
 {
     Q_OBJECT
 
@@ -30,6 +31,17 @@ public:
     virtual bool isInnerPageActive() const;
     // Makes a new empty document of the controller's kind the current one.
     virtual void createModel() = 0;
+    // The template tabs' view of the editor.
+    bool isOnePage() const override;
+    bool isSimplex() const override;
+    bool isHorizontal() const override;
+    // The template spread by the insertion strategy from the active page (the first page
+    // without one) on, as one undo step.
+    void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force, int strategy) override;
+    // Only web addresses are opened.
+    void downloadMoreBackgrounds() override;
+    void downloadMoreContent() override;
+
     // Takes an existing document; the controller never deletes a document.
     virtual void setModel(ETPhotoFunModel *document);
     virtual void setTheme(const ETTheme &theme);

@@ -13,6 +13,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "editor/etphotofunareageometry.h"
+#include "editor/etphotofundoublepage.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofuntemplate.h"
@@ -179,6 +180,74 @@ void ETPhotoFunPageRenderer::paintFitted(const ETPhotoFunRenderOptions &options,
     painter->setClipRect(QRect(QPoint(0, 0), scaled), Qt::IntersectClip);
     paintPage(options, painter, page, scale, hints, flags);
     painter->restore();
+}
+
+void ETPhotoFunPageRenderer::paintDoublePage(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                             const ETPhotoFunDoublePage &doublePage, double scale,
+                                             ETPhotoFunRenderHints hints, int flags)
+{
+    if (!painter || !(scale > 0))
+        return;
+    const bool horizontal = doublePage.isHorizontal();
+    auto step = [&](const QSize &size) {
+        if (horizontal)
+            painter->translate(size.width() * scale, 0);
+        else
+            painter->translate(0, size.height() * scale);
+    };
+    painter->save();
+    paintPage(options, painter, doublePage.leftPage(), scale, hints, flags);
+    step(doublePage.leftPageSize());
+    paintPage(options, painter, doublePage.spinePage(), scale, hints, flags);
+    step(doublePage.spineSize());
+    paintPage(options, painter, doublePage.rightPage(), scale, hints, flags);
+    painter->restore();
+}
+
+void ETPhotoFunPageRenderer::paintDoublePageFitted(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                                   const ETPhotoFunDoublePage &doublePage, const QSize &targetSize,
+                                                   ETPhotoFunRenderHints hints, int flags)
+{
+    if (!painter || targetSize.isEmpty())
+        return;
+    painter->eraseRect(QRect(QPoint(0, 0), targetSize));
+    const QSize size = doublePage.size();
+    if (size.isEmpty())
+        return;
+    const double scale = ETMath::fitScale(size, targetSize);
+    if (!(scale > 0))
+        return;
+    const QSize scaled = pageRendererScaled(size, scale);
+    const QPoint offset = ETMath::centerInRect(QRect(QPoint(0, 0), targetSize), scaled);
+    painter->save();
+    painter->translate(offset);
+    painter->setClipRect(QRect(QPoint(0, 0), scaled), Qt::IntersectClip);
+    paintDoublePage(options, painter, doublePage, scale, hints, flags);
+    painter->restore();
+}
+
+void ETPhotoFunPageRenderer::paintDoublePageInRect(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                                   const ETPhotoFunDoublePage &doublePage, const QRect &rect,
+                                                   ETPhotoFunRenderHints hints, int flags)
+{
+    if (!painter)
+        return;
+    painter->save();
+    painter->translate(rect.topLeft());
+    paintDoublePageFitted(options, painter, doublePage, rect.size(), hints, flags);
+    painter->restore();
+}
+
+void ETPhotoFunPageRenderer::paintDoublePageToImage(const ETPhotoFunRenderOptions &options, QImage *image,
+                                                    const ETPhotoFunDoublePage &doublePage,
+                                                    ETPhotoFunRenderHints hints, int flags)
+{
+    if (!image || image->isNull())
+        return;
+    QPainter painter(image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    paintDoublePageInRect(options, &painter, doublePage, image->rect(), hints, flags);
+    painter.end();
 }
 
 void ETPhotoFunPageRenderer::paintPage(const ETPhotoFunRenderOptions &options, QPainter *painter,

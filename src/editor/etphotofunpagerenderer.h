@@ -11,6 +11,7 @@
 #include <QString>
 
 class ETPhotoFunBackground;
+class ETPhotoFunDoublePage;
 class ETPhotoFunPage;
 class QPainter;
 class QPixmap;
@@ -63,6 +64,18 @@ public:
     // The page at the painter's origin, at the scale; a missing page paints nothing.
     static void paintPage(const ETPhotoFunRenderOptions &options, QPainter *painter, ETPhotoFunPage *page,
                           double scale, ETPhotoFunRenderHints hints, int flags);
+    // Spreads: the pages side by side (stacked in upright products), left, spine, right.
+    static void paintDoublePage(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                const ETPhotoFunDoublePage &doublePage, double scale, ETPhotoFunRenderHints hints,
+                                int flags);
+    static void paintDoublePageFitted(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                      const ETPhotoFunDoublePage &doublePage, const QSize &targetSize,
+                                      ETPhotoFunRenderHints hints, int flags);
+    static void paintDoublePageInRect(const ETPhotoFunRenderOptions &options, QPainter *painter,
+                                      const ETPhotoFunDoublePage &doublePage, const QRect &rect,
+                                      ETPhotoFunRenderHints hints, int flags);
+    static void paintDoublePageToImage(const ETPhotoFunRenderOptions &options, QImage *image,
+                                       const ETPhotoFunDoublePage &doublePage, ETPhotoFunRenderHints hints, int flags);
     // One content layer of a page's background in its full form (spread pictures cut per
     // page, the page number). Nothing for a content type the background has no template of.
     static void paintBackground(QPainter *painter, ETPhotoFunBackground *background, int contentType, double scale);

@@ -301,6 +301,18 @@ bool ETRequesterController::askRetrySave()
         != Yes;
 }
 
+bool ETRequesterController::askAddMorePages()
+{
+    return ask(m_titleAttention, qt(tr("Sollen weitere Seiten hinzugefügt werden?")), Question, Yes, No) == Yes;
+}
+
+void ETRequesterController::warnMaximumPagesReached()
+{
+    ask(m_titleAttention,
+        tr("Es kann keine Seite eingefügt werden. Das Buch hat seine maximale Seitenanzahl bereits erreicht."),
+        Warning, Ok);
+}
+
 bool ETRequesterController::askAddPagesForImages()
 {
     return ask(m_titleAttention,

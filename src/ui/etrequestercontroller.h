@@ -83,6 +83,9 @@ public:
     void warnDirectoryNotWritable(const QString &path);
     void warnFileNotCreated(const QString &path);
     void warnDiskWriteFailed();
+    // Whether the product should grow by more pages.
+    bool askAddMorePages();
+    void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
     void notifyUpdatesInstalled();
