@@ -133,10 +133,7 @@ void ETOptimizeJobCalendar::buildPartsElement(QDomDocument &document, QDomElemen
     for (const auto &[page, position] : counted)
         contentPartElement(document, parts, templateOfType(page, 4), position, &partCounter);
     ETOptimizeJobCompositum::buildZARO(document, parts, &partCounter);
-    printfun.setAttribute(QStringLiteral("max_page"), calendar->numberOfNormalPages());
-    printfun.setAttribute(QStringLiteral("show_page_no"),
-                          calendar->pageNumbersVisible() ? QStringLiteral("1") : QStringLiteral("0"));
-    printfun.setAttribute(QStringLiteral("positioning"), QStringLiteral("2"));
+    setPrintFunPages(printfun, calendar);
     if (coverPage)
         contentPartElement(document, parts, templateOfType(coverPage, 2), 1, &partCounter);
     for (const auto &[page, position] : counted)

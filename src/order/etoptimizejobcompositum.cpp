@@ -304,3 +304,11 @@ QStringList ETOptimizeJobCompositum::contentPdfLines(const ETPhotoFunTemplate *p
         lines.append(QStringLiteral("ALPDFLAYER%1=%2").arg(n).arg(layer));
     return lines;
 }
+
+void ETOptimizeJobCompositum::setPrintFunPages(QDomElement &printfun, const ETPhotoFunModel *document)
+{
+    printfun.setAttribute(QStringLiteral("max_page"), document->numberOfNormalPages());
+    printfun.setAttribute(QStringLiteral("show_page_no"),
+                          document->pageNumbersVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+    printfun.setAttribute(QStringLiteral("positioning"), QStringLiteral("2"));
+}

@@ -52,6 +52,9 @@ public:
     // ALPDF/ALPDFPAGE/ALPDFLAYER for a PDF background, ALREARID (ALREARHUE, ALREARFADING) else.
     static QStringList backgroundOrderLines(const ETPhotoFunPage *page, const ETPhotoFunTemplate *background,
                                             int pagePosition, int *pdfCounter);
+    // The printfun element's page attributes: "max_page" (the normal pages), "show_page_no"
+    // and "positioning" 2.
+    static void setPrintFunPages(QDomElement &printfun, const ETPhotoFunModel *document);
     // ALPDF/ALPDFPAGE of a content template's PDF, then ALPDFLAYER when the layer is not
     // negative; nothing, with a warning, for a content without a PDF.
     static QStringList contentPdfLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition, int layer,

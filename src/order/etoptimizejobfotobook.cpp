@@ -189,9 +189,7 @@ void ETOptimizeJobFotoBook::buildPartsElement(QDomDocument &document, QDomElemen
             contentPartElement(document, parts, photoFunTemplate, position, &partCounter);
     }
     ETOptimizeJobCompositum::buildZARO(document, parts, &partCounter);
-    printfun.setAttribute(QStringLiteral("max_page"), book->numberOfNormalPages());
-    printfun.setAttribute(QStringLiteral("show_page_no"), book->pageNumbersVisible() ? QStringLiteral("1") : QStringLiteral("0"));
-    printfun.setAttribute(QStringLiteral("positioning"), QStringLiteral("2"));
+    setPrintFunPages(printfun, book);
     for (const auto &[page, position] : counted) {
         for (const ETPhotoFunTemplate *photoFunTemplate : templatesForMask(page, 2))
             contentPartElement(document, parts, photoFunTemplate, position, &partCounter);
