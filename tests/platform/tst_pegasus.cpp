@@ -300,7 +300,7 @@ void TestPegasus::factorsScaleTheQuantisationTables()
         encoder.setFactors(luminance, chrominance);
         return quantisationTables(encoder.encode(picture));
     };
-    // 25 gives the tables of the JPEG specification themselves.
+    // 25 gives the tables of the JPEG standard themselves.
     const QMap<int, QList<int>> standard = tablesFor(25, 25);
     QCOMPARE(standard.value(0).mid(0, 4), (QList<int>{16, 11, 10, 16}));
     QCOMPARE(standard.value(1).mid(0, 4), (QList<int>{17, 18, 24, 47}));

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Tables K.1 and K.2 of the JPEG specification, in natural order: libjpeg scales these for
+// Tables K.1 and K.2 of the JPEG standard (ITU-T T.81), in natural order: libjpeg scales these for
 // its quality settings too, but does not export them.
 constexpr unsigned int kJpegEncoderLuminanceTable[DCTSIZE2] = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,

@@ -4,9 +4,9 @@
 #include <QImage>
 
 // Writes a picture as a baseline JPEG through libjpeg. The quantisation tables are the
-// standard ones of the JPEG specification, scaled either by a quality of 1 to 100 as libjpeg
-// scales them, or by a luminance and a chrominance factor each (see setFactors). The
-// chrominance sampling is one of the four usual ones; an EXIF segment goes in as APP1.
+// example tables of ITU-T T.81, scaled either by a quality of 1 to 100 as libjpeg scales
+// them, or by a luminance and a chrominance factor each (see setFactors). The chrominance
+// sampling is one of the four usual ones; an EXIF segment goes in as APP1.
 class ETJpegEncoder
 {
 public:
