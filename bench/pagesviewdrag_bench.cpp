@@ -13,7 +13,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagesview.h"
 #include "items/etimage.h"

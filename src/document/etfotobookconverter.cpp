@@ -6,7 +6,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagefactory.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"

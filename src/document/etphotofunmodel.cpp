@@ -21,6 +21,7 @@
 #include "document/etphotofuntext.h"
 #include "editor/etphotofunareageometry.h"
 #include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
 #include "document/etundomanager.h"

@@ -23,12 +23,6 @@ constexpr int controllerSelectableTypes = 46;
 // A page's first area of these is selected with it.
 constexpr int controllerFirstAreaTypes = 14;
 
-bool controllerInnerPageActive(const ETPhotoFunController *controller)
-{
-    const ETPhotoFunPage *page = controller->activePage();
-    return !page || !page->isCover();
-}
-
 } // namespace
 
 ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindMask, ETPhotoFunModel *document)
@@ -255,142 +249,8 @@ bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
     return true;
 }
 
-// Capability words and template kinds of the four editors.
-ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
-    : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
+bool ETPhotoFunController::activePageIsInner() const
 {
-}
-
-ETPhotoFunControllerFotoBook *ETPhotoFunControllerFotoBook::instance()
-{
-    static ETPhotoFunControllerFotoBook *s_instance = new ETPhotoFunControllerFotoBook;
-    return s_instance;
-}
-
-void ETPhotoFunControllerFotoBook::createModel()
-{
-    setModel(new ETPhotoFunModelFotoBook);
-}
-
-int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
-{
-    ETPhotoFunModel *document = model();
-    if (!document)
-        return 0;
-    const int spread = currentDoublePage();
-    const int changed = document->pageListModel()->setNormalPageCount(count, force);
-    const int spreads = int(document->pageBundles().size());
-    gotoDoublePage(std::max(0, std::min(spread, spreads - 1)));
-    return changed;
-}
-
-void ETPhotoFunControllerFotoBook::resetSelection()
-{
-    ETPhotoFunController::resetSelection();
-    ETLeftSideController::instance()->setupPhotoBookTabs();
-}
-
-bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
-{
-    return controllerInnerPageActive(this);
-}
-
-ETPhotoFunControllerCalendar::ETPhotoFunControllerCalendar()
-    : ETPhotoFunController(457, 256, new ETPhotoFunModelCalendar)
-{
-}
-
-ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
-{
-    static ETPhotoFunControllerCalendar *s_instance = new ETPhotoFunControllerCalendar;
-    return s_instance;
-}
-
-void ETPhotoFunControllerCalendar::createModel()
-{
-    setModel(new ETPhotoFunModelCalendar);
-}
-
-void ETPhotoFunControllerCalendar::resetSelection()
-{
-    ETPhotoFunController::resetSelection();
-    ETLeftSideController::instance()->setupCalendarTabs();
-}
-
-bool ETPhotoFunControllerCalendar::isInnerPageActive() const
-{
-    return controllerInnerPageActive(this);
-}
-
-ETPhotoFunControllerCard::ETPhotoFunControllerCard()
-    : ETPhotoFunController(5, 1, new ETPhotoFunModelCard)
-{
-}
-
-ETPhotoFunControllerCard *ETPhotoFunControllerCard::instance()
-{
-    static ETPhotoFunControllerCard *s_instance = new ETPhotoFunControllerCard;
-    return s_instance;
-}
-
-void ETPhotoFunControllerCard::createModel()
-{
-    setModel(new ETPhotoFunModelCard);
-}
-
-void ETPhotoFunControllerCard::resetSelection()
-{
-    ETPhotoFunController::resetSelection();
-    ETLeftSideController::instance()->setupCardTabs();
-}
-
-bool ETPhotoFunControllerCard::isInnerPageActive() const
-{
-    return controllerInnerPageActive(this);
-}
-
-ETPhotoFunControllerGift::ETPhotoFunControllerGift()
-    : ETPhotoFunController(5, 8, new ETPhotoFunModelGift)
-{
-}
-
-ETPhotoFunControllerGift *ETPhotoFunControllerGift::instance()
-{
-    static ETPhotoFunControllerGift *s_instance = new ETPhotoFunControllerGift;
-    return s_instance;
-}
-
-void ETPhotoFunControllerGift::createModel()
-{
-    setModel(new ETPhotoFunModelGift);
-}
-
-void ETPhotoFunControllerGift::resetSelection()
-{
-    ETPhotoFunController::resetSelection();
-    // Gifts have no template tabs.
-    ETLeftSideController::instance()->removeTemplateTabs();
-}
-
-bool ETPhotoFunControllerGift::isInnerPageActive() const
-{
-    return controllerInnerPageActive(this);
-}
-
-ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation)
-{
-    const bool portrait = orientation == 1;
-    switch (coverPageTypes) {
-    case 1:
-    case 64:
-        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
-        return ETProductType(portrait ? 14 : 16);
-    case 2:
-    case 4:
-        return ETProductType(portrait ? 6 : 8);
-    case 8:
-        return ETProductType(9);
-    default:
-        return ETProductType();
-    }
+    const ETPhotoFunPage *page = activePage();
+    return !page || !page->isCover();
 }

@@ -83,6 +83,10 @@ signals:
     void productTypeChanged(const ETProductType &type);
     void themeChanged(const ETTheme &theme);
 
+protected:
+    // True when the active page is not a cover, also without an active page.
+    bool activePageIsInner() const;
+
 private:
     ETPhotoFunModel *m_model = nullptr;
     ETPhotoFunPage *m_activePage = nullptr;
@@ -90,71 +94,4 @@ private:
     int m_templateKindMask;
     ETTheme m_theme;
     int m_doublePage = 0;
-};
-
-class ETPhotoFunControllerFotoBook : public ETPhotoFunController
-{
-    Q_OBJECT
-public:
-    static ETPhotoFunControllerFotoBook *instance();
-    void createModel() override;
-    // Shows the left side's template tabs of the kind.
-    void resetSelection() override;
-    // True also without an active page.
-    bool isInnerPageActive() const override;
-    // Sets the book's number of normal pages (pages with content go only when forced or the
-    // user agrees) and stays on the current spread, or on the last one when it is gone. The
-    // real change in normal pages.
-    int changePageCount(int count, bool force);
-    // The book type a cover template of those page types asks for in the orientation;
-    // the unknown type for any other mask.
-    static ETProductType currentBookTypeFor(int coverPageTypes, int orientation);
-
-private:
-    ETPhotoFunControllerFotoBook();
-};
-
-class ETPhotoFunControllerCalendar : public ETPhotoFunController
-{
-    Q_OBJECT
-public:
-    static ETPhotoFunControllerCalendar *instance();
-    void createModel() override;
-    // Shows the left side's template tabs of the kind.
-    void resetSelection() override;
-    // True also without an active page.
-    bool isInnerPageActive() const override;
-
-private:
-    ETPhotoFunControllerCalendar();
-};
-
-class ETPhotoFunControllerCard : public ETPhotoFunController
-{
-    Q_OBJECT
-public:
-    static ETPhotoFunControllerCard *instance();
-    void createModel() override;
-    // Shows the left side's template tabs of the kind.
-    void resetSelection() override;
-    // True also without an active page.
-    bool isInnerPageActive() const override;
-
-private:
-    ETPhotoFunControllerCard();
-};
-
-class ETPhotoFunControllerGift : public ETPhotoFunController
-{
-    Q_OBJECT
-public:
-    static ETPhotoFunControllerGift *instance();
-    void createModel() override;
-    // Leaves the picture tab alone in the left side.
-    void resetSelection() override;
-    // True also without an active page.
-    bool isInnerPageActive() const override;
-
-private:
-    ETPhotoFunControllerGift();
 };

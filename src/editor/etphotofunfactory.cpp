@@ -5,6 +5,10 @@
 #include "core/etappearanceconfig.h"
 #include "document/etphotofunmodel.h"
 #include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollergift.h"
 #include "ui/etheadlinecontroller.h"
 
 #include <QLabel>

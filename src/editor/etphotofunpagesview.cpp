@@ -5,6 +5,7 @@
 #include "document/etphotofunpage.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagerenderer.h"
 

@@ -7,7 +7,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"

@@ -12,7 +12,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"

@@ -12,7 +12,7 @@
 #include "document/etphotofunpagelist.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"

@@ -13,7 +13,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"

@@ -1,6 +1,9 @@
 #include "lumotest.h"
 
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollergift.h"
 #include "templates/etphotofuneditortarget.h"
 
 class TestEditorTargets : public QObject

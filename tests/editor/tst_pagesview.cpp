@@ -10,7 +10,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncanvasservices.h"
-#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagesview.h"
 #include "editor/etphotofunpagesviewmousecontroller.h"
