@@ -254,3 +254,33 @@ bool ETPhotoFunController::activePageIsInner() const
     const ETPhotoFunPage *page = activePage();
     return !page || !page->isCover();
 }
+
+void ETPhotoFunController::openItem(ETAbstractItem *)
+{
+}
+
+void ETPhotoFunController::fillOptionsMenu(QMenu *)
+{
+}
+
+bool ETPhotoFunController::optionsMenuTriggered(QAction *)
+{
+    return false;
+}
+
+bool ETPhotoFunController::renderNiceSurrounding() const
+{
+    return true;
+}
+
+void ETPhotoFunController::updatePageControls()
+{
+}
+
+void ETPhotoFunController::addToCart()
+{
+}
+
+void ETPhotoFunController::showContextMenu(QContextMenuEvent *, QWidget *)
+{
+}

@@ -2,14 +2,20 @@
 
 #include "app/etcontroller.h"
 #include "core/etquithandler.h"
+#include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
 
 #include <QPointer>
 
+class ETAbstractItem;
 class ETPhotoFunArea;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
 class ETPhotoFunTemplate;
+class QAction;
+class QContextMenuEvent;
+class QMenu;
+class QWidget;
 
 // The screen controller of the editor of one product kind: it holds the document being
 // designed and its theme, and the current spread. The page editing itself comes with the
@@ -64,6 +70,25 @@ public:
     // The left side's template tabs go with the editor.
     bool mayLeaveTo(ETProgramMode *target) override;
 
+    // The product kind's bit of the key accounts, which picks the basket's order controller.
+    virtual int keyAccountTypeBit() const = 0;
+    // Reopens a product item of the kind from the basket; other items are ignored.
+    virtual void openItem(ETAbstractItem *item);
+    // The kind's entries of the editor's options menu, and whether a triggered action was one.
+    virtual void fillOptionsMenu(QMenu *menu);
+    virtual bool optionsMenuTriggered(QAction *action);
+    // Whether the pages view draws the surroundings of the pages.
+    virtual bool renderNiceSurrounding() const;
+    // Enables the new-area and area-removal controls for the active page.
+    virtual void updatePageControls();
+
+    // --- leaving the editor and the basket
+    // Saves the document into the run directory's pool and hands it to the basket.
+    virtual void addToCart();
+
+    // --- the area context menu
+    virtual void showContextMenu(QContextMenuEvent *event, QWidget *widget);
+
 public slots:
     virtual void modeActivated(bool active);
     // Places the photos among the items into the image areas, from the active area on (the
@@ -77,6 +102,9 @@ public:
     void findImageUse(ETImage *photo) override;
 
 signals:
+    // The page type that the layout and background lists of the left side offer for the
+    // current spread.
+    void layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType type);
     void modelChanged();
     void activePageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);
     void activeAreaChanged(ETPhotoFunArea *area, ETPhotoFunArea *previous);

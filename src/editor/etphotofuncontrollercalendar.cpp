@@ -30,3 +30,8 @@ bool ETPhotoFunControllerCalendar::isInnerPageActive() const
 {
     return activePageIsInner();
 }
+
+int ETPhotoFunControllerCalendar::keyAccountTypeBit() const
+{
+    return 4;
+}

@@ -8,6 +8,7 @@ class ETPhotoFunControllerCalendar : public ETPhotoFunController
 public:
     static ETPhotoFunControllerCalendar *instance();
     void createModel() override;
+    int keyAccountTypeBit() const override;
     // Shows the left side's template tabs of the kind.
     void resetSelection() override;
     // True also without an active page.

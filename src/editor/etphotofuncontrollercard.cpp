@@ -30,3 +30,8 @@ bool ETPhotoFunControllerCard::isInnerPageActive() const
 {
     return activePageIsInner();
 }
+
+int ETPhotoFunControllerCard::keyAccountTypeBit() const
+{
+    return 2;
+}

@@ -62,3 +62,8 @@ ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageType
         return ETProductType();
     }
 }
+
+int ETPhotoFunControllerFotoBook::keyAccountTypeBit() const
+{
+    return 8;
+}

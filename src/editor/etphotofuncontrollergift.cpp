@@ -31,3 +31,8 @@ bool ETPhotoFunControllerGift::isInnerPageActive() const
 {
     return activePageIsInner();
 }
+
+int ETPhotoFunControllerGift::keyAccountTypeBit() const
+{
+    return 2;
+}

@@ -8,6 +8,7 @@ class ETPhotoFunControllerGift : public ETPhotoFunController
 public:
     static ETPhotoFunControllerGift *instance();
     void createModel() override;
+    int keyAccountTypeBit() const override;
     // Leaves the picture tab alone in the left side.
     void resetSelection() override;
     // True also without an active page.
