@@ -105,7 +105,10 @@ bool ETPhotoFunController::isInnerPageActive() const
 
 void ETPhotoFunController::setModel(ETPhotoFunModel *document)
 {
+    ETPhotoFunModel *previous = m_model;
     m_model = document;
+    if (previous != document)
+        releaseModel(previous);
     emit modelChanged();
     if (m_model)
         emit productTypeChanged(m_model->productType());
@@ -239,16 +242,6 @@ void ETPhotoFunController::modeActivated(bool)
 {
 }
 
-bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
-{
-    if (!ETController::mayLeaveTo(target))
-        return false;
-    // An editor entered from here has arranged the tabs of its own kind already.
-    if (!target || !qobject_cast<ETPhotoFunController *>(target->controller()))
-        ETLeftSideController::instance()->removeTemplateTabs();
-    return true;
-}
-
 bool ETPhotoFunController::activePageIsInner() const
 {
     const ETPhotoFunPage *page = activePage();
@@ -274,13 +267,5 @@ bool ETPhotoFunController::renderNiceSurrounding() const
 }
 
 void ETPhotoFunController::updatePageControls()
-{
-}
-
-void ETPhotoFunController::addToCart()
-{
-}
-
-void ETPhotoFunController::showContextMenu(QContextMenuEvent *, QWidget *)
 {
 }

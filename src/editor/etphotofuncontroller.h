@@ -85,6 +85,8 @@ public:
     // --- leaving the editor and the basket
     // Saves the document into the run directory's pool and hands it to the basket.
     virtual void addToCart();
+    // Called by setModel with the document it replaced.
+    void releaseModel(ETPhotoFunModel *previous);
 
     // --- the area context menu
     virtual void showContextMenu(QContextMenuEvent *event, QWidget *widget);

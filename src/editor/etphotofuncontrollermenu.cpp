@@ -1,0 +1,6 @@
+// The menu the editor shows on an area.
+#include "editor/etphotofuncontroller.h"
+
+void ETPhotoFunController::showContextMenu(QContextMenuEvent *, QWidget *)
+{
+}
