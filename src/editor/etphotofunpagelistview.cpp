@@ -39,7 +39,9 @@ ETPhotoFunPageListView::ETPhotoFunPageListView(QWidget *parent)
     setMovement(QListView::Static);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
+    // A static list switches drops off on its viewport, which is where they arrive.
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
     setResizeMode(QListView::Adjust);
     setWrapping(false);
