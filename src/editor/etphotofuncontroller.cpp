@@ -253,7 +253,7 @@ void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFun
         const ETPhotoFunAreaList candidates = page->pageBundle().areasOfType(controllerFirstAreaTypes);
         area = candidates.size() > 0 ? candidates.first() : nullptr;
     }
-    if (area != m_keyMoveArea)
+    if (area != m_keyMoveArea || page != m_activePage)
         finishKeyMoves();
     bool changed = false;
     if (page != m_activePage) {
@@ -932,7 +932,8 @@ void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate, boo
     if (!page || (page->isTemplateLocked() && !force))
         return;
     ETMementoPtr before = page->createMemento();
-    page->setTemplate(photoFunTemplate, 0);
+    // A forced template goes over the page's lock.
+    page->setTemplate(photoFunTemplate, force ? ETPhotoFunPage::Force : 0);
     ETUndoManager::instance()->push(new ETCommandModifyPage(tr("Template ändern"), before, page->createMemento()));
     setActivePageAndArea(page, nullptr, true);
     updateControls();

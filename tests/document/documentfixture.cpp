@@ -57,7 +57,7 @@ DocumentFixture::DocumentFixture()
                         "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
                         "<spines>" + spines + "</spines></album>"
                         // A clamped book of a size of its own, so it is related to no other.
-                        "<album name=\"ALB97\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
+                        "<album name=\"ALB32\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
                         "binding=\"clamp\" orientation=\"portrait\" space=\"500cm2\">"
                         "<usablesize width=\"2000\" height=\"2800\"/>"
                         "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
@@ -74,7 +74,7 @@ DocumentFixture::DocumentFixture()
                         "<default pageType=\"duplexmonthcalendar\" alignment=\"bottom\" "
                         "templates=\"kalender-monat\"/></defaults></album>"
                         // A calendar printed on one side, of a size of its own.
-                        "<album name=\"CAL97\" safetymargin=\"40\" bleedmargin=\"30\" space=\"150cm2\" "
+                        "<album name=\"CAL11\" safetymargin=\"40\" bleedmargin=\"30\" space=\"150cm2\" "
                         "binding=\"calendar_simplex\">"
                         "<usablesize width=\"2000\" height=\"900\"/>"
                         "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>");

@@ -60,8 +60,8 @@ private:
 };
 
 // Photo books and calendars on a resource folder of their own: "ALB15" pages are 2100 x
-// 2970 with a 30 bleed (spine 60 wide), the clamped book "ALB97" 2000 x 2800, "CAL7" and the
-// one-page calendar "CAL13" pages 2100 x 1000, the one-sided calendar "CAL97" 2000 x 900;
+// 2970 with a 30 bleed (spine 60 wide), the clamped book "ALB32" 2000 x 2800, "CAL7" and the
+// one-page calendar "CAL13" pages 2100 x 1000, the one-sided calendar "CAL11" 2000 x 900;
 // CAL13 dresses its pages with the templates "kalender-front" and
 // "kalender-monat" when they are registered before its first use. The theme "normal" is
 // the shipped one. The undo history and the template registry start and end empty;
