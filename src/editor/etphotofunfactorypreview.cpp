@@ -15,8 +15,13 @@ constexpr int previewFactoryButtonRole = 1;
 } // namespace
 
 ETPhotoFunFactoryPreview::ETPhotoFunFactoryPreview()
-    : ETFactory("photofun", nullptr)
+    : ETPhotoFunFactory(nullptr)
 {
+}
+
+int ETPhotoFunFactoryPreview::programModeId() const
+{
+    return 10;
 }
 
 ETPhotoFunFactoryPreview *ETPhotoFunFactoryPreview::instance()

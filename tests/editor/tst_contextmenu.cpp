@@ -170,6 +170,14 @@ void TestContextMenu::entries_data()
                + QStringList{QStringLiteral("Als Hintergrund auf dieser Seite")} + pictureEnd;
     QTest::newRow("filled frame of a card")
         << "card" << 1 << true << turnPicture + turnFrame + QStringList{QStringLiteral("-")} + pictureTools + pictureEnd;
+    // A picture under the whole page: its own correction and editing, and the removal of the
+    // backgrounds of the spread.
+    QTest::newRow("image background of a book")
+        << "book background" << 0 << true
+        << turnPicture + turnFrame
+               + QStringList{QStringLiteral("-"), QStringLiteral("Hintergründe entfernen"), QStringLiteral("-"),
+                             QStringLiteral("Automatische Bildkorrektur [ ]"), QStringLiteral("Bearbeiten..."),
+                             QStringLiteral("-"), QStringLiteral("In Auswahl finden")};
     // The lower of two overlapping frames can come forward, and the page offers to empty
     // all its frames.
     QTest::newRow("lower of two empty frames")
@@ -188,7 +196,7 @@ void TestContextMenu::entries()
 
     ETPhotoFunController *editor = nullptr;
     ETPhotoFunPage *page = nullptr;
-    if (kind == QLatin1String("book")) {
+    if (kind.startsWith(QLatin1String("book"))) {
         page = bookPage(&editor);
     } else if (kind == QLatin1String("simplex calendar")) {
         ETPhotoFunModel *calendar = m_fixture->calendar(2, QStringLiteral("CAL9"));
@@ -203,16 +211,23 @@ void TestContextMenu::entries()
         page = book->pageListModel()->pageAt(0);
     }
     QVERIFY(page);
-    auto *frame = new ETPhotoFunImage(page, QRect(300, 300, 600, 400), 0, true);
-    page->addArea(frame, true);
-    if (frames > 1)
-        page->addArea(new ETPhotoFunImage(page, QRect(500, 400, 600, 400), 0, true), true);
-    if (filled) {
-        frame->setETImage(photo(), false, false);
-        frame->setAutoCorrection(false);
+    ETPhotoFunArea *active = nullptr;
+    if (kind == QLatin1String("book background")) {
+        page->setImageBackground(photo(), false, false);
+        active = page->areasOfType(ETPhotoFunArea::ImageBackgroundType).first();
     }
-    editor->setActivePageAndArea(page, frame, false);
-    QCOMPARE(editor->activeArea(), frame);
+    for (int i = 0; i < frames; ++i) {
+        auto *frame = new ETPhotoFunImage(page, QRect(300 + 200 * i, 300 + 100 * i, 600, 400), 0, true);
+        page->addArea(frame, true);
+        if (filled) {
+            frame->setETImage(photo(), false, false);
+            frame->setAutoCorrection(false);
+        }
+        if (i == 0)
+            active = frame;
+    }
+    editor->setActivePageAndArea(page, active, false);
+    QCOMPARE(editor->activeArea(), active);
 
     // The kind's own entries follow those of the area.
     QMenu kindsOwn;
