@@ -46,6 +46,14 @@ void ETPhotoFunCanvasServices::setActivePageAndArea(ETPhotoFunPage *page, ETPhot
     m_controller->setActivePageAndArea(page, area, notify);
 }
 
+void ETPhotoFunCanvasServices::showContextMenu(QContextMenuEvent *event, QWidget *view)
+{
+    finishKeyMoves();
+    emit contextMenuRequested(event, view);
+    if (m_controller)
+        m_controller->showContextMenu(event, view);
+}
+
 void ETPhotoFunCanvasServices::setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area)
 {
     if (page == nullptr && area != nullptr)
