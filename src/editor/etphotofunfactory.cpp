@@ -372,8 +372,18 @@ QWidget *ETPhotoFunFactoryEditor::createPagesView(QWidget *parent)
     view->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     view->setMinimumSize(200, 200);
     applyAppearanceColor(view, factoryPanelRole);
-    if (ETPhotoFunController *editor = controller())
+    if (ETPhotoFunController *editor = controller()) {
         factoryStubAttachPagesView(editor, view);
+        // The canvas's copy, cut and paste keys are the editor's clipboard commands.
+        connect(view->services(), &ETPhotoFunCanvasServices::clipboardRequested, editor, [editor](int operation) {
+            if (operation == 0)
+                editor->clipboardCopy();
+            else if (operation == 1)
+                editor->clipboardCut();
+            else
+                editor->clipboardPaste();
+        });
+    }
     layout->addWidget(view);
     setPagesView(view);
     return frame;
