@@ -419,7 +419,8 @@ QWidget *ETPhotoFunFactoryEditor::createDoublePageStrip(QWidget *parent)
     strip->setFrameShape(QFrame::NoFrame);
     strip->setMaximumHeight(factoryStripHeight);
     strip->setIconSize(QSize(120, 60));
-    strip->setGridSize(QSize(130, 60));
+    // Each cell holds the 60 pixels high picture and the spread's name below it.
+    strip->setGridSize(QSize(130, 60 + strip->fontMetrics().height() + 4));
     if (editor) {
         ETPhotoFunDoublePageListModel *spreads = factoryStubDoublePageModel(editor);
         strip->setModel(spreads);
