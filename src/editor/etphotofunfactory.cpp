@@ -372,8 +372,18 @@ QWidget *ETPhotoFunFactoryEditor::createPagesView(QWidget *parent)
     view->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     view->setMinimumSize(200, 200);
     applyAppearanceColor(view, factoryPanelRole);
-    if (ETPhotoFunController *editor = controller())
+    if (ETPhotoFunController *editor = controller()) {
         factoryStubAttachPagesView(editor, view);
+        // The canvas's copy, cut and paste keys are the editor's clipboard commands.
+        connect(view->services(), &ETPhotoFunCanvasServices::clipboardRequested, editor, [editor](int operation) {
+            if (operation == 0)
+                editor->clipboardCopy();
+            else if (operation == 1)
+                editor->clipboardCut();
+            else
+                editor->clipboardPaste();
+        });
+    }
     layout->addWidget(view);
     setPagesView(view);
     return frame;
@@ -409,7 +419,8 @@ QWidget *ETPhotoFunFactoryEditor::createDoublePageStrip(QWidget *parent)
     strip->setFrameShape(QFrame::NoFrame);
     strip->setMaximumHeight(factoryStripHeight);
     strip->setIconSize(QSize(120, 60));
-    strip->setGridSize(QSize(130, 60));
+    // Each cell holds the 60 pixels high picture and the spread's name below it.
+    strip->setGridSize(QSize(130, 60 + strip->fontMetrics().height() + 4));
     if (editor) {
         ETPhotoFunDoublePageListModel *spreads = factoryStubDoublePageModel(editor);
         strip->setModel(spreads);

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTranslator>
@@ -205,7 +206,9 @@ void TestEditorScreens::screens()
         QVERIFY(list);
         QCOMPARE(list->maximumHeight(), 105);
         QCOMPARE(list->iconSize(), QSize(120, 60));
-        QCOMPARE(list->gridSize(), QSize(130, 60));
+        // The spread's name fits under its picture.
+        QCOMPARE(list->gridSize(), QSize(130, 60 + list->fontMetrics().height() + 4));
+        QVERIFY(list->gridSize().height() + list->horizontalScrollBar()->sizeHint().height() <= 105);
         QVERIFY(list->model());
     }
     QVERIFY(grid->itemAtPosition(2, 0)->widget()->isAncestorOf(view));
