@@ -59,6 +59,14 @@ ETPhotoFunPage *ETPhotoFunCanvasServices::highlightedPage() const
     return m_controller ? m_controller->highlightedPage() : nullptr;
 }
 
+void ETPhotoFunCanvasServices::showContextMenu(QContextMenuEvent *event, QWidget *view)
+{
+    finishKeyMoves();
+    emit contextMenuRequested(event, view);
+    if (m_controller)
+        m_controller->showContextMenu(event, view);
+}
+
 void ETPhotoFunCanvasServices::setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area)
 {
     if (m_controller)

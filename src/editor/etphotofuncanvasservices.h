@@ -71,7 +71,8 @@ public:
     virtual void clipboardCopy() { emit clipboardRequested(0); }
     virtual void clipboardCut() { emit clipboardRequested(1); }
     virtual void clipboardPaste() { emit clipboardRequested(2); }
-    virtual void showContextMenu(QContextMenuEvent *event, QWidget *view) { emit contextMenuRequested(event, view); }
+    // The editor controller's area menu, announced first.
+    virtual void showContextMenu(QContextMenuEvent *event, QWidget *view);
 
     bool canDropOnModel(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
     // One undo step "Drag'n'Drop".

@@ -449,6 +449,7 @@ void ETPhotoFunController::attachPagesView(ETPhotoFunPagesView *view)
     view->setModel(m_subListModel.get());
     m_subListModel->setRange(0, 3);
     ETPhotoFunCanvasServices *services = view->services();
+    disconnect(services, &ETPhotoFunCanvasServices::clipboardRequested, this, nullptr);
     connect(services, &ETPhotoFunCanvasServices::clipboardRequested, this, [this](int operation) {
         if (operation == 0)
             clipboardCopy();
@@ -456,9 +457,7 @@ void ETPhotoFunController::attachPagesView(ETPhotoFunPagesView *view)
             clipboardCut();
         else
             clipboardPaste();
-    }, Qt::UniqueConnection);
-    connect(services, &ETPhotoFunCanvasServices::contextMenuRequested, this,
-            &ETPhotoFunController::showContextMenu, Qt::UniqueConnection);
+    });
 }
 
 QList<ETPhotoFunPage *> ETPhotoFunController::visiblePages() const

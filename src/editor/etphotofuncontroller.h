@@ -178,7 +178,37 @@ public:
     void releaseModel(ETPhotoFunModel *previous);
 
     // --- the area context menu
+    // Builds the menu of the active area and page, runs it at the pointer and carries out
+    // the chosen entry; the event is accepted.
     virtual void showContextMenu(QContextMenuEvent *event, QWidget *widget);
+    // The entries that are carried out once the menu has closed; null when not in the menu.
+    struct ContextMenuEntries
+    {
+        QAction *correction = nullptr;
+        QAction *pageBackground = nullptr;
+        QAction *spreadBackground = nullptr;
+        QAction *find = nullptr;
+    };
+    // Fills the menu with the entries for the active area and page, then the kind's own;
+    // the other entries are connected to the editor's slots.
+    ContextMenuEntries buildContextMenu(QMenu *menu);
+    // Carries out one of the entries handled after the menu; other actions are ignored.
+    void contextMenuChosen(QAction *action, const ContextMenuEntries &entries);
+    // Runs the menu modally and answers the chosen action; tests put their own in place
+    // of QMenu::exec (null restores it).
+    using ContextMenuRunner = QAction *(*)(QMenu *menu);
+    static void setContextMenuRunner(ContextMenuRunner runner);
+    // The full-screen preview of this editor, made on first use and deleted with it.
+    class ETPhotoFunControllerPreview *previewController();
+
+public slots:
+    // Opens the full-screen preview at the spread that holds the active page.
+    void showPreview() override;
+
+private:
+    class ETPhotoFunControllerPreview *m_previewController = nullptr;
+
+public:
 
 public slots:
     virtual void modeActivated(bool active);

@@ -555,8 +555,11 @@ void TestPagesView::keysContextMenuAndDoubleClick()
     QCOMPARE(pagesViewUndoSteps().size(), 2);
 
     QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
+    // The editor's area menu closes at once instead of waiting for a choice.
+    ETPhotoFunController::setContextMenuRunner([](QMenu *) -> QAction * { return nullptr; });
     QContextMenuEvent context(QContextMenuEvent::Mouse, widgetPoint(0, QPoint(600, 550)));
     QCoreApplication::sendEvent(m_view.get(), &context);
+    ETPhotoFunController::setContextMenuRunner(nullptr);
     QCOMPARE(menu.count(), 1);
     QCOMPARE(menu.first().at(1).value<QWidget *>(), m_view.get());
 
