@@ -4,6 +4,7 @@
 #include "core/etquithandler.h"
 #include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
+#include "templates/etphotofuntemplatelist.h"
 
 #include "document/etmemento.h"
 #include "document/etphotofunrenderhints.h"
@@ -96,6 +97,11 @@ public:
     // The picture placement from the start area on; the number of pictures placed.
     virtual int placeItems(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
                            bool onlyEmpty);
+    virtual int placeItemsAgain(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
+                                bool onlyEmpty);
+    // The registry's templates of the category for this editor's template kinds and the
+    // theme; the kinds filter them further.
+    virtual ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
     // Pictures into the page's image areas from the start area on.
     virtual void addImages(ETPhotoFunPage *page, ETPhotoFunArea *startArea, const ETOrderableItemList &items);
     // The catalogue product of the active page's content background template.
@@ -107,7 +113,6 @@ public:
     virtual void updateControls();
     void updateAreaTools();
     bool hasNoCoverSelected() const;
-    bool hasSpreads() const { return !isSimplex() && !isOnePage(); }
     // The editor's clipboard: a text as plain text, a picture as a picture list.
     void clipboardCut() override;
     void clipboardCopy() override;
@@ -288,6 +293,9 @@ signals:
 protected:
     // True when the active page is not a cover, also without an active page.
     bool activePageIsInner() const;
+    // The kind's own steps once setModel has made the document the edited one, just before
+    // the editor goes to the first spread; nothing in the base.
+    virtual void modelSet(ETPhotoFunModel *document);
     // Connects the document's change signals to the controller.
     virtual void connectModel();
     // Runs the area command on the active area.
@@ -299,6 +307,8 @@ private:
     void moveByKey(int kind, const QPoint &offset);
     // The spreads started afresh: the current one is kept, or the last one when it is gone.
     void restoreCurrentDoublePage();
+    // The pages view's window on the pages of the spread.
+    void showDoublePageWindow(int row);
 
     bool m_gridEnabled = true;
     std::unique_ptr<ETPhotoFunPageSubListModel> m_subListModel;
