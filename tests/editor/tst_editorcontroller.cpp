@@ -3,6 +3,7 @@
 #include "lumotest.h"
 
 #include "core/etconfigeditor.h"
+#include "core/etrundirectory.h"
 #include "document/etcommand.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunimage.h"
@@ -22,6 +23,7 @@
 #include "templates/etphotofuntemplate.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
+#include "ui/etleftsidecontroller.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QClipboard>
@@ -123,9 +125,13 @@ void TestEditorController::cleanup()
     ETPhotoFunDialogFactory::clearAnswers();
     ETRequesterController::clearAnswers();
     ETUndoManager::instance()->clear();
+    // The left side's clipboard list lets go of the pictures copied.
+    ETLeftSideController::resetForTests();
     m_fixture.reset();
     m_folder.reset();
     PhotoFixture::restart();
+    // Pictures put on the clipboard were copied into the run directory.
+    ETRunDirectory::resetForTests();
     ETConfigEditor::resetForTests();
 }
 
