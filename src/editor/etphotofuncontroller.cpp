@@ -109,6 +109,9 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
     , m_model(document)
 {
     ETPhotoFunPageListModel *pages = document ? document->pageListModel() : nullptr;
+    // The window hears of page changes before the spreads do: a spread that starts afresh
+    // moves the window, which must have finished following the change by then.
+    m_subListModel = std::make_unique<ETPhotoFunPageSubListModel>(pages);
     m_doublePageModel = std::make_unique<ETPhotoFunDoublePageListModel>(pages);
     m_doublePageSelection = std::make_unique<QItemSelectionModel>(m_doublePageModel.get());
     m_doublePageModel->setSelectionModel(m_doublePageSelection.get());
@@ -121,7 +124,6 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
             &ETPhotoFunController::restoreCurrentDoublePage);
     if (m_model)
         connectModel();
-    m_subListModel = std::make_unique<ETPhotoFunPageSubListModel>(pages);
     connect(ETUndoManager::instance(), &ETUndoManager::queueChanged, this, &ETPhotoFunController::checkUndoRedo);
     m_gridEnabled = ETConfigEditor::instance()->helpLines;
     connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
@@ -371,6 +373,7 @@ void ETPhotoFunController::setModel(ETPhotoFunModel *document)
     m_highlightedArea = nullptr;
     m_model = document;
     ETPhotoFunPageListModel *pages = pageListModel();
+    // The window first, as in the constructor.
     m_subListModel->setSourceModel(pages);
     m_switchingModel = true;
     m_doublePageModel->setPageListModel(pages);

@@ -97,6 +97,7 @@ public:
     // The picture placement from the start area on; the number of pictures placed.
     virtual int placeItems(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
                            bool onlyEmpty);
+    // The same placement once more.
     virtual int placeItemsAgain(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
                                 bool onlyEmpty);
     // The registry's templates of the category for this editor's template kinds and the
@@ -135,20 +136,26 @@ public:
     bool isOnePage() const override;
     bool isSimplex() const override;
     bool isHorizontal() const override;
-    // The template spread by the insertion strategy from the active page (the first page
-    // without one) on, as one undo step.
+    // The template spread by the insertion strategy from the first page shown on, as one
+    // undo step.
     void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force, int strategy) override;
     // Only web addresses are opened.
     void downloadMoreBackgrounds() override;
     void downloadMoreContent() override;
 
-    // Takes an existing document; the controller never deletes a document.
+    // Makes the document the edited one: the previous one is disconnected and handed to
+    // releaseModel, the spreads and the pages view's window follow, picture uses are counted
+    // anew, the product type is announced and the editor goes to the first spread. Kinds add
+    // their own steps in modelSet.
     virtual void setModel(ETPhotoFunModel *document);
     virtual void setTheme(const ETTheme &theme);
     ETTheme theme() const override;
-    // Lays the current document out from the template.
+    // A preview template lays the whole product out; any other goes onto the page (the
+    // active one when none is given) as one undo step, onto a locked page only when forced.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page);
+    // Goes to the spread of the first page and selects its first shown page.
     virtual void activateFirstPage();
+    // Makes the spread current; a row outside the spreads is ignored.
     virtual void gotoDoublePage(int index);
     ETProductType productType() const override;
     // The active area while it lies on a page.

@@ -628,6 +628,25 @@ void TestEditorController::removedPagesLeaveTheSelection()
     m_book->pageListModel()->removePage(m_right);
     QCOMPARE(m_editor->activePage(), nullptr);
     QCOMPARE(m_editor->activeArea(), nullptr);
+    // The editor stays on its spread, whose pages it shows, as pages come and go.
+    auto shownIsCurrentSpread = [this] {
+        const int row = m_editor->currentDoublePage();
+        const ETPhotoFunDoublePageListModel *spreads = m_editor->doublePageModel();
+        QList<ETPhotoFunPage *> expected;
+        for (ETPhotoFunPage *page : {spreads->leftPageAt(row), spreads->rightPageAt(row)}) {
+            if (page && !expected.contains(page))
+                expected.append(page);
+        }
+        return row >= 0 && m_editor->visiblePages() == expected;
+    };
+    const int spread = m_editor->currentDoublePage();
+    QVERIFY(shownIsCurrentSpread());
+    m_book->insertPage(m_book->pageListModel()->indexOf(m_left), ETPhotoFunPageProperties::NormalPage,
+                       m_book->theme());
+    QCOMPARE(m_editor->currentDoublePage(), spread);
+    QVERIFY(shownIsCurrentSpread());
+    m_book->pageListModel()->removePage(m_left);
+    QVERIFY(shownIsCurrentSpread());
 
     // An editor without pages has nothing to guess.
     m_editor->setModel(m_fixture->book(0, false));
