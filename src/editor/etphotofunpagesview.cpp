@@ -8,6 +8,7 @@
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagerenderer.h"
+#include "editor/etphotofunpagesublistmodel.h"
 
 #include <QAbstractProxyModel>
 #include <QDebug>
@@ -33,6 +34,8 @@ ETPhotoFunPage *pagesViewPageOf(const QAbstractItemModel *model, int row)
         if (!index.isValid())
             return nullptr;
     }
+    if (auto *window = qobject_cast<const ETPhotoFunPageSubListModel *>(index.model()))
+        return window->pageAt(index.row());
     auto *pages = qobject_cast<const ETPhotoFunPageListModel *>(index.model());
     return pages ? pages->pageAt(index.row()) : nullptr;
 }
