@@ -105,6 +105,13 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
     const bool saved = (!ownFile.isEmpty() && QFileInfo::exists(ownFile)) || (templateKindMask() == leavingGiftKind);
     const bool ask = modified && templateKindMask() != leavingGiftKind && templateKindMask() != leavingCardKind;
 
+    // Only an expired theme lets the user go on without the product in the basket; after
+    // any other failure of the hand-over the product stays in the editor.
+    const auto handOver = [this, document] {
+        const bool expired = document->theme().isExpired();
+        return putIntoBasket() || expired;
+    };
+
     bool proceed = true;
     bool save = false;
     bool cart = false;
@@ -115,10 +122,8 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
         }
         save = requester->askSaveChanges(proceed);
     } else if (isOrderMode(target)) {
-        if (!ask) {
-            putIntoBasket();
-            return true;
-        }
+        if (!ask)
+            return handOver();
         cart = true;
         save = requester->askSaveChanges(proceed);
     } else if (ask) {
@@ -132,12 +137,8 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
     // A save the user cancelled or that failed keeps the work in the editor.
     if (save && !document->saveAs())
         return false;
-    if (cart) {
-        // Only an expired theme lets the user go on without the product in the basket;
-        // after any other failure the product stays in the editor.
-        const bool expired = document->theme().isExpired();
-        return putIntoBasket() || expired;
-    }
+    if (cart)
+        return handOver();
     document->reset();
     return true;
 }
