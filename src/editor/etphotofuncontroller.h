@@ -186,8 +186,17 @@ public:
     // --- leaving the editor and the basket
     // Saves the document into the run directory's pool and hands it to the basket.
     virtual void addToCart();
-    // Called by setModel with the document it replaced.
+    // Called by setModel with the document it replaced: the undo history recorded on it is
+    // cleared, and the document is freed later unless a product item of the basket holds it.
     void releaseModel(ETPhotoFunModel *previous);
+    // The hand-over of addToCart; true when the product went into the basket. An expired
+    // theme, a copy that cannot be written or a refusing basket leave the document as it was.
+    bool putIntoBasket();
+    // Whether a product item of the basket owns the document.
+    static bool isHeldByBasket(const ETPhotoFunModel *document);
+    // The questions and the save, basket or reset of the document when the editor is left;
+    // false keeps the user in the editor with the work untouched.
+    bool leaveProduct(ETProgramMode *target);
 
     // --- the area context menu
     // Builds the menu of the active area and page, runs it at the pointer and carries out

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ETPhotoFunController;
 class ETPhotoFunModel;
 class ETPhotoFunModelCalendar;
 class ETPhotoFunModelFotoBook;
@@ -76,6 +77,12 @@ public:
     ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true, const QString &type = QStringLiteral("ALB15"));
     // A calendar front and the month pages, stacked.
     ETPhotoFunModelCalendar *calendar(int monthPages, const QString &type = QStringLiteral("CAL7"));
+    // Gives up a document made here: the caller owns it from then on (an editor controller
+    // that takes it frees it when it is replaced).
+    ETPhotoFunModel *release(ETPhotoFunModel *document);
+    // Gives the editor a fresh empty document and frees the one it showed, while the
+    // resources that document used are still there.
+    static void replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh);
     // A template with a picture file, of the content type.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);
     // A template without picture file, owned by the fixture.
