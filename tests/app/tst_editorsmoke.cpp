@@ -26,6 +26,7 @@
 #include <QDropEvent>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -214,6 +215,22 @@ void TestEditorSmoke::designSaveAndReopen()
         QVERIFY(document->pageListModel()->containsPage(view->pageAt(row)));
     QTRY_VERIFY(view->scale() > 0);
 
+    // The strip lists the spreads; ">" and "<" turn the canvas to the next and back.
+    QWidget *screen = controller->mode(mode)->rightPage();
+    auto *strip = screen->findChild<QListView *>();
+    QVERIFY(strip && strip->isVisible());
+    QCOMPARE(strip->model(), editor->doublePageModel());
+    QVERIFY(strip->model()->rowCount() > 2);
+    const int spread = editor->currentDoublePage();
+    ETPhotoFunPage *shown = view->pageAt(0);
+    smokeButton(screen, QStringLiteral(">"))->click();
+    QCOMPARE(editor->currentDoublePage(), spread + 1);
+    QVERIFY(view->pageAt(0) != shown);
+    QCOMPARE(strip->currentIndex().row(), spread + 1);
+    smokeButton(screen, QStringLiteral("<"))->click();
+    QCOMPARE(editor->currentDoublePage(), spread);
+    QCOMPARE(view->pageAt(0), shown);
+
     // A picture from a file manager lands in an empty frame.
     const QString picture = m_dir.filePath(fileName + QStringLiteral(".jpg"));
     QImage pixels(640, 480, QImage::Format_RGB32);
@@ -229,7 +246,6 @@ void TestEditorSmoke::designSaveAndReopen()
     QCOMPARE(smokePictureUses(document, pictureName), 1);
 
     // Undo and redo through the panel's buttons.
-    QWidget *screen = controller->mode(mode)->rightPage();
     QPushButton *undo = smokeButton(screen, QStringLiteral("Rückgängig"));
     QPushButton *redo = smokeButton(screen, QStringLiteral("Wiederholen"));
     QVERIFY(undo && redo);
@@ -244,7 +260,9 @@ void TestEditorSmoke::designSaveAndReopen()
     const QString project = m_dir.filePath(fileName);
     ETRequesterController::setFileDialogHookForTests(
         [project](const ETRequesterController::FileDialogRequest &) { return project; });
-    QVERIFY(document->saveAs());
+    QPushButton *save = smokeButton(screen, QStringLiteral("Speichern  "));
+    QVERIFY(save && save->menu());
+    save->menu()->actions().at(1)->trigger();
     ETRequesterController::setFileDialogHookForTests({});
     QVERIFY(QFileInfo::exists(project));
 
