@@ -46,11 +46,6 @@ constexpr Qt::Alignment factoryCentredTop = factoryCentred | Qt::AlignTop;
 
 constexpr int factoryStripHeight = 105;
 
-// STUB until the card and gift controllers take the size selector: it is kept by its parent
-// only.
-void factoryStubHandOverSizeSelector(ETPhotoFunController *, QComboBox *, QStackedWidget *)
-{
-}
 
 } // namespace
 
@@ -655,7 +650,7 @@ QString ETPhotoFunFactoryGift::editorTabTitle() const
 
 void ETPhotoFunFactoryGift::handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const
 {
-    factoryStubHandOverSizeSelector(kindController(), box, stack);
+    kindController()->setProductSetWidgets(box, stack);
 }
 
 ETPhotoFunFactoryCard::ETPhotoFunFactoryCard()
@@ -686,5 +681,5 @@ QString ETPhotoFunFactoryCard::editorTabTitle() const
 
 void ETPhotoFunFactoryCard::handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const
 {
-    factoryStubHandOverSizeSelector(kindController(), box, stack);
+    kindController()->setProductSetWidgets(box, stack);
 }

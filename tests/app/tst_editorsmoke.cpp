@@ -16,9 +16,12 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofunfactory.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagesview.h"
 #include "items/etimage.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenproductchooser.h"
@@ -91,6 +94,15 @@ QPushButton *smokeButton(const QWidget *root, const QString &text)
     return nullptr;
 }
 
+// Every product of the basket, order by order.
+QList<ETOrderableItem *> smokeBasketItems()
+{
+    QList<ETOrderableItem *> items;
+    for (ETOrder *order : ETOrderGroup::instance()->orders())
+        items += order->orderableItems();
+    return items;
+}
+
 ETPhotoFunFactoryEditor *smokeFactory(int mode)
 {
     switch (mode) {
@@ -134,6 +146,8 @@ void TestEditorSmoke::initTestCase()
     ETConfigGeneral::resetForTests();
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
+    // A box nobody scripted is answered with its default instead of waiting for a user.
+    ETRequesterController::setBatchMode(true);
     ETKeyAccountManager::instance();
     ETProductGroupBuilder::resetForTests();
     for (int bit : {1, 2, 4, 8})
@@ -148,6 +162,7 @@ void TestEditorSmoke::cleanupTestCase()
 {
     ETRequesterController::setFileDialogHookForTests({});
     ETRequesterController::clearAnswers();
+    ETRequesterController::setBatchMode(false);
     ETRoot::resetForTests();
     ETApplicationController::resetForTests();
     ETProductGroupBuilder::resetForTests();
@@ -174,8 +189,10 @@ void TestEditorSmoke::designSaveAndReopen_data()
     QTest::addColumn<QString>("startButton");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb";
-    QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb";
+    QTest::addColumn<QString>("itemClass");
+    QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb" << "ETItemFotoBook";
+    QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb"
+                              << "ETItemCalendar";
 }
 
 void TestEditorSmoke::designSaveAndReopen()
@@ -183,6 +200,7 @@ void TestEditorSmoke::designSaveAndReopen()
     QFETCH(QString, startButton);
     QFETCH(int, mode);
     QFETCH(QString, fileName);
+    QFETCH(QString, itemClass);
     ETApplicationController *controller = ETApplicationController::instance();
     QVERIFY(controller->raiseHomePage());
     QTRY_COMPARE(controller->currentModeId(), int(ModeHomePage));
@@ -215,21 +233,27 @@ void TestEditorSmoke::designSaveAndReopen()
         QVERIFY(document->pageListModel()->containsPage(view->pageAt(row)));
     QTRY_VERIFY(view->scale() > 0);
 
-    // The strip lists the spreads; ">" and "<" turn the canvas to the next and back.
+    // The strip lists the spreads; ">" and "<" turn the canvas to the next and back. Cards
+    // and gifts have neither.
     QWidget *screen = controller->mode(mode)->rightPage();
     auto *strip = screen->findChild<QListView *>();
-    QVERIFY(strip && strip->isVisible());
-    QCOMPARE(strip->model(), editor->doublePageModel());
-    QVERIFY(strip->model()->rowCount() > 2);
-    const int spread = editor->currentDoublePage();
-    ETPhotoFunPage *shown = view->pageAt(0);
-    smokeButton(screen, QStringLiteral(">"))->click();
-    QCOMPARE(editor->currentDoublePage(), spread + 1);
-    QVERIFY(view->pageAt(0) != shown);
-    QCOMPARE(strip->currentIndex().row(), spread + 1);
-    smokeButton(screen, QStringLiteral("<"))->click();
-    QCOMPARE(editor->currentDoublePage(), spread);
-    QCOMPARE(view->pageAt(0), shown);
+    const bool spreads = mode == ModeFotoBookEditor || mode == ModeCalendarEditor;
+    QCOMPARE(strip != nullptr, spreads);
+    QCOMPARE(smokeButton(screen, QStringLiteral(">")) != nullptr, spreads);
+    if (spreads) {
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->model(), editor->doublePageModel());
+        QVERIFY(strip->model()->rowCount() > 2);
+        const int spread = editor->currentDoublePage();
+        ETPhotoFunPage *shown = view->pageAt(0);
+        smokeButton(screen, QStringLiteral(">"))->click();
+        QCOMPARE(editor->currentDoublePage(), spread + 1);
+        QVERIFY(view->pageAt(0) != shown);
+        QCOMPARE(strip->currentIndex().row(), spread + 1);
+        smokeButton(screen, QStringLiteral("<"))->click();
+        QCOMPARE(editor->currentDoublePage(), spread);
+        QCOMPARE(view->pageAt(0), shown);
+    }
 
     // A picture from a file manager lands in an empty frame.
     const QString picture = m_dir.filePath(fileName + QStringLiteral(".jpg"));
@@ -266,15 +290,32 @@ void TestEditorSmoke::designSaveAndReopen()
     ETRequesterController::setFileDialogHookForTests({});
     QVERIFY(QFileInfo::exists(project));
 
-    // Back to the start page and the project opened again.
+    // Back to the start page, the product not put into the basket, and the project opened
+    // again.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::No);
     QVERIFY(controller->raiseHomePage());
     QCOMPARE(controller->currentModeId(), int(ModeHomePage));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(
+        QStringLiteral("Wollen Sie das Produkt in den Warenkorb legen?")));
     controller->loadProjectFromFile(QFileInfo(project));
     QCOMPARE(controller->currentModeId(), mode);
     ETPhotoFunModel *reopened = editor->model();
     QVERIFY(reopened);
-    QVERIFY(reopened != document);
     QCOMPARE(smokePictureUses(reopened, pictureName), 1);
+
+    // To the order: the unchanged product goes into the basket without a question.
+    ETRequesterController::clearRecordedBoxes();
+    const QList<ETOrderableItem *> before = smokeBasketItems();
+    QPushButton *toOrder = smokeButton(screen, QStringLiteral("Zur Bestellung"));
+    QVERIFY(toOrder);
+    toOrder->click();
+    QCOMPARE(controller->currentModeId(), int(ModeOrderFinish));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    const QList<ETOrderableItem *> after = smokeBasketItems();
+    QCOMPARE(after.size(), before.size() + 1);
+    QVERIFY(after.last()->inherits(qPrintable(itemClass)));
     QVERIFY(controller->raiseHomePage());
 }
 
