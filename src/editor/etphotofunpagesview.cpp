@@ -28,9 +28,6 @@ ETPhotoFunPage *pagesViewPageOf(const QAbstractItemModel *model, int row)
 {
     if (model == nullptr || row < 0 || row >= model->rowCount())
         return nullptr;
-    // The editor's window of pages knows its pages itself.
-    if (auto *window = qobject_cast<const ETPhotoFunPageSubListModel *>(model))
-        return window->pageAt(row);
     QModelIndex index = model->index(row, 0);
     while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model())) {
         index = proxy->mapToSource(index);
