@@ -14,6 +14,7 @@
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
 #include "editor/etphotofuncontrollerfotobook.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -535,10 +536,10 @@ void TestProjectFile::pageCounts()
     // The editor's page-count change stays on its spread, or on the last one left.
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     editor->setModel(m_fixture->documents().release(book));
-    editor->gotoDoublePage(int(book->pageBundles().size()) - 1);
+    editor->gotoDoublePage(editor->doublePageModel()->doublePageCount() - 1);
     QCOMPARE(editor->changePageCount(24, true), -64);
     QCOMPARE(book->numberOfNormalPages(), 24);
-    QCOMPARE(editor->currentDoublePage(), int(book->pageBundles().size()) - 1);
+    QCOMPARE(editor->currentDoublePage(), editor->doublePageModel()->doublePageCount() - 1);
     editor->gotoDoublePage(2);
     QCOMPARE(editor->changePageCount(32, true), 8);
     QCOMPARE(editor->currentDoublePage(), 2);

@@ -125,6 +125,7 @@ void TestPagesView::cleanup()
     m_view.reset();
     m_range.reset();
     DocumentFixture::replaceEditorDocument(ETPhotoFunControllerFotoBook::instance(), new ETPhotoFunModelFotoBook);
+    ETPhotoFunControllerFotoBook::instance()->setGridEnabled(ETConfigEditor::instance()->helpLines);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
     m_folder.reset();
@@ -158,6 +159,8 @@ void TestPagesView::makeSpread()
 
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     editor->setModel(m_fixture->release(book));
+    // The pointer goes exactly where the tests put it: no help grid to snap to.
+    editor->setGridEnabled(false);
     m_range = std::make_unique<PagesViewRange>(pages, first, first + 1);
     m_view = std::make_unique<ETPhotoFunPagesView>(nullptr, QStringLiteral("pagesView"), editor);
     m_view->setModel(m_range.get());
@@ -550,8 +553,11 @@ void TestPagesView::keysContextMenuAndDoubleClick()
     QCOMPARE(pagesViewUndoSteps().size(), 2);
 
     QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
+    // The editor's area menu closes at once instead of waiting for a choice.
+    ETPhotoFunController::setContextMenuRunner([](QMenu *) -> QAction * { return nullptr; });
     QContextMenuEvent context(QContextMenuEvent::Mouse, widgetPoint(0, QPoint(600, 550)));
     QCoreApplication::sendEvent(m_view.get(), &context);
+    ETPhotoFunController::setContextMenuRunner(nullptr);
     QCOMPARE(menu.count(), 1);
     QCOMPARE(menu.first().at(1).value<QWidget *>(), m_view.get());
 
