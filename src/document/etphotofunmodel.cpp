@@ -596,7 +596,7 @@ bool ETPhotoFunModelFotoBook::convert(const ETPhotoFunTemplate *photoFunTemplate
     if (!photoFunTemplate)
         return false;
     return convertToProductType(
-        ETPhotoFunControllerFotoBook::currentBookTypeFor(photoFunTemplate->pageType(), orientation()), true);
+        ETPhotoFunControllerFotoBook::currentBookTypeFor(photoFunTemplate->pageType(), orientation(), productType()), true);
 }
 
 bool ETPhotoFunModelFotoBook::convertToProductType(const ETProductType &target, bool interactive)

@@ -1,12 +1,33 @@
 #include "editor/etphotofuncontrollercalendar.h"
 
+#include "calendar/etphotofuncalendariumschemadialog.h"
+#include "core/etconfigeditor.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "editor/etphotofunkindrules.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "ui/etleftsidecontroller.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The control groups of the new-area and the area-removal buttons.
+constexpr int calendarNewAreaGroup = 19;
+constexpr int calendarRemoveAreaGroup = 20;
+
+} // namespace
 
 ETPhotoFunControllerCalendar::ETPhotoFunControllerCalendar()
     : ETPhotoFunController(457, 256, new ETPhotoFunModelCalendar)
 {
+    m_gridEnabled = ETConfigEditor::instance()->helpLines;
+    connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
+            &ETPhotoFunControllerCalendar::setGridEnabled);
+    connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunControllerCalendar::initProductType);
 }
 
 ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
@@ -17,7 +38,13 @@ ETPhotoFunControllerCalendar *ETPhotoFunControllerCalendar::instance()
 
 void ETPhotoFunControllerCalendar::createModel()
 {
-    setModel(new ETPhotoFunModelCalendar);
+    auto *document = new ETPhotoFunModelCalendar;
+    if (ETPhotoFunModel *current = model()) {
+        document->setProductType(current->productType());
+        document->initTheme(current->theme());
+    }
+    document->reset();
+    setModel(document);
 }
 
 void ETPhotoFunControllerCalendar::resetSelection()
@@ -29,6 +56,96 @@ void ETPhotoFunControllerCalendar::resetSelection()
 bool ETPhotoFunControllerCalendar::isInnerPageActive() const
 {
     return activePageIsInner();
+}
+
+void ETPhotoFunControllerCalendar::openItem(ETAbstractItem *item)
+{
+    ETPhotoFunKindRules::openItemOfKind(this, item, "ETItemCalendar");
+}
+
+void ETPhotoFunControllerCalendar::activateFirstPage()
+{
+    gotoDoublePage(0);
+}
+
+void ETPhotoFunControllerCalendar::fillOptionsMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    m_gridAction = ETPhotoFunKindRules::addGridEntry(menu, isGridEnabled());
+    menu->addAction(tr("Vorschau..."), this, &ETController::showPreview);
+}
+
+bool ETPhotoFunControllerCalendar::optionsMenuTriggered(QAction *action)
+{
+    if (!action || action != m_gridAction)
+        return false;
+    setGridEnabled(action->isChecked());
+    return true;
+}
+
+void ETPhotoFunControllerCalendar::updatePageControls()
+{
+    const ETPhotoFunPage *page = activePage();
+    const ETPhotoFunModel *document = model();
+    const bool coverFixed = page && page->isCover() && document && document->binding() == 1;
+    const bool editable = page && !page->isLocked();
+    setEnabled(calendarNewAreaGroup, !coverFixed && editable);
+
+    const ETPhotoFunArea *area = activeArea();
+    bool removable = !coverFixed && editable && area && area->parentPage();
+    if (!removable && activePageIsInner()) {
+        for (const ETPhotoFunPage *visible : ETPhotoFunKindRules::visiblePages(this)) {
+            if (visible->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
+                removable = true;
+        }
+    }
+    if (removable && area && area->isOfType(ETPhotoFunArea::CalendariumType))
+        removable = false;
+    setEnabled(calendarRemoveAreaGroup, removable);
+}
+
+ETPhotoFunTemplateList ETPhotoFunControllerCalendar::templates(const QString &category, const ETTheme &theme) const
+{
+    return ETPhotoFunKindRules::templatesFor(this, category, theme);
+}
+
+void ETPhotoFunControllerCalendar::showSettingsDialog()
+{
+    if (!model())
+        return;
+    ETPhotoFunCalendariumSchemaDialog dialog(model());
+    dialog.exec();
+}
+
+void ETPhotoFunControllerCalendar::twoClickFotoBook()
+{
+}
+
+void ETPhotoFunControllerCalendar::changeTemplateByDoubleClick(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunKindRules::changeTemplateByDoubleClick(this, photoFunTemplate, ETPhotoFunKindRules::BookTargets);
+}
+
+void ETPhotoFunControllerCalendar::setBindingType(const QString &bindingName)
+{
+    auto *calendar = qobject_cast<ETPhotoFunModelCalendar *>(model());
+    if (!calendar)
+        return;
+    ETPhotoFunKindRules::recordModelChange(calendar, tr("Bindung wechseln"), [calendar, &bindingName] {
+        return calendar->convertToBinding(bindingName);
+    });
+    announcePageType();
+}
+
+void ETPhotoFunControllerCalendar::initProductType(const ETProductType &type)
+{
+    setFixedHeight(SpreadStripGroup, type.code() == YearCalendarType ? 0 : SpreadStripHeight);
+}
+
+void ETPhotoFunControllerCalendar::announcePageType()
+{
+    emit layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType(ETPhotoFunKindRules::layoutAndBackgroundPageType(this)));
 }
 
 int ETPhotoFunControllerCalendar::keyAccountTypeBit() const

@@ -1,14 +1,26 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 
+#include "core/etconfigeditor.h"
 #include "document/etphotofunmodel.h"
+#include "editor/etphotofundoublepagelistmodel.h"
+#include "editor/etphotofunkindrules.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "ui/etleftsidecontroller.h"
 
+#include <QAction>
 #include <QDebug>
+#include <QMenu>
 
 ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
     : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
 {
+    m_gridEnabled = ETConfigEditor::instance()->helpLines;
+    connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
+            &ETPhotoFunControllerFotoBook::setGridEnabled);
+    connect(this, &ETPhotoFunController::productTypeChanged, this,
+            &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
+    connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunControllerFotoBook::announcePageType);
+    connectDocument(model());
 }
 
 ETPhotoFunControllerFotoBook *ETPhotoFunControllerFotoBook::instance()
@@ -19,19 +31,111 @@ ETPhotoFunControllerFotoBook *ETPhotoFunControllerFotoBook::instance()
 
 void ETPhotoFunControllerFotoBook::createModel()
 {
-    setModel(new ETPhotoFunModelFotoBook);
+    auto *document = new ETPhotoFunModelFotoBook;
+    if (ETPhotoFunModel *current = model()) {
+        document->setProductType(current->productType());
+        document->initTheme(current->theme());
+    }
+    document->reset();
+    setModel(document);
+}
+
+void ETPhotoFunControllerFotoBook::connectDocument(ETPhotoFunModel *document)
+{
+    if (!document)
+        return;
+    connect(document, &ETPhotoFunModel::themeChanged, this, &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
+    connect(document->pageListModel(), &ETPhotoFunPageListModel::numOfPagesChanged, this,
+            &ETPhotoFunControllerFotoBook::updatePageAdjustCombobox);
+}
+
+void ETPhotoFunControllerFotoBook::disconnectDocument(ETPhotoFunModel *document)
+{
+    if (!document)
+        return;
+    disconnect(document, &ETPhotoFunModel::themeChanged, this, &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
+    disconnect(document->pageListModel(), &ETPhotoFunPageListModel::numOfPagesChanged, this,
+               &ETPhotoFunControllerFotoBook::updatePageAdjustCombobox);
+}
+
+void ETPhotoFunControllerFotoBook::setModel(ETPhotoFunModel *document)
+{
+    // The previous book may be freed by the base.
+    disconnectDocument(model());
+    ETPhotoFunController::setModel(document);
+    connectDocument(model());
+    initPageAdjustCombobox();
+    updatePageAdjustCombobox();
+}
+
+bool ETPhotoFunControllerFotoBook::hasBoxes()
+{
+    return !controlGroup(PageCountGroup)->widgets.widgets().isEmpty()
+        || !controlGroup(BindingGroup)->widgets.widgets().isEmpty();
+}
+
+void ETPhotoFunControllerFotoBook::initPageAdjustCombobox()
+{
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(model());
+    if (!book || !hasBoxes())
+        return;
+    setComboItems(PageCountGroup, book->pageCountLabels(), QString());
+    updatePageAdjustCombobox();
+    setComboItems(BindingGroup, book->relatedBindingNames(theme().bindings()), book->productType().bindingName());
+}
+
+void ETPhotoFunControllerFotoBook::updatePageAdjustCombobox()
+{
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(model());
+    if (!book || !hasBoxes())
+        return;
+    setComboIndex(PageCountGroup, book->pageCountIndex(book->pageListModel()->normalPageCount()));
+}
+
+void ETPhotoFunControllerFotoBook::setPagesToComboboxValue(int index)
+{
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(model());
+    if (!book || index < 0)
+        return;
+    ETPhotoFunKindRules::recordModelChange(book, tr("Seitenanzahl ändern"), [this, book, index] {
+        return changePageCount(book->pageCountForIndex(index), false) != 0;
+    });
 }
 
 int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
 {
-    ETPhotoFunModel *document = model();
-    if (!document)
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(model());
+    if (!book)
         return 0;
     const int spread = currentDoublePage();
-    const int changed = document->pageListModel()->setNormalPageCount(count, force);
-    const int spreads = int(document->pageBundles().size());
-    gotoDoublePage(std::max(0, std::min(spread, spreads - 1)));
+    const int changed = book->setNormalPageCount(count, !force);
+    const ETPhotoFunDoublePageListModel spreads(book->pageListModel());
+    gotoDoublePage(std::max(0, std::min(spread, spreads.doublePageCount() - 1)));
+    updatePageAdjustCombobox();
     return changed;
+}
+
+void ETPhotoFunControllerFotoBook::setBindingType(const QString &bindingName)
+{
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(model());
+    if (!book)
+        return;
+    const bool converted = ETPhotoFunKindRules::recordModelChange(book, tr("Bindung wechseln"), [book, &bindingName] {
+        return book->convertToBinding(bindingName);
+    });
+    if (!converted)
+        setComboText(BindingGroup, model()->productType().bindingName());
+    announcePageType();
+    updatePageControls();
+}
+
+void ETPhotoFunControllerFotoBook::announcePageType()
+{
+    emit layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType(ETPhotoFunKindRules::layoutAndBackgroundPageType(this)));
+}
+
+void ETPhotoFunControllerFotoBook::twoClickFotoBook()
+{
 }
 
 void ETPhotoFunControllerFotoBook::resetSelection()
@@ -45,18 +149,60 @@ bool ETPhotoFunControllerFotoBook::isInnerPageActive() const
     return activePageIsInner();
 }
 
-ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation)
+void ETPhotoFunControllerFotoBook::openItem(ETAbstractItem *item)
+{
+    ETPhotoFunKindRules::openItemOfKind(this, item, "ETItemFotoBook");
+}
+
+void ETPhotoFunControllerFotoBook::activateFirstPage()
+{
+    gotoDoublePage(0);
+}
+
+void ETPhotoFunControllerFotoBook::fillOptionsMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    m_gridAction = ETPhotoFunKindRules::addGridEntry(menu, isGridEnabled());
+    menu->addAction(tr("Vorschau..."), this, &ETController::showPreview);
+}
+
+bool ETPhotoFunControllerFotoBook::optionsMenuTriggered(QAction *action)
+{
+    if (!action || action != m_gridAction)
+        return false;
+    setGridEnabled(action->isChecked());
+    return true;
+}
+
+ETPhotoFunTemplateList ETPhotoFunControllerFotoBook::templates(const QString &category, const ETTheme &theme) const
+{
+    return ETPhotoFunKindRules::templatesFor(this, category, theme);
+}
+
+void ETPhotoFunControllerFotoBook::changeTemplateByDoubleClick(ETPhotoFunTemplate *photoFunTemplate)
+{
+    ETPhotoFunKindRules::changeTemplateByDoubleClick(this, photoFunTemplate, ETPhotoFunKindRules::BookTargets);
+}
+
+ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation,
+                                                              const ETProductType &current)
 {
     const bool portrait = orientation == 1;
     switch (coverPageTypes) {
-    case 1:
-    case 64:
+    case ETPhotoFunPageProperties::Spine:
+    case ETPhotoFunPageProperties::FullCover: {
+        // A book that already takes full covers keeps its binding.
+        if (current.code() != ETProductType::UnknownCode
+            && current.pageTypes(current.minPages()).contains(ETPhotoFunPageProperties::FullCover))
+            return current;
         qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
         return ETProductType(portrait ? 14 : 16);
-    case 2:
-    case 4:
+    }
+    case ETPhotoFunPageProperties::FrontCover:
+    case ETPhotoFunPageProperties::BackCover:
         return ETProductType(portrait ? 6 : 8);
-    case 8:
+    case ETPhotoFunPageProperties::FoilCover:
         return ETProductType(9);
     default:
         return ETProductType();

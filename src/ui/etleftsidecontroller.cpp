@@ -361,15 +361,31 @@ void ETLeftSideController::connectEditor(int templateKind, ETPhotoFunTemplateSel
     QObject *editor = leftSideEditorForKind(templateKind);
     if (!editor)
         return;
-    // Only the editor of the kind entered last takes the chosen templates.
+    // Only the editor of the kind entered last takes the chosen templates and tells the tab
+    // its product and the page type of its spread.
     disconnect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, nullptr, nullptr);
+    for (int kind : {kCardTemplates, kFotoBookTemplates, kCalendarTemplates}) {
+        QObject *other = leftSideEditorForKind(kind);
+        if (!other || other == editor)
+            continue;
+        disconnect(other, nullptr, selection, nullptr);
+    }
     if (editor->metaObject()->indexOfSignal("productTypeChanged(ETProductType)") >= 0)
         connect(editor, SIGNAL(productTypeChanged(ETProductType)), selection, SLOT(setProductType(ETProductType)),
                 Qt::UniqueConnection);
+    auto *photoFunEditor = qobject_cast<ETPhotoFunController *>(editor);
+    if (photoFunEditor) {
+        disconnect(photoFunEditor, &ETPhotoFunController::layoutAndBackgroundPageTypeChanged, selection, nullptr);
+        connect(photoFunEditor, &ETPhotoFunController::layoutAndBackgroundPageTypeChanged, selection,
+                [selection](ETPhotoFunPageType pageType) { selection->setPageType(pageType); });
+    }
     if (ETPhotoFunEditorTarget *target = dynamic_cast<ETPhotoFunEditorTarget *>(editor))
         connect(selection, &ETPhotoFunTemplateSelectionController::templateSelected, editor,
                 [target](ETPhotoFunTemplate *photoFunTemplate) { target->changeTemplateByDoubleClick(photoFunTemplate); });
     selection->setTemplateType(templateKind);
+    // The tab starts with the editor's product; the page type follows with its next spread.
+    if (photoFunEditor && photoFunEditor->model())
+        selection->setProductType(photoFunEditor->productType());
 }
 
 void ETLeftSideController::showProductTab()
