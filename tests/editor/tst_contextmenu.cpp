@@ -16,6 +16,7 @@
 #include "items/etitemregistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 

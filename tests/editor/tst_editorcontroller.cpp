@@ -112,16 +112,15 @@ void TestEditorController::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_fixture = std::make_unique<DocumentFixture>();
     m_editor = ETPhotoFunControllerFotoBook::instance();
-    m_previous = m_editor->model();
     m_book = m_fixture->book(6);
-    m_editor->setModel(m_book);
+    m_editor->setModel(m_fixture->release(m_book));
     ETUndoManager::instance()->clear();
 }
 
 void TestEditorController::cleanup()
 {
     m_editor->resetSelection();
-    m_editor->setModel(m_previous);
+    DocumentFixture::replaceEditorDocument(m_editor, new ETPhotoFunModelFotoBook);
     ETPhotoFunDialogFactory::clearAnswers();
     ETRequesterController::clearAnswers();
     ETUndoManager::instance()->clear();
@@ -162,7 +161,7 @@ void TestEditorController::newDocumentStartsOnTheFirstSpread()
     ETPhotoFunModel *other = m_fixture->book(2);
     QSignalSpy announced(m_editor, &ETPhotoFunController::productTypeChanged);
     gotoNormalSpread();
-    m_editor->setModel(other);
+    m_editor->setModel(m_fixture->release(other));
     QCOMPARE(announced.size(), 1);
     QCOMPARE(m_editor->currentDoublePage(), 0);
     QCOMPARE(m_editor->doublePageModel()->pageListModel(), other->pageListModel());
@@ -278,9 +277,8 @@ void TestEditorController::announcedPageTypes()
 void TestEditorController::simplexShowsTheRightPageAlone()
 {
     ETPhotoFunControllerCalendar *calendar = ETPhotoFunControllerCalendar::instance();
-    ETPhotoFunModel *previous = calendar->model();
     ETPhotoFunModel *document = m_fixture->calendar(12, QStringLiteral("CAL11"));
-    calendar->setModel(document);
+    calendar->setModel(m_fixture->release(document));
     QVERIFY(calendar->isSimplex());
     ETPhotoFunDoublePageListModel *spreads = calendar->doublePageModel();
     int row = -1;
@@ -294,7 +292,7 @@ void TestEditorController::simplexShowsTheRightPageAlone()
     QCOMPARE(calendar->visiblePages(), QList<ETPhotoFunPage *>{spreads->rightPageAt(row)});
     QCOMPARE(calendar->activePage(), spreads->rightPageAt(row));
     calendar->resetSelection();
-    calendar->setModel(previous);
+    DocumentFixture::replaceEditorDocument(calendar, new ETPhotoFunModelCalendar);
 }
 
 void TestEditorController::clearOrDeleteArea_data()
@@ -498,7 +496,7 @@ void TestEditorController::clampedCoverTakesNoNewAreas()
     m_editor->addWidget(20, &removal);
     for (const QString &type : {QStringLiteral("ALB15"), QStringLiteral("ALB32")}) {
         ETPhotoFunModel *book = m_fixture->book(4, true, type);
-        m_editor->setModel(book);
+        m_editor->setModel(m_fixture->release(book));
         ETPhotoFunPage *front = book->pageListModel()->frontCover();
         QVERIFY(front);
         auto *frame = m_fixture->addFrame(front, QRect(300, 300, 300, 300));
