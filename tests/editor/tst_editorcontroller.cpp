@@ -88,6 +88,7 @@ private slots:
     void clearedSpreadMovesToTheEnd();
     void removedPagesLeaveTheSelection();
     void attachedViewShowsTheCurrentSpread();
+    void addedPicturesStartAtTheNextFrame();
 
 private:
     ETImage *photo(const QString &name);
@@ -667,6 +668,22 @@ void TestEditorController::attachedViewShowsTheCurrentSpread()
     QCOMPARE(view.pageAt(1), m_right);
     m_editor->gotoDoublePage(0);
     QCOMPARE(view.pageAt(0), m_editor->doublePageModel()->leftPageAt(0));
+}
+
+void TestEditorController::addedPicturesStartAtTheNextFrame()
+{
+    gotoNormalSpread();
+    auto *text = new ETPhotoFunText(m_left, QRect(100, 100, 400, 200), 0, true);
+    m_left->addArea(text, true);
+    auto *frame = new ETPhotoFunImage(m_right, QRect(100, 100, 400, 300), 0, true);
+    m_right->addArea(frame, true);
+    m_editor->setActivePageAndArea(m_left, text, true);
+    ETImage *picture = photo(QStringLiteral("f.jpg"));
+    m_editor->addList(ETImageList{picture}.toOrderableItemList());
+    QCOMPARE(frame->image(), picture);
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hinzufügen")});
+    m_editor->undo();
+    QVERIFY(frame->isEmpty());
 }
 
 LUMO_TEST(TestEditorController)
