@@ -538,6 +538,23 @@ void TestEditorController::undoRedoControls()
     QVERIFY(redo.isEnabled());
     m_editor->restartEditing();
     QVERIFY(!redo.isEnabled());
+
+    // The picture tools follow the active area.
+    QWidget zoomIn;
+    QWidget zoomOut;
+    QWidget quality;
+    m_editor->addWidget(15, &zoomIn);
+    m_editor->addWidget(16, &zoomOut);
+    m_editor->addWidget(45, &quality);
+    m_editor->updateControls();
+    QCOMPARE(zoomIn.isEnabled(), frame->canZoomIn());
+    QCOMPARE(zoomOut.isEnabled(), frame->canZoomOut());
+    QVERIFY(zoomIn.isEnabled() || zoomOut.isEnabled());
+    QVERIFY(quality.isEnabled());
+    auto *text = new ETPhotoFunText(m_right, QRect(100, 100, 400, 200), 0, true);
+    m_right->addArea(text, true);
+    m_editor->setActivePageAndArea(m_right, text, true);
+    QVERIFY(!zoomIn.isEnabled() && !zoomOut.isEnabled() && !quality.isEnabled());
 }
 
 void TestEditorController::arrowMovesAreOneUndoStep()
