@@ -89,6 +89,8 @@ private slots:
     void removedPagesLeaveTheSelection();
     void attachedViewShowsTheCurrentSpread();
     void addedPicturesStartAtTheNextFrame();
+    void imageBackgroundsComeAndGo();
+    void stackingOrderSteps();
 
 private:
     ETImage *photo(const QString &name);
@@ -701,6 +703,44 @@ void TestEditorController::addedPicturesStartAtTheNextFrame()
     QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hinzufügen")});
     m_editor->undo();
     QVERIFY(frame->isEmpty());
+}
+
+void TestEditorController::imageBackgroundsComeAndGo()
+{
+    gotoNormalSpread();
+    ETImage *picture = photo(QStringLiteral("g.jpg"));
+    m_editor->setImageBackground(m_left, picture, true, false);
+    QVERIFY(m_left->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    ETUndoManager::instance()->clear();
+    m_editor->removeImageBackgroundOnPage(m_right);
+    QVERIFY(!m_left->hasImageBackground());
+    QVERIFY(!m_right->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+    m_editor->undo();
+    QVERIFY(m_left->hasImageBackground());
+    ETUndoManager::instance()->clear();
+    m_editor->removeImageBackgroundOnVisiblePages();
+    QVERIFY(!m_left->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+}
+
+void TestEditorController::stackingOrderSteps()
+{
+    gotoNormalSpread();
+    auto *lower = m_fixture->addFrame(m_left, QRect(300, 300, 400, 400));
+    auto *upper = m_fixture->addFrame(m_left, QRect(400, 400, 400, 400));
+    QVERIFY(m_left->zOrderOf(lower) < m_left->zOrderOf(upper));
+    m_editor->setActivePageAndArea(m_left, lower, true);
+    ETUndoManager::instance()->clear();
+    m_editor->pullUp();
+    QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
+    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    m_editor->pushDown();
+    QVERIFY(m_left->zOrderOf(lower) < m_left->zOrderOf(upper));
+    QCOMPARE(editorControllerUndoSteps().size(), 2);
+    m_editor->undo();
+    QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
 }
 
 LUMO_TEST(TestEditorController)
