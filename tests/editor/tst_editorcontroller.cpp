@@ -667,7 +667,7 @@ void TestEditorController::removedPagesLeaveTheSelection()
     QVERIFY(shownIsCurrentSpread());
 
     // An editor without pages has nothing to guess.
-    m_editor->setModel(m_fixture->book(0, false));
+    m_editor->setModel(m_fixture->release(m_fixture->book(0, false)));
     QVERIFY(m_editor->visiblePages().isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden");
     m_editor->guessActivePageAndArea();
