@@ -17,8 +17,8 @@ class QWidget;
 
 // What the pages view and its mouse controller ask of the editor besides the selection the
 // editor controller keeps: the area under the pointer, the grid, the editing commands with
-// their undo steps, drops and the context menu. Built on the editor controller and its
-// document; a controller that offers more overrides the operations.
+// their undo steps, drops and the context menu. Each goes to the editor controller; without
+// one, queries answer empty and commands do nothing.
 class ETPhotoFunCanvasServices : public QObject
 {
     Q_OBJECT
@@ -33,14 +33,14 @@ public:
     ETPhotoFunArea *activeArea() const;
     ETPhotoFunPage *activePage() const;
     void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
-    ETPhotoFunArea *highlightedArea() const { return m_highlightedArea; }
-    ETPhotoFunPage *highlightedPage() const { return m_highlightedPage; }
+    ETPhotoFunArea *highlightedArea() const;
+    ETPhotoFunPage *highlightedPage() const;
     // Without a page the area's page is highlighted.
     void setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area);
     ETPhotoFunRenderHints renderHints() const;
 
-    bool isGridEnabled() const { return m_gridEnabled; }
-    void setGridEnabled(bool enabled) { m_gridEnabled = enabled; }
+    bool isGridEnabled() const;
+    void setGridEnabled(bool enabled);
     // The grid step in page units: ten times the editor's grid spacing setting.
     int gridSpacing() const;
     virtual bool renderNiceSurrounding() const { return true; }
@@ -71,7 +71,8 @@ public:
     virtual void clipboardCopy() { emit clipboardRequested(0); }
     virtual void clipboardCut() { emit clipboardRequested(1); }
     virtual void clipboardPaste() { emit clipboardRequested(2); }
-    virtual void showContextMenu(QContextMenuEvent *event, QWidget *view) { emit contextMenuRequested(event, view); }
+    // The editor controller's area menu, announced first.
+    virtual void showContextMenu(QContextMenuEvent *event, QWidget *view);
 
     bool canDropOnModel(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
     // One undo step "Drag'n'Drop".
@@ -85,15 +86,7 @@ signals:
     void contextMenuRequested(QContextMenuEvent *event, QWidget *view);
 
 private:
-    void runAreaAction(int kind);
-    void moveByKey(int kind, const QPoint &offset);
-
     QPointer<ETPhotoFunController> m_controller;
-    QPointer<ETPhotoFunArea> m_highlightedArea;
-    ETPhotoFunPage *m_highlightedPage = nullptr;
-    bool m_gridEnabled = false;
-    // The pending run of arrow moves: 1 area, 2 picture.
-    int m_keyMoveKind = 0;
-    QPointer<ETPhotoFunArea> m_keyMoveArea;
-    ETMementoPtr m_keyMoveBefore;
+    QMetaObject::Connection m_highlightedPageConnection;
+    QMetaObject::Connection m_highlightedAreaConnection;
 };

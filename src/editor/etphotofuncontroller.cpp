@@ -2,18 +2,44 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
+#include "catalog/etproductabstract.h"
+#include "core/etconfigeditor.h"
+#include "core/etplatformindependent.h"
+#include "document/etcommandmodel.h"
+#include "document/etcommandpage.h"
+#include "document/eteditoraction.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
+#include "document/etphotofunbackground.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelist.h"
+#include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
-#include "core/etplatformindependent.h"
+#include "editor/etphotofuncanvasservices.h"
+#include "editor/etphotofundialogfactory.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagemodification.h"
+#include "editor/etphotofunpagesublistmodel.h"
+#include "editor/etphotofunpagesview.h"
+#include "items/etimage.h"
 #include "items/etimagelist.h"
+#include "items/etitemregistry.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etrequestercontroller.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
 #include <QUrl>
 
 namespace {
@@ -22,19 +48,117 @@ namespace {
 constexpr int controllerSelectableTypes = 46;
 // A page's first area of these is selected with it.
 constexpr int controllerFirstAreaTypes = 14;
+// Every kind of area.
+constexpr int controllerAnyAreaType = 63;
+// Templates that lay content over whole pages.
+constexpr int controllerThemeContentTypes = 500;
+// Bindings whose covers take no new areas: clamp, cromolinen and leather.
+constexpr int controllerFixedCoverBindings = 0x601;
+// The safe distance of an area from the edge of its spread, in page units.
+constexpr int controllerBorderMargin = 40;
+
+// Control groups of the editor.
+constexpr int controllerContentTools = 13;
+constexpr int controllerPictureTools = 14;
+constexpr int controllerZoomIn = 15;
+constexpr int controllerZoomOut = 16;
+constexpr int controllerNewAreas = 19;
+constexpr int controllerAreaRemoval = 20;
+constexpr int controllerEditorTabs = 22;
+constexpr int controllerSaveButtons = 31;
+constexpr int controllerUndo = 34;
+constexpr int controllerRedo = 35;
+
+bool controllerHasPicture(const ETPhotoFunArea *area)
+{
+    return area && area->image() != nullptr;
+}
+
+// Text areas always, pictures and image backgrounds while they hold a picture.
+bool controllerHasEditableContent(const ETPhotoFunArea *area)
+{
+    if (!area)
+        return false;
+    if (area->isText())
+        return true;
+    return (area->isImage() || area->isImageBackground()) && area->image() != nullptr;
+}
+
+// The page types a spread announces to the template lists instead of normal pages.
+bool controllerIsAnnouncedPageType(int type)
+{
+    switch (type) {
+    case 2:
+    case 8:
+    case 64:
+    case 256:
+    case 512:
+    case 1024:
+    case 2048:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
 ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindMask, ETPhotoFunModel *document)
     : ETController(capabilityWord | 3)
-    , m_model(document)
     , m_templateKindMask(templateKindMask)
+    , m_model(document)
 {
+    ETPhotoFunPageListModel *pages = document ? document->pageListModel() : nullptr;
+    m_doublePageModel = std::make_unique<ETPhotoFunDoublePageListModel>(pages);
+    m_doublePageSelection = std::make_unique<QItemSelectionModel>(m_doublePageModel.get());
+    m_doublePageModel->setSelectionModel(m_doublePageSelection.get());
+    connect(m_doublePageSelection.get(), &QItemSelectionModel::currentChanged, this,
+            &ETPhotoFunController::currentDoublePageChanged);
+    // Spreads that start afresh lose the current one; the editor stays where it was.
+    connect(m_doublePageModel.get(), &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_rowBeforeReset = currentDoublePage(); });
+    connect(m_doublePageModel.get(), &QAbstractItemModel::modelReset, this,
+            &ETPhotoFunController::restoreCurrentDoublePage);
+    if (m_model)
+        connectModel();
+    m_subListModel = std::make_unique<ETPhotoFunPageSubListModel>(pages);
+    connect(ETUndoManager::instance(), &ETUndoManager::queueChanged, this, &ETPhotoFunController::checkUndoRedo);
+    m_gridEnabled = ETConfigEditor::instance()->helpLines;
+    connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
+            &ETPhotoFunController::setGridEnabled);
     ETApplicationController::addQuitHandler(this);
+    connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunController::initDisplay);
     for (int kind : {1, 4, 8, 256}) {
         if (templateKindMask & kind)
             ETPhotoFunEditorTarget::setForKind(kind, this);
     }
+}
+
+ETPhotoFunController::~ETPhotoFunController()
+{
+    // The selection goes before the spreads it selects.
+    m_doublePageSelection.reset();
+    m_doublePageModel.reset();
+}
+
+ETPhotoFunPageListModel *ETPhotoFunController::pageListModel() const
+{
+    return m_model ? m_model->pageListModel() : nullptr;
+}
+
+int ETPhotoFunController::currentDoublePage() const
+{
+    const QModelIndex current = m_doublePageSelection->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ETPhotoFunController::connectModel()
+{
+    if (!m_model)
+        return;
+    connect(m_model, &ETPhotoFunModel::dataChanged, this, &ETPhotoFunController::pageDataChanged);
+    connect(m_model, &ETPhotoFunModel::pagesAboutToBeRemoved, this, &ETPhotoFunController::pagesAboutToBeRemoved);
+    connect(m_model, &ETPhotoFunModel::productTypeChanged, this, &ETPhotoFunController::productTypeChanged);
 }
 
 bool ETPhotoFunController::isOnePage() const
@@ -49,22 +173,7 @@ bool ETPhotoFunController::isSimplex() const
 
 bool ETPhotoFunController::isHorizontal() const
 {
-    return m_model ? m_model->pageListModel()->isHorizontal() : true;
-}
-
-void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool, int strategy)
-{
-    if (!m_model || !photoFunTemplate)
-        return;
-    ETPhotoFunPage *start = activePage();
-    if (!start || !m_model->pageListModel()->containsPage(start))
-        start = m_model->pageListModel()->pageAt(0);
-    if (!start)
-        return;
-    ETUndoManager::instance()->beginMacro(tr("Einfügen "));
-    m_model->pageListModel()->setPageTemplate(photoFunTemplate, start, strategy,
-                                              ETPhotoFunPageListModel::RecordPerPage);
-    ETUndoManager::instance()->endMacro(tr("Einfügen"));
+    return m_model ? m_model->isHorizontal() : true;
 }
 
 namespace {
@@ -91,63 +200,20 @@ void ETPhotoFunController::downloadMoreContent()
     controllerOpenWebAddress(theme().contentDownloadUrl());
 }
 
+// --- selection
+
 void ETPhotoFunController::resetSelection()
 {
-    m_doublePage = 0;
+    finishKeyMoves();
     m_activePage = nullptr;
     m_activeArea = nullptr;
+    m_highlightedPage = nullptr;
+    m_highlightedArea = nullptr;
 }
 
 bool ETPhotoFunController::isInnerPageActive() const
 {
     return false;
-}
-
-void ETPhotoFunController::setModel(ETPhotoFunModel *document)
-{
-    ETPhotoFunModel *previous = m_model;
-    m_model = document;
-    if (previous != document)
-        releaseModel(previous);
-    emit modelChanged();
-    if (m_model)
-        emit productTypeChanged(m_model->productType());
-}
-
-void ETPhotoFunController::setTheme(const ETTheme &theme)
-{
-    m_theme = theme;
-    if (m_model)
-        m_model->setThemeId(theme.id());
-    emit themeChanged(theme);
-}
-
-ETTheme ETPhotoFunController::theme() const
-{
-    return m_theme;
-}
-
-void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool, ETPhotoFunPage *)
-{
-    if (!m_model)
-        return;
-    m_model->setTemplate(photoFunTemplate);
-    emit modelChanged();
-}
-
-void ETPhotoFunController::activateFirstPage()
-{
-    m_doublePage = 0;
-}
-
-void ETPhotoFunController::gotoDoublePage(int index)
-{
-    m_doublePage = index;
-}
-
-ETProductType ETPhotoFunController::productType() const
-{
-    return m_model ? m_model->productType() : ETController::productType();
 }
 
 ETPhotoFunArea *ETPhotoFunController::activeArea() const
@@ -160,53 +226,18 @@ ETPhotoFunPage *ETPhotoFunController::activePage() const
     return m_activePage;
 }
 
-void ETPhotoFunController::findImageUse(ETImage *photo)
+bool ETPhotoFunController::activePageIsInner() const
 {
-    if (!m_model || !photo)
-        return;
-    QList<std::pair<ETPhotoFunPage *, ETPhotoFunArea *>> uses;
-    for (ETPhotoFunPage *page : m_model->pages()) {
-        if (ETPhotoFunArea *area = page->areas().findImageArea(photo))
-            uses.append({page, area});
-    }
-    if (uses.isEmpty()) {
-        qDebug() << "Bild befindet sich nicht im Buch";
-        return;
-    }
-    const QList<ETPhotoFunPage *> pages = m_model->pages();
-    const qsizetype active = pages.indexOf(activePage());
-    auto target = uses.first();
-    for (const auto &use : std::as_const(uses)) {
-        if (pages.indexOf(use.first) > active) {
-            target = use;
-            break;
-        }
-    }
-    setActivePageAndArea(target.first, target.second, true);
+    const ETPhotoFunPage *page = activePage();
+    return !page || !page->isCover();
 }
 
-void ETPhotoFunController::addList(const ETOrderableItemList &items)
+bool ETPhotoFunController::hasNoCoverSelected() const
 {
-    const ETImageList photos = ETImageList::copyItems(items);
-    if (!m_model || photos.isEmpty())
-        return;
-    const QList<ETPhotoFunPage *> pages = m_model->pages();
-    ETPhotoFunArea *startArea = activeArea();
-    if (startArea && !startArea->isOfType(ETPhotoFunArea::ImageType))
-        startArea = nullptr;
-    ETPhotoFunPage *startPage = startArea ? startArea->parentPage() : activePage();
-    qsizetype first = startPage ? pages.indexOf(startPage) : 0;
-    if (first < 0)
-        first = 0;
-    ETUndoManager *undo = ETUndoManager::instance();
-    undo->beginMacro(tr("Hinzufügen"));
-    int placed = 0;
-    for (qsizetype i = first; i < pages.size() && placed < photos.size(); ++i)
-        placed += pages.at(i)->insertImages(this, photos, i == first ? startArea : nullptr, false, placed, false);
-    undo->endMacro(tr("Hinzufügen"));
+    return activePageIsInner();
 }
 
-void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool)
+void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify)
 {
     if (!page && !area)
         return;
@@ -222,16 +253,1031 @@ void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFun
         const ETPhotoFunAreaList candidates = page->pageBundle().areasOfType(controllerFirstAreaTypes);
         area = candidates.size() > 0 ? candidates.first() : nullptr;
     }
+    if (area != m_keyMoveArea || page != m_activePage)
+        finishKeyMoves();
+    bool changed = false;
     if (page != m_activePage) {
         ETPhotoFunPage *previous = m_activePage;
         m_activePage = page;
+        changed = true;
         emit activePageChanged(page, previous);
     }
     if (area != m_activeArea) {
         ETPhotoFunArea *previous = m_activeArea;
         m_activeArea = area;
+        changed = true;
         emit activeAreaChanged(area, previous);
+        updateControls();
     }
+    if (changed && notify)
+        updateControls();
+}
+
+void ETPhotoFunController::guessActivePageAndArea()
+{
+    const QList<ETPhotoFunPage *> shown = visiblePages();
+    if (shown.isEmpty()) {
+        qDebug() << "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden";
+        return;
+    }
+    ETPhotoFunPage *target = shown.last();
+    for (ETPhotoFunPage *page : shown) {
+        if (!page->areasOfType(controllerAnyAreaType).isEmpty()) {
+            target = page;
+            break;
+        }
+    }
+    setActivePageAndArea(target, nullptr, true);
+}
+
+ETPhotoFunArea *ETPhotoFunController::highlightedArea() const
+{
+    return m_highlightedArea;
+}
+
+void ETPhotoFunController::setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area)
+{
+    if (!page && area)
+        page = area->parentPage();
+    if (page != m_highlightedPage) {
+        ETPhotoFunPage *previous = m_highlightedPage;
+        m_highlightedPage = page;
+        emit highlightedPageChanged(page, previous);
+    }
+    if (area != m_highlightedArea) {
+        ETPhotoFunArea *previous = m_highlightedArea;
+        m_highlightedArea = area;
+        emit highlightedAreaChanged(area, previous);
+    }
+}
+
+ETPhotoFunRenderHints ETPhotoFunController::selection() const
+{
+    ETPhotoFunRenderHints hints;
+    hints.activePage = activePage();
+    hints.activeArea = activeArea();
+    hints.highlightedPage = m_highlightedPage;
+    hints.highlightedArea = m_highlightedArea;
+    return hints;
+}
+
+ETPhotoFunAreaGeometry ETPhotoFunController::activeGeometry() const
+{
+    if (ETPhotoFunArea *area = activeArea())
+        return area->position();
+    if (ETPhotoFunPage *page = activePage())
+        return ETPhotoFunAreaGeometry(page);
+    return ETPhotoFunAreaGeometry();
+}
+
+void ETPhotoFunController::pagesAboutToBeRemoved(const QModelIndex &, int first, int last)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages)
+        return;
+    auto goes = [pages, first, last](const ETPhotoFunPage *page) {
+        const int row = page ? pages->indexOf(page) : -1;
+        return row >= first && row <= last;
+    };
+    ETPhotoFunArea *area = activeArea();
+    if ((area && goes(area->parentPage())) || goes(m_activePage)) {
+        finishKeyMoves();
+        m_activePage = nullptr;
+        m_activeArea = nullptr;
+    }
+    if (goes(m_highlightedPage) || (m_highlightedArea && goes(m_highlightedArea->parentPage()))) {
+        m_highlightedPage = nullptr;
+        m_highlightedArea = nullptr;
+    }
+}
+
+void ETPhotoFunController::pageDataChanged(const QModelIndex &, const QModelIndex &)
+{
+    updateControls();
+}
+
+// --- the document
+
+void ETPhotoFunController::setModel(ETPhotoFunModel *document)
+{
+    ETPhotoFunModel *previous = m_model;
+    finishKeyMoves();
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    // The selection belongs to the pages of the previous document.
+    m_activePage = nullptr;
+    m_activeArea = nullptr;
+    m_highlightedPage = nullptr;
+    m_highlightedArea = nullptr;
+    m_model = document;
+    ETPhotoFunPageListModel *pages = pageListModel();
+    m_subListModel->setSourceModel(pages);
+    m_switchingModel = true;
+    m_doublePageModel->setPageListModel(pages);
+    m_switchingModel = false;
+    // Nothing of this controller looks at the previous document any more.
+    if (previous && previous != document)
+        releaseModel(previous);
+    connectModel();
+    ETItemRegistry::instance()->clearImageRefCountInFotoBook();
+    if (m_model)
+        m_model->countImageUses();
+    emit modelChanged();
+    if (m_model)
+        emit productTypeChanged(m_model->productType());
+    gotoDoublePage(0);
+}
+
+void ETPhotoFunController::setTheme(const ETTheme &theme)
+{
+    m_theme = theme;
+    if (m_model)
+        m_model->initTheme(theme);
+    emit themeChanged(theme);
+}
+
+ETTheme ETPhotoFunController::theme() const
+{
+    if (m_model && m_model->themeId() != m_theme.id())
+        return m_model->theme();
+    return m_theme;
+}
+
+ETProductType ETPhotoFunController::productType() const
+{
+    return m_model ? m_model->productType() : ETController::productType();
+}
+
+int ETPhotoFunController::gridSpacing() const
+{
+    return m_model ? m_model->gridSpacing() : ETConfigEditor::instance()->gridSpacing * 10;
+}
+
+void ETPhotoFunController::setGridEnabled(bool enabled)
+{
+    m_gridEnabled = enabled;
+}
+
+ETPhotoFunPage *ETPhotoFunController::insertPage(int afterIndex, int pageType)
+{
+    if (!m_model)
+        return nullptr;
+    return m_model->insertPage(afterIndex, pageType, ETThemeList::instance()->theme(QStringLiteral("normal")));
+}
+
+ETProductAbstract *ETPhotoFunController::currentProduct() const
+{
+    const ETPhotoFunPage *page = activePage();
+    const ETPhotoFunTemplate *background = page ? page->background()->templateForType(1) : nullptr;
+    return background ? background->product() : nullptr;
+}
+
+void ETPhotoFunController::initDisplay()
+{
+    if (!m_model)
+        return;
+    if (ETProductAbstract *product = m_model->product())
+        setTabText(controllerEditorTabs, 0, tr("Editor (%1)").arg(product->visibleName()));
+}
+
+// --- spreads and the pages view
+
+void ETPhotoFunController::attachPagesView(ETPhotoFunPagesView *view)
+{
+    if (!view)
+        return;
+    view->setModel(m_subListModel.get());
+    m_subListModel->setRange(0, 3);
+    ETPhotoFunCanvasServices *services = view->services();
+    connect(services, &ETPhotoFunCanvasServices::clipboardRequested, this, [this](int operation) {
+        if (operation == 0)
+            clipboardCopy();
+        else if (operation == 1)
+            clipboardCut();
+        else
+            clipboardPaste();
+    }, Qt::UniqueConnection);
+    connect(services, &ETPhotoFunCanvasServices::contextMenuRequested, this,
+            &ETPhotoFunController::showContextMenu, Qt::UniqueConnection);
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunController::visiblePages() const
+{
+    return m_subListModel->pages();
+}
+
+QList<ETPhotoFunPage *> ETPhotoFunController::pages() const
+{
+    return visiblePages();
+}
+
+void ETPhotoFunController::gotoPage(int row)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (pages)
+        gotoPage(pages->pageAt(row));
+}
+
+void ETPhotoFunController::gotoPage(ETPhotoFunPage *page)
+{
+    if (page)
+        gotoDoublePage(m_doublePageModel->doublePageIndexOfPage(page));
+}
+
+void ETPhotoFunController::gotoDoublePage(int index)
+{
+    if (index < 0 || index >= m_doublePageModel->doublePageCount(true))
+        return;
+    m_doublePageSelection->setCurrentIndex(m_doublePageModel->index(index, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void ETPhotoFunController::gotoDoublePage(const ETPhotoFunDoublePage &doublePage)
+{
+    gotoDoublePage(m_doublePageModel->indexOfDoublePage(doublePage));
+}
+
+void ETPhotoFunController::gotoNextDoublePage()
+{
+    const int row = currentDoublePage();
+    if (row < m_doublePageModel->doublePageCount(true) - 1)
+        gotoDoublePage(row + 1);
+}
+
+void ETPhotoFunController::gotoPreviousDoublePage()
+{
+    const int row = currentDoublePage();
+    if (row > 0)
+        gotoDoublePage(row - 1);
+}
+
+void ETPhotoFunController::showFirstPage()
+{
+    gotoDoublePage(0);
+}
+
+void ETPhotoFunController::activateFirstPage()
+{
+    gotoPage(0);
+    const QList<ETPhotoFunPage *> shown = visiblePages();
+    if (!shown.isEmpty())
+        setActivePageAndArea(shown.first(), nullptr, true);
+}
+
+void ETPhotoFunController::currentDoublePageChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (current == previous)
+        return;
+    const int row = current.isValid() ? current.row() : -1;
+    ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
+    ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
+    // One-sided products show the right page alone.
+    if (isSimplex())
+        left = right;
+    // A spread of one page shows that page alone.
+    if (!left)
+        left = right;
+    if (!right)
+        right = left;
+    if (left)
+        m_subListModel->setRangeByPages(left, right);
+    else
+        m_subListModel->setRange(-1, -1);
+    if (left) {
+        setActivePageAndArea(left, nullptr, true);
+    } else {
+        finishKeyMoves();
+        m_activePage = nullptr;
+        m_activeArea = nullptr;
+    }
+    if (left)
+        m_subListModel->setRangeByPages(left, right);
+    emitLayoutAndBackgroundPageTypeChanged();
+}
+
+void ETPhotoFunController::restoreCurrentDoublePage()
+{
+    const int row = m_rowBeforeReset;
+    m_rowBeforeReset = -1;
+    if (m_switchingModel || row < 0)
+        return;
+    const int count = m_doublePageModel->doublePageCount(true);
+    if (count <= 0)
+        return;
+    const int target = std::min(row, count - 1);
+    if (target == row) {
+        // The same spread: its pages may stand elsewhere now, the selection stays.
+        const QSignalBlocker blocker(m_doublePageSelection.get());
+        m_doublePageSelection->setCurrentIndex(m_doublePageModel->index(target, 0),
+                                               QItemSelectionModel::ClearAndSelect);
+        ETPhotoFunPage *left = m_doublePageModel->leftPageAt(target);
+        ETPhotoFunPage *right = m_doublePageModel->rightPageAt(target);
+        if (isSimplex() || !left)
+            left = right;
+        if (!right)
+            right = left;
+        if (left)
+            m_subListModel->setRangeByPages(left, right);
+        emitLayoutAndBackgroundPageTypeChanged();
+        return;
+    }
+    gotoDoublePage(target);
+}
+
+void ETPhotoFunController::emitLayoutAndBackgroundPageTypeChanged()
+{
+    const int row = currentDoublePage();
+    int type = 16;
+    for (ETPhotoFunPage *page : {m_doublePageModel->leftPageAt(row), m_doublePageModel->rightPageAt(row)}) {
+        if (page && controllerIsAnnouncedPageType(page->pageType()))
+            type = page->pageType();
+    }
+    emit layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType(type));
+}
+
+namespace {
+
+// A snapshot of the page list for the spread commands.
+class ControllerPageListStep
+{
+public:
+    explicit ControllerPageListStep(ETPhotoFunPageListModel *pages)
+        : m_pages(pages)
+        , m_before(pages->createMemento())
+    {
+    }
+
+    void push(const QString &beginText, const QString &commandText, const QString &endText)
+    {
+        ETUndoManager *undo = ETUndoManager::instance();
+        undo->beginMacro(beginText);
+        undo->push(new ETCommandModifyPageListModel(commandText, m_before, m_pages->createMemento()));
+        undo->endMacro(endText);
+    }
+
+private:
+    ETPhotoFunPageListModel *m_pages;
+    ETMementoPtr m_before;
+};
+
+} // namespace
+
+void ETPhotoFunController::moveEmptyDoublePagesToFront()
+{
+    finishKeyMoves();
+    const QList<ETPhotoFunPage *> shown = visiblePages();
+    if (shown.isEmpty() || !pageListModel())
+        return;
+    const int index = m_doublePageModel->doublePageIndexOfPage(shown.first());
+    if (index < 0)
+        return;
+    ControllerPageListStep step(pageListModel());
+    bool declined = false;
+    if (!m_doublePageModel->moveEmptyDoublePageTo(index, &declined)) {
+        // The customer who said no to more pages knows why there is none.
+        if (!declined)
+            ETRequesterController::instance()->warnMaximumPagesReached();
+        return;
+    }
+    const QString text = tr("Leere Seite nach vorne");
+    step.push(text, text, text);
+    gotoDoublePage(index);
+}
+
+void ETPhotoFunController::clearDoublePageAndMoveToEnd()
+{
+    finishKeyMoves();
+    const QList<ETPhotoFunPage *> shown = visiblePages();
+    if (shown.isEmpty() || !pageListModel())
+        return;
+    const int index = m_doublePageModel->doublePageIndexOfPage(shown.first());
+    if (index < 0)
+        return;
+    ControllerPageListStep step(pageListModel());
+    m_doublePageModel->clearDoublePageAndMoveBack(index);
+    step.push(tr("Seite löschen"), tr("Seite löschen"), tr("Seiten löschen"));
+    gotoDoublePage(index);
+}
+
+// --- commands on areas and pages
+
+void ETPhotoFunController::runAreaAction(int kind)
+{
+    finishKeyMoves();
+    ETEditorActionModifyArea action(activeArea(), kind);
+    action.execute();
+}
+
+void ETPhotoFunController::runBundleOrder(int kind)
+{
+    finishKeyMoves();
+    ETPhotoFunArea *area = activeArea();
+    ETEditorActionModifyPageBundle action(kind);
+    action.setPage(area ? area->position().page() : nullptr);
+    action.setMovedArea(area);
+    action.execute();
+}
+
+void ETPhotoFunController::pushDown()
+{
+    runBundleOrder(ETEditorActionModifyPageBundle::PushDown);
+}
+
+void ETPhotoFunController::pullUp()
+{
+    runBundleOrder(ETEditorActionModifyPageBundle::PullUp);
+}
+
+void ETPhotoFunController::rotateCCW()
+{
+    runAreaAction(ETEditorActionModifyArea::RotateCounterClockwise);
+}
+
+void ETPhotoFunController::rotateCW()
+{
+    runAreaAction(ETEditorActionModifyArea::RotateClockwise);
+}
+
+void ETPhotoFunController::hardRotateCCW()
+{
+    runAreaAction(ETEditorActionModifyArea::RotateContentCounterClockwise);
+}
+
+void ETPhotoFunController::hardRotateCW()
+{
+    runAreaAction(ETEditorActionModifyArea::RotateContentClockwise);
+}
+
+void ETPhotoFunController::zoomIn()
+{
+    runAreaAction(ETEditorActionModifyArea::ZoomIn);
+}
+
+void ETPhotoFunController::zoomOut()
+{
+    runAreaAction(ETEditorActionModifyArea::ZoomOut);
+}
+
+void ETPhotoFunController::centerContent()
+{
+    runAreaAction(ETEditorActionModifyArea::CenterContent);
+}
+
+void ETPhotoFunController::optiFillContent()
+{
+    runAreaAction(ETEditorActionModifyArea::OptiFillContent);
+}
+
+void ETPhotoFunController::editBorder()
+{
+    runAreaAction(ETEditorActionModifyArea::EditBorder);
+}
+
+void ETPhotoFunController::editContent()
+{
+    runAreaAction(ETEditorActionModifyArea::EditContent);
+}
+
+void ETPhotoFunController::clearArea()
+{
+    clearArea(activeArea());
+}
+
+void ETPhotoFunController::clearArea(ETPhotoFunArea *area)
+{
+    finishKeyMoves();
+    ETEditorActionModifyArea action(area, ETEditorActionModifyArea::ClearContent);
+    action.execute();
+}
+
+void ETPhotoFunController::clearOrDeleteArea()
+{
+    clearOrDeleteArea(activeArea());
+}
+
+void ETPhotoFunController::clearOrDeleteArea(ETPhotoFunArea *area)
+{
+    if (!area) {
+        if (ETPhotoFunPageList(visiblePages()).anyPageHasTemplateOfType(controllerThemeContentTypes))
+            removeThemeFullPageContentOnVisiblePages();
+        return;
+    }
+    if (area->isEmpty() || area->isImageBackground())
+        deleteArea(area);
+    else
+        clearArea(area);
+}
+
+void ETPhotoFunController::deleteArea()
+{
+    deleteArea(activeArea());
+}
+
+void ETPhotoFunController::deleteArea(ETPhotoFunArea *area)
+{
+    finishKeyMoves();
+    if (!area)
+        return;
+    ETPhotoFunPage *page = area->parentPage();
+    ETEditorActionModifyPageBundle action(ETEditorActionModifyPageBundle::RemoveArea);
+    action.setPage(page);
+    action.setTargetArea(area);
+    action.execute();
+    if (page)
+        setActivePageAndArea(page, nullptr, true);
+}
+
+void ETPhotoFunController::clearContentOnThisPage()
+{
+    finishKeyMoves();
+    ETEditorActionModifyPage action(activePage(), ETEditorActionModifyPage::ClearPageContent);
+    action.execute();
+}
+
+ETPhotoFunArea *ETPhotoFunController::addAreaFromGeometry(const ETPhotoFunAreaGeometry &geometry, int kind)
+{
+    if (!geometry.page())
+        return nullptr;
+    finishKeyMoves();
+    ETEditorActionModifyPage action(geometry.page(), kind == 0 ? ETEditorActionModifyPage::AddImageArea
+                                                                : ETEditorActionModifyPage::AddTextArea);
+    action.setGeometry(geometry);
+    action.execute();
+    return action.createdArea();
+}
+
+bool ETPhotoFunController::canDropOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    return m_model && data && m_model->canDrop(geometry, data);
+}
+
+bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data)
+{
+    if (!m_model || !data)
+        return false;
+    finishKeyMoves();
+    const QString text = tr("Drag'n'Drop");
+    ETUndoManager *undo = ETUndoManager::instance();
+    undo->beginMacro(text);
+    const bool dropped = m_model->dropOnPage(geometry, data, this);
+    undo->endMacro(text);
+    return dropped;
+}
+
+void ETPhotoFunController::moveActiveAreaBy(const QPoint &offset)
+{
+    moveByKey(1, offset);
+}
+
+void ETPhotoFunController::moveActiveAreaContentBy(const QPoint &offset)
+{
+    moveByKey(2, offset);
+}
+
+void ETPhotoFunController::moveByKey(int kind, const QPoint &offset)
+{
+    ETPhotoFunArea *area = activeArea();
+    if (!area)
+        return;
+    if (kind == 1 && !area->isMovable())
+        return;
+    if (m_keyMoveKind != kind || m_keyMoveArea != area)
+        finishKeyMoves();
+    if (m_keyMoveKind == 0) {
+        m_keyMoveKind = kind;
+        m_keyMoveArea = area;
+        m_keyMoveBefore = area->createMemento();
+    }
+    if (kind == 1)
+        area->moveBy(offset);
+    else
+        area->moveContent(offset);
+}
+
+void ETPhotoFunController::finishKeyMoves()
+{
+    const int kind = m_keyMoveKind;
+    ETMementoPtr before = std::move(m_keyMoveBefore);
+    ETPhotoFunArea *area = m_keyMoveArea;
+    m_keyMoveKind = 0;
+    m_keyMoveArea = nullptr;
+    m_keyMoveBefore.reset();
+    if (kind == 0 || !area || !before)
+        return;
+    const QString text = kind == 1 ? tr("Bereich verschieben") : tr("Inhalt verschieben");
+    ETUndoManager::instance()->pushModifyArea(text, before, area->createMemento(), true);
+}
+
+void ETPhotoFunController::setImageBackground(ETPhotoFunPage *page, ETPhotoFunImage *image, bool wholeSpread)
+{
+    finishKeyMoves();
+    ETEditorActionModifyPageBundle action(ETEditorActionModifyPageBundle::SetImageBackgroundFromArea);
+    action.setPage(page);
+    action.setTargetArea(image);
+    action.setWholeBundle(wholeSpread);
+    action.execute();
+}
+
+void ETPhotoFunController::setImageBackground(ETPhotoFunPage *page, ETImage *image, bool wholeSpread,
+                                              bool autoCorrection)
+{
+    finishKeyMoves();
+    ETEditorActionModifyPageBundle action(ETEditorActionModifyPageBundle::SetImageBackground);
+    action.setPage(page);
+    action.setImage(image);
+    action.setWholeBundle(wholeSpread);
+    action.setAutoCorrection(autoCorrection);
+    action.execute();
+}
+
+void ETPhotoFunController::checkAreaNearBorder(ETPhotoFunArea *area)
+{
+    if (!area || area->isEmpty())
+        return;
+    ETPhotoFunPage *page = area->position().page();
+    if (!page)
+        page = area->parentPage();
+    if (!page)
+        return;
+    const ETPhotoFunPageBundle bundle = page->pageBundle();
+    const QList<ETPhotoFunPage *> bundlePages = bundle.pages();
+    ETPhotoFunPage *first = bundlePages.isEmpty() ? page : bundlePages.first();
+    const QSize size = bundlePages.isEmpty() ? page->size() : bundle.size();
+    const ETPhotoFunAreaGeometry safe(first, QRect(controllerBorderMargin, controllerBorderMargin,
+                                                   size.width() - 2 * controllerBorderMargin,
+                                                   size.height() - 2 * controllerBorderMargin),
+                                      0);
+    if (area->position().overlap(safe) == 4)
+        return;
+    ETConfigEditor *config = ETConfigEditor::instance();
+    if (config->dontShowAreaTooCloseToBorderWarning())
+        return;
+    config->setDontShowAreaTooCloseToBorderWarning(ETPhotoFunDialogFactory::instance()->marginWarning(area->areaType()));
+}
+
+// --- templates
+
+void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page)
+{
+    if (!m_model || !photoFunTemplate)
+        return;
+    finishKeyMoves();
+    // A preview template lays out the whole product.
+    if (photoFunTemplate->type() & (ETPhotoFunTemplate::FotoBookPreviewKind | ETPhotoFunTemplate::CalendarPreviewKind)) {
+        m_model->setTemplate(photoFunTemplate);
+        emit modelChanged();
+        return;
+    }
+    if (!page)
+        page = activePage();
+    if (!page || (page->isTemplateLocked() && !force))
+        return;
+    ETMementoPtr before = page->createMemento();
+    // A forced template goes over the page's lock.
+    page->setTemplate(photoFunTemplate, force ? ETPhotoFunPage::Force : 0);
+    ETUndoManager::instance()->push(new ETCommandModifyPage(tr("Template ändern"), before, page->createMemento()));
+    setActivePageAndArea(page, nullptr, true);
+    updateControls();
+}
+
+void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force)
+{
+    setTemplate(photoFunTemplate, force, nullptr);
+}
+
+void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate)
+{
+    setTemplate(photoFunTemplate, false, nullptr);
+}
+
+void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool, int strategy)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages || !photoFunTemplate)
+        return;
+    finishKeyMoves();
+    const QList<ETPhotoFunPage *> shown = visiblePages();
+    ETPhotoFunPage *start = shown.isEmpty() ? activePage() : shown.first();
+    if (!start || !pages->containsPage(start))
+        start = pages->pageAt(0);
+    if (!start)
+        return;
+    ETUndoManager::instance()->beginMacro(tr("Einfügen "));
+    pages->setPageTemplate(photoFunTemplate, start, strategy, ETPhotoFunPageListModel::RecordPerPage);
+    ETUndoManager::instance()->endMacro(tr("Einfügen"));
+}
+
+void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force)
+{
+    setTemplateOnAllPages(photoFunTemplate, force, 1);
+}
+
+void ETPhotoFunController::removeThemeFullPageContentOnVisiblePages()
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages)
+        return;
+    finishKeyMoves();
+    const QString text = tr("Inhalt entfernen");
+    ETUndoManager::instance()->beginMacro(text);
+    for (ETPhotoFunPage *page : visiblePages())
+        pages->removeLinkedTemplates(page, controllerThemeContentTypes);
+    ETUndoManager::instance()->endMacro(text);
+}
+
+void ETPhotoFunController::removeImageBackgroundOnVisiblePages()
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages)
+        return;
+    finishKeyMoves();
+    const QString text = tr("Hintergründe entfernen");
+    ETUndoManager::instance()->beginMacro(text);
+    ETPhotoFunTemplate *white = ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Weiß"));
+    for (ETPhotoFunPage *page : visiblePages()) {
+        pages->removeImageBackground(page);
+        if (white)
+            pages->setPageTemplate(white, page, 1, ETPhotoFunPageListModel::RecordPerPage);
+    }
+    ETUndoManager::instance()->endMacro(text);
+}
+
+void ETPhotoFunController::removeImageBackgroundOnPage(ETPhotoFunPage *page)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages || !page)
+        return;
+    finishKeyMoves();
+    const QString text = tr("Hintergründe entfernen");
+    ETUndoManager::instance()->beginMacro(text);
+    ETPhotoFunTemplate *plain = ETPhotoFunTemplateRegistry::instance()->findByMulticolorId(201);
+    QList<ETPhotoFunPage *> targets = page->pageBundle().pages();
+    if (targets.isEmpty())
+        targets.append(page);
+    for (ETPhotoFunPage *each : std::as_const(targets)) {
+        pages->removeImageBackground(each);
+        if (plain)
+            pages->setPageTemplate(plain, each, 1, ETPhotoFunPageListModel::RecordPerPage);
+    }
+    ETUndoManager::instance()->endMacro(text);
+}
+
+// --- pictures
+
+int ETPhotoFunController::placeItems(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
+                                     bool onlyEmpty)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages)
+        return 0;
+    return pages->placeItems(this, ETImageList::copyItems(items), startArea, withTexts, onlyEmpty);
+}
+
+void ETPhotoFunController::addImages(ETPhotoFunPage *page, ETPhotoFunArea *startArea, const ETOrderableItemList &items)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages || !page)
+        return;
+    ETPhotoFunPageModification modification(1, 2, false, false, false, 16);
+    modification.setImages(ETImageList::copyItems(items));
+    pages->applyModification(page, modification, startArea, 0, nullptr);
+}
+
+void ETPhotoFunController::addList(const ETOrderableItemList &items)
+{
+    ETPhotoFunPageListModel *pages = pageListModel();
+    if (!pages)
+        return;
+    finishKeyMoves();
+    if (!activeArea())
+        guessActivePageAndArea();
+    ETPhotoFunArea *area = activeArea();
+    if (!area)
+        return;
+    ETPhotoFunArea *start = area->isOfType(ETPhotoFunArea::ImageType) ? area : pages->nextImageArea(area);
+    const QString text = tr("Hinzufügen");
+    ETUndoManager::instance()->beginMacro(text);
+    placeItems(items, start, false, false);
+    ETUndoManager::instance()->endMacro(text);
+}
+
+void ETPhotoFunController::addSelectedItems(const ETOrderableItemList &items)
+{
+    addList(items);
+}
+
+void ETPhotoFunController::findImageUse(ETImage *photo)
+{
+    if (!m_model || !photo)
+        return;
+    QList<ETPhotoFunPage *> uses;
+    for (ETPhotoFunPage *page : m_model->pages()) {
+        if (page->areas().findImageArea(photo))
+            uses.append(page);
+    }
+    if (uses.isEmpty()) {
+        qDebug() << "Bild befindet sich nicht im Buch";
+        return;
+    }
+    const QList<ETPhotoFunPage *> pages = m_model->pages();
+    // The use after the one shown: after the active page when it shows the picture,
+    // otherwise after the last shown page that does.
+    int shownUse = -1;
+    if (m_activeArea && m_activeArea->image() == photo && uses.contains(m_activePage))
+        shownUse = int(pages.indexOf(m_activePage));
+    else {
+        for (ETPhotoFunPage *page : visiblePages()) {
+            if (uses.contains(page))
+                shownUse = std::max(shownUse, int(pages.indexOf(page)));
+        }
+    }
+    ETPhotoFunPage *target = uses.first();
+    if (shownUse >= 0) {
+        for (ETPhotoFunPage *page : std::as_const(uses)) {
+            if (pages.indexOf(page) > shownUse) {
+                target = page;
+                break;
+            }
+        }
+    }
+    gotoDoublePage(m_doublePageModel->doublePageIndexOfPage(target));
+    setActivePageAndArea(target, target->areas().findImageArea(photo), true);
+}
+
+// --- clipboard, undo, saving
+
+void ETPhotoFunController::clipboardCopy()
+{
+    finishKeyMoves();
+    ETPhotoFunArea *area = activeArea();
+    if (!area || area->isCalendarium())
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (area->isText()) {
+        if (auto *text = qobject_cast<ETPhotoFunText *>(area))
+            clipboard->setText(text->plainText());
+        return;
+    }
+    if (area->isImage() && area->image()) {
+        ETImageList one{area->image()};
+        clipboard->setMimeData(one.toMimeData());
+        ETLeftSideController::instance()->addToClipboard(area->image());
+    }
+}
+
+void ETPhotoFunController::clipboardCut()
+{
+    clipboardCopy();
+    clearArea(activeArea());
+}
+
+void ETPhotoFunController::clipboardPaste()
+{
+    finishKeyMoves();
+    ETPhotoFunArea *area = activeArea();
+    if (!area)
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    const QString text = tr("Einfügen");
+    if (area->isImage()) {
+        const ETImageList pictures = ETImageList::fromMimeData(data);
+        if (pictures.isEmpty())
+            return;
+        const ETOrderableItemList items = pictures.toOrderableItemList();
+        ETUndoManager::instance()->beginMacro(text);
+        placeItems(items, area, false, false);
+        ETUndoManager::instance()->endMacro(text);
+        ETLeftSideController::instance()->removeFromClipboard(items);
+        return;
+    }
+    auto *textArea = qobject_cast<ETPhotoFunText *>(area);
+    if (!textArea || !data->hasFormat(QStringLiteral("text/plain")))
+        return;
+    ETMementoPtr before = textArea->createMemento();
+    textArea->setText(data->text());
+    ETUndoManager::instance()->pushModifyArea(text, before, textArea->createMemento(), true);
+}
+
+void ETPhotoFunController::undo()
+{
+    finishKeyMoves();
+    ETUndoManager *manager = ETUndoManager::instance();
+    if (manager->undo())
+        setActivePageAndArea(manager->undoPage(), manager->undoArea(), true);
+    checkUndoRedo();
+    updateControls();
+}
+
+void ETPhotoFunController::redo()
+{
+    finishKeyMoves();
+    ETUndoManager *manager = ETUndoManager::instance();
+    if (manager->redo())
+        setActivePageAndArea(manager->redoPage(), manager->redoArea(), true);
+    checkUndoRedo();
+    updateControls();
+}
+
+void ETPhotoFunController::save()
+{
+    savePhotoFunProduct();
+    update(controllerSaveButtons);
+}
+
+void ETPhotoFunController::load()
+{
+}
+
+void ETPhotoFunController::saveAs()
+{
+    savePhotoFunProductAs();
+    update(controllerSaveButtons);
+}
+
+bool ETPhotoFunController::savePhotoFunProduct()
+{
+    if (!m_model)
+        return false;
+    finishKeyMoves();
+    if (m_model->fileInfo().exists())
+        return m_model->save();
+    return savePhotoFunProductAs();
+}
+
+bool ETPhotoFunController::savePhotoFunProductAs()
+{
+    if (!m_model)
+        return false;
+    finishKeyMoves();
+    return m_model->saveAs();
+}
+
+void ETPhotoFunController::restartEditing(bool)
+{
+    finishKeyMoves();
+    setEnabled(controllerContentTools, controllerHasEditableContent(activeArea()));
+    updateAreaTools();
+    ETUndoManager::instance()->clear();
+    checkUndoRedo();
+}
+
+void ETPhotoFunController::clearUndoHistory(bool)
+{
+    finishKeyMoves();
+    ETUndoManager::instance()->clear();
+    checkUndoRedo();
+}
+
+// --- controls
+
+void ETPhotoFunController::checkUndoRedo()
+{
+    ETUndoManager *manager = ETUndoManager::instance();
+    setEnabled(controllerUndo, manager->canUndo());
+    setEnabled(controllerRedo, manager->canRedo());
+}
+
+void ETPhotoFunController::updateControls()
+{
+    ETPhotoFunArea *area = activeArea();
+    if (area)
+        setQualityLight(area->qualityLevel());
+    setEnabled(controllerContentTools, controllerHasEditableContent(area));
+    updateAreaTools();
+    updatePageControls();
+    checkUndoRedo();
+}
+
+void ETPhotoFunController::updateAreaTools()
+{
+    ETPhotoFunArea *area = activeArea();
+    const bool hasPicture = controllerHasPicture(area);
+    if (hasPicture)
+        setQualityLight(area->qualityLevel());
+    setEnabled(QualityLightGroup, hasPicture);
+    setEnabled(controllerPictureTools, hasPicture);
+    setEnabled(controllerZoomIn, hasPicture && area->canZoomIn());
+    setEnabled(controllerZoomOut, hasPicture && area->canZoomOut());
+}
+
+void ETPhotoFunController::updatePageControls()
+{
+    ETPhotoFunPage *page = activePage();
+    const bool coverFixed = page && page->isCover() && m_model
+                            && (m_model->binding() & controllerFixedCoverBindings);
+    const bool editable = page && !page->isLocked();
+    ETPhotoFunArea *area = activeArea();
+    setEnabled(controllerNewAreas, !coverFixed && editable);
+    const bool themeContentShown =
+        !(page && page->isCover())
+        && ETPhotoFunPageList(visiblePages()).anyPageHasTemplateOfType(controllerThemeContentTypes);
+    setEnabled(controllerAreaRemoval, (!coverFixed && editable && area && area->parentPage()) || themeContentShown);
+}
+
+void ETPhotoFunController::polish()
+{
+    updateControls();
 }
 
 void ETPhotoFunController::aboutToQuit()
@@ -240,12 +1286,6 @@ void ETPhotoFunController::aboutToQuit()
 
 void ETPhotoFunController::modeActivated(bool)
 {
-}
-
-bool ETPhotoFunController::activePageIsInner() const
-{
-    const ETPhotoFunPage *page = activePage();
-    return !page || !page->isCover();
 }
 
 void ETPhotoFunController::openItem(ETAbstractItem *)
@@ -264,8 +1304,4 @@ bool ETPhotoFunController::optionsMenuTriggered(QAction *)
 bool ETPhotoFunController::renderNiceSurrounding() const
 {
     return true;
-}
-
-void ETPhotoFunController::updatePageControls()
-{
 }

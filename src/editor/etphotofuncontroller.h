@@ -5,31 +5,120 @@
 #include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
 
+#include "document/etmemento.h"
+#include "document/etphotofunrenderhints.h"
+#include "editor/etphotofunareageometry.h"
+
+#include <QModelIndex>
 #include <QPointer>
+
+#include <memory>
 
 class ETAbstractItem;
 class ETPhotoFunArea;
+class ETPhotoFunDoublePage;
+class ETPhotoFunDoublePageListModel;
+class ETPhotoFunImage;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
+class ETPhotoFunPageListModel;
+class ETPhotoFunPageSubListModel;
+class ETPhotoFunPagesView;
 class ETPhotoFunTemplate;
+class ETProductAbstract;
 class QAction;
 class QContextMenuEvent;
+class QItemSelectionModel;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 // The screen controller of the editor of one product kind: it holds the document being
-// designed and its theme, and the current spread. The page editing itself comes with the
-// editor's views; for now the controller keeps the document the mode shows.
+// designed, the editing selection (active and highlighted page and area) and the current
+// spread, moves the pages view's window to the spread's pages, turns every command of the
+// editor into an undo step and switches the editor's controls.
 class ETPhotoFunController : public ETController, public ETQuitHandler, public ETPhotoFunEditorTarget
 {
     Q_OBJECT
 
 public:
     ETPhotoFunController(int capabilityWord, int templateKindMask, ETPhotoFunModel *document);
+    ~ETPhotoFunController() override;
 
     ETPhotoFunModel *model() const { return m_model; }
+    ETPhotoFunPageListModel *pageListModel() const;
     int templateKindMask() const { return m_templateKindMask; }
-    int currentDoublePage() const { return m_doublePage; }
+    // The row of the current spread; -1 when there is none.
+    int currentDoublePage() const;
+
+    // The spreads of the document and their selection, whose current index is the current
+    // spread; the spread strip shows them.
+    ETPhotoFunDoublePageListModel *doublePageModel() const { return m_doublePageModel.get(); }
+    QItemSelectionModel *doublePageSelectionModel() const { return m_doublePageSelection.get(); }
+    // The window of pages the pages view shows: the pages of the current spread.
+    ETPhotoFunPageSubListModel *subListModel() const { return m_subListModel.get(); }
+    // Gives the pages view the window of pages and wires its requests to this controller.
+    void attachPagesView(ETPhotoFunPagesView *view);
+    // The pages shown, in order.
+    QList<ETPhotoFunPage *> visiblePages() const;
+    QList<ETPhotoFunPage *> pages() const override;
+    // Active and highlighted page and area, for painting.
+    ETPhotoFunRenderHints selection() const;
+
+    ETPhotoFunPage *highlightedPage() const { return m_highlightedPage; }
+    ETPhotoFunArea *highlightedArea() const;
+    // Stores each that differs and announces it; without a page the area's page.
+    void setHighlightedPageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area);
+    // Takes the first page of the window that holds an area (else its last page) with its
+    // first picture, text or grid.
+    void guessActivePageAndArea();
+    // The active area's place, else the whole active page, else an empty geometry.
+    ETPhotoFunAreaGeometry activeGeometry() const;
+    // A new picture frame (kind 0) or text box (1) there, one undo step; null when none was
+    // made.
+    ETPhotoFunArea *addAreaFromGeometry(const ETPhotoFunAreaGeometry &geometry, int kind);
+    bool canDropOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // The drop as one undo step "Drag'n'Drop".
+    bool dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data);
+    // Arrow keys: the active area (or its picture) moves; a run of moves of one kind on one
+    // area is one undo step, recorded when another command comes or the run is finished.
+    void moveActiveAreaBy(const QPoint &offset);
+    void moveActiveAreaContentBy(const QPoint &offset);
+    void finishKeyMoves();
+    // A new page of the type after the row, in the plain design.
+    ETPhotoFunPage *insertPage(int afterIndex, int pageType);
+    // Warns once the area lies closer than 4 mm to the edge of its spread.
+    virtual void checkAreaNearBorder(ETPhotoFunArea *area);
+    virtual bool isGridEnabled() const { return m_gridEnabled; }
+    // The help grid's step in page units.
+    int gridSpacing() const;
+    bool imageBackgroundsOffered() const { return features() & 256; }
+    // The picture placement from the start area on; the number of pictures placed.
+    virtual int placeItems(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
+                           bool onlyEmpty);
+    // Pictures into the page's image areas from the start area on.
+    virtual void addImages(ETPhotoFunPage *page, ETPhotoFunArea *startArea, const ETOrderableItemList &items);
+    // The catalogue product of the active page's content background template.
+    virtual ETProductAbstract *currentProduct() const;
+    // Fresh editing: the tools follow the selection and the undo history is emptied.
+    virtual void restartEditing(bool ignored = false);
+    virtual void clearUndoHistory(bool ignored = false);
+    // The controls follow the selection, the quality of its picture and the history.
+    virtual void updateControls();
+    void updateAreaTools();
+    bool hasNoCoverSelected() const;
+    bool hasSpreads() const { return !isSimplex() && !isOnePage(); }
+    // The editor's clipboard: a text as plain text, a picture as a picture list.
+    void clipboardCut() override;
+    void clipboardCopy() override;
+    void clipboardPaste() override;
+    void undo() override;
+    void redo() override;
+    void save() override;
+    void load() override;
+    void showFirstPage() override;
+    void setImageBackground(ETPhotoFunPage *page, ETPhotoFunImage *image, bool wholeSpread) override;
+    void setImageBackground(ETPhotoFunPage *page, ETImage *image, bool wholeSpread, bool autoCorrection) override;
 
     // Clears the editing selection before a new start.
     virtual void resetSelection();
@@ -89,10 +178,91 @@ public:
     void releaseModel(ETPhotoFunModel *previous);
 
     // --- the area context menu
+    // Builds the menu of the active area and page, runs it at the pointer and carries out
+    // the chosen entry; the event is accepted.
     virtual void showContextMenu(QContextMenuEvent *event, QWidget *widget);
+    // The entries that are carried out once the menu has closed; null when not in the menu.
+    struct ContextMenuEntries
+    {
+        QAction *correction = nullptr;
+        QAction *pageBackground = nullptr;
+        QAction *spreadBackground = nullptr;
+        QAction *find = nullptr;
+    };
+    // Fills the menu with the entries for the active area and page, then the kind's own;
+    // the other entries are connected to the editor's slots.
+    ContextMenuEntries buildContextMenu(QMenu *menu);
+    // Carries out one of the entries handled after the menu; other actions are ignored.
+    void contextMenuChosen(QAction *action, const ContextMenuEntries &entries);
+    // Runs the menu modally and answers the chosen action; tests put their own in place
+    // of QMenu::exec (null restores it).
+    using ContextMenuRunner = QAction *(*)(QMenu *menu);
+    static void setContextMenuRunner(ContextMenuRunner runner);
+    // The full-screen preview of this editor, made on first use and deleted with it.
+    class ETPhotoFunControllerPreview *previewController();
+
+public slots:
+    // Opens the full-screen preview at the spread that holds the active page.
+    void showPreview() override;
+
+private:
+    class ETPhotoFunControllerPreview *m_previewController = nullptr;
+
+public:
 
 public slots:
     virtual void modeActivated(bool active);
+    void setGridEnabled(bool enabled);
+    virtual void pageDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // The selection leaves pages about to go.
+    virtual void pagesAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void pushDown();
+    void pullUp();
+    virtual void rotateCCW();
+    virtual void rotateCW();
+    virtual void hardRotateCCW();
+    virtual void hardRotateCW();
+    void zoomIn();
+    void zoomOut();
+    virtual void centerContent();
+    virtual void optiFillContent();
+    void editBorder();
+    void editContent();
+    void clearArea();
+    void clearArea(ETPhotoFunArea *area);
+    // Without an area the theme contents of the shown pages go; an empty area or an image
+    // background is deleted, another area emptied.
+    void clearOrDeleteArea();
+    void clearOrDeleteArea(ETPhotoFunArea *area);
+    void deleteArea();
+    void deleteArea(ETPhotoFunArea *area);
+    void clearContentOnThisPage();
+    virtual void polish();
+    // Tells the template lists the page type of the current spread.
+    void emitLayoutAndBackgroundPageTypeChanged();
+    virtual bool savePhotoFunProduct();
+    virtual bool savePhotoFunProductAs();
+    virtual void saveAs();
+    virtual void checkUndoRedo();
+    void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force);
+    void setTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force);
+    void addSelectedItems(const ETOrderableItemList &items);
+    void removeThemeFullPageContentOnVisiblePages();
+    void removeImageBackgroundOnVisiblePages();
+    void removeImageBackgroundOnPage(ETPhotoFunPage *page);
+    virtual void gotoPage(int row = 0);
+    virtual void gotoPage(ETPhotoFunPage *page);
+    virtual void currentDoublePageChanged(const QModelIndex &current, const QModelIndex &previous);
+    void gotoDoublePage(const ETPhotoFunDoublePage &doublePage);
+    void gotoNextDoublePage();
+    void gotoPreviousDoublePage();
+    // A free spread in place of the current one (the book grows when it must and may);
+    // one undo step.
+    void moveEmptyDoublePagesToFront();
+    // The current spread emptied and moved behind the filled ones; one undo step.
+    void clearDoublePageAndMoveToEnd();
+    void initDisplay();
     // Places the photos among the items into the image areas, from the active area on (the
     // active page's first image area when the active area holds no picture, the first page's
     // without an active page), the pictures running on from page to page; one undo step.
@@ -112,16 +282,41 @@ signals:
     void activeAreaChanged(ETPhotoFunArea *area, ETPhotoFunArea *previous);
     void productTypeChanged(const ETProductType &type);
     void themeChanged(const ETTheme &theme);
+    void highlightedPageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);
+    void highlightedAreaChanged(ETPhotoFunArea *area, ETPhotoFunArea *previous);
 
 protected:
     // True when the active page is not a cover, also without an active page.
     bool activePageIsInner() const;
+    // Connects the document's change signals to the controller.
+    virtual void connectModel();
+    // Runs the area command on the active area.
+    void runAreaAction(int kind);
+    // Runs the command of the area's bundle (pull up 0, push down 1) for the active area.
+    void runBundleOrder(int kind);
 
 private:
-    ETPhotoFunModel *m_model = nullptr;
+    void moveByKey(int kind, const QPoint &offset);
+    // The spreads started afresh: the current one is kept, or the last one when it is gone.
+    void restoreCurrentDoublePage();
+
+    bool m_gridEnabled = true;
+    std::unique_ptr<ETPhotoFunPageSubListModel> m_subListModel;
     ETPhotoFunPage *m_activePage = nullptr;
     QPointer<ETPhotoFunArea> m_activeArea;
+    ETPhotoFunPage *m_highlightedPage = nullptr;
+    QPointer<ETPhotoFunArea> m_highlightedArea;
     int m_templateKindMask;
+    ETPhotoFunModel *m_model = nullptr;
+    std::unique_ptr<ETPhotoFunDoublePageListModel> m_doublePageModel;
+    std::unique_ptr<QItemSelectionModel> m_doublePageSelection;
     ETTheme m_theme;
-    int m_doublePage = 0;
+    // The spread row before the spreads started afresh; -1 when none was current.
+    int m_rowBeforeReset = -1;
+    // setModel is handing the spreads the new document: no spread to keep.
+    bool m_switchingModel = false;
+    // The pending run of arrow moves: 1 area, 2 picture.
+    int m_keyMoveKind = 0;
+    QPointer<ETPhotoFunArea> m_keyMoveArea;
+    ETMementoPtr m_keyMoveBefore;
 };

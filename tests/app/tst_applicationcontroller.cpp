@@ -16,6 +16,7 @@
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofuncontrollercard.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "templates/etphotofuntemplate.h"
@@ -333,8 +334,13 @@ void TestApplicationController::templateTypeChoosesEditor()
     ETApplicationController *controller = ETApplicationController::instance();
     controller->enterPhotoFunMode(&photoFunTemplate, nullptr, QStringLiteral("normal"));
     QCOMPARE(controller->currentModeId(), mode);
-    if (mode == 10)
-        QCOMPARE(ETPhotoFunControllerCalendar::instance()->currentDoublePage(), 1);
+    // The calendar opens on its second spread when it has one; a spread it lacks is not
+    // gone to.
+    if (mode == 10) {
+        ETPhotoFunControllerCalendar *calendar = ETPhotoFunControllerCalendar::instance();
+        const int spreads = calendar->doublePageModel()->doublePageCount();
+        QCOMPARE(calendar->currentDoublePage(), spreads > 1 ? 1 : spreads - 1);
+    }
 }
 
 void TestApplicationController::loadProject_data()

@@ -55,10 +55,19 @@ DocumentFixture::DocumentFixture()
                         "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\">"
                         "<usablesize width=\"2100\" height=\"2970\"/>"
                         "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
+                        "<spines>" + spines + "</spines></album>"
+                        // A clamped book of a size of its own, so it is related to no other.
+                        "<album name=\"ALB32\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"30\" "
+                        "binding=\"clamp\" orientation=\"portrait\" space=\"500cm2\">"
+                        "<usablesize width=\"2000\" height=\"2800\"/>"
+                        "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
                         "<spines>" + spines + "</spines></album></fotobooks>");
     LumoTest::writeFile(m_resources.filePath(QStringLiteral("calendar.xml")),
                         "<?xml version=\"1.0\"?><calendars>"
                         "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
+                        "<usablesize width=\"2100\" height=\"1000\"/>"
+                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album>"
+                        "<album name=\"CAL9\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
                         "<usablesize width=\"2100\" height=\"1000\"/>"
                         "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album>"
                         "<album name=\"CAL13\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\">"
@@ -66,7 +75,12 @@ DocumentFixture::DocumentFixture()
                         "<pages>calendarfront, duplexmonthcalendar, calendarback</pages>"
                         "<defaults><default pageType=\"calendarfront\" templates=\"kalender-front\"/>"
                         "<default pageType=\"duplexmonthcalendar\" alignment=\"bottom\" "
-                        "templates=\"kalender-monat\"/></defaults></album></calendars>");
+                        "templates=\"kalender-monat\"/></defaults></album>"
+                        // A calendar printed on one side, of a size of its own.
+                        "<album name=\"CAL11\" safetymargin=\"40\" bleedmargin=\"30\" space=\"150cm2\" "
+                        "binding=\"calendar_simplex\">"
+                        "<usablesize width=\"2000\" height=\"900\"/>"
+                        "<pages>calendarfront, duplexmonthcalendar, calendarback</pages></album></calendars>");
     // The border dialog paints with the appearance colours; the editor settings read the
     // application's defaults; the general settings, which the image cache reads, start from
     // the program's version file.
@@ -105,11 +119,11 @@ DocumentFixture::~DocumentFixture()
     ETPlatformIndependent::resetForTests();
 }
 
-ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers)
+ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers, const QString &type)
 {
     auto *document = new ETPhotoFunModelFotoBook;
     m_documents.emplace_back(document);
-    document->setProductType(ETProductType(QStringLiteral("ALB15")));
+    document->setProductType(ETProductType(type));
     if (covers) {
         document->insertPage(-1, ETPhotoFunPageProperties::BackCover, document->theme());
         document->insertPage(0, ETPhotoFunPageProperties::Spine, document->theme());

@@ -60,8 +60,9 @@ private:
 };
 
 // Photo books and calendars on a resource folder of their own: "ALB15" pages are 2100 x
-// 2970 with a 30 bleed (spine 60 wide), "CAL7" and the one-page calendar "CAL13" pages
-// 2100 x 1000; CAL13 dresses its pages with the templates "kalender-front" and
+// 2970 with a 30 bleed (spine 60 wide), the clamped book "ALB32" 2000 x 2800, "CAL7" and the
+// one-page calendar "CAL13" pages 2100 x 1000, the one-sided calendars "CAL11" 2000 x 900 and "CAL9";
+// CAL13 dresses its pages with the templates "kalender-front" and
 // "kalender-monat" when they are registered before its first use. The theme "normal" is
 // the shipped one. The undo history and the template registry start and end empty;
 // documents and templates made here are deleted with the fixture.
@@ -72,7 +73,7 @@ public:
     ~DocumentFixture();
 
     // Back cover, spine and front cover (when asked), then the normal pages.
-    ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true);
+    ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true, const QString &type = QStringLiteral("ALB15"));
     // A calendar front and the month pages, stacked.
     ETPhotoFunModelCalendar *calendar(int monthPages, const QString &type = QStringLiteral("CAL7"));
     // A template with a picture file, of the content type.

@@ -536,11 +536,10 @@ void TestProjectFile::pageCounts()
     // The editor's page-count change stays on its spread, or on the last one left.
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     editor->setModel(book);
-    const auto lastSpread = [book] { return ETPhotoFunDoublePageListModel(book->pageListModel()).doublePageCount() - 1; };
-    editor->gotoDoublePage(lastSpread());
+    editor->gotoDoublePage(editor->doublePageModel()->doublePageCount() - 1);
     QCOMPARE(editor->changePageCount(24, true), -64);
     QCOMPARE(book->numberOfNormalPages(), 24);
-    QCOMPARE(editor->currentDoublePage(), lastSpread());
+    QCOMPARE(editor->currentDoublePage(), editor->doublePageModel()->doublePageCount() - 1);
     editor->gotoDoublePage(2);
     QCOMPARE(editor->changePageCount(32, true), 8);
     QCOMPARE(editor->currentDoublePage(), 2);

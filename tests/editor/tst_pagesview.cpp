@@ -127,6 +127,7 @@ void TestPagesView::cleanup()
     m_view.reset();
     m_range.reset();
     ETPhotoFunControllerFotoBook::instance()->setModel(m_previous);
+    ETPhotoFunControllerFotoBook::instance()->setGridEnabled(ETConfigEditor::instance()->helpLines);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
     m_folder.reset();
@@ -160,6 +161,8 @@ void TestPagesView::makeSpread()
 
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     editor->setModel(book);
+    // The pointer goes exactly where the tests put it: no help grid to snap to.
+    editor->setGridEnabled(false);
     m_range = std::make_unique<PagesViewRange>(pages, first, first + 1);
     m_view = std::make_unique<ETPhotoFunPagesView>(nullptr, QStringLiteral("pagesView"), editor);
     m_view->setModel(m_range.get());
@@ -552,8 +555,11 @@ void TestPagesView::keysContextMenuAndDoubleClick()
     QCOMPARE(pagesViewUndoSteps().size(), 2);
 
     QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
+    // The editor's area menu closes at once instead of waiting for a choice.
+    ETPhotoFunController::setContextMenuRunner([](QMenu *) -> QAction * { return nullptr; });
     QContextMenuEvent context(QContextMenuEvent::Mouse, widgetPoint(0, QPoint(600, 550)));
     QCoreApplication::sendEvent(m_view.get(), &context);
+    ETPhotoFunController::setContextMenuRunner(nullptr);
     QCOMPARE(menu.count(), 1);
     QCOMPARE(menu.first().at(1).value<QWidget *>(), m_view.get());
 

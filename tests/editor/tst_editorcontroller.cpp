@@ -1,0 +1,587 @@
+#include "../document/documentfixture.h"
+#include "../items/photofixture.h"
+#include "lumotest.h"
+
+#include "core/etconfigeditor.h"
+#include "document/etcommand.h"
+#include "document/etphotofunbackground.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpageproperties.h"
+#include "document/etphotofuntext.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "editor/etphotofundialogfactory.h"
+#include "editor/etphotofundoublepagelistmodel.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagesublistmodel.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplate.h"
+#include "items/etimagelist.h"
+#include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QWidget>
+
+namespace {
+
+// The undo steps in the history: the macros and commands at the top level.
+QStringList editorControllerUndoSteps()
+{
+    QStringList steps;
+    int depth = 0;
+    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
+        if (command->type() == ETCommand::MacroBeginType) {
+            if (depth++ == 0)
+                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
+        } else if (command->type() == ETCommand::MacroEndType) {
+            --depth;
+        } else if (depth == 0) {
+            steps.append(command->text());
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+// The editor controller: selection, spreads, commands as undo steps, templates, the
+// clipboard and the editor's controls.
+class TestEditorController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newDocumentStartsOnTheFirstSpread();
+    void activePageAndArea();
+    void spreadNavigation();
+    void announcedPageTypes_data();
+    void announcedPageTypes();
+    void simplexShowsTheRightPageAlone();
+    void clearOrDeleteArea_data();
+    void clearOrDeleteArea();
+    void lockedTemplates_data();
+    void lockedTemplates();
+    void templateChangeIsUndoneAndReactivated();
+    void areaNearBorder_data();
+    void areaNearBorder();
+    void pasteOfTheWrongKind();
+    void pastedTextIsOneUndoStep();
+    void clampedCoverTakesNoNewAreas();
+    void undoRedoControls();
+    void arrowMovesAreOneUndoStep();
+    void noFreeSpreadAtTheLimit();
+
+private:
+    ETImage *photo(const QString &name);
+    // The book's first spread of two normal pages, made current.
+    void gotoNormalSpread();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DocumentFixture> m_fixture;
+    ETPhotoFunControllerFotoBook *m_editor = nullptr;
+    ETPhotoFunModel *m_previous = nullptr;
+    ETPhotoFunModel *m_book = nullptr;
+    ETPhotoFunPage *m_left = nullptr;
+    ETPhotoFunPage *m_right = nullptr;
+};
+
+void TestEditorController::init()
+{
+    PhotoFixture::restart();
+    ETConfigEditor::resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_fixture = std::make_unique<DocumentFixture>();
+    m_editor = ETPhotoFunControllerFotoBook::instance();
+    m_previous = m_editor->model();
+    m_book = m_fixture->book(6);
+    m_editor->setModel(m_book);
+    ETUndoManager::instance()->clear();
+}
+
+void TestEditorController::cleanup()
+{
+    m_editor->resetSelection();
+    m_editor->setModel(m_previous);
+    ETPhotoFunDialogFactory::clearAnswers();
+    ETRequesterController::clearAnswers();
+    ETUndoManager::instance()->clear();
+    m_fixture.reset();
+    m_folder.reset();
+    PhotoFixture::restart();
+    ETConfigEditor::resetForTests();
+}
+
+ETImage *TestEditorController::photo(const QString &name)
+{
+    const QString path = PhotoFixture::writePicture(*m_folder, name, PhotoFixture::markedPicture({40, 30}, Qt::green));
+    return ETItemRegistry::instance()->imageForFile(QFileInfo(path));
+}
+
+void TestEditorController::gotoNormalSpread()
+{
+    ETPhotoFunDoublePageListModel *spreads = m_editor->doublePageModel();
+    for (int row = 0; row < spreads->doublePageCount(); ++row) {
+        ETPhotoFunPage *left = spreads->leftPageAt(row);
+        ETPhotoFunPage *right = spreads->rightPageAt(row);
+        if (left && right && left->isNormalPage() && right->isNormalPage()) {
+            m_editor->gotoDoublePage(row);
+            m_left = left;
+            m_right = right;
+            return;
+        }
+    }
+    QFAIL("no spread of two normal pages");
+}
+
+void TestEditorController::newDocumentStartsOnTheFirstSpread()
+{
+    ETPhotoFunModel *other = m_fixture->book(2);
+    QSignalSpy announced(m_editor, &ETPhotoFunController::productTypeChanged);
+    gotoNormalSpread();
+    m_editor->setModel(other);
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(m_editor->currentDoublePage(), 0);
+    QCOMPARE(m_editor->doublePageModel()->pageListModel(), other->pageListModel());
+    QCOMPARE(m_editor->subListModel()->sourceModel(), other->pageListModel());
+    // The covers are shown, and the selection lies on them.
+    const QList<ETPhotoFunPage *> shown = m_editor->visiblePages();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.contains(m_editor->doublePageModel()->leftPageAt(0)));
+    QVERIFY(shown.contains(m_editor->doublePageModel()->rightPageAt(0)));
+    QVERIFY(shown.contains(m_editor->activePage()));
+    // The previous document's changes reach the editor no more.
+    QSignalSpy pages(m_editor, &ETPhotoFunController::productTypeChanged);
+    m_book->setProductType(m_book->productType());
+    QCOMPARE(pages.size(), 0);
+    other->setProductType(other->productType());
+    QCOMPARE(pages.size(), 1);
+}
+
+void TestEditorController::activePageAndArea()
+{
+    gotoNormalSpread();
+    auto *placeholder = m_fixture->addFrame(m_left, QRect(100, 100, 300, 200));
+    placeholder->setType(16);
+    auto *text = new ETPhotoFunText(m_right, QRect(100, 100, 400, 200), 0, true);
+    m_right->addArea(text, true);
+    auto *frame = m_fixture->addFrame(m_left, QRect(500, 500, 300, 200));
+    m_editor->resetSelection();
+
+    // A placeholder is never selected: the page comes with its bundle's first picture,
+    // text or calendar grid.
+    QSignalSpy pageChanged(m_editor, &ETPhotoFunController::activePageChanged);
+    m_editor->setActivePageAndArea(m_right, placeholder, true);
+    QCOMPARE(m_editor->activePage(), m_right);
+    const ETPhotoFunArea *expected = m_right->pageBundle().areasOfType(14).first();
+    QCOMPARE(m_editor->activeArea(), expected);
+    QCOMPARE(pageChanged.size(), 1);
+
+    // Neither page nor usable area: logged, nothing changes.
+    QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::setActivePageAndArea Area und page sind NULL.");
+    m_editor->setActivePageAndArea(nullptr, placeholder, true);
+    QCOMPARE(m_editor->activePage(), m_right);
+    QCOMPARE(m_editor->activeArea(), expected);
+    QCOMPARE(pageChanged.size(), 1);
+
+    // An area alone brings its page.
+    m_editor->setActivePageAndArea(nullptr, frame, true);
+    QCOMPARE(m_editor->activePage(), m_left);
+    QCOMPARE(m_editor->activeArea(), frame);
+    QCOMPARE(m_editor->activeGeometry().page(), m_left);
+    QCOMPARE(m_editor->selection().activeArea, frame);
+}
+
+void TestEditorController::spreadNavigation()
+{
+    ETPhotoFunDoublePageListModel *spreads = m_editor->doublePageModel();
+    const int count = spreads->doublePageCount();
+    QVERIFY(count >= 3);
+    m_editor->gotoDoublePage(1);
+    QCOMPARE(m_editor->currentDoublePage(), 1);
+    // A spread that does not exist is not gone to.
+    m_editor->gotoDoublePage(count);
+    QCOMPARE(m_editor->currentDoublePage(), 1);
+    m_editor->gotoDoublePage(-1);
+    QCOMPARE(m_editor->currentDoublePage(), 1);
+    m_editor->gotoDoublePage(count - 1);
+    m_editor->gotoNextDoublePage();
+    QCOMPARE(m_editor->currentDoublePage(), count - 1);
+    m_editor->gotoPreviousDoublePage();
+    QCOMPARE(m_editor->currentDoublePage(), count - 2);
+    m_editor->gotoDoublePage(0);
+    m_editor->gotoPreviousDoublePage();
+    QCOMPARE(m_editor->currentDoublePage(), 0);
+    m_editor->gotoNextDoublePage();
+    QCOMPARE(m_editor->currentDoublePage(), 1);
+
+    // A page leads to its spread, whose pages the window shows.
+    ETPhotoFunPage *last = m_book->pages().last();
+    m_editor->gotoPage(last);
+    QCOMPARE(m_editor->currentDoublePage(), spreads->doublePageIndexOfPage(last));
+    QVERIFY(m_editor->visiblePages().contains(last));
+    QCOMPARE(m_editor->doublePageSelectionModel()->currentIndex().row(), m_editor->currentDoublePage());
+    m_editor->activateFirstPage();
+    QCOMPARE(m_editor->currentDoublePage(), spreads->doublePageIndexOfPage(m_book->pages().first()));
+    QCOMPARE(m_editor->activePage(), m_editor->visiblePages().first());
+}
+
+void TestEditorController::announcedPageTypes_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("normal and full cover") << 16 << 64 << 64;
+    QTest::newRow("two normal pages") << 16 << 16 << 16;
+    QTest::newRow("front cover and calendar back") << 2 << 512 << 512;
+    QTest::newRow("front cover and normal") << 2 << 16 << 2;
+    QTest::newRow("empty pages") << 32 << 32 << 16;
+}
+
+void TestEditorController::announcedPageTypes()
+{
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, announced);
+    gotoNormalSpread();
+    m_left->setPageType(left);
+    m_right->setPageType(right);
+    QSignalSpy spy(m_editor, &ETPhotoFunController::layoutAndBackgroundPageTypeChanged);
+    m_editor->emitLayoutAndBackgroundPageTypeChanged();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(int(spy.at(0).at(0).value<ETPhotoFunPageType>()), announced);
+}
+
+void TestEditorController::simplexShowsTheRightPageAlone()
+{
+    ETPhotoFunControllerCalendar *calendar = ETPhotoFunControllerCalendar::instance();
+    ETPhotoFunModel *previous = calendar->model();
+    ETPhotoFunModel *document = m_fixture->calendar(12, QStringLiteral("CAL11"));
+    calendar->setModel(document);
+    QVERIFY(calendar->isSimplex());
+    ETPhotoFunDoublePageListModel *spreads = calendar->doublePageModel();
+    int row = -1;
+    for (int each = 0; each < spreads->doublePageCount() && row < 0; ++each) {
+        if (spreads->leftPageAt(each) && spreads->rightPageAt(each)
+            && spreads->leftPageAt(each) != spreads->rightPageAt(each))
+            row = each;
+    }
+    QVERIFY(row >= 0);
+    calendar->gotoDoublePage(row);
+    QCOMPARE(calendar->visiblePages(), QList<ETPhotoFunPage *>{spreads->rightPageAt(row)});
+    QCOMPARE(calendar->activePage(), spreads->rightPageAt(row));
+    calendar->resetSelection();
+    calendar->setModel(previous);
+}
+
+void TestEditorController::clearOrDeleteArea_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("theme content, no area") << QStringLiteral("theme") << QStringList{QStringLiteral("Inhalt entfernen")};
+    QTest::newRow("empty frame") << QStringLiteral("empty") << QStringList{QStringLiteral("Aktion auf Seitenbündel")};
+    QTest::newRow("filled frame") << QStringLiteral("filled") << QStringList{QStringLiteral("Einfache Manipulation an einer Area")};
+}
+
+void TestEditorController::clearOrDeleteArea()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, steps);
+    gotoNormalSpread();
+    auto *frame = new ETPhotoFunImage(m_left, QRect(200, 200, 400, 300), 0, true);
+    m_left->addArea(frame, true);
+    ETPhotoFunTemplate *content = m_fixture->addTemplate(QStringLiteral("Inhalt"), ETPhotoFunBackground::Content0);
+    if (kind == QLatin1String("theme")) {
+        m_left->background()->addTemplate(content);
+        m_right->background()->addTemplate(content);
+        QVERIFY(m_left->hasTemplateOfType(500));
+        m_editor->resetSelection();
+        ETUndoManager::instance()->clear();
+        m_editor->clearOrDeleteArea();
+        QVERIFY(!m_left->hasTemplateOfType(500));
+        QVERIFY(!m_right->hasTemplateOfType(500));
+        QVERIFY(m_left->containsArea(frame));
+    } else {
+        if (kind == QLatin1String("filled"))
+            frame->setETImage(photo(QStringLiteral("a.jpg")), false, true);
+        m_editor->setActivePageAndArea(m_left, frame, true);
+        ETUndoManager::instance()->clear();
+        m_editor->clearOrDeleteArea();
+        if (kind == QLatin1String("empty")) {
+            QVERIFY(!m_left->containsArea(frame));
+            QCOMPARE(m_editor->activePage(), m_left);
+        } else {
+            QVERIFY(m_left->containsArea(frame));
+            QVERIFY(frame->isEmpty());
+        }
+    }
+    QCOMPARE(editorControllerUndoSteps().size(), steps.size());
+    QCOMPARE(editorControllerUndoSteps(), steps);
+    QVERIFY(ETUndoManager::instance()->undo());
+    if (kind == QLatin1String("theme"))
+        QVERIFY(m_left->hasTemplateOfType(500) && m_right->hasTemplateOfType(500));
+    else
+        QCOMPARE(frame->isEmpty(), kind == QLatin1String("empty"));
+}
+
+void TestEditorController::lockedTemplates_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("locked") << true << false << false;
+    QTest::newRow("locked, forced") << true << true << true;
+    QTest::newRow("unlocked") << false << false << true;
+}
+
+void TestEditorController::lockedTemplates()
+{
+    QFETCH(bool, locked);
+    QFETCH(bool, force);
+    QFETCH(bool, recorded);
+    gotoNormalSpread();
+    ETPhotoFunTemplate *background = m_fixture->addTemplate(QStringLiteral("Blau"));
+    background->setPageType(0xffff);
+    m_left->setTemplateLocked(locked);
+    m_editor->setTemplate(background, force, m_left);
+    QCOMPARE(editorControllerUndoSteps(),
+             recorded ? QStringList{QStringLiteral("Template ändern")} : QStringList());
+    QCOMPARE(m_left->backgroundTemplates().contains(background), recorded);
+    if (recorded)
+        QCOMPARE(m_editor->activePage(), m_left);
+}
+
+void TestEditorController::templateChangeIsUndoneAndReactivated()
+{
+    gotoNormalSpread();
+    ETPhotoFunTemplate *before = m_fixture->addTemplate(QStringLiteral("Rot"));
+    ETPhotoFunTemplate *after = m_fixture->addTemplate(QStringLiteral("Blau"));
+    for (ETPhotoFunTemplate *each : {before, after})
+        each->setPageType(0xffff);
+    m_left->background()->addTemplate(before);
+    auto *frame = m_fixture->addFrame(m_left, QRect(300, 300, 300, 300));
+    ETUndoManager::instance()->clear();
+
+    m_editor->setTemplate(after, false, m_left);
+    QVERIFY(m_left->backgroundTemplates().contains(after));
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Template ändern")});
+    // Another page is being edited when the change is undone.
+    m_editor->setActivePageAndArea(m_right, nullptr, true);
+    m_editor->undo();
+    QCOMPARE(m_left->background()->templateForType(1), before);
+    QVERIFY(m_left->containsArea(frame));
+    QCOMPARE(m_editor->activePage(), m_left);
+    m_editor->setActivePageAndArea(m_right, nullptr, true);
+    m_editor->redo();
+    QCOMPARE(m_left->background()->templateForType(1), after);
+    QCOMPARE(m_editor->activePage(), m_left);
+}
+
+void TestEditorController::areaNearBorder_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("settingOff");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("39 from the edge") << 39 << true << true;
+    QTest::newRow("40 from the edge") << 40 << true << false;
+    QTest::newRow("39, warning switched off") << 39 << false << false;
+}
+
+void TestEditorController::areaNearBorder()
+{
+    QFETCH(int, x);
+    QFETCH(bool, settingOff);
+    QFETCH(bool, warned);
+    gotoNormalSpread();
+    ETPhotoFunPage *first = m_left->pageBundle().pages().first();
+    auto *frame = new ETPhotoFunImage(first, QRect(x, 500, 400, 300), 0, true);
+    first->addArea(frame, true);
+    frame->setETImage(photo(QStringLiteral("b.jpg")), false, false);
+    frame->setPosition(QRect(x, 500, 400, 300));
+    ETConfigEditor::instance()->setDontShowAreaTooCloseToBorderWarning(!settingOff);
+    int shown = 0;
+    ETPhotoFunDialogFactory::setDialogHookForTests([&shown](QDialog *) {
+        ++shown;
+        return int(QDialog::Accepted);
+    });
+    m_editor->checkAreaNearBorder(frame);
+    QCOMPARE(shown, warned ? 1 : 0);
+    // Nothing to warn about on an empty area.
+    frame->clearContent();
+    m_editor->checkAreaNearBorder(frame);
+    QCOMPARE(shown, warned ? 1 : 0);
+}
+
+void TestEditorController::pasteOfTheWrongKind()
+{
+    gotoNormalSpread();
+    auto *text = new ETPhotoFunText(m_left, QRect(100, 100, 400, 200), 0, true);
+    m_left->addArea(text, true);
+    text->setText(QStringLiteral("Urlaub"));
+    auto *frame = new ETPhotoFunImage(m_right, QRect(100, 100, 400, 300), 0, true);
+    m_right->addArea(frame, true);
+    ETImage *picture = photo(QStringLiteral("c.jpg"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // A picture on a text area.
+    clipboard->setMimeData(ETImageList{picture}.toMimeData());
+    m_editor->setActivePageAndArea(m_left, text, true);
+    const QString before = text->plainText();
+    m_editor->clipboardPaste();
+    QCOMPARE(text->plainText(), before);
+    // A text on a picture frame.
+    clipboard->setText(QStringLiteral("Sommer"));
+    m_editor->setActivePageAndArea(m_right, frame, true);
+    m_editor->clipboardPaste();
+    QVERIFY(frame->isEmpty());
+    QVERIFY(editorControllerUndoSteps().isEmpty());
+
+    // The right kinds: the picture goes into the frame as one step.
+    clipboard->setMimeData(ETImageList{picture}.toMimeData());
+    m_editor->clipboardPaste();
+    QCOMPARE(frame->image(), picture);
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Einfügen")});
+    // Copying the frame puts its picture on the clipboard.
+    clipboard->clear();
+    m_editor->clipboardCopy();
+    QCOMPARE(ETImageList::fromMimeData(clipboard->mimeData()), ETImageList{picture});
+    m_editor->clipboardCut();
+    QVERIFY(frame->isEmpty());
+}
+
+void TestEditorController::pastedTextIsOneUndoStep()
+{
+    gotoNormalSpread();
+    auto *text = new ETPhotoFunText(m_left, QRect(100, 100, 400, 200), 0, true);
+    m_left->addArea(text, true);
+    text->setText(QStringLiteral("Urlaub"));
+    m_editor->setActivePageAndArea(m_left, text, true);
+    m_editor->clipboardCopy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Urlaub"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Sommer"));
+    ETUndoManager::instance()->clear();
+    m_editor->clipboardPaste();
+    QCOMPARE(text->plainText(), QStringLiteral("Sommer"));
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Einfügen")});
+    m_editor->undo();
+    QCOMPARE(text->plainText(), QStringLiteral("Urlaub"));
+}
+
+void TestEditorController::clampedCoverTakesNoNewAreas()
+{
+    QWidget newAreas;
+    QWidget removal;
+    m_editor->addWidget(19, &newAreas);
+    m_editor->addWidget(20, &removal);
+    for (const QString &type : {QStringLiteral("ALB15"), QStringLiteral("ALB32")}) {
+        ETPhotoFunModel *book = m_fixture->book(4, true, type);
+        m_editor->setModel(book);
+        ETPhotoFunPage *front = book->pageListModel()->frontCover();
+        QVERIFY(front);
+        auto *frame = m_fixture->addFrame(front, QRect(300, 300, 300, 300));
+        m_editor->setActivePageAndArea(front, frame, true);
+        QCOMPARE(m_editor->activeArea(), frame);
+        const bool clamped = type == QLatin1String("ALB32");
+        QCOMPARE(book->binding() & 1, clamped ? 1 : 0);
+        QCOMPARE(newAreas.isEnabled(), !clamped);
+        QCOMPARE(removal.isEnabled(), !clamped);
+        // Inner pages take new areas either way.
+        ETPhotoFunPage *inner = book->pageListModel()->normalPages().first();
+        m_editor->setActivePageAndArea(inner, nullptr, true);
+        QVERIFY(newAreas.isEnabled());
+        m_editor->resetSelection();
+    }
+}
+
+void TestEditorController::undoRedoControls()
+{
+    QWidget undo;
+    QWidget redo;
+    m_editor->addWidget(34, &undo);
+    m_editor->addWidget(35, &redo);
+    gotoNormalSpread();
+    auto *frame = new ETPhotoFunImage(m_left, QRect(200, 200, 400, 300), 0, true);
+    m_left->addArea(frame, true);
+    frame->setETImage(photo(QStringLiteral("d.jpg")), false, true);
+    m_editor->setActivePageAndArea(m_left, frame, true);
+    ETUndoManager::instance()->clear();
+    QVERIFY(!undo.isEnabled());
+    m_editor->rotateCW();
+    QVERIFY(undo.isEnabled());
+    QVERIFY(!redo.isEnabled());
+    m_editor->undo();
+    QVERIFY(!undo.isEnabled());
+    QVERIFY(redo.isEnabled());
+    m_editor->restartEditing();
+    QVERIFY(!redo.isEnabled());
+}
+
+void TestEditorController::arrowMovesAreOneUndoStep()
+{
+    gotoNormalSpread();
+    auto *frame = m_fixture->addFrame(m_left, QRect(300, 300, 300, 300));
+    m_editor->setActivePageAndArea(m_left, frame, true);
+    ETUndoManager::instance()->clear();
+    for (int i = 0; i < 5; ++i)
+        m_editor->moveActiveAreaBy(QPoint(10, 0));
+    QCOMPARE(frame->positionRect().topLeft(), QPoint(350, 300));
+    QVERIFY(editorControllerUndoSteps().isEmpty());
+    // The run ends with the next command: one step for all five moves.
+    m_editor->setActivePageAndArea(m_right, nullptr, true);
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
+    m_editor->undo();
+    QCOMPARE(frame->positionRect().topLeft(), QPoint(300, 300));
+}
+
+void TestEditorController::noFreeSpreadAtTheLimit()
+{
+    // Every spread of the book is filled, and the book can take no more pages.
+    for (ETPhotoFunPage *page : m_book->pageListModel()->normalPages()) {
+        auto *frame = m_fixture->addFrame(page, QRect(300, 300, 300, 300));
+        frame->setEmpty(false);
+    }
+    QVERIFY(!m_book->pageListModel()->canAddPages());
+    gotoNormalSpread();
+    const QList<ETPhotoFunPage *> order = m_book->pages();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    m_editor->moveEmptyDoublePagesToFront();
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Achtung"));
+    QCOMPARE(boxes.first().text, QStringLiteral("Es kann keine Seite eingefügt werden. Das Buch hat seine maximale "
+                                                "Seitenanzahl bereits erreicht."));
+    QVERIFY(editorControllerUndoSteps().isEmpty());
+    QCOMPARE(m_book->pages(), order);
+
+    // A free spread at the end comes forward as one step.
+    for (ETPhotoFunPage *page : m_book->pageListModel()->lastNormalPages(2)) {
+        for (ETPhotoFunArea *area : page->areas())
+            static_cast<TestFrame *>(area)->setEmpty(true);
+    }
+    ETRequesterController::clearRecordedBoxes();
+    const int spread = m_editor->currentDoublePage();
+    m_editor->moveEmptyDoublePagesToFront();
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Leere Seite nach vorne")});
+    QCOMPARE(m_editor->currentDoublePage(), spread);
+    for (ETPhotoFunPage *page : m_editor->visiblePages())
+        QVERIFY(!page->hasContent());
+    m_editor->undo();
+    QCOMPARE(m_book->pages(), order);
+}
+
+LUMO_TEST(TestEditorController)
+#include "tst_editorcontroller.moc"
