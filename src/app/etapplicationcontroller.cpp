@@ -245,8 +245,11 @@ ETPhotoFunModel *ETApplicationController::createDocument(int category, const QFi
 void ETApplicationController::openModelInEditor(ETPhotoFunModel *document)
 {
     const EditorChoice editor = editorForMode(editorModeForModel(document));
-    if (!editor.controller)
+    if (!editor.controller) {
+        // No editor takes the document: it was handed over to be shown, so it goes.
+        delete document;
         return;
+    }
     ETProgressDialogController progress;
     progress.open(tr("Lade Editor"), 3, 0);
     editor.controller->resetSelection();

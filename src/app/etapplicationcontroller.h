@@ -65,7 +65,8 @@ public:
     // Shows a mode's pages; a missing main or left page shows the default one.
     void showPages(QWidget *mainPage, QWidget *leftPage, QWidget *rightPage);
 
-    // Opens the document in the editor mode of its kind; nothing for an unknown kind.
+    // Opens the document in the editor mode of its kind, which takes it over; a document of
+    // an unknown kind is freed.
     void openModelInEditor(ETPhotoFunModel *document);
     // Starts a new product from a template in the editor of the template's kind.
     void enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemplate, ETProductAbstract *product,

@@ -139,7 +139,8 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
             qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
     }
     m_sideFolderFiles = inUse;
-    pushSavePoint();
+    if (!m_savingCopy)
+        pushSavePoint();
     m_fileInfo.refresh();
 
     // Pictures whose files were gone are not in the project; the user hears of them now.
@@ -152,6 +153,18 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
                                   ETRequesterController::Warning, ETRequesterController::Ok);
     }
     return true;
+}
+
+bool ETPhotoFunModel::saveCopy(const QFileInfo &file)
+{
+    const QFileInfo own = m_fileInfo;
+    const QSet<QString> ownSideFolderFiles = m_sideFolderFiles;
+    m_savingCopy = true;
+    const bool saved = save(file);
+    m_savingCopy = false;
+    m_fileInfo = own;
+    m_sideFolderFiles = ownSideFolderFiles;
+    return saved;
 }
 
 bool ETPhotoFunModel::saveAs()

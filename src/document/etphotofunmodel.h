@@ -58,6 +58,9 @@ public:
     // the side-folder pictures this project wrote before and no longer uses deleted. Pictures
     // whose files are gone are reported after saving. The writer's result.
     virtual bool save(const QFileInfo &file);
+    // Writes a copy of the product to another file (the basket's copy) the same way; the
+    // document keeps its own file, what it knows of its side folder and its save point.
+    bool saveCopy(const QFileInfo &file);
     // Each kind asks for a file name; true only when a file was written.
     virtual bool saveAs();
     // The side folder of a project file: its complete base name, "_", its suffix and
@@ -202,6 +205,8 @@ private:
     // undo history brings back after its copy was removed can be copied again.
     QHash<QString, QString> m_pictureSources;
     QStringList m_missingPictures;
+    // A copy is being written: the undo history gets no save point.
+    bool m_savingCopy = false;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

@@ -109,6 +109,9 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
     , m_model(document)
 {
     ETPhotoFunPageListModel *pages = document ? document->pageListModel() : nullptr;
+    // The window hears of page changes before the spreads do: a spread that starts afresh
+    // moves the window, which must have finished following the change by then.
+    m_subListModel = std::make_unique<ETPhotoFunPageSubListModel>(pages);
     m_doublePageModel = std::make_unique<ETPhotoFunDoublePageListModel>(pages);
     m_doublePageSelection = std::make_unique<QItemSelectionModel>(m_doublePageModel.get());
     m_doublePageModel->setSelectionModel(m_doublePageSelection.get());
@@ -121,7 +124,6 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
             &ETPhotoFunController::restoreCurrentDoublePage);
     if (m_model)
         connectModel();
-    m_subListModel = std::make_unique<ETPhotoFunPageSubListModel>(pages);
     connect(ETUndoManager::instance(), &ETUndoManager::queueChanged, this, &ETPhotoFunController::checkUndoRedo);
     m_gridEnabled = ETConfigEditor::instance()->helpLines;
     connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
@@ -371,6 +373,7 @@ void ETPhotoFunController::setModel(ETPhotoFunModel *document)
     m_highlightedArea = nullptr;
     m_model = document;
     ETPhotoFunPageListModel *pages = pageListModel();
+    // The window first, as in the constructor.
     m_subListModel->setSourceModel(pages);
     m_switchingModel = true;
     m_doublePageModel->setPageListModel(pages);
@@ -385,7 +388,12 @@ void ETPhotoFunController::setModel(ETPhotoFunModel *document)
     emit modelChanged();
     if (m_model)
         emit productTypeChanged(m_model->productType());
+    modelSet(document);
     gotoDoublePage(0);
+}
+
+void ETPhotoFunController::modelSet(ETPhotoFunModel *)
+{
 }
 
 void ETPhotoFunController::setTheme(const ETTheme &theme)
@@ -448,7 +456,11 @@ void ETPhotoFunController::attachPagesView(ETPhotoFunPagesView *view)
         return;
     view->setModel(m_subListModel.get());
     m_subListModel->setRange(0, 3);
+    // A spread already current keeps its pages in view.
+    if (currentDoublePage() >= 0)
+        showDoublePageWindow(currentDoublePage());
     ETPhotoFunCanvasServices *services = view->services();
+    disconnect(services, &ETPhotoFunCanvasServices::clipboardRequested, this, nullptr);
     connect(services, &ETPhotoFunCanvasServices::clipboardRequested, this, [this](int operation) {
         if (operation == 0)
             clipboardCopy();
@@ -456,9 +468,7 @@ void ETPhotoFunController::attachPagesView(ETPhotoFunPagesView *view)
             clipboardCut();
         else
             clipboardPaste();
-    }, Qt::UniqueConnection);
-    connect(services, &ETPhotoFunCanvasServices::contextMenuRequested, this,
-            &ETPhotoFunController::showContextMenu, Qt::UniqueConnection);
+    });
 }
 
 QList<ETPhotoFunPage *> ETPhotoFunController::visiblePages() const
@@ -528,20 +538,11 @@ void ETPhotoFunController::currentDoublePageChanged(const QModelIndex &current, 
     if (current == previous)
         return;
     const int row = current.isValid() ? current.row() : -1;
+    // One-sided products show the right page alone, a spread of one page that page.
     ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
-    ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
-    // One-sided products show the right page alone.
-    if (isSimplex())
-        left = right;
-    // A spread of one page shows that page alone.
-    if (!left)
-        left = right;
-    if (!right)
-        right = left;
-    if (left)
-        m_subListModel->setRangeByPages(left, right);
-    else
-        m_subListModel->setRange(-1, -1);
+    if (isSimplex() || !left)
+        left = m_doublePageModel->rightPageAt(row);
+    showDoublePageWindow(row);
     if (left) {
         setActivePageAndArea(left, nullptr, true);
     } else {
@@ -549,8 +550,7 @@ void ETPhotoFunController::currentDoublePageChanged(const QModelIndex &current, 
         m_activePage = nullptr;
         m_activeArea = nullptr;
     }
-    if (left)
-        m_subListModel->setRangeByPages(left, right);
+    showDoublePageWindow(row);
     emitLayoutAndBackgroundPageTypeChanged();
 }
 
@@ -566,21 +566,30 @@ void ETPhotoFunController::restoreCurrentDoublePage()
     const int target = std::min(row, count - 1);
     if (target == row) {
         // The same spread: its pages may stand elsewhere now, the selection stays.
-        const QSignalBlocker blocker(m_doublePageSelection.get());
-        m_doublePageSelection->setCurrentIndex(m_doublePageModel->index(target, 0),
-                                               QItemSelectionModel::ClearAndSelect);
-        ETPhotoFunPage *left = m_doublePageModel->leftPageAt(target);
-        ETPhotoFunPage *right = m_doublePageModel->rightPageAt(target);
-        if (isSimplex() || !left)
-            left = right;
-        if (!right)
-            right = left;
-        if (left)
-            m_subListModel->setRangeByPages(left, right);
+        {
+            const QSignalBlocker blocker(m_doublePageSelection.get());
+            m_doublePageSelection->setCurrentIndex(m_doublePageModel->index(target, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+        }
+        showDoublePageWindow(target);
         emitLayoutAndBackgroundPageTypeChanged();
         return;
     }
     gotoDoublePage(target);
+}
+
+void ETPhotoFunController::showDoublePageWindow(int row)
+{
+    ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
+    ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
+    if (isSimplex() || !left)
+        left = right;
+    if (!right)
+        right = left;
+    if (left)
+        m_subListModel->setRangeByPages(left, right);
+    else
+        m_subListModel->setRange(-1, -1);
 }
 
 void ETPhotoFunController::emitLayoutAndBackgroundPageTypeChanged()
@@ -1030,6 +1039,17 @@ int ETPhotoFunController::placeItems(const ETOrderableItemList &items, ETPhotoFu
     if (!pages)
         return 0;
     return pages->placeItems(this, ETImageList::copyItems(items), startArea, withTexts, onlyEmpty);
+}
+
+int ETPhotoFunController::placeItemsAgain(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
+                                          bool onlyEmpty)
+{
+    return placeItems(items, startArea, withTexts, onlyEmpty);
+}
+
+ETPhotoFunTemplateList ETPhotoFunController::templates(const QString &category, const ETTheme &theme) const
+{
+    return ETPhotoFunTemplateRegistry::instance()->templatesFor(category, m_templateKindMask, theme);
 }
 
 void ETPhotoFunController::addImages(ETPhotoFunPage *page, ETPhotoFunArea *startArea, const ETOrderableItemList &items)

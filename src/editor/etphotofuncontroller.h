@@ -4,6 +4,7 @@
 #include "core/etquithandler.h"
 #include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
+#include "templates/etphotofuntemplatelist.h"
 
 #include "document/etmemento.h"
 #include "document/etphotofunrenderhints.h"
@@ -96,6 +97,12 @@ public:
     // The picture placement from the start area on; the number of pictures placed.
     virtual int placeItems(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
                            bool onlyEmpty);
+    // The same placement once more.
+    virtual int placeItemsAgain(const ETOrderableItemList &items, ETPhotoFunArea *startArea, bool withTexts,
+                                bool onlyEmpty);
+    // The registry's templates of the category for this editor's template kinds and the
+    // theme; the kinds filter them further.
+    virtual ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
     // Pictures into the page's image areas from the start area on.
     virtual void addImages(ETPhotoFunPage *page, ETPhotoFunArea *startArea, const ETOrderableItemList &items);
     // The catalogue product of the active page's content background template.
@@ -107,7 +114,6 @@ public:
     virtual void updateControls();
     void updateAreaTools();
     bool hasNoCoverSelected() const;
-    bool hasSpreads() const { return !isSimplex() && !isOnePage(); }
     // The editor's clipboard: a text as plain text, a picture as a picture list.
     void clipboardCut() override;
     void clipboardCopy() override;
@@ -130,20 +136,26 @@ public:
     bool isOnePage() const override;
     bool isSimplex() const override;
     bool isHorizontal() const override;
-    // The template spread by the insertion strategy from the active page (the first page
-    // without one) on, as one undo step.
+    // The template spread by the insertion strategy from the first page shown on, as one
+    // undo step.
     void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force, int strategy) override;
     // Only web addresses are opened.
     void downloadMoreBackgrounds() override;
     void downloadMoreContent() override;
 
-    // Takes an existing document; the controller never deletes a document.
+    // Makes the document the edited one: the previous one is disconnected and handed to
+    // releaseModel, the spreads and the pages view's window follow, picture uses are counted
+    // anew, the product type is announced and the editor goes to the first spread. Kinds add
+    // their own steps in modelSet.
     virtual void setModel(ETPhotoFunModel *document);
     virtual void setTheme(const ETTheme &theme);
     ETTheme theme() const override;
-    // Lays the current document out from the template.
+    // A preview template lays the whole product out; any other goes onto the page (the
+    // active one when none is given) as one undo step, onto a locked page only when forced.
     virtual void setTemplate(ETPhotoFunTemplate *photoFunTemplate, bool force, ETPhotoFunPage *page);
+    // Goes to the spread of the first page and selects its first shown page.
     virtual void activateFirstPage();
+    // Makes the spread current; a row outside the spreads is ignored.
     virtual void gotoDoublePage(int index);
     ETProductType productType() const override;
     // The active area while it lies on a page.
@@ -174,8 +186,17 @@ public:
     // --- leaving the editor and the basket
     // Saves the document into the run directory's pool and hands it to the basket.
     virtual void addToCart();
-    // Called by setModel with the document it replaced.
+    // Called by setModel with the document it replaced: the undo history recorded on it is
+    // cleared, and the document is freed later unless a product item of the basket holds it.
     void releaseModel(ETPhotoFunModel *previous);
+    // The hand-over of addToCart; true when the product went into the basket. An expired
+    // theme, a copy that cannot be written or a refusing basket leave the document as it was.
+    bool putIntoBasket();
+    // Whether a product item of the basket owns the document.
+    static bool isHeldByBasket(const ETPhotoFunModel *document);
+    // The questions and the save, basket or reset of the document when the editor is left;
+    // false keeps the user in the editor with the work untouched.
+    bool leaveProduct(ETProgramMode *target);
 
     // --- the area context menu
     // Builds the menu of the active area and page, runs it at the pointer and carries out
@@ -288,6 +309,9 @@ signals:
 protected:
     // True when the active page is not a cover, also without an active page.
     bool activePageIsInner() const;
+    // The kind's own steps once setModel has made the document the edited one, just before
+    // the editor goes to the first spread; nothing in the base.
+    virtual void modelSet(ETPhotoFunModel *document);
     // Connects the document's change signals to the controller.
     virtual void connectModel();
     // Runs the area command on the active area.
@@ -299,6 +323,8 @@ private:
     void moveByKey(int kind, const QPoint &offset);
     // The spreads started afresh: the current one is kept, or the last one when it is gone.
     void restoreCurrentDoublePage();
+    // The pages view's window on the pages of the spread.
+    void showDoublePageWindow(int row);
 
     bool m_gridEnabled = true;
     std::unique_ptr<ETPhotoFunPageSubListModel> m_subListModel;

@@ -10,12 +10,10 @@
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
-#include "document/etphotofunpagebundle.h"
 #include "document/etphotofunpagelist.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontrollerpreview.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "ui/etleftsidecontroller.h"
 
@@ -33,13 +31,6 @@ constexpr int contextMenuThemeContentTypes = 500;
 constexpr int contextMenuVisibleOverlap = 7;
 
 ETPhotoFunController::ContextMenuRunner contextMenuRunner = nullptr;
-
-// The pages of the spread the editor shows.
-QList<ETPhotoFunPage *> contextMenuVisiblePages(const ETPhotoFunController *controller)
-{
-    ETPhotoFunPage *page = controller->activePage();
-    return page ? page->pageBundle().pages() : QList<ETPhotoFunPage *>();
-}
 
 // An entry that runs the editor slot of the signature (as SLOT() writes it) when chosen.
 QAction *contextMenuSlotEntry(QMenu *menu, const QString &text, QObject *receiver, const char *slot,
@@ -100,8 +91,8 @@ ETPhotoFunController::ContextMenuEntries ETPhotoFunController::buildContextMenu(
     auto *background = qobject_cast<ETPhotoFunImageBackground *>(area);
     const bool imageFilled = image && image->image();
     const bool backgroundFilled = background && background->image();
-    const ETPhotoFunPageList visible(contextMenuVisiblePages(this));
-    const bool backgroundsOffered = features() & 256;
+    const ETPhotoFunPageList visible(visiblePages());
+    const bool backgroundsOffered = imageBackgroundsOffered();
 
     if (area) {
         const bool frameTurns = area->isRotatable();
@@ -238,16 +229,8 @@ ETPhotoFunControllerPreview *ETPhotoFunController::previewController()
 
 void ETPhotoFunController::showPreview()
 {
-    ETPhotoFunModel *document = model();
-    if (!document)
-        return;
-    // Stand-in until the editor keeps its own spread list: one for the preview.
-    auto *spreads = previewController()->findChild<ETPhotoFunDoublePageListModel *>();
-    if (!spreads)
-        spreads = new ETPhotoFunDoublePageListModel(document->pageListModel());
-    spreads->setParent(previewController());
-    if (spreads->pageListModel() != document->pageListModel())
-        spreads->setPageListModel(document->pageListModel());
-    const int index = activePage() ? spreads->doublePageIndexOfPage(activePage()) : 0;
-    previewController()->show(spreads, qMax(0, index));
+    if (!activePage())
+        guessActivePageAndArea();
+    const int index = doublePageModel()->doublePageIndexOfPage(activePage());
+    previewController()->show(doublePageModel(), qMax(0, index));
 }

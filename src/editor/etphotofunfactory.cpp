@@ -13,8 +13,10 @@
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagelistview.h"
 #include "editor/etphotofunpagesview.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etqualitylight.h"
 
@@ -24,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -45,28 +46,8 @@ constexpr Qt::Alignment factoryCentredTop = factoryCentred | Qt::AlignTop;
 
 constexpr int factoryStripHeight = 105;
 
-// STUB until the editor controller attaches the pages view itself, keeps the spread model
-// and takes the size selector: the view shows the document's pages, the spread model follows
-// the controller's document, the size selector is kept by its parent only.
-void factoryStubAttachPagesView(ETPhotoFunController *editor, ETPhotoFunPagesView *view)
-{
-    const auto follow = [editor, view] {
-        view->setModel(editor->model() ? editor->model()->pageListModel() : nullptr);
-    };
-    QObject::connect(editor, &ETPhotoFunController::modelChanged, view, follow);
-    follow();
-}
-
-ETPhotoFunDoublePageListModel *factoryStubDoublePageModel(ETPhotoFunController *editor)
-{
-    auto *spreads = new ETPhotoFunDoublePageListModel(editor->model() ? editor->model()->pageListModel() : nullptr);
-    spreads->setParent(editor);
-    QObject::connect(editor, &ETPhotoFunController::modelChanged, spreads, [editor, spreads] {
-        spreads->setPageListModel(editor->model() ? editor->model()->pageListModel() : nullptr);
-    });
-    return spreads;
-}
-
+// STUB until the card and gift controllers take the size selector: it is kept by its parent
+// only.
 void factoryStubHandOverSizeSelector(ETPhotoFunController *, QComboBox *, QStackedWidget *)
 {
 }
@@ -163,7 +144,7 @@ QPushButton *ETPhotoFunFactory::createZoomInButton(QWidget *parent) const
     button->setFixedWidth(40);
     button->setAutoRepeat(true);
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(zoomIn()));
+        connect(button, &QPushButton::clicked, editor, &ETPhotoFunController::zoomIn);
     addToGroup(ZoomInGroup, button);
     return button;
 }
@@ -175,7 +156,7 @@ QPushButton *ETPhotoFunFactory::createZoomOutButton(QWidget *parent) const
     button->setFixedWidth(40);
     button->setAutoRepeat(true);
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(zoomOut()));
+        connect(button, &QPushButton::clicked, editor, &ETPhotoFunController::zoomOut);
     addToGroup(ZoomOutGroup, button);
     return button;
 }
@@ -187,7 +168,7 @@ QPushButton *ETPhotoFunFactory::createPreviousDoublePageButton(QWidget *parent) 
     button->setFixedWidth(40);
     applyAppearanceColor(button, factoryPanelRole);
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(gotoPreviousDoublePage()));
+        connect(button, &QPushButton::clicked, editor, &ETPhotoFunController::gotoPreviousDoublePage);
     addToGroup(PreviousDoublePageGroup, button);
     return button;
 }
@@ -199,7 +180,7 @@ QPushButton *ETPhotoFunFactory::createNextDoublePageButton(QWidget *parent) cons
     button->setFixedWidth(40);
     applyAppearanceColor(button, factoryPanelRole);
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(gotoNextDoublePage()));
+        connect(button, &QPushButton::clicked, editor, &ETPhotoFunController::gotoNextDoublePage);
     addToGroup(NextDoublePageGroup, button);
     return button;
 }
@@ -242,7 +223,7 @@ QPushButton *ETPhotoFunFactory::createDeleteButton(QWidget *parent) const
     button->setFixedWidth(84);
     button->setToolTip(tr("Löscht den Inhalt des aktiven Feldes,\noder das Feld selbst, falls es leer ist."));
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(clearOrDeleteArea()));
+        connect(button, &QPushButton::clicked, editor, qOverload<>(&ETPhotoFunController::clearOrDeleteArea));
     addToGroup(DeleteAreaGroup, button);
     return button;
 }
@@ -252,7 +233,7 @@ QPushButton *ETPhotoFunFactory::createNewDoublePageButton(QWidget *parent) const
     QPushButton *button = createFactoryButton(tr("Neue Seite"), parent, QKeySequence());
     button->setToolTip(tr("fügt hier eine leere Doppelseite ein"));
     if (ETPhotoFunController *editor = m_editor)
-        connect(button, SIGNAL(clicked()), editor, SLOT(moveEmptyDoublePagesToFront()));
+        connect(button, &QPushButton::clicked, editor, &ETPhotoFunController::moveEmptyDoublePagesToFront);
     addToGroup(NewDoublePageGroup, button);
     return button;
 }
@@ -305,7 +286,7 @@ QPushButton *ETPhotoFunFactory::createSaveButton(QWidget *parent) const
     button->setMenu(menu);
     if (ETPhotoFunController *editor = m_editor) {
         connect(save, &QAction::triggered, editor, [editor] { editor->save(); });
-        connect(saveAs, SIGNAL(triggered()), editor, SLOT(saveAs()));
+        connect(saveAs, &QAction::triggered, editor, [editor] { editor->saveAs(); });
     }
     addToGroup(SaveGroup, button);
     return button;
@@ -372,18 +353,8 @@ QWidget *ETPhotoFunFactoryEditor::createPagesView(QWidget *parent)
     view->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     view->setMinimumSize(200, 200);
     applyAppearanceColor(view, factoryPanelRole);
-    if (ETPhotoFunController *editor = controller()) {
-        factoryStubAttachPagesView(editor, view);
-        // The canvas's copy, cut and paste keys are the editor's clipboard commands.
-        connect(view->services(), &ETPhotoFunCanvasServices::clipboardRequested, editor, [editor](int operation) {
-            if (operation == 0)
-                editor->clipboardCopy();
-            else if (operation == 1)
-                editor->clipboardCut();
-            else
-                editor->clipboardPaste();
-        });
-    }
+    if (ETPhotoFunController *editor = controller())
+        editor->attachPagesView(view);
     layout->addWidget(view);
     setPagesView(view);
     return frame;
@@ -411,10 +382,7 @@ QWidget *ETPhotoFunFactoryEditor::createEditorWidget(QWidget *parent)
 QWidget *ETPhotoFunFactoryEditor::createDoublePageStrip(QWidget *parent)
 {
     ETPhotoFunController *editor = controller();
-    auto *strip = new QListView(parent);
-    strip->setViewMode(QListView::IconMode);
-    strip->setFlow(QListView::LeftToRight);
-    strip->setWrapping(false);
+    auto *strip = new ETPhotoFunPageListView(parent);
     applyAppearanceColor(strip, factoryPanelRole);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setMaximumHeight(factoryStripHeight);
@@ -422,8 +390,9 @@ QWidget *ETPhotoFunFactoryEditor::createDoublePageStrip(QWidget *parent)
     // Each cell holds the 60 pixels high picture and the spread's name below it.
     strip->setGridSize(QSize(130, 60 + strip->fontMetrics().height() + 4));
     if (editor) {
-        ETPhotoFunDoublePageListModel *spreads = factoryStubDoublePageModel(editor);
-        strip->setModel(spreads);
+        strip->setModel(editor->doublePageModel());
+        strip->setSelectionModel(editor->doublePageSelectionModel());
+        editor->insertPage(0, ETPhotoFunPageProperties::NormalPage);
     }
     return strip;
 }

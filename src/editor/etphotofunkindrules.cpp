@@ -142,9 +142,12 @@ bool ETPhotoFunKindRules::openItemOfKind(ETPhotoFunController *editor, ETAbstrac
     ETController::beginUpdate();
     editor->resetSelection();
     ETController::endUpdate();
-    // The item keeps owning its document; the editor shows it.
+    // The item keeps owning its document, so that the editor never frees it; the editor
+    // shows it.
     auto *printFun = qobject_cast<ETItemPrintFun *>(item);
     ETPhotoFunModel *document = printFun ? printFun->model() : nullptr;
+    if (document && !document->parent())
+        document->setParent(printFun);
     if (document && document != editor->model())
         editor->setModel(document);
     editor->gotoDoublePage(0);

@@ -8,6 +8,7 @@
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagerenderer.h"
+#include "editor/etphotofunpagesublistmodel.h"
 
 #include <QAbstractProxyModel>
 #include <QDebug>
@@ -27,12 +28,17 @@ ETPhotoFunPage *pagesViewPageOf(const QAbstractItemModel *model, int row)
 {
     if (model == nullptr || row < 0 || row >= model->rowCount())
         return nullptr;
+    // The editor's window of pages knows its pages itself.
+    if (auto *window = qobject_cast<const ETPhotoFunPageSubListModel *>(model))
+        return window->pageAt(row);
     QModelIndex index = model->index(row, 0);
     while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model())) {
         index = proxy->mapToSource(index);
         if (!index.isValid())
             return nullptr;
     }
+    if (auto *window = qobject_cast<const ETPhotoFunPageSubListModel *>(index.model()))
+        return window->pageAt(index.row());
     auto *pages = qobject_cast<const ETPhotoFunPageListModel *>(index.model());
     return pages ? pages->pageAt(index.row()) : nullptr;
 }

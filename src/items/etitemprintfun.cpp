@@ -51,6 +51,15 @@ ETPhotoFunModel *ETItemPrintFun::model() const
     return m_model.data();
 }
 
+ETPhotoFunModel *ETItemPrintFun::takeModel()
+{
+    ETPhotoFunModel *model = m_model.data();
+    m_model.clear();
+    if (model && model->parent() == this)
+        model->setParent(nullptr);
+    return model;
+}
+
 bool ETItemPrintFun::containsId(int) const
 {
     return false;

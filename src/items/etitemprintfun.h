@@ -47,6 +47,9 @@ public:
     virtual ETProductAbstract *productOfModel() const = 0;
     // Null once the document is gone.
     ETPhotoFunModel *model() const;
+    // Gives the document back to the caller, who owns it from then on (an item the basket
+    // refused); the item is left without one.
+    ETPhotoFunModel *takeModel();
     // Whether the job exists yet.
     bool hasOptimizeJob() const { return m_job != nullptr; }
 

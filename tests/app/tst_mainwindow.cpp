@@ -15,6 +15,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "ui/etrequestercontroller.h"
 #include "ui/etcheckbox.h"
 #include "ui/etheadlinecontroller.h"
 
@@ -200,9 +201,15 @@ void TestMainWindow::modesPerKeyAccount()
                                        [&word](const QString &m) { return m.contains(word); });
         QCOMPARE(shown, splashWords.contains(word));
     }
-    // Every built mode can be shown after the build; the order summary tells of the empty basket.
-    for (int id : builtModes)
+    // Every built mode can be shown after the build; the order summary tells of the empty
+    // basket. Each editor left asks whether its product goes into the basket: no.
+    for (int id : builtModes) {
+        ETRequesterController::queueAnswer(ETRequesterController::No);
         QVERIFY(controller->changeTo(id));
+    }
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(controller->changeTo(2));
+    ETRequesterController::clearAnswers();
     QVERIFY(controller->changeTo(15));
     const auto *summary = ETRoot::mainWindow()->findChild<QTextBrowser *>(QStringLiteral("orderSummary"));
     QVERIFY(summary && summary->isVisible());

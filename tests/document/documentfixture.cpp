@@ -9,12 +9,15 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofuncontroller.h"
 #include "editor/etphotofundialogfactory.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 
 TestFrame::TestFrame(ETPhotoFunPage *page, const QRect &rect, int rotation, bool editable)
@@ -117,6 +120,26 @@ DocumentFixture::~DocumentFixture()
     ETProductTypeConfigCalendar::resetForTests();
     ETThemeList::resetForTests();
     ETPlatformIndependent::resetForTests();
+}
+
+ETPhotoFunModel *DocumentFixture::release(ETPhotoFunModel *document)
+{
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        if (it->get() == document) {
+            it->release();
+            m_documents.erase(it);
+            break;
+        }
+    }
+    return document;
+}
+
+void DocumentFixture::replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh)
+{
+    // The base's reset only: the kinds would rearrange the left side's tabs.
+    editor->ETPhotoFunController::resetSelection();
+    editor->setModel(fresh);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers, const QString &type)

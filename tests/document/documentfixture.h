@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ETPhotoFunController;
 class ETPhotoFunModel;
 class ETPhotoFunModelCalendar;
 class ETPhotoFunModelFotoBook;
@@ -60,9 +61,9 @@ private:
 };
 
 // Photo books and calendars on a resource folder of their own: "ALB15" pages are 2100 x
-// 2970 with a 30 bleed (spine 60 wide), the clamped book "ALB32" 2000 x 2800, "CAL7" and the
-// one-page calendar "CAL13" pages 2100 x 1000, the one-sided calendars "CAL11" 2000 x 900 and "CAL9";
-// CAL13 dresses its pages with the templates "kalender-front" and
+// 2970 with a 30 bleed (spine 60 wide), the clamped book "ALB32" 2000 x 2800, "CAL7", the
+// one-sided "CAL9" and the one-page calendar "CAL13" pages 2100 x 1000, the one-sided
+// calendar "CAL11" 2000 x 900; CAL13 dresses its pages with the templates "kalender-front" and
 // "kalender-monat" when they are registered before its first use. The theme "normal" is
 // the shipped one. The undo history and the template registry start and end empty;
 // documents and templates made here are deleted with the fixture.
@@ -76,6 +77,12 @@ public:
     ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true, const QString &type = QStringLiteral("ALB15"));
     // A calendar front and the month pages, stacked.
     ETPhotoFunModelCalendar *calendar(int monthPages, const QString &type = QStringLiteral("CAL7"));
+    // Gives up a document made here: the caller owns it from then on (an editor controller
+    // that takes it frees it when it is replaced).
+    ETPhotoFunModel *release(ETPhotoFunModel *document);
+    // Gives the editor a fresh empty document and frees the one it showed, while the
+    // resources that document used are still there.
+    static void replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh);
     // A template with a picture file, of the content type.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);
     // A template without picture file, owned by the fixture.

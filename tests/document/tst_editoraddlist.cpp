@@ -62,8 +62,7 @@ void TestEditorAddList::selectedPicturesFillTheBook()
     second->addArea(three, true);
 
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
-    ETPhotoFunModel *previous = editor->model();
-    editor->setModel(book);
+    editor->setModel(fixture.release(book));
     editor->setActivePageAndArea(first, one, false);
     ETApplicationController *application = ETApplicationController::instance();
     application->mode(12)->setController(editor);
@@ -103,7 +102,7 @@ void TestEditorAddList::selectedPicturesFillTheBook()
 
     application->mode(12)->setController(nullptr);
     editor->resetSelection();
-    editor->setModel(previous);
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelFotoBook);
 }
 
 // The picture editor of a frame: the correction window on the 500 by 500 version; an

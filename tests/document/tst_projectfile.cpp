@@ -535,7 +535,7 @@ void TestProjectFile::pageCounts()
 
     // The editor's page-count change stays on its spread, or on the last one left.
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
-    editor->setModel(book);
+    editor->setModel(m_fixture->documents().release(book));
     editor->gotoDoublePage(editor->doublePageModel()->doublePageCount() - 1);
     QCOMPARE(editor->changePageCount(24, true), -64);
     QCOMPARE(book->numberOfNormalPages(), 24);
@@ -543,9 +543,9 @@ void TestProjectFile::pageCounts()
     editor->gotoDoublePage(2);
     QCOMPARE(editor->changePageCount(32, true), 8);
     QCOMPARE(editor->currentDoublePage(), 2);
-    editor->setModel(nullptr);
     QCOMPARE(pages->frontCover(), book->pages().at(2));
     QCOMPARE(pages->backCover(), book->pages().at(0));
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelFotoBook);
 }
 
 LUMO_TEST(TestProjectFile)

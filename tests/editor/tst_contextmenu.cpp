@@ -81,6 +81,8 @@ private slots:
     void withoutActiveAreaOnlyTheKindsEntries();
     void shortcutsAreShown();
     void correctionIsOneUndoStep();
+    void chosenEntriesReachTheEditor_data();
+    void chosenEntriesReachTheEditor();
     void rightClickOnThePagesViewOpensIt();
 
 private:
@@ -281,6 +283,11 @@ void TestContextMenu::shortcutsAreShown()
         {QStringLiteral("Bild löschen"), QStringLiteral("Del")},
     };
     QCOMPARE(shortcuts, expected);
+    // Every entry that runs an editor slot names one the editor has.
+    for (auto it = editorSlots.cbegin(); it != editorSlots.cend(); ++it) {
+        if (!it.value().isEmpty())
+            QVERIFY2(editor->metaObject()->indexOfSlot(it.value()) >= 0, it.value().constData());
+    }
     // The picture inside the frame turns with the Ctrl keys, the whole frame without.
     QCOMPARE(editorSlots.value(QStringLiteral("Bild im Uhrzeigersinn drehen")), QByteArray("hardRotateCW()"));
     QCOMPARE(editorSlots.value(QStringLiteral("Bild + Rahmen gegen den Uhrzeigersinn drehen")), QByteArray("rotateCCW()"));
@@ -322,6 +329,52 @@ void TestContextMenu::correctionIsOneUndoStep()
     QVERIFY(!undo->undo());
     QVERIFY(undo->redo());
     QCOMPARE(frame->autoCorrection(), !initially);
+}
+
+void TestContextMenu::chosenEntriesReachTheEditor_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("framePicture");
+    QTest::addColumn<int>("frameAngle");
+    QTest::addColumn<bool>("leftBackground");
+    QTest::addColumn<bool>("rightBackground");
+    QTest::newRow("clear") << "Bild löschen" << false << 0 << false << false;
+    QTest::newRow("turn the frame") << "Bild + Rahmen im Uhrzeigersinn drehen" << true << 90 << false << false;
+    QTest::newRow("page background") << "Als Hintergrund auf dieser Seite" << true << 0 << true << false;
+    QTest::newRow("spread background") << "Als Hintergrund auf Doppelseite" << true << 0 << true << true;
+}
+
+void TestContextMenu::chosenEntriesReachTheEditor()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, framePicture);
+    QFETCH(int, frameAngle);
+    QFETCH(bool, leftBackground);
+    QFETCH(bool, rightBackground);
+    ETPhotoFunController *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setModel(m_fixture->book(4, false));
+    editor->gotoDoublePage(1);
+    const QList<ETPhotoFunPage *> spread = editor->visiblePages();
+    QCOMPARE(spread.size(), 2);
+    auto *frame = new ETPhotoFunImage(spread.first(), QRect(300, 300, 600, 400), 0, true);
+    spread.first()->addArea(frame, true);
+    frame->setETImage(photo(), false, false);
+    editor->setActivePageAndArea(spread.first(), frame, false);
+    ETUndoManager::instance()->clear();
+
+    contextMenuScript.choose = entry;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    editor->showContextMenu(&event, nullptr);
+    QCOMPARE(frame->image() != nullptr, framePicture);
+    QCOMPARE(frame->rotation(), frameAngle);
+    QCOMPARE(spread.first()->hasImageBackground(), leftBackground);
+    QCOMPARE(spread.last()->hasImageBackground(), rightBackground);
+    // Whatever was chosen is one step back.
+    QVERIFY(ETUndoManager::instance()->undo());
+    QVERIFY(frame->image());
+    QCOMPARE(frame->rotation(), 0);
+    QVERIFY(!spread.first()->hasImageBackground());
+    QVERIFY(!ETUndoManager::instance()->undo());
 }
 
 void TestContextMenu::rightClickOnThePagesViewOpensIt()

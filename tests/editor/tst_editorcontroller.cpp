@@ -3,6 +3,7 @@
 #include "lumotest.h"
 
 #include "core/etconfigeditor.h"
+#include "core/etrundirectory.h"
 #include "document/etcommand.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunimage.h"
@@ -17,10 +18,12 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagesublistmodel.h"
+#include "editor/etphotofunpagesview.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
+#include "ui/etleftsidecontroller.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QClipboard>
@@ -82,6 +85,9 @@ private slots:
     void undoRedoControls();
     void arrowMovesAreOneUndoStep();
     void noFreeSpreadAtTheLimit();
+    void clearedSpreadMovesToTheEnd();
+    void removedPagesLeaveTheSelection();
+    void attachedViewShowsTheCurrentSpread();
 
 private:
     ETImage *photo(const QString &name);
@@ -119,9 +125,13 @@ void TestEditorController::cleanup()
     ETPhotoFunDialogFactory::clearAnswers();
     ETRequesterController::clearAnswers();
     ETUndoManager::instance()->clear();
+    // The left side's clipboard list lets go of the pictures copied.
+    ETLeftSideController::resetForTests();
     m_fixture.reset();
     m_folder.reset();
     PhotoFixture::restart();
+    // Pictures put on the clipboard were copied into the run directory.
+    ETRunDirectory::resetForTests();
     ETConfigEditor::resetForTests();
 }
 
@@ -581,6 +591,82 @@ void TestEditorController::noFreeSpreadAtTheLimit()
         QVERIFY(!page->hasContent());
     m_editor->undo();
     QCOMPARE(m_book->pages(), order);
+}
+
+void TestEditorController::clearedSpreadMovesToTheEnd()
+{
+    gotoNormalSpread();
+    auto *frame = new ETPhotoFunImage(m_left, QRect(200, 200, 400, 300), 0, true);
+    m_left->addArea(frame, true);
+    frame->setETImage(photo(QStringLiteral("e.jpg")), false, true);
+    // A filled spread further back, which the cleared one goes behind.
+    for (ETPhotoFunPage *page : m_book->pageListModel()->lastNormalPages(2))
+        m_fixture->addFrame(page, QRect(300, 300, 300, 300))->setEmpty(false);
+    const int spread = m_editor->currentDoublePage();
+    const QList<ETPhotoFunPage *> order = m_book->pages();
+    ETUndoManager::instance()->clear();
+    m_editor->clearDoublePageAndMoveToEnd();
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Seite löschen")});
+    QCOMPARE(m_editor->currentDoublePage(), spread);
+    QVERIFY(frame->isEmpty());
+    QVERIFY(m_book->pages().indexOf(m_left) > order.indexOf(m_left));
+    QVERIFY(!m_editor->visiblePages().contains(m_left));
+    m_editor->undo();
+    QCOMPARE(m_book->pages(), order);
+    QVERIFY(m_left->containsArea(frame));
+    QVERIFY(!frame->isEmpty());
+}
+
+void TestEditorController::removedPagesLeaveTheSelection()
+{
+    gotoNormalSpread();
+    auto *frame = m_fixture->addFrame(m_right, QRect(300, 300, 300, 300));
+    m_editor->setActivePageAndArea(m_right, frame, true);
+    // Another page goes: the selection stays.
+    m_book->pageListModel()->removePage(m_book->pages().last());
+    QCOMPARE(m_editor->activeArea(), frame);
+    m_book->pageListModel()->removePage(m_right);
+    QCOMPARE(m_editor->activePage(), nullptr);
+    QCOMPARE(m_editor->activeArea(), nullptr);
+    // The editor stays on its spread, whose pages it shows, as pages come and go.
+    auto shownIsCurrentSpread = [this] {
+        const int row = m_editor->currentDoublePage();
+        const ETPhotoFunDoublePageListModel *spreads = m_editor->doublePageModel();
+        QList<ETPhotoFunPage *> expected;
+        for (ETPhotoFunPage *page : {spreads->leftPageAt(row), spreads->rightPageAt(row)}) {
+            if (page && !expected.contains(page))
+                expected.append(page);
+        }
+        return row >= 0 && m_editor->visiblePages() == expected;
+    };
+    const int spread = m_editor->currentDoublePage();
+    QVERIFY(shownIsCurrentSpread());
+    m_book->insertPage(m_book->pageListModel()->indexOf(m_left), ETPhotoFunPageProperties::NormalPage,
+                       m_book->theme());
+    QCOMPARE(m_editor->currentDoublePage(), spread);
+    QVERIFY(shownIsCurrentSpread());
+    m_book->pageListModel()->removePage(m_left);
+    QVERIFY(shownIsCurrentSpread());
+
+    // An editor without pages has nothing to guess.
+    m_editor->setModel(m_fixture->book(0, false));
+    QVERIFY(m_editor->visiblePages().isEmpty());
+    QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden");
+    m_editor->guessActivePageAndArea();
+    QCOMPARE(m_editor->activePage(), nullptr);
+}
+
+void TestEditorController::attachedViewShowsTheCurrentSpread()
+{
+    gotoNormalSpread();
+    ETPhotoFunPagesView view(nullptr, QStringLiteral("pagesView"), m_editor);
+    m_editor->attachPagesView(&view);
+    QCOMPARE(view.model(), m_editor->subListModel());
+    QCOMPARE(view.pageCount(), 2);
+    QCOMPARE(view.pageAt(0), m_left);
+    QCOMPARE(view.pageAt(1), m_right);
+    m_editor->gotoDoublePage(0);
+    QCOMPARE(view.pageAt(0), m_editor->doublePageModel()->leftPageAt(0));
 }
 
 LUMO_TEST(TestEditorController)

@@ -3,6 +3,8 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "catalog/etproductprintfun.h"
+#include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
 #include "document/etcommand.h"
@@ -31,6 +33,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDomDocument>
+#include <QStackedWidget>
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
@@ -101,6 +105,8 @@ private slots:
     void yearCalendarHidesTheStrip();
     void optionsMenus();
     void leftSideTabsFollowTheSpread();
+    void cardOffers_data();
+    void cardOffers();
 
 private:
     // The book's spread index of the page.
@@ -108,8 +114,6 @@ private:
 
     std::unique_ptr<ProjectFixture> m_fixture;
     ETPhotoFunControllerFotoBook *m_book = nullptr;
-    ETPhotoFunModel *m_previousBook = nullptr;
-    ETPhotoFunModel *m_previousCalendar = nullptr;
 };
 
 void TestKindControllers::init()
@@ -117,17 +121,14 @@ void TestKindControllers::init()
     m_fixture = std::make_unique<ProjectFixture>();
     ETRequesterController::clearRecordedBoxes();
     m_book = ETPhotoFunControllerFotoBook::instance();
-    m_previousBook = m_book->model();
-    m_previousCalendar = ETPhotoFunControllerCalendar::instance()->model();
     ETUndoManager::instance()->clear();
 }
 
 void TestKindControllers::cleanup()
 {
-    m_book->resetSelection();
-    m_book->setModel(m_previousBook);
-    ETPhotoFunControllerCalendar::instance()->resetSelection();
-    ETPhotoFunControllerCalendar::instance()->setModel(m_previousCalendar);
+    // The documents the editors took go while the fixture's resources are still there.
+    DocumentFixture::replaceEditorDocument(m_book, new ETPhotoFunModelFotoBook);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerCalendar::instance(), new ETPhotoFunModelCalendar);
     ETUndoManager::instance()->clear();
     ETRequesterController::clearAnswers();
     m_fixture.reset();
@@ -183,7 +184,7 @@ void TestKindControllers::bookTypeForCoverTemplates()
 void TestKindControllers::pageCountBoxIsOneUndoStep()
 {
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
-    m_book->setModel(book);
+    m_book->setModel(m_fixture->documents().release(book));
     // The box as the editor screen places it; the boxes fill when the mode comes up.
     QComboBox box;
     m_book->addWidget(ETPhotoFunControllerFotoBook::PageCountGroup, &box);
@@ -208,7 +209,7 @@ void TestKindControllers::pageCountBoxIsOneUndoStep()
 void TestKindControllers::refusedBindingSnapsBack()
 {
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
-    m_book->setModel(book);
+    m_book->setModel(m_fixture->documents().release(book));
     QComboBox box;
     m_book->addWidget(ETPhotoFunControllerFotoBook::BindingGroup, &box);
     connect(&box, &QComboBox::textActivated, m_book, &ETPhotoFunControllerFotoBook::setBindingType);
@@ -277,7 +278,7 @@ void TestKindControllers::doubleClickedTemplateOnBookPages()
     // Back cover, spine, front cover; then an empty page beside the first normal page.
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
     ETPhotoFunPage *empty = book->insertPage(2, ETPhotoFunPageProperties::EmptyPage, book->theme());
-    m_book->setModel(book);
+    m_book->setModel(m_fixture->documents().release(book));
     ETPhotoFunPage *normal = book->pageListModel()->pageAt(4);
     QCOMPARE(spreadOf(m_book, empty), spreadOf(m_book, normal));
 
@@ -314,7 +315,7 @@ void TestKindControllers::giftTakesTemplatesOnLowerPagesOnly()
     // Calendars stack their pages as gifts do: the gift's rule leaves the upper page alone.
     ETPhotoFunModelCalendar *calendar = m_fixture->documents().calendar(4);
     ETPhotoFunControllerCalendar *editor = ETPhotoFunControllerCalendar::instance();
-    editor->setModel(calendar);
+    editor->setModel(m_fixture->documents().release(calendar));
     editor->gotoDoublePage(1);
     const QList<ETPhotoFunPage *> shown = editor->visiblePages();
     QCOMPARE(shown.size(), 2);
@@ -334,7 +335,7 @@ void TestKindControllers::declinedOverwriteChangesNothing()
 {
     // Theme content over two pages onto a page whose neighbour shows a picture.
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
-    m_book->setModel(book);
+    m_book->setModel(m_fixture->documents().release(book));
     ETPhotoFunPage *target = book->pageListModel()->pageAt(4);
     TestFrame *frame = m_fixture->documents().addFrame(target, QRect(100, 100, 400, 300));
     m_fixture->documents().addFrame(book->pageListModel()->pageAt(5), QRect(100, 100, 400, 300))->setEmpty(false);
@@ -369,7 +370,7 @@ void TestKindControllers::declinedOverwriteChangesNothing()
 void TestKindControllers::openItemTakesOnlyItsKind()
 {
     ETPhotoFunModelFotoBook *shown = m_fixture->book(24);
-    m_book->setModel(shown);
+    m_book->setModel(m_fixture->documents().release(shown));
     m_book->gotoDoublePage(3);
 
     auto *calendarDocument = new ETPhotoFunModelCalendar;
@@ -384,15 +385,16 @@ void TestKindControllers::openItemTakesOnlyItsKind()
     m_book->openItem(&item);
     QCOMPARE(m_book->model(), bookDocument);
     QCOMPARE(m_book->currentDoublePage(), bookDocument->numberOfPages() > 0 ? 0 : -1);
-    // The item keeps its document.
-    m_book->setModel(shown);
+    // The item keeps its document when the editor moves on.
+    DocumentFixture::replaceEditorDocument(m_book, new ETPhotoFunModelFotoBook);
+    QCOMPARE(item.model(), bookDocument);
 }
 
 void TestKindControllers::calendarPageButtons()
 {
     ETPhotoFunModelCalendar *calendar = m_fixture->documents().calendar(4);
     ETPhotoFunControllerCalendar *editor = ETPhotoFunControllerCalendar::instance();
-    editor->setModel(calendar);
+    editor->setModel(m_fixture->documents().release(calendar));
     QWidget newAreas;
     QWidget removal;
     editor->addWidget(19, &newAreas);
@@ -491,7 +493,7 @@ void TestKindControllers::leftSideTabsFollowTheSpread()
 
     // Entering the photo-book editor binds the tabs to it.
     m_book->resetSelection();
-    m_book->setModel(m_fixture->book(24));
+    m_book->setModel(m_fixture->documents().release(m_fixture->book(24)));
     auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
     auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
     QCOMPARE(layouts->productType(), m_book->productType());
@@ -518,6 +520,53 @@ void TestKindControllers::leftSideTabsFollowTheSpread()
         QVERIFY(!listed.contains(step.notOffered));
     }
     ETPhotoFunTemplateRegistry::resetForTests();
+}
+
+void TestKindControllers::cardOffers_data()
+{
+    QTest::addColumn<QStringList>("scales");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<int>("stackPage");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one offer") << QStringList{QStringLiteral("A6")} << QString() << 0 << "A6";
+    QTest::newRow("two offers") << QStringList{QStringLiteral("A6"), QStringLiteral("A5")} << QString() << 1 << "A6";
+    QTest::newRow("reopened on the second")
+        << QStringList{QStringLiteral("A6"), QStringLiteral("A5")} << QStringLiteral("A5") << 1 << "A5";
+}
+
+void TestKindControllers::cardOffers()
+{
+    QFETCH(QStringList, scales);
+    QFETCH(QString, parameter);
+    QFETCH(int, stackPage);
+    QFETCH(QString, shown);
+    for (const QString &scale : scales) {
+        QDomDocument product;
+        product.setContent(QStringLiteral("<product visible_name=\"Karte %1\"><order_txt_lines><l>TYPE=KARTE</l>"
+                                          "<l>SCALE=%1</l></order_txt_lines><printfun_info type=\"KARTE\"/></product>")
+                               .arg(scale));
+        ETProductRegistry::instance()->addProduct(new ETProductPrintFun(1, product.documentElement()));
+    }
+    auto *card = new ETPhotoFunModelCard;
+    card->setProductType(ETProductType(QStringLiteral("KARTE"), ETProductType::GiftCode));
+    card->setProductParameter(parameter);
+
+    ETPhotoFunControllerCard *editor = ETPhotoFunControllerCard::instance();
+    QComboBox offers;
+    QStackedWidget stack;
+    stack.addWidget(new QWidget);
+    stack.addWidget(new QWidget);
+    editor->setProductSetWidgets(&offers, &stack);
+    editor->setModel(card);
+    QCOMPARE(offers.count(), scales.size());
+    QCOMPARE(offers.currentText(), shown);
+    QCOMPARE(stack.currentIndex(), stackPage);
+    // The offer chosen in the box becomes the card's.
+    offers.setCurrentIndex(offers.count() - 1);
+    QCOMPARE(card->productParameter(), scales.last());
+
+    editor->setProductSetWidgets(nullptr, nullptr);
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelCard);
 }
 
 LUMO_TEST(TestKindControllers)

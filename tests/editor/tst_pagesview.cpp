@@ -107,7 +107,6 @@ private:
     std::unique_ptr<DocumentFixture> m_fixture;
     std::unique_ptr<PagesViewRange> m_range;
     std::unique_ptr<ETPhotoFunPagesView> m_view;
-    ETPhotoFunModel *m_previous = nullptr;
     ETPhotoFunPage *m_left = nullptr;
     ETPhotoFunPage *m_right = nullptr;
     ETPhotoFunImage *m_frame = nullptr;
@@ -119,14 +118,13 @@ void TestPagesView::init()
     ETConfigEditor::resetForTests();
     m_folder = std::make_unique<QTemporaryDir>();
     m_fixture = std::make_unique<DocumentFixture>();
-    m_previous = ETPhotoFunControllerFotoBook::instance()->model();
 }
 
 void TestPagesView::cleanup()
 {
     m_view.reset();
     m_range.reset();
-    ETPhotoFunControllerFotoBook::instance()->setModel(m_previous);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerFotoBook::instance(), new ETPhotoFunModelFotoBook);
     ETPhotoFunControllerFotoBook::instance()->setGridEnabled(ETConfigEditor::instance()->helpLines);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
@@ -160,7 +158,7 @@ void TestPagesView::makeSpread()
     m_left->addArea(m_frame, true);
 
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
-    editor->setModel(book);
+    editor->setModel(m_fixture->release(book));
     // The pointer goes exactly where the tests put it: no help grid to snap to.
     editor->setGridEnabled(false);
     m_range = std::make_unique<PagesViewRange>(pages, first, first + 1);

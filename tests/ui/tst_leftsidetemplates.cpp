@@ -4,6 +4,7 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
+#include "ui/etrequestercontroller.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
@@ -94,8 +95,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTabWidget> m_panel;
-    QList<ETPhotoFunModel *> m_documents;
-    QMap<ETPhotoFunController *, ETPhotoFunModel *> m_previousModels;
 };
 
 LUMO_TEST(TestLeftSideTemplates)
@@ -139,13 +138,7 @@ void TestLeftSideTemplates::cleanup()
 {
     ETApplicationController::resetForTests();
     m_panel.reset();
-    for (auto it = m_previousModels.cbegin(); it != m_previousModels.cend(); ++it) {
-        it.key()->resetSelection();
-        it.key()->setModel(it.value());
-    }
-    m_previousModels.clear();
-    qDeleteAll(m_documents);
-    m_documents.clear();
+    ETRequesterController::clearAnswers();
     ETLeftSideController::resetForTests();
     resetSelectionControllers();
     ETApplicationController::resetForTests();
@@ -170,12 +163,13 @@ QTabWidget *TestLeftSideTemplates::buildPanel()
 void TestLeftSideTemplates::openInEditor(int mode, int productCode)
 {
     ETApplicationController *application = ETApplicationController::instance();
-    auto *editor = static_cast<ETPhotoFunController *>(application->mode(mode)->controller());
-    if (!m_previousModels.contains(editor))
-        m_previousModels.insert(editor, editor->model());
     ETPhotoFunModel *document = newDocumentOfMode(mode);
     document->setProductType(ETProductType(productCode));
-    m_documents << document;
+    // Leaving an editor asks whether the product goes into the basket: no.
+    const ETProgramMode *current = application->currentMode();
+    if (current && qobject_cast<ETPhotoFunController *>(current->controller()))
+        ETRequesterController::queueAnswer(ETRequesterController::No);
+    // The editor takes the document over.
     application->openModelInEditor(document);
     QCOMPARE(application->currentModeId(), mode);
 }
@@ -208,7 +202,9 @@ void TestLeftSideTemplates::tabsPerEditor()
     for (QWidget *page : panel->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^\\w+Page$"))))
         QCOMPARE(page->isVisible(), page == panel->currentWidget());
 
-    // Back on the start screen only the pictures remain.
+    // Back on the start screen only the pictures remain; the product does not go into the
+    // basket.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
     QVERIFY(ETApplicationController::instance()->changeTo(2));
     QCOMPARE(leftSideTabTitles(panel), QStringList({"Bilder"}));
 }

@@ -1,0 +1,281 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "app/etapplicationcontroller.h"
+#include "app/etprogrammode.h"
+#include "app/etroot.h"
+#include "app/etrootapplication.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductgroupbuilder.h"
+#include "catalog/etproductregistry.h"
+#include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofunfactory.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagesview.h"
+#include "items/etimage.h"
+#include "ui/etpushbutton.h"
+#include "ui/etrequestercontroller.h"
+#include "ui/etstartscreenproductchooser.h"
+
+#include <QDropEvent>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// The visible pages' first empty picture frame and its centre on the canvas.
+ETPhotoFunArea *smokeEmptyFrame(ETPhotoFunPagesView *view, QPoint *centre)
+{
+    for (int row = 0; row < view->pageCount(); ++row) {
+        ETPhotoFunPage *page = view->pageAt(row);
+        if (page == nullptr)
+            continue;
+        for (ETPhotoFunArea *area : page->areasOfType(2)) {
+            if (!area->isEmpty())
+                continue;
+            const QRect onPage = area->position().rect();
+            const QRect pageRect = view->widgetRect(row);
+            const double scale = view->scale();
+            *centre = pageRect.topLeft() + QPoint(qRound(onPage.center().x() * scale), qRound(onPage.center().y() * scale));
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+// The picture frames of the document that show the picture of the file name.
+int smokePictureUses(const ETPhotoFunModel *document, const QString &fileName)
+{
+    int uses = 0;
+    for (ETPhotoFunPage *page : document->pageListModel()->pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(2)) {
+            if (area->image() && area->image()->fileInfo().fileName() == fileName)
+                ++uses;
+        }
+    }
+    return uses;
+}
+
+// A drag from a file manager: the picture as a file address, dropped at the point.
+bool smokeDropFile(QWidget *view, const QString &file, QPoint point)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+}
+
+QPushButton *smokeButton(const QWidget *root, const QString &text)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+ETPhotoFunFactoryEditor *smokeFactory(int mode)
+{
+    switch (mode) {
+    case ModeGiftEditor:
+        return ETPhotoFunFactoryGift::instance();
+    case ModeCalendarEditor:
+        return ETPhotoFunFactoryCalendar::instance();
+    case ModeCardEditor:
+        return ETPhotoFunFactoryCard::instance();
+    default:
+        return ETPhotoFunFactoryFotoBook::instance();
+    }
+}
+
+} // namespace
+
+// Each editor opened from the start page of the real main window: the product's pages on
+// the canvas, a picture dropped from a file manager, undo and redo, save, back to the start
+// page and the project opened again.
+class TestEditorSmoke : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void modesOfTheEditors();
+    void designSaveAndReopen_data();
+    void designSaveAndReopen();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+LUMO_TEST(TestEditorSmoke)
+
+void TestEditorSmoke::initTestCase()
+{
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    ETApplicationController::resetForTests();
+    ETConfigGeneral::resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+    ETKeyAccountManager::instance();
+    ETProductGroupBuilder::resetForTests();
+    for (int bit : {1, 2, 4, 8})
+        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
+    ETRootApplication::instance()->start();
+    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
+    ETRoot::mainWindow()->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(ETRoot::mainWindow()));
+}
+
+void TestEditorSmoke::cleanupTestCase()
+{
+    ETRequesterController::setFileDialogHookForTests({});
+    ETRequesterController::clearAnswers();
+    ETRoot::resetForTests();
+    ETApplicationController::resetForTests();
+    ETProductGroupBuilder::resetForTests();
+    ETPlatformIndependent::resetForTests();
+}
+
+void TestEditorSmoke::modesOfTheEditors()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    // Only the gift and card modes allow no multiple selection.
+    QCOMPARE(controller->mode(ModeFotoBookEditor)->isMultiSelectionPossible(), true);
+    QCOMPARE(controller->mode(ModeCalendarEditor)->isMultiSelectionPossible(), true);
+    QCOMPARE(controller->mode(ModeGiftEditor)->isMultiSelectionPossible(), false);
+    QCOMPARE(controller->mode(ModeCardEditor)->isMultiSelectionPossible(), false);
+    for (int id : {ModeFotoBookEditor, ModeCalendarEditor, ModeGiftEditor, ModeCardEditor}) {
+        ETProgramMode *mode = controller->mode(id);
+        QCOMPARE(mode->controller(), smokeFactory(id)->controller());
+        QVERIFY(mode->rightPage()->isAncestorOf(smokeFactory(id)->pagesView()));
+    }
+}
+
+void TestEditorSmoke::designSaveAndReopen_data()
+{
+    QTest::addColumn<QString>("startButton");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb";
+    QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb";
+}
+
+void TestEditorSmoke::designSaveAndReopen()
+{
+    QFETCH(QString, startButton);
+    QFETCH(int, mode);
+    QFETCH(QString, fileName);
+    ETApplicationController *controller = ETApplicationController::instance();
+    QVERIFY(controller->raiseHomePage());
+    QTRY_COMPARE(controller->currentModeId(), int(ModeHomePage));
+
+    // The start page's product button; the chooser takes its first product.
+    ETPushButton *product = nullptr;
+    for (ETPushButton *button : ETRoot::mainWindow()->findChildren<ETPushButton *>()) {
+        if (button->toolTip() == startButton)
+            product = button;
+    }
+    QVERIFY(product);
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget());
+        if (chooser)
+            chooser->accept();
+    });
+    product->click();
+    QCOMPARE(controller->currentModeId(), mode);
+
+    ETPhotoFunFactoryEditor *factory = smokeFactory(mode);
+    ETPhotoFunController *editor = factory->controller();
+    ETPhotoFunPagesView *view = factory->pagesView();
+    QVERIFY(view);
+    QTRY_VERIFY(view->isVisible());
+    ETPhotoFunModel *document = editor->model();
+    QVERIFY(document);
+    // The canvas shows pages of the product.
+    QVERIFY(view->pageCount() > 0);
+    for (int row = 0; row < view->pageCount(); ++row)
+        QVERIFY(document->pageListModel()->containsPage(view->pageAt(row)));
+    QTRY_VERIFY(view->scale() > 0);
+
+    // The strip lists the spreads; ">" and "<" turn the canvas to the next and back.
+    QWidget *screen = controller->mode(mode)->rightPage();
+    auto *strip = screen->findChild<QListView *>();
+    QVERIFY(strip && strip->isVisible());
+    QCOMPARE(strip->model(), editor->doublePageModel());
+    QVERIFY(strip->model()->rowCount() > 2);
+    const int spread = editor->currentDoublePage();
+    ETPhotoFunPage *shown = view->pageAt(0);
+    smokeButton(screen, QStringLiteral(">"))->click();
+    QCOMPARE(editor->currentDoublePage(), spread + 1);
+    QVERIFY(view->pageAt(0) != shown);
+    QCOMPARE(strip->currentIndex().row(), spread + 1);
+    smokeButton(screen, QStringLiteral("<"))->click();
+    QCOMPARE(editor->currentDoublePage(), spread);
+    QCOMPARE(view->pageAt(0), shown);
+
+    // A picture from a file manager lands in an empty frame.
+    const QString picture = m_dir.filePath(fileName + QStringLiteral(".jpg"));
+    QImage pixels(640, 480, QImage::Format_RGB32);
+    pixels.fill(QColor(200, 60, 40));
+    QVERIFY(pixels.save(picture, "JPEG"));
+    // Into an empty frame, else onto the middle of the first page, which makes a frame.
+    QPoint centre;
+    if (!smokeEmptyFrame(view, &centre))
+        centre = view->widgetRect(0).center();
+    const QString pictureName = QFileInfo(picture).fileName();
+    QCOMPARE(smokePictureUses(document, pictureName), 0);
+    QVERIFY(smokeDropFile(view, picture, centre));
+    QCOMPARE(smokePictureUses(document, pictureName), 1);
+
+    // Undo and redo through the panel's buttons.
+    QPushButton *undo = smokeButton(screen, QStringLiteral("Rückgängig"));
+    QPushButton *redo = smokeButton(screen, QStringLiteral("Wiederholen"));
+    QVERIFY(undo && redo);
+    QVERIFY(undo->isEnabled());
+    undo->click();
+    QCOMPARE(smokePictureUses(document, pictureName), 0);
+    QVERIFY(redo->isEnabled());
+    redo->click();
+    QCOMPARE(smokePictureUses(document, pictureName), 1);
+
+    // Saved under a name of our choice.
+    const QString project = m_dir.filePath(fileName);
+    ETRequesterController::setFileDialogHookForTests(
+        [project](const ETRequesterController::FileDialogRequest &) { return project; });
+    QPushButton *save = smokeButton(screen, QStringLiteral("Speichern  "));
+    QVERIFY(save && save->menu());
+    save->menu()->actions().at(1)->trigger();
+    ETRequesterController::setFileDialogHookForTests({});
+    QVERIFY(QFileInfo::exists(project));
+
+    // Back to the start page and the project opened again.
+    QVERIFY(controller->raiseHomePage());
+    QCOMPARE(controller->currentModeId(), int(ModeHomePage));
+    controller->loadProjectFromFile(QFileInfo(project));
+    QCOMPARE(controller->currentModeId(), mode);
+    ETPhotoFunModel *reopened = editor->model();
+    QVERIFY(reopened);
+    QVERIFY(reopened != document);
+    QCOMPARE(smokePictureUses(reopened, pictureName), 1);
+    QVERIFY(controller->raiseHomePage());
+}
+
+#include "tst_editorsmoke.moc"
