@@ -930,15 +930,17 @@ void ETPhotoFunController::setTemplate(ETPhotoFunTemplate *photoFunTemplate, boo
     if (!m_model || !photoFunTemplate)
         return;
     finishKeyMoves();
-    // A preview template lays out the whole product.
-    if (photoFunTemplate->type() & (ETPhotoFunTemplate::FotoBookPreviewKind | ETPhotoFunTemplate::CalendarPreviewKind)) {
+    if (!page)
+        page = activePage();
+    // A preview template lays out the whole product, and so does any template while there
+    // is no page to take it (a new product being entered).
+    if (!page
+        || (photoFunTemplate->type() & (ETPhotoFunTemplate::FotoBookPreviewKind | ETPhotoFunTemplate::CalendarPreviewKind))) {
         m_model->setTemplate(photoFunTemplate);
         emit modelChanged();
         return;
     }
-    if (!page)
-        page = activePage();
-    if (!page || (page->isTemplateLocked() && !force))
+    if (page->isTemplateLocked() && !force)
         return;
     ETMementoPtr before = page->createMemento();
     // A forced template goes over the page's lock.

@@ -90,6 +90,7 @@ public:
     ETPhotoFunPage *insertPage(int afterIndex, int pageType);
     // Warns once the area lies closer than 4 mm to the edge of its spread.
     virtual void checkAreaNearBorder(ETPhotoFunArea *area);
+    // Whether the help grid is shown; the kinds may keep their own switch.
     virtual bool isGridEnabled() const { return m_gridEnabled; }
     // The help grid's step in page units.
     int gridSpacing() const;
@@ -233,7 +234,7 @@ public:
 
 public slots:
     virtual void modeActivated(bool active);
-    void setGridEnabled(bool enabled);
+    virtual void setGridEnabled(bool enabled);
     virtual void pageDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     // The selection leaves pages about to go.
     virtual void pagesAboutToBeRemoved(const QModelIndex &parent, int first, int last);

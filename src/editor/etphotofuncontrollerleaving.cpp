@@ -100,6 +100,8 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
 {
     ETPhotoFunModel *document = model();
     ETRequesterController *requester = ETRequesterController::instance();
+    // Arrow-key moves still being gathered count as a change.
+    finishKeyMoves();
     const bool modified = !ETUndoManager::instance()->commandQueue().isClean();
     const QString ownFile = document->fileInfo().filePath();
     const bool saved = (!ownFile.isEmpty() && QFileInfo::exists(ownFile)) || (templateKindMask() == leavingGiftKind);
@@ -135,7 +137,7 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
         return false;
 
     // A save the user cancelled or that failed keeps the work in the editor.
-    if (save && !document->saveAs())
+    if (save && !savePhotoFunProductAs())
         return false;
     if (cart)
         return handOver();
@@ -153,6 +155,7 @@ bool ETPhotoFunController::putIntoBasket()
     ETPhotoFunModel *document = model();
     if (!document)
         return false;
+    finishKeyMoves();
     ETRequesterController *requester = ETRequesterController::instance();
     const ETTheme theme = document->theme();
     if (theme.isExpired()) {

@@ -16,6 +16,7 @@
 #include "items/etitemregistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 
@@ -92,7 +93,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DocumentFixture> m_fixture;
-    QList<QPair<ETPhotoFunController *, ETPhotoFunModel *>> m_previous;
 };
 
 void TestContextMenu::init()
@@ -100,10 +100,6 @@ void TestContextMenu::init()
     PhotoFixture::restart();
     m_folder = std::make_unique<QTemporaryDir>();
     m_fixture = std::make_unique<DocumentFixture>();
-    for (ETPhotoFunController *editor : std::initializer_list<ETPhotoFunController *>{
-             ETPhotoFunControllerFotoBook::instance(), ETPhotoFunControllerCalendar::instance(),
-             ETPhotoFunControllerCard::instance()})
-        m_previous.append({editor, editor->model()});
     contextMenuScript = ContextMenuScript();
     ETPhotoFunController::setContextMenuRunner(contextMenuTestRunner);
 }
@@ -111,11 +107,9 @@ void TestContextMenu::init()
 void TestContextMenu::cleanup()
 {
     ETPhotoFunController::setContextMenuRunner(nullptr);
-    for (const auto &[editor, document] : std::as_const(m_previous)) {
-        editor->resetSelection();
-        editor->setModel(document);
-    }
-    m_previous.clear();
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerFotoBook::instance(), new ETPhotoFunModelFotoBook);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerCalendar::instance(), new ETPhotoFunModelCalendar);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerCard::instance(), new ETPhotoFunModelCard);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
     m_folder.reset();
@@ -133,7 +127,7 @@ ETPhotoFunPage *TestContextMenu::bookPage(ETPhotoFunController **editor)
 {
     ETPhotoFunModel *book = m_fixture->book(4, false);
     *editor = ETPhotoFunControllerFotoBook::instance();
-    (*editor)->setModel(book);
+    (*editor)->setModel(m_fixture->release(book));
     return book->pageListModel()->pageAt(0);
 }
 
@@ -204,12 +198,12 @@ void TestContextMenu::entries()
         ETPhotoFunModel *calendar = m_fixture->calendar(2, QStringLiteral("CAL9"));
         QVERIFY(calendar->productType().isSimplex());
         editor = ETPhotoFunControllerCalendar::instance();
-        editor->setModel(calendar);
+        editor->setModel(m_fixture->release(calendar));
         page = calendar->pageListModel()->pageAt(1);
     } else {
         ETPhotoFunModel *book = m_fixture->book(4, false);
         editor = ETPhotoFunControllerCard::instance();
-        editor->setModel(book);
+        editor->setModel(m_fixture->release(book));
         page = book->pageListModel()->pageAt(0);
     }
     QVERIFY(page);
@@ -352,7 +346,7 @@ void TestContextMenu::chosenEntriesReachTheEditor()
     QFETCH(bool, leftBackground);
     QFETCH(bool, rightBackground);
     ETPhotoFunController *editor = ETPhotoFunControllerFotoBook::instance();
-    editor->setModel(m_fixture->book(4, false));
+    editor->setModel(m_fixture->release(m_fixture->book(4, false)));
     editor->gotoDoublePage(1);
     const QList<ETPhotoFunPage *> spread = editor->visiblePages();
     QCOMPARE(spread.size(), 2);

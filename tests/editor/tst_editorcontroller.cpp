@@ -88,6 +88,9 @@ private slots:
     void clearedSpreadMovesToTheEnd();
     void removedPagesLeaveTheSelection();
     void attachedViewShowsTheCurrentSpread();
+    void addedPicturesStartAtTheNextFrame();
+    void imageBackgroundsComeAndGo();
+    void stackingOrderSteps();
 
 private:
     ETImage *photo(const QString &name);
@@ -112,16 +115,15 @@ void TestEditorController::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_fixture = std::make_unique<DocumentFixture>();
     m_editor = ETPhotoFunControllerFotoBook::instance();
-    m_previous = m_editor->model();
     m_book = m_fixture->book(6);
-    m_editor->setModel(m_book);
+    m_editor->setModel(m_fixture->release(m_book));
     ETUndoManager::instance()->clear();
 }
 
 void TestEditorController::cleanup()
 {
     m_editor->resetSelection();
-    m_editor->setModel(m_previous);
+    DocumentFixture::replaceEditorDocument(m_editor, new ETPhotoFunModelFotoBook);
     ETPhotoFunDialogFactory::clearAnswers();
     ETRequesterController::clearAnswers();
     ETUndoManager::instance()->clear();
@@ -162,7 +164,7 @@ void TestEditorController::newDocumentStartsOnTheFirstSpread()
     ETPhotoFunModel *other = m_fixture->book(2);
     QSignalSpy announced(m_editor, &ETPhotoFunController::productTypeChanged);
     gotoNormalSpread();
-    m_editor->setModel(other);
+    m_editor->setModel(m_fixture->release(other));
     QCOMPARE(announced.size(), 1);
     QCOMPARE(m_editor->currentDoublePage(), 0);
     QCOMPARE(m_editor->doublePageModel()->pageListModel(), other->pageListModel());
@@ -278,9 +280,8 @@ void TestEditorController::announcedPageTypes()
 void TestEditorController::simplexShowsTheRightPageAlone()
 {
     ETPhotoFunControllerCalendar *calendar = ETPhotoFunControllerCalendar::instance();
-    ETPhotoFunModel *previous = calendar->model();
     ETPhotoFunModel *document = m_fixture->calendar(12, QStringLiteral("CAL11"));
-    calendar->setModel(document);
+    calendar->setModel(m_fixture->release(document));
     QVERIFY(calendar->isSimplex());
     ETPhotoFunDoublePageListModel *spreads = calendar->doublePageModel();
     int row = -1;
@@ -294,7 +295,7 @@ void TestEditorController::simplexShowsTheRightPageAlone()
     QCOMPARE(calendar->visiblePages(), QList<ETPhotoFunPage *>{spreads->rightPageAt(row)});
     QCOMPARE(calendar->activePage(), spreads->rightPageAt(row));
     calendar->resetSelection();
-    calendar->setModel(previous);
+    DocumentFixture::replaceEditorDocument(calendar, new ETPhotoFunModelCalendar);
 }
 
 void TestEditorController::clearOrDeleteArea_data()
@@ -498,7 +499,7 @@ void TestEditorController::clampedCoverTakesNoNewAreas()
     m_editor->addWidget(20, &removal);
     for (const QString &type : {QStringLiteral("ALB15"), QStringLiteral("ALB32")}) {
         ETPhotoFunModel *book = m_fixture->book(4, true, type);
-        m_editor->setModel(book);
+        m_editor->setModel(m_fixture->release(book));
         ETPhotoFunPage *front = book->pageListModel()->frontCover();
         QVERIFY(front);
         auto *frame = m_fixture->addFrame(front, QRect(300, 300, 300, 300));
@@ -537,6 +538,23 @@ void TestEditorController::undoRedoControls()
     QVERIFY(redo.isEnabled());
     m_editor->restartEditing();
     QVERIFY(!redo.isEnabled());
+
+    // The picture tools follow the active area.
+    QWidget zoomIn;
+    QWidget zoomOut;
+    QWidget quality;
+    m_editor->addWidget(15, &zoomIn);
+    m_editor->addWidget(16, &zoomOut);
+    m_editor->addWidget(45, &quality);
+    m_editor->updateControls();
+    QCOMPARE(zoomIn.isEnabled(), frame->canZoomIn());
+    QCOMPARE(zoomOut.isEnabled(), frame->canZoomOut());
+    QVERIFY(zoomIn.isEnabled() || zoomOut.isEnabled());
+    QVERIFY(quality.isEnabled());
+    auto *text = new ETPhotoFunText(m_right, QRect(100, 100, 400, 200), 0, true);
+    m_right->addArea(text, true);
+    m_editor->setActivePageAndArea(m_right, text, true);
+    QVERIFY(!zoomIn.isEnabled() && !zoomOut.isEnabled() && !quality.isEnabled());
 }
 
 void TestEditorController::arrowMovesAreOneUndoStep()
@@ -649,7 +667,7 @@ void TestEditorController::removedPagesLeaveTheSelection()
     QVERIFY(shownIsCurrentSpread());
 
     // An editor without pages has nothing to guess.
-    m_editor->setModel(m_fixture->book(0, false));
+    m_editor->setModel(m_fixture->release(m_fixture->book(0, false)));
     QVERIFY(m_editor->visiblePages().isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden");
     m_editor->guessActivePageAndArea();
@@ -667,6 +685,60 @@ void TestEditorController::attachedViewShowsTheCurrentSpread()
     QCOMPARE(view.pageAt(1), m_right);
     m_editor->gotoDoublePage(0);
     QCOMPARE(view.pageAt(0), m_editor->doublePageModel()->leftPageAt(0));
+}
+
+void TestEditorController::addedPicturesStartAtTheNextFrame()
+{
+    gotoNormalSpread();
+    auto *text = new ETPhotoFunText(m_left, QRect(100, 100, 400, 200), 0, true);
+    m_left->addArea(text, true);
+    auto *frame = new ETPhotoFunImage(m_right, QRect(100, 100, 400, 300), 0, true);
+    m_right->addArea(frame, true);
+    m_editor->setActivePageAndArea(m_left, text, true);
+    ETImage *picture = photo(QStringLiteral("f.jpg"));
+    m_editor->addList(ETImageList{picture}.toOrderableItemList());
+    QCOMPARE(frame->image(), picture);
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hinzufügen")});
+    m_editor->undo();
+    QVERIFY(frame->isEmpty());
+}
+
+void TestEditorController::imageBackgroundsComeAndGo()
+{
+    gotoNormalSpread();
+    ETImage *picture = photo(QStringLiteral("g.jpg"));
+    m_editor->setImageBackground(m_left, picture, true, false);
+    QVERIFY(m_left->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    ETUndoManager::instance()->clear();
+    m_editor->removeImageBackgroundOnPage(m_right);
+    QVERIFY(!m_left->hasImageBackground());
+    QVERIFY(!m_right->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+    m_editor->undo();
+    QVERIFY(m_left->hasImageBackground());
+    ETUndoManager::instance()->clear();
+    m_editor->removeImageBackgroundOnVisiblePages();
+    QVERIFY(!m_left->hasImageBackground());
+    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+}
+
+void TestEditorController::stackingOrderSteps()
+{
+    gotoNormalSpread();
+    auto *lower = m_fixture->addFrame(m_left, QRect(300, 300, 400, 400));
+    auto *upper = m_fixture->addFrame(m_left, QRect(400, 400, 400, 400));
+    QVERIFY(m_left->zOrderOf(lower) < m_left->zOrderOf(upper));
+    m_editor->setActivePageAndArea(m_left, lower, true);
+    ETUndoManager::instance()->clear();
+    m_editor->pullUp();
+    QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
+    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    m_editor->pushDown();
+    QVERIFY(m_left->zOrderOf(lower) < m_left->zOrderOf(upper));
+    QCOMPARE(editorControllerUndoSteps().size(), 2);
+    m_editor->undo();
+    QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
 }
 
 LUMO_TEST(TestEditorController)

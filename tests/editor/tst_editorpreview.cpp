@@ -54,7 +54,6 @@ private:
     std::unique_ptr<DocumentFixture> m_fixture;
     std::unique_ptr<ETPhotoFunDoublePageListModel> m_spreads;
     std::unique_ptr<ETPhotoFunControllerPreview> m_preview;
-    ETPhotoFunModel *m_previous = nullptr;
 };
 
 void TestEditorPreview::init()
@@ -62,7 +61,6 @@ void TestEditorPreview::init()
     PhotoFixture::restart();
     m_folder = std::make_unique<QTemporaryDir>();
     m_fixture = std::make_unique<DocumentFixture>();
-    m_previous = ETPhotoFunControllerFotoBook::instance()->model();
     m_preview = std::make_unique<ETPhotoFunControllerPreview>(ETPhotoFunControllerFotoBook::instance());
 }
 
@@ -71,8 +69,7 @@ void TestEditorPreview::cleanup()
     closePreview();
     m_preview.reset();
     m_spreads.reset();
-    ETPhotoFunControllerFotoBook::instance()->resetSelection();
-    ETPhotoFunControllerFotoBook::instance()->setModel(m_previous);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerFotoBook::instance(), new ETPhotoFunModelFotoBook);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
     m_folder.reset();
@@ -90,7 +87,7 @@ void TestEditorPreview::closePreview()
 ETPhotoFunModel *TestEditorPreview::book()
 {
     ETPhotoFunModel *document = m_fixture->book(10);
-    ETPhotoFunControllerFotoBook::instance()->setModel(document);
+    ETPhotoFunControllerFotoBook::instance()->setModel(m_fixture->release(document));
     m_spreads = std::make_unique<ETPhotoFunDoublePageListModel>(document->pageListModel());
     return document;
 }

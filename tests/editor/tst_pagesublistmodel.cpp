@@ -228,8 +228,8 @@ void TestPageSubListModel::stripDropsFollowThePageList()
 void TestPageSubListModel::stripMenuByEditor()
 {
     ETPhotoFunControllerFotoBook *book = ETPhotoFunControllerFotoBook::instance();
-    ETPhotoFunModel *previous = book->model();
-    book->setModel(m_book);
+    // The editor owns what it shows: a book of its own.
+    book->setModel(m_fixture->release(m_fixture->book(8)));
     book->gotoDoublePage(1);
     QVERIFY(book->activePage());
     QMenu menu;
@@ -243,7 +243,7 @@ void TestPageSubListModel::stripMenuByEditor()
     QMenu second;
     ETPhotoFunPageListView::fillContextMenu(&second, book);
     QCOMPARE(second.actions().size(), 1);
-    book->setModel(previous);
+    DocumentFixture::replaceEditorDocument(book, new ETPhotoFunModelFotoBook);
     // The card's editor does not insert spreads.
     QMenu card;
     ETPhotoFunPageListView::fillContextMenu(&card, ETPhotoFunControllerCard::instance());
