@@ -121,7 +121,7 @@ ETProductType &ETProductType::operator=(const ETProductType &other)
 {
     m_code = other.m_code;
     m_name = other.m_name;
-    m_config = nullptr;
+    m_warnedUnknown = false;
     return *this;
 }
 
@@ -173,25 +173,23 @@ int ETProductType::templateKind() const
 
 ETProductTypeConfig *ETProductType::productTypeConfig() const
 {
-    if (m_config)
-        return m_config;
+    // Looked up every time: a configuration that is read anew replaces the object.
     switch (category()) {
     case CalendarCategory:
-        m_config = ETProductTypeConfigCalendar::instance();
-        break;
+        return ETProductTypeConfigCalendar::instance();
     case GiftCategory:
-        m_config = ETProductTypeConfigGift::instance();
-        break;
+        return ETProductTypeConfigGift::instance();
     case FotoBookCategory:
-        m_config = ETProductTypeConfigFotoBook::instance();
-        break;
+        return ETProductTypeConfigFotoBook::instance();
     case OtherCategory:
-        qWarning() << "ETProductType::productTypeConfig() kennt den Produkttypen nicht, wir nehmen mal die "
-                      "fotobookconfig, um das zu verhindern";
-        m_config = ETProductTypeConfigFotoBook::instance();
         break;
     }
-    return m_config;
+    if (!m_warnedUnknown) {
+        qWarning() << "ETProductType::productTypeConfig() kennt den Produkttypen nicht, wir nehmen mal die "
+                      "fotobookconfig, um das zu verhindern";
+        m_warnedUnknown = true;
+    }
+    return ETProductTypeConfigFotoBook::instance();
 }
 
 QSize ETProductType::usablePrintSize() const

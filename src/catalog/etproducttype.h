@@ -106,7 +106,8 @@ public:
 private:
     int m_code;
     QString m_name;
-    mutable ETProductTypeConfig *m_config = nullptr;
+    // The unknown type is reported once per value.
+    mutable bool m_warnedUnknown = false;
 };
 
 // Display texts of the types, in list order.

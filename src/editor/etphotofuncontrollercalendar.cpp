@@ -1,7 +1,6 @@
 #include "editor/etphotofuncontrollercalendar.h"
 
 #include "calendar/etphotofuncalendariumschemadialog.h"
-#include "core/etconfigeditor.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
@@ -24,9 +23,6 @@ constexpr int calendarRemoveAreaGroup = 20;
 ETPhotoFunControllerCalendar::ETPhotoFunControllerCalendar()
     : ETPhotoFunController(457, 256, new ETPhotoFunModelCalendar)
 {
-    m_gridEnabled = ETConfigEditor::instance()->helpLines;
-    connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
-            &ETPhotoFunControllerCalendar::setGridEnabled);
     connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunControllerCalendar::initProductType);
 }
 
@@ -95,7 +91,7 @@ void ETPhotoFunControllerCalendar::updatePageControls()
     const ETPhotoFunArea *area = activeArea();
     bool removable = !coverFixed && editable && area && area->parentPage();
     if (!removable && activePageIsInner()) {
-        for (const ETPhotoFunPage *visible : ETPhotoFunKindRules::visiblePages(this)) {
+        for (const ETPhotoFunPage *visible : visiblePages()) {
             if (visible->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
                 removable = true;
         }
@@ -135,17 +131,12 @@ void ETPhotoFunControllerCalendar::setBindingType(const QString &bindingName)
     ETPhotoFunKindRules::recordModelChange(calendar, tr("Bindung wechseln"), [calendar, &bindingName] {
         return calendar->convertToBinding(bindingName);
     });
-    announcePageType();
+    emitLayoutAndBackgroundPageTypeChanged();
 }
 
 void ETPhotoFunControllerCalendar::initProductType(const ETProductType &type)
 {
     setFixedHeight(SpreadStripGroup, type.code() == YearCalendarType ? 0 : SpreadStripHeight);
-}
-
-void ETPhotoFunControllerCalendar::announcePageType()
-{
-    emit layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType(ETPhotoFunKindRules::layoutAndBackgroundPageType(this)));
 }
 
 int ETPhotoFunControllerCalendar::keyAccountTypeBit() const

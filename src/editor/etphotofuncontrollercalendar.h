@@ -34,8 +34,6 @@ public:
     // the base, but never for a calendar grid.
     void updatePageControls() override;
     ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
-    bool isGridEnabled() const { return m_gridEnabled; }
-    void setGridEnabled(bool enabled) { m_gridEnabled = enabled; }
 
 public slots:
     // The calendar's start, in the modal settings dialog.
@@ -46,11 +44,9 @@ public slots:
     void setBindingType(const QString &bindingName);
     // The year calendar hides the spread strip, every other type shows it.
     void initProductType(const ETProductType &type);
-    void announcePageType();
 
 private:
     ETPhotoFunControllerCalendar();
 
     QPointer<QAction> m_gridAction;
-    bool m_gridEnabled = true;
 };

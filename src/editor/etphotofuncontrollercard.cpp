@@ -68,7 +68,7 @@ void ETPhotoFunControllerCard::openItem(ETAbstractItem *item)
 void ETPhotoFunControllerCard::activateFirstPage()
 {
     gotoDoublePage(0);
-    const QList<ETPhotoFunPage *> pages = ETPhotoFunKindRules::visiblePages(this);
+    const QList<ETPhotoFunPage *> pages = visiblePages();
     if (!pages.isEmpty())
         setActivePageAndArea(pages.first(), nullptr, true);
 }
@@ -80,6 +80,11 @@ bool ETPhotoFunControllerCard::renderNiceSurrounding() const
 
 void ETPhotoFunControllerCard::showPreview()
 {
+}
+
+ETProductAbstract *ETPhotoFunControllerCard::currentProduct() const
+{
+    return model() ? model()->product() : nullptr;
 }
 
 ETPhotoFunTemplateList ETPhotoFunControllerCard::templates(const QString &category, const ETTheme &theme) const

@@ -31,6 +31,8 @@ public:
     bool renderNiceSurrounding() const override;
     // There is no preview.
     void showPreview() override;
+    // The document's own product.
+    ETProductAbstract *currentProduct() const override;
     ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
 
     // The offer box and the stack that hides it for a single offer, from the mode factory;

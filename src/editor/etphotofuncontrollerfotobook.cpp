@@ -1,6 +1,5 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 
-#include "core/etconfigeditor.h"
 #include "document/etphotofunmodel.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
@@ -14,12 +13,10 @@
 ETPhotoFunControllerFotoBook::ETPhotoFunControllerFotoBook()
     : ETPhotoFunController(969, 4, new ETPhotoFunModelFotoBook)
 {
-    m_gridEnabled = ETConfigEditor::instance()->helpLines;
-    connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
-            &ETPhotoFunControllerFotoBook::setGridEnabled);
     connect(this, &ETPhotoFunController::productTypeChanged, this,
             &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
-    connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunControllerFotoBook::announcePageType);
+    connect(this, &ETPhotoFunController::productTypeChanged, this,
+            &ETPhotoFunController::emitLayoutAndBackgroundPageTypeChanged);
     connectDocument(model());
 }
 
@@ -109,8 +106,7 @@ int ETPhotoFunControllerFotoBook::changePageCount(int count, bool force)
         return 0;
     const int spread = currentDoublePage();
     const int changed = book->setNormalPageCount(count, !force);
-    const ETPhotoFunDoublePageListModel spreads(book->pageListModel());
-    gotoDoublePage(std::max(0, std::min(spread, spreads.doublePageCount() - 1)));
+    gotoDoublePage(std::max(0, std::min(spread, doublePageModel()->doublePageCount() - 1)));
     updatePageAdjustCombobox();
     return changed;
 }
@@ -125,13 +121,14 @@ void ETPhotoFunControllerFotoBook::setBindingType(const QString &bindingName)
     });
     if (!converted)
         setComboText(BindingGroup, model()->productType().bindingName());
-    announcePageType();
+    emitLayoutAndBackgroundPageTypeChanged();
     updatePageControls();
 }
 
-void ETPhotoFunControllerFotoBook::announcePageType()
+void ETPhotoFunControllerFotoBook::modeActivated(bool active)
 {
-    emit layoutAndBackgroundPageTypeChanged(ETPhotoFunPageType(ETPhotoFunKindRules::layoutAndBackgroundPageType(this)));
+    if (active)
+        initPageAdjustCombobox();
 }
 
 void ETPhotoFunControllerFotoBook::twoClickFotoBook()

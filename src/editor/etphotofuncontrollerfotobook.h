@@ -33,8 +33,6 @@ public:
     bool optionsMenuTriggered(QAction *action) override;
     // The category's templates for the kind and theme that suit the book's orientation.
     ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
-    bool isGridEnabled() const { return m_gridEnabled; }
-    void setGridEnabled(bool enabled) { m_gridEnabled = enabled; }
 
     // Sets the book's number of normal pages (pages with content go only when forced or the
     // user agrees) and stays on the current spread, or on the last one when it is gone. The
@@ -47,6 +45,8 @@ public:
                                             const ETProductType &current = ETProductType());
 
 public slots:
+    // The page-count and binding boxes show the book when the editor comes up.
+    void modeActivated(bool active) override;
     // The automatic photo book is not part of this program: nothing happens.
     void twoClickFotoBook();
     void changeTemplateByDoubleClick(ETPhotoFunTemplate *photoFunTemplate) override;
@@ -60,8 +60,6 @@ public slots:
     // The book in the same size with the named binding, as one undo step; the binding box
     // snaps back when the book stays as it was.
     void setBindingType(const QString &bindingName);
-    // Tells the left side which templates the current spread takes.
-    void announcePageType();
 
 private:
     ETPhotoFunControllerFotoBook();
@@ -71,5 +69,4 @@ private:
     bool hasBoxes();
 
     QPointer<QAction> m_gridAction;
-    bool m_gridEnabled = true;
 };

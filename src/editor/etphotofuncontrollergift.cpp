@@ -68,7 +68,7 @@ void ETPhotoFunControllerGift::openItem(ETAbstractItem *item)
 void ETPhotoFunControllerGift::activateFirstPage()
 {
     gotoDoublePage(0);
-    const QList<ETPhotoFunPage *> pages = ETPhotoFunKindRules::visiblePages(this);
+    const QList<ETPhotoFunPage *> pages = visiblePages();
     if (!pages.isEmpty())
         setActivePageAndArea(pages.first(), nullptr, true);
 }
@@ -80,6 +80,11 @@ bool ETPhotoFunControllerGift::renderNiceSurrounding() const
 
 void ETPhotoFunControllerGift::showPreview()
 {
+}
+
+ETProductAbstract *ETPhotoFunControllerGift::currentProduct() const
+{
+    return model() ? model()->product() : nullptr;
 }
 
 ETPhotoFunTemplateList ETPhotoFunControllerGift::templates(const QString &category, const ETTheme &theme) const

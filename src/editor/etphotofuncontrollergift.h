@@ -31,8 +31,10 @@ public:
     bool renderNiceSurrounding() const override;
     // There is no preview.
     void showPreview() override;
+    // The document's own product.
+    ETProductAbstract *currentProduct() const override;
     // Gifts are designed without the help grid.
-    bool isGridEnabled() const { return false; }
+    bool isGridEnabled() const override { return false; }
     ETPhotoFunTemplateList templates(const QString &category, const ETTheme &theme) const;
 
     // The offer box and the stack that hides it for a single offer, from the mode factory;

@@ -9,8 +9,6 @@
 #include "document/etphotofunpagebundle.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofundoublepage.h"
-#include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etitemprintfun.h"
 #include "templates/etphotofuntemplate.h"
@@ -66,18 +64,6 @@ bool kindRulesFollowingPagesFilled(const ETPhotoFunPageListModel *pages, const E
 
 } // namespace
 
-QList<ETPhotoFunPage *> ETPhotoFunKindRules::visiblePages(const ETPhotoFunController *editor)
-{
-    if (!editor || !editor->model())
-        return {};
-    const ETPhotoFunDoublePageListModel spreads(editor->model()->pageListModel());
-    const ETPhotoFunDoublePage spread = spreads.doublePageAt(editor->currentDoublePage());
-    if (editor->isSimplex())
-        return spread.rightPage() ? QList<ETPhotoFunPage *>{spread.rightPage()} : QList<ETPhotoFunPage *>{};
-    // Page order: back cover, spine, front cover; left before right.
-    return spread.pages();
-}
-
 ETPhotoFunTemplateList ETPhotoFunKindRules::fittingTemplates(const ETPhotoFunTemplateList &templates,
                                                             const ETProductType &productType)
 {
@@ -124,7 +110,7 @@ void ETPhotoFunKindRules::changeTemplateByDoubleClick(ETPhotoFunController *edit
         targetPages = (page->pageType() & ETPhotoFunPageProperties::FrontCover) ? page->pageBundle().pages()
                                                                                  : QList<ETPhotoFunPage *>{page};
     } else {
-        targetPages = visiblePages(editor);
+        targetPages = editor->visiblePages();
         if (targetPages.isEmpty())
             return;
         page = targetPages.first();
@@ -156,9 +142,12 @@ bool ETPhotoFunKindRules::openItemOfKind(ETPhotoFunController *editor, ETAbstrac
     ETController::beginUpdate();
     editor->resetSelection();
     ETController::endUpdate();
-    // The item keeps owning its document; the editor shows it.
+    // The item keeps owning its document, so that the editor never frees it; the editor
+    // shows it.
     auto *printFun = qobject_cast<ETItemPrintFun *>(item);
     ETPhotoFunModel *document = printFun ? printFun->model() : nullptr;
+    if (document && !document->parent())
+        document->setParent(printFun);
     if (document && document != editor->model())
         editor->setModel(document);
     editor->gotoDoublePage(0);
@@ -188,26 +177,4 @@ bool ETPhotoFunKindRules::recordModelChange(ETPhotoFunModel *document, const QSt
     undo->push(new ETCommandModifyModel(text, before, after, true));
     undo->endMacro(text);
     return changed;
-}
-
-int ETPhotoFunKindRules::layoutAndBackgroundPageType(const ETPhotoFunController *editor)
-{
-    int type = ETPhotoFunPageProperties::NormalPage;
-    if (!editor || !editor->model())
-        return type;
-    const ETPhotoFunDoublePageListModel spreads(editor->model()->pageListModel());
-    const ETPhotoFunDoublePage spread = spreads.doublePageAt(editor->currentDoublePage());
-    constexpr int special = ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::FoilCover
-        | ETPhotoFunPageProperties::FullCover | ETPhotoFunPageProperties::CalendarFront
-        | ETPhotoFunPageProperties::CalendarBack | ETPhotoFunPageProperties::Cromolinen
-        | ETPhotoFunPageProperties::Leather;
-    for (const ETPhotoFunPage *page : {spread.leftPage(), spread.rightPage()}) {
-        if (!page)
-            continue;
-        const int pageType = page->pageType();
-        // Only a single special type counts, as a whole value.
-        if ((pageType & special) == pageType && pageType != 0 && (pageType & (pageType - 1)) == 0)
-            type = pageType;
-    }
-    return type;
 }

@@ -33,10 +33,6 @@ public:
         LowerTargets,
     };
 
-    // The pages the editor shows for its current spread, in page order; a one-sided
-    // product shows the right page alone.
-    static QList<ETPhotoFunPage *> visiblePages(const ETPhotoFunController *editor);
-
     // Keeps the templates laid out for the product type's orientation (at most four
     // pictures on the small type 9); pure background pictures always stay.
     static ETPhotoFunTemplateList fittingTemplates(const ETPhotoFunTemplateList &templates,
@@ -65,9 +61,4 @@ public:
     // Runs the change between snapshots of the document, recorded under the text as one
     // undo step (also when the change did nothing); the change's answer.
     static bool recordModelChange(ETPhotoFunModel *document, const QString &text, const std::function<bool()> &change);
-
-    // The page type the left side's layout and background lists offer for the current
-    // spread: a special cover or calendar type of the right page wins over the left page's,
-    // normal and empty pages give 16.
-    static int layoutAndBackgroundPageType(const ETPhotoFunController *editor);
 };

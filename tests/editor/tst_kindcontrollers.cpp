@@ -1,0 +1,573 @@
+#include "../document/documentfixture.h"
+#include "../document/projectfixture.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "catalog/etproductprintfun.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etplatformindependent.h"
+#include "document/etcommand.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpageproperties.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "editor/etphotofuncontrollergift.h"
+#include "editor/etphotofundoublepagelistmodel.h"
+#include "editor/etphotofunkindrules.h"
+#include "editor/etphotofunpagelistmodel.h"
+#include "items/etitemcalendar.h"
+#include "items/etitemfotobook.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateareadefinition.h"
+#include "templates/etphotofuntemplatelist.h"
+#include "templates/etphotofuntemplatelistmodel.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etleftsidecontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QStackedWidget>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+
+// Templates for every kind of page.
+constexpr int kindEveryPageType = 0xffff;
+
+// The undo steps at the top level of the history.
+QStringList kindUndoSteps()
+{
+    QStringList steps;
+    int depth = 0;
+    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
+        if (command->type() == ETCommand::MacroBeginType) {
+            if (depth++ == 0)
+                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
+        } else if (command->type() == ETCommand::MacroEndType) {
+            --depth;
+        } else if (depth == 0) {
+            steps.append(command->text());
+        }
+    }
+    return steps;
+}
+
+void kindAddImageSlots(ETPhotoFunTemplate *layout, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ETPhotoFunTemplateAreaDefinition slot;
+        slot.setType(ETPhotoFunTemplateAreaDefinition::ImageType);
+        slot.setRect(QRect(100, 100 + i * 300, 200, 200));
+        slot.setAlign(ETPhotoFunTemplateAreaDefinition::AlignAnywhere);
+        layout->addAreaDefinition(slot);
+    }
+}
+
+bool kindPageHas(const ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate)
+{
+    return page->backgroundTemplates().contains(photoFunTemplate);
+}
+
+} // namespace
+
+// The editors of the four product kinds: what each adds to the base and where they differ.
+class TestKindControllers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void bookTypeForCoverTemplates_data();
+    void bookTypeForCoverTemplates();
+    void pageCountBoxIsOneUndoStep();
+    void refusedBindingSnapsBack();
+    void templateFilter_data();
+    void templateFilter();
+    void doubleClickedTemplateOnBookPages_data();
+    void doubleClickedTemplateOnBookPages();
+    void giftTakesTemplatesOnLowerPagesOnly();
+    void declinedOverwriteChangesNothing();
+    void openItemTakesOnlyItsKind();
+    void calendarPageButtons();
+    void yearCalendarHidesTheStrip();
+    void optionsMenus();
+    void leftSideTabsFollowTheSpread();
+    void cardOffers_data();
+    void cardOffers();
+
+private:
+    // The book's spread index of the page.
+    int spreadOf(ETPhotoFunController *editor, const ETPhotoFunPage *page) const;
+
+    std::unique_ptr<ProjectFixture> m_fixture;
+    ETPhotoFunControllerFotoBook *m_book = nullptr;
+};
+
+void TestKindControllers::init()
+{
+    m_fixture = std::make_unique<ProjectFixture>();
+    ETRequesterController::clearRecordedBoxes();
+    m_book = ETPhotoFunControllerFotoBook::instance();
+    ETUndoManager::instance()->clear();
+}
+
+void TestKindControllers::cleanup()
+{
+    // The documents the editors took go while the fixture's resources are still there.
+    DocumentFixture::replaceEditorDocument(m_book, new ETPhotoFunModelFotoBook);
+    DocumentFixture::replaceEditorDocument(ETPhotoFunControllerCalendar::instance(), new ETPhotoFunModelCalendar);
+    ETUndoManager::instance()->clear();
+    ETRequesterController::clearAnswers();
+    m_fixture.reset();
+}
+
+int TestKindControllers::spreadOf(ETPhotoFunController *editor, const ETPhotoFunPage *page) const
+{
+    return editor->doublePageModel()->doublePageIndexOfPage(page);
+}
+
+void TestKindControllers::bookTypeForCoverTemplates_data()
+{
+    QTest::addColumn<int>("pageTypes");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("softcoverNote");
+    QTest::newRow("full cover on a hardcover") << 64 << 1 << "ALB15" << 14 << true;
+    QTest::newRow("full cover on a full-cover book") << 64 << 1 << "ALB17" << 17 << false;
+    QTest::newRow("spine on a full-cover book") << 1 << 2 << "ALB17" << 17 << false;
+    QTest::newRow("full cover, no document") << 64 << 4 << QString() << 16 << true;
+    QTest::newRow("clamp cover on a full-cover book") << 2 << 1 << "ALB17" << 6 << false;
+    QTest::newRow("clamp back landscape") << 4 << 2 << "ALB15" << 8 << false;
+    QTest::newRow("foil") << 8 << 1 << "ALB15" << 9 << false;
+    QTest::newRow("two kinds at once") << 6 << 1 << "ALB17" << 100 << false;
+}
+
+void TestKindControllers::bookTypeForCoverTemplates()
+{
+    QFETCH(int, pageTypes);
+    QFETCH(int, orientation);
+    QFETCH(QString, current);
+    QFETCH(int, code);
+    QFETCH(bool, softcoverNote);
+    // A book whose covers are one full cover, beside the fixture's books.
+    const QString config = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/fotobook.xml");
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray xml = file.readAll();
+    file.close();
+    xml.replace("</fotobooks>", "<album name=\"ALB17\" safetymargin=\"50\" bleedmargin=\"30\" binding=\"hardcover\" "
+                                "orientation=\"portrait\" space=\"600cm2\"><usablesize width=\"2100\" height=\"2970\"/>"
+                                "<pages>fullcover, spine, normalpages</pages></album></fotobooks>");
+    LumoTest::writeFile(config, xml);
+    ETProductTypeConfigFotoBook::resetForTests();
+
+    const ETProductType type = current.isEmpty() ? ETProductType() : ETProductType(current);
+    if (softcoverNote)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("gibt immer softcover")));
+    QCOMPARE(ETPhotoFunControllerFotoBook::currentBookTypeFor(pageTypes, orientation, type).code(), code);
+}
+
+void TestKindControllers::pageCountBoxIsOneUndoStep()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    m_book->setModel(m_fixture->documents().release(book));
+    // The box as the editor screen places it; the boxes fill when the mode comes up.
+    QComboBox box;
+    m_book->addWidget(ETPhotoFunControllerFotoBook::PageCountGroup, &box);
+    connect(&box, &QComboBox::activated, m_book, &ETPhotoFunControllerFotoBook::setPagesToComboboxValue);
+    m_book->modeActivated(true);
+    QCOMPARE(box.count(), 10);
+    QCOMPARE(box.itemText(0), QStringLiteral("24 Seiten"));
+    QCOMPARE(box.itemText(9), QStringLiteral("96 Seiten"));
+    QCOMPARE(box.currentIndex(), 0);
+
+    emit box.activated(2);
+    QCOMPARE(book->numberOfNormalPages(), 40);
+    QCOMPARE(box.currentIndex(), 2);
+    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Seitenanzahl ändern")});
+
+    ETUndoManager::instance()->undo();
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    QCOMPARE(box.currentIndex(), 0);
+    m_book->controlGroup(ETPhotoFunControllerFotoBook::PageCountGroup)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::refusedBindingSnapsBack()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    m_book->setModel(m_fixture->documents().release(book));
+    QComboBox box;
+    m_book->addWidget(ETPhotoFunControllerFotoBook::BindingGroup, &box);
+    connect(&box, &QComboBox::textActivated, m_book, &ETPhotoFunControllerFotoBook::setBindingType);
+    m_book->modeActivated(true);
+    box.addItem(QStringLiteral("Keine Bindung"));
+    box.setCurrentIndex(box.count() - 1);
+    const ETProductType before = book->productType();
+
+    emit box.textActivated(QStringLiteral("Keine Bindung"));
+    QCOMPARE(book->productType(), before);
+    QCOMPARE(box.currentText(), before.bindingName());
+    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Bindung wechseln")});
+    m_book->controlGroup(ETPhotoFunControllerFotoBook::BindingGroup)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::templateFilter_data()
+{
+    QTest::addColumn<QString>("productType");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<bool>("layout");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("portrait layout, portrait book") << "ALB15" << 1 << 3 << true << true;
+    QTest::newRow("landscape layout, portrait book") << "ALB15" << 2 << 3 << true << false;
+    QTest::newRow("layout for any orientation") << "ALB15" << 63 << 1 << true << false;
+    QTest::newRow("landscape background picture") << "ALB15" << 2 << 0 << false << true;
+    QTest::newRow("four pictures on the small book") << "ALB9" << 1 << 4 << true << true;
+    QTest::newRow("five pictures on the small book") << "ALB9" << 1 << 5 << true << false;
+    QTest::newRow("five pictures on a large book") << "ALB15" << 1 << 5 << true << true;
+    QTest::newRow("landscape layout, landscape book") << "ALB13" << 2 << 2 << true << true;
+}
+
+void TestKindControllers::templateFilter()
+{
+    QFETCH(QString, productType);
+    QFETCH(int, orientation);
+    QFETCH(int, pictures);
+    QFETCH(bool, layout);
+    QFETCH(bool, kept);
+    ETPhotoFunTemplate *candidate = m_fixture->documents().addEmptyTemplate(QStringLiteral("Kandidat"));
+    candidate->setOrientation(orientation);
+    if (layout) {
+        candidate->setTotalSize(QSize(2100, 2970));
+        kindAddImageSlots(candidate, pictures);
+    }
+    ETPhotoFunTemplateList all;
+    all.append(candidate);
+    QCOMPARE(ETPhotoFunKindRules::fittingTemplates(all, ETProductType(productType)).contains(candidate), kept);
+}
+
+void TestKindControllers::doubleClickedTemplateOnBookPages_data()
+{
+    QTest::addColumn<int>("rules");
+    QTest::addColumn<bool>("layout");
+    QTest::addColumn<bool>("backCoverTakesIt");
+    QTest::newRow("book, background") << int(ETPhotoFunKindRules::BookTargets) << false << true;
+    QTest::newRow("book, layout") << int(ETPhotoFunKindRules::BookTargets) << true << false;
+    QTest::newRow("card, layout") << int(ETPhotoFunKindRules::EveryTarget) << true << true;
+}
+
+void TestKindControllers::doubleClickedTemplateOnBookPages()
+{
+    QFETCH(int, rules);
+    QFETCH(bool, layout);
+    QFETCH(bool, backCoverTakesIt);
+    // Back cover, spine, front cover; then an empty page beside the first normal page.
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    ETPhotoFunPage *empty = book->insertPage(2, ETPhotoFunPageProperties::EmptyPage, book->theme());
+    m_book->setModel(m_fixture->documents().release(book));
+    ETPhotoFunPage *normal = book->pageListModel()->pageAt(4);
+    QCOMPARE(spreadOf(m_book, empty), spreadOf(m_book, normal));
+
+    ETPhotoFunTemplate *chosen = m_fixture->documents().addTemplate(QStringLiteral("Gewählt"));
+    chosen->setType(ETPhotoFunTemplate::FotoBookKind);
+    chosen->setPageType(kindEveryPageType);
+    chosen->setCategory(layout ? QStringLiteral("Layouts") : QStringLiteral("Hintergrund"));
+    if (layout) {
+        chosen->setTotalSize(QSize(2100, 2970));
+        kindAddImageSlots(chosen, 1);
+    }
+    const auto rule = ETPhotoFunKindRules::TemplateTargets(rules);
+
+    // Without an active area the shown pages are the targets; empty pages take nothing.
+    m_book->gotoDoublePage(spreadOf(m_book, normal));
+    QVERIFY(!m_book->activeArea());
+    ETPhotoFunKindRules::changeTemplateByDoubleClick(m_book, chosen, rule);
+    QVERIFY(kindPageHas(normal, chosen));
+    QVERIFY(!kindPageHas(empty, chosen));
+    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Layout wechseln")});
+
+    // With an active area on the back cover the back cover alone is the target.
+    ETPhotoFunPage *backCover = book->pageListModel()->backCover();
+    m_book->gotoDoublePage(0);
+    TestFrame *frame = m_fixture->documents().addFrame(backCover, QRect(100, 100, 400, 300));
+    m_book->setActivePageAndArea(backCover, frame, true);
+    QCOMPARE(m_book->activeArea(), frame);
+    ETPhotoFunKindRules::changeTemplateByDoubleClick(m_book, chosen, rule);
+    QCOMPARE(kindPageHas(backCover, chosen), backCoverTakesIt);
+}
+
+void TestKindControllers::giftTakesTemplatesOnLowerPagesOnly()
+{
+    // Calendars stack their pages as gifts do: the gift's rule leaves the upper page alone.
+    ETPhotoFunModelCalendar *calendar = m_fixture->documents().calendar(4);
+    ETPhotoFunControllerCalendar *editor = ETPhotoFunControllerCalendar::instance();
+    editor->setModel(m_fixture->documents().release(calendar));
+    editor->gotoDoublePage(1);
+    const QList<ETPhotoFunPage *> shown = editor->visiblePages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0)->pagePosition(), int(ETPhotoFunPageListModel::TopPage));
+    QCOMPARE(shown.at(1)->pagePosition(), int(ETPhotoFunPageListModel::BottomPage));
+
+    ETPhotoFunTemplate *chosen = m_fixture->documents().addTemplate(QStringLiteral("Geschenk"));
+    chosen->setType(ETPhotoFunTemplate::CalendarKind);
+    chosen->setPageType(kindEveryPageType);
+    chosen->setCategory(QStringLiteral("Hintergrund"));
+    ETPhotoFunKindRules::changeTemplateByDoubleClick(editor, chosen, ETPhotoFunKindRules::LowerTargets);
+    QVERIFY(!kindPageHas(shown.at(0), chosen));
+    QVERIFY(kindPageHas(shown.at(1), chosen));
+}
+
+void TestKindControllers::declinedOverwriteChangesNothing()
+{
+    // Theme content over two pages onto a page whose neighbour shows a picture.
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    m_book->setModel(m_fixture->documents().release(book));
+    ETPhotoFunPage *target = book->pageListModel()->pageAt(4);
+    TestFrame *frame = m_fixture->documents().addFrame(target, QRect(100, 100, 400, 300));
+    m_fixture->documents().addFrame(book->pageListModel()->pageAt(5), QRect(100, 100, 400, 300))->setEmpty(false);
+    m_book->gotoDoublePage(spreadOf(m_book, target));
+    m_book->setActivePageAndArea(target, frame, true);
+    ETUndoManager::instance()->clear();
+
+    ETPhotoFunTemplate *content = m_fixture->documents().addTemplate(QStringLiteral("Inhalt 1"), 4);
+    ETPhotoFunTemplate *second = m_fixture->documents().addTemplate(QStringLiteral("Inhalt 2"), 4);
+    for (ETPhotoFunTemplate *part : {content, second}) {
+        part->setType(ETPhotoFunTemplate::FotoBookKind);
+        part->setPageType(kindEveryPageType);
+        part->setCategory(QStringLiteral("Themeninhalt"));
+    }
+    content->setNextTemplate(second);
+    QCOMPARE(content->numberOfPages(), 2);
+
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    m_book->changeTemplateByDoubleClick(content);
+    QVERIFY(!kindPageHas(target, content));
+    QCOMPARE(kindUndoSteps(), QStringList());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains(QStringLiteral("folgenden 2 Seiten")));
+
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    m_book->changeTemplateByDoubleClick(content);
+    QVERIFY(kindPageHas(target, content));
+    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Layout wechseln")});
+}
+
+void TestKindControllers::openItemTakesOnlyItsKind()
+{
+    ETPhotoFunModelFotoBook *shown = m_fixture->book(24);
+    m_book->setModel(m_fixture->documents().release(shown));
+    m_book->gotoDoublePage(3);
+
+    auto *calendarDocument = new ETPhotoFunModelCalendar;
+    ETItemCalendar calendar(calendarDocument);
+    m_book->openItem(&calendar);
+    QCOMPARE(m_book->model(), shown);
+    QCOMPARE(m_book->currentDoublePage(), 3);
+
+    auto *bookDocument = new ETPhotoFunModelFotoBook;
+    bookDocument->setProductType(ETProductType(QStringLiteral("ALB15")));
+    ETItemFotoBook item(bookDocument);
+    m_book->openItem(&item);
+    QCOMPARE(m_book->model(), bookDocument);
+    QCOMPARE(m_book->currentDoublePage(), bookDocument->numberOfPages() > 0 ? 0 : -1);
+    // The item keeps its document when the editor moves on.
+    DocumentFixture::replaceEditorDocument(m_book, new ETPhotoFunModelFotoBook);
+    QCOMPARE(item.model(), bookDocument);
+}
+
+void TestKindControllers::calendarPageButtons()
+{
+    ETPhotoFunModelCalendar *calendar = m_fixture->documents().calendar(4);
+    ETPhotoFunControllerCalendar *editor = ETPhotoFunControllerCalendar::instance();
+    editor->setModel(m_fixture->documents().release(calendar));
+    QWidget newAreas;
+    QWidget removal;
+    editor->addWidget(19, &newAreas);
+    editor->addWidget(20, &removal);
+    editor->gotoDoublePage(1);
+    ETPhotoFunPage *month = editor->visiblePages().last();
+
+    struct Case {
+        const char *name;
+        int areaType;
+        bool removable;
+    };
+    for (const Case &c : {Case{"picture", ETPhotoFunArea::ImageType, true},
+                          Case{"calendar grid", ETPhotoFunArea::CalendariumType, false}}) {
+        TestFrame *frame = m_fixture->documents().addFrame(month, QRect(100, 100, 400, 300));
+        frame->setType(c.areaType);
+        editor->setActivePageAndArea(month, frame, true);
+        editor->updatePageControls();
+        QVERIFY2(newAreas.isEnabled(), c.name);
+        QVERIFY2(removal.isEnabled() == c.removable, c.name);
+    }
+    editor->controlGroup(19)->widgets = ETWidgetGroup();
+    editor->controlGroup(20)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::yearCalendarHidesTheStrip()
+{
+    ETPhotoFunControllerCalendar *editor = ETPhotoFunControllerCalendar::instance();
+    QWidget strip;
+    editor->addWidget(ETPhotoFunControllerCalendar::SpreadStripGroup, &strip);
+    editor->initProductType(ETProductType(ETPhotoFunControllerCalendar::YearCalendarType));
+    QCOMPARE(strip.maximumHeight(), 0);
+    editor->initProductType(ETProductType(QStringLiteral("CAL7")));
+    QCOMPARE(strip.maximumHeight(), ETPhotoFunControllerCalendar::SpreadStripHeight);
+    editor->controlGroup(ETPhotoFunControllerCalendar::SpreadStripGroup)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::optionsMenus()
+{
+    const QList<QPair<ETPhotoFunController *, QStringList>> kinds{
+        {ETPhotoFunControllerFotoBook::instance(), {QStringLiteral("Hilfsraster"), QStringLiteral("Vorschau...")}},
+        {ETPhotoFunControllerCalendar::instance(), {QStringLiteral("Hilfsraster"), QStringLiteral("Vorschau...")}},
+        {ETPhotoFunControllerCard::instance(), {}},
+        {ETPhotoFunControllerGift::instance(), {}},
+    };
+    for (const auto &[editor, entries] : kinds) {
+        QMenu menu;
+        editor->fillOptionsMenu(&menu);
+        QStringList texts;
+        for (const QAction *action : menu.actions())
+            texts.append(action->text());
+        QCOMPARE(texts, entries);
+        QAction foreign(QStringLiteral("Fremd"));
+        QVERIFY(!editor->optionsMenuTriggered(&foreign));
+        if (entries.isEmpty())
+            continue;
+        // The grid entry switches the grid and is ticked by it the next time.
+        QAction *grid = menu.actions().first();
+        QVERIFY(grid->isCheckable());
+        QCOMPARE(grid->isChecked(), editor->isGridEnabled());
+        const bool wanted = !grid->isChecked();
+        grid->setChecked(wanted);
+        QVERIFY(editor->optionsMenuTriggered(grid));
+        QCOMPARE(editor->isGridEnabled(), wanted);
+        QMenu again;
+        editor->fillOptionsMenu(&again);
+        QCOMPARE(again.actions().first()->isChecked(), wanted);
+        editor->setGridEnabled(true);
+    }
+    // The gift editor shows no grid whatever the setting.
+    ETPhotoFunControllerGift::instance()->setGridEnabled(true);
+    QVERIFY(!ETPhotoFunControllerGift::instance()->isGridEnabled());
+    QVERIFY(!ETPhotoFunControllerCard::instance()->renderNiceSurrounding());
+    QVERIFY(!ETPhotoFunControllerGift::instance()->renderNiceSurrounding());
+    QVERIFY(ETPhotoFunControllerCalendar::instance()->renderNiceSurrounding());
+}
+
+void TestKindControllers::leftSideTabsFollowTheSpread()
+{
+    // One layout for inner pages and one for the cover of the fixture's portrait hardcover.
+    const auto layout = [this](const QString &name, int pageType) {
+        ETPhotoFunTemplate *t = m_fixture->documents().addEmptyTemplate(name);
+        t->setCategory(QStringLiteral("Layouts"));
+        t->setType(ETPhotoFunTemplate::FotoBookKind);
+        t->setTheme(QStringLiteral("normal"));
+        t->setOrientation(1);
+        t->setPageType(pageType);
+        t->setTotalSize(QSize(2100, 2970));
+        kindAddImageSlots(t, 1);
+        DocumentFixture::registerTemplate(t);
+        return t;
+    };
+    ETPhotoFunTemplate *inner = layout(QStringLiteral("Innen"), ETPhotoFunPageProperties::NormalPage);
+    ETPhotoFunTemplate *cover = layout(QStringLiteral("Einband"),
+                                       ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::FullCover);
+
+    // Entering the photo-book editor binds the tabs to it.
+    m_book->resetSelection();
+    m_book->setModel(m_fixture->documents().release(m_fixture->book(24)));
+    auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
+    auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
+    QCOMPARE(layouts->productType(), m_book->productType());
+
+    struct Step {
+        int spread;
+        int pageType;
+        ETPhotoFunTemplate *offered;
+        ETPhotoFunTemplate *notOffered;
+    };
+    for (const Step &step : {Step{1, ETPhotoFunPageProperties::NormalPage, inner, cover},
+                             Step{0, ETPhotoFunPageProperties::FrontCover, cover, inner},
+                             Step{2, ETPhotoFunPageProperties::NormalPage, inner, cover}}) {
+        m_book->gotoDoublePage(step.spread);
+        QCOMPARE(layouts->pageType(), step.pageType);
+        QCOMPARE(backgrounds->pageType(), step.pageType);
+        const bool onCover = step.pageType != ETPhotoFunPageProperties::NormalPage;
+        QCOMPARE(layouts->comboBoxPurpose(), onCover ? ETPhotoFunTemplateSelectionController::CoverListPurpose
+                                                     : ETPhotoFunTemplateSelectionController::ImageCountPurpose);
+        QCOMPARE(backgrounds->comboBoxPurpose(), onCover ? ETPhotoFunTemplateSelectionController::CoverPurpose
+                                                         : ETPhotoFunTemplateSelectionController::SubCategoryPurpose);
+        const ETPhotoFunTemplateList listed = layouts->model()->templates();
+        QVERIFY(listed.contains(step.offered));
+        QVERIFY(!listed.contains(step.notOffered));
+    }
+    ETPhotoFunTemplateRegistry::resetForTests();
+}
+
+void TestKindControllers::cardOffers_data()
+{
+    QTest::addColumn<QStringList>("scales");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<int>("stackPage");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one offer") << QStringList{QStringLiteral("A6")} << QString() << 0 << "A6";
+    QTest::newRow("two offers") << QStringList{QStringLiteral("A6"), QStringLiteral("A5")} << QString() << 1 << "A6";
+    QTest::newRow("reopened on the second")
+        << QStringList{QStringLiteral("A6"), QStringLiteral("A5")} << QStringLiteral("A5") << 1 << "A5";
+}
+
+void TestKindControllers::cardOffers()
+{
+    QFETCH(QStringList, scales);
+    QFETCH(QString, parameter);
+    QFETCH(int, stackPage);
+    QFETCH(QString, shown);
+    for (const QString &scale : scales) {
+        QDomDocument product;
+        product.setContent(QStringLiteral("<product visible_name=\"Karte %1\"><order_txt_lines><l>TYPE=KARTE</l>"
+                                          "<l>SCALE=%1</l></order_txt_lines><printfun_info type=\"KARTE\"/></product>")
+                               .arg(scale));
+        ETProductRegistry::instance()->addProduct(new ETProductPrintFun(1, product.documentElement()));
+    }
+    auto *card = new ETPhotoFunModelCard;
+    card->setProductType(ETProductType(QStringLiteral("KARTE"), ETProductType::GiftCode));
+    card->setProductParameter(parameter);
+
+    ETPhotoFunControllerCard *editor = ETPhotoFunControllerCard::instance();
+    QComboBox offers;
+    QStackedWidget stack;
+    stack.addWidget(new QWidget);
+    stack.addWidget(new QWidget);
+    editor->setProductSetWidgets(&offers, &stack);
+    editor->setModel(card);
+    QCOMPARE(offers.count(), scales.size());
+    QCOMPARE(offers.currentText(), shown);
+    QCOMPARE(stack.currentIndex(), stackPage);
+    // The offer chosen in the box becomes the card's.
+    offers.setCurrentIndex(offers.count() - 1);
+    QCOMPARE(card->productParameter(), scales.last());
+
+    editor->setProductSetWidgets(nullptr, nullptr);
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelCard);
+}
+
+LUMO_TEST(TestKindControllers)
+#include "tst_kindcontrollers.moc"
