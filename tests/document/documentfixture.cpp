@@ -134,6 +134,23 @@ ETPhotoFunModel *DocumentFixture::release(ETPhotoFunModel *document)
     return document;
 }
 
+QStringList DocumentFixture::undoSteps()
+{
+    QStringList steps;
+    int depth = 0;
+    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
+        if (command->type() == ETCommand::MacroBeginType) {
+            if (depth++ == 0)
+                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
+        } else if (command->type() == ETCommand::MacroEndType) {
+            --depth;
+        } else if (depth == 0) {
+            steps.append(command->text());
+        }
+    }
+    return steps;
+}
+
 void DocumentFixture::replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh)
 {
     // The base's reset only: the kinds would rearrange the left side's tabs.

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -82,6 +83,8 @@ public:
     ETPhotoFunModel *release(ETPhotoFunModel *document);
     // Gives the editor a fresh empty document and frees the one it showed, while the
     // resources that document used are still there.
+    // The undo steps in the history: the macros and commands at the top level.
+    static QStringList undoSteps();
     static void replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh);
     // A template with a picture file, of the content type.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);

@@ -36,24 +36,6 @@
 
 namespace {
 
-// The undo steps in the history: the macros and commands at the top level.
-QStringList editorControllerUndoSteps()
-{
-    QStringList steps;
-    int depth = 0;
-    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
-        if (command->type() == ETCommand::MacroBeginType) {
-            if (depth++ == 0)
-                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
-        } else if (command->type() == ETCommand::MacroEndType) {
-            --depth;
-        } else if (depth == 0) {
-            steps.append(command->text());
-        }
-    }
-    return steps;
-}
-
 } // namespace
 
 // The editor controller: selection, spreads, commands as undo steps, templates, the
@@ -339,8 +321,8 @@ void TestEditorController::clearOrDeleteArea()
             QVERIFY(frame->isEmpty());
         }
     }
-    QCOMPARE(editorControllerUndoSteps().size(), steps.size());
-    QCOMPARE(editorControllerUndoSteps(), steps);
+    QCOMPARE(DocumentFixture::undoSteps().size(), steps.size());
+    QCOMPARE(DocumentFixture::undoSteps(), steps);
     QVERIFY(ETUndoManager::instance()->undo());
     if (kind == QLatin1String("theme"))
         QVERIFY(m_left->hasTemplateOfType(500) && m_right->hasTemplateOfType(500));
@@ -368,7 +350,7 @@ void TestEditorController::lockedTemplates()
     background->setPageType(0xffff);
     m_left->setTemplateLocked(locked);
     m_editor->setTemplate(background, force, m_left);
-    QCOMPARE(editorControllerUndoSteps(),
+    QCOMPARE(DocumentFixture::undoSteps(),
              recorded ? QStringList{QStringLiteral("Template ändern")} : QStringList());
     QCOMPARE(m_left->backgroundTemplates().contains(background), recorded);
     if (recorded)
@@ -388,7 +370,7 @@ void TestEditorController::templateChangeIsUndoneAndReactivated()
 
     m_editor->setTemplate(after, false, m_left);
     QVERIFY(m_left->backgroundTemplates().contains(after));
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Template ändern")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Template ändern")});
     // Another page is being edited when the change is undone.
     m_editor->setActivePageAndArea(m_right, nullptr, true);
     m_editor->undo();
@@ -458,13 +440,13 @@ void TestEditorController::pasteOfTheWrongKind()
     m_editor->setActivePageAndArea(m_right, frame, true);
     m_editor->clipboardPaste();
     QVERIFY(frame->isEmpty());
-    QVERIFY(editorControllerUndoSteps().isEmpty());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
 
     // The right kinds: the picture goes into the frame as one step.
     clipboard->setMimeData(ETImageList{picture}.toMimeData());
     m_editor->clipboardPaste();
     QCOMPARE(frame->image(), picture);
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Einfügen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     // Copying the frame puts its picture on the clipboard.
     clipboard->clear();
     m_editor->clipboardCopy();
@@ -486,7 +468,7 @@ void TestEditorController::pastedTextIsOneUndoStep()
     ETUndoManager::instance()->clear();
     m_editor->clipboardPaste();
     QCOMPARE(text->plainText(), QStringLiteral("Sommer"));
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Einfügen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     m_editor->undo();
     QCOMPARE(text->plainText(), QStringLiteral("Urlaub"));
 }
@@ -566,10 +548,10 @@ void TestEditorController::arrowMovesAreOneUndoStep()
     for (int i = 0; i < 5; ++i)
         m_editor->moveActiveAreaBy(QPoint(10, 0));
     QCOMPARE(frame->positionRect().topLeft(), QPoint(350, 300));
-    QVERIFY(editorControllerUndoSteps().isEmpty());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
     // The run ends with the next command: one step for all five moves.
     m_editor->setActivePageAndArea(m_right, nullptr, true);
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
     m_editor->undo();
     QCOMPARE(frame->positionRect().topLeft(), QPoint(300, 300));
 }
@@ -591,7 +573,7 @@ void TestEditorController::noFreeSpreadAtTheLimit()
     QCOMPARE(boxes.first().title, QStringLiteral("Achtung"));
     QCOMPARE(boxes.first().text, QStringLiteral("Es kann keine Seite eingefügt werden. Das Buch hat seine maximale "
                                                 "Seitenanzahl bereits erreicht."));
-    QVERIFY(editorControllerUndoSteps().isEmpty());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
     QCOMPARE(m_book->pages(), order);
 
     // A free spread at the end comes forward as one step.
@@ -603,7 +585,7 @@ void TestEditorController::noFreeSpreadAtTheLimit()
     const int spread = m_editor->currentDoublePage();
     m_editor->moveEmptyDoublePagesToFront();
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Leere Seite nach vorne")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Leere Seite nach vorne")});
     QCOMPARE(m_editor->currentDoublePage(), spread);
     for (ETPhotoFunPage *page : m_editor->visiblePages())
         QVERIFY(!page->hasContent());
@@ -624,7 +606,7 @@ void TestEditorController::clearedSpreadMovesToTheEnd()
     const QList<ETPhotoFunPage *> order = m_book->pages();
     ETUndoManager::instance()->clear();
     m_editor->clearDoublePageAndMoveToEnd();
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Seite löschen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Seite löschen")});
     QCOMPARE(m_editor->currentDoublePage(), spread);
     QVERIFY(frame->isEmpty());
     QVERIFY(m_book->pages().indexOf(m_left) > order.indexOf(m_left));
@@ -698,7 +680,7 @@ void TestEditorController::addedPicturesStartAtTheNextFrame()
     ETImage *picture = photo(QStringLiteral("f.jpg"));
     m_editor->addList(ETImageList{picture}.toOrderableItemList());
     QCOMPARE(frame->image(), picture);
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hinzufügen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Hinzufügen")});
     m_editor->undo();
     QVERIFY(frame->isEmpty());
 }
@@ -709,18 +691,18 @@ void TestEditorController::imageBackgroundsComeAndGo()
     ETImage *picture = photo(QStringLiteral("g.jpg"));
     m_editor->setImageBackground(m_left, picture, true, false);
     QVERIFY(m_left->hasImageBackground());
-    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    QCOMPARE(DocumentFixture::undoSteps().size(), 1);
     ETUndoManager::instance()->clear();
     m_editor->removeImageBackgroundOnPage(m_right);
     QVERIFY(!m_left->hasImageBackground());
     QVERIFY(!m_right->hasImageBackground());
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
     m_editor->undo();
     QVERIFY(m_left->hasImageBackground());
     ETUndoManager::instance()->clear();
     m_editor->removeImageBackgroundOnVisiblePages();
     QVERIFY(!m_left->hasImageBackground());
-    QCOMPARE(editorControllerUndoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Hintergründe entfernen")});
 }
 
 void TestEditorController::stackingOrderSteps()
@@ -733,10 +715,10 @@ void TestEditorController::stackingOrderSteps()
     ETUndoManager::instance()->clear();
     m_editor->pullUp();
     QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
-    QCOMPARE(editorControllerUndoSteps().size(), 1);
+    QCOMPARE(DocumentFixture::undoSteps().size(), 1);
     m_editor->pushDown();
     QVERIFY(m_left->zOrderOf(lower) < m_left->zOrderOf(upper));
-    QCOMPARE(editorControllerUndoSteps().size(), 2);
+    QCOMPARE(DocumentFixture::undoSteps().size(), 2);
     m_editor->undo();
     QVERIFY(m_left->zOrderOf(lower) > m_left->zOrderOf(upper));
 }

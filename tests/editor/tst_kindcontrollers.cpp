@@ -45,24 +45,6 @@ namespace {
 // Templates for every kind of page.
 constexpr int kindEveryPageType = 0xffff;
 
-// The undo steps at the top level of the history.
-QStringList kindUndoSteps()
-{
-    QStringList steps;
-    int depth = 0;
-    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
-        if (command->type() == ETCommand::MacroBeginType) {
-            if (depth++ == 0)
-                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
-        } else if (command->type() == ETCommand::MacroEndType) {
-            --depth;
-        } else if (depth == 0) {
-            steps.append(command->text());
-        }
-    }
-    return steps;
-}
-
 void kindAddImageSlots(ETPhotoFunTemplate *layout, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -198,7 +180,7 @@ void TestKindControllers::pageCountBoxIsOneUndoStep()
     emit box.activated(2);
     QCOMPARE(book->numberOfNormalPages(), 40);
     QCOMPARE(box.currentIndex(), 2);
-    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Seitenanzahl ändern")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Seitenanzahl ändern")});
 
     ETUndoManager::instance()->undo();
     QCOMPARE(book->numberOfNormalPages(), 24);
@@ -221,7 +203,7 @@ void TestKindControllers::refusedBindingSnapsBack()
     emit box.textActivated(QStringLiteral("Keine Bindung"));
     QCOMPARE(book->productType(), before);
     QCOMPARE(box.currentText(), before.bindingName());
-    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Bindung wechseln")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bindung wechseln")});
     m_book->controlGroup(ETPhotoFunControllerFotoBook::BindingGroup)->widgets = ETWidgetGroup();
 }
 
@@ -298,7 +280,7 @@ void TestKindControllers::doubleClickedTemplateOnBookPages()
     ETPhotoFunKindRules::changeTemplateByDoubleClick(m_book, chosen, rule);
     QVERIFY(kindPageHas(normal, chosen));
     QVERIFY(!kindPageHas(empty, chosen));
-    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Layout wechseln")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Layout wechseln")});
 
     // With an active area on the back cover the back cover alone is the target.
     ETPhotoFunPage *backCover = book->pageListModel()->backCover();
@@ -356,7 +338,7 @@ void TestKindControllers::declinedOverwriteChangesNothing()
     ETRequesterController::queueAnswer(ETRequesterController::No);
     m_book->changeTemplateByDoubleClick(content);
     QVERIFY(!kindPageHas(target, content));
-    QCOMPARE(kindUndoSteps(), QStringList());
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList());
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().text.contains(QStringLiteral("folgenden 2 Seiten")));
@@ -364,7 +346,7 @@ void TestKindControllers::declinedOverwriteChangesNothing()
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     m_book->changeTemplateByDoubleClick(content);
     QVERIFY(kindPageHas(target, content));
-    QCOMPARE(kindUndoSteps(), QStringList{QStringLiteral("Layout wechseln")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Layout wechseln")});
 }
 
 void TestKindControllers::openItemTakesOnlyItsKind()

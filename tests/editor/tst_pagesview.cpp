@@ -44,24 +44,6 @@ private:
     int m_last;
 };
 
-// The undo steps in the history: the macros at the top level.
-QStringList pagesViewUndoSteps()
-{
-    QStringList steps;
-    int depth = 0;
-    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
-        if (command->type() == ETCommand::MacroBeginType) {
-            if (depth++ == 0)
-                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
-        } else if (command->type() == ETCommand::MacroEndType) {
-            --depth;
-        } else if (depth == 0) {
-            steps.append(command->text());
-        }
-    }
-    return steps;
-}
-
 } // namespace
 
 class TestPagesView : public QObject
@@ -280,7 +262,7 @@ void TestPagesView::newAreaPlacement()
     ETPhotoFunArea *created = editor->activeArea();
     QVERIFY(created != nullptr && created != small);
     QCOMPARE(created->positionRect(), QRect(1100, 1100, 200, 200));
-    QCOMPARE(pagesViewUndoSteps().size(), 1);
+    QCOMPARE(DocumentFixture::undoSteps().size(), 1);
 }
 
 void TestPagesView::arrowKeysAreOneUndoStep()
@@ -299,7 +281,7 @@ void TestPagesView::arrowKeysAreOneUndoStep()
     }
     QTest::keyRelease(m_view.get(), Qt::Key_Right);
     QCOMPARE(m_frame->positionRect(), QRect(450, 400, 400, 300));
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(m_frame->positionRect(), QRect(400, 400, 400, 300));
 
@@ -378,7 +360,7 @@ void TestPagesView::cornerResizeKeepsAspect()
     QVERIFY2(qAbs(rect.width() * 3 - rect.height() * 4) <= 12, qPrintable(QString::number(rect.width()) + "x" + QString::number(rect.height())));
     QVERIFY(qAbs(rect.width() - 200) <= 6);
     QVERIFY((rect.bottomRight() - QPoint(799, 699)).manhattanLength() <= 2);
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Größe ändern")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Größe ändern")});
     QCOMPARE(m_view->mouseController()->action(), 0);
     QCOMPARE(m_view->mouseController()->overrideCursorCount(), 0);
 }
@@ -452,7 +434,7 @@ void TestPagesView::moveWithGrid()
     auto onGrid = [](int v) { return qAbs(v - 50 * qRound(v / 50.0)) <= 1; };
     QVERIFY2(onGrid(turned.x()) && onGrid(turned.y()), qPrintable(QStringLiteral("%1 %2").arg(turned.x()).arg(turned.y())));
     QVERIFY(rect.topLeft() != QPoint(400, 400));
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
 }
 
 void TestPagesView::rotateByHandle()
@@ -476,7 +458,7 @@ void TestPagesView::rotateByHandle()
     QCOMPARE(m_frame->rotation(), 90);
     mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(599 + 600, 1149 - 5)));
     QVERIFY(!m_frame->isInfoTextVisible());
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Bereich drehen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bereich drehen")});
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(m_frame->rotation(), 0);
 }
@@ -503,7 +485,7 @@ void TestPagesView::swapIsOneUndoStep()
     QCOMPARE(m_frame->image(), second);
     QCOMPARE(other->image(), first);
     QCOMPARE(editor->activeArea(), other);
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Bilder tauschen")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bilder tauschen")});
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(m_frame->image(), first);
     QCOMPARE(other->image(), second);
@@ -532,7 +514,7 @@ void TestPagesView::releaseOverSameFrame()
     mouse(QEvent::MouseButtonPress, widgetPoint(0, QPoint(600, 550)));
     mouse(QEvent::MouseMove, widgetPoint(0, QPoint(600, 550) + drag));
     mouse(QEvent::MouseButtonRelease, widgetPoint(0, QPoint(600, 550) + drag));
-    QCOMPARE(pagesViewUndoSteps(), steps);
+    QCOMPARE(DocumentFixture::undoSteps(), steps);
     QCOMPARE(m_view->mouseController()->action(), 0);
     if (!steps.isEmpty()) {
         QVERIFY(m_frame->offset() != before);
@@ -550,7 +532,7 @@ void TestPagesView::keysContextMenuAndDoubleClick()
     QCOMPARE(m_frame->rotation(), 90);
     QTest::keyClick(m_view.get(), Qt::Key_L);
     QCOMPARE(m_frame->rotation() % 360, 0);
-    QCOMPARE(pagesViewUndoSteps().size(), 2);
+    QCOMPARE(DocumentFixture::undoSteps().size(), 2);
 
     QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
     // The editor's area menu closes at once instead of waiting for a choice.
@@ -585,7 +567,7 @@ void TestPagesView::dropsFollowTheDocument()
     QDropEvent drop(QPointF(at), Qt::CopyAction, &junk, Qt::LeftButton, Qt::NoModifier);
     deliver(&drop);
     QVERIFY(!drop.isAccepted());
-    QVERIFY(pagesViewUndoSteps().isEmpty());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
 
     // A picture dropped on the empty frame fills it as one "Drag'n'Drop" step.
     ETImage *picture = photo(QStringLiteral("a.jpg"), QSize(400, 300));
@@ -597,7 +579,7 @@ void TestPagesView::dropsFollowTheDocument()
     deliver(&pictureDrop);
     QVERIFY(pictureDrop.isAccepted());
     QCOMPARE(m_frame->image(), picture);
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
 }
 
 void TestPagesView::leavingMidMoveIsOneUndoStep()
@@ -618,7 +600,7 @@ void TestPagesView::leavingMidMoveIsOneUndoStep()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(m_view->mouseController()->action(), 0);
     QCOMPARE(m_view->mouseController()->overrideCursorCount(), 0);
-    QCOMPARE(pagesViewUndoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bereich verschieben")});
     QVERIFY(ETUndoManager::instance()->undo());
     QCOMPARE(m_frame->positionRect(), QRect(400, 400, 400, 300));
 }
