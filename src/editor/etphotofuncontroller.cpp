@@ -540,7 +540,8 @@ void ETPhotoFunController::currentDoublePageChanged(const QModelIndex &current, 
     const int row = current.isValid() ? current.row() : -1;
     // One-sided products show the right page alone, a spread of one page that page.
     ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
-    if (isSimplex() || !left)
+    // A one-page product keeps its only page, which stands on the left.
+    if ((isSimplex() || !left) && m_doublePageModel->rightPageAt(row))
         left = m_doublePageModel->rightPageAt(row);
     showDoublePageWindow(row);
     if (left) {
@@ -558,11 +559,16 @@ void ETPhotoFunController::restoreCurrentDoublePage()
 {
     const int row = m_rowBeforeReset;
     m_rowBeforeReset = -1;
-    if (m_switchingModel || row < 0)
+    if (m_switchingModel)
         return;
     const int count = m_doublePageModel->doublePageCount(true);
     if (count <= 0)
         return;
+    // A document that had no spread shows its first one as soon as it has one.
+    if (row < 0) {
+        gotoDoublePage(0);
+        return;
+    }
     const int target = std::min(row, count - 1);
     if (target == row) {
         // The same spread: its pages may stand elsewhere now, the selection stays.
@@ -582,7 +588,7 @@ void ETPhotoFunController::showDoublePageWindow(int row)
 {
     ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
     ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
-    if (isSimplex() || !left)
+    if ((isSimplex() || !left) && right)
         left = right;
     if (!right)
         right = left;

@@ -193,6 +193,7 @@ void TestEditorSmoke::designSaveAndReopen_data()
     QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb" << "ETItemFotoBook";
     QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb"
                               << "ETItemCalendar";
+    QTest::newRow("gift") << "Geschenk gestalten" << int(ModeGiftEditor) << "geschenk.qpb" << "ETItemGift";
 }
 
 void TestEditorSmoke::designSaveAndReopen()
@@ -284,9 +285,12 @@ void TestEditorSmoke::designSaveAndReopen()
     const QString project = m_dir.filePath(fileName);
     ETRequesterController::setFileDialogHookForTests(
         [project](const ETRequesterController::FileDialogRequest &) { return project; });
+    // Cards and gifts have no save button of their own: the program's save reaches them.
     QPushButton *save = smokeButton(screen, QStringLiteral("Speichern  "));
-    QVERIFY(save && save->menu());
-    save->menu()->actions().at(1)->trigger();
+    if (save && save->menu())
+        save->menu()->actions().at(1)->trigger();
+    else
+        editor->saveAs();
     ETRequesterController::setFileDialogHookForTests({});
     QVERIFY(QFileInfo::exists(project));
 
