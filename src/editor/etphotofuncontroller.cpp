@@ -538,11 +538,7 @@ void ETPhotoFunController::currentDoublePageChanged(const QModelIndex &current, 
     if (current == previous)
         return;
     const int row = current.isValid() ? current.row() : -1;
-    // One-sided products show the right page alone, a spread of one page that page.
-    ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
-    // A one-page product keeps its only page, which stands on the left.
-    if ((isSimplex() || !left) && m_doublePageModel->rightPageAt(row))
-        left = m_doublePageModel->rightPageAt(row);
+    ETPhotoFunPage *left = firstShownPageAt(row);
     showDoublePageWindow(row);
     if (left) {
         setActivePageAndArea(left, nullptr, true);
@@ -584,12 +580,19 @@ void ETPhotoFunController::restoreCurrentDoublePage()
     gotoDoublePage(target);
 }
 
-void ETPhotoFunController::showDoublePageWindow(int row)
+ETPhotoFunPage *ETPhotoFunController::firstShownPageAt(int row) const
 {
+    // One-sided products show the right page alone, a spread of one page that page; a
+    // one-page product keeps its only page, which stands on the left.
     ETPhotoFunPage *left = m_doublePageModel->leftPageAt(row);
     ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
-    if ((isSimplex() || !left) && right)
-        left = right;
+    return (isSimplex() || !left) && right ? right : left;
+}
+
+void ETPhotoFunController::showDoublePageWindow(int row)
+{
+    ETPhotoFunPage *left = firstShownPageAt(row);
+    ETPhotoFunPage *right = m_doublePageModel->rightPageAt(row);
     if (!right)
         right = left;
     if (left)

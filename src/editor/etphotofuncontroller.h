@@ -325,6 +325,8 @@ private:
     // The spreads started afresh: the current one is kept, or the last one when it is gone.
     void restoreCurrentDoublePage();
     // The pages view's window on the pages of the spread.
+    // The page of the spread that the window starts with and that becomes active.
+    ETPhotoFunPage *firstShownPageAt(int row) const;
     void showDoublePageWindow(int row);
 
     bool m_gridEnabled = true;
