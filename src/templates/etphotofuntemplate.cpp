@@ -50,6 +50,7 @@ ETPhotoFunTemplate::ETPhotoFunTemplate(const ETPhotoFunTemplate *base, const ETP
 
 ETPhotoFunTemplate::~ETPhotoFunTemplate()
 {
+    ETPhotoFunTemplateRegistry::forgetTemplate(this);
     ETPhotoFunTemplateImageCache::instance()->remove(this);
 }
 

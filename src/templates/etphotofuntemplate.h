@@ -23,7 +23,7 @@ class ETTheme;
 
 // A page layout: a background picture, a set of slots, or both, in tenths of a millimetre,
 // with the facts that decide where it is offered. Templates are never parented; the
-// registry holds them as long as the program runs.
+// registry owns those entered in it and frees them when it goes.
 class ETPhotoFunTemplate : public QObject
 {
     Q_OBJECT
@@ -48,8 +48,9 @@ public:
     ETPhotoFunTemplate();
     // A colour variant of the base: every field and slot copied, the configuration (an
     // entry of the colour grid, not owned) set. With a configuration the base becomes the
-    // variant's base template and the variant is entered in the registry.
+    // variant's base template and the variant is entered in the registry, which owns it.
     ETPhotoFunTemplate(const ETPhotoFunTemplate *base, const ETPhotoFunTemplateConfig *config);
+    // Leaves the registry when freed by another owner.
     ~ETPhotoFunTemplate() override;
 
     // Slots in document order.

@@ -59,16 +59,34 @@ void ETPhotoFunTemplateRegistry::forgetPackage(ETPhotoFunPackage *package)
     }
 }
 
+void ETPhotoFunTemplateRegistry::forgetTemplate(ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (!s_templateRegistry)
+        return;
+    s_templateRegistry->m_templates.removeAll(photoFunTemplate);
+    s_templateRegistry->m_replaced.removeAll(photoFunTemplate);
+}
+
 ETPhotoFunTemplateRegistry::~ETPhotoFunTemplateRegistry()
 {
+    // Gone from here on: packages and templates being freed find no registry to leave.
+    if (s_templateRegistry == this)
+        s_templateRegistry = nullptr;
     const QList<ETPhotoFunPackage *> packages = m_packages.values();
     m_packages.clear();
     qDeleteAll(packages);
+    // A template entered twice is freed once.
+    QSet<ETPhotoFunTemplate *> owned(m_templates.cbegin(), m_templates.cend());
+    owned.unite(QSet<ETPhotoFunTemplate *>(m_replaced.cbegin(), m_replaced.cend()));
+    m_templates.clear();
+    m_replaced.clear();
+    qDeleteAll(owned);
 }
 
 void ETPhotoFunTemplateRegistry::loadPackages(bool clearFirst)
 {
     if (clearFirst) {
+        m_replaced.append(m_templates);
         m_templates.clear();
         m_loadedFiles.clear();
     }

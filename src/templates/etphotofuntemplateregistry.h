@@ -14,25 +14,32 @@ class ETProductAbstract;
 
 // Every loaded template, in the order of creation, and the template packages by name. It
 // loads the package files of the shipped and the per-user "categories" folders and answers
-// the template questions of the program; every query is a scan of the list. The registry
-// never deletes a template.
+// the template questions of the program; every query is a scan of the list.
+//
+// The registry owns every template entered in it and frees them when it goes. Templates a
+// reload replaces are kept, out of the list, until then: open documents, their undo steps
+// and the product-type defaults still point at them. Documents, areas, lists and packages
+// hold templates without owning them. A template freed by anyone else leaves the registry.
 class ETPhotoFunTemplateRegistry : public ETPhotoFunTemplateList
 {
 public:
     // Built and filled from the package files on first use.
     static ETPhotoFunTemplateRegistry *instance();
     // Test-only: a fresh, empty registry that loads nothing until loadPackages() is called
-    // (the old registry's packages are deleted, its templates are not).
+    // (the old registry's packages and templates are deleted).
     static void resetForTests();
     // Called by a package that is destroyed: its entry leaves the package map.
     static void forgetPackage(ETPhotoFunPackage *package);
+    // Called by a template that is destroyed: it leaves the list and the replaced templates.
+    static void forgetTemplate(ETPhotoFunTemplate *photoFunTemplate);
 
     ETPhotoFunTemplateRegistry(const ETPhotoFunTemplateRegistry &) = delete;
     ETPhotoFunTemplateRegistry &operator=(const ETPhotoFunTemplateRegistry &) = delete;
 
     // Loads the package files not loaded yet; a file is known by its absolute path, so a
     // second call adds no template twice. clearFirst empties the list and forgets the files
-    // first, so that every file is read anew.
+    // first, so that every file is read anew; the templates it takes out of the list stay
+    // alive as long as the registry.
     void loadPackages(bool clearFirst);
     // Files the package under its display name; an older package of that name is destroyed
     // (its templates stay).
@@ -80,4 +87,6 @@ private:
 
     QMap<QString, ETPhotoFunPackage *> m_packages;
     QSet<QString> m_loadedFiles;
+    // Owned templates out of the list since a reload.
+    QList<ETPhotoFunTemplate *> m_replaced;
 };

@@ -65,7 +65,6 @@ private:
     void touch(const QString &name) { QVERIFY(LumoTest::writeFile(path(name), "x")); }
 
     QTemporaryDir m_dir;
-    ETPhotoFunTemplate *m_template = nullptr;
 };
 
 void TestStartHandler::init()
@@ -90,8 +89,6 @@ void TestStartHandler::cleanup()
     ETRequesterController::setBatchMode(false);
     ETProductRegistry::resetForTests();
     ETPhotoFunTemplateRegistry::resetForTests();
-    delete m_template;
-    m_template = nullptr;
     ETApplicationController::resetForTests();
     ETPlatformIndependent::resetForTests();
 }
@@ -197,10 +194,11 @@ void TestStartHandler::start()
     if (withProduct) {
         addProduct(QStringLiteral("Fotobuch A4"), QStringLiteral("ALB6_26"), 4711);
         addFotoBook(QStringLiteral("ALB6_26"));
-        m_template = new ETPhotoFunTemplate;
-        m_template->setType(64);
-        m_template->setProductTypeName(QStringLiteral("ALB6"));
-        ETPhotoFunTemplateRegistry::instance()->append(m_template);
+        // The registry owns the preview template from here on.
+        auto *preview = new ETPhotoFunTemplate;
+        preview->setType(64);
+        preview->setProductTypeName(QStringLiteral("ALB6"));
+        ETPhotoFunTemplateRegistry::instance()->append(preview);
     }
     if (mode == 16 && result)
         QTest::ignoreMessage(QtWarningMsg, "Konnte Produkt nicht finden");
@@ -239,10 +237,11 @@ void TestStartHandler::preselectedProduct()
     addProduct(QStringLiteral("Fotobuch A4"), QStringLiteral("ALB6_26"), 4711);
     addProduct(QStringLiteral("Poster"), QStringLiteral("POSTER"), 815);
     addProduct(QStringLiteral("10x15"), QStringLiteral("PRINT"), 11);
-    m_template = new ETPhotoFunTemplate;
-    m_template->setType(64);
-    m_template->setProductTypeName(QStringLiteral("ALB6"));
-    ETPhotoFunTemplateRegistry::instance()->append(m_template);
+    // The registry owns the preview template from here on.
+    auto *preview = new ETPhotoFunTemplate;
+    preview->setType(64);
+    preview->setProductTypeName(QStringLiteral("ALB6"));
+    ETPhotoFunTemplateRegistry::instance()->append(preview);
     QVERIFY(QDir().mkpath(path(QStringLiteral("start"))));
     ETConfigGeneral::instance()->startDirectoryMode = true;
 

@@ -58,7 +58,7 @@ ETProductFotoBook *ProductTypeFixture::addFotoBook(const QString &format, int pa
 ETPhotoFunTemplate *ProductTypeFixture::addTemplate(const QString &name, int imageAreas, const QString &product,
                                                     int width, int height)
 {
-    // Templates live as long as the program, as the registry expects.
+    // The registry owns the template and frees it when it is reset.
     auto *photoFunTemplate = new ETPhotoFunTemplate;
     photoFunTemplate->setName(name);
     photoFunTemplate->setProductTypeName(product);

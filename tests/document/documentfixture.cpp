@@ -112,9 +112,11 @@ DocumentFixture::~DocumentFixture()
     // The history lets go of detached pages and areas before the documents go.
     ETUndoManager::instance()->clear();
     m_documents.clear();
-    // The registry must not name the templates about to go.
-    ETPhotoFunTemplateRegistry::resetForTests();
+    // The fixture's templates leave the registry as they go; the registry frees the rest.
+    for (const QPointer<ETPhotoFunTemplate> &photoFunTemplate : m_templates)
+        delete photoFunTemplate.data();
     m_templates.clear();
+    ETPhotoFunTemplateRegistry::resetForTests();
     ETPhotoFunDialogFactory::clearAnswers();
     ETProductTypeConfigFotoBook::resetForTests();
     ETProductTypeConfigCalendar::resetForTests();

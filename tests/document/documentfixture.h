@@ -4,6 +4,7 @@
 #include "document/etphotofunarea.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -86,17 +87,18 @@ public:
     // The undo steps in the history: the macros and commands at the top level.
     static QStringList undoSteps();
     static void replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh);
-    // A template with a picture file, of the content type.
+    // A template with a picture file, of the content type, owned by the fixture.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);
     // A template without picture file, owned by the fixture.
     ETPhotoFunTemplate *addEmptyTemplate(const QString &name);
-    // Enters a template in the registry.
+    // Enters a template in the registry. A fixture's template stays the fixture's: freed
+    // with it, it leaves the registry; freed by a registry reset first, it is not freed again.
     static void registerTemplate(ETPhotoFunTemplate *photoFunTemplate);
     // A frame appended on top of its kind.
     TestFrame *addFrame(ETPhotoFunPage *page, const QRect &rect, int rotation = 0);
 
 private:
     QTemporaryDir m_resources;
-    std::vector<std::unique_ptr<ETPhotoFunTemplate>> m_templates;
+    std::vector<QPointer<ETPhotoFunTemplate>> m_templates;
     std::vector<std::unique_ptr<ETPhotoFunModel>> m_documents;
 };

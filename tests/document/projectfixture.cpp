@@ -39,7 +39,7 @@ void addProjectProduct(const QString &type, int pages)
 
 void addPreviewTemplate(const QString &product, int kind)
 {
-    // Templates live as long as the program, as the registry expects.
+    // The registry owns the template and frees it when it is reset.
     auto *preview = new ETPhotoFunTemplate;
     preview->setName(QStringLiteral("Vorschau ") + product);
     preview->setType(kind);

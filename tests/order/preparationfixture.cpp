@@ -110,8 +110,8 @@ bool PreparationFixture::prepareDocuments()
     ETThemeList::resetForTests();
     ETThemeList::instance()->load();
     ETPhotoFunTemplateRegistry::resetForTests();
-    // Loading a project needs the product's preview template; templates live as long as the
-    // program, as the registry expects.
+    // Loading a project needs the product's preview template; the registry owns it and frees
+    // it when it is reset.
     for (const auto &[product, kind] : {std::pair{QStringLiteral("ALB15"), int(ETPhotoFunTemplate::FotoBookPreviewKind)},
                                         std::pair{QStringLiteral("CAL7"), int(ETPhotoFunTemplate::CalendarPreviewKind)}}) {
         auto *preview = new ETPhotoFunTemplate;

@@ -14,6 +14,9 @@
 
 #include <QDomDocument>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // A designed product stand-in: writes one order position with its quantity and number.
@@ -103,8 +106,11 @@ private slots:
 
 private:
     ETOrder *printOrder();
+    // A product for the basket; the basket does not own it, the test does.
+    DeclarationTestProduct *newProduct();
 
     std::unique_ptr<OrderFixture> m_fixture;
+    std::vector<std::unique_ptr<DeclarationTestProduct>> m_products;
 };
 
 void TestOrderDeclaration::init()
@@ -136,13 +142,21 @@ void TestOrderDeclaration::cleanup()
     ETCustomer::instance()->setShippingAddressMode(0);
     for (int id : ETKeyAccountManager::instance()->keyAccountIds())
         ETKeyAccountManager::instance()->clearSessionId(id);
+    // The basket's lines go before the products they name.
     m_fixture.reset();
+    m_products.clear();
+}
+
+DeclarationTestProduct *TestOrderDeclaration::newProduct()
+{
+    m_products.push_back(std::make_unique<DeclarationTestProduct>());
+    return m_products.back().get();
 }
 
 ETOrder *TestOrderDeclaration::printOrder()
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
-    if (!basket->addItem(new DeclarationTestProduct, m_fixture->product(QStringLiteral("A")), 2, -1))
+    if (!basket->addItem(newProduct(), m_fixture->product(QStringLiteral("A")), 2, -1))
         return nullptr;
     return basket->orderForKeyAccount(1);
 }
@@ -265,7 +279,7 @@ void TestOrderDeclaration::positionsSkipEmptyLines()
     basket->setInputSource(0);
     basket->setDeliveryType(3);
     for (unsigned quantity : {2u, 1u, 1u})
-        QVERIFY(basket->addItem(new DeclarationTestProduct, m_fixture->product(QStringLiteral("Buch")), quantity, -1));
+        QVERIFY(basket->addItem(newProduct(), m_fixture->product(QStringLiteral("Buch")), quantity, -1));
     ETOrder *order = basket->orderForKeyAccount(2);
     QVERIFY(order);
     QCOMPARE(order->orderItems().size(), 3);
@@ -315,7 +329,7 @@ void TestOrderDeclaration::titleOnlyForPrints()
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->setInputSource(0);
     basket->setDeliveryType(0);
-    QVERIFY(basket->addItem(new DeclarationTestProduct, m_fixture->product(QStringLiteral("Buch")), 1, -1));
+    QVERIFY(basket->addItem(newProduct(), m_fixture->product(QStringLiteral("Buch")), 1, -1));
     ETOrder *book = basket->orderForKeyAccount(2);
     QVERIFY(declarationRoot(ETOrderXMLBuilder().orderDeclarationRequest(nullptr, book))
                 .firstChildElement(QStringLiteral("title")).isNull());

@@ -86,7 +86,6 @@ private slots:
 
 private:
     std::unique_ptr<StartScreenResources> m_resources;
-    ETPhotoFunTemplate m_bookTemplate;
 };
 
 void TestStartActions::init()
@@ -95,9 +94,11 @@ void TestStartActions::init()
     ETApplicationController::resetForTests();
     m_resources->addProduct(2, QStringLiteral("Fotobuch A4"), QStringLiteral("ALB9_30"));
     m_resources->addProduct(2, QStringLiteral("Fotobuch Quadrat"), QStringLiteral("ALB13_26"));
-    m_bookTemplate.setType(4);
-    m_bookTemplate.setProductTypeName(QStringLiteral("ALB9"));
-    ETPhotoFunTemplateRegistry::instance()->append(&m_bookTemplate);
+    // The registry owns the template and frees it when the resources reset it.
+    auto *bookTemplate = new ETPhotoFunTemplate;
+    bookTemplate->setType(4);
+    bookTemplate->setProductTypeName(QStringLiteral("ALB9"));
+    ETPhotoFunTemplateRegistry::instance()->append(bookTemplate);
 }
 
 void TestStartActions::cleanup()

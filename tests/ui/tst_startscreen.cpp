@@ -705,7 +705,6 @@ private slots:
 
 private:
     std::unique_ptr<StartScreenResources> m_resources;
-    ETPhotoFunTemplate m_bookTemplate;
 };
 
 void TestStartPage::init()
@@ -714,9 +713,11 @@ void TestStartPage::init()
     QVERIFY(m_resources->useLayout(QStringLiteral("valid.xml")));
     ETApplicationController::resetForTests();
     m_resources->addProduct(2, QStringLiteral("Fotobuch A4"), QStringLiteral("ALB9_30"));
-    m_bookTemplate.setType(4);
-    m_bookTemplate.setProductTypeName(QStringLiteral("ALB9"));
-    ETPhotoFunTemplateRegistry::instance()->append(&m_bookTemplate);
+    // The registry owns the template and frees it when the resources reset it.
+    auto *bookTemplate = new ETPhotoFunTemplate;
+    bookTemplate->setType(4);
+    bookTemplate->setProductTypeName(QStringLiteral("ALB9"));
+    ETPhotoFunTemplateRegistry::instance()->append(bookTemplate);
 }
 
 void TestStartPage::cleanup()
