@@ -34,6 +34,8 @@ private slots:
     void contentNumbersRunAcrossPackages();
     void samePackageNameReplacesTheOlderPackage();
     void reloadAddsNoDuplicates();
+    void reloadKeepsReplacedTemplatesUntilReset();
+    void templateFreedElsewhereLeavesTheRegistry();
     void perUserFileReplacesTheShippedOne();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
@@ -295,6 +297,72 @@ void TestPackages::reloadAddsNoDuplicates()
     registry->loadPackages(true);
     QCOMPARE(registry->size(), 39);
     QCOMPARE(registry->packages().keys(), QStringList({QStringLiteral("Rosen"), QStringLiteral("neu.xml")}));
+}
+
+void TestPackages::reloadKeepsReplacedTemplatesUntilReset()
+{
+    QVERIFY(m_fixture->writeShipped(QStringLiteral("categories/rosen.xml"),
+                                    PhotoFunFixture::templates("<template name='r'/><template name='m' multicolor='1'/>")));
+    QVERIFY(m_fixture->writeShipped(QStringLiteral("categories/inhalt.xml"),
+                                    contents("<content><bookversion><templates><template/><template/></templates>"
+                                             "</bookversion></content>")));
+    ETPhotoFunTemplateRegistry *registry = PhotoFunFixture::loadRegistry();
+    QList<QPointer<ETPhotoFunTemplate>> before;
+    for (ETPhotoFunTemplate *t : *registry)
+        before << t;
+    QCOMPARE(before.size(), 40);
+
+    // A document opened before the reload still points at the old templates: they stay
+    // alive, out of the list, and the list holds the new ones.
+    const QPointer<ETPhotoFunTemplate> oldRose = registry->findTemplate(QStringLiteral("r"));
+    registry->loadPackages(true);
+    QCOMPARE(registry->size(), 40);
+    for (const QPointer<ETPhotoFunTemplate> &old : std::as_const(before)) {
+        QVERIFY(old);
+        QVERIFY(!registry->contains(old));
+    }
+    QCOMPARE(oldRose->name(), QStringLiteral("r"));
+    const QPointer<ETPhotoFunTemplate> newRose = registry->findTemplate(QStringLiteral("r"));
+    QVERIFY(newRose && newRose != oldRose);
+
+    // A second reload keeps both generations.
+    registry->loadPackages(true);
+    QVERIFY(oldRose && newRose);
+
+    // Going, the registry frees every template it ever held, each once.
+    ETPhotoFunTemplateRegistry::resetForTests();
+    for (const QPointer<ETPhotoFunTemplate> &old : std::as_const(before))
+        QVERIFY(old.isNull());
+    QVERIFY(newRose.isNull());
+}
+
+void TestPackages::templateFreedElsewhereLeavesTheRegistry()
+{
+    QVERIFY(m_fixture->writeShipped(QStringLiteral("categories/rosen.xml"),
+                                    PhotoFunFixture::templates("<template name='r'/><template name='s'/>")));
+    ETPhotoFunTemplateRegistry *registry = PhotoFunFixture::loadRegistry();
+
+    // One in the list, one replaced by a reload, one entered twice: freed by their own
+    // owner, none is named or freed by the registry again.
+    delete registry->findTemplate(QStringLiteral("s"));
+    QCOMPARE(templateNames(*registry), QStringList{QStringLiteral("r")});
+    ETPhotoFunTemplate *replaced = registry->findTemplate(QStringLiteral("r"));
+    registry->loadPackages(true);
+    delete replaced;
+    QCOMPARE(templateNames(*registry), QStringList({QStringLiteral("r"), QStringLiteral("s")}));
+    auto *twice = new ETPhotoFunTemplate;
+    registry->append(twice);
+    registry->append(twice);
+    QCOMPARE(registry->size(), 4);
+    delete twice;
+    QCOMPARE(registry->size(), 2);
+
+    // Entered twice and left to the registry: freed once when it goes.
+    const QPointer<ETPhotoFunTemplate> kept = new ETPhotoFunTemplate;
+    registry->append(kept);
+    registry->append(kept);
+    ETPhotoFunTemplateRegistry::resetForTests();
+    QVERIFY(kept.isNull());
 }
 
 void TestPackages::perUserFileReplacesTheShippedOne()
