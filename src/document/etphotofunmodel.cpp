@@ -45,6 +45,7 @@ ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
 
 ETPhotoFunModel::~ETPhotoFunModel()
 {
+    emit aboutToBeFreed();
     m_pageListModel->disconnect(this);
 }
 

@@ -154,6 +154,9 @@ public slots:
     virtual void updatePageBundles();
 
 signals:
+    // First thing when the document is destroyed, while it is still a whole document; a
+    // view that shows it lets go here (QObject::destroyed comes too late to ask it anything).
+    void aboutToBeFreed();
     void productTypeChanged(const ETProductType &type);
     void themeChanged(const QString &id);
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
