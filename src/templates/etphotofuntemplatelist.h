@@ -12,9 +12,10 @@ class ETProductSet;
 class ETTheme;
 class QMimeData;
 
-// An ordered list of templates, copied by value. It never owns its templates: they belong
-// to the template registry. Lists cross between views as drag data of the format
-// "text/template-list": a data stream of the templates' keys, nothing else.
+// An ordered list of templates, copied by value. A list never owns its templates: they
+// belong to the template registry (itself built on a list). Lists cross between views as
+// drag data of the format "text/template-list": a data stream of the templates' keys,
+// nothing else.
 class ETPhotoFunTemplateList
 {
 public:

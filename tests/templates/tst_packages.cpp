@@ -301,8 +301,9 @@ void TestPackages::reloadAddsNoDuplicates()
 
 void TestPackages::reloadKeepsReplacedTemplatesUntilReset()
 {
-    QVERIFY(m_fixture->writeShipped(QStringLiteral("categories/rosen.xml"),
-                                    PhotoFunFixture::templates("<template name='r'/><template name='m' multicolor='1'/>")));
+    QVERIFY(m_fixture->writeShipped(
+        QStringLiteral("categories/rosen.xml"),
+        PhotoFunFixture::templates("<template name='r'/><template name='m' multicolor='1'/>")));
     QVERIFY(m_fixture->writeShipped(QStringLiteral("categories/inhalt.xml"),
                                     contents("<content><bookversion><templates><template/><template/></templates>"
                                              "</bookversion></content>")));
