@@ -101,7 +101,7 @@ void ETOrderFotoController::updateCroppingInSelectedItems(int cropType)
 
 void ETOrderFotoController::changeProductsInSelectedItems(const QString &name)
 {
-    if (!m_view)
+    if (!m_view || m_refillingFormats)
         return;
     m_view->changeProductsInSelectedItems(name);
     checkStateOfDVDCheckBox();
@@ -149,13 +149,25 @@ void ETOrderFotoController::showOrderItem(ETOrderItem *item)
 {
     if (!item)
         return;
-    setAmount(AmountGroup, int(item->amount()));
+    // A line at 0 (its picture cannot be read) would set the editor to its minimum, and
+    // that value would reach every selected line.
+    if (item->amount() > 0)
+        setAmount(AmountGroup, int(item->amount()));
     setCheckBoxChecked(OptimizationGroup, item->optimization());
     ETProductAbstract *product = item->product();
     if (!product)
         return;
+    const QString before = m_currentProduct ? m_currentProduct->visibleName() : QString();
     const QStringList names = ETProductRegistry::instance()->productNames(product->keyAccountType(), false, 7);
+    // A refill of the box passes through other texts (none, then its first name); only
+    // the line's own format reaches the selected lines.
+    m_refillingFormats = true;
     setComboItems(FormatGroup, names, product->visibleName());
+    m_refillingFormats = false;
+    if (product->visibleName() != before) {
+        changeProductsInSelectedItems(product->visibleName());
+        setCurrentProduct(product->visibleName());
+    }
 }
 
 void ETOrderFotoController::setDefaultProduct(ETProductAbstract *product)
@@ -177,6 +189,8 @@ void ETOrderFotoController::setOptimizationEnabled(bool on)
 
 void ETOrderFotoController::setCurrentProduct(const QString &name)
 {
+    if (m_refillingFormats)
+        return;
     m_currentProduct = ETProductRegistry::instance()->productWithName(name, quint32(m_productTypes));
     if (ETOrderProxy *model = orderModel())
         model->setCurrentProduct(m_currentProduct);

@@ -69,4 +69,5 @@ private:
     ETProductAbstract *m_currentProduct = nullptr;
     QPointer<ETOrderProxyView> m_view;
     QPointer<QCheckBox> m_dvdCheckBox;
+    bool m_refillingFormats = false;
 };

@@ -169,6 +169,14 @@ ETOrderItem *ETOrderProxy::replacePicture(ETOrderItem *item, ETOrderableItem *pi
     return line;
 }
 
+// The rows stay as they are, so the selection stays too; a reset would clear it after every
+// change the customer makes on the selected lines.
+void ETOrderProxy::announceAllChanged()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
 int ETOrderProxy::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -239,8 +247,9 @@ Qt::DropActions ETOrderProxy::supportedDropActions() const
 
 Qt::ItemFlags ETOrderProxy::flags(const QModelIndex &index) const
 {
+    // The empty part of the list takes drops too, or an empty list could never be filled.
     if (!index.isValid())
-        return QAbstractListModel::flags(index);
+        return QAbstractListModel::flags(index) | ((m_flags & AcceptsDrops) ? Qt::ItemIsDropEnabled : Qt::NoItemFlags);
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     if (m_flags & DragEnabled)
         result |= Qt::ItemIsDragEnabled;
@@ -281,8 +290,7 @@ void ETOrderProxy::updateCropping(const ETOrderItemList &items, ETCropType cropT
 {
     for (ETOrderItem *item : items)
         item->setCropping(cropType);
-    beginResetModel();
-    endResetModel();
+    announceAllChanged();
 }
 
 void ETOrderProxy::removeOrderItems(const ETOrderItemList &items)
@@ -342,16 +350,14 @@ void ETOrderProxy::changeProducts(const ETOrderItemList &items, const QString &n
         return;
     for (ETOrderItem *item : targets)
         item->setProduct(product);
-    beginResetModel();
-    endResetModel();
+    announceAllChanged();
 }
 
 void ETOrderProxy::resizeIcons(int size)
 {
     m_iconSize = QSize(size, size);
     emit iconsResized(m_iconSize);
-    beginResetModel();
-    endResetModel();
+    announceAllChanged();
 }
 
 void ETOrderProxy::setCurrentProduct(ETProductAbstract *product)

@@ -105,6 +105,7 @@ private:
     // Drops every row of the lines; whether one left.
     bool dropRows(const ETOrderItemList &items);
     QImage picture(ETOrderItem *item) const;
+    void announceAllChanged();
 
     QList<ETOrder *> m_orders;
     ETOrderItemList m_rows;

@@ -23,6 +23,8 @@ ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
     setMinimumSize(300, 300);
     setDropIndicatorShown(true);
     setAcceptDrops(true);
+    // Drops arrive at the viewport, which must take them itself.
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setItemDelegate(&m_delegate);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
