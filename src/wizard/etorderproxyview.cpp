@@ -37,13 +37,28 @@ ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
     QAction *optimise = actions->action(ETActionRegistry::Optimization);
     addAction(remove);
     addAction(optimise);
-    connect(remove, &QAction::triggered, this, &ETOrderProxyView::removeSelectedOrderItems);
-    connect(optimise, &QAction::toggled, this, &ETOrderProxyView::changeOptimisationInSelectedItems);
+    // The actions are shared with the list of the other print mode: only the list on
+    // screen acts on them.
+    connect(remove, &QAction::triggered, this, [this]() {
+        if (isVisible())
+            removeSelectedOrderItems();
+    });
+    connect(optimise, &QAction::toggled, this, [this](bool on) {
+        if (isVisible())
+            changeOptimisationInSelectedItems(on);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ETOrderProxyView::checkSelection);
     connect(this, &ETOrderProxyView::somethingSelected, remove, &QAction::setEnabled);
     connect(this, &QAbstractItemView::doubleClicked, this, qOverload<const QModelIndex &>(&ETOrderProxyView::edit));
     connect(model, &ETOrderProxy::selectLastItem, this, &ETOrderProxyView::selectLastItem);
     connect(model, &QAbstractItemModel::modelReset, this, &ETOrderProxyView::checkSelection);
+}
+
+void ETOrderProxyView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    // The shared remove action follows the selection of the list on screen.
+    checkSelection();
 }
 
 QSize ETOrderProxyView::sizeHint() const

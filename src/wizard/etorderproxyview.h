@@ -44,6 +44,9 @@ protected slots:
     void selectLastItem();
     void checkSelection();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     ETOrderItemList orderItemsOf(const QModelIndexList &indexes) const;
 

@@ -357,8 +357,14 @@ void TestOrderFotoMode::selectedLineShownInTheControls()
 
 void TestOrderFotoMode::removingTheSelection()
 {
+    // Both print lists share the remove action; only the one on screen acts on it.
+    FotoModePage budget(128);
+    budget.addPhotos(2);
+    budget.select({0, 1});
     FotoModePage mode(33);
     mode.addPhotos(3);
+    mode.page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mode.page()));
     QAction *remove = ETActionRegistry::instance()->action(ETActionRegistry::RemoveSelection);
     mode.select({});
     QVERIFY(!remove->isEnabled());
@@ -370,6 +376,8 @@ void TestOrderFotoMode::removingTheSelection()
     QCOMPARE(mode.model()->rows(), ETOrderItemList{kept});
     QCOMPARE(photoOrder()->orderItems(), QList<ETOrderItem *>{kept});
     QVERIFY(!remove->isEnabled());
+    QCOMPARE(budget.model()->rowCount(), 2);
+    QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(5)->count(), 2);
 }
 
 void TestOrderFotoMode::budgetMode()
