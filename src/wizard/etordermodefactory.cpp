@@ -46,7 +46,7 @@ void stretchOrderGridColumns(QGridLayout *grid)
     grid->setColumnStretch(6, 3);
 }
 
-QPixmap qualitySquare(const QColor &colour)
+QPixmap orderModeQualitySquare(const QColor &colour)
 {
     QPixmap square(15, 15);
     square.fill(colour);
@@ -290,7 +290,7 @@ void ETOrderModeFactory::addQualityLegend(QGridLayout *grid, QWidget *parent)
         auto *row = new QHBoxLayout(cell);
         row->setContentsMargins(0, 0, 0, 0);
         auto *square = new QLabel(cell);
-        square->setPixmap(qualitySquare(ETOrderableItem::colorOfQualityClass(4 - entry)));
+        square->setPixmap(orderModeQualitySquare(ETOrderableItem::colorOfQualityClass(4 - entry)));
         row->addWidget(square);
         row->addWidget(new QLabel(texts[entry], cell));
         row->addStretch(1);

@@ -6,8 +6,11 @@
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
 #include "app/etprogramstarthandler.h"
+#include "browse/eteditwindoweasycorrect.h"
 #include "core/etconfigeditor.h"
 #include "core/etconfiggeneral.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
@@ -172,6 +175,7 @@ private slots:
     void linesMoveBetweenLists();
     void iconSize();
     void startPicturesTakenOnce();
+    void correctionOfALine();
 
 private:
     std::unique_ptr<OrderFixture> m_fixture;
@@ -623,6 +627,55 @@ void TestOrderFotoMode::startPicturesTakenOnce()
     QVERIFY(ETProgramStartHandler::instance()->startImages().isEmpty());
     mode.controller()->activate();
     QCOMPARE(mode.model()->rowCount(), 2);
+}
+
+void TestOrderFotoMode::correctionOfALine()
+{
+    const QString file = PhotoFixture::writePicture(m_pictures, QStringLiteral("korrektur.jpg"),
+                                                    PhotoFixture::markedPicture({60, 40}, Qt::gray));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    FotoModePage mode(33);
+    mode.controller()->addImageList({photo});
+    ETOrderItem *line = mode.model()->rows().first();
+    line->setAmount(2);
+    line->setProduct(m_fixture->product(QStringLiteral("B")));
+    const QModelIndex first = mode.model()->index(0);
+
+    // Cancelled: nothing changes.
+    ETEditWindowEasyCorrect::setScriptForTests([](ETEditWindowEasyCorrect &window) {
+        window.labCorrectionBox()->setChecked(false);
+        return false;
+    });
+    mode.view()->edit(first);
+    QCOMPARE(mode.model()->rows().first(), line);
+    QVERIFY(line->optimization());
+
+    // Accepted without a change to the picture: the line takes the lab correction's state.
+    ETEditWindowEasyCorrect::setScriptForTests([](ETEditWindowEasyCorrect &window) {
+        window.labCorrectionBox()->setChecked(false);
+        return true;
+    });
+    mode.view()->edit(first);
+    QCOMPARE(mode.model()->rows().first(), line);
+    QVERIFY(!line->optimization());
+
+    // A turned picture: a new picture in the line's place, with the line's settings.
+    ETEditWindowEasyCorrect::setScriptForTests([](ETEditWindowEasyCorrect &window) {
+        window.rotateCW();
+        window.labCorrectionBox()->setChecked(false);
+        return true;
+    });
+    mode.view()->edit(first);
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    QCOMPARE(mode.model()->rowCount(), 1);
+    ETOrderItem *corrected = mode.model()->rows().first();
+    QVERIFY(corrected != line);
+    QVERIFY(corrected->item() != photo);
+    QCOMPARE(corrected->amount(), 2u);
+    QCOMPARE(corrected->product(), m_fixture->product(QStringLiteral("B")));
+    QVERIFY(!corrected->optimization());
+    QCOMPARE(photoOrder()->orderItems(), QList<ETOrderItem *>{corrected});
 }
 
 LUMO_TEST(TestOrderFotoMode)
