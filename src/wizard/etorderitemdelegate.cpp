@@ -1,11 +1,19 @@
 #include "wizard/etorderitemdelegate.h"
 
 #include "browse/imageeffects.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductlistmodel.h"
+#include "catalog/etproductregistry.h"
 #include "items/etorderableitem.h"
 #include "order/etorder.h"
 #include "wizard/etorderproxy.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -94,4 +102,137 @@ void ETOrderItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawRoundedRect(QRect(s, QSize(w - 1, h - 1)), 4, 4);
     }
     painter->restore();
+}
+
+namespace {
+
+// The editor of a line shows everything but for budget prints, which come in one format
+// and are always optimised.
+bool orderDelegateFullEditor(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const ETOrderProxy *>(index.model());
+    return !(model && model->isBudget());
+}
+
+} // namespace
+
+QWidget *ETOrderItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *editor = new ETOrderItemDelegateEditor(parent, orderDelegateFullEditor(index));
+    editor->installEventFilter(const_cast<ETOrderItemDelegate *>(this));
+    return editor;
+}
+
+void ETOrderItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *cardEditor = qobject_cast<ETOrderItemDelegateEditor *>(editor);
+    if (!cardEditor)
+        return;
+    cardEditor->setFull(orderDelegateFullEditor(index));
+    cardEditor->setOrderItem(index.data(ETOrderProxy::OrderItemRole).value<ETOrderItem *>());
+}
+
+void ETOrderItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const
+{
+    if (auto *cardEditor = qobject_cast<ETOrderItemDelegateEditor *>(editor))
+        cardEditor->applyChanges();
+}
+
+void ETOrderItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                               const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+ETOrderItemDelegateEditor::ETOrderItemDelegateEditor(QWidget *parent, bool full)
+    : QWidget(parent)
+    , m_full(full)
+    , m_quantity(new QSpinBox(this))
+    , m_format(new QComboBox(this))
+    , m_products(new ETProductListModel(33, this))
+    , m_optimization(new QCheckBox(tr("Optimierung"), this))
+    , m_turn(new QPushButton(tr("Drehen"), this))
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(0);
+    grid->addWidget(m_turn, 0, 0, Qt::AlignTop);
+    m_optimization->setAutoFillBackground(true);
+    QPalette white = m_optimization->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_optimization->setPalette(white);
+    grid->addWidget(m_optimization, 0, 1, 1, 2, Qt::AlignTop);
+    m_format->setModel(m_products);
+    grid->addWidget(m_format, 1, 0, 1, 2, Qt::AlignBottom);
+    m_quantity->setRange(1, 999);
+    m_quantity->setSingleStep(1);
+    m_quantity->setMinimumWidth(40);
+    grid->addWidget(m_quantity, 1, 2, Qt::AlignBottom);
+    setFull(full);
+}
+
+void ETOrderItemDelegateEditor::setFull(bool full)
+{
+    m_full = full;
+    m_turn->setVisible(full);
+    m_optimization->setVisible(full);
+    m_format->setVisible(full);
+    static_cast<QGridLayout *>(layout())->setColumnStretch(1, full ? 0 : 1);
+}
+
+void ETOrderItemDelegateEditor::connectWidgets()
+{
+    connect(m_format, &QComboBox::currentIndexChanged, this, &ETOrderItemDelegateEditor::applyChanges);
+    connect(m_optimization, &QCheckBox::clicked, this, &ETOrderItemDelegateEditor::applyChanges);
+    connect(m_quantity, &QSpinBox::valueChanged, this, &ETOrderItemDelegateEditor::applyChanges);
+    connect(m_turn, &QPushButton::clicked, this, &ETOrderItemDelegateEditor::turn);
+}
+
+void ETOrderItemDelegateEditor::disconnectWidgets()
+{
+    disconnect(m_format, nullptr, this, nullptr);
+    disconnect(m_optimization, nullptr, this, nullptr);
+    disconnect(m_quantity, nullptr, this, nullptr);
+    disconnect(m_turn, nullptr, this, nullptr);
+}
+
+void ETOrderItemDelegateEditor::setOrderItem(ETOrderItem *item)
+{
+    m_item = item;
+    disconnectWidgets();
+    if (!item)
+        return;
+    m_quantity->setValue(int(item->amount()));
+    if (m_full) {
+        m_optimization->setChecked(item->optimization());
+        m_format->setCurrentIndex(m_products->indexOfProduct(item->product()));
+        QPalette quality = m_format->palette();
+        quality.setColor(QPalette::Button, item->item()->qualityColor(item->product()));
+        m_format->setPalette(quality);
+    }
+    connectWidgets();
+}
+
+void ETOrderItemDelegateEditor::applyChanges()
+{
+    // The line may be gone while the editor still shows it.
+    ETOrderItem *item = m_item;
+    if (!item)
+        return;
+    item->setAmount(uint(m_quantity->value()));
+    item->setEnableOptimization(m_full ? m_optimization->isChecked() : true);
+    if (!m_full || !m_item)
+        return;
+    if (ETProductAbstract *product =
+            ETProductRegistry::instance()->productWithName(m_format->currentText(), ETProductRegistry::AllKeyAccountTypes))
+        item->setProduct(product);
+}
+
+void ETOrderItemDelegateEditor::turn()
+{
+    if (!m_item)
+        return;
+    m_item->incrementQuarterTurns();
+    if (parentWidget())
+        parentWidget()->update();
 }

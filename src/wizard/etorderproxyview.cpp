@@ -28,8 +28,8 @@ ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
     setDragDropMode(QAbstractItemView::DropOnly);
     setItemDelegate(&m_delegate);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The lines are changed through the mode's controls; there is no in-place editor.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The current line gets the card's editor.
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     setModel(model);
 
     ETActionRegistry *actions = ETActionRegistry::instance();

@@ -17,6 +17,7 @@
 #include "ui/etamountlineedit.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderfotocontroller.h"
+#include "wizard/etorderitemdelegate.h"
 #include "wizard/etordermodefactory.h"
 #include "wizard/etorderproxy.h"
 #include "wizard/etorderproxyview.h"
@@ -28,6 +29,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -176,6 +179,9 @@ private slots:
     void iconSize();
     void startPicturesTakenOnce();
     void correctionOfALine();
+    void cardEditor_data();
+    void cardEditor();
+    void cardsShowQualityAndState();
 
 private:
     std::unique_ptr<OrderFixture> m_fixture;
@@ -676,6 +682,71 @@ void TestOrderFotoMode::correctionOfALine()
     QCOMPARE(corrected->product(), m_fixture->product(QStringLiteral("B")));
     QVERIFY(!corrected->optimization());
     QCOMPARE(photoOrder()->orderItems(), QList<ETOrderItem *>{corrected});
+}
+
+void TestOrderFotoMode::cardEditor_data()
+{
+    QTest::addColumn<int>("typeMask");
+    QTest::newRow("prints") << 33;
+    QTest::newRow("budget prints") << 128;
+}
+
+void TestOrderFotoMode::cardEditor()
+{
+    QFETCH(int, typeMask);
+    FotoModePage mode(typeMask);
+    mode.page()->resize(900, 700);
+    mode.page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mode.page()));
+    mode.addPhotos(2);
+
+    // The new last line is current and has the editor on its card.
+    ETOrderItem *line = mode.model()->rows().last();
+    auto *editor = mode.view()->viewport()->findChild<ETOrderItemDelegateEditor *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->orderItem(), line);
+    QCOMPARE(editor->geometry(), mode.view()->visualRect(mode.model()->index(1)));
+    const bool full = typeMask != 128;
+    QCOMPARE(editor->isFull(), full);
+    QCOMPARE(editor->formatBox()->isVisible(), full);
+    QCOMPARE(editor->turnButton()->isVisible(), full);
+    QCOMPARE(editor->optimizationBox()->isVisible(), full);
+
+    editor->quantityBox()->setValue(7);
+    QCOMPARE(line->amount(), 7u);
+    QCOMPARE(mode.model()->rows().first()->amount(), 1u);
+    if (!full)
+        return;
+    editor->optimizationBox()->click();
+    QVERIFY(!line->optimization());
+    editor->formatBox()->setCurrentText(QStringLiteral("C"));
+    QCOMPARE(line->product(), m_fixture->product(QStringLiteral("C")));
+    editor->turnButton()->click();
+    editor->turnButton()->click();
+    QCOMPARE(line->quarterTurns(), 2);
+    // The editor follows changes made elsewhere.
+    line->setAmount(3);
+    QCOMPARE(editor->quantityBox()->value(), 3);
+}
+
+void TestOrderFotoMode::cardsShowQualityAndState()
+{
+    FotoModePage mode(33);
+    mode.page()->resize(900, 700);
+    mode.page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mode.page()));
+    mode.addPhotos(2);
+    ETOrderItem *line = mode.model()->rows().first();
+    line->setEnableOptimization(false);
+    line->setCropping(2);
+    line->incrementQuarterTurns();
+
+    // The band under the first (unselected) card has the colour of its print quality.
+    const QImage shot = mode.view()->viewport()->grab().toImage();
+    const QRect card = mode.view()->visualRect(mode.model()->index(0));
+    QVERIFY(!card.isEmpty());
+    const QColor band = shot.pixelColor(card.right() - 3, card.bottom() - 8);
+    QCOMPARE(band, line->item()->qualityColor(line->product()));
 }
 
 LUMO_TEST(TestOrderFotoMode)
