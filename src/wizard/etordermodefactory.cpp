@@ -212,6 +212,9 @@ QWidget *ETOrderModeFactory::createOptimizationBox(QWidget *parent)
     box->setChecked(settings->defaultOptimization);
     connect(box, &QCheckBox::clicked, m_controller, &ETOrderFotoController::changeOptimisationInSelectedItems);
     connect(settings, &ETConfigEditor::defaultOptimizationChanged, box, &QCheckBox::setChecked);
+    // Pictures added later follow the setting the box now shows.
+    connect(settings, &ETConfigEditor::defaultOptimizationChanged, m_controller,
+            &ETOrderFotoController::setOptimizationEnabled);
     m_controller->addWidget(ETOrderFotoController::OptimizationGroup, box);
     return box;
 }

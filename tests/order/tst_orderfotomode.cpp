@@ -337,6 +337,12 @@ void TestOrderFotoMode::controlsChangeTheSelectedLines()
     QCOMPARE(mode.products().first(), QStringLiteral("B"));
     // The prices follow the quantities: 3 + 3 at 200, 1 at 100, 1 new at 200.
     QCOMPARE(photoOrder()->totalPrice(), qint64(1500));
+
+    // A new default in the settings shows in the box and reaches pictures added later.
+    ETConfigEditor::instance()->setDefaultOptimization(false);
+    QVERIFY(!optimisation->isChecked());
+    mode.addPhotos(1);
+    QVERIFY(!mode.model()->rows().last()->optimization());
 }
 
 void TestOrderFotoMode::selectedLineShownInTheControls()
