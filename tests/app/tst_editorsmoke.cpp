@@ -6,6 +6,7 @@
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductabstract.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -193,6 +195,7 @@ void TestEditorSmoke::designSaveAndReopen_data()
     QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb" << "ETItemFotoBook";
     QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb"
                               << "ETItemCalendar";
+    QTest::newRow("card") << "Karte gestalten" << int(ModeCardEditor) << "karte.qpb" << "ETItemCard";
     QTest::newRow("gift") << "Geschenk gestalten" << int(ModeGiftEditor) << "geschenk.qpb" << "ETItemGift";
 }
 
@@ -233,6 +236,11 @@ void TestEditorSmoke::designSaveAndReopen()
     for (int row = 0; row < view->pageCount(); ++row)
         QVERIFY(document->pageListModel()->containsPage(view->pageAt(row)));
     QTRY_VERIFY(view->scale() > 0);
+    // The tab names the product being designed.
+    auto *tabs = qobject_cast<QTabWidget *>(controller->mode(mode)->rightPage());
+    QVERIFY(tabs);
+    QVERIFY(document->product());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Editor (%1)").arg(document->product()->visibleName()));
 
     // The strip lists the spreads; ">" and "<" turn the canvas to the next and back. Cards
     // and gifts have neither.
