@@ -317,14 +317,24 @@ void TestEditorSmoke::designSaveAndReopen()
     QVERIFY(reopened);
     QCOMPARE(smokePictureUses(reopened, pictureName), 1);
 
-    // To the order: the unchanged product goes into the basket without a question.
+    // To the order: the unchanged product goes into the basket without a question; only a
+    // calendar whose title sheet still has an empty picture frame asks whether to go on.
     ETRequesterController::clearRecordedBoxes();
+    const bool emptyTitleFrame = mode == ModeCalendarEditor && reopened->numberOfPages() > 1
+        && reopened->pageListModel()->pageAt(1)->countImageAreas(nullptr, true) > 0;
+    if (emptyTitleFrame)
+        ETRequesterController::queueAnswer(ETRequesterController::Yes);
     const QList<ETOrderableItem *> before = smokeBasketItems();
     QPushButton *toOrder = smokeButton(screen, QStringLiteral("Zur Bestellung"));
     QVERIFY(toOrder);
     toOrder->click();
     QCOMPARE(controller->currentModeId(), int(ModeOrderFinish));
-    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    if (emptyTitleFrame) {
+        QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Deckblatt")));
+    } else {
+        QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    }
     const QList<ETOrderableItem *> after = smokeBasketItems();
     QCOMPARE(after.size(), before.size() + 1);
     QVERIFY(after.last()->inherits(qPrintable(itemClass)));
