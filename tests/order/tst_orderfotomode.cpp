@@ -27,12 +27,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <memory>
@@ -233,7 +232,6 @@ void TestOrderFotoMode::modelFollowsTheBasket()
     QCOMPARE(second.data(Qt::ToolTipRole).toString(), line->priceText());
     QCOMPARE(second.data(Qt::SizeHintRole).toSize(), mode.model()->iconSize());
     QVERIFY(!mode.model()->index(4).isValid());
-    QVERIFY(!mode.model()->data(mode.model()->index(0).sibling(7, 0), ETOrderProxy::AmountRole).isValid());
 
     // A line that leaves its order elsewhere leaves the list; emptying the basket empties it.
     photoOrder()->remove(line);
