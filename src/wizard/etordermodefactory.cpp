@@ -39,11 +39,16 @@ namespace {
 // The print orders of the basket (photo prints, posters, budget prints).
 constexpr int s_orderModePrintTypes = 0xA1;
 
-void stretchOrderGridColumns(QGridLayout *grid)
+// The grid of the controls and of the options: tight, columns 1 to 5 even, 6 the widest.
+QGridLayout *orderModeGrid(QWidget *owner)
 {
+    auto *grid = new QGridLayout(owner);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(5);
     for (int column = 1; column <= 5; ++column)
         grid->setColumnStretch(column, 1);
     grid->setColumnStretch(6, 3);
+    return grid;
 }
 
 QPixmap orderModeQualitySquare(const QColor &colour)
@@ -110,10 +115,7 @@ QWidget *ETOrderModeFactory::createPage()
 QWidget *ETOrderModeFactory::createControls(QWidget *parent)
 {
     auto *controls = new QWidget(parent);
-    auto *grid = new QGridLayout(controls);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(5);
-    stretchOrderGridColumns(grid);
+    QGridLayout *grid = orderModeGrid(controls);
 
     if (!isBudget()) {
         grid->addWidget(new QLabel(tr("Beschriftung des Fotoindex-Abzugs:"), controls), 0, 0);
@@ -241,10 +243,7 @@ QWidget *ETOrderModeFactory::createList(QWidget *parent)
 QWidget *ETOrderModeFactory::createOptions(QWidget *parent)
 {
     auto *options = new QWidget(parent);
-    auto *grid = new QGridLayout(options);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(5);
-    stretchOrderGridColumns(grid);
+    QGridLayout *grid = orderModeGrid(options);
     if (!isBudget())
         addPaperRow(grid, options);
     addQualityLegend(grid, options);

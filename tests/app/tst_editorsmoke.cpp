@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "shippedmainwindow.h"
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
@@ -142,33 +143,12 @@ LUMO_TEST(TestEditorSmoke)
 
 void TestEditorSmoke::initTestCase()
 {
-    ETPlatformIndependent::resetForTests();
-    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    ETApplicationController::resetForTests();
-    ETConfigGeneral::resetForTests();
-    ETRequesterController::clearAnswers();
-    ETRequesterController::clearRecordedBoxes();
-    // A box nobody scripted is answered with its default instead of waiting for a user.
-    ETRequesterController::setBatchMode(true);
-    ETKeyAccountManager::instance();
-    ETProductGroupBuilder::resetForTests();
-    for (int bit : {1, 2, 4, 8})
-        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
-    ETRootApplication::instance()->start();
-    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
-    ETRoot::mainWindow()->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(ETRoot::mainWindow()));
+    QVERIFY(ShippedMainWindow::start());
 }
 
 void TestEditorSmoke::cleanupTestCase()
 {
-    ETRequesterController::setFileDialogHookForTests({});
-    ETRequesterController::clearAnswers();
-    ETRequesterController::setBatchMode(false);
-    ETRoot::resetForTests();
-    ETApplicationController::resetForTests();
-    ETProductGroupBuilder::resetForTests();
-    ETPlatformIndependent::resetForTests();
+    ShippedMainWindow::stop();
 }
 
 void TestEditorSmoke::modesOfTheEditors()

@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "shippedmainwindow.h"
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
@@ -57,34 +58,13 @@ LUMO_TEST(TestOrderFotoSmoke)
 
 void TestOrderFotoSmoke::initTestCase()
 {
-    ETPlatformIndependent::resetForTests();
-    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    ETApplicationController::resetForTests();
-    ETConfigGeneral::resetForTests();
-    ETLeftSideController::resetForTests();
-    ETRequesterController::clearAnswers();
-    ETRequesterController::clearRecordedBoxes();
-    ETRequesterController::setBatchMode(true);
-    ETKeyAccountManager::instance();
-    ETProductGroupBuilder::resetForTests();
-    for (int bit : {1, 2, 4, 8})
-        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
-    ETRootApplication::instance()->start();
-    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
-    ETRoot::mainWindow()->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(ETRoot::mainWindow()));
+    QVERIFY(ShippedMainWindow::start());
 }
 
 void TestOrderFotoSmoke::cleanupTestCase()
 {
     ETOrderGroup::instance()->removeAll();
-    ETRequesterController::clearAnswers();
-    ETRequesterController::setBatchMode(false);
-    ETRoot::resetForTests();
-    ETApplicationController::resetForTests();
-    ETLeftSideController::resetForTests();
-    ETProductGroupBuilder::resetForTests();
-    ETPlatformIndependent::resetForTests();
+    ShippedMainWindow::stop();
 }
 
 void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
