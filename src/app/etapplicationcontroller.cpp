@@ -4,6 +4,7 @@
 #include "app/etmainwindow.h"
 #include "app/etprogrammode.h"
 #include "app/etroot.h"
+#include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "core/etappearanceconfig.h"
@@ -11,6 +12,7 @@
 #include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
+#include "document/etitemfotobookloader.h"
 #include "document/etphotofunmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
@@ -500,6 +502,7 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
     }
 
     int category = ETProductType::FotoBookCategory;
+    bool isCard = false;
     const QString suffix = file.suffix().toLower();
     if (suffix.endsWith(QLatin1String("qpb")) || suffix.endsWith(QLatin1String("qpc"))
         || suffix.endsWith(QLatin1String("qpg"))) {
@@ -513,9 +516,15 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
         if (type.category() == ETProductType::OtherCategory)
             type = ETProductType(name, ETProductType::GiftCode);
         category = type.category();
+        // Cards share the gift types; only their product's template tells them apart, and a
+        // gift document would refuse the card's template and come up empty.
+        if (category == ETProductType::GiftCategory) {
+            const ETProductAbstract *product = ETItemFotoBookLoader::productFor(type);
+            isCard = product && (product->photoFunTemplate()->type() & ETPhotoFunTemplate::CardKind);
+        }
     }
 
-    ETPhotoFunModel *document = createDocument(category, file);
+    ETPhotoFunModel *document = isCard ? new ETPhotoFunModelCard(file) : createDocument(category, file);
     // A refused file leaves the document without pages; gifts have no normal pages.
     const bool empty = !document || document->numberOfPages() < 1
         || (category != ETProductType::GiftCategory && document->numberOfNormalPages() < 1);

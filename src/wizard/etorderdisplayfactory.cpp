@@ -3,12 +3,16 @@
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
 #include "app/etprogrammodeid.h"
+#include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "order/etordersummarybuilder.h"
 #include "ui/etheadlinecontroller.h"
 
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QTextBrowser>
+
+#include <memory>
 
 ETOrderDisplayFactory::ETOrderDisplayFactory()
     : ETFactory("photofun", nullptr)
@@ -49,9 +53,19 @@ QWidget *ETOrderDisplayFactory::createPage()
     return page;
 }
 
-// The summary rows of the orders come with the basket's items; an empty basket says so.
+// The blocks of the orders that hold lines, in basket order; an empty basket says so.
 void ETOrderDisplayFactory::fillSummary(QTextBrowser *browser)
 {
-    if (!ETOrderGroup::instance()->hasOrderItems() && !ETOrderGroup::instance()->hasBudgetPrints())
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    if (!basket->hasOrderItems() && !basket->hasBudgetPrints()) {
         browser->setHtml(QStringLiteral("<p>%1</p>").arg(tr("Ihr Warenkorb ist leer.").toHtmlEscaped()));
+        return;
+    }
+    QString rows;
+    for (ETOrder *order : basket->orders()) {
+        const std::unique_ptr<ETOrderSummaryBuilder> builder(ETOrderSummaryBuilder::create(order, false));
+        if (builder)
+            rows += builder->build();
+    }
+    browser->setHtml(QStringLiteral("<table width=\"100%\" cellspacing=\"0\">") + rows + QStringLiteral("</table>"));
 }

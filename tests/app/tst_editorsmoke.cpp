@@ -1,11 +1,13 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "shippedmainwindow.h"
 
 #include "app/etapplicationcontroller.h"
 #include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductabstract.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -140,33 +143,12 @@ LUMO_TEST(TestEditorSmoke)
 
 void TestEditorSmoke::initTestCase()
 {
-    ETPlatformIndependent::resetForTests();
-    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    ETApplicationController::resetForTests();
-    ETConfigGeneral::resetForTests();
-    ETRequesterController::clearAnswers();
-    ETRequesterController::clearRecordedBoxes();
-    // A box nobody scripted is answered with its default instead of waiting for a user.
-    ETRequesterController::setBatchMode(true);
-    ETKeyAccountManager::instance();
-    ETProductGroupBuilder::resetForTests();
-    for (int bit : {1, 2, 4, 8})
-        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
-    ETRootApplication::instance()->start();
-    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
-    ETRoot::mainWindow()->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(ETRoot::mainWindow()));
+    QVERIFY(ShippedMainWindow::start());
 }
 
 void TestEditorSmoke::cleanupTestCase()
 {
-    ETRequesterController::setFileDialogHookForTests({});
-    ETRequesterController::clearAnswers();
-    ETRequesterController::setBatchMode(false);
-    ETRoot::resetForTests();
-    ETApplicationController::resetForTests();
-    ETProductGroupBuilder::resetForTests();
-    ETPlatformIndependent::resetForTests();
+    ShippedMainWindow::stop();
 }
 
 void TestEditorSmoke::modesOfTheEditors()
@@ -193,6 +175,7 @@ void TestEditorSmoke::designSaveAndReopen_data()
     QTest::newRow("photo book") << "Fotobuch gestalten" << int(ModeFotoBookEditor) << "buch.qpb" << "ETItemFotoBook";
     QTest::newRow("calendar") << "Kalender gestalten" << int(ModeCalendarEditor) << "kalender.qpb"
                               << "ETItemCalendar";
+    QTest::newRow("card") << "Karte gestalten" << int(ModeCardEditor) << "karte.qpb" << "ETItemCard";
     QTest::newRow("gift") << "Geschenk gestalten" << int(ModeGiftEditor) << "geschenk.qpb" << "ETItemGift";
 }
 
@@ -233,6 +216,11 @@ void TestEditorSmoke::designSaveAndReopen()
     for (int row = 0; row < view->pageCount(); ++row)
         QVERIFY(document->pageListModel()->containsPage(view->pageAt(row)));
     QTRY_VERIFY(view->scale() > 0);
+    // The tab names the product being designed.
+    auto *tabs = qobject_cast<QTabWidget *>(controller->mode(mode)->rightPage());
+    QVERIFY(tabs);
+    QVERIFY(document->product());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Editor (%1)").arg(document->product()->visibleName()));
 
     // The strip lists the spreads; ">" and "<" turn the canvas to the next and back. Cards
     // and gifts have neither.
@@ -309,14 +297,24 @@ void TestEditorSmoke::designSaveAndReopen()
     QVERIFY(reopened);
     QCOMPARE(smokePictureUses(reopened, pictureName), 1);
 
-    // To the order: the unchanged product goes into the basket without a question.
+    // To the order: the unchanged product goes into the basket without a question; only a
+    // calendar whose title sheet still has an empty picture frame asks whether to go on.
     ETRequesterController::clearRecordedBoxes();
+    const bool emptyTitleFrame = mode == ModeCalendarEditor && reopened->numberOfPages() > 1
+        && reopened->pageListModel()->pageAt(1)->countImageAreas(nullptr, true) > 0;
+    if (emptyTitleFrame)
+        ETRequesterController::queueAnswer(ETRequesterController::Yes);
     const QList<ETOrderableItem *> before = smokeBasketItems();
     QPushButton *toOrder = smokeButton(screen, QStringLiteral("Zur Bestellung"));
     QVERIFY(toOrder);
     toOrder->click();
     QCOMPARE(controller->currentModeId(), int(ModeOrderFinish));
-    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    if (emptyTitleFrame) {
+        QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Deckblatt")));
+    } else {
+        QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    }
     const QList<ETOrderableItem *> after = smokeBasketItems();
     QCOMPARE(after.size(), before.size() + 1);
     QVERIFY(after.last()->inherits(qPrintable(itemClass)));

@@ -3,6 +3,9 @@
 #include "lumotestutil.h"
 
 #include "app/etprogrammode.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductprintfun.h"
+#include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "document/etcommand.h"
 #include "document/etphotofunimage.h"
@@ -144,6 +147,7 @@ private slots:
     void kindChecksInFront();
     void basketCopyKeepsTheDocumentsOwnFile();
     void failedHandOverChangesNothing();
+    void giftGoesToItsProductsKeyAccount();
     void expiredThemeIsRefused();
     void replacedDocumentsAreFreed();
 
@@ -438,6 +442,32 @@ void TestLeaveEditor::basketCopyKeepsTheDocumentsOwnFile()
         for (const QString &name : poolFiles())
             QFile::remove(path(QStringLiteral("pool/") + name));
     }
+}
+
+void TestLeaveEditor::giftGoesToItsProductsKeyAccount()
+{
+    // A mug sold under the poster key account goes to the poster order, not to the gifts'.
+    ETKeyAccountManager::instance()->addKeyAccount(77, 32, 1);
+    QDomDocument mug;
+    QVERIFY(mug.setContent(QStringLiteral("<product visible_name=\"Tasse\"><order_txt_lines><l>TYPE=TASSE</l>"
+                                          "</order_txt_lines><printfun_info type=\"TASSE\"/></product>")));
+    ETProductRegistry::instance()->addProduct(new ETProductPrintFun(77, mug.documentElement()));
+    LeaveTestBasket posters(32);
+
+    auto *gift = new ETPhotoFunModelGift;
+    gift->setProductType(ETProductType(QStringLiteral("TASSE"), ETProductType::GiftCode));
+    LumoTest::writeFile(path(QStringLiteral("tasse.qpb")), "<fotobook/>");
+    gift->setFileInfo(QFileInfo(path(QStringLiteral("tasse.qpb"))));
+    leaveTestEditor(8)->setModel(gift);
+    leaveTestEditor(8)->addToCart();
+    QCOMPARE(posters.items.size(), 1);
+    QVERIFY(m_gifts->items.isEmpty());
+    QCOMPARE(static_cast<ETItemPrintFun *>(posters.items.first())->model(), gift);
+
+    DocumentFixture::replaceEditorDocument(leaveTestEditor(8), leaveTestDocument(8));
+    qDeleteAll(std::exchange(posters.items, {}));
+    ETProductRegistry::resetForTests();
+    ETKeyAccountManager::resetForTests();
 }
 
 void TestLeaveEditor::failedHandOverChangesNothing()

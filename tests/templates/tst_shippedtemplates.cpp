@@ -10,13 +10,22 @@
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlhelpers.h"
+#include "document/etphotofuncalendarium.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "editor/etphotofuncontrollercalendar.h"
+#include "calendar/etcalendariumrenderer.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofunpackage.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "templates/etphotofuntemplatelistmodel.h"
+#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
 #include "templates/etthemelist.h"
 #include "ui/etstartscreenactioncreate.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QDomDocument>
 
@@ -35,6 +44,8 @@ private slots:
     void loadWithoutAWarning();
     void everyProductFindsItsPreviewTemplate();
     void startScreenOpensAnEditorForEveryProduct();
+    void calendarsFromTheStartScreenAreDressed_data();
+    void calendarsFromTheStartScreenAreDressed();
     void namedTemplatesExist();
     void defaultsAndQueries();
     void everyTemplateHasItsPictures();
@@ -79,6 +90,8 @@ void TestShippedTemplates::init()
 
 void TestShippedTemplates::cleanup()
 {
+    ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
+    ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
     ETApplicationController::resetForTests();
     ETProductRegistry::discardForTests();
     ETPlatformIndependent::resetForTests();
@@ -183,6 +196,119 @@ void TestShippedTemplates::startScreenOpensAnEditorForEveryProduct()
         const QList<int> editors = {ModeFotoBookEditor, ModeCalendarEditor, ModeCardEditor, ModeGiftEditor};
         QVERIFY2(editors.contains(mode), qPrintable(QStringLiteral("%1 opened mode %2").arg(id).arg(mode)));
     }
+}
+
+void TestShippedTemplates::calendarsFromTheStartScreenAreDressed_data()
+{
+    QTest::addColumn<QString>("id");
+    // Layout type of the grid that shows the months: 1 a week a row, 4 a day a row, 6 the
+    // year planner.
+    QTest::addColumn<int>("grid");
+    QTest::newRow("desk calendar, two-sided") << "CAL7" << 1;
+    QTest::newRow("family calendar, two-sided") << "CAL8" << 4;
+    QTest::newRow("wall calendar A4") << "CAL9" << 1;
+    QTest::newRow("landscape calendar") << "CAL10" << 1;
+    QTest::newRow("wall calendar A3") << "CAL11" << 1;
+    QTest::newRow("kitchen calendar") << "CAL12" << 4;
+    QTest::newRow("year planner") << "CAL13" << 6;
+}
+
+void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
+{
+    QFETCH(QString, id);
+    QFETCH(int, grid);
+    QVERIFY(startScreenProductIds().contains(id));
+    ETApplicationController::resetForTests();
+    ETStartScreenActionCreate(id, QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeCalendarEditor));
+    ETPhotoFunController *editor = ETPhotoFunControllerCalendar::instance();
+    QVERIFY(editor->model());
+    const ETProductType type = editor->productType();
+    QCOMPARE(type.articleCode(), id);
+
+    // Every sheet is dressed: a picture on the title, a picture on every month page (and on
+    // the back of a two-sided sheet), a grid for each month of the year, the backs of
+    // one-sided sheets empty.
+    const QDate start = editor->model()->startDate();
+    QList<QDate> shown;
+    bool hasTitle = false;
+    for (ETPhotoFunPage *page : editor->model()->pages()) {
+        const QString where = QStringLiteral("%1, page %2, type %3")
+                                  .arg(id)
+                                  .arg(editor->model()->pages().indexOf(page))
+                                  .arg(page->pageType());
+        const qsizetype images = page->areasOfType(ETPhotoFunArea::ImageType).size();
+        const ETPhotoFunAreaList grids = page->areasOfType(ETPhotoFunArea::CalendariumType);
+        switch (page->pageType()) {
+        case ETPhotoFunPageProperties::EmptyPage:
+            QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::CalendariumType).isEmpty(),
+                     qPrintable(where));
+            break;
+        case ETPhotoFunPageProperties::NormalPage:
+            QVERIFY2(images > 0, qPrintable(where));
+            for (ETPhotoFunArea *area : grids) {
+                const auto *calendarium = static_cast<ETPhotoFunCalendarium *>(area);
+                if (calendarium->parameters().layoutType() == grid)
+                    shown << calendarium->renderer()->monthStart(QDate());
+            }
+            break;
+        default:
+            QVERIFY2(page->isCover(), qPrintable(where));
+            QVERIFY2(!page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).isEmpty(),
+                     qPrintable(where));
+            if (page->isFrontCover()) {
+                hasTitle = true;
+                QVERIFY2(images > 0, qPrintable(where));
+            }
+            break;
+        }
+    }
+    QList<QDate> expected;
+    for (int month = 0; month < (grid == 6 ? 1 : 12); ++month)
+        expected << QDate(start.year(), start.month(), 1).addMonths(month);
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, expected);
+    QCOMPARE(hasTitle, !type.isOnePage());
+
+    // The layout tab offers layouts of the product's shape for every kind of sheet, month
+    // layouts among them; the background tab offers backgrounds for every choice of its box.
+    auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
+    auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
+    QComboBox layoutBox;
+    QComboBox backgroundBox;
+    layouts->setSubCategoryBox(&layoutBox);
+    backgrounds->setSubCategoryBox(&backgroundBox);
+    const QList<int> pageTypes = type.isOnePage() ? QList<int>{ETPhotoFunPageProperties::NormalPage}
+                                                  : QList<int>{ETPhotoFunPageProperties::CalendarFront,
+                                                               ETPhotoFunPageProperties::NormalPage,
+                                                               ETPhotoFunPageProperties::CalendarBack};
+    for (ETPhotoFunTemplateSelectionController *tab :
+         std::initializer_list<ETPhotoFunTemplateSelectionController *>{layouts, backgrounds}) {
+        tab->setTemplateType(ETPhotoFunTemplate::CalendarKind);
+        tab->setProductType(type);
+    }
+    for (int pageType : pageTypes) {
+        const QString where = QStringLiteral("%1, page type %2").arg(id).arg(pageType);
+        layouts->setPageType(pageType);
+        const ETPhotoFunTemplateList offered = layouts->model()->templates();
+        QVERIFY2(!offered.isEmpty(), qPrintable(where));
+        bool withGrid = false;
+        for (const ETPhotoFunTemplate *t : offered) {
+            QVERIFY2(t->orientation() & type.orientation(), qPrintable(where + QLatin1Char(' ') + t->name()));
+            withGrid = withGrid || t->areaDefinitionOfKind(ETPhotoFunArea::CalendariumType).type() == ETPhotoFunArea::CalendariumType;
+        }
+        if (pageType == ETPhotoFunPageProperties::NormalPage)
+            QVERIFY2(withGrid, qPrintable(where));
+
+        backgrounds->setPageType(pageType);
+        for (int entry = 0; entry < backgroundBox.count(); ++entry) {
+            backgroundBox.setCurrentIndex(entry);
+            backgrounds->activeSubCategoryChanged(backgroundBox.currentText());
+            QVERIFY2(backgrounds->model()->rowCount() > 0, qPrintable(where + QLatin1Char(' ') + backgroundBox.currentText()));
+        }
+    }
+    ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
+    ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
 }
 
 void TestShippedTemplates::namedTemplatesExist()
