@@ -14,6 +14,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "calendar/etcalendariumrenderer.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
@@ -263,6 +264,30 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             break;
         }
     }
+    // Turning through the spreads: a one-sided calendar shows the front of each sheet alone
+    // and makes it active, the title first, then the months in order, the last sheet at the
+    // end; a two-sided one shows each pair, from the empty page above the title on, and
+    // makes the upper page active.
+    QList<int> activeTypes;
+    for (int spread = 0; spread < editor->doublePageModel()->doublePageCount(); ++spread) {
+        editor->gotoDoublePage(spread);
+        QVERIFY(editor->activePage());
+        activeTypes << editor->activePage()->pageType();
+    }
+    QList<int> expectedTypes;
+    if (type.isOnePage()) {
+        expectedTypes << ETPhotoFunPageProperties::NormalPage;
+    } else {
+        expectedTypes << (type.isSimplex() ? ETPhotoFunPageProperties::CalendarFront : ETPhotoFunPageProperties::EmptyPage);
+        for (int month = 0; month < 12; ++month)
+            expectedTypes << ETPhotoFunPageProperties::NormalPage;
+        expectedTypes << ETPhotoFunPageProperties::CalendarBack;
+        // The title is the second page; the question about an empty title frame and the
+        // order look for it there.
+        QCOMPARE(editor->model()->pages().at(1)->pageType(), int(ETPhotoFunPageProperties::CalendarFront));
+    }
+    QCOMPARE(activeTypes, expectedTypes);
+
     QList<QDate> expected;
     for (int month = 0; month < (grid == 6 ? 1 : 12); ++month)
         expected << QDate(start.year(), start.month(), 1).addMonths(month);
