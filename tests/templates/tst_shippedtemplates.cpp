@@ -385,6 +385,15 @@ void TestShippedTemplates::defaultsAndQueries()
     }
     QVERIFY(registry->defaultTemplate(256, true, false, 63, normal));
     QCOMPARE(registry->findTemplate(QStringLiteral("Kalendarium"))->areaCount(8), 1);
+    // A calendar layout's preview shows its grid, not just the grid's outline: dark day
+    // numbers inside the slot (150, 1900) - (1949, 2819), a tenth of the size.
+    const QImage month = registry->findTemplate(QStringLiteral("Monat hoch"))->previewImage();
+    int dark = 0;
+    for (int y = 193; y < 279; ++y) {
+        for (int x = 18; x < 192; ++x)
+            dark += qGray(month.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 
     // Layouts of 1 to 4 pictures, with and without text, for the landscape A4 book.
     QList<int> counts;
