@@ -69,6 +69,20 @@ QStringList templateNamesOf(const ETPhotoFunTemplateList &list)
     return names;
 }
 
+// Every grid is large enough for its cells: the editor shows no quality warning on it.
+void verifyGridsFit(const ETPhotoFunAreaList &grids, const QString &where)
+{
+    for (ETPhotoFunArea *area : grids) {
+        const auto *grid = static_cast<ETPhotoFunCalendarium *>(area);
+        QVERIFY2(grid->isQualityOk(), qPrintable(QStringLiteral("%1: grid %2 x %3, needs %4 x %5")
+                                                     .arg(where)
+                                                     .arg(grid->positionRect().width())
+                                                     .arg(grid->positionRect().height())
+                                                     .arg(grid->defaultSize().width())
+                                                     .arg(grid->defaultSize().height())));
+    }
+}
+
 void useShippedResources()
 {
     QDir(PhotoFunFixture::userPath(QString())).removeRecursively();
@@ -240,6 +254,9 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
                                   .arg(page->pageType());
         const qsizetype images = page->areasOfType(ETPhotoFunArea::ImageType).size();
         const ETPhotoFunAreaList grids = page->areasOfType(ETPhotoFunArea::CalendariumType);
+        verifyGridsFit(grids, where);
+        if (QTest::currentTestFailed())
+            return;
         switch (page->pageType()) {
         case ETPhotoFunPageProperties::EmptyPage:
             QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::CalendariumType).isEmpty(),
@@ -317,9 +334,25 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
         layouts->setPageType(pageType);
         const ETPhotoFunTemplateList offered = layouts->model()->templates();
         QVERIFY2(!offered.isEmpty(), qPrintable(where));
+        ETPhotoFunPage *sample = nullptr;
+        for (ETPhotoFunPage *page : editor->model()->pages()) {
+            if (page->pageType() == pageType)
+                sample = page;
+        }
+        QVERIFY(sample);
         bool withGrid = false;
         for (const ETPhotoFunTemplate *t : offered) {
             QVERIFY2(t->orientation() & type.orientation(), qPrintable(where + QLatin1Char(' ') + t->name()));
+            const QList<ETPhotoFunArea *> areas = t->createAreas(sample);
+            ETPhotoFunAreaList grids;
+            for (ETPhotoFunArea *area : areas) {
+                if (area->areaType() == ETPhotoFunArea::CalendariumType)
+                    grids.append(area);
+            }
+            verifyGridsFit(grids, where + QLatin1Char(' ') + t->name());
+            qDeleteAll(areas);
+            if (QTest::currentTestFailed())
+                return;
             withGrid = withGrid || t->areaDefinitionOfKind(ETPhotoFunArea::CalendariumType).type() == ETPhotoFunArea::CalendariumType;
         }
         if (pageType == ETPhotoFunPageProperties::NormalPage)
