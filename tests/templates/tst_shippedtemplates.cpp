@@ -242,8 +242,8 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     QCOMPARE(type.articleCode(), id);
 
     // Every sheet is dressed: a picture on the title, a picture on every month page (and on
-    // the back of a two-sided sheet), a grid for each month of the year, the backs of
-    // one-sided sheets empty.
+    // the back of a two-sided sheet), a grid for each month of the year; the backs of
+    // one-sided sheets and the calendar's back stay plain.
     const QDate start = editor->model()->startDate();
     QList<QDate> shown;
     bool hasTitle = false;
@@ -259,7 +259,11 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             return;
         switch (page->pageType()) {
         case ETPhotoFunPageProperties::EmptyPage:
-            QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::CalendariumType).isEmpty(),
+        case ETPhotoFunPageProperties::CalendarBack:
+            // The backs of one-sided sheets and the calendar's back are not printed on.
+            QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
+                                               | ETPhotoFunArea::CalendariumType)
+                         .isEmpty(),
                      qPrintable(where));
             break;
         case ETPhotoFunPageProperties::NormalPage:
@@ -271,13 +275,9 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             }
             break;
         default:
-            QVERIFY2(page->isCover(), qPrintable(where));
-            QVERIFY2(!page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).isEmpty(),
-                     qPrintable(where));
-            if (page->isFrontCover()) {
-                hasTitle = true;
-                QVERIFY2(images > 0, qPrintable(where));
-            }
+            QCOMPARE(page->pageType(), int(ETPhotoFunPageProperties::CalendarFront));
+            hasTitle = true;
+            QVERIFY2(images > 0, qPrintable(where));
             break;
         }
     }
@@ -312,8 +312,9 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     QCOMPARE(shown, expected);
     QCOMPARE(hasTitle, !type.isOnePage());
 
-    // The layout tab offers layouts of the product's shape for every kind of sheet, month
-    // layouts among them; the background tab offers backgrounds for every choice of its box.
+    // The layout tab offers layouts of the product's shape for the title and the months,
+    // month layouts among them; the background tab offers backgrounds for every choice of
+    // its box.
     auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
     auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
     QComboBox layoutBox;
@@ -322,8 +323,7 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     backgrounds->setSubCategoryBox(&backgroundBox);
     const QList<int> pageTypes = type.isOnePage() ? QList<int>{ETPhotoFunPageProperties::NormalPage}
                                                   : QList<int>{ETPhotoFunPageProperties::CalendarFront,
-                                                               ETPhotoFunPageProperties::NormalPage,
-                                                               ETPhotoFunPageProperties::CalendarBack};
+                                                               ETPhotoFunPageProperties::NormalPage};
     for (ETPhotoFunTemplateSelectionController *tab :
          std::initializer_list<ETPhotoFunTemplateSelectionController *>{layouts, backgrounds}) {
         tab->setTemplateType(ETPhotoFunTemplate::CalendarKind);
@@ -364,6 +364,11 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             backgrounds->activeSubCategoryChanged(backgroundBox.currentText());
             QVERIFY2(backgrounds->model()->rowCount() > 0, qPrintable(where + QLatin1Char(' ') + backgroundBox.currentText()));
         }
+    }
+    // Nothing is offered for the calendar's back.
+    if (!type.isOnePage()) {
+        layouts->setPageType(ETPhotoFunPageProperties::CalendarBack);
+        QCOMPARE(layouts->model()->rowCount(), 0);
     }
     ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
     ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
