@@ -1,5 +1,6 @@
 #include "calendar/etcalendariumconfig.h"
 
+#include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
@@ -42,6 +43,11 @@ ETCalendariumConfig *ETCalendariumConfig::instance()
     return s_instance;
 }
 
+QLocale ETCalendariumConfig::locale()
+{
+    return ETApplicationConfig::instance()->locale();
+}
+
 void ETCalendariumConfig::load()
 {
     readFile(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("international/CalendarWeekNames.xml")));
@@ -80,7 +86,7 @@ void ETCalendariumConfig::readFile(const QString &path)
 QString ETCalendariumConfig::lookUp(const QList<NameList> &lists, int index, bool longName,
                                     const QString &fallback) const
 {
-    const QString key = QLocale().name();
+    const QString key = locale().name();
     for (const NameList &list : lists) {
         if (list.language + QLatin1Char('_') + list.country != key)
             continue;
@@ -114,7 +120,7 @@ QString ETCalendariumConfig::monthShortName(int index) const
 
 QString ETCalendariumConfig::weekLabel() const
 {
-    const QString key = QLocale().name();
+    const QString key = locale().name();
     for (const ETCalendariumNameEntry &entry : m_weekLabels) {
         if (entry.language + QLatin1Char('_') + entry.country == key)
             return entry.shortName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -25,6 +26,11 @@ class ETCalendariumConfig : public QObject
 
 public:
     static ETCalendariumConfig *instance();
+
+    // The application's locale, the program's language from its configuration (the
+    // calendar batch sets the one it draws in); the grids speak it, whatever the system's
+    // locale is.
+    static QLocale locale();
 
     // Names for the locale's language_country key; "unknown" for a long name that is not
     // there, "nn" for a short one, "KW" for the week label.

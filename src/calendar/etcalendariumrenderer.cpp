@@ -94,7 +94,7 @@ QString ETCalendariumRenderer::formatDate(const QDate &date, const QString &form
         return names->monthShortName(date.month());
     if (format == QLatin1String("MMMM"))
         return names->monthName(date.month());
-    return QLocale().toString(date, format);
+    return ETCalendariumConfig::locale().toString(date, format);
 }
 
 QString ETCalendariumRenderer::weekdayName(int weekday, bool shortName)

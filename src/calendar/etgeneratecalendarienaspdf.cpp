@@ -81,6 +81,7 @@ int ETGenerateCalendarienAsPDF::run(const QStringList &arguments)
         return 1;
     }
     QLocale::setDefault(QLocale(words.at(1)));
+    ETApplicationConfig::instance()->setLocale(QLocale(words.at(1)));
     const QString fileName = words.at(3);
     const QString directory
         = QDir::current().absoluteFilePath(words.size() > 4 ? words.at(4) : QStringLiteral("GenerateCalendarienToPDF"));

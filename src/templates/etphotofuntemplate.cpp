@@ -3,12 +3,14 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
+#include "calendar/etcalendariumrenderer.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
+#include "editor/etphotofunareageometry.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofuntemplateimagecache.h"
@@ -514,10 +516,9 @@ QImage ETPhotoFunTemplate::layoutPreview() const
             }
             break;
         case ETPhotoFunTemplateAreaDefinition::CalendarType:
-            // The grid renderers draw no cells yet; until they do, the slot shows its
-            // outline.
             painter.setPen(grayPen);
             painter.drawRect(rect);
+            painter.drawImage(rect, calendarSlotPreview(area));
             break;
         default:
             break;
@@ -528,6 +529,27 @@ QImage ETPhotoFunTemplate::layoutPreview() const
     painter.resetTransform();
     painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(1, 1, image.width() - 2, image.height() - 2);
+    return image;
+}
+
+QImage ETPhotoFunTemplate::calendarSlotPreview(const ETPhotoFunTemplateAreaDefinition &slot)
+{
+    // The grid as it will be printed, at 200 dots per inch, showing a March of next year.
+    ETPhotoFunAreaGeometry geometry;
+    geometry.setRectangle(slot.rect());
+    ETPhotoFunCalendarium grid(geometry, slot.calendariumParameters());
+    const QRect rect = grid.positionRect();
+    const QSize size(int(qint64(rect.width()) * templatePreviewDotsPerMeter / 10000),
+                     int(qint64(rect.height()) * templatePreviewDotsPerMeter / 10000));
+    if (size.isEmpty() || !grid.renderer())
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(templatePreviewDotsPerMeter);
+    image.setDotsPerMeterY(templatePreviewDotsPerMeter);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    grid.renderer()->paint(&painter, image.rect(), 1, 128, QDate(QDate::currentDate().year() + 1, 3, 1));
     return image;
 }
 

@@ -248,6 +248,8 @@ private:
     QImage thumbnailPreview() const;
     QImage backgroundPreview() const;
     QImage layoutPreview() const;
+    // A calendar slot's grid drawn for the layout preview, transparent around the cells.
+    static QImage calendarSlotPreview(const ETPhotoFunTemplateAreaDefinition &slot);
     // "./<theme>/<price class>/<path prefix>/<name>" of a content template's pictures.
     QString contentPictureName(const QString &name) const;
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 
 #include <QFont>
 #include <QLineF>
 #include <QList>
+#include <QLocale>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPointF>
@@ -19,6 +21,31 @@ inline void useShippedResources()
 {
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 }
+
+// The program's language for the calendar grids while it lives. The system's locale is the
+// plain C locale meanwhile, so that the grids must take their names from the program's
+// language and not from the system.
+class ApplicationLocale
+{
+public:
+    explicit ApplicationLocale(const QString &name)
+        : m_before(ETApplicationConfig::instance()->locale())
+    {
+        ETApplicationConfig::instance()->setLocale(QLocale(name));
+        QLocale::setDefault(QLocale::c());
+    }
+    ~ApplicationLocale()
+    {
+        ETApplicationConfig::instance()->setLocale(m_before);
+        QLocale::setDefault(m_systemBefore);
+    }
+    ApplicationLocale(const ApplicationLocale &) = delete;
+    ApplicationLocale &operator=(const ApplicationLocale &) = delete;
+
+private:
+    QLocale m_before;
+    QLocale m_systemBefore;
+};
 
 struct DrawnText {
     QPointF position;

@@ -80,15 +80,7 @@ QStringList runNcal(const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
-class CalendarLocale
-{
-public:
-    explicit CalendarLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
-    ~CalendarLocale() { QLocale::setDefault(m_before); }
-
-private:
-    QLocale m_before;
-};
+using CalendarLocale = CalendarTest::ApplicationLocale;
 
 } // namespace
 

@@ -320,11 +320,12 @@ void TestCalendariumSchemas::names()
 </n>)");
     ETCalendariumConfig *config = ETCalendariumConfig::instance();
     config->readFile(path);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const QStringList actual{config->dayName(1), config->dayShortName(1), config->dayName(7), config->dayShortName(7),
+    QStringList actual;
+    {
+        const CalendarTest::ApplicationLocale language(locale);
+        actual = QStringList{config->dayName(1),   config->dayShortName(1),   config->dayName(7), config->dayShortName(7),
                              config->monthName(1), config->monthShortName(1), config->weekLabel()};
-    QLocale::setDefault(before);
+    }
     config->load();
     // A week label whose short name is missing is empty, not the default.
     if (locale == QLatin1String("de_DE"))
@@ -342,15 +343,22 @@ void TestCalendariumSchemas::shippedFiles()
         types.insert(layouts->schemaAt(row)->layoutType());
     QCOMPARE(types, (QSet<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     QVERIFY(ETCalendariumColorSchemaListModel::instance()->rowCount() >= 3);
-    const QLocale before;
     for (const char *name : {"de_DE", "en_US", "fr_FR"}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const CalendarTest::ApplicationLocale language(QString::fromLatin1(name));
         for (int day = 1; day <= 7; ++day)
             QVERIFY(ETCalendariumConfig::instance()->dayShortName(day) != QLatin1String("nn"));
         for (int month = 1; month <= 12; ++month)
             QVERIFY(ETCalendariumConfig::instance()->monthName(month) != QLatin1String("unknown"));
     }
-    QLocale::setDefault(before);
+    {
+        // The shipped configuration's language names the grids' language.
+        const QLocale systemBefore;
+        ETApplicationConfig::resetForTests();
+        QLocale::setDefault(QLocale::c());
+        const QString march = ETCalendariumConfig::instance()->monthName(3);
+        QLocale::setDefault(systemBefore);
+        QCOMPARE(march, QStringLiteral("März"));
+    }
 
     // The shipped calendar template names schemas that exist.
     QFile templates(LumoTest::shippedResource(QStringLiteral("photofun/categories/basis.xml")));

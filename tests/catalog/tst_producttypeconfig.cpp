@@ -370,10 +370,11 @@ void TestProductTypeConfig::shippedCalendars_data()
     QTest::addColumn<bool>("onePage");
     QTest::addColumn<bool>("simplex");
     QTest::addColumn<int>("pagesOfMinimum");
-    QTest::newRow("table planner") << 107 << QList<int>{24} << false << false << 26;
-    QTest::newRow("family calendar") << 108 << QList<int>{24} << false << false << 26;
-    QTest::newRow("decorative A4") << 109 << QList<int>{24} << false << true << 26;
-    QTest::newRow("kitchen") << 112 << QList<int>{24} << false << true << 26;
+    // The empty page above the title, the title, 24 pages of months, the last sheet.
+    QTest::newRow("table planner") << 107 << QList<int>{24} << false << false << 27;
+    QTest::newRow("family calendar") << 108 << QList<int>{24} << false << false << 27;
+    QTest::newRow("decorative A4") << 109 << QList<int>{24} << false << true << 27;
+    QTest::newRow("kitchen") << 112 << QList<int>{24} << false << true << 27;
     QTest::newRow("year calendar") << 113 << QList<int>{1} << true << true << 1;
 }
 

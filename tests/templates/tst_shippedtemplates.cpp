@@ -14,6 +14,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "calendar/etcalendariumrenderer.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
@@ -66,6 +67,20 @@ QStringList templateNamesOf(const ETPhotoFunTemplateList &list)
     for (const ETPhotoFunTemplate *t : list)
         names << t->name();
     return names;
+}
+
+// Every grid is large enough for its cells: the editor shows no quality warning on it.
+void verifyGridsFit(const ETPhotoFunAreaList &grids, const QString &where)
+{
+    for (ETPhotoFunArea *area : grids) {
+        const auto *grid = static_cast<ETPhotoFunCalendarium *>(area);
+        QVERIFY2(grid->isQualityOk(), qPrintable(QStringLiteral("%1: grid %2 x %3, needs %4 x %5")
+                                                     .arg(where)
+                                                     .arg(grid->positionRect().width())
+                                                     .arg(grid->positionRect().height())
+                                                     .arg(grid->defaultSize().width())
+                                                     .arg(grid->defaultSize().height())));
+    }
 }
 
 void useShippedResources()
@@ -227,8 +242,8 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     QCOMPARE(type.articleCode(), id);
 
     // Every sheet is dressed: a picture on the title, a picture on every month page (and on
-    // the back of a two-sided sheet), a grid for each month of the year, the backs of
-    // one-sided sheets empty.
+    // the back of a two-sided sheet), a grid for each month of the year; the backs of
+    // one-sided sheets and the calendar's back stay plain.
     const QDate start = editor->model()->startDate();
     QList<QDate> shown;
     bool hasTitle = false;
@@ -239,9 +254,16 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
                                   .arg(page->pageType());
         const qsizetype images = page->areasOfType(ETPhotoFunArea::ImageType).size();
         const ETPhotoFunAreaList grids = page->areasOfType(ETPhotoFunArea::CalendariumType);
+        verifyGridsFit(grids, where);
+        if (QTest::currentTestFailed())
+            return;
         switch (page->pageType()) {
         case ETPhotoFunPageProperties::EmptyPage:
-            QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::CalendariumType).isEmpty(),
+        case ETPhotoFunPageProperties::CalendarBack:
+            // The backs of one-sided sheets and the calendar's back are not printed on.
+            QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
+                                               | ETPhotoFunArea::CalendariumType)
+                         .isEmpty(),
                      qPrintable(where));
             break;
         case ETPhotoFunPageProperties::NormalPage:
@@ -253,16 +275,36 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             }
             break;
         default:
-            QVERIFY2(page->isCover(), qPrintable(where));
-            QVERIFY2(!page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).isEmpty(),
-                     qPrintable(where));
-            if (page->isFrontCover()) {
-                hasTitle = true;
-                QVERIFY2(images > 0, qPrintable(where));
-            }
+            QCOMPARE(page->pageType(), int(ETPhotoFunPageProperties::CalendarFront));
+            hasTitle = true;
+            QVERIFY2(images > 0, qPrintable(where));
             break;
         }
     }
+    // Turning through the spreads: a one-sided calendar shows the front of each sheet alone
+    // and makes it active, the title first, then the months in order, the last sheet at the
+    // end; a two-sided one shows each pair, from the empty page above the title on, and
+    // makes the upper page active.
+    QList<int> activeTypes;
+    for (int spread = 0; spread < editor->doublePageModel()->doublePageCount(); ++spread) {
+        editor->gotoDoublePage(spread);
+        QVERIFY(editor->activePage());
+        activeTypes << editor->activePage()->pageType();
+    }
+    QList<int> expectedTypes;
+    if (type.isOnePage()) {
+        expectedTypes << ETPhotoFunPageProperties::NormalPage;
+    } else {
+        expectedTypes << (type.isSimplex() ? ETPhotoFunPageProperties::CalendarFront : ETPhotoFunPageProperties::EmptyPage);
+        for (int month = 0; month < 12; ++month)
+            expectedTypes << ETPhotoFunPageProperties::NormalPage;
+        expectedTypes << ETPhotoFunPageProperties::CalendarBack;
+        // The title is the second page; the question about an empty title frame and the
+        // order look for it there.
+        QCOMPARE(editor->model()->pages().at(1)->pageType(), int(ETPhotoFunPageProperties::CalendarFront));
+    }
+    QCOMPARE(activeTypes, expectedTypes);
+
     QList<QDate> expected;
     for (int month = 0; month < (grid == 6 ? 1 : 12); ++month)
         expected << QDate(start.year(), start.month(), 1).addMonths(month);
@@ -270,8 +312,9 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     QCOMPARE(shown, expected);
     QCOMPARE(hasTitle, !type.isOnePage());
 
-    // The layout tab offers layouts of the product's shape for every kind of sheet, month
-    // layouts among them; the background tab offers backgrounds for every choice of its box.
+    // The layout tab offers layouts of the product's shape for the title and the months,
+    // month layouts among them; the background tab offers backgrounds for every choice of
+    // its box.
     auto *layouts = ETPhotoFunTemplateSelectionControllerLayouts::instance();
     auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
     QComboBox layoutBox;
@@ -280,8 +323,7 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     backgrounds->setSubCategoryBox(&backgroundBox);
     const QList<int> pageTypes = type.isOnePage() ? QList<int>{ETPhotoFunPageProperties::NormalPage}
                                                   : QList<int>{ETPhotoFunPageProperties::CalendarFront,
-                                                               ETPhotoFunPageProperties::NormalPage,
-                                                               ETPhotoFunPageProperties::CalendarBack};
+                                                               ETPhotoFunPageProperties::NormalPage};
     for (ETPhotoFunTemplateSelectionController *tab :
          std::initializer_list<ETPhotoFunTemplateSelectionController *>{layouts, backgrounds}) {
         tab->setTemplateType(ETPhotoFunTemplate::CalendarKind);
@@ -292,9 +334,25 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
         layouts->setPageType(pageType);
         const ETPhotoFunTemplateList offered = layouts->model()->templates();
         QVERIFY2(!offered.isEmpty(), qPrintable(where));
+        ETPhotoFunPage *sample = nullptr;
+        for (ETPhotoFunPage *page : editor->model()->pages()) {
+            if (page->pageType() == pageType)
+                sample = page;
+        }
+        QVERIFY(sample);
         bool withGrid = false;
         for (const ETPhotoFunTemplate *t : offered) {
             QVERIFY2(t->orientation() & type.orientation(), qPrintable(where + QLatin1Char(' ') + t->name()));
+            const QList<ETPhotoFunArea *> areas = t->createAreas(sample);
+            ETPhotoFunAreaList grids;
+            for (ETPhotoFunArea *area : areas) {
+                if (area->areaType() == ETPhotoFunArea::CalendariumType)
+                    grids.append(area);
+            }
+            verifyGridsFit(grids, where + QLatin1Char(' ') + t->name());
+            qDeleteAll(areas);
+            if (QTest::currentTestFailed())
+                return;
             withGrid = withGrid || t->areaDefinitionOfKind(ETPhotoFunArea::CalendariumType).type() == ETPhotoFunArea::CalendariumType;
         }
         if (pageType == ETPhotoFunPageProperties::NormalPage)
@@ -306,6 +364,11 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             backgrounds->activeSubCategoryChanged(backgroundBox.currentText());
             QVERIFY2(backgrounds->model()->rowCount() > 0, qPrintable(where + QLatin1Char(' ') + backgroundBox.currentText()));
         }
+    }
+    // Nothing is offered for the calendar's back.
+    if (!type.isOnePage()) {
+        layouts->setPageType(ETPhotoFunPageProperties::CalendarBack);
+        QCOMPARE(layouts->model()->rowCount(), 0);
     }
     ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
     ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
@@ -360,6 +423,15 @@ void TestShippedTemplates::defaultsAndQueries()
     }
     QVERIFY(registry->defaultTemplate(256, true, false, 63, normal));
     QCOMPARE(registry->findTemplate(QStringLiteral("Kalendarium"))->areaCount(8), 1);
+    // A calendar layout's preview shows its grid, not just the grid's outline: dark day
+    // numbers inside the slot (150, 1900) - (1949, 2819), a tenth of the size.
+    const QImage month = registry->findTemplate(QStringLiteral("Monat hoch"))->previewImage();
+    int dark = 0;
+    for (int y = 193; y < 279; ++y) {
+        for (int x = 18; x < 192; ++x)
+            dark += qGray(month.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 
     // Layouts of 1 to 4 pictures, with and without text, for the landscape A4 book.
     QList<int> counts;
