@@ -194,7 +194,7 @@ bool ETPhotoFunController::putIntoBasket()
     }
     // When the basket frees the product while this editor still shows it, the editor lets
     // go of it.
-    connect(document, &QObject::destroyed, this, [this, document] {
+    connect(document, &ETPhotoFunModel::aboutToBeFreed, this, [this, document] {
         if (model() != document)
             return;
         leavingDocumentFreedByItem = document;
