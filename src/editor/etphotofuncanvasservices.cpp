@@ -1,6 +1,7 @@
 #include "editor/etphotofuncanvasservices.h"
 
 #include "document/etphotofunarea.h"
+#include "document/etphotofunpage.h"
 #include "editor/etphotofuncontroller.h"
 
 ETPhotoFunCanvasServices::ETPhotoFunCanvasServices(ETPhotoFunController *controller)

@@ -9,6 +9,7 @@
 #include "items/etimagecache.h"
 
 #include <QAbstractButton>
+#include <QFrame>
 #include <QModelIndex>
 #include <QWidget>
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "editor/etphotofundoublepagelistmodel.h"
+#include "editor/etphotofunpreviewarea.h"
+
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 
 class ETPhotoFunController;
 class ETPhotoFunDoublePage;
-class ETPhotoFunDoublePageListModel;
-class ETPhotoFunPreviewArea;
-class QAbstractButton;
 class QModelIndex;
 class QWidget;
 

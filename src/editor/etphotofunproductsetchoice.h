@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QComboBox>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStackedWidget>
 
 class ETPhotoFunModel;
 class ETProductAbstract;
 class ETProductSet;
-class QComboBox;
-class QStackedWidget;
 
 // The offer choice of the card and gift editors: a combo box of the offers of the
 // product's type (by their SCALE values) whose choice becomes the document's product

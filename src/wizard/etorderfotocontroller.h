@@ -5,11 +5,11 @@
 #include "items/etorderableitemlist.h"
 #include "wizard/etorderproxy.h"
 
+#include <QCheckBox>
 #include <QPointer>
 
 class ETOrderProxyView;
 class ETProductAbstract;
-class QCheckBox;
 
 // The controller of the photo-print mode: it hands pictures to the mode's list of print
 // lines, applies the controls (amount, format, optimisation, aspect ratio) to the selected

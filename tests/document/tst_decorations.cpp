@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "renderfixture.h"
 
 #include "../items/photofixture.h"

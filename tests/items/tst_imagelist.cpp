@@ -2,6 +2,7 @@
 #include "photofixture.h"
 
 #include "items/etimage.h"
+#include "items/etimagedata.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"

@@ -3,6 +3,7 @@
 
 #include "catalog/etcoupon.h"
 #include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "items/etitemdvd.h"
 #include "order/etorder.h"
