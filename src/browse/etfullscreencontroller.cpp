@@ -3,6 +3,7 @@
 #include "app/etroot.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -24,10 +25,27 @@ void ETFullScreenController::showWidgetFullScreen(QWidget *widget, QAbstractButt
     if (closeButton)
         connect(closeButton, &QAbstractButton::clicked, this, &ETFullScreenController::finishFullScreen,
                 Qt::UniqueConnection);
+    m_closeButton = closeButton;
+    widget->installEventFilter(this);
     widget->showFullScreen();
     if (QMainWindow *main = ETRoot::mainWindow())
         main->hide();
     m_widget = widget;
+}
+
+bool ETFullScreenController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A close that did not come from finishFullScreen: the presentation ends the way its
+    // own button ends it, so whoever listens to the button tidies up as well.
+    if (event->type() == QEvent::Close && watched == m_widget) {
+        event->ignore();
+        if (m_closeButton)
+            QMetaObject::invokeMethod(m_closeButton.data(), &QAbstractButton::click, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, &ETFullScreenController::finishFullScreen, Qt::QueuedConnection);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ETFullScreenController::finishFullScreen()
@@ -40,6 +58,8 @@ void ETFullScreenController::finishFullScreen()
         return;
     QWidget *widget = m_widget;
     m_widget = nullptr;
+    m_closeButton = nullptr;
+    widget->removeEventFilter(this);
     widget->close();
     // The click that ends the presentation is still being delivered to the widget's button.
     widget->deleteLater();

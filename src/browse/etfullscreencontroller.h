@@ -8,7 +8,8 @@ class QWidget;
 
 // Shows one top-level widget full screen in place of the main window (the full-screen
 // preview of a designed product) and brings the main window back when the widget's close
-// button is clicked.
+// button is clicked. Closing the widget otherwise (the window manager, Alt+F4) counts as a
+// click on that button, so the main window never stays hidden.
 class ETFullScreenController : public QObject
 {
     Q_OBJECT
@@ -23,8 +24,12 @@ public:
 public slots:
     void finishFullScreen();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     ETFullScreenController() = default;
 
     QPointer<QWidget> m_widget;
+    QPointer<QAbstractButton> m_closeButton;
 };

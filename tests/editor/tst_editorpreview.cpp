@@ -21,6 +21,7 @@
 #include "items/etitemregistry.h"
 
 #include <QPainter>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -39,6 +40,7 @@ private slots:
     void cacheBudgetWhileOpen();
     void paintsTheSpreadOrTheRightPage_data();
     void paintsTheSpreadOrTheRightPage();
+    void closingReturnsToTheSpreadShownLast_data();
     void closingReturnsToTheSpreadShownLast();
     void opensAtTheActivePagesSpread();
 
@@ -247,8 +249,16 @@ void TestEditorPreview::paintsTheSpreadOrTheRightPage()
     QCOMPARE(shown, painted(rightPageAlone));
 }
 
+void TestEditorPreview::closingReturnsToTheSpreadShownLast_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::newRow("Vorschau schließen") << false;
+    QTest::newRow("closed by the window manager") << true;
+}
+
 void TestEditorPreview::closingReturnsToTheSpreadShownLast()
 {
+    QFETCH(bool, byWindowManager);
     ETPhotoFunModel *document = book();
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     editor->setActivePageAndArea(document->pageListModel()->pageAt(3), nullptr, false);
@@ -259,8 +269,13 @@ void TestEditorPreview::closingReturnsToTheSpreadShownLast()
     preview->gotoNextPage();
     preview->gotoNextPage();
     QCOMPARE(preview->index(), 3);
-    button(QStringLiteral("Vorschau schließen"), preview)->click();
-    QCOMPARE(editor->currentDoublePage(), 3);
+    if (byWindowManager) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(preview->frame(), &event);
+    } else {
+        button(QStringLiteral("Vorschau schließen"), preview)->click();
+    }
+    QTRY_COMPARE(editor->currentDoublePage(), 3);
     QTRY_VERIFY(!preview->frame());
     QVERIFY(!ETFullScreenController::instance()->presentedWidget());
 }
