@@ -537,7 +537,8 @@ void TestPagesView::keysContextMenuAndDoubleClick()
     QSignalSpy menu(m_view->services(), &ETPhotoFunCanvasServices::contextMenuRequested);
     // The editor's area menu closes at once instead of waiting for a choice.
     ETPhotoFunController::setContextMenuRunner([](QMenu *) -> QAction * { return nullptr; });
-    QContextMenuEvent context(QContextMenuEvent::Mouse, widgetPoint(0, QPoint(600, 550)));
+    const QPoint at = widgetPoint(0, QPoint(600, 550));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, m_view->mapToGlobal(at));
     QCoreApplication::sendEvent(m_view.get(), &context);
     ETPhotoFunController::setContextMenuRunner(nullptr);
     QCOMPARE(menu.count(), 1);
