@@ -578,6 +578,11 @@ QFrame *ETPhotoFunFactoryCalendar::createBottomBar(QWidget *parent)
 // ---------------------------------------------------------------------------------------
 // Cards and gifts
 
+ETPhotoFunFactorySingleSheet::ETPhotoFunFactorySingleSheet(ETPhotoFunControllerSingleSheet *controller)
+    : ETPhotoFunFactoryEditor(controller)
+{
+}
+
 QStackedWidget *ETPhotoFunFactorySingleSheet::createSizeSelector(QWidget *parent, QComboBox **box) const
 {
     auto *stack = new QStackedWidget(parent);
@@ -614,7 +619,8 @@ QFrame *ETPhotoFunFactorySingleSheet::createBottomBar(QWidget *parent)
     auto *layout = static_cast<QHBoxLayout *>(bar->layout());
     QComboBox *box = nullptr;
     QStackedWidget *sizes = createSizeSelector(bar, &box);
-    handOverSizeSelector(box, sizes);
+    // The kind's controller fills the box and shows it.
+    static_cast<ETPhotoFunControllerSingleSheet *>(controller())->setProductSetWidgets(box, sizes);
     layout->addWidget(sizes);
     layout->addStretch(1);
     layout->addWidget(createLeaveEditorButton(bar));
@@ -648,11 +654,6 @@ QString ETPhotoFunFactoryGift::editorTabTitle() const
     return tr("Geschenke Editor");
 }
 
-void ETPhotoFunFactoryGift::handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const
-{
-    kindController()->setProductSetWidgets(box, stack);
-}
-
 ETPhotoFunFactoryCard::ETPhotoFunFactoryCard()
     : ETPhotoFunFactorySingleSheet(ETPhotoFunControllerCard::instance())
 {
@@ -677,9 +678,4 @@ ETPhotoFunControllerCard *ETPhotoFunFactoryCard::kindController() const
 QString ETPhotoFunFactoryCard::editorTabTitle() const
 {
     return tr("Grußkarten Editor");
-}
-
-void ETPhotoFunFactoryCard::handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const
-{
-    kindController()->setProductSetWidgets(box, stack);
 }

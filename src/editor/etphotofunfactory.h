@@ -7,6 +7,7 @@
 class ETPhotoFunController;
 class ETPhotoFunControllerCard;
 class ETPhotoFunControllerGift;
+class ETPhotoFunControllerSingleSheet;
 class ETPhotoFunPagesView;
 class QComboBox;
 class QFrame;
@@ -170,7 +171,7 @@ class ETPhotoFunFactorySingleSheet : public ETPhotoFunFactoryEditor
 {
     Q_OBJECT
 public:
-    using ETPhotoFunFactoryEditor::ETPhotoFunFactoryEditor;
+    explicit ETPhotoFunFactorySingleSheet(ETPhotoFunControllerSingleSheet *controller);
 
     // A stacked widget of an empty label and the size box; the kind's controller fills the
     // box and shows it when there are sizes to choose from.
@@ -180,8 +181,6 @@ protected:
     QWidget *createDoublePageStrip(QWidget *parent) override;
     QFrame *createToolPanel(QWidget *parent) override;
     QFrame *createBottomBar(QWidget *parent) override;
-    // Hands the size box and its stack to the kind's controller.
-    virtual void handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const = 0;
 };
 
 class ETPhotoFunFactoryGift : public ETPhotoFunFactorySingleSheet
@@ -194,7 +193,6 @@ public:
 
 protected:
     QString editorTabTitle() const override;
-    void handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const override;
 
 private:
     ETPhotoFunFactoryGift();
@@ -210,7 +208,6 @@ public:
 
 protected:
     QString editorTabTitle() const override;
-    void handOverSizeSelector(QComboBox *box, QStackedWidget *stack) const override;
 
 private:
     ETPhotoFunFactoryCard();
