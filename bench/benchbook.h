@@ -7,7 +7,9 @@
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
+
+class ETImage;
 
 // The widget application of a document benchmark: per-user data, settings and cache in a
 // folder of its own, offscreen unless a platform is chosen, messages logged instead of
@@ -82,4 +87,24 @@ inline std::unique_ptr<ETPhotoFunModelFotoBook> benchFotoBook(int innerPages)
     for (int i = 0; i < innerPages; ++i)
         book->insertPage(book->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, book->theme());
     return book;
+}
+
+// Two filled picture frames on every page but the spine, the upper one larger, taking the
+// photos in turn.
+inline void addBenchPictureFrames(ETPhotoFunModel *book, const std::vector<ETImage *> &photos)
+{
+    size_t next = 0;
+    for (ETPhotoFunPage *page : book->pages()) {
+        if (page->isSpine())
+            continue;
+        const QSize inner = page->size();
+        for (const QRect &rect : {QRect(inner.width() / 10, inner.height() / 10, inner.width() * 8 / 10,
+                                        inner.height() * 4 / 10),
+                                  QRect(inner.width() / 10, inner.height() * 55 / 100, inner.width() * 8 / 10,
+                                        inner.height() * 35 / 100)}) {
+            auto *frame = new ETPhotoFunImage(page, rect, 0, true);
+            page->addArea(frame, true);
+            frame->setETImage(photos.at(next++ % photos.size()), false, false);
+        }
+    }
 }

@@ -40,20 +40,7 @@ constexpr int StripThumbnails = 15;
 std::unique_ptr<ETPhotoFunModelFotoBook> stripBook(const std::vector<ETImage *> &photos)
 {
     auto book = benchFotoBook(StripInnerPages);
-    int next = 0;
-    for (ETPhotoFunPage *page : book->pages()) {
-        if (page->isSpine())
-            continue;
-        const QSize inner = page->size();
-        for (const QRect &rect : {QRect(inner.width() / 10, inner.height() / 10, inner.width() * 8 / 10,
-                                        inner.height() * 4 / 10),
-                                  QRect(inner.width() / 10, inner.height() * 55 / 100, inner.width() * 8 / 10,
-                                        inner.height() * 35 / 100)}) {
-            auto *frame = new ETPhotoFunImage(page, rect, 0, true);
-            page->addArea(frame, true);
-            frame->setETImage(photos.at(size_t(next++ % StripPictures)), false, false);
-        }
-    }
+    addBenchPictureFrames(book.get(), photos);
     return book;
 }
 

@@ -100,21 +100,9 @@ int main(int argc, char **argv)
         ETImageCache::instance()->getImage(photo, ETImageCacheMidRes, 4);
         photos.push_back(photo);
     }
-    int next = 0;
-    for (ETPhotoFunPage *page : book->pages()) {
+    for (ETPhotoFunPage *page : book->pages())
         page->background()->addTemplate(background);
-        if (page->isSpine())
-            continue;
-        const QSize inner = page->size();
-        for (const QRect &rect : {QRect(inner.width() / 10, inner.height() / 10, inner.width() * 8 / 10,
-                                        inner.height() * 4 / 10),
-                                  QRect(inner.width() / 10, inner.height() * 55 / 100, inner.width() * 8 / 10,
-                                        inner.height() * 35 / 100)}) {
-            auto *frame = new ETPhotoFunImage(page, rect, 0, true);
-            page->addArea(frame, true);
-            frame->setETImage(photos.at(size_t(next++ % BenchPictures)), false, false);
-        }
-    }
+    addBenchPictureFrames(book.get(), photos);
     QList<ETPhotoFunPageBundle> bundles;
     for (const ETPhotoFunPageBundle &bundle : book->pageBundles()) {
         if (!bundles.contains(bundle))
