@@ -90,6 +90,8 @@ private:
     ETImage *photo();
     // The first normal page of a book of four inner pages, shown by the photo-book editor.
     ETPhotoFunPage *bookPage(ETPhotoFunController **editor);
+    // A frame with a photo on that page, the editor's active area.
+    ETPhotoFunImage *activeFilledFrame(ETPhotoFunController **editor);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DocumentFixture> m_fixture;
@@ -129,6 +131,16 @@ ETPhotoFunPage *TestContextMenu::bookPage(ETPhotoFunController **editor)
     *editor = ETPhotoFunControllerFotoBook::instance();
     (*editor)->setModel(m_fixture->release(book));
     return book->pageListModel()->pageAt(0);
+}
+
+ETPhotoFunImage *TestContextMenu::activeFilledFrame(ETPhotoFunController **editor)
+{
+    ETPhotoFunPage *page = bookPage(editor);
+    auto *frame = new ETPhotoFunImage(page, QRect(300, 300, 600, 400), 0, true);
+    page->addArea(frame, true);
+    frame->setETImage(photo(), false, false);
+    (*editor)->setActivePageAndArea(page, frame, false);
+    return frame;
 }
 
 void TestContextMenu::entries_data()
@@ -255,11 +267,7 @@ void TestContextMenu::withoutActiveAreaOnlyTheKindsEntries()
 void TestContextMenu::shortcutsAreShown()
 {
     ETPhotoFunController *editor = nullptr;
-    ETPhotoFunPage *page = bookPage(&editor);
-    auto *frame = new ETPhotoFunImage(page, QRect(300, 300, 600, 400), 0, true);
-    page->addArea(frame, true);
-    frame->setETImage(photo(), false, false);
-    editor->setActivePageAndArea(page, frame, false);
+    activeFilledFrame(&editor);
     QMenu menu;
     editor->buildContextMenu(&menu);
     QMap<QString, QString> shortcuts;
@@ -291,11 +299,7 @@ void TestContextMenu::shortcutsAreShown()
 void TestContextMenu::correctionIsOneUndoStep()
 {
     ETPhotoFunController *editor = nullptr;
-    ETPhotoFunPage *page = bookPage(&editor);
-    auto *frame = new ETPhotoFunImage(page, QRect(300, 300, 600, 400), 0, true);
-    page->addArea(frame, true);
-    frame->setETImage(photo(), false, false);
-    editor->setActivePageAndArea(page, frame, false);
+    ETPhotoFunImage *frame = activeFilledFrame(&editor);
     ETUndoManager *undo = ETUndoManager::instance();
     undo->clear();
 
