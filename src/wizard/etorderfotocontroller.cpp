@@ -109,15 +109,7 @@ void ETOrderFotoController::changeProductsInSelectedItems(const QString &name)
 
 void ETOrderFotoController::addImageList(const ETImageList &photos)
 {
-    ETOrderProxy *model = orderModel();
-    if (!model)
-        return;
-    ETOrderableItemList items;
-    items.reserve(photos.size());
-    for (ETImage *photo : photos)
-        items.append(photo);
-    model->add(items, nullptr);
-    checkStateOfDVDCheckBox();
+    addItems(photos.toOrderableItemList());
 }
 
 void ETOrderFotoController::addList(const ETOrderableItemList &items)

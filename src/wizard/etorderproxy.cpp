@@ -230,12 +230,7 @@ bool ETOrderProxy::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         return true;
     if (!(m_flags & AcceptsDrops))
         return false;
-    const ETImageList photos = ETImageList::fromMimeData(data);
-    ETOrderableItemList items;
-    items.reserve(photos.size());
-    for (ETImage *photo : photos)
-        items.append(photo);
-    add(items, m_currentProduct);
+    add(ETImageList::fromMimeData(data).toOrderableItemList(), m_currentProduct);
     // The pictures are copied into the order; a move must not take them from their source.
     return false;
 }
