@@ -3,6 +3,12 @@
 
 #include <QStringList>
 
+// A build type meant to be optimised that reaches the compiler without optimisation flags
+// (a stale or overridden cache) would ship a program many times slower than it should be.
+#if defined(LUMO_EXPECT_OPTIMISED) && !defined(__OPTIMIZE__)
+#error "This build type must be optimised, but the compiler got no optimisation flag"
+#endif
+
 namespace {
 
 // Batch runs are started from scripts and cron jobs without a desktop; they never show a
