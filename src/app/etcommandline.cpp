@@ -102,7 +102,10 @@ bool ETCommandLine::requestsBatchRun(const QStringList &arguments)
 {
     for (int index = 1; index < arguments.size() && arguments.at(index).startsWith(QLatin1Char('-')); ++index) {
         const QChar letter = optionLetter(arguments.at(index));
-        if (QStringLiteral("AGQTc").contains(letter))
+        // A -c without a folder checks nothing; the program then starts as usual.
+        if (letter == QLatin1Char('c'))
+            return !readOptionValue(arguments, index).isNull();
+        if (QStringLiteral("AGQT").contains(letter))
             return true;
         if (takesValue(letter))
             readOptionValue(arguments, index);

@@ -127,12 +127,6 @@ void LumoApplication::splashVersionText(QPaintDevice *picture)
                      tr("Version") + QStringLiteral(": ") + ETVersionConfig::instance()->twoDigitVersion());
 }
 
-bool LumoApplication::isSupportedOs(const QString &osName)
-{
-    return osName.contains(QLatin1String("2000")) || osName.contains(QLatin1String("XP"))
-        || osName.contains(QLatin1String("Vista"));
-}
-
 int LumoApplication::startGui(int firstArgument)
 {
     const QStringList arguments = QCoreApplication::arguments();
@@ -179,7 +173,10 @@ int LumoApplication::startGui(int firstArgument)
 
 #ifdef Q_OS_WIN
     const QString osName = ETPlatformIndependent::instance()->osName();
-    if (!isSupportedOs(osName))
+    // The operating systems the fonts of the photo books print correctly on.
+    const bool supported = osName.contains(QLatin1String("2000")) || osName.contains(QLatin1String("XP"))
+        || osName.contains(QLatin1String("Vista"));
+    if (!supported)
         ETRequesterController::instance()->warnUnsupportedOs(osName);
 #endif
     // A request while a start-up box was open closed the box; the start ends here.

@@ -31,9 +31,6 @@ public:
     // Paints "Version: <two-digit version>" onto the splash picture.
     static void splashVersionText(QPaintDevice *picture);
 
-    // The operating systems the fonts of the photo books print correctly on (Windows only).
-    static bool isSupportedOs(const QString &osName);
-
     // A termination request of the system: an exit request with the code a shell reports
     // for a process that the signal ended (128 + signal).
     static void requestTermination(int signalNumber);

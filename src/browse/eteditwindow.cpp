@@ -25,7 +25,8 @@ public:
 } // namespace
 
 ETEditWindow::ETEditWindow(QWidget *parent, const QImage &preview)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint)
+    // The window keeps its title bar and frame, so it can be moved off the picture.
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_grid(new QGridLayout(this))
     , m_original(new ETImageLabel(this, s_previewSize))
     , m_changed(new ETImageLabel(this, s_previewSize))

@@ -180,8 +180,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFile(const QFileInfo &file, ETPhotoFunModel
 {
     const QDomElement root = readScrambledXmlFile(file);
     if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
-                                    .arg(file.absoluteFilePath(), QDir::currentPath());
+        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         return false;
     }
     return loadPbfFotoBook(root, model, file);

@@ -52,8 +52,7 @@ bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
 
     const QDomElement root = readXmlFile(file);
     if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
-                                    .arg(file.absoluteFilePath(), QDir::currentPath());
+        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         return false;
     }
     return ETItemFotoBookLoader::instance()->loadFotoBook(root, model, file.absoluteDir(),

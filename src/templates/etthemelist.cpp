@@ -37,8 +37,7 @@ void ETThemeList::readThemes(const QFileInfo &file)
 {
     const QDomElement root = ETPhotoFunFiles::readXml(file);
     if (root.isNull() || root.tagName().toLower() != QLatin1String("themes")) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %2/%1")
-                                    .arg(file.absoluteFilePath(), QDir::currentPath());
+        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         return;
     }
     int read = 0;

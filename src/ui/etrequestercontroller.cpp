@@ -18,6 +18,7 @@
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +30,15 @@ QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
 ETRequesterController::FileDialogHook s_fileDialogHook;
+
+// Runs the box and notes in the log, once its loop runs, which box the user is looking at.
+int execMessageBox(QMessageBox &messageBox)
+{
+    QTimer::singleShot(0, &messageBox, [&messageBox] {
+        qInfo().noquote() << QStringLiteral("message box shown: ") + messageBox.windowTitle();
+    });
+    return messageBox.exec();
+}
 
 QMessageBox::Icon toQtIcon(int icon)
 {
@@ -188,7 +198,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
         if (box.buttons[0] != NoButton)
             messageBox.setDefaultButton(toQtButton(box.buttons[0]));
         messageBox.setWindowModality(Qt::ApplicationModal);
-        box.answer = fromQtButton(messageBox.exec());
+        box.answer = fromQtButton(execMessageBox(messageBox));
     }
 
     QMutexLocker lock(&s_hookMutex);
@@ -221,7 +231,7 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
     messageBox.button(QMessageBox::Yes)->setText(yesText);
     messageBox.button(QMessageBox::No)->setText(noText);
     messageBox.button(QMessageBox::Cancel)->setText(cancelText);
-    box.answer = fromQtButton(messageBox.exec());
+    box.answer = fromQtButton(execMessageBox(messageBox));
     QMutexLocker lock(&s_hookMutex);
     s_recorded.append(box);
     return box.answer;

@@ -5,6 +5,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
+#include "core/etshutdown.h"
 #include "core/ettranslate.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlenumregistry.h"
@@ -44,12 +45,6 @@ QStringList &productIds()
 {
     static QStringList ids;
     return ids;
-}
-
-ETStartScreen::ExitHandler &exitHandler()
-{
-    static ETStartScreen::ExitHandler handler;
-    return handler;
 }
 
 int intAttribute(const QDomElement &element, const QString &name)
@@ -143,11 +138,8 @@ void ETStartScreen::fail(const QString &title, const QString &text)
                                                       ETRequesterController::Ok, ETRequesterController::NoButton,
                                                       ETRequesterController::NoButton, parentWidget());
     // Without its start screen the program cannot be used; a failure exit tells scripts
-    // and installers that the edition is broken.
-    if (exitHandler())
-        exitHandler()(EXIT_FAILURE);
-    else
-        std::exit(EXIT_FAILURE);
+    // and installers that the edition is broken. It ends through the orderly shut-down.
+    ETShutdown::requestExit(EXIT_FAILURE);
 }
 
 void ETStartScreen::build()
@@ -396,11 +388,6 @@ QColor ETStartScreen::parseColor(const QString &text)
         return ok ? value : 0;
     };
     return QColor(pair(1), pair(3), pair(5));
-}
-
-void ETStartScreen::setExitHandlerForTests(ExitHandler handler)
-{
-    exitHandler() = std::move(handler);
 }
 
 void ETStartScreen::clearProductIdsForTests()

@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
-
 class ETStartScreenAction;
 class ETStartScreenInfoLabel;
 class ETStartScreenSideWidget;
@@ -71,8 +69,6 @@ public:
     static QBrush backgroundBrush(const QColor &color, const QColor &color2);
 
     // Test-only: what ends the program after a layout failure (normally std::exit).
-    using ExitHandler = std::function<void(int)>;
-    static void setExitHandlerForTests(ExitHandler handler);
     // Test-only: empties startScreenProductIds().
     static void clearProductIdsForTests();
 

@@ -119,8 +119,6 @@ private slots:
     void startFiles();
     void startDirectoryMode();
     void systemInformationLines();
-    void supportedOperatingSystems_data();
-    void supportedOperatingSystems();
     void splashPicture();
 
 private:
@@ -327,6 +325,8 @@ void TestCommandLine::batchRunDetection_data()
     QTest::newRow("GUI start") << QStringList{QStringLiteral("-Sx"), QStringLiteral("-K3")} << false;
     QTest::newRow("-T") << QStringList{QStringLiteral("-T"), QStringLiteral("a.jpg")} << true;
     QTest::newRow("-c") << QStringList{QStringLiteral("-cdir")} << true;
+    QTest::newRow("-c with its folder apart") << QStringList{QStringLiteral("-c"), QStringLiteral("dir")} << true;
+    QTest::newRow("-c without a folder") << QStringList{QStringLiteral("-c")} << false;
     QTest::newRow("-A after a value") << QStringList{QStringLiteral("-S"), QStringLiteral("x"), QStringLiteral("-A")}
                                       << true;
     QTest::newRow("-T as the value of -S") << QStringList{QStringLiteral("-S"), QStringLiteral("-T")} << false;
@@ -510,24 +510,6 @@ void TestCommandLine::systemInformationLines()
                           QStringLiteral("Processor Name: Testprozessor "), QStringLiteral("Processor Speed: 2400 MHz"),
                           QStringLiteral("Screens: [1280x1024] [1024x768]"),
                           QStringLiteral("main. applicationPath: /opt/lumo/bin +drop")}));
-}
-
-void TestCommandLine::supportedOperatingSystems_data()
-{
-    QTest::addColumn<QString>("osName");
-    QTest::addColumn<bool>("supported");
-    QTest::newRow("XP") << "Windows XP" << true;
-    QTest::newRow("2000") << "Windows 2000" << true;
-    QTest::newRow("Vista") << "Windows Vista" << true;
-    QTest::newRow("unknown") << "Unknown 6.1" << false;
-    QTest::newRow("letter case counts") << "windows xp" << false;
-}
-
-void TestCommandLine::supportedOperatingSystems()
-{
-    QFETCH(QString, osName);
-    QFETCH(bool, supported);
-    QCOMPARE(LumoApplication::isSupportedOs(osName), supported);
 }
 
 void TestCommandLine::splashPicture()

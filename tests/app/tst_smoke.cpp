@@ -59,8 +59,8 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     lumo.start(LumoTest::lumoBinary(), {project});
     QVERIFY(lumo.waitForStarted());
     QByteArray output;
-    // Logged right before the box opens.
-    while (!output.contains("Error parsing")) {
+    // Logged once the box is open and waits for the user.
+    while (!output.contains("message box shown: ")) {
         QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
         output += lumo.readAll();
     }

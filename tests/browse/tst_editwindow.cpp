@@ -57,6 +57,7 @@ private slots:
     void mirrorsAndTurnsOfThePreview();
     void acceptedChangeMakesNewPicture();
     void cancelLeavesEverything();
+    void keepsItsFrame();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -269,6 +270,14 @@ void TestEditWindow::acceptedChangeMakesNewPicture()
     QCOMPARE(fileHash(file), before);
     QCOMPARE(QFileInfo(file).lastModified(), modified);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"own.jpg"}));
+}
+
+void TestEditWindow::keepsItsFrame()
+{
+    ETEditWindowEasyCorrect window(nullptr, greyPicture(100), true);
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
 }
 
 void TestEditWindow::cancelLeavesEverything()

@@ -193,9 +193,8 @@ void TestThemes::rootTagIsComparedLowerCased()
     QFETCH(int, themes);
     QVERIFY(m_fixture->writeShipped(QStringLiteral("themes/t.xml"), file));
     if (themes == 0) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not open config file: %1/%2")
-                                                          .arg(QDir::currentPath(),
-                                                               m_fixture->shippedPath(QStringLiteral("themes/t.xml")))));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Could not open config file: %1")
+                                                          .arg(m_fixture->shippedPath(QStringLiteral("themes/t.xml")))));
     }
     ETThemeList::instance()->load();
     QCOMPARE(ETThemeList::instance()->themes().size(), themes);

@@ -10,6 +10,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreen.h"
@@ -51,7 +52,8 @@ StartScreenResources::StartScreenResources()
     ETPlatformIndependent::setResourceDirectoryCopy(m_dir.path());
     resetSingletons();
     exitCode = -1;
-    ETStartScreen::setExitHandlerForTests([](int code) { exitCode = code; });
+    ETShutdown::resetForTests();
+    ETShutdown::setExitHandler([](int code) { exitCode = code; });
 
     write(QStringLiteral("default.xml"), DefaultXml);
     for (const char *name : {"paymentinfo.xml", "currencies.xml"}) {
@@ -74,7 +76,7 @@ StartScreenResources::StartScreenResources()
 
 StartScreenResources::~StartScreenResources()
 {
-    ETStartScreen::setExitHandlerForTests(nullptr);
+    ETShutdown::resetForTests();
     ETPlatformIndependent::resetForTests();
     resetSingletons();
 }
