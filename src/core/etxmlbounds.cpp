@@ -14,14 +14,19 @@ char16_t xmlBoundsUnit(char16_t c)
     return c;
 }
 
-// Whether no start tag carries more than the bound of attributes. Qt's stream reader compares
-// every attribute of an element with all earlier ones, so an element with some hundred
-// thousand attributes takes minutes inside the reader before it reports the element at all;
-// this lexical pass counts them first. In well-formed XML every attribute has exactly one "="
-// outside quotes between "<name" and ">"; comments, CDATA sections and processing
-// instructions are skipped because their text may look like a tag.
+enum class XmlLexicalFinding { None, TooManyAttributes, DeclaresEntities, DeclaresMarkup };
+
+// What a lexical pass finds before any parser runs.
+// Attributes: Qt's stream reader compares every attribute of an element with all earlier ones,
+// so an element with some hundred thousand attributes takes minutes inside the reader before
+// it reports the element at all; this pass counts them first. In well-formed XML every
+// attribute has exactly one "=" outside quotes between "<name" and ">"; comments, CDATA
+// sections and processing instructions are skipped because their text may look like a tag.
+// Document type: no file the program reads has one with declarations. Entities expand, and
+// attribute defaults are added to every matching element by both parsers, past every count
+// of written attributes; declaring either turns a small file into a huge document.
 template<typename Char>
-bool xmlAttributesWithinBound(const Char *data, qsizetype size)
+XmlLexicalFinding xmlLexicalFinding(const Char *data, qsizetype size)
 {
     const auto at = [&](qsizetype i) { return i < size ? xmlBoundsUnit(data[i]) : char16_t(0); };
     const auto startsWith = [&](qsizetype i, const char *text) {
@@ -53,6 +58,33 @@ bool xmlAttributesWithinBound(const Char *data, qsizetype size)
             i = skipPast(i + 1, "?>");
             continue;
         }
+        if (startsWith(i, "!DOCTYPE")) {
+            XmlLexicalFinding finding = XmlLexicalFinding::None;
+            char16_t quote = 0;
+            bool inSubset = false;
+            for (i += 8; i < size; ++i) {
+                const char16_t c = at(i);
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                } else if (c == u'[') {
+                    inSubset = true;
+                } else if (inSubset && c == u']') {
+                    inSubset = false;
+                } else if (inSubset && c == u'<' && at(i + 1) == u'!') {
+                    if (startsWith(i, "<!ENTITY"))
+                        return XmlLexicalFinding::DeclaresEntities;
+                    finding = XmlLexicalFinding::DeclaresMarkup;
+                } else if (!inSubset && c == u'>') {
+                    break;
+                }
+            }
+            if (finding != XmlLexicalFinding::None)
+                return finding;
+            continue;
+        }
         // Declarations and end tags carry no attributes.
         if (at(i) == u'!' || at(i) == u'/')
             continue;
@@ -67,13 +99,13 @@ bool xmlAttributesWithinBound(const Char *data, qsizetype size)
                 quote = c;
             } else if (c == u'=') {
                 if (++attributes > ETXmlBounds::maxAttributesPerElement)
-                    return false;
+                    return XmlLexicalFinding::TooManyAttributes;
             } else if (c == u'>' || c == u'<') {
                 break;
             }
         }
     }
-    return true;
+    return XmlLexicalFinding::None;
 }
 
 ETXmlParseResult refusedXml(const QString &reason)
@@ -101,9 +133,17 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
 {
     if (size > ETXmlBounds::maxBytes)
         return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
-    if (!xmlAttributesWithinBound(data, size))
+    switch (xmlLexicalFinding(data, size)) {
+    case XmlLexicalFinding::TooManyAttributes:
         return refusedXml(QStringLiteral("more than %1 attributes in one element")
                               .arg(ETXmlBounds::maxAttributesPerElement));
+    case XmlLexicalFinding::DeclaresEntities:
+        return refusedXml(QStringLiteral("the document type declares entities"));
+    case XmlLexicalFinding::DeclaresMarkup:
+        return refusedXml(QStringLiteral("the document type declares markup"));
+    case XmlLexicalFinding::None:
+        break;
+    }
 
     QXmlStreamReader reader(input);
     int depth = 0;

@@ -21,8 +21,9 @@ inline constexpr int maxAttributesPerElement = 1000;
 inline constexpr qint64 maxNodes = 1000000;
 }
 
-// A document parsed within ETXmlBounds. A document type that declares entities is refused
-// too: expanding them is the one way a small file becomes a huge document.
+// A document parsed within ETXmlBounds. A document type that declares anything (entities,
+// attribute defaults, elements) is refused too: expanded entities and defaulted attributes
+// turn a small file into a huge document past every other bound.
 struct ETXmlParseResult {
     enum Status { Parsed, Refused, Malformed };
 

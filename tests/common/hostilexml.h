@@ -40,6 +40,22 @@ inline QByteArray parameterEntity(const QByteArray &url)
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]>\n<r/>";
 }
 
+// An attribute default of that many characters, added by the parser to that many elements.
+inline QByteArray attributeDefaultAmplification(int defaultLength, int elements)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ATTLIST e a CDATA \"" + QByteArray(defaultLength, 'x')
+           + "\">]>\n<r>" + QByteArray("<e/>").repeated(elements) + "</r>";
+}
+
+// That many defaulted attributes on one element, none of them written in its start tag.
+inline QByteArray manyAttributeDefaults(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ATTLIST r";
+    for (int i = 0; i < count; ++i)
+        xml += " a" + QByteArray::number(i) + " CDATA \"" + QByteArray::number(i) + "\"";
+    return xml + ">]>\n<r/>";
+}
+
 inline QByteArray nested(int depth)
 {
     return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);

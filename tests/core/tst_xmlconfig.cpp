@@ -352,6 +352,11 @@ void TestXmlConfig::hostileFilesRefused_data()
     QTest::newRow("billion laughs") << HostileXml::billionLaughs() << "" << entities;
     QTest::newRow("external entity") << HostileXml::externalEntity("file:///etc/passwd") << "" << entities;
     QTest::newRow("parameter entity") << HostileXml::parameterEntity("file:///etc/passwd") << "" << entities;
+    const QString markup = QStringLiteral("the document type declares markup");
+    // 120 KB that gain 20 MB of attributes.
+    QTest::newRow("attribute default amplification") << HostileXml::attributeDefaultAmplification(1000, 20000) << ""
+                                                     << markup;
+    QTest::newRow("many defaults on one element") << HostileXml::manyAttributeDefaults(100000) << "" << markup;
     QTest::newRow("deep nesting") << HostileXml::nested(100000) << ""
                                   << QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
     QTest::newRow("wide element") << HostileXml::attributes(200000) << ""
@@ -392,6 +397,8 @@ void TestXmlConfig::withinBoundsParses_data()
 
     QTest::newRow("deepest nesting") << HostileXml::nested(ETXmlBounds::maxDepth) << ETXmlBounds::maxDepth;
     QTest::newRow("most attributes") << HostileXml::attributes(ETXmlBounds::maxAttributesPerElement) << 1;
+    QTest::newRow("document type without declarations")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r[1]>.dtd\">\n<r><e/></r>") << 2;
     // Like a big project file: some MB, thousands of elements with many attributes, text,
     // comments and attribute values holding "=", ">" and quotes of the other kind.
     QByteArray project = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE project>\n<project>\n";

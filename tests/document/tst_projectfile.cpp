@@ -317,6 +317,9 @@ void TestProjectFile::refusedFilesLeaveTheModel_data()
     for (int i = 0; i < 300; ++i)
         deep += "<g>";
     QTest::newRow("deeper than the bound") << deep;
+    QTest::newRow("attribute defaults")
+        << QByteArray("<!DOCTYPE fotobook [<!ATTLIST g x CDATA \"" + QByteArray(1000, 'x')
+                      + "\">]>\n<fotobook productname=\"ALB15\">" + QByteArray("<g/>").repeated(1000) + "</fotobook>");
 }
 
 void TestProjectFile::refusedFilesLeaveTheModel()

@@ -118,6 +118,8 @@ int main(int argc, char **argv)
         {"billion-laughs", HostileXml::billionLaughs()},
         {"external-entity", HostileXml::externalEntity("file:///etc/passwd")},
         {"parameter-entity", HostileXml::parameterEntity("file:///etc/passwd")},
+        {"attribute-default-amplification", HostileXml::attributeDefaultAmplification(100, 200)},
+        {"many-attribute-defaults", HostileXml::manyAttributeDefaults(2000)},
         {"deep", HostileXml::nested(300)},
         {"wide", HostileXml::attributes(1100)},
         {"elements", HostileXml::elements(2000)},

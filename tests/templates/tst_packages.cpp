@@ -403,6 +403,10 @@ void TestPackages::hostileFilesAreRefused_data()
                                                "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>"
                                                "<templates><template name='&e;'/></templates>")
                                  << "the document type declares entities";
+    QTest::newRow("attribute defaults")
+        << QByteArray("<?xml version='1.0'?><!DOCTYPE templates [<!ATTLIST template name CDATA '" + QByteArray(1000, 'x')
+                      + "'>]><templates>" + QByteArray("<template/>").repeated(1000) + "</templates>")
+        << "the document type declares markup";
 }
 
 void TestPackages::hostileFilesAreRefused()

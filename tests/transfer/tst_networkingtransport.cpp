@@ -147,6 +147,11 @@ void TestNetworkingTransport::failures_data()
         << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
                "<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a><head/><content>&y;</content></a>"))
         << 1014;
+    QTest::newRow("attribute defaults")
+        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
+               "<!DOCTYPE a [<!ATTLIST b x CDATA \"" + QByteArray(1000, 'x') + "\">]><a><head/><content>"
+               + QByteArray("<b/>").repeated(200) + "</content></a>"))
+        << 1014;
     QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(ETNetworkingCurl::maxAnswerBytes) << 3023;
 }
 
