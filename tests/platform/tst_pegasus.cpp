@@ -91,6 +91,8 @@ private slots:
     void exifReadsBackWithExiv2();
     void refusesOtherCodecs();
     void writesAndReadsJpeg2000_data();
+    void jpeg2000TileBombRefused_data();
+    void jpeg2000TileBombRefused();
     void writesAndReadsJpeg2000();
     void failedSaveKeepsTheOldFile();
 
@@ -459,6 +461,63 @@ void TestPegasus::writesAndReadsJpeg2000()
     QCOMPARE(full, QSize(256, 128));
     QCOMPARE(small->size(), QSize(32, 16));
     QCOMPARE(ETJpeg2000::read(file, 3).size(), QSize(32, 16));
+}
+
+namespace {
+
+QByteArray bigEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A 255 x 257 grey code stream cut into tiles of one pixel (65535, the most the format
+// allows), with the first tile's (empty) data. OpenJPEG took 10 s and 650 MB for it.
+QByteArray jpeg2000TileBomb()
+{
+    QByteArray stream("\xFF\x4F", 2);
+    stream += QByteArray("\xFF\x51", 2) + bigEndian(41, 2) + bigEndian(0, 2) + bigEndian(255, 4) + bigEndian(257, 4)
+              + bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(0, 4)
+              + bigEndian(0, 4) + bigEndian(1, 2) + QByteArray("\x07\x01\x01", 3);
+    stream += QByteArray("\xFF\x52", 2) + bigEndian(12, 2) + QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    stream += QByteArray("\xFF\x5C", 2) + bigEndian(4, 2) + QByteArray("\x40\x40", 2);
+    stream += QByteArray("\xFF\x90", 2) + bigEndian(10, 2) + bigEndian(0, 2) + bigEndian(15, 4) + QByteArray("\x00\x01", 2);
+    stream += QByteArray("\xFF\x93\x00", 3);
+    return stream + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray jp2Box(const char *type, const QByteArray &contents)
+{
+    return bigEndian(quint32(8 + contents.size()), 4) + QByteArray(type, 4) + contents;
+}
+
+} // namespace
+
+void TestPegasus::jpeg2000TileBombRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("code stream") << QStringLiteral("bombe.j2k") << jpeg2000TileBomb();
+    const QByteArray jp2 = QByteArray("\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A", 12)
+                           + jp2Box("ftyp", QByteArray("jp2 ") + bigEndian(0, 4) + QByteArray("jp2 "))
+                           + jp2Box("xml ", QByteArray(5000, ' ')) + jp2Box("jp2c", jpeg2000TileBomb());
+    QTest::newRow("JP2") << QStringLiteral("bombe.jp2") << jp2;
+}
+
+void TestPegasus::jpeg2000TileBombRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString file = write(name, content);
+    const QRegularExpression warning(QStringLiteral("65535 tiles, more than the 4096 tiles"));
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(!ETJpeg2000::readSize(file).isValid());
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(ETJpeg2000::read(file, 3).isNull());
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(!ETPegasus(file).loadImage(QSize(160, 160)));
 }
 
 void TestPegasus::failedSaveKeepsTheOldFile()

@@ -166,6 +166,73 @@ bool jpeg2000UsableComponents(const opj_image_t &picture)
 }
 
 // Opens the file and reads the stream's main header into the handles.
+quint32 jpeg2000BigEndian(const unsigned char *bytes, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Moves the file to the code stream inside a JP2 file: the contents of its "jp2c" box.
+bool jpeg2000SeekCodestream(FILE *file, off_t length)
+{
+    constexpr int maxBoxes = 1000;
+    off_t at = 0;
+    for (int box = 0; box < maxBoxes && at + 8 <= length; ++box) {
+        unsigned char header[16];
+        if (::fseeko(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8)
+            return false;
+        quint64 boxLength = jpeg2000BigEndian(header, 4);
+        off_t contents = at + 8;
+        if (boxLength == 1) {
+            if (std::fread(header + 8, 1, 8, file) != 8)
+                return false;
+            boxLength = (quint64(jpeg2000BigEndian(header + 8, 4)) << 32) | jpeg2000BigEndian(header + 12, 4);
+            contents += 8;
+        } else if (boxLength == 0) {
+            boxLength = quint64(length - at);
+        }
+        if (std::memcmp(header + 4, "jp2c", 4) == 0)
+            return ::fseeko(file, contents, SEEK_SET) == 0;
+        if (boxLength < quint64(contents - at) || boxLength > quint64(length - at))
+            return false;
+        at += off_t(boxLength);
+    }
+    return false;
+}
+
+// OpenJPEG keeps coding parameters for every tile from the header on, some kilobytes each,
+// and a 200-byte stream may announce 65535 tiles of one pixel. The tile grid is taken from the
+// size marker before the library sees the stream.
+bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t length, const QString &path)
+{
+    if (format == ETJpeg2000::Jp2 && !jpeg2000SeekCodestream(file, length))
+        return false;
+    // SOC, then SIZ: marker, length, capabilities, then eight 32-bit sizes and offsets.
+    unsigned char siz[4 + 2 + 2 + 32];
+    if (std::fread(siz, 1, sizeof siz, file) != sizeof siz || std::memcmp(siz, "\xFF\x4F\xFF\x51", 4) != 0)
+        return false;
+    const quint64 width = jpeg2000BigEndian(siz + 8, 4);
+    const quint64 height = jpeg2000BigEndian(siz + 12, 4);
+    const quint64 tileWidth = jpeg2000BigEndian(siz + 24, 4);
+    const quint64 tileHeight = jpeg2000BigEndian(siz + 28, 4);
+    const quint64 tileOffsetX = jpeg2000BigEndian(siz + 32, 4);
+    const quint64 tileOffsetY = jpeg2000BigEndian(siz + 36, 4);
+    if (tileWidth == 0 || tileHeight == 0 || tileOffsetX >= width || tileOffsetY >= height)
+        return false;
+    const quint64 tiles = ((width - tileOffsetX + tileWidth - 1) / tileWidth)
+                          * ((height - tileOffsetY + tileHeight - 1) / tileHeight);
+    if (tiles > quint64(ETJpeg2000::kMaxTiles)) {
+        qWarning().noquote() << QStringLiteral("%1: %2 tiles, more than the %3 tiles a JPEG 2000 picture may have")
+                                    .arg(path)
+                                    .arg(tiles)
+                                    .arg(ETJpeg2000::kMaxTiles);
+        return false;
+    }
+    return ::fseeko(file, 0, SEEK_SET) == 0;
+}
+
 bool jpeg2000ReadHeader(const QString &path, Jpeg2000Handles &h)
 {
     h.file = openPictureFileForReading(path);
@@ -177,7 +244,7 @@ bool jpeg2000ReadHeader(const QString &path, Jpeg2000Handles &h)
     if (format == ETJpeg2000::NoJpeg2000 || ::fseeko(h.file, 0, SEEK_END) != 0)
         return false;
     const off_t length = ::ftello(h.file);
-    if (length <= 0 || ::fseeko(h.file, 0, SEEK_SET) != 0)
+    if (length <= 0 || ::fseeko(h.file, 0, SEEK_SET) != 0 || !jpeg2000TilesWithinBound(h.file, format, length, path))
         return false;
 
     h.codec = opj_create_decompress(format == ETJpeg2000::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);

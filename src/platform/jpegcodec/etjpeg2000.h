@@ -10,13 +10,15 @@
 // that a reduced picture costs only a fraction of a full decode.
 //
 // Bounds: a picture read or written has at most kMaxPixels pixels at the decoded size and at
-// most kMaxComponents colour components; bigger ones are refused with a log line. Files are
-// streamed, never read whole.
+// most kMaxComponents colour components, and a file read has at most kMaxTiles tiles; bigger
+// ones are refused with a log line. Files are streamed, never read whole.
 class ETJpeg2000
 {
 public:
     static constexpr qint64 kMaxPixels = qint64(1) << 26;
     static constexpr int kMaxComponents = 4;
+    // A picture at the pixel bound cut into tiles of 128 x 128.
+    static constexpr int kMaxTiles = 4096;
 
     enum Format { NoJpeg2000, Codestream, Jp2 };
 
