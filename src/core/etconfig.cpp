@@ -1,6 +1,7 @@
 #include "core/etconfig.h"
 
 #include "core/etregularfile.h"
+#include "core/etrundirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -18,9 +20,43 @@ const QString s_application = QStringLiteral("Tovalin");
 
 constexpr QFileDevice::Permissions s_ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Where the native format keeps the store, worked out without opening it.
+QString nativeStoreFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + s_organisation
+           + QLatin1Char('/') + s_application + QStringLiteral(".conf");
+}
+
+// Every value operation opens and closes the store, so a broken store would be reported on
+// each of them; each finding is reported once, until the file changes.
+bool firstReportOf(const QString &fileName, const QString &finding)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QFileInfo info(fileName);
+    const QString key = finding + QLatin1Char('|') + fileName + QLatin1Char('|')
+                        + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+                        + QString::number(info.size());
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
+}
+
+// Only a regular file (or none yet) is the store: a FIFO or device would block the start in
+// open() or never end, and a folder can keep nothing. The session then starts from the
+// defaults and keeps its changes in the run directory.
 QSettings *newStore()
 {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, s_organisation, s_application);
+    const QString fileName = nativeStoreFileName();
+    if (!QFileInfo::exists(fileName) || ETRegularFile::isRegular(fileName))
+        return new QSettings(QSettings::NativeFormat, QSettings::UserScope, s_organisation, s_application);
+    if (firstReportOf(fileName, QStringLiteral("not regular")))
+        qWarning().noquote() << QStringLiteral("The settings file %1 is not a regular file; this session starts from "
+                                               "the defaults and does not keep its settings")
+                                    .arg(fileName);
+    return new QSettings(ETRunDirectory::path() + QStringLiteral("/settings.conf"), QSettings::IniFormat);
 }
 
 // The store may hold customer data; it must never be readable by others, not even for
@@ -33,22 +69,6 @@ void createOwnerOnly(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly, s_ownerOnly))
         qWarning() << "Cannot create the settings file" << fileName << file.errorString();
-}
-
-// Every value operation opens and closes the store, so a broken file would be reported on
-// each of them; it is reported once, until it changes.
-bool firstFormatErrorOf(const QString &fileName)
-{
-    static QMutex mutex;
-    static QSet<QString> reported;
-    const QFileInfo info(fileName);
-    const QString key = fileName + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
-                        + QLatin1Char('|') + QString::number(info.size());
-    QMutexLocker lock(&mutex);
-    if (reported.contains(key))
-        return false;
-    reported.insert(key);
-    return true;
 }
 
 } // namespace
@@ -104,7 +124,7 @@ void ETConfig::closeSettings()
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)
         qWarning() << "Cannot write the settings file" << fileName;
-    else if (m_settings->status() == QSettings::FormatError && firstFormatErrorOf(fileName))
+    else if (m_settings->status() == QSettings::FormatError && firstReportOf(fileName, QStringLiteral("malformed")))
         qWarning() << "The settings file" << fileName
                    << "is malformed; what cannot be read is ignored and dropped when settings are saved";
     // A rewrite may have replaced the file; keep it private to its owner. Only a regular file:

@@ -20,6 +20,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QWidget>
+#include <qplatformdefs.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,7 +84,8 @@ private slots:
     void readForms();
     void writtenForms();
     void fileIsPrivate();
-    void folderInPlaceOfTheStoreKeepsItsPermissions();
+    void otherThanAFileInPlaceOfTheStore_data();
+    void otherThanAFileInPlaceOfTheStore();
     void malformedStoreIsReportedAsSuch();
     void firstStart();
     void roundTrip();
@@ -173,21 +177,40 @@ void TestSettingsStore::fileIsPrivate()
     QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
 }
 
-void TestSettingsStore::folderInPlaceOfTheStoreKeepsItsPermissions()
+void TestSettingsStore::otherThanAFileInPlaceOfTheStore_data()
 {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    // Opening it would block the start for good.
+    QTest::newRow("FIFO") << true;
+}
+
+// The session starts from the defaults and keeps its changes; what stands in place of the
+// store is never opened and keeps its permissions.
+void TestSettingsStore::otherThanAFileInPlaceOfTheStore()
+{
+    QFETCH(bool, fifo);
     const QString store = ETConfig::storeFileName();
-    QVERIFY(QDir().mkpath(store));
+    QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0640), 0);
+    else
+        QVERIFY(QDir().mkpath(store));
     const QFileDevice::Permissions permissions = QFile::permissions(store);
+    const QString key = QString::fromLatin1(QTest::currentDataTag());
     {
+        const CapturedWarnings warnings;
         ETConfig config;
-        const QRegularExpression cannotWrite(QStringLiteral("^Cannot write the settings file"));
-        QTest::ignoreMessage(QtWarningMsg, cannotWrite);
-        QCOMPARE(config.intValue(QStringLiteral("v"), 7), 7);
-        QTest::ignoreMessage(QtWarningMsg, cannotWrite);
-        config.setIntValue(QStringLiteral("v"), 8);
+        QCOMPARE(config.intValue(key, 7), 7);
+        config.setIntValue(key, 8);
+        QCOMPARE(config.intValue(key, 7), 8);
+        QCOMPARE(warnings.messages().filter(QStringLiteral("is not a regular file; this session")).size(), 1);
     }
+    QT_STATBUF status;
+    QCOMPARE(QT_STAT(QFile::encodeName(store).constData(), &status), 0);
+    QCOMPARE(S_ISFIFO(status.st_mode), fifo);
     QCOMPARE(QFile::permissions(store), permissions);
-    QVERIFY(QDir().rmdir(store));
+    QVERIFY(fifo ? QFile::remove(store) : QDir().rmdir(store));
 }
 
 void TestSettingsStore::malformedStoreIsReportedAsSuch()
