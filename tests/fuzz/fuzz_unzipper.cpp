@@ -50,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             unzipper.commit();
         }
     }
-    // Nothing beside the target, and no staging folder left in it.
+    // Nothing beside the target, and no staging folder left in it. The staging name is matched
+    // as the extractor writes it: ".lUmo-unzip-x" is a legal name an archive may hold.
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     if (QDir(root).entryList(all) != QStringList({QStringLiteral("in.zip"), QStringLiteral("out")})
         || QDir(outside).entryList(all) != QStringList({QStringLiteral("target")})
-        || !QDir(target).entryList({QStringLiteral(".lumo-unzip-*")}, all).isEmpty())
+        || !QDir(target).entryList({QStringLiteral(".lumo-unzip-*")}, all | QDir::CaseSensitive).isEmpty())
         std::abort();
     QDir(outside).removeRecursively();
     return 0;
