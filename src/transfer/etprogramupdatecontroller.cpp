@@ -106,15 +106,30 @@ bool startsLikeProgram(const QString &path)
     return head.startsWith("\x7f" "ELF") || head.startsWith("MZ") || head.startsWith("#!");
 }
 
-// The first entry of the archive that is no resource file; empty when there is none.
-QString programEntry(CUnzipper &archive)
+// Files of the per-user data directory that decide whom the program trusts and what it
+// keeps of its orders: the trust bundle, the order server list, the order and network logs.
+// Updates bring resources and never replace these.
+bool isSecurityFile(const QString &entryName)
+{
+    const QString first = QDir::cleanPath(entryName).section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
+    for (const char *name : {"ca-bundle.crt", "zaro_servers.xml", "network.log", "orderlog"}) {
+        if (first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The first entry of the archive that is no resource file, with why; empty when there is none.
+QString refusedEntry(CUnzipper &archive)
 {
     for (bool more = archive.gotoFirstFileWithExt(); more; more = archive.gotoNextFileWithExt()) {
         CUnzipper::FileInfo info;
         if (!archive.getFileInfo(info))
-            return QStringLiteral("(unreadable entry)");
+            return QStringLiteral("an entry cannot be read");
+        if (isSecurityFile(info.name))
+            return QStringLiteral("it would replace %1").arg(info.name);
         if (!info.isFolder && (isProgramName(info.name) || hasExecutableMode(info)))
-            return info.name;
+            return QStringLiteral("it holds the program or library %1").arg(info.name);
     }
     return QString();
 }
@@ -393,9 +408,9 @@ bool ETProgramUpdateController::installZip(const QString &archive, ETProgressDia
     CUnzipper unzipper;
     if (!unzipper.openZip(archive))
         return refuse(QStringLiteral("the archive cannot be read"));
-    const QString program = programEntry(unzipper);
-    if (!program.isEmpty())
-        return refuse(QStringLiteral("it holds the program or library %1").arg(program));
+    const QString refused = refusedEntry(unzipper);
+    if (!refused.isEmpty())
+        return refuse(refused);
 
     // A first unpacking into a private folder shows what the files are before any of them
     // reaches the data directory.

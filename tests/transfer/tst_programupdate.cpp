@@ -197,6 +197,11 @@ void TestProgramUpdate::initTestCase()
         {QStringLiteral("elf.zip"), {{"updatetest/fine.txt", "x"}, {"updatetest/tool.dat", QByteArray("\x7f" "ELF\2\1\1", 7)}}},
         {QStringLiteral("script.zip"), {{"updatetest/fine.txt", "x"}, {"updatetest/readme.txt", "#!/bin/sh\nrm -rf ~\n"}}},
         {QStringLiteral("badcrc.zip"), {{"updatetest/fine.txt", "x"}, {"updatetest/bad.txt", "bad", ZipWriter::Entry::BadCrc}}},
+        // Files that decide whom the program trusts and what it keeps of its orders.
+        {QStringLiteral("trust.zip"), {{"updatetest/fine.txt", "x"}, {"ca-bundle.crt", "-----BEGIN CERTIFICATE-----\n"}}},
+        {QStringLiteral("trustcase.zip"), {{"updatetest/fine.txt", "x"}, {"./CA-Bundle.crt", "-----BEGIN CERTIFICATE-----\n"}}},
+        {QStringLiteral("servers.zip"), {{"updatetest/fine.txt", "x"}, {"zaro_servers.xml", "<zaro_servers/>"}}},
+        {QStringLiteral("orderlog.zip"), {{"updatetest/fine.txt", "x"}, {"orderlog/2026.txt", "forged"}}},
     };
     for (const auto &archive : hostile)
         QVERIFY(ZipWriter::write(updates + QLatin1Char('/') + archive.first, archive.second));
@@ -502,13 +507,15 @@ void TestProgramUpdate::hostileArchiveInstallsNothing_data()
 {
     QTest::addColumn<QString>("archive");
     for (const char *name : {"parent.zip", "absolute.zip", "symlink.zip", "library.zip", "elf.zip", "script.zip",
-                             "badcrc.zip", "executable.zip"})
+                             "badcrc.zip", "executable.zip", "trust.zip", "trustcase.zip", "servers.zip", "orderlog.zip"})
         QTest::newRow(name) << name;
 }
 
 void TestProgramUpdate::hostileArchiveInstallsNothing()
 {
     QFETCH(QString, archive);
+    const QByteArray trust = updateFileBytes(updateUserData(QStringLiteral("ca-bundle.crt")));
+    QVERIFY(!trust.isEmpty());
     const QString link = m_server->url(QStringLiteral("/downloads/updates/") + archive);
     Rc::queueAnswer(Rc::Ok); // not installed
     Rc::queueAnswer(Rc::Ok); // cancelled
@@ -518,6 +525,9 @@ void TestProgramUpdate::hostileArchiveInstallsNothing()
     QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("updatetest"))));
     QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("../x"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/lumo-absolute-update")));
+    QCOMPARE(updateFileBytes(updateUserData(QStringLiteral("ca-bundle.crt"))), trust);
+    QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("zaro_servers.xml"))));
+    QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("orderlog/2026.txt"))));
     QCOMPARE(waitingDownloads(), QStringList());
     QCOMPARE(updateBoxTexts(), QStringList({QStringLiteral("Die Aktualisierung %1 konnte nicht installiert werden.").arg(archive),
                                             "Die Aktualisierung wurde abgebrochen."}));
