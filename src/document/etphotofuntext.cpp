@@ -4,10 +4,13 @@
 #include "document/etphotofuntextdocument.h"
 #include "editor/etphotofundialogfactory.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,49 @@ QString textAreaWithQt6Bold(const QString &html)
     QString text = html;
     text.replace(legacyBold, QStringLiteral("font-weight:700"));
     return text;
+}
+
+// The text editor makes no tables, and the layout of tables within tables takes twice as long
+// for each level: 25 levels from an 8 KB file stopped the program for minutes. A text from a
+// file or template with deeper tables keeps its text and loses the table structure.
+constexpr int textAreaMaxTableNesting = 3;
+
+int textAreaTableNesting(const QString &html)
+{
+    static const QRegularExpression tableTag(QStringLiteral("<(/?)table\\b"), QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    int deepest = 0;
+    for (auto match = tableTag.globalMatch(html); match.hasNext();) {
+        depth = match.next().capturedLength(1) ? std::max(0, depth - 1) : depth + 1;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+QString textAreaWithinTableBound(const QString &html)
+{
+    const int nesting = textAreaTableNesting(html);
+    if (nesting <= textAreaMaxTableNesting)
+        return html;
+    qWarning().noquote() << QStringLiteral("A text holds tables %1 levels deep, more than %2; their structure is dropped")
+                                .arg(nesting)
+                                .arg(textAreaMaxTableNesting);
+    static const QRegularExpression rowEnd(QStringLiteral("</tr\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cellEnd(QStringLiteral("</t[dh]\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression structure(
+        QStringLiteral("</?(table|thead|tbody|tfoot|tr|td|th|caption|colgroup|col)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.replace(rowEnd, QStringLiteral("<br />"));
+    text.replace(cellEnd, QStringLiteral(" "));
+    text.replace(structure, QString());
+    return text;
+}
+
+// The form in which a text from outside is kept.
+QString textAreaStoredForm(const QString &html)
+{
+    return textAreaWithinTableBound(textAreaWithQt6Bold(html));
 }
 
 // Selects the whole text of a document that reads no resources.
@@ -35,7 +81,7 @@ QTextCursor textAreaWholeSelection(QTextDocument &document)
 ETPhotoFunText::ETPhotoFunText(const ETPhotoFunAreaGeometry &geometry, bool resizable, const QString &text,
                                bool spineText)
     : ETPhotoFunAbstractTextArea(geometry, resizable)
-    , m_text(textAreaWithQt6Bold(text))
+    , m_text(textAreaStoredForm(text))
     , m_spineText(spineText)
 {
 }
@@ -124,7 +170,7 @@ bool ETPhotoFunText::isSpineText() const
 
 void ETPhotoFunText::setText(const QString &text)
 {
-    takeText(textAreaWithQt6Bold(text));
+    takeText(textAreaStoredForm(text));
 }
 
 void ETPhotoFunText::copyTextFrom(const ETPhotoFunText *other)

@@ -8,6 +8,7 @@
 #include "document/etphotofuntextdocument.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -94,6 +95,8 @@ private slots:
     void fontSizeReachesEveryCharacter();
     void alignmentReachesEveryParagraph();
     void qt4BoldStaysBold();
+    void deepTablesLoseTheirStructure_data();
+    void deepTablesLoseTheirStructure();
     void fitFollowsTheFontSize();
     void positionKeepsPageRotationAndZ();
     void mementoRestoresTextAndSpineFlag();
@@ -149,6 +152,47 @@ void TestPhotoFunText::alignmentReachesEveryParagraph()
     area.setAlignment(Qt::AlignHCenter);
     QCOMPARE(blockAlignments(area.text()), QList<Qt::Alignment>(3, Qt::AlignHCenter));
     QCOMPARE(area.plainText(), QStringLiteral("eins\nzwei\ndrei"));
+}
+
+void TestPhotoFunText::deepTablesLoseTheirStructure_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("three levels") << 3 << true;
+    QTest::newRow("four levels") << 4 << false;
+    // Laid out as it stands, this took minutes.
+    QTest::newRow("25 levels") << 25 << false;
+}
+
+// Texts of files (set) and of templates (built with the text) alike.
+void TestPhotoFunText::deepTablesLoseTheirStructure()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, kept);
+    QString html = QStringLiteral("<p>vorher</p>");
+    for (int level = 0; level < depth; ++level)
+        html += QStringLiteral("<TABLE border=1><tr><td>Zelle %1</td><td>").arg(level);
+    html += QStringLiteral("innen");
+    for (int level = 0; level < depth; ++level)
+        html += QStringLiteral("</td></tr></table>");
+    html += QStringLiteral("<p>nachher</p>");
+
+    const QRegularExpression warning(QStringLiteral("tables %1 levels deep, more than 3").arg(depth));
+    if (!kept)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    ETPhotoFunText fromTemplate(ETPhotoFunAreaGeometry(), true, html, false);
+    ETPhotoFunText fromFile(nullptr, QRect(0, 0, 100, 100), 0, false);
+    if (!kept)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    fromFile.setText(html);
+    for (const ETPhotoFunText *area : {&fromTemplate, &fromFile}) {
+        QCOMPARE(area->text().contains(QLatin1String("<table"), Qt::CaseInsensitive), kept);
+        const QString plain = area->plainText();
+        for (const QString &word : {QStringLiteral("vorher"), QStringLiteral("Zelle 0"),
+                                    QStringLiteral("Zelle %1").arg(depth - 1), QStringLiteral("innen"),
+                                    QStringLiteral("nachher")})
+            QVERIFY2(plain.contains(word), qPrintable(word));
+    }
 }
 
 void TestPhotoFunText::qt4BoldStaysBold()
