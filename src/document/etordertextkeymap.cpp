@@ -104,9 +104,14 @@ QMap<QString, QString> ETOrderTextKeyMap::read(const QFileInfo &file)
         return {};
     OrderTextParser parser(path);
     qint64 total = 0;
+    // One byte more than a line may have tells a long line from a full one; the buffer is
+    // taken once, not for every line.
+    QByteArray buffer(MaxLineBytes + 3, Qt::Uninitialized);
     while (!in.atEnd()) {
-        // One byte more than a line may have tells a long line from a full one.
-        QByteArray line = in.readLine(MaxLineBytes + 2);
+        const qint64 read = in.readLine(buffer.data(), buffer.size());
+        if (read < 0)
+            return {};
+        QByteArray line(buffer.constData(), read);
         total += line.size();
         if (total > MaxBytes) {
             qWarning().noquote() << QStringLiteral("%1 refused: larger than %2 bytes").arg(path).arg(MaxBytes);

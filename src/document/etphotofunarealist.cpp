@@ -88,12 +88,13 @@ void ETPhotoFunAreaList::normalizeZPositions()
                                   | ETPhotoFunArea::DummyType)) {
             area->setZPosition(picture, false);
             picture += 1;
-            if (picture > 1000)
-                qWarning() << "Fehler bei ETPhotoFunAreaList::normalizeZPositions. Zuviele Bilder auf Seite";
         } else if (area->isOfType(ETPhotoFunArea::ImageBackgroundType)) {
             area->setZPosition(0, false);
         }
     }
+    // Pictures from the thousandth on reach the texts' numbers; said once for the page.
+    if (picture > 1000)
+        qWarning() << "Fehler bei ETPhotoFunAreaList::normalizeZPositions. Zuviele Bilder auf Seite";
 }
 
 double ETPhotoFunAreaList::maxZPosition() const

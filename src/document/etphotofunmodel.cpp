@@ -60,9 +60,9 @@ bool ETPhotoFunModel::load()
     if (!m_fileInfo.exists())
         return false;
     // The pages of a project come one by one: their spreads keep the stacking the file
-    // gives until all is read. The older photo-book imports stack as they place.
-    const QString suffix = m_fileInfo.completeSuffix().toUpper();
-    m_loading = suffix != QLatin1String("PBF") && suffix != QLatin1String("TXT");
+    // gives until all is read, and are renumbered once then. The older photo-book imports
+    // stack each area on top as they place it, which the renumbering keeps.
+    m_loading = true;
     const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
     m_loading = false;
     updatePageBundles();

@@ -75,9 +75,10 @@ void TestAreaList::tooManyPictures()
     LooseAreas areas;
     for (int i = 0; i < 1001; ++i)
         areas.add(ETPhotoFunArea::DummyType, i);
-    // The thousandth and the thousand-and-first picture reach the texts' numbers.
+    // The thousandth and the thousand-and-first picture reach the texts' numbers: one warning
+    // for the page, not one per picture.
     QTest::ignoreMessage(QtWarningMsg, "Fehler bei ETPhotoFunAreaList::normalizeZPositions. Zuviele Bilder auf Seite");
-    QTest::ignoreMessage(QtWarningMsg, "Fehler bei ETPhotoFunAreaList::normalizeZPositions. Zuviele Bilder auf Seite");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Zuviele Bilder")));
     areas.list.normalizeZPositions();
     QCOMPARE(areas.list.last()->zPosition(), 1001.0);
 }

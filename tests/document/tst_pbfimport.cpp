@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -81,6 +82,7 @@ private slots:
     void refused();
     void fontsAndColours();
     void texts();
+    void thousandsOfLabelsOnOnePage();
     void flagsAndSummary();
     void pictureNames();
     void coversAndBackgrounds();
@@ -222,6 +224,23 @@ void TestPbfImport::texts()
     QVERIFY2(text.contains(QStringLiteral("&lt;b&gt;zwei\nSeite A &amp; B<BR />C </span>")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("eins")));
     QVERIFY(!text.contains(QStringLiteral("<b>")));
+}
+
+// The stacking is renumbered once when all is read, not after every label; the log stays short.
+void TestPbfImport::thousandsOfLabelsOnOnePage()
+{
+    QString labels;
+    for (int i = 0; i < 5000; ++i)
+        labels += pbfLabel(QStringLiteral("L%1").arg(i));
+    const CapturedWarnings warnings;
+    ETPhotoFunModelFotoBook *book = import(pbfSpread(labels, QString()));
+    QVERIFY(book);
+    const QList<ETPhotoFunText *> texts = pbfTexts(book->pages().at(0));
+    QCOMPARE(texts.size(), 5000);
+    QVERIFY2(warnings.messages().size() <= 5, qPrintable(warnings.messages().join(QLatin1Char('\n'))));
+    // Stacked as placed: the last label on top.
+    QVERIFY(texts.last()->text().contains(QStringLiteral("L4999")));
+    QVERIFY(texts.last()->zPosition() > texts.first()->zPosition());
 }
 
 void TestPbfImport::flagsAndSummary()
