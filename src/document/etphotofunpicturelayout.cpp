@@ -111,6 +111,29 @@ void ETPhotoFunPictureLayout::shiftOntoFrame(const QSize &frame)
     }
 }
 
+void ETPhotoFunPictureLayout::reconcileStoredSize(const QSize &stored, const QSize &picture, const QSize &frame,
+                                                   QPoint *offset, double *zoom)
+{
+    if (!(*zoom > 0) || stored.width() <= 0 || stored.height() <= 0 || stored == picture
+        || stored.transposed() != picture)
+        return;
+    const auto scaled = [](const QSize &size, double factor) {
+        return QSize(qRound(size.width() * factor), qRound(size.height() * factor));
+    };
+    const QSize before = scaled(stored, *zoom);
+    const QPointF centre = QPointF(*offset) + QPointF(before.width() / 2.0, before.height() / 2.0);
+    const bool covered = covers(*offset, before, frame);
+    if (covered)
+        *zoom = std::max({*zoom, double(frame.width()) / picture.width(), double(frame.height()) / picture.height()});
+    const QSize after = scaled(picture, *zoom);
+    QPoint moved = (centre - QPointF(after.width() / 2.0, after.height() / 2.0)).toPoint();
+    if (covered) {
+        moved.setX(std::clamp(moved.x(), std::min(0, frame.width() - after.width()), 0));
+        moved.setY(std::clamp(moved.y(), std::min(0, frame.height() - after.height()), 0));
+    }
+    *offset = moved;
+}
+
 ETImage *ETPhotoFunPictureLayout::turnedCopy(ETImage *photo, int turn)
 {
     if (!photo)

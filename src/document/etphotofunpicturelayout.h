@@ -52,6 +52,15 @@ public:
     // the frame or neither axis moves.
     void shiftOntoFrame(const QSize &frame);
 
+    // A placement read from a project file that stored the picture with width and height
+    // exchanged (older files kept the size of a photo turned by its EXIF orientation as the
+    // file stores it) is moved onto the picture's size: the zoom and the picture's centre
+    // stay, and a picture that covered the frame covers it again. A stored size that is not
+    // valid or is not the exchanged picture size, or a zoom that is not positive, changes
+    // nothing.
+    static void reconcileStoredSize(const QSize &stored, const QSize &picture, const QSize &frame, QPoint *offset,
+                                    double *zoom);
+
     // A new photo of the photo's full-resolution pixels turned by the one orientation helper,
     // pooled in the run directory and linked to the photo; null when the pixels cannot be
     // had or written.

@@ -8,6 +8,7 @@
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpicturelayout.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
 #include "items/etimage.h"
@@ -99,6 +100,13 @@ QString svgPictureName(const QString &href)
 QDomElement svgFirstChildElement(const QDomNode &node)
 {
     return node.firstChildElement();
+}
+
+// The picture size an image element was written with; 0 by 0 when it names none.
+QSize svgStoredPictureSize(const QDomElement &image)
+{
+    return QSize(ETProjectNumbers::intAttribute(image, QStringLiteral("width"), 0),
+                 ETProjectNumbers::intAttribute(image, QStringLiteral("height"), 0));
 }
 
 bool svgIsBackgroundGroup(const QDomElement &element)
@@ -521,8 +529,11 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const QDomElement &conten
         delete area;
         return nullptr;
     }
-    area->setContent(picture, ETProjectNumbers::roundToInt(offset.x() * zoom),
-                     ETProjectNumbers::roundToInt(offset.y() * zoom), zoom, useABK);
+    QPoint placed(ETProjectNumbers::roundToInt(offset.x() * zoom), ETProjectNumbers::roundToInt(offset.y() * zoom));
+    double fitted = zoom;
+    ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), picture->imageSize(), area->size(),
+                                                 &placed, &fitted);
+    area->setContent(picture, placed.x(), placed.y(), fitted, useABK);
     if (zoom == 0.0)
         area->optiFillContent();
     return area;
@@ -544,13 +555,17 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageBackgroundArea(const QDomEleme
         return nullptr;
     auto *area = new ETPhotoFunImageBackground(page, onSpread, useABK);
     area->setUpdatesEnabled(false);
-    if (zoom <= 0.0) {
+    const bool stored = zoom > 0.0;
+    if (!stored) {
         const int pixels = picture->imageSize().width();
         // A picture of unknown width keeps its pixels' size.
         zoom = pixels > 0 ? double(area->size().width()) / pixels : 1.0;
     }
-    area->setContent(picture, ETProjectNumbers::roundToInt(offset.x() * zoom),
-                     ETProjectNumbers::roundToInt(offset.y() * zoom), zoom, useABK);
+    QPoint placed(ETProjectNumbers::roundToInt(offset.x() * zoom), ETProjectNumbers::roundToInt(offset.y() * zoom));
+    if (stored)
+        ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), picture->imageSize(), area->size(),
+                                                     &placed, &zoom);
+    area->setContent(picture, placed.x(), placed.y(), zoom, useABK);
     return area;
 }
 

@@ -9,13 +9,13 @@
 #include "core/etordertextvalue.h"
 #include "core/etrundirectory.h"
 #include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagedata.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
-#include "items/etmetadataregistry.h"
 #include "items/etthumbnailfactory.h"
 
 #include <QDebug>
@@ -26,18 +26,9 @@ namespace {
 
 constexpr int kPrintLoadLargestDivisor = 16;
 
-// The EXIF orientation of a JPEG file; other files are shown as stored.
-int imageStoredOrientation(const QFileInfo &file)
-{
-    const QString suffix = file.suffix().toLower();
-    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
-        return 0;
-    return ETMetaDataRegistry::instance()->entry(file)->orientation();
-}
-
 } // namespace
 
-// The picture, turned as its EXIF orientation says, fitted into the size with the aspect
+// The picture, turned as the image cache turns it, fitted into the size with the aspect
 // ratio kept: through the thumbnail loaders, which reduce while decoding, or whole through
 // the image loaders.
 QImage ETImage::readFitted(const QString &file, const QSize &size)
@@ -45,12 +36,18 @@ QImage ETImage::readFitted(const QString &file, const QSize &size)
     if (file.isEmpty())
         return QImage();
     const QFileInfo info(file);
-    const int orientation = imageStoredOrientation(info);
+    const QString suffix = info.suffix().toLower();
     // A quarter turn comes after reading, so the stored picture is fitted into the turned size.
-    const QSize storedSize = orientation >= 5 && orientation <= 8 ? size.transposed() : size;
-    const QImage image =
-        storedSize.isValid() ? ETImageLoader::loadThumbnail(info, storedSize) : ETImageLoader::load(info);
-    return applyExifOrientation(image, orientation);
+    const int expected = ETImageCacheThread::displayTurn(file, suffix, ETImageMetaData());
+    const QSize storedSize = expected >= 5 && expected <= 8 ? size.transposed() : size;
+    ETImageMetaData record;
+    QImage image = storedSize.isValid() ? ETImageLoader::loadThumbnail(info, storedSize, nullptr, &record)
+                                        : ETImageLoader::load(info, QString(), &record);
+    image = applyExifOrientation(image, ETImageCacheThread::displayTurn(file, suffix, record));
+    // A loader of upright thumbnails filled the turned size.
+    if (storedSize.isValid() && (image.width() > size.width() || image.height() > size.height()))
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 ETImage::ETImage(const QFileInfo &file, int id)
@@ -410,12 +407,17 @@ ETImage *ETImage::createFromQImage(const QImage &picture, ETImage *original)
 void ETImage::createIcon()
 {
     QSize fullSize;
-    const QImage thumbnail = ETImageLoader::loadThumbnail(fileInfo(), ETThumbnailFactory::instance()->thumbnailSize(),
-                                                          &fullSize, nullptr);
+    ETImageMetaData record;
+    const QFileInfo file = fileInfo();
+    const QImage thumbnail =
+        ETImageLoader::loadThumbnail(file, ETThumbnailFactory::instance()->thumbnailSize(), &fullSize, &record);
     if (thumbnail.isNull()) {
         setBroken(true);
         return;
     }
-    setIcon(ETThumbnailFactory::instance()->framed(thumbnail));
+    // Shown as the cache shows the photo; the entry keeps the size as the file stores it,
+    // which imageSize turns.
+    setIcon(ETThumbnailFactory::instance()->framed(
+        ETImageCacheThread::prepareDecoded(thumbnail, file.absoluteFilePath(), suffix(), record)));
     m_data->metaDataEntry()->setSize(fullSize);
 }

@@ -37,7 +37,8 @@ public:
     QFileInfo fileInfo() const;
     // The original's suffix in lower case.
     QString suffix() const;
-    // The stored pixel size: from the metadata entry, else the EXIF header, else by decoding.
+    // The size of the pixels the photo delivers (turned by its EXIF orientation as the cache
+    // turns them), found without decoding where the headers tell it.
     QSize imageSize() const;
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation() const;
@@ -143,15 +144,16 @@ public:
     static ETImage *createFromQImage(const QImage &picture, ETImage *original);
 
     // The picture in the file fitted into the size with the aspect ratio kept (an invalid
-    // size reads it whole), turned by its EXIF orientation; a null image when it cannot be
-    // read. For readers on other threads that hold a path, not a photo.
+    // size reads it whole), turned as the image cache turns it; a null image when it cannot
+    // be read. For readers on other threads that hold a path, not a photo.
     static QImage readFitted(const QString &file, const QSize &size);
 
 signals:
     void imageDataChanged(ETImage *photo, ETImageCacheSizeDescription sizeClass);
 
 protected:
-    // Reads the thumbnail straight from the file, framed, and records the pixel size.
+    // Reads the thumbnail straight from the file, turned and framed, and records the pixel
+    // size as the file stores it.
     void createIcon() override;
 
 private:

@@ -4,7 +4,6 @@
 #include "core/etconfiggeneral.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
-#include "items/etexifreader.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
@@ -246,15 +245,24 @@ QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaD
 QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
                                           const ETImageMetaData &metadata)
 {
-    QImage prepared = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    const QImage prepared = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    return applyExifOrientation(prepared, displayTurn(path, suffix, metadata));
+}
+
+int ETImageCacheThread::displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata)
+{
     if (!ETConfigGeneral::instance()->useExifOrientation)
-        return prepared;
+        return 0;
+    if (metadata.isValid())
+        return metadata.orientation();
     // The general loaders report no EXIF facts; a JPEG they read (a progressive one) is
-    // still turned by the orientation its file states.
-    int orientation = metadata.orientation();
-    if (!metadata.isValid() && cacheThreadIsJpegSuffix(suffix))
-        orientation = ETExifReader(QFileInfo(path)).orientation();
-    return applyExifOrientation(prepared, orientation);
+    // still turned as its headers say.
+    return fileTurn(path, suffix);
+}
+
+int ETImageCacheThread::fileTurn(const QString &path, const QString &suffix)
+{
+    return cacheThreadIsJpegSuffix(suffix) ? ETImageMetaData::fromJpegHeaders(path).orientation() : 0;
 }
 
 void ETImageCacheThread::cancel()

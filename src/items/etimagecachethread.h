@@ -103,10 +103,17 @@ public:
     // null for another class or an unreadable file.
     static QImage decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
     // A decoded picture made ready for display: a picture with an alpha channel becomes
-    // RGB32, and while the setting "useExifOrientation" is on it is turned by the EXIF
-    // orientation of the record, or of the file when the loader gave no EXIF facts.
+    // RGB32, and it is turned by displayTurn.
     static QImage prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
                                  const ETImageMetaData &metadata);
+    // The EXIF orientation by which pixels a loader decoded from the file are turned for
+    // display: none while the setting "useExifOrientation" is off; the record's when the
+    // loader filled one (a loader of upright pixels records 1); else fileTurn.
+    static int displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata);
+    // The turn the headers of a JPEG file give (ETImageMetaData::fromJpegHeaders), whatever
+    // the setting; 0 for other suffixes. Every loader turns a whole picture so: a photo's
+    // size follows it.
+    static int fileTurn(const QString &path, const QString &suffix);
 
 public slots:
     // Also wakes the thread when it waits for a job.

@@ -1,11 +1,14 @@
 #include "items/etimagedata.h"
 
+#include "core/etconfiggeneral.h"
 #include "core/etfilehandler.h"
 #include "core/etjobthread.h"
 #include "items/etexifreader.h"
 #include "items/etimage.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
+#include "items/etimagemetadata.h"
 #include "items/etjobcopyfile.h"
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
@@ -106,6 +109,29 @@ qint64 ETImageData::fileSize()
 }
 
 QSize ETImageData::imageSize()
+{
+    ETImageMetaData shown;
+    shown.setSize(storedSize());
+    if (!shown.size().isEmpty())
+        shown.setOrientation(displayTurn());
+    return shown.displaySize();
+}
+
+int ETImageData::displayTurn()
+{
+    if (!ETConfigGeneral::instance()->useExifOrientation)
+        return 0;
+    // Read once per file the photo points at: every paint of a page asks for the size.
+    ItemLock lock(m_owner);
+    const QString current = poolFileInfo().absoluteFilePath();
+    if (current != m_turnOf) {
+        m_turn = ETImageCacheThread::fileTurn(current, m_suffix);
+        m_turnOf = current;
+    }
+    return m_turn;
+}
+
+QSize ETImageData::storedSize()
 {
     m_entry->ensureLoaded();
     if (!m_entry->size().isNull())

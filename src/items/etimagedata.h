@@ -40,9 +40,16 @@ public:
     bool copyToDirectory(const QDir &folder);
     qint64 fileSize();
 
-    // The pixel size as stored: the entry's, else the EXIF header's (with the capture time),
-    // else the picture header's, else the decoded picture's; 0 by 0 when nothing can be read.
+    // The size of the pixels the photo delivers: the size as the file stores it (storedSize)
+    // turned by displayTurn.
     QSize imageSize();
+    // The pixel size as the file stores it: the entry's, else the EXIF header's (with the
+    // capture time), else the picture header's, else the decoded picture's; 0 by 0 when
+    // nothing can be read.
+    QSize storedSize();
+    // The EXIF orientation by which the photo's whole pixels are turned when they are
+    // delivered (ETImageCacheThread::displayTurn); 0 for files other than JPEG.
+    int displayTurn();
     // The entry's capture time; without one the EXIF time, else the earlier of the file's
     // creation and modification time.
     QDateTime dateTime();
@@ -58,4 +65,7 @@ private:
     QFileInfo m_file;
     QString m_suffix;
     ETMetaDataEntry *m_entry;
+    // The file turn of the current file, known for the file named.
+    QString m_turnOf;
+    int m_turn = 0;
 };

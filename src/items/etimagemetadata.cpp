@@ -2,6 +2,7 @@
 
 #include "browse/imageeffects.h"
 #include "items/etexifreader.h"
+#include "platform/jpegcodec/etpegasus.h"
 
 namespace {
 
@@ -73,6 +74,16 @@ ETImageMetaData ETImageMetaData::fromExifRecord(const ETExifInfo &record)
     data.m_resolutionUnit = record.resolutionUnit;
     data.m_brightness = record.brightness;
     data.m_valid = true;
+    return data;
+}
+
+ETImageMetaData ETImageMetaData::fromJpegHeaders(const QString &path)
+{
+    const ETPegasus codec(path);
+    if ((codec.type() != ETPegasus::Jpeg && codec.type() != ETPegasus::ProgressiveJpeg) || !codec.size().isValid())
+        return ETImageMetaData();
+    ETImageMetaData data = fromExifRecord(codec.exifRecord());
+    data.takeDecodedSize(codec.size());
     return data;
 }
 

@@ -22,6 +22,12 @@ public:
     // From the EXIF record a codec delivers: the time from its date text, flash from the
     // lowest bit of its flash value; always valid.
     static ETImageMetaData fromExifRecord(const ETExifInfo &record);
+    // What the codec records of a whole JPEG file, read from its headers without decoding:
+    // the facts of its EXIF items, taking the frame as the decoded size (takeDecodedSize),
+    // so that the orientation is the turn its pixels get for display and displaySize their
+    // size once turned. Not bound to the setting "useExifOrientation". Invalid for a file
+    // that is no JPEG.
+    static ETImageMetaData fromJpegHeaders(const QString &path);
     // The EXIF record a JPEG writer writes; an empty record for invalid metadata.
     ETExifInfo toExifRecord() const;
 

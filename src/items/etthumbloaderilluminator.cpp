@@ -1,7 +1,9 @@
 #include "items/etthumbloaderilluminator.h"
 
 #include "items/etimageloader.h"
+#include "items/etimagemetadata.h"
 #include "platform/jpegcodec/etjpeg.h"
+#include "platform/jpegcodec/etpegasus.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -86,5 +88,10 @@ std::unique_ptr<QImage> ETThumbLoaderIlluminator::loadThumb(const QFileInfo &fil
     if (fullSize)
         *fullSize = QSize(jpeg.width(), jpeg.height());
     jpeg.close();
+    if (metadata) {
+        // The viewers store their thumbnails upright: the picture's facts, nothing left to turn.
+        *metadata = ETImageMetaData::fromExifRecord(ETPegasus(file.absoluteFilePath()).exifRecord());
+        metadata->setOrientation(1);
+    }
     return thumbnail;
 }

@@ -8,7 +8,8 @@
 // freedesktop thumbnail cache ("normal" 128 and "large" 256 pixel folders below its
 // directory), a file named by the MD5 of the picture's URI and taken only when the
 // modification time it records is the picture's own. Only for requests of at most 165 by
-// 165. Priority 400; takes no lock.
+// 165. The thumbnails are upright: the metadata gets the picture's EXIF facts with
+// orientation 1. Priority 400; takes no lock.
 class ETThumbLoaderIlluminator : public ETThumbLoader
 {
 public:

@@ -38,6 +38,9 @@ void isolateEnvironment(QTemporaryDir &root)
         QDir().mkpath(path);
         qputenv(d.var, QFile::encodeName(path));
     }
+    // The desktop's thumbnail cache exists, as on most desktops, so that its loader is in the
+    // thumbnail chain; it stays empty unless a test puts a thumbnail there.
+    QDir().mkpath(base + QStringLiteral("/home/.cache/thumbnails"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/home")));
     QFile::setPermissions(base + QStringLiteral("/home"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -2,6 +2,8 @@
 #include "lumotestutil.h"
 #include "projectfixture.h"
 
+#include "../items/photofixture.h"
+
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "document/etitemfotobookloader.h"
@@ -81,6 +83,22 @@ QString pageWithPicture(const QString &name)
         .arg(name);
 }
 
+// A page element holding an 800 x 800 picture frame that places the picture as written.
+QString pageWithPlacedPicture(const QString &name, const QString &scale, const QPoint &translate,
+                              const QString &sizeAttributes)
+{
+    return QStringLiteral("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><clipPath id=\"id1\"><rect/>"
+                          "</clipPath><g clip-path=\"url(#id1)\"><g transform=\"translate(0,0)\" areatype=\"2\">"
+                          "<g transform=\"rotate(0,0,0)\">"
+                          "<clipPath id=\"id2\"><rect width=\"800\" height=\"800\"/></clipPath>"
+                          "<g clip-path=\"url(#id2)\"><g transform=\"scale(%2,%2)\"><g transform=\"translate(%3,%4)\">"
+                          "<image xlink:href=\"%1\" %5/></g></g></g></g></g></g></svg>")
+        .arg(name, scale)
+        .arg(translate.x())
+        .arg(translate.y())
+        .arg(sizeAttributes);
+}
+
 const ETImage *projectFirstPicture(const ETPhotoFunModel *model)
 {
     for (const ETPhotoFunPage *page : model->pages()) {
@@ -112,6 +130,8 @@ private slots:
     void refusedFilesLeaveTheModel();
     void pageElementCount();
     void sideFolders();
+    void placementOfTurnedPhotosFromOlderFiles_data();
+    void placementOfTurnedPhotosFromOlderFiles();
     void imageDirConfined_data();
     void imageDirConfined();
     void backupAndFailedWrites();
@@ -396,6 +416,58 @@ void TestProjectFile::sideFolders()
                          QRegularExpression(QStringLiteral("createImageArea konnte Datei .*qpb-Dateien/bild.jpg")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QVERIFY(!projectFirstPicture(second));
+}
+
+void TestProjectFile::placementOfTurnedPhotosFromOlderFiles_data()
+{
+    QTest::addColumn<QString>("sizeAttributes");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QPoint>("translate");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPoint>("offset");
+    // A photo stored 400 x 300 and shown 300 x 400 (EXIF orientation 6) in a square frame of
+    // 800. Older files wrote it with its stored size, placed as that size: the placement
+    // moves onto the shown size with its zoom and centre, covering the frame.
+    QTest::newRow("older file, fitted") << QStringLiteral("width=\"400\" height=\"300\"")
+                                        << QStringLiteral("2.66667") << QPoint(-50, 0) << 2.66667 << QPoint(0, -134);
+    QTest::newRow("older file, zoomed in off centre")
+        << QStringLiteral("width=\"400\" height=\"300\"") << QStringLiteral("4") << QPoint(-150, -75) << 4.0
+        << QPoint(-400, -500);
+    QTest::newRow("file with the shown size") << QStringLiteral("width=\"300\" height=\"400\"")
+                                              << QStringLiteral("2.66667") << QPoint(0, -50) << 2.66667
+                                              << QPoint(0, -133);
+    // Without a valid size the file tells nothing about it: taken as written.
+    QTest::newRow("no size") << QString() << QStringLiteral("2.66667") << QPoint(-50, 0) << 2.66667 << QPoint(-133, 0);
+    QTest::newRow("size 0 by 0") << QStringLiteral("width=\"0\" height=\"0\"") << QStringLiteral("2.66667")
+                                 << QPoint(-50, 0) << 2.66667 << QPoint(-133, 0);
+}
+
+void TestProjectFile::placementOfTurnedPhotosFromOlderFiles()
+{
+    QFETCH(QString, sizeAttributes);
+    QFETCH(QString, scale);
+    QFETCH(QPoint, translate);
+    QFETCH(double, zoom);
+    QFETCH(QPoint, offset);
+    const QString side = m_fixture->path(QStringLiteral("Reise_qpb-Dateien"));
+    QVERIFY(QDir().mkpath(side));
+    QVERIFY(LumoTest::writeFile(QDir(side).filePath(QStringLiteral("hoch.jpg")),
+                                PhotoFixture::orientedJpeg(PhotoFixture::markedPicture({400, 300}, Qt::white), 6)));
+    const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
+    LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"24\" totalpages=\"1\""),
+                                          pageWithPlacedPicture(QStringLiteral("hoch.jpg"), scale, translate,
+                                                                sizeAttributes)));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
+    ETPhotoFunImage *frame = nullptr;
+    for (const ETPhotoFunPage *page : book->pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+            frame = qobject_cast<ETPhotoFunImage *>(area);
+    }
+    QVERIFY(frame && frame->image());
+    QCOMPARE(frame->image()->imageSize(), QSize(300, 400));
+    QCOMPARE(frame->zoom(), zoom);
+    QCOMPARE(frame->offset(), offset);
 }
 
 void TestProjectFile::imageDirConfined_data()

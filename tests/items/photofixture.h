@@ -11,11 +11,15 @@
 #include "items/etimagecache.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
+#include "platform/jpegcodec/etexifinfo.h"
+#include "platform/jpegcodec/etexifwriter.h"
+#include "platform/jpegcodec/etjpegencoder.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QTemporaryDir>
 
 namespace PhotoFixture {
@@ -69,6 +73,55 @@ inline QByteArray cameraJpeg(const QImage &picture, int orientation,
         options.dateTime.clear();
     const QByteArray exif = JpegFixture::exifPayload(JpegFixture::standardTiff(options));
     return JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(picture, encoding), JpegFixture::segment(0xE1, exif));
+}
+
+// A JPEG of the picture as a phone writes it, by the program's own JPEG and EXIF writers:
+// a capture time, the orientation and, unless given otherwise, the picture's own size as
+// EXIF pixel dimensions. Qt's writer makes the progressive ones.
+inline QByteArray orientedJpeg(const QImage &picture, int orientation,
+                               JpegFixture::Encoding encoding = JpegFixture::Encoding::Baseline,
+                               QSize exifSize = QSize())
+{
+    ETExifInfo facts;
+    facts.dateTime = "2024:05:17 09:41:00";
+    facts.orientation = orientation;
+    const QSize stated = exifSize.isValid() ? exifSize : picture.size();
+    facts.width = stated.width();
+    facts.height = stated.height();
+    const QByteArray segment = ETExifWriter::exifSegment(facts);
+    if (encoding == JpegFixture::Encoding::Progressive)
+        return ETExifWriter::withExifSegment(JpegFixture::encodeJpeg(picture, encoding), segment);
+    ETJpegEncoder encoder;
+    encoder.setQuality(95);
+    encoder.setExifSegment(segment);
+    return encoder.encode(picture);
+}
+
+// A white picture with a black square of the side in its middle.
+inline QImage centredSquare(const QSize &size, int side)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QRect square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    return picture;
+}
+
+// The bounding box of the dark pixels of the region; null when there are none.
+inline QRect darkBox(const QImage &picture, const QRect &region = QRect())
+{
+    const QRect inside = region.isNull() ? picture.rect() : region & picture.rect();
+    QRect box;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 80)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 } // namespace PhotoFixture

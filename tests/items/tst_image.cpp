@@ -5,6 +5,7 @@
 #include "photofixture.h"
 
 #include "catalog/etproduct.h"
+#include "core/etconfiggeneral.h"
 #include "core/etrundirectory.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
@@ -26,6 +27,8 @@ private slots:
     void orderXmlNamesTheCurrentFile();
     void orientation_data();
     void orientation();
+    void sizeIsThatOfTheDeliveredPixels_data();
+    void sizeIsThatOfTheDeliveredPixels();
     void resolutionForAProduct_data();
     void resolutionForAProduct();
     void captureTime();
@@ -117,6 +120,56 @@ void TestImage::orientation()
     QCOMPARE(photo.imageSize(), size);
     QCOMPARE(photo.orientation(), orientation);
     QCOMPARE(photo.aspectRatio(), aspectRatio);
+}
+
+void TestImage::sizeIsThatOfTheDeliveredPixels_data()
+{
+    QTest::addColumn<int>("exifOrientation");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QSize>("exifSize");
+    QTest::addColumn<bool>("useExifOrientation");
+    QTest::addColumn<QSize>("shown");
+    // 400 by 300 pixels as stored; the quarter turns 5 to 8 show them 300 by 400. The
+    // baseline files go through the codec, the progressive ones through the general library.
+    for (const auto &[encoding, name] : {std::pair{JpegFixture::Encoding::Baseline, "baseline"},
+                                         std::pair{JpegFixture::Encoding::Progressive, "progressive"}}) {
+        for (int turn = 1; turn <= 8; ++turn) {
+            QTest::addRow("%s, orientation %d", name, turn)
+                << turn << int(encoding) << QSize() << true << (turn >= 5 ? QSize(300, 400) : QSize(400, 300));
+        }
+        // Pixels of another shape than the EXIF size were turned upright already.
+        QTest::addRow("%s, EXIF size of the turned picture", name)
+            << 6 << int(encoding) << QSize(300, 400) << true << QSize(400, 300);
+    }
+    QTest::newRow("orientations not used") << 6 << int(JpegFixture::Encoding::Baseline) << QSize() << false
+                                           << QSize(400, 300);
+}
+
+void TestImage::sizeIsThatOfTheDeliveredPixels()
+{
+    QFETCH(int, exifOrientation);
+    QFETCH(int, encoding);
+    QFETCH(QSize, exifSize);
+    QFETCH(bool, useExifOrientation);
+    QFETCH(QSize, shown);
+    ETConfigGeneral::instance()->useExifOrientation = useExifOrientation;
+    const QString file = PhotoFixture::writeBytes(
+        *m_dir, QStringLiteral("phone.jpg"),
+        PhotoFixture::orientedJpeg(PhotoFixture::markedPicture(QSize(400, 300), Qt::white), exifOrientation,
+                                   JpegFixture::Encoding(encoding), exifSize));
+    ETImage photo{QFileInfo(file)};
+    // Known from the headers before any pixels are decoded, and then the pixels' own.
+    QCOMPARE(photo.imageSize(), shown);
+    QCOMPARE(photo.fullImage().size(), shown);
+    QCOMPARE(photo.orientation(), shown.height() > shown.width() ? 1 : 2);
+    // Every size class and the print load have that shape.
+    QCOMPARE(photo.thumbnail(4).size(), shown.scaled(120, 120, Qt::KeepAspectRatio));
+    QCOMPARE(photo.image(ETImageCacheMidRes, 4, 0, nullptr).size(), shown.scaled(500, 500, Qt::KeepAspectRatio));
+    int reduction = 0;
+    QCOMPARE(photo.loadForPrint(&reduction).size(), shown);
+    // The pool copy is the same picture.
+    QVERIFY(photo.copyToPool(false));
+    QCOMPARE(photo.imageSize(), shown);
 }
 
 void TestImage::resolutionForAProduct_data()

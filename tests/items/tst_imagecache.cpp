@@ -9,8 +9,11 @@
 #include "items/etimagecachethread.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
+#include "items/etthumbloaderilluminator.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -64,6 +67,8 @@ private slots:
     void uncachedRequestLeavesTheCacheAlone();
     void brokenFileEndsBrokenAndUnorderable();
     void folderOfPicturesThroughTheLoaderThread();
+    void desktopThumbnailIsNotTurnedAgain_data();
+    void desktopThumbnailIsNotTurnedAgain();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -406,6 +411,54 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
         const QImage camera = photos.at(i)->thumbnail(2);
         QVERIFY(qRed(camera.pixel(camera.width() - 3, 2)) < 60);
         QVERIFY(qRed(camera.pixel(2, 2)) > 200);
+    }
+}
+
+void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("markLeft");
+    // The desktop's thumbnail is green and upright, its mark top left; the photo white, its
+    // mark top left as stored, top right once turned.
+    QTest::newRow("current desktop thumbnail, taken as it is") << true << QColor(Qt::green) << true;
+    QTest::newRow("stale desktop thumbnail, decoded and turned") << false << QColor(Qt::white) << false;
+}
+
+void TestImageCache::desktopThumbnailIsNotTurnedAgain()
+{
+    QFETCH(bool, current);
+    QFETCH(QColor, colour);
+    QFETCH(bool, markLeft);
+    // A progressive JPEG, which the codec leaves to the other thumbnail loaders, taken turned.
+    const QString file = PhotoFixture::writeBytes(
+        *m_dir, QStringLiteral("phone.jpg"),
+        PhotoFixture::orientedJpeg(PhotoFixture::markedPicture({400, 300}, Qt::white), 6,
+                                   JpegFixture::Encoding::Progressive));
+    const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                           + QStringLiteral("/thumbnails/normal/")
+                           + ETThumbLoaderIlluminator::cacheFileName(QFileInfo(file));
+    const auto removeCached = qScopeGuard([&cached] { QFile::remove(cached); });
+    QVERIFY(QDir().mkpath(QFileInfo(cached).path()));
+    QImage upright = PhotoFixture::markedPicture({96, 128}, Qt::green);
+    const qint64 modified = QFileInfo(file).lastModified().toSecsSinceEpoch();
+    upright.setText(QStringLiteral("Thumb::MTime"), QString::number(current ? modified : modified - 60));
+    QVERIFY(upright.save(cached, "PNG"));
+
+    ETImage photo{QFileInfo(file)};
+    ETImageMetaData metadata;
+    const QImage thumbnail = ETImageCache::instance()->getImage(&photo, ETImageCacheThumbnail, 4, &metadata);
+    QCOMPARE(thumbnail.size(), QSize(90, 120));
+    QCOMPARE(photo.imageSize(), QSize(300, 400));
+    QCOMPARE(thumbnail.pixelColor(45, 100), colour);
+    const bool darkLeft = qGray(thumbnail.pixel(2, 2)) < 60;
+    const bool darkRight = qGray(thumbnail.pixel(thumbnail.width() - 3, 2)) < 60;
+    QCOMPARE(darkLeft, markLeft);
+    QCOMPARE(darkRight, !markLeft);
+    // What came from the desktop says that nothing is left to turn.
+    if (current) {
+        QVERIFY(metadata.isValid());
+        QCOMPARE(metadata.orientation(), 1);
     }
 }
 

@@ -2,18 +2,24 @@
 #include "lumotestutil.h"
 #include "preparationfixture.h"
 
+#include "../items/photofixture.h"
+
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
+#include "document/etphotofunarearenderer.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
+#include "document/etphotofunpicturelayout.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "editor/etphotofunpagerenderer.h"
 #include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemcalendar.h"
@@ -78,6 +84,8 @@ private slots:
     void readOnlyPoolFailsPagePdf();
     void printRectangleFollowsOffset_data();
     void printRectangleFollowsOffset();
+    void turnedPhotoStaysSquare_data();
+    void turnedPhotoStaysSquare();
     void downscaleFactor_data();
     void downscaleFactor();
     void textEscaping_data();
@@ -291,6 +299,61 @@ void TestProductJobs::printRectangleFollowsOffset()
     }
     QVERIFY(qAbs(red - redWidth) <= 2);
     QVERIFY(clipped.pixelColor(0, 0).red() > 180);
+}
+
+void TestProductJobs::turnedPhotoStaysSquare_data()
+{
+    QTest::addColumn<int>("exifOrientation");
+    QTest::newRow("upright") << 1;
+    QTest::newRow("turned a quarter clockwise") << 6;
+    QTest::newRow("turned a quarter counter-clockwise") << 8;
+    QTest::newRow("turned and mirrored") << 5;
+}
+
+void TestProductJobs::turnedPhotoStaysSquare()
+{
+    QFETCH(int, exifOrientation);
+    // A phone's photo, 400 x 300 as stored, with a black square of 100 in its middle.
+    const QString file = QDir(m_fixture->photoFolder()).filePath(QStringLiteral("quadrat.jpg"));
+    QVERIFY(LumoTest::writeFile(file, PhotoFixture::orientedJpeg(PhotoFixture::centredSquare(QSize(400, 300), 100),
+                                                                 exifOrientation)));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    const QSize shown = photo->fullImage().size();
+    QCOMPARE(photo->imageSize(), shown);
+
+    // Laid out in a square frame: covered, centred, in the picture's own proportions.
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+    ETItemFotoBook item(book);
+    ETPhotoFunPage *left = book->pages().at(3);
+    auto *frame = new ETPhotoFunImage(left, QRect(600, 1000, 800, 800), 0, true);
+    left->addArea(frame, true);
+    frame->setETImage(photo, false, false);
+    const QSize scaled = frame->scaledPictureSize();
+    QVERIFY2(qAbs(double(scaled.width()) / scaled.height() - double(shown.width()) / shown.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(scaled.width()).arg(scaled.height())));
+    QVERIFY(ETPhotoFunPictureLayout::covers(frame->offset(), scaled, frame->size()));
+
+    // On the page as the editor and the print pass draw it.
+    QImage page(left->size() / 5, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const int flags = ETPhotoFunPageRenderer::WithoutDecoration | ETPhotoFunAreaRenderer::FullResolution
+                      | ETPhotoFunAreaRenderer::Uncached;
+    ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &page, left, {}, flags);
+    const QRect drawn = PhotoFixture::darkBox(page);
+    QVERIFY2(drawn.width() > 40 && qAbs(drawn.width() - drawn.height()) <= 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+
+    // In the print file of the frame: the frame's square, the square in its middle.
+    QVERIFY(item.optimizeJob()->run(false));
+    const QImage print(m_fixture->pool().filePath(QStringLiteral("I.jpg")));
+    QVERIFY(!print.isNull());
+    QVERIFY2(qAbs(print.width() - print.height()) <= 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(print.width()).arg(print.height())));
+    const QRect printed = PhotoFixture::darkBox(print);
+    QVERIFY2(printed.width() > 50 && qAbs(printed.width() - printed.height()) <= 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(printed.width()).arg(printed.height())));
+    QVERIFY((printed.center() - print.rect().center()).manhattanLength() <= 4);
 }
 
 void TestProductJobs::downscaleFactor_data()

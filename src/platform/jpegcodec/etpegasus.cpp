@@ -234,6 +234,13 @@ QImage ETPegasus::decode(int level)
     return cmyk && !image.isNull() ? pegasusFromCmyk(image) : image;
 }
 
+ETExifInfo ETPegasus::exifRecord() const
+{
+    ETExifInfo record;
+    readExifRecord(&record);
+    return record;
+}
+
 void ETPegasus::removeItems(quint16 tag, int directory)
 {
     m_items.removeIf(

@@ -47,6 +47,10 @@ public:
     virtual ~ETPegasus();
 
     int type() const { return m_type; }
+    // The picture's size from its frame header (file adapters); invalid without one.
+    QSize size() const { return m_size; }
+    // The facts of the file's EXIF items as loadImage gives them, read without decoding.
+    ETExifInfo exifRecord() const;
 
     // The picture, reduced while decoding and then scaled smoothly to fit a target of at least
     // 1 by 1 (whole without one). fullSize gets the picture's undivided size, exif the facts of
