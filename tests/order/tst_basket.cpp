@@ -6,11 +6,11 @@
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "items/etitemdvd.h"
+#include "order/etdvdoptions.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "ui/etrequestercontroller.h"
-#include "wizard/etdvdoptions.h"
 #include "wizard/etordercontroller.h"
 
 #include <QDate>
