@@ -7,7 +7,7 @@
 #include "items/etorderableitem.h"
 #include "order/etoptimizejobimages.h"
 #include "order/etorderitem.h"
-#include "wizard/etdvdoptions.h"
+#include "order/etdvdoptions.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "catalog/etproductregistry.h"
 #include "items/etitemdvd.h"
 #include "items/etitemregistry.h"
+#include "order/etdvdoptions.h"
 #include "order/etorder.h"
 #include "order/etorderitem.h"
-#include "wizard/etdvdoptions.h"
 #include "wizard/etordercontroller.h"
 
 #include <QDate>

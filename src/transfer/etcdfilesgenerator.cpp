@@ -135,6 +135,34 @@ bool ETCDFilesGenerator::putOnCd(const QStringList &paths, const QString &folder
     return true;
 }
 
+QStringList ETCDFilesGenerator::missingOrderTextFiles(const QString &orderText, const QString &folder)
+{
+    static const QRegularExpression fileLine(QStringLiteral("^(?:FILE|IFILE|ALPDF)\\d*=(.*)$"),
+                                             QRegularExpression::MultilineOption);
+    QString text = orderText;
+    text.remove(QLatin1Char('\r'));
+    QStringList missing;
+    for (auto it = fileLine.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        const QFileInfo info(folder + QLatin1Char('/') + name);
+        // The CD holds the files at its root, each under the name the text gives.
+        const bool onCd = !name.isEmpty() && !name.contains(QLatin1Char('/')) && info.isFile() && !info.isSymLink();
+        if (!onCd && !missing.contains(name))
+            missing << name;
+    }
+    return missing;
+}
+
+bool ETCDFilesGenerator::isPrepared(int keyAccountId)
+{
+    const QStringList missing = m_content ? m_content->unpreparedItems(keyAccountId) : QStringList();
+    if (missing.isEmpty())
+        return true;
+    qWarning().noquote() << "Order CD: key account" << keyAccountId
+                         << "has lines without prepared files:" << missing.join(QStringLiteral(", "));
+    return false;
+}
+
 void ETCDFilesGenerator::taskStart(const QString &text, int steps)
 {
     emit resetProgress();
@@ -217,7 +245,7 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrderFiles()
 {
     if (!content())
         return false;
-    for (const ETCDOrderContent::Order &order : content()->orders()) {
+    for (const ETCDOrderContent::Order &order : content()->orders(ETCDOrderContent::SelectedOrders)) {
         // After the first failed order the others are not prepared.
         if (!writeOrder(order.keyAccountId, order.typeName))
             return false;
@@ -239,6 +267,8 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString 
         taskStart(tr("%1 vorbereiten").arg(typeName), steps);
         prepared = orders->run();
     }
+    if (prepared)
+        prepared = isPrepared(keyAccountId);
     if (prepared)
         prepared = putOnCd(orders->preparedFiles(), idName);
     if (!prepared)
@@ -273,12 +303,21 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (!content())
         return false;
     ETCDOrderContent *orders = content();
+    // The store receives the whole basket: its order text names every order.
+    const QList<ETCDOrderContent::Order> all = orders->orders(ETCDOrderContent::AllOrders);
     int steps = 0;
-    for (const ETCDOrderContent::Order &order : orders->orders())
+    for (const ETCDOrderContent::Order &order : all)
         steps += orders->addOrder(order.keyAccountId);
     if (steps >= 1) {
         taskStart(tr("Produkte vorbereiten"), steps);
         if (!orders->run()) {
+            ETRequesterController::instance()->warnDiskWriteFailed();
+            return false;
+        }
+    }
+    // The order text names the lines of every key account's order.
+    for (int keyAccountId : ETKeyAccountManager::instance()->keyAccountIds()) {
+        if (!isPrepared(keyAccountId)) {
             ETRequesterController::instance()->warnDiskWriteFailed();
             return false;
         }
@@ -289,6 +328,13 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     }
 
     const QString text = orders->orderText();
+    const QStringList missing = missingOrderTextFiles(text, directory().absolutePath());
+    if (!missing.isEmpty()) {
+        qWarning().noquote() << "Order CD: the order text names files that are not on the CD:"
+                             << missing.join(QStringLiteral(", "));
+        ETRequesterController::instance()->warnDiskWriteFailed();
+        return false;
+    }
     if (!checkName(writeOrderText(QStringLiteral("00000000.txt"), text)))
         return false;
     if (!checkName(writeOrderText(QStringLiteral("order.txt"), text)))

@@ -57,6 +57,12 @@ protected:
     virtual bool finishOrderFiles() { return true; }
 
     void taskStart(const QString &text, int steps);
+    // The names the order text's file lines (FILE, IFILE, ALPDF) give that are not plain
+    // files at the root of the folder, each once: a text naming them is no order.
+    static QStringList missingOrderTextFiles(const QString &orderText, const QString &folder);
+    // Whether every line of the key account's order that an order text names was prepared;
+    // the others are logged.
+    bool isPrepared(int keyAccountId);
     // A non-empty name passes; an empty one warns that the content folder is not writable.
     bool checkName(const QString &name);
     // Writes the text (CR LF line ends, UTF-8) into the content folder; the name, or an empty

@@ -17,10 +17,14 @@ public:
         QString typeName;
     };
 
+    // Which orders go on the CD: a CD mailed in carries those the customer selected, a CD
+    // for a store the whole basket.
+    enum Selection { SelectedOrders, AllOrders };
+
     virtual ~ETCDOrderContent() = default;
 
-    // The selected orders that hold items, in the order of the key accounts.
-    virtual QList<Order> orders() const = 0;
+    // The orders that hold items, in the order of the key accounts.
+    virtual QList<Order> orders(Selection selection) const = 0;
     // Queues the preparation jobs of one order; answers the number of steps they take.
     virtual int addOrder(int keyAccountId) = 0;
     // Runs the queued jobs; false when one failed.
@@ -29,6 +33,9 @@ public:
     virtual QStringList preparedFiles() const = 0;
     // The order text of the queued jobs (the store CD's "00000000.txt" and "order.txt").
     virtual QString orderText() const = 0;
+    // The lines of the key account's order that an order text names but whose files the run
+    // did not write (their descriptions); empty when every line was prepared.
+    virtual QStringList unpreparedItems(int keyAccountId) const = 0;
     // Registers one order with the server for a CD that is mailed in: writes the server's order
     // text as "order.txt" into the folder and answers the name the folder must bear. False
     // (with the server's error shown) when the registration failed.

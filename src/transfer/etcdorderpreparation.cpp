@@ -1,10 +1,14 @@
 #include "transfer/etcdorderpreparation.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductimagedvd.h"
+#include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
 #include "order/etfotobookoptimizer.h"
+#include "order/etoptimizejobimages.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "order/etorderitem.h"
 #include "order/etordertxtbuilder.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -22,13 +26,13 @@ ETCDOrderPreparation::ETCDOrderPreparation(ETFotoBookOptimizer *preparation)
 {
 }
 
-QList<ETCDOrderContent::Order> ETCDOrderPreparation::orders() const
+QList<ETCDOrderContent::Order> ETCDOrderPreparation::orders(Selection selection) const
 {
     QList<Order> result;
     ETKeyAccountManager *accounts = ETKeyAccountManager::instance();
     for (int id : accounts->keyAccountIds()) {
         const ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(id);
-        if (!order || !order->isSelected() || order->count() == 0)
+        if (!order || order->count() == 0 || (selection == SelectedOrders && !order->isSelected()))
             continue;
         Order entry;
         entry.keyAccountId = id;
@@ -97,6 +101,38 @@ QString ETCDOrderPreparation::orderText() const
     if (m_preparation)
         builder.append(m_preparation->orderTxt());
     return builder.build(0, QString(), QStringLiteral("CC"), QString());
+}
+
+QStringList ETCDOrderPreparation::unpreparedItems(int keyAccountId) const
+{
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
+    if (!order)
+        return {};
+    const QList<ETOptimizeJob *> jobs = m_preparation ? m_preparation->jobs() : QList<ETOptimizeJob *>();
+    QStringList missing;
+    for (ETOrderItem *line : order->orderItems()) {
+        ETOrderableItem *item = line->item();
+        // Lines without a quantity are not ordered; the image DVD is made of the prints' files.
+        if (!item || line->amount() == 0 || dynamic_cast<ETProductImageDVD *>(line->product()))
+            continue;
+        bool prepared = false;
+        if (auto *image = qobject_cast<ETImage *>(item)) {
+            for (ETOptimizeJob *job : jobs) {
+                auto *prints = qobject_cast<ETOptimizeJobImages *>(job);
+                if (prints && prints->order() == order && prints->hasImage(image)
+                    && prints->cropType() == line->cropType() && prints->isPrepared()) {
+                    prepared = true;
+                    break;
+                }
+            }
+        } else {
+            ETOptimizeJob *job = item->optimizeJob();
+            prepared = job && jobs.contains(job) && job->isPrepared();
+        }
+        if (!prepared)
+            missing << item->visibleDescription();
+    }
+    return missing;
 }
 
 bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder, QString *folderName)

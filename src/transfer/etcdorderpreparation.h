@@ -9,8 +9,8 @@
 class ETFotoBookOptimizer;
 class ETOrder;
 
-// The order CD's view of the basket's preparation runner: the selected orders that hold
-// items, their preparation jobs, the files those jobs wrote into the pool, the order text,
+// The order CD's view of the basket's preparation runner: the orders that hold items, their
+// preparation jobs, the files those jobs wrote into the pool, the order text,
 // and for a CD that is mailed in the registration of each order by the CD order declaration.
 class ETCDOrderPreparation : public ETCDOrderContent
 {
@@ -18,11 +18,12 @@ public:
     // The runner is not owned; the burn screen makes it with its progress receiver.
     explicit ETCDOrderPreparation(ETFotoBookOptimizer *preparation);
 
-    QList<Order> orders() const override;
+    QList<Order> orders(Selection selection) const override;
     int addOrder(int keyAccountId) override;
     bool run() override;
     QStringList preparedFiles() const override;
     QString orderText() const override;
+    QStringList unpreparedItems(int keyAccountId) const override;
     bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
     void resetJobs() override;
     void clearJobs() override;

@@ -47,8 +47,14 @@ bool ETOrderController::addItems(const ETOrderableItemList &items, bool ignored,
 bool ETOrderController::addItems(int amount, const ETOrderableItemList &items, bool, bool silent)
 {
     ETOrder *order = ETOrderGroup::instance()->orderForProductType(m_productType);
-    if (!order)
+    if (!order) {
+        // No key account of this edition takes the type: the items are refused, and the user
+        // learns why nothing reached the basket.
+        ETRequesterController *requester = ETRequesterController::instance();
+        requester->showMessageBox(requester->titleAttention(), tr("Produkte dieser Art können nicht bestellt werden."),
+                                  ETRequesterController::Warning, ETRequesterController::Ok);
         return false;
+    }
     std::unique_ptr<ETProgressDialogController> progress;
     if (!silent) {
         progress = std::make_unique<ETProgressDialogController>();

@@ -35,7 +35,7 @@ public slots:
     // Amount below 1: the default amount. Without silent a busy dialog runs (cancel stops
     // the walk). The first item the order refuses ends the insertion; the items before it
     // stay, and a warning is shown. False when an item was refused or no order covers the
-    // type.
+    // type (then nothing is added, and the user is told).
     virtual bool addItems(int amount, const ETOrderableItemList &items, bool ignored, bool silent);
     virtual bool addItems(const ETOrderableItemList &items, bool ignored, bool silent);
     bool addItems(const ETOrderableItemList &items) { return addItems(items, false, false); }

@@ -6,11 +6,11 @@
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "items/etitemdvd.h"
+#include "order/etdvdoptions.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "ui/etrequestercontroller.h"
-#include "wizard/etdvdoptions.h"
 #include "wizard/etordercontroller.h"
 
 #include <QDate>
@@ -77,6 +77,8 @@ private slots:
     void orderControllerPerType();
     void controllerInsertsUntilFirstRefusal();
     void controllerRecalculatesEveryTenthItem();
+    void controllerRefusesUncoveredType_data();
+    void controllerRefusesUncoveredType();
     void shippedListsPriceEveryPaymentType();
 
 private:
@@ -605,6 +607,36 @@ void TestBasket::controllerRecalculatesEveryTenthItem()
     QCOMPARE(order(1)->count(), 25);
     QCOMPARE(order(1)->totalAmount(), 75);
     QCOMPARE(order(1)->discountLevel(), 2);
+}
+
+void TestBasket::controllerRefusesUncoveredType_data()
+{
+    QTest::addColumn<int>("productType");
+    QTest::addColumn<bool>("silent");
+    // The fixture's key accounts take prints, books, budget prints and cards.
+    QTest::newRow("gifts") << 2 << true;
+    QTest::newRow("calendars with progress") << 4 << false;
+}
+
+void TestBasket::controllerRefusesUncoveredType()
+{
+    QFETCH(int, productType);
+    QFETCH(bool, silent);
+    ETOrderController *controller = ETOrderGroup::instance()->orderController(productType);
+    QVERIFY(controller);
+    controller->setDefaultProduct(m_fixture->product(QStringLiteral("B")));
+    ETRequesterController::clearRecordedBoxes();
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("ETOrderGroup::orderForProductType(%1) == NULL").arg(productType)));
+    const ETOrderableItemList items = {photo(), photo()};
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(!controller->addItems(2, items, false, silent));
+    ETRequesterController::clearAnswers();
+    QVERIFY(ETOrderGroup::instance()->isEmpty());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().icon, int(ETRequesterController::Warning));
+    QCOMPARE(boxes.first().text, QStringLiteral("Produkte dieser Art können nicht bestellt werden."));
 }
 
 void TestBasket::shippedListsPriceEveryPaymentType()

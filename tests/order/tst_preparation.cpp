@@ -18,6 +18,7 @@
 #include "core/etversionconfig.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
+#include "order/etdvdoptions.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etimagedvdjob.h"
 #include "order/etoptimizejobimages.h"
@@ -28,7 +29,6 @@
 #include "order/etprogressevent.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etcustomer.h"
-#include "wizard/etdvdoptions.h"
 
 #include <QDomDocument>
 #include <QProcess>
@@ -119,6 +119,8 @@ private slots:
     void cancelAfterFirstProgressEvent();
     void emptyOrderAddsNothing();
     void dvdSortKeepsBasketOrderOnEqualKeys();
+    void dvdStyleNumberFollowsTheName_data();
+    void dvdStyleNumberFollowsTheName();
     void orderTextFileHasCrLf();
     void wholeBasketGolden();
 
@@ -318,8 +320,6 @@ void TestPreparation::setUpPrintBasket()
     basket->setSubjectOfFotoIndex(QStringLiteral("Urlaub am Meer"));
     ETDVDOptions *options = basket->dvdOptions();
     options->setTitle(QStringLiteral("Ferien 2026"));
-    options->setStyle(QStringLiteral("Chillout"));
-    options->setStyleNumber(4);
     options->setSortOrder(ETDVDOptions::ByFileName);
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster\r\nmann"));
@@ -496,6 +496,53 @@ void TestPreparation::dvdSortKeepsBasketOrderOnEqualKeys()
     QVERIFY(dvd.run(false));
     QCOMPARE(showNames(), QStringList({"10.jpg", "9.jpg", "a.jpg", "b.jpg", "x.jpg"}));
     qDeleteAll(jobs);
+}
+
+void TestPreparation::dvdStyleNumberFollowsTheName_data()
+{
+    QTest::addColumn<bool>("keepDefault");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("number");
+    QTest::newRow("default") << true << "Chillout" << 9;
+    QTest::newRow("Beach") << false << "Beach" << 2;
+    QTest::newRow("Diashow") << false << "Diashow" << 4;
+    QTest::newRow("Wedding") << false << "Wedding" << 10;
+    QTest::newRow("small letters are another name") << false << "wedding" << 0;
+    QTest::newRow("unknown") << false << "Techno" << 0;
+    QTest::newRow("empty") << false << "" << 0;
+}
+
+void TestPreparation::dvdStyleNumberFollowsTheName()
+{
+    QFETCH(bool, keepDefault);
+    QFETCH(QString, style);
+    QFETCH(int, number);
+    ETDVDOptions options;
+    QCOMPARE(options.title(), QStringLiteral("Meine Bilder"));
+    QCOMPARE(options.secondsPerImage(), 5);
+    QCOMPARE(options.sortOrder(), int(ETDVDOptions::ByCaptureDate));
+    QCOMPARE(options.style(), QStringLiteral("Chillout"));
+    if (!keepDefault)
+        options.setStyle(style);
+    QCOMPARE(options.style(), style);
+    QCOMPARE(options.styleNumber(), number);
+    QCOMPARE(ETDVDOptions::styleNumberOf(options.style()), number);
+    QCOMPARE(ETDVDOptions::styleNames(), QStringList({"Beach", "Birthday", "Chillout", "Diashow", "Fotoalbum",
+                                                      "Paparazzi", "RandomCut", "SimpleCut", "Wedding"}));
+
+    // The order text and the order position name the lab's number and the style's music.
+    ETImageDvDJob dvd(&options);
+    const QString text = dvd.toOrderTxt(nullptr, nullptr, nullptr);
+    QVERIFY2(text.contains(QStringLiteral("\nDVDSTYLE=%1\n").arg(number)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nMFILE1=$CONTENT/01/IDVD1/%1.mp3\n").arg(options.style().toLower())),
+             qPrintable(text));
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("order"));
+    document.appendChild(root);
+    int position = 0;
+    dvd.buildZARO(document, root, &position);
+    QCOMPARE(root.firstChildElement().firstChildElement(QStringLiteral("printfun")).attribute(QStringLiteral("style")),
+             QString::number(number));
 }
 
 void TestPreparation::orderTextFileHasCrLf()

@@ -4,6 +4,7 @@
 #include "isoimagereader.h"
 
 #include "platform/recorder/etrecorder.h"
+#include "platform/recorder/etrecorderlibraries.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,34 @@ bool writeRecorderImage(ETRecorderImage &image, const QString &path)
     return true;
 }
 
+// Builds the image of one file and reads it back with xorriso.
+Q_NEVER_INLINE bool recorderImageOfFile(const QString &file, const QString &iso, QMap<QString, qint64> *listing)
+{
+    std::unique_ptr<ETRecorderImage> image = ETRecorderBackend::instance()->createImage();
+    if (!image->addEntry(file) || !image->finish(QStringLiteral("SCAN"), QString(), QString())
+        || !writeRecorderImage(*image, iso))
+        return false;
+    *listing = IsoImageReader::listing(iso, false);
+    return true;
+}
+
+// The same while a guard pattern fills the stack frame of this call (nothing else lives in
+// it): false when the image fails or something overwrote the guard meanwhile.
+Q_NEVER_INLINE bool recorderImageWithStackGuard(const QString &file, const QString &iso, QMap<QString, qint64> *listing)
+{
+    constexpr int guardSize = 8192;
+    volatile unsigned char guard[guardSize];
+    for (int i = 0; i < guardSize; ++i)
+        guard[i] = 0x5A;
+    if (!recorderImageOfFile(file, iso, listing))
+        return false;
+    for (int i = 0; i < guardSize; ++i) {
+        if (guard[i] != 0x5A)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestRecorder : public QObject
@@ -39,6 +68,7 @@ private slots:
     void imageHoldsTheFolderUnderBothNameSets();
     void emptyImageIsReadable();
     void missingEntryFails();
+    void driveScanWithoutDrive();
 };
 
 void TestRecorder::imageHoldsTheFolderUnderBothNameSets()
@@ -121,6 +151,28 @@ void TestRecorder::missingEntryFails()
     std::unique_ptr<ETRecorderImage> halfRead = ETRecorderBackend::instance()->createImage();
     QVERIFY(halfRead->finish(QStringLiteral("X"), QString(), QString()));
     QVERIFY(halfRead->read(&byte, 1));
+}
+
+void TestRecorder::driveScanWithoutDrive()
+{
+    const QStringList devices =
+        QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*"), QStringLiteral("sg*"), QStringLiteral("scd*")},
+                                              QDir::System | QDir::Files | QDir::Dirs);
+    if (!devices.isEmpty())
+        QSKIP("this machine has optical or SCSI devices");
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(LumoTest::writeFile(source, "after the scan"));
+    // The library scans in a thread of its own. Each scan must be over when the call returns:
+    // a scan still running would write where the call's frame was, which the guarded image
+    // build right after it occupies.
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(etRecorderLibburnDriveAddresses(), QStringList());
+        QMap<QString, qint64> listing;
+        QVERIFY(recorderImageWithStackGuard(source, dir.filePath(QStringLiteral("scan.iso")), &listing));
+        QCOMPARE(listing, (QMap<QString, qint64>{{QStringLiteral("/a.txt"), 14}}));
+    }
+    QCOMPARE(ETRecorderBackend::instance()->driveAddresses(), QStringList());
 }
 
 LUMO_TEST(TestRecorder)

@@ -38,12 +38,15 @@ public:
         QString serverName;
         bool registers = true;
         bool writesOrderText = true;
+        // Lines the run leaves without their files.
+        QStringList unprepared;
     };
 
     explicit CdTestOrderContent(const QString &pool) : m_pool(pool) {}
 
-    QList<Order> orders() const override
+    QList<Order> orders(Selection selection) const override
     {
+        selections << selection;
         QList<Order> result;
         for (const TestOrder &o : testOrders)
             result << o.order;
@@ -78,7 +81,15 @@ public:
         }
         return paths;
     }
-    QString orderText() const override { return QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n"); }
+    QString orderText() const override { return text; }
+    QStringList unpreparedItems(int keyAccountId) const override
+    {
+        for (const TestOrder &o : testOrders) {
+            if (o.order.keyAccountId == keyAccountId)
+                return o.unprepared;
+        }
+        return {};
+    }
     bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override
     {
         calls << QStringLiteral("register %1").arg(keyAccountId);
@@ -99,7 +110,9 @@ public:
 
     QList<TestOrder> testOrders;
     QStringList calls;
+    mutable QList<Selection> selections;
     bool failRun = false;
+    QString text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n");
 
 private:
     const TestOrder &find(int id) const
@@ -158,6 +171,8 @@ private slots:
 
     void storeCd();
     void storeCdFailures();
+    void storeCdRefusesAnIncompleteOrderText_data();
+    void storeCdRefusesAnIncompleteOrderText();
     void mailedInCd();
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
@@ -211,6 +226,7 @@ void TestCDFilesGenerator::storeCd()
     CdTestOrderContent content(m_pool);
     content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QString())
                        << cdTestOrder(2, {QStringLiteral("page.pdf"), QStringLiteral("data.qpb")}, QString());
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\nFILE=I.jpg\nIFILE2=I_1.jpg\nALPDF1=page.pdf\n");
     ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
     QVERIFY(generator.isValid());
     const QString folder = generator.directory().absolutePath();
@@ -233,9 +249,10 @@ void TestCDFilesGenerator::storeCd()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().value(0).toUInt(), 1u);
     QCOMPARE(content.calls, (QStringList{"add 1", "add 2", "run"}));
+    QCOMPARE(content.selections, QList<ETCDOrderContent::Selection>{ETCDOrderContent::AllOrders});
 
     // The CD as the store receives it.
-    const QByteArray orderText("[ORDER]\r\nCUSTOMERID=CC\r\nORDERID=\r\n");
+    const QByteArray orderText("[ORDER]\r\nCUSTOMERID=CC\r\nORDERID=\r\nFILE=I.jpg\r\nIFILE2=I_1.jpg\r\nALPDF1=page.pdf\r\n");
     QMap<QString, qint64> listing = cdFolderListing(folder);
     const qint64 debugSize = listing.value(QStringLiteral("_debug.txt"));
     const qint64 summarySize = listing.value(QStringLiteral("order.html"));
@@ -328,6 +345,41 @@ void TestCDFilesGenerator::storeCdFailures()
     empty.cleanUp();
 }
 
+void TestCDFilesGenerator::storeCdRefusesAnIncompleteOrderText_data()
+{
+    QTest::addColumn<QString>("fileLines");
+    QTest::addColumn<QStringList>("unprepared");
+    QTest::newRow("book without its files") << "FILE=I.jpg\n" << QStringList{"Fotobuch"};
+    QTest::newRow("print not written") << "FILE=I.jpg\nFILE=I_2.jpg\n" << QStringList();
+    QTest::newRow("page PDF not written") << "ALPDF2=page_1.pdf\n" << QStringList();
+    QTest::newRow("DVD picture not written") << "IFILE3=I_7.jpg\n" << QStringList();
+    QTest::newRow("empty file line") << "FILE=\n" << QStringList();
+    QTest::newRow("file outside the CD") << "FILE=../I.jpg\n" << QStringList();
+    QTest::newRow("folder named as file") << "FILE=basket\n" << QStringList();
+}
+
+void TestCDFilesGenerator::storeCdRefusesAnIncompleteOrderText()
+{
+    QFETCH(QString, fileLines);
+    QFETCH(QStringList, unprepared);
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QString())
+                       << cdTestOrder(2, {QStringLiteral("page.pdf")}, QString());
+    content.testOrders[1].unprepared = unprepared;
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\n") + fileLines;
+    // The content folder holds a folder of the name a line gives.
+    ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(generator.directory().mkdir(QStringLiteral("basket")));
+    QVERIFY(!generator.generate(nullptr));
+    QCOMPARE(cdBoxTexts().size(), 1);
+    QVERIFY(cdBoxTexts().first().contains(QStringLiteral("Festplatte")));
+    // No order text and no information file: nothing passes for a finished CD.
+    for (const QString &name : {QStringLiteral("00000000.txt"), QStringLiteral("order.txt"),
+                                QStringLiteral("checksum.txt"), QStringLiteral("zzz.pad")})
+        QVERIFY2(!QFileInfo::exists(generator.directory().filePath(name)), qPrintable(name));
+    generator.cleanUp();
+}
+
 void TestCDFilesGenerator::mailedInCd()
 {
     CdTestOrderContent content(m_pool);
@@ -341,6 +393,7 @@ void TestCDFilesGenerator::mailedInCd()
     // The second order adds no steps: it is not run, but registered all the same.
     QCOMPARE(content.calls, (QStringList{"add 1", "run", "register 1", "reset", "clear", "add 2", "register 2",
                                          "reset", "clear"}));
+    QCOMPARE(content.selections, QList<ETCDOrderContent::Selection>{ETCDOrderContent::SelectedOrders});
     QCOMPARE(tasks.at(1).value(0).toString(), QStringLiteral("Konto 1 vorbereiten"));
 
     const QString folder = generator.directory().absolutePath();
@@ -358,15 +411,19 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure_data()
     QTest::addColumn<QString>("serverName");
     QTest::addColumn<bool>("registers");
     QTest::addColumn<bool>("writesOrderText");
+    QTest::addColumn<QStringList>("unprepared");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("registration fails") << "4711_1" << false << true << QStringList{"1", "1/I.jpg"};
-    QTest::newRow("no order text") << "4711_1" << true << false << QStringList{"1", "1/I.jpg"};
-    QTest::newRow("empty name") << "" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("climbs out") << "../x" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("path") << "a/b" << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("dot dot") << ".." << true << true << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("too long") << QString(65, QLatin1Char('a')) << true << true
+    const QStringList none;
+    QTest::newRow("registration fails") << "4711_1" << false << true << none << QStringList{"1", "1/I.jpg"};
+    QTest::newRow("no order text") << "4711_1" << true << false << none << QStringList{"1", "1/I.jpg"};
+    QTest::newRow("empty name") << "" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("climbs out") << "../x" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("path") << "a/b" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("dot dot") << ".." << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("too long") << QString(65, QLatin1Char('a')) << true << true << none
                               << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    // A line the run left without its files: the order is neither put on the CD nor registered.
+    QTest::newRow("line not prepared") << "4711_1" << true << true << QStringList{"Fotobuch"} << QStringList{"1"};
 }
 
 void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
@@ -374,17 +431,20 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
     QFETCH(QString, serverName);
     QFETCH(bool, registers);
     QFETCH(bool, writesOrderText);
+    QFETCH(QStringList, unprepared);
     QFETCH(QStringList, entries);
     CdTestOrderContent content(m_pool);
     content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, serverName)
                        << cdTestOrder(2, {QStringLiteral("I_1.jpg")}, QStringLiteral("4711_2"));
     content.testOrders[0].registers = registers;
     content.testOrders[0].writesOrderText = writesOrderText;
+    content.testOrders[0].unprepared = unprepared;
     ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
     QVERIFY(!generator.generate(nullptr));
     // The second order is neither prepared nor registered; the jobs of the first are reset.
     QVERIFY(!content.calls.contains(QStringLiteral("add 2")));
     QVERIFY(content.calls.contains(QStringLiteral("reset")));
+    QCOMPARE(content.calls.contains(QStringLiteral("register 1")), unprepared.isEmpty());
     QCOMPARE(FileTree::entries(generator.directory().absolutePath()), entries);
     QCOMPARE(FileTree::entries(m_dir->path()), FileTree::entries(m_dir->path()).filter(QStringLiteral("pool")));
     generator.cleanUp();

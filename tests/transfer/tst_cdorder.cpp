@@ -21,6 +21,7 @@
 #include "order/etoptimizejob.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "order/etprogressevent.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
 #include "transfer/etcdburnhelper.h"
@@ -47,15 +48,32 @@ QMap<QString, QByteArray> cdOrderPoolFiles(const QDir &pool)
     return files;
 }
 
-// The values of the order text's FILE lines.
+// The values of the order text's file lines (prints, pictures, DVD pictures, page PDFs).
 QStringList cdOrderTextFiles(const QByteArray &text)
 {
-    static const QRegularExpression line(QStringLiteral("^FILE\\d*=(.+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^(?:FILE|IFILE|ALPDF)\\d*=(.+)$"),
+                                         QRegularExpression::MultilineOption);
     QStringList files;
     for (auto it = line.globalMatch(QString::fromUtf8(text).remove(QLatin1Char('\r'))); it.hasNext();)
         files << it.next().captured(1);
     return files;
 }
+
+// Cancels the preparation runner at its first progress event, as the burn screen's Cancel.
+class CdOrderCancellingReceiver : public QObject
+{
+public:
+    ETFotoBookOptimizer *preparation = nullptr;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != ETProgressEvent::EventType)
+            return QObject::event(event);
+        if (preparation)
+            preparation->cancel();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -72,6 +90,7 @@ private slots:
     void cleanup();
 
     void storeCd();
+    void storeCdOfACancelledPreparation();
     void mailedInCd();
     void mailedInCdRegistrationFails_data();
     void mailedInCdRegistrationFails();
@@ -80,6 +99,7 @@ private slots:
 private:
     // Two orders: prints of key account 1 and a book of key account 2.
     bool fillBasket();
+    static void selectOrders();
     bool openSessions();
 
     std::unique_ptr<OrderServerProcess> m_server;
@@ -142,12 +162,14 @@ bool TestCDOrder::fillBasket()
     page->addArea(frame, true);
     frame->setContent(b, 0, 0, 1.0, false);
     auto *book = new ETItemFotoBook(bookModel);
-    if (!basket->addItem(book, book->product(), 1, -1) || basket->nonEmptyOrders().size() != 2)
-        return false;
-    // The wizard's order page selects what goes on the CD.
-    for (ETOrder *order : basket->nonEmptyOrders())
+    return basket->addItem(book, book->product(), 1, -1) && basket->nonEmptyOrders().size() == 2;
+}
+
+void TestCDOrder::selectOrders()
+{
+    // The wizard's order page selects what a CD that is mailed in carries.
+    for (ETOrder *order : ETOrderGroup::instance()->nonEmptyOrders())
         order->setSelected(true);
-    return true;
 }
 
 bool TestCDOrder::openSessions()
@@ -168,9 +190,11 @@ bool TestCDOrder::openSessions()
 
 void TestCDOrder::storeCd()
 {
+    // Nothing selects orders on this road: the store receives the whole basket.
     ETFotoBookOptimizer preparation;
     ETCDOrderPreparation content(&preparation);
-    QCOMPARE(content.orders().size(), 2);
+    QCOMPARE(content.orders(ETCDOrderContent::SelectedOrders).size(), 0);
+    QCOMPARE(content.orders(ETCDOrderContent::AllOrders).size(), 2);
     const QDir pool = m_fixture->pool();
     ETCDFilesGeneratorOneOrderTxt generator(pool, &content);
     ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
@@ -178,20 +202,30 @@ void TestCDOrder::storeCd()
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
     const QString folder = generator.directory().absolutePath();
 
-    // Every file the preparation wrote into the pool is on the CD with its bytes, and every
-    // file the order text names is among them.
-    const QMap<QString, QByteArray> prepared = cdOrderPoolFiles(pool);
-    QVERIFY2(prepared.size() > 3, qPrintable(QStringList(prepared.keys()).join(QLatin1Char(' '))));
-    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
-        QVERIFY2(FileTree::read(folder + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    // The order text names both prints, and the book with its picture.
     const QByteArray orderText = FileTree::read(folder + QStringLiteral("/order.txt"));
     QCOMPARE(FileTree::read(folder + QStringLiteral("/00000000.txt")), orderText);
     QVERIFY(orderText.contains("CUSTOMERID=CC\r\n"));
     QVERIFY(!orderText.contains("\n\n") && !QByteArray(orderText).replace("\r\n", "").contains('\n'));
+    const QString text = QString::fromUtf8(orderText);
+    static const QRegularExpression print(QStringLiteral("\\[PHOTOPRODUCT\\]\r\n(?:[^\r\n]+\r\n)*?FILE=([^\r\n]+)"));
+    QSet<QString> printFiles;
+    for (auto it = print.globalMatch(text); it.hasNext();)
+        printFiles.insert(it.next().captured(1));
+    QCOMPARE(text.count(QStringLiteral("[PHOTOPRODUCT]")), 2);
+    QCOMPARE(printFiles.size(), 2);
+    const QString book = text.section(QStringLiteral("[FOTOBOOK]"), 1);
+    QVERIFY2(book.contains(QRegularExpression(QStringLiteral("^FILE\\d*=\\S+"), QRegularExpression::MultilineOption)),
+             orderText.constData());
+
+    // Every file the order text names is on the CD with the bytes the preparation wrote,
+    // and so is every other file the preparation wrote into the pool.
+    const QMap<QString, QByteArray> prepared = cdOrderPoolFiles(pool);
     const QStringList named = cdOrderTextFiles(orderText);
-    QVERIFY(!named.isEmpty());
     for (const QString &name : named)
         QVERIFY2(prepared.contains(name), qPrintable(name));
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QVERIFY2(FileTree::read(folder + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
     QStringList expected = prepared.keys();
     expected << QStringLiteral("00000000.txt") << QStringLiteral("order.txt") << QStringLiteral("order.html")
              << QStringLiteral("checksum.txt") << QStringLiteral("_debug.txt") << QStringLiteral("Offline2.clt")
@@ -199,12 +233,7 @@ void TestCDOrder::storeCd()
     expected.sort();
     QCOMPARE(FileTree::entries(folder), expected);
 
-    QProcess check;
-    check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), folder});
-    QVERIFY(check.waitForFinished(60000));
-    QCOMPARE(check.exitCode(), 0);
-
-    // The image read back by xorriso holds the same files, and the store's check passes.
+    // The image read back by xorriso holds the same files.
     QTemporaryDir out;
     const QString image = out.filePath(QStringLiteral("store.iso"));
     QVERIFY(helper.buildIso(folder, image));
@@ -214,9 +243,27 @@ void TestCDOrder::storeCd()
         QCOMPARE(onDisc.value(QLatin1Char('/') + name), QFileInfo(folder + QLatin1Char('/') + name).size());
     const QString extracted = out.filePath(QStringLiteral("cd"));
     QVERIFY(IsoImageReader::extract(image, extracted));
-    QVERIFY(verifyDirectoryChecksum(extracted));
-    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
-        QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    for (const QString &name : named)
+        QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + name) == prepared.value(name), qPrintable(name));
+
+    // The store's check passes on the CD as read back, and its sum covers the information
+    // files too: a changed one fails it.
+    const auto storeCheck = [](const QString &cd) {
+        QProcess check;
+        check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), cd});
+        return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -100;
+    };
+    QCOMPARE(storeCheck(extracted), 0);
+    for (const QString &name : {QStringLiteral("_debug.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("zzz.pad"),
+                                QStringLiteral("order.txt"), *printFiles.cbegin()}) {
+        const QString path = extracted + QLatin1Char('/') + name;
+        const QByteArray original = FileTree::read(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(LumoTest::writeFile(path, original + "x"));
+        QVERIFY2(storeCheck(extracted) != 0, qPrintable(name));
+        QVERIFY(LumoTest::writeFile(path, original));
+    }
+    QCOMPARE(storeCheck(extracted), 0);
 
     // After the burn the content folder is gone and the jobs write anew; the pool stays.
     generator.cleanUp();
@@ -226,9 +273,31 @@ void TestCDOrder::storeCd()
         QVERIFY(!job->isPrepared());
 }
 
+void TestCDOrder::storeCdOfACancelledPreparation()
+{
+    // The run ends after the first job: the other products have no files, so the order text
+    // would name what the CD does not hold.
+    CdOrderCancellingReceiver receiver;
+    ETFotoBookOptimizer preparation(&receiver);
+    receiver.preparation = &preparation;
+    ETCDOrderPreparation content(&preparation);
+    ETCDFilesGeneratorOneOrderTxt generator(m_fixture->pool(), &content);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lines without prepared files")));
+    QVERIFY(!generator.generate(nullptr));
+    QVERIFY(preparation.isCancelled());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    const QDir folder = generator.directory();
+    for (const QString &name : {QStringLiteral("00000000.txt"), QStringLiteral("order.txt"),
+                                QStringLiteral("checksum.txt"), QStringLiteral("zzz.pad")})
+        QVERIFY2(!folder.exists(name), qPrintable(name));
+    generator.cleanUp();
+    QVERIFY(!QFileInfo::exists(folder.absolutePath()));
+}
+
 void TestCDOrder::mailedInCd()
 {
     QVERIFY(openSessions());
+    selectOrders();
     ETFotoBookOptimizer preparation;
     ETCDOrderPreparation content(&preparation);
     const QDir pool = m_fixture->pool();
@@ -294,6 +363,7 @@ void TestCDOrder::mailedInCdRegistrationFails()
 {
     QFETCH(QString, injection);
     QVERIFY(openSessions());
+    selectOrders();
     QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
     ETFotoBookOptimizer preparation;
     ETCDOrderPreparation content(&preparation);
@@ -302,7 +372,8 @@ void TestCDOrder::mailedInCdRegistrationFails()
     // The first order keeps its key account's number and no order text; the second is not made.
     const QDir folder = generator.directory();
     const QStringList orderFolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(orderFolders, QStringList{QString::number(content.orders().first().keyAccountId)});
+    QCOMPARE(orderFolders,
+             QStringList{QString::number(content.orders(ETCDOrderContent::SelectedOrders).first().keyAccountId)});
     QVERIFY(!QFileInfo::exists(folder.filePath(orderFolders.first() + QStringLiteral("/order.txt"))));
     QVERIFY(QFileInfo(folder.absolutePath()).exists());
     QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());

@@ -8,6 +8,7 @@ using namespace burn;
 
 #include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QThread>
 
 #include <cstring>
@@ -221,16 +222,29 @@ QStringList etRecorderLibburnDriveAddresses()
     QStringList addresses;
     if (!etLibburnStarted())
         return addresses;
-    burn_drive_info *infos = nullptr;
-    unsigned int count = 0;
-    if (burn_drive_scan(&infos, &count) <= 0 || !infos)
-        return addresses;
-    for (unsigned int i = 0; i < count; ++i) {
-        char address[BURN_DRIVE_ADR_LEN] = {};
-        if (burn_drive_get_adr(&infos[i], address) > 0)
-            addresses.append(QFile::decodeName(address));
+    // The first call of burn_drive_scan starts a thread that later writes the array and the
+    // count through the pointers it was given; it must be called until it answers nonzero.
+    // The storage lives as long as the program, so that no scan ever writes into a stack
+    // frame that is gone, and one scan at a time uses it.
+    static QMutex scanMutex;
+    static burn_drive_info *infos = nullptr;
+    static unsigned int count = 0;
+    QMutexLocker lock(&scanMutex);
+    int scanned = 0;
+    while ((scanned = burn_drive_scan(&infos, &count)) == 0)
+        QThread::msleep(10);
+    if (scanned > 0 && infos) {
+        for (unsigned int i = 0; i < count; ++i) {
+            char address[BURN_DRIVE_ADR_LEN] = {};
+            if (burn_drive_get_adr(&infos[i], address) > 0)
+                addresses.append(QFile::decodeName(address));
+        }
     }
-    burn_drive_info_free(infos);
+    // Frees the drives too: they stay unlocked until one is opened, and the next scan runs.
+    if (infos)
+        burn_drive_info_free(infos);
+    infos = nullptr;
+    count = 0;
     return addresses;
 }
 

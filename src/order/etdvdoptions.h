@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The options of the image DVD ordered with the prints: its title, the slide-show style,
 // the seconds each picture is shown and the order of the pictures. The basket owns one.
@@ -19,18 +20,22 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     QString style() const { return m_style; }
     void setStyle(const QString &style) { m_style = style; }
-    // The number of the style in the style table; 0 for a style not in it.
-    int styleNumber() const { return m_styleNumber; }
-    void setStyleNumber(int number) { m_styleNumber = number; }
     int secondsPerImage() const { return m_secondsPerImage; }
     void setSecondsPerImage(int seconds) { m_secondsPerImage = seconds; }
     int sortOrder() const { return m_sortOrder; }
     void setSortOrder(int order) { m_sortOrder = order; }
 
+    // The number the lab knows the style by; always that of the style's name, so that name
+    // and number can never disagree.
+    int styleNumber() const { return styleNumberOf(m_style); }
+    // The number of a style name (exact spelling), 0 for a name the table does not hold.
+    static int styleNumberOf(const QString &name);
+    // The names of the style table, sorted.
+    static QStringList styleNames();
+
 private:
     QString m_title;
     QString m_style = QStringLiteral("Chillout");
-    int m_styleNumber = 0;
     int m_secondsPerImage = 5;
     int m_sortOrder = ByCaptureDate;
 };

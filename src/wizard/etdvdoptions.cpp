@@ -1,6 +1,0 @@
-#include "wizard/etdvdoptions.h"
-
-ETDVDOptions::ETDVDOptions()
-    : m_title(tr("Meine Bilder"))
-{
-}
