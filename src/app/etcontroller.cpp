@@ -87,6 +87,10 @@ void ETController::setImageBackground(ETPhotoFunPage *, ETPhotoFunImage *, bool)
 {
 }
 
+void ETController::setTemplateOnAllPages(ETPhotoFunTemplate *, bool, ETTemplateInsertionStrategy)
+{
+}
+
 void ETController::findImageUse(ETImage *)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "app/etcontrolgroup.h"
 #include "catalog/etproducttype.h"
+#include "editor/ettemplateinsertionstrategy.h"
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
 #include "templates/ettheme.h"
@@ -15,6 +16,7 @@ class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunImage;
 class ETPhotoFunPage;
+class ETPhotoFunTemplate;
 class ETProgramMode;
 class ETUndoManager;
 class QPushButton;
@@ -54,6 +56,9 @@ public:
     virtual QList<ETPhotoFunPage *> pages() const;
     virtual void setImageBackground(ETPhotoFunPage *page, ETPhotoFunImage *image, bool wholeSpread);
     virtual void setImageBackground(ETPhotoFunPage *page, ETImage *image, bool wholeSpread, bool fromArea);
+    // Spreads the template over the pages the strategy names; nothing here.
+    virtual void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force,
+                                       ETTemplateInsertionStrategy strategy);
     // Shows the next place of the current product that holds the photo; nothing here.
     virtual void findImageUse(ETImage *photo);
     virtual ETProductType productType() const;

@@ -31,7 +31,7 @@ constexpr int kTakesImageBackgrounds = 256;
 
 bool takesBackgroundPicture(const ETPhotoFunPage *page)
 {
-    return page && !page->isLocked();
+    return page && page->canTakeImageBackground();
 }
 
 } // namespace

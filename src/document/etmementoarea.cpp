@@ -54,9 +54,11 @@ void ETMementoArea::setBorder(int width, const QColor &color)
 
 ETMementoBackground::ETMementoBackground(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position,
                                          ETPhotoFunPage *page, bool editable,
-                                         const QMap<int, ETPhotoFunTemplate *> &templates)
+                                         const QMap<int, ETPhotoFunTemplate *> &templates,
+                                         const QMap<int, QString> &missingTemplates)
     : ETMementoArea(area, position, page, editable, 0)
     , m_templates(templates)
+    , m_missingTemplates(missingTemplates)
 {
 }
 
@@ -64,7 +66,8 @@ bool ETMementoBackground::equals(const ETMemento *other) const
 {
     const auto *background = dynamic_cast<const ETMementoBackground *>(other);
     // QMap compares size, then key and value entry by entry in key order.
-    return background && ETMementoArea::equals(other) && m_templates == background->m_templates;
+    return background && ETMementoArea::equals(other) && m_templates == background->m_templates
+        && m_missingTemplates == background->m_missingTemplates;
 }
 
 ETMementoCalendarium::ETMementoCalendarium(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position,

@@ -54,20 +54,24 @@ private:
     QColor m_borderColor;
 };
 
-// The page background's snapshot: the area part and the templates applied by content type.
+// The page background's snapshot: the area part, the templates applied by content type and
+// the names kept for templates that are not installed.
 class ETMementoBackground : public ETMementoArea
 {
 public:
     ETMementoBackground(ETPhotoFunArea *area, const ETPhotoFunAreaGeometry &position, ETPhotoFunPage *page,
-                        bool editable, const QMap<int, ETPhotoFunTemplate *> &templates);
+                        bool editable, const QMap<int, ETPhotoFunTemplate *> &templates,
+                        const QMap<int, QString> &missingTemplates);
     ETMementoBackground(const ETMementoBackground &other) = default;
 
     bool equals(const ETMemento *other) const override;
 
     QMap<int, ETPhotoFunTemplate *> templates() const { return m_templates; }
+    QMap<int, QString> missingTemplates() const { return m_missingTemplates; }
 
 private:
     QMap<int, ETPhotoFunTemplate *> m_templates;
+    QMap<int, QString> m_missingTemplates;
 };
 
 // A calendar grid's snapshot: the area part (no effects), the year and month its page

@@ -22,7 +22,8 @@ bool ETPhotoFunBackground::isEmpty() const
 
 ETMementoPtr ETPhotoFunBackground::createMemento()
 {
-    return std::make_shared<ETMementoBackground>(this, position(), parentPage(), isResizable(), m_templates);
+    return std::make_shared<ETMementoBackground>(this, position(), parentPage(), isResizable(), m_templates,
+                                                 m_missingTemplates);
 }
 
 void ETPhotoFunBackground::applyMemento(const ETMemento *memento)
@@ -32,6 +33,7 @@ void ETPhotoFunBackground::applyMemento(const ETMemento *memento)
         return;
     ETPhotoFunArea::applyMemento(memento);
     m_templates = background->templates();
+    m_missingTemplates = background->missingTemplates();
     contentChanged();
 }
 
@@ -49,7 +51,9 @@ void ETPhotoFunBackground::addTemplate(ETPhotoFunTemplate *photoFunTemplate)
         if (!photoFunTemplate->productTypeName().isEmpty()) {
             removeTemplate(templateForType(ForegroundMask));
             removeTemplate(templateForType(ContentBackground));
+            removeMissingTemplates(ForegroundMask | ContentBackground);
         }
+        m_missingTemplates.remove(photoFunTemplate->backgroundType());
         m_templates.insert(photoFunTemplate->backgroundType(), photoFunTemplate);
     }
     if (photoFunTemplate->totalSize().isValid() || !photoFunTemplate->areaDefinitions().isEmpty())
@@ -70,6 +74,7 @@ void ETPhotoFunBackground::removeTemplate(ETPhotoFunTemplate *photoFunTemplate)
 void ETPhotoFunBackground::removeTemplateOfType(int contentType)
 {
     m_templates.remove(contentType);
+    m_missingTemplates.remove(contentType);
 }
 
 QList<ETPhotoFunTemplate *> ETPhotoFunBackground::templates() const
@@ -90,6 +95,43 @@ QList<ETPhotoFunTemplate *> ETPhotoFunBackground::templatesOfType(int mask) cons
 QList<ETPhotoFunTemplate *> ETPhotoFunBackground::contentTemplates() const
 {
     return templatesOfType(ThemeContentMask);
+}
+
+QString ETPhotoFunBackground::missingTemplateName(int contentType) const
+{
+    return m_missingTemplates.value(contentType);
+}
+
+bool ETPhotoFunBackground::hasMissingTemplate(int mask) const
+{
+    for (auto it = m_missingTemplates.cbegin(); it != m_missingTemplates.cend(); ++it) {
+        if (it.key() & mask)
+            return true;
+    }
+    return false;
+}
+
+void ETPhotoFunBackground::keepMissingTemplate(int contentType, const QString &name)
+{
+    // One bit of the content types, from the background to the background mask.
+    const bool known = contentType >= ContentBackground && contentType <= BackgroundMask
+        && (contentType & (contentType - 1)) == 0;
+    if (name.isEmpty() || !known)
+        return;
+    contentChanged();
+    m_templates.remove(contentType);
+    m_missingTemplates.insert(contentType, name);
+}
+
+void ETPhotoFunBackground::removeMissingTemplates(int mask)
+{
+    contentChanged();
+    for (auto it = m_missingTemplates.begin(); it != m_missingTemplates.end();) {
+        if (it.key() & mask)
+            it = m_missingTemplates.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool ETPhotoFunBackground::hasLockedTemplate() const

@@ -14,6 +14,11 @@ class ETPhotoFunTemplate;
 // content layers. Every page holds exactly one, outside its area list. It tells the areas
 // whether the page is locked and how strictly print quality is rated. The templates belong
 // to the template registry.
+//
+// A template a project file names but this installation lacks is kept by its name in place
+// of a template: written back unchanged and drawn as a placeholder, so that the design
+// comes back once its package is installed. A content type holds a template or such a
+// name, never both; applying a template of the type replaces the name.
 class ETPhotoFunBackground : public ETPhotoFunArea
 {
     Q_OBJECT
@@ -33,6 +38,7 @@ public:
         BackgroundMask = 512,
         // The theme contents: full page and the numbered layers.
         ThemeContentMask = 500,
+        AllContentTypes = 1023,
     };
 
     explicit ETPhotoFunBackground(ETPhotoFunPage *page);
@@ -45,16 +51,27 @@ public:
 
     ETPhotoFunTemplate *templateForType(int contentType) const;
     // A template with a picture file is stored under its content type, replacing the one
-    // there; one that also names a product type first removes the background and the
-    // foreground mask. A template with a size or slots makes the background page-sized.
+    // (or the missing one's name) there; one that also names a product type first removes
+    // the background and the foreground mask. A template with a size or slots makes the background page-sized.
     void addTemplate(ETPhotoFunTemplate *photoFunTemplate);
     // Only when it is the template stored for its content type.
     void removeTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // The template or the missing one's name.
     void removeTemplateOfType(int contentType);
     // In ascending content type.
     QList<ETPhotoFunTemplate *> templates() const;
     QList<ETPhotoFunTemplate *> templatesOfType(int mask) const;
     QList<ETPhotoFunTemplate *> contentTemplates() const;
+
+    // The name kept for a template that is not installed; empty when there is none.
+    QString missingTemplateName(int contentType) const;
+    QMap<int, QString> missingTemplates() const { return m_missingTemplates; }
+    // A name is kept for a content type of the mask.
+    bool hasMissingTemplate(int mask) const;
+    // Keeps the name for the content type in place of the template stored there; an empty
+    // name or an unknown content type keeps nothing.
+    void keepMissingTemplate(int contentType, const QString &name);
+    void removeMissingTemplates(int mask);
 
     bool hasLockedTemplate() const;
     // The first value other than 0 in ascending content type; 1.0 and 2.0 when none.
@@ -73,6 +90,7 @@ protected:
 
 private:
     QMap<int, ETPhotoFunTemplate *> m_templates;
+    QMap<int, QString> m_missingTemplates;
 };
 
 using ETPhotoFunContentType = ETPhotoFunBackground::ContentType;

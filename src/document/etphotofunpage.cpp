@@ -388,6 +388,14 @@ void ETPhotoFunPage::removeTemplate(ETPhotoFunTemplate *photoFunTemplate)
     notifyChanged();
 }
 
+void ETPhotoFunPage::removeMissingTemplates(int mask)
+{
+    if (!m_background.hasMissingTemplate(mask))
+        return;
+    m_background.removeMissingTemplates(mask);
+    notifyChanged();
+}
+
 void ETPhotoFunPage::removeBackgroundAndContent()
 {
     if (!m_model)
@@ -490,7 +498,8 @@ bool ETPhotoFunPage::hasContent() const
         if (!area->isEmpty())
             return true;
     }
-    return hasImageBackground() || hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask);
+    return hasImageBackground() || hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask)
+        || m_background.hasMissingTemplate(ETPhotoFunBackground::ThemeContentMask);
 }
 
 bool ETPhotoFunPage::isImageAboveText() const
@@ -647,7 +656,9 @@ void ETPhotoFunPage::clearDesign()
 {
     clearContent();
     removeImageBackgrounds();
-    if (hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask) && m_model)
+    const bool themeContent = hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask)
+        || m_background.hasMissingTemplate(ETPhotoFunBackground::ThemeContentMask);
+    if (themeContent && m_model)
         m_model->removeLinkedTemplates(this, ETPhotoFunBackground::ThemeContentMask);
 }
 
@@ -758,6 +769,10 @@ ETPhotoFunArea *ETPhotoFunPage::setTemplate(ETPhotoFunTemplate *photoFunTemplate
         for (ETPhotoFunTemplate *held : m_background.templates())
             removeLinkedTemplatesOfType(held->backgroundType());
     }
+    // A template that is not installed belongs to no chain this one could continue: a new
+    // theme content or background replaces it as it replaces the other chains.
+    if (themeContent || photoFunTemplate->category() == QLatin1String("Hintergrund"))
+        m_background.removeMissingTemplates(ETPhotoFunBackground::AllContentTypes);
 
     m_background.addTemplate(photoFunTemplate);
 
@@ -960,6 +975,7 @@ void ETPhotoFunPage::removeLinkedTemplatesOfType(int contentType)
         return;
     }
     m_background.removeTemplate(m_background.templateForType(contentType));
+    m_background.removeMissingTemplates(contentType);
 }
 
 QList<ETPhotoFunPage *> ETPhotoFunPage::bundlePagesOrSelf() const

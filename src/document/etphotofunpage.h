@@ -119,6 +119,8 @@ public:
     virtual bool hasForegroundMask() const;
     // Takes the template off the background and notifies.
     virtual void removeTemplate(ETPhotoFunTemplate *photoFunTemplate);
+    // Forgets the names kept for missing templates of the content types and notifies.
+    void removeMissingTemplates(int mask);
     virtual void removeBackgroundAndContent();
     virtual bool hasImageBackground() const;
 

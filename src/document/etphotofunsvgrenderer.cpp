@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
+#include <QMap>
 
 #include <array>
 
@@ -109,6 +110,15 @@ QSize svgStoredPictureSize(const QDomElement &image)
                  ETProjectNumbers::intAttribute(image, QStringLiteral("height"), 0));
 }
 
+int svgContentTypeOf(const char *attribute)
+{
+    for (const SvgContentType &type : svgContentTypes) {
+        if (qstrcmp(type.attribute, attribute) == 0)
+            return type.bit;
+    }
+    return 0;
+}
+
 bool svgIsBackgroundGroup(const QDomElement &element)
 {
     for (const SvgContentType &type : svgContentTypes) {
@@ -159,7 +169,7 @@ QDomElement ETPhotoFunSVGRenderer::renderPage(QDomDocument &document, QDomElemen
     const QDomElement clipPath = appendClipPath(document, svg, size.width(), size.height());
     QDomElement clipGroup = appendClipGroup(document, svg, elementId(clipPath));
     for (const SvgContentType &type : svgContentTypes) {
-        if (page->background()->templateForType(type.bit))
+        if (page->background()->templateForType(type.bit) || page->background()->hasMissingTemplate(type.bit))
             renderBackground(document, clipGroup, page->background(), type.bit, folder);
     }
     for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::AllTypes).sortedByZPosition())
@@ -212,7 +222,10 @@ QDomElement ETPhotoFunSVGRenderer::renderBackground(QDomDocument &document, QDom
                                      .arg(contentType);
     else
         group.setAttribute(flag, QStringLiteral("1"));
-    group.setAttribute(QStringLiteral("templatename"), photoFunTemplate ? photoFunTemplate->key() : QString());
+    // A template that is not installed goes back under the name it was read with.
+    group.setAttribute(QStringLiteral("templatename"), photoFunTemplate
+                                                           ? photoFunTemplate->key()
+                                                           : background->missingTemplateName(contentType));
 
     QDomElement translate = appendChildElement(document, group, QStringLiteral("g"));
     translate.setAttribute(QStringLiteral("transform"),
@@ -361,30 +374,38 @@ void ETPhotoFunSVGRenderer::readPageFromSvg(const QDomElement &pageElement, ETPh
     const QDomElement clipGroup = svgFirstChildElement(pageElement).nextSiblingElement();
     ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
 
+    // Templates that are not installed keep their names as written; they are set once every
+    // installed one is, which would otherwise take them for templates of another chain.
+    page->background()->removeMissingTemplates(ETPhotoFunBackground::AllContentTypes);
+    QMap<int, QString> missing;
     const QDomElement background =
         findChildByAttribute(clipGroup, QStringLiteral("background"), QStringLiteral("1")).toElement();
     if (!background.isNull()) {
-        QString name = background.attribute(QStringLiteral("templatename"));
-        if (name.isEmpty())
-            name = QStringLiteral("fehler");
+        const QString written = background.attribute(QStringLiteral("templatename"));
+        QString name = written.isEmpty() ? QStringLiteral("fehler") : written;
         // Older files name a background by name, width and height; their theme is "normal".
         if (name.count(QLatin1Char(',')) == 2)
             name += QStringLiteral(",normal");
         if (ETPhotoFunTemplate *photoFunTemplate = registry->findTemplate(name))
             page->setTemplate(photoFunTemplate, ETPhotoFunPage::KeepImageBackgrounds);
+        else
+            missing.insert(ETPhotoFunBackground::ContentBackground, written);
     }
     for (const char *attribute : svgContentReadOrder) {
         const QDomElement content =
             findChildByAttribute(clipGroup, QLatin1String(attribute), QStringLiteral("1")).toElement();
         if (content.isNull())
             continue;
-        QString name = content.attribute(QStringLiteral("templatename"));
-        if (name.isEmpty())
-            name = QStringLiteral("fehler");
+        const QString written = content.attribute(QStringLiteral("templatename"));
+        const QString name = written.isEmpty() ? QStringLiteral("fehler") : written;
         if (ETPhotoFunTemplate *photoFunTemplate = registry->findTemplate(name))
             page->setTemplate(photoFunTemplate, ETPhotoFunPage::KeepImageBackgrounds | ETPhotoFunPage::KeepAreas
                                                     | ETPhotoFunPage::WithoutAreas);
+        else
+            missing.insert(svgContentTypeOf(attribute), written);
     }
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+        page->background()->keepMissingTemplate(it.key(), it.value());
 
     // The areas the templates laid out give way to the stored ones.
     page->removeAllAreas();

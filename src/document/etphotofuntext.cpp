@@ -179,6 +179,20 @@ void ETPhotoFunText::copyTextFrom(const ETPhotoFunText *other)
         setText(other->text());
 }
 
+void ETPhotoFunText::setPlainText(const QString &plainText)
+{
+    ETPhotoFunTextDocument document;
+    document.setHtml(m_text);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    const QTextCharFormat format = cursor.charFormat();
+    cursor = textAreaWholeSelection(document);
+    cursor.beginEditBlock();
+    cursor.insertText(plainText, format);
+    cursor.endEditBlock();
+    takeText(document.toHtml());
+}
+
 QString ETPhotoFunText::plainText() const
 {
     ETPhotoFunTextDocument document;

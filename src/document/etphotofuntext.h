@@ -36,6 +36,9 @@ public:
     bool isSpineText() const override;
 
     void setText(const QString &text);
+    // Plain text in place of the whole text: line breaks start paragraphs, markup characters
+    // stay characters, and the text takes the format of the old text's first character.
+    void setPlainText(const QString &plainText);
     void copyTextFrom(const ETPhotoFunText *other);
     // The text without its formatting.
     QString plainText() const;

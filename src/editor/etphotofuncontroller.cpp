@@ -986,6 +986,12 @@ void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTem
     ETUndoManager::instance()->endMacro(tr("Einfügen"));
 }
 
+void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force,
+                                                 ETTemplateInsertionStrategy strategy)
+{
+    setTemplateOnAllPages(photoFunTemplate, force, int(strategy));
+}
+
 void ETPhotoFunController::setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force)
 {
     setTemplateOnAllPages(photoFunTemplate, force, 1);
@@ -1144,8 +1150,13 @@ void ETPhotoFunController::clipboardCopy()
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (area->isText()) {
-        if (auto *text = qobject_cast<ETPhotoFunText *>(area))
-            clipboard->setText(text->plainText());
+        // The rich text for text areas, the plain text for other programs.
+        if (auto *text = qobject_cast<ETPhotoFunText *>(area)) {
+            auto *data = new QMimeData;
+            data->setHtml(text->text());
+            data->setText(text->plainText());
+            clipboard->setMimeData(data);
+        }
         return;
     }
     if (area->isImage() && area->image()) {
@@ -1183,10 +1194,16 @@ void ETPhotoFunController::clipboardPaste()
         return;
     }
     auto *textArea = qobject_cast<ETPhotoFunText *>(area);
-    if (!textArea || !data->hasFormat(QStringLiteral("text/plain")))
+    // By format: Qt reads the URLs of dragged pictures as text too.
+    const bool rich = data->hasFormat(QStringLiteral("text/html"));
+    if (!textArea || !(rich || data->hasFormat(QStringLiteral("text/plain"))))
         return;
     ETMementoPtr before = textArea->createMemento();
-    textArea->setText(data->text());
+    // Plain text is no markup: its line breaks and "<" stay what they are.
+    if (rich)
+        textArea->setText(data->html());
+    else
+        textArea->setPlainText(data->text());
     ETUndoManager::instance()->pushModifyArea(text, before, textArea->createMemento(), true);
 }
 

@@ -140,6 +140,9 @@ public:
     // The template spread by the insertion strategy from the first page shown on, as one
     // undo step.
     void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force, int strategy) override;
+    // The same through the screen controller base.
+    void setTemplateOnAllPages(ETPhotoFunTemplate *photoFunTemplate, bool force,
+                               ETTemplateInsertionStrategy strategy) override;
     // Only web addresses are opened.
     void downloadMoreBackgrounds() override;
     void downloadMoreContent() override;

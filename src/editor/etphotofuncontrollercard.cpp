@@ -4,8 +4,21 @@
 #include "editor/etphotofunkindrules.h"
 #include "ui/etleftsidecontroller.h"
 
+namespace {
+
+// A card the editor starts with: the folded card's product type until a template or the
+// offer box chooses another.
+ETPhotoFunModel *cardControllerNewCard()
+{
+    auto *card = new ETPhotoFunModelCard;
+    card->setProductType(ETProductType(QStringLiteral("GC1S10"), ETProductType::GiftCode));
+    return card;
+}
+
+} // namespace
+
 ETPhotoFunControllerCard::ETPhotoFunControllerCard()
-    : ETPhotoFunControllerSingleSheet(1, new ETPhotoFunModelCard)
+    : ETPhotoFunControllerSingleSheet(1, cardControllerNewCard())
 {
 }
 
@@ -17,7 +30,7 @@ ETPhotoFunControllerCard *ETPhotoFunControllerCard::instance()
 
 ETPhotoFunModel *ETPhotoFunControllerCard::newDocument() const
 {
-    return new ETPhotoFunModelCard;
+    return cardControllerNewCard();
 }
 
 void ETPhotoFunControllerCard::resetSelection()

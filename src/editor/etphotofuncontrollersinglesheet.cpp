@@ -16,7 +16,9 @@ void ETPhotoFunControllerSingleSheet::createModel()
 {
     ETPhotoFunModel *document = newDocument();
     if (ETPhotoFunModel *current = model()) {
-        document->setProductType(current->productType());
+        // A current document without a product type leaves the new one its kind's default.
+        if (current->productType().code() != ETProductType::UnknownCode)
+            document->setProductType(current->productType());
         document->initTheme(current->theme());
     }
     document->reset();

@@ -15,6 +15,8 @@ class ETPhotoFunControllerSingleSheet : public ETPhotoFunController
 {
     Q_OBJECT
 public:
+    // A new document of the kind with the current one's theme and product type (unless that
+    // is the unknown type).
     void createModel() override;
     // Base, then the offer box follows the document's product type and parameter.
     void setModel(ETPhotoFunModel *document) override;

@@ -856,8 +856,17 @@ void ETPhotoFunPageListModel::removeLinkedTemplates(ETPhotoFunPage *page, int co
         if (!(contentTypeMask & bit))
             continue;
         ETPhotoFunTemplate *photoFunTemplate = page->background()->templateForType(bit);
-        if (!photoFunTemplate)
+        if (!photoFunTemplate) {
+            // A template that is not installed links to no other page.
+            if (page->background()->hasMissingTemplate(bit)) {
+                const ETPhotoFunPageBundle bundle = page->pageBundle();
+                ETMementoPtr before = bundle.createMemento();
+                page->removeMissingTemplates(bit);
+                undoManager()->push(new ETCommandModifyPageBundle(tr("ETPhotoFunPageListModel::removeContent"),
+                                                                  before, bundle.createMemento()));
+            }
             continue;
+        }
         // Back to the start of a multi-page content, page by page.
         ETPhotoFunPage *first = page;
         while (photoFunTemplate->previousTemplate() && indexOf(first) > 0) {

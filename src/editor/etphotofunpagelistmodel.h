@@ -218,7 +218,7 @@ public:
     void pageChanged(ETPhotoFunPage *page);
 
     // Removes the templates of the content types from the page and from the pages of their
-    // linked chains, each as an undo step.
+    // linked chains, and the names kept for missing ones from the page, each as an undo step.
     void removeLinkedTemplates(ETPhotoFunPage *page, int contentTypeMask);
     void removeContent(ETPhotoFunPage *page, ETPhotoFunTemplate *photoFunTemplate);
     // Lets the document convert itself for a cover layout it cannot take as it is; a

@@ -69,6 +69,25 @@ QImage pageRendererCachedPicture(const QFileInfo &file)
     return picture;
 }
 
+// A page keeps a layer when it holds its template or the name of a missing one.
+bool pageRendererHoldsLayer(const ETPhotoFunPage *page, int contentType)
+{
+    return page->hasTemplateOfType(contentType) || page->background()->hasMissingTemplate(contentType);
+}
+
+// The placeholder of a template that is not installed; hatch lines 1 cm apart.
+constexpr double pageRendererMissingHatchStep = 100.0;
+
+QColor pageRendererMissingFill()
+{
+    return QColor(0xe4, 0xe4, 0xe4);
+}
+
+QColor pageRendererMissingHatch()
+{
+    return QColor(0x9a, 0x9a, 0x9a);
+}
+
 QImage pageRendererDecoration(const QString &name)
 {
     return pageRendererCachedPicture(ETPhotoFunFiles::resolve(QStringLiteral("decorations"), name));
@@ -284,8 +303,8 @@ void ETPhotoFunPageRenderer::paintPageContent(const ETPhotoFunRenderOptions &, Q
 
     paintLayer(painter, page, ETPhotoFunBackground::ContentBackground, scale, plain, screen);
     paintLayer(painter, page,
-               page->hasTemplateOfType(ETPhotoFunBackground::Content0) ? ETPhotoFunBackground::Content0
-                                                                       : ETPhotoFunBackground::BackgroundMask,
+               pageRendererHoldsLayer(page, ETPhotoFunBackground::Content0) ? ETPhotoFunBackground::Content0
+                                                                            : ETPhotoFunBackground::BackgroundMask,
                scale, plain, screen);
     if (withAreas)
         ETPhotoFunAreaRenderer::renderPageAreas(painter, page, scale, hints, flags,
@@ -303,8 +322,8 @@ void ETPhotoFunPageRenderer::paintPageContent(const ETPhotoFunRenderOptions &, Q
                                                 ETPhotoFunArea::TextType | ETPhotoFunArea::CalendariumType);
     paintLayer(painter, page, ETPhotoFunBackground::Content3, scale, plain, screen);
     paintLayer(painter, page,
-               page->hasTemplateOfType(ETPhotoFunBackground::Content4) ? ETPhotoFunBackground::Content4
-                                                                       : ETPhotoFunBackground::ForegroundMask,
+               pageRendererHoldsLayer(page, ETPhotoFunBackground::Content4) ? ETPhotoFunBackground::Content4
+                                                                            : ETPhotoFunBackground::ForegroundMask,
                scale, plain, screen);
 
     painter->save();
@@ -320,10 +339,46 @@ void ETPhotoFunPageRenderer::paintPageContent(const ETPhotoFunRenderOptions &, Q
 void ETPhotoFunPageRenderer::paintLayer(QPainter *painter, ETPhotoFunPage *page, int contentType, double scale,
                                         bool plain, bool screen)
 {
+    const ETPhotoFunBackground *background = page->background();
+    if (!background->templateForType(contentType) && background->hasMissingTemplate(contentType)) {
+        if (screen)
+            paintMissingTemplate(painter, page, contentType, scale);
+        return;
+    }
     if (plain)
         paintPlainBackground(painter, page->background(), contentType, scale);
     else
         paintFullBackground(painter, page->background(), contentType, scale, screen);
+}
+
+void ETPhotoFunPageRenderer::paintMissingTemplate(QPainter *painter, const ETPhotoFunPage *page, int contentType,
+                                                  double scale)
+{
+    const QSize outer = page->outerSize();
+    if (outer.isEmpty())
+        return;
+    const QRectF rect(QPointF(-page->geometry().contentOffset()), QSizeF(outer));
+    painter->save();
+    painter->scale(scale, scale);
+    painter->setClipRect(rect, Qt::IntersectClip);
+    // A grey page for a background, hatching over the page for a content layer: the
+    // design is there but cannot be shown until its template is installed.
+    const bool backgroundLayer = contentType == ETPhotoFunBackground::ContentBackground;
+    if (backgroundLayer)
+        painter->fillRect(rect, pageRendererMissingFill());
+    QPen pen(pageRendererMissingHatch());
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    const double height = rect.height();
+    const double step = pageRendererMissingHatchStep;
+    // Backgrounds hatch rising, content layers falling, so both together cross.
+    for (double x = rect.left() - height; x < rect.right(); x += step) {
+        if (backgroundLayer)
+            painter->drawLine(QPointF(x, rect.bottom()), QPointF(x + height, rect.top()));
+        else
+            painter->drawLine(QPointF(x, rect.top()), QPointF(x + height, rect.bottom()));
+    }
+    painter->restore();
 }
 
 void ETPhotoFunPageRenderer::paintBackground(QPainter *painter, ETPhotoFunBackground *background, int contentType,

@@ -38,8 +38,8 @@ public:
         PaintGrid = 1,
         // The translucent safety bands along the page's edges.
         PaintSafetyMargins = 2,
-        // On-screen painting (placeholders, the guide line at a background's outer edge);
-        // order output never sets it.
+        // On-screen painting (placeholders, also for templates that are not installed, the
+        // guide line at a background's outer edge); order output never sets it.
         ScreenPainting = 4,
         // No book, spine or calendar drawing around the page.
         WithoutDecoration = 64,
@@ -98,6 +98,8 @@ private:
                                  double scale, ETPhotoFunRenderHints hints, int flags);
     static void paintLayer(QPainter *painter, ETPhotoFunPage *page, int contentType, double scale, bool plain,
                            bool screen);
+    // Stands on screen for a layer whose template is not installed.
+    static void paintMissingTemplate(QPainter *painter, const ETPhotoFunPage *page, int contentType, double scale);
     static void paintPlainBackground(QPainter *painter, ETPhotoFunBackground *background, int contentType,
                                      double scale);
     static void paintFullBackground(QPainter *painter, ETPhotoFunBackground *background, int contentType,

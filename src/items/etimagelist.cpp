@@ -6,6 +6,7 @@
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
+#include "order/etorderitem.h"
 
 #include <QDebug>
 #include <QDir>
@@ -187,4 +188,14 @@ ETImageList toImageList(const ETItemList &items)
             photos.append(photo);
     }
     return photos;
+}
+
+ETOrderItemList toOrderItemList(const ETItemList &items)
+{
+    ETOrderItemList lines;
+    for (ETAbstractItem *item : items) {
+        if (auto *line = qobject_cast<ETOrderItem *>(item))
+            lines.append(line);
+    }
+    return lines;
 }

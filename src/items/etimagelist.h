@@ -2,6 +2,7 @@
 
 #include "items/etitemlist.h"
 #include "items/etorderableitemlist.h"
+#include "order/etorderitemlist.h"
 
 #include <QList>
 #include <QStringList>
@@ -49,3 +50,5 @@ public:
 ETOrderableItemList toOrderableItems(const ETItemList &items);
 // The photos among the items, in order.
 ETImageList toImageList(const ETItemList &items);
+// The basket's lines among the items, in order.
+ETOrderItemList toOrderItemList(const ETItemList &items);

@@ -7,6 +7,7 @@
 #include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "core/etversionconfig.h"
+#include "items/etimagesavecontroller.h"
 #include "platform/libraries/etlibraryversions.h"
 #include "templates/ettheme.h"
 
@@ -128,6 +129,10 @@ void ETRequesterController::installUserReport()
         instance()->showMessageBox(title, text, Warning, Ok);
     };
     ETUserReport::setHandler(handler);
+    ETImageSaveController::setFileNameRequest([](const QString &suggestedFile) {
+        return instance()->getSaveFileName(tr("JPEG-Bilder (*.jpg *.jpeg)"), tr("Bild als JPEG speichern"),
+                                           suggestedFile, false);
+    });
 }
 
 void ETRequesterController::queueAnswer(int button)

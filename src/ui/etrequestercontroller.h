@@ -121,7 +121,8 @@ public:
     static void setFileDialogHookForTests(FileDialogHook hook);
 
     // Makes the ground's reports (configuration parse errors, warnings) boxes of this
-    // controller; the GUI start and the test harness call it once.
+    // controller and gives the picture saving its file dialog; the GUI start and the test
+    // harness call it once.
     static void installUserReport();
     // Batch modes set this: no box is ever shown, each is logged and answered by its default.
     static void setBatchMode(bool batch);

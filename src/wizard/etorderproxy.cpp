@@ -314,8 +314,8 @@ void ETOrderProxy::orderItemRemovedFromOrder(ETItemContainer *, ETAbstractItem *
 void ETOrderProxy::orderItemsRemovedFromOrder(ETItemContainer *, const QList<ETAbstractItem *> &items)
 {
     ETOrderItemList lines;
-    for (ETAbstractItem *item : items) {
-        if (auto *line = qobject_cast<ETOrderItem *>(item); line && m_rows.contains(line))
+    for (ETOrderItem *line : toOrderItemList(items)) {
+        if (m_rows.contains(line))
             lines.append(line);
     }
     if (lines.isEmpty())

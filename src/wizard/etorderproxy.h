@@ -3,6 +3,7 @@
 #include "items/etimagecachesizedescription.h"
 #include "items/etorderableitemlist.h"
 #include "order/etorderitem.h"
+#include "order/etorderitemlist.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -14,8 +15,6 @@ class ETItemContainer;
 class ETOrder;
 class ETOrderableItem;
 class ETProductAbstract;
-
-using ETOrderItemList = QList<ETOrderItem *>;
 
 // The print lines of a set of basket orders as a list of pictures. The orders own the
 // lines; the model only names them and follows the orders when lines leave or move

@@ -13,6 +13,7 @@
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "templates/etphotofuntemplate.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDragEnterEvent>
@@ -157,22 +158,32 @@ void TestImageListView::contextMenu_data()
     QTest::addColumn<bool>("onPicture");
     QTest::addColumn<int>("features");
     QTest::addColumn<int>("pages");
+    // The pages' type and the content type of a template they hold (0 for none).
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<int>("held");
     QTest::addColumn<QStringList>("expected");
     const QStringList sorts{"Sortieren nach Dateiname", "Sortieren nach Aufnahmezeitpunkt"};
     const QStringList folder = QStringList{"Verzeichnis Aktualisieren"} + sorts;
     const QStringList info{"-", "Information über das Bild", "Ähnliche finden... (off)"};
-    QTest::newRow("folder, empty space") << 10 << false << 258 << 2 << folder;
-    QTest::newRow("collection, empty space") << 7 << false << 258 << 2 << sorts;
-    QTest::newRow("collection, on a picture") << 7 << true << 258 << 2 << sorts;
-    QTest::newRow("folder, plain screen") << 10 << true << 0 << 0 << folder + info;
+    const int normal = 16;
+    QTest::newRow("folder, empty space") << 10 << false << 258 << 2 << normal << 0 << folder;
+    QTest::newRow("collection, empty space") << 7 << false << 258 << 2 << normal << 0 << sorts;
+    QTest::newRow("collection, on a picture") << 7 << true << 258 << 2 << normal << 0 << sorts;
+    QTest::newRow("folder, plain screen") << 10 << true << 0 << 0 << normal << 0 << folder + info;
     QTest::newRow("folder, finds use of unused picture")
-        << 10 << true << 2 << 0 << folder + info + QStringList{"Verwendung des Bildes finden (off)"};
-    QTest::newRow("editor without pages") << 10 << true << 256 << 0 << folder + info;
-    QTest::newRow("editor, one page") << 10 << true << 256 << 1 << folder + info + QStringList{"-", "Als Hintergrund"};
+        << 10 << true << 2 << 0 << normal << 0 << folder + info + QStringList{"Verwendung des Bildes finden (off)"};
+    QTest::newRow("editor without pages") << 10 << true << 256 << 0 << normal << 0 << folder + info;
+    QTest::newRow("editor, one page")
+        << 10 << true << 256 << 1 << normal << 0 << folder + info + QStringList{"-", "Als Hintergrund"};
     QTest::newRow("editor, spread")
-        << 10 << true << 256 << 2
+        << 10 << true << 256 << 2 << normal << 0
         << folder + info
                + QStringList{"-", "Als Hintergrund links", "Als Hintergrund rechts", "Als Hintergrund beide Seiten"};
+    // Whether a page takes a background picture decides, not its lock.
+    QTest::newRow("editor, back cover") << 10 << true << 256 << 1 << 4 << 0 << folder + info;
+    QTest::newRow("editor, pages with theme content") << 10 << true << 256 << 2 << normal << 32 << folder + info;
+    QTest::newRow("editor, locked background")
+        << 10 << true << 256 << 1 << normal << 1 << folder + info + QStringList{"-", "Als Hintergrund"};
 }
 
 void TestImageListView::contextMenu()
@@ -181,12 +192,20 @@ void TestImageListView::contextMenu()
     QFETCH(bool, onPicture);
     QFETCH(int, features);
     QFETCH(int, pages);
+    QFETCH(int, pageType);
+    QFETCH(int, held);
     QFETCH(QStringList, expected);
 
+    ETPhotoFunTemplate heldTemplate;
+    heldTemplate.setFileName(QStringLiteral("vorlage.png"));
+    heldTemplate.setBackgroundType(held);
+    heldTemplate.setLocked(true);
     std::vector<std::unique_ptr<ETPhotoFunPage>> ownedPages;
     QList<ETPhotoFunPage *> pageList;
     for (int i = 0; i < pages; ++i) {
-        ownedPages.push_back(std::make_unique<ETPhotoFunPage>(nullptr, 4));
+        ownedPages.push_back(std::make_unique<ETPhotoFunPage>(nullptr, pageType));
+        if (held)
+            ownedPages.back()->background()->addTemplate(&heldTemplate);
         pageList.append(ownedPages.back().get());
     }
     MenuController controller(features, pageList);
@@ -210,8 +229,8 @@ void TestImageListView::contextMenu()
 
 void TestImageListView::menuEntriesAct()
 {
-    ETPhotoFunPage left(nullptr, 4);
-    ETPhotoFunPage right(nullptr, 4);
+    ETPhotoFunPage left(nullptr, 16);
+    ETPhotoFunPage right(nullptr, 16);
     MenuController controller(258, {&left, &right});
     ETApplicationController *application = ETApplicationController::instance();
     application->mode(12)->setController(&controller);

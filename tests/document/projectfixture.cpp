@@ -185,6 +185,9 @@ QString ProjectFixture::snapshot(const ETPhotoFunModel *model)
         QStringList templates;
         for (const ETPhotoFunTemplate *photoFunTemplate : page->background()->templates())
             templates << photoFunTemplate->key();
+        const QMap<int, QString> missing = page->background()->missingTemplates();
+        for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+            templates << QStringLiteral("missing %1 %2").arg(it.key()).arg(it.value());
         lines << QStringLiteral("page %1 number %2 templates %3")
                      .arg(page->pageType())
                      .arg(page->pageNumber())

@@ -34,7 +34,7 @@ public:
     ETPhotoFunModelFotoBook *book(int normalPages);
     ETPhotoFunModelFotoBook *emptyBook();
     // Every fact of the document a project file keeps, one line each: pages with their
-    // types and templates, areas with placement and content.
+    // types, templates and names of missing templates, areas with placement and content.
     static QString snapshot(const ETPhotoFunModel *model);
 
 private:

@@ -148,6 +148,7 @@ private slots:
     void barcodeOnlyWhereTheTypeAsksForIt();
     void gridAndSafetyBands();
     void missingTemplatePictureLoggedOncePerPainting();
+    void uninstalledTemplatesShownAsPlaceholders();
     void selectionFramesOnlyWithHints();
     void pdfTextLayers();
     void coverPdfTurnedByItsPlaceholder();
@@ -511,6 +512,38 @@ void TestPageRenderer::missingTemplatePictureLoggedOncePerPainting()
     // The layer is left out; the others are painted.
     QCOMPARE(first.pixelColor(first.width() / 2, first.height() / 2), prRed);
     QCOMPARE(second, first);
+}
+
+void TestPageRenderer::uninstalledTemplatesShownAsPlaceholders()
+{
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETPhotoFunPage *left = prPageAt(book, ETPhotoFunPageListModel::LeftPage);
+    ETPhotoFunPage *right = prPageAt(book, ETPhotoFunPageListModel::RightPage);
+    left->background()->keepMissingTemplate(ETPhotoFunBackground::ContentBackground, QStringLiteral("weg,1,1,x"));
+    right->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("rot"), 1, prRed));
+    right->background()->keepMissingTemplate(ETPhotoFunBackground::Content2, QStringLiteral("ebene,1,1,x"));
+    const int base = ETPhotoFunPageRenderer::WithoutDecoration;
+    const auto grey = [](const QColor &colour) {
+        return colour.red() == colour.green() && colour.green() == colour.blue() && colour.red() < 240;
+    };
+
+    // On screen a missing background is a grey hatched page, a missing layer hatches the
+    // page over what lies below; order output shows neither.
+    const QImage ground = prPaintedAtScale(left, 0.1, base | ETPhotoFunPageRenderer::ScreenPainting);
+    QCOMPARE(prCountColour(ground, ground.rect(), grey), ground.width() * ground.height());
+    QVERIFY(prCountColour(ground, ground.rect(), [](const QColor &c) { return c.red() < 0xc0; }) > 0);
+    const QImage printed = prPaintedAtScale(left, 0.1, base);
+    QCOMPARE(prCountColour(printed, printed.rect(), [](const QColor &c) { return c == QColor(Qt::white); }),
+             printed.width() * printed.height());
+
+    const QImage layer = prPaintedAtScale(right, 0.1, base | ETPhotoFunPageRenderer::ScreenPainting);
+    const int red = prCountColour(layer, layer.rect(), [](const QColor &c) { return c == prRed; });
+    QVERIFY(red > layer.width() * layer.height() / 2);
+    QVERIFY(red < layer.width() * layer.height());
+    const QImage layerPrinted = prPaintedAtScale(right, 0.1, base);
+    QCOMPARE(prCountColour(layerPrinted, layerPrinted.rect(), [](const QColor &c) { return c == prRed; }),
+             layerPrinted.width() * layerPrinted.height());
 }
 
 void TestPageRenderer::selectionFramesOnlyWithHints()

@@ -1,8 +1,10 @@
 #include "lumotest.h"
 #include "projectfixture.h"
 
+#include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etundomanager.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 
@@ -33,6 +35,8 @@ private slots:
     void strategies();
     void newPagesTakeTheirSidesTemplate();
     void linkedTemplateOnTheLastPage();
+    void uninstalledTemplateNamesGiveWay_data();
+    void uninstalledTemplateNamesGiveWay();
 
 private:
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -120,6 +124,58 @@ void TestPageTemplates::linkedTemplateOnTheLastPage()
     ETPhotoFunPage *inner = pages->pageAt(5);
     QVERIFY(pages->setPageTemplate(first, inner, ETPhotoFunPageListModel::Once, 0));
     QVERIFY(pages->pageAt(6)->background()->templates().contains(second));
+}
+
+void TestPageTemplates::uninstalledTemplateNamesGiveWay_data()
+{
+    QTest::addColumn<int>("contentType");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("clearPage");
+    QTest::addColumn<QList<int>>("kept");
+    // Templates of a theme content come in any content type.
+    const QString theme = QStringLiteral("Themeninhalt");
+    QTest::newRow("a background in the background's place") << 1 << theme << false << QList<int>{32};
+    QTest::newRow("a foreground mask beside them") << 2 << theme << false << QList<int>{1, 32};
+    QTest::newRow("a background of the category Hintergrund") << 1 << QStringLiteral("Hintergrund") << false
+                                                               << QList<int>{};
+    QTest::newRow("a theme content layer") << 64 << theme << false << QList<int>{};
+    QTest::newRow("clearing the page") << 0 << QString() << true << QList<int>{};
+}
+
+void TestPageTemplates::uninstalledTemplateNamesGiveWay()
+{
+    QFETCH(int, contentType);
+    QFETCH(QString, category);
+    QFETCH(bool, clearPage);
+    QFETCH(QList<int>, kept);
+    ETPhotoFunModelFotoBook *book = m_fixture->book(4);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *page = pages->pageAt(3);
+    const QMap<int, QString> names{{1, QStringLiteral("grund,-1,-1,reise")}, {32, QStringLiteral("ebene,-1,-1,reise")}};
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        page->background()->keepMissingTemplate(it.key(), it.value());
+    QVERIFY(page->hasContent());
+
+    ETUndoManager *undo = ETUndoManager::instance();
+    undo->clear();
+    undo->beginMacro(QStringLiteral("Einfügen "));
+    if (clearPage) {
+        page->clear();
+    } else {
+        ETPhotoFunTemplate *installed = m_fixture->documents().addTemplate(QStringLiteral("neu"), contentType);
+        installed->setPageType(0xffff);
+        installed->setCategory(category);
+        QVERIFY(pages->setPageTemplate(installed, page, ETPhotoFunPageListModel::Once,
+                                       ETPhotoFunPageListModel::RecordPerPage));
+        QCOMPARE(page->background()->templateForType(contentType), installed);
+    }
+    undo->endMacro(QStringLiteral("Einfügen"));
+    QCOMPARE(page->background()->missingTemplates().keys(), kept);
+
+    // Undone, the names are back in their places.
+    QVERIFY(undo->undo());
+    QCOMPARE(page->background()->missingTemplates(), names);
+    QVERIFY(page->background()->templates().isEmpty());
 }
 
 LUMO_TEST(TestPageTemplates)

@@ -7,6 +7,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "document/etitemfotobookloader.h"
+#include "document/etphotofunbackground.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
@@ -21,6 +22,7 @@
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 #include "ui/etrequestercontroller.h"
 
@@ -139,6 +141,7 @@ private slots:
     void suffixDispatch();
     void modelLoadGoesThroughTheProjectFile();
     void pageCounts();
+    void uninstalledTemplatesAreKept();
 
 private:
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -621,6 +624,56 @@ void TestProjectFile::pageCounts()
     QCOMPARE(pages->frontCover(), book->pages().at(2));
     QCOMPARE(pages->backCover(), book->pages().at(0));
     DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelFotoBook);
+}
+
+void TestProjectFile::uninstalledTemplatesAreKept()
+{
+    // A theme content's page: a background and a layer above it, linked as one content.
+    ETPhotoFunTemplate *ground =
+        m_fixture->documents().addTemplate(QStringLiteral("thema-grund"), ETPhotoFunBackground::ContentBackground);
+    ETPhotoFunTemplate *layer =
+        m_fixture->documents().addTemplate(QStringLiteral("thema-ebene"), ETPhotoFunBackground::Content1);
+    ground->setStayOnPage(true);
+    ground->setNextTemplate(layer);
+    DocumentFixture::registerTemplate(ground);
+    DocumentFixture::registerTemplate(layer);
+    ETPhotoFunModelFotoBook *book = m_fixture->book(4);
+    ETPhotoFunPage *page = book->pageListModel()->pageAt(3);
+    page->setTemplate(ground, 0);
+    page->setTemplate(layer, 0);
+    auto *text = new ETPhotoFunText(page, QRect(100, 100, 800, 200), 0, false);
+    page->addArea(text, true);
+    text->setText(QStringLiteral("Titel"));
+    const QString designed = m_fixture->path(QStringLiteral("Thema.qpb"));
+    QVERIFY(book->save(QFileInfo(designed)));
+
+    // The package is gone: the page keeps the names, and saving writes them back.
+    ETPhotoFunTemplateRegistry::forgetTemplate(ground);
+    ETPhotoFunTemplateRegistry::forgetTemplate(layer);
+    ETPhotoFunModelFotoBook *without = m_fixture->emptyBook();
+    without->setFileInfo(QFileInfo(designed));
+    QVERIFY(without->load());
+    const ETPhotoFunBackground *kept = without->pageListModel()->pageAt(3)->background();
+    QVERIFY(kept->templates().isEmpty());
+    QCOMPARE(kept->missingTemplates(), (QMap<int, QString>{{ETPhotoFunBackground::ContentBackground, ground->key()},
+                                                            {ETPhotoFunBackground::Content1, layer->key()}}));
+    const QString resaved = m_fixture->path(QStringLiteral("Ohne Paket.qpb"));
+    QVERIFY(without->save(QFileInfo(resaved)));
+    for (const ETPhotoFunTemplate *photoFunTemplate : {ground, layer})
+        QVERIFY(projectFileBytes(resaved).contains(
+            QStringLiteral("templatename=\"%1\"").arg(photoFunTemplate->key()).toUtf8()));
+
+    // The package is back: so is the design.
+    DocumentFixture::registerTemplate(ground);
+    DocumentFixture::registerTemplate(layer);
+    ETPhotoFunModelFotoBook *again = m_fixture->emptyBook();
+    again->setFileInfo(QFileInfo(resaved));
+    QVERIFY(again->load());
+    const ETPhotoFunBackground *back = again->pageListModel()->pageAt(3)->background();
+    QCOMPARE(back->templateForType(ETPhotoFunBackground::ContentBackground), ground);
+    QCOMPARE(back->templateForType(ETPhotoFunBackground::Content1), layer);
+    QVERIFY(back->missingTemplates().isEmpty());
+    QCOMPARE(ProjectFixture::snapshot(again), ProjectFixture::snapshot(book));
 }
 
 LUMO_TEST(TestProjectFile)

@@ -32,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -63,6 +64,9 @@ private slots:
     void areaNearBorder();
     void pasteOfTheWrongKind();
     void pastedTextIsOneUndoStep();
+    void pastedTextKeepsLinesAndMarkup_data();
+    void pastedTextKeepsLinesAndMarkup();
+    void templateOnAllPagesThroughTheControllerBase();
     void clampedCoverTakesNoNewAreas();
     void undoRedoControls();
     void arrowMovesAreOneUndoStep();
@@ -471,6 +475,75 @@ void TestEditorController::pastedTextIsOneUndoStep()
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     m_editor->undo();
     QCOMPARE(text->plainText(), QStringLiteral("Urlaub"));
+}
+
+void TestEditorController::pastedTextKeepsLinesAndMarkup_data()
+{
+    QTest::addColumn<bool>("fromTextArea");
+    QTest::addColumn<QString>("plain");
+    const QString lines = QStringLiteral("Zeile 1\nKinder <3 Jahre frei");
+    QTest::newRow("copied from a text area") << true << lines;
+    QTest::newRow("plain text of another program") << false << lines;
+    QTest::newRow("markup of another program stays text") << false << QStringLiteral("<b>fett</b> &amp; mehr\tdanach");
+}
+
+void TestEditorController::pastedTextKeepsLinesAndMarkup()
+{
+    QFETCH(bool, fromTextArea);
+    QFETCH(QString, plain);
+    gotoNormalSpread();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto *target = new ETPhotoFunText(m_right, QRect(100, 100, 400, 200), 0, true);
+    m_right->addArea(target, true);
+    target->setText(QStringLiteral("<p><span style=\"font-weight:700;\">Ziel</span></p>"));
+    QString copied;
+    if (fromTextArea) {
+        auto *source = new ETPhotoFunText(m_left, QRect(100, 100, 400, 200), 0, true);
+        m_left->addArea(source, true);
+        QTextDocument written;
+        written.setPlainText(plain);
+        source->setText(written.toHtml());
+        m_editor->setActivePageAndArea(m_left, source, true);
+        clipboard->clear();
+        m_editor->clipboardCopy();
+        // Other programs get the plain text.
+        QCOMPARE(clipboard->text(), plain);
+        copied = source->text();
+    } else {
+        clipboard->setText(plain);
+    }
+
+    m_editor->setActivePageAndArea(m_right, target, true);
+    m_editor->clipboardPaste();
+    QCOMPARE(target->plainText(), plain);
+    if (fromTextArea) {
+        QCOMPARE(target->text(), copied);
+    } else {
+        // Plain text takes the format the text had.
+        QVERIFY(target->text().contains(QStringLiteral("font-weight:700")));
+    }
+    m_editor->undo();
+    QCOMPARE(target->plainText(), QStringLiteral("Ziel"));
+}
+
+void TestEditorController::templateOnAllPagesThroughTheControllerBase()
+{
+    gotoNormalSpread();
+    ETPhotoFunTemplate *blue = m_fixture->addTemplate(QStringLiteral("blau"));
+    blue->setPageType(0xffff);
+    blue->setCategory(QStringLiteral("Hintergrund"));
+    ETController *screen = m_editor;
+    screen->setTemplateOnAllPages(blue, false, OnAllNormalLeftPages);
+    QStringList sides;
+    for (ETPhotoFunPage *page : m_book->pages()) {
+        if (page->isNormalPage())
+            sides << QString::number(page->background()->templates().contains(blue));
+    }
+    QCOMPARE(sides, QStringList({"1", "0", "1", "0", "1", "0"}));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen ")});
+    m_editor->undo();
+    for (ETPhotoFunPage *page : m_book->pages())
+        QVERIFY(!page->background()->templates().contains(blue));
 }
 
 void TestEditorController::clampedCoverTakesNoNewAreas()

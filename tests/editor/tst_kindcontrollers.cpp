@@ -89,6 +89,7 @@ private slots:
     void leftSideTabsFollowTheSpread();
     void cardOffers_data();
     void cardOffers();
+    void newCardHasTheFoldedCardType();
 
 private:
     // The book's spread index of the page.
@@ -548,6 +549,25 @@ void TestKindControllers::cardOffers()
     QCOMPARE(card->productParameter(), scales.last());
 
     editor->setProductSetWidgets(nullptr, nullptr);
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelCard);
+}
+
+void TestKindControllers::newCardHasTheFoldedCardType()
+{
+    ETPhotoFunControllerCard *editor = ETPhotoFunControllerCard::instance();
+    const ETProductType folded(QStringLiteral("GC1S10"), ETProductType::GiftCode);
+    // A card without a type of its own gives way to a new card of the default type.
+    DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelCard);
+    editor->createModel();
+    QCOMPARE(editor->model()->productType(), folded);
+    QCOMPARE(editor->model()->productType().name(), folded.name());
+
+    // A card of another type hands that on.
+    auto *other = new ETPhotoFunModelCard;
+    other->setProductType(ETProductType(QStringLiteral("KARTE"), ETProductType::GiftCode));
+    DocumentFixture::replaceEditorDocument(editor, other);
+    editor->createModel();
+    QCOMPARE(editor->model()->productType().name(), QStringLiteral("KARTE"));
     DocumentFixture::replaceEditorDocument(editor, new ETPhotoFunModelCard);
 }
 

@@ -5,9 +5,12 @@
 #include "items/etimagedata.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagelist.h"
+#include "items/etimagesavecontroller.h"
 #include "items/etitemregistry.h"
 #include "items/etnullitem.h"
+#include "ui/etrequestercontroller.h"
 
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
@@ -29,6 +32,7 @@ private slots:
     void canDecode();
     void fromMimeDataSkipsWhatIsNoPicture();
     void loadableFiles();
+    void savedAsJpegUnderTheChosenName();
 
 private:
     QString picture(const QString &name);
@@ -196,6 +200,45 @@ void TestImageList::loadableFiles()
     QCOMPARE(photos.at(1)->fileInfo().absoluteFilePath(), inFolder);
     // The same file twice is the same photo twice.
     QCOMPARE(photos.at(2), photos.at(0));
+}
+
+void TestImageList::savedAsJpegUnderTheChosenName()
+{
+    ETImage *beach = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("strand.png"))));
+    ETImage *mountain = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("berg.jpg"))));
+    QTemporaryDir target;
+    QStringList suggested;
+    QString answer;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        suggested << QFileInfo(request.start).fileName();
+        return answer;
+    });
+
+    // Cancelled, nothing is written.
+    QVERIFY(!ETImageSaveController::save(beach));
+    QCOMPARE(suggested, QStringList{QStringLiteral("strand.jpg")});
+    QVERIFY(QDir(target.path()).isEmpty());
+
+    // Any picture becomes a JPEG file; a name typed without suffix gets one.
+    answer = target.filePath(QStringLiteral("Urlaub"));
+    QVERIFY(ETImageSaveController::save(beach));
+    QImageReader written(target.filePath(QStringLiteral("Urlaub.jpg")));
+    QCOMPARE(written.format(), QByteArray("jpeg"));
+    QCOMPARE(written.size(), QSize(12, 8));
+
+    // A JPEG is copied as it is.
+    answer = target.filePath(QStringLiteral("Kopie.jpg"));
+    QVERIFY(ETImageSaveController::save(mountain));
+    QFile copy(answer);
+    QFile source(mountain->fileInfo().absoluteFilePath());
+    QVERIFY(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), source.readAll());
+
+    // A place that cannot take the file is no success.
+    answer = target.filePath(QStringLiteral("Kopie.jpg/darin.jpg"));
+    QVERIFY(!ETImageSaveController::save(beach));
+    QVERIFY(!ETImageSaveController::save(nullptr));
+    ETRequesterController::setFileDialogHookForTests({});
 }
 
 LUMO_TEST(TestImageList)

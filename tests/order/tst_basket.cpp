@@ -5,6 +5,7 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
+#include "items/etimagelist.h"
 #include "items/etitemdvd.h"
 #include "order/etdvdoptions.h"
 #include "order/etorder.h"
@@ -489,6 +490,11 @@ void TestBasket::orderItemRules()
     QCOMPARE(line->quality(), 4);
     QCOMPARE(prints->countImages(), 1);
     QVERIFY(!prints->hasLowQualityItems());
+
+    // The basket's lines among other items, in order.
+    ETAbstractItem *picture = photo();
+    QCOMPARE(toOrderItemList({picture, line, &standalone}), ETOrderItemList({line, &standalone}));
+    QVERIFY(toOrderItemList({picture}).isEmpty());
 }
 
 void TestBasket::orderTextBlock()
