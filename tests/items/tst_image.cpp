@@ -33,7 +33,8 @@ private slots:
     void linksToItselfEndTheWalk();
     void createFromQImageKeepsNothingButThePoolCopy();
     void loadForPrint();
-    void smallImageIsSquare();
+    void smallImageShowsTheWholePicture_data();
+    void smallImageShowsTheWholePicture();
 
 private:
     QString png(const QString &name, QSize size = QSize(8, 6));
@@ -258,13 +259,48 @@ void TestImage::loadForPrint()
     QCOMPARE(reduction, 32);
 }
 
-void TestImage::smallImageIsSquare()
+void TestImage::smallImageShowsTheWholePicture_data()
 {
-    ETImage photo{QFileInfo(png(QStringLiteral("small.png"), QSize(90, 60)))};
-    const QImage small = photo.smallImage(16);
-    QCOMPARE(small.size(), QSize(16, 16));
-    QCOMPARE(photo.smallImage(16).cacheKey(), small.cacheKey());
-    QCOMPARE(photo.smallImage(8).size(), QSize(8, 8));
+    // Bands of a fifth of the picture at its two ends, across its longer side.
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("landscape 3:2") << QSize(300, 200);
+    QTest::newRow("portrait 2:3") << QSize(200, 300);
+    QTest::newRow("square") << QSize(240, 240);
+    QTest::newRow("wide 3:1") << QSize(360, 120);
+}
+
+void TestImage::smallImageShowsTheWholePicture()
+{
+    QFETCH(QSize, size);
+    const bool across = size.width() >= size.height();
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const int length = across ? size.height() : size.width();
+    const int band = length / 5;
+    for (int i = 0; i < band; ++i) {
+        for (int j = 0; j < (across ? size.width() : size.height()); ++j) {
+            picture.setPixel(across ? QPoint(j, i) : QPoint(i, j), qRgb(255, 0, 0));
+            picture.setPixel(across ? QPoint(j, length - 1 - i) : QPoint(length - 1 - i, j), qRgb(0, 0, 255));
+        }
+    }
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("bands.png"), picture))};
+
+    const int n = 10;
+    const QImage small = photo.smallImage(n);
+    QCOMPARE(small.size(), QSize(n, n));
+    const auto at = [&](int along, int k) { return small.pixel(across ? QPoint(along, k) : QPoint(k, along)); };
+    for (int along = 0; along < n; ++along) {
+        const QRgb first = at(along, 0);
+        const QRgb middle = at(along, n / 2);
+        const QRgb last = at(along, n - 1);
+        QVERIFY2(qRed(first) > 200 && qGreen(first) < 60, "the first band is missing");
+        QVERIFY2(qGreen(middle) > 200 && qRed(middle) < 60 && qBlue(middle) < 60, "the middle is missing");
+        QVERIFY2(qBlue(last) > 200 && qGreen(last) < 60, "the last band is missing");
+    }
+
+    // Kept while the same size is asked for.
+    QCOMPARE(photo.smallImage(n).cacheKey(), small.cacheKey());
+    QCOMPARE(photo.smallImage(4).size(), QSize(4, 4));
 }
 
 LUMO_TEST(TestImage)
