@@ -58,7 +58,8 @@ QStringList matchingFiles(const QString &folder, const QStringList &nameFilters)
     return QDir(folder).entryList(nameFilters, QDir::Files, QDir::Unsorted);
 }
 
-// The EXIF facts a JPEG or TIFF picture carries; an empty record for other files.
+// The EXIF facts a JPEG, TIFF or PNG picture carries apart from its size (a saved picture
+// states its own); an empty record for other files.
 ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
 {
     ETExifInfo exif;
@@ -68,6 +69,8 @@ ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
     ETExifParser parser(&exif);
     parser.readPicture(file);
     std::fclose(file);
+    exif.width = 0;
+    exif.height = 0;
     if (!parser.refusal().isEmpty())
         qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")
                                     .arg(picture.absoluteFilePath(), QString::fromLatin1(parser.refusal()));

@@ -26,8 +26,8 @@ public:
                           const ETExifInfo &exif = ETExifInfo()) const;
 
     // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
-    // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG or TIFF
-    // source (so its orientation still tells how to turn them).
+    // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG, TIFF or
+    // PNG source (so its orientation still tells how to turn them).
     virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target);
 
     // True when the folder exists afterwards; missing parents are created.

@@ -176,7 +176,20 @@ void TestImage::captureTime()
     // The facts belong to the file: another photo of it knows them.
     ETImage again{QFileInfo(plain)};
     QCOMPARE(again.dateTime(), chosen);
+
+    // A PNG's own capture time comes before its file's.
+    QImage picture = PhotoFixture::markedPicture(QSize(8, 6), Qt::darkGreen);
+    picture.setText(QStringLiteral("Creation Time"), QStringLiteral("1999:12:31 23:59:58"));
+    const QString texted = PhotoFixture::writePicture(*m_dir, QStringLiteral("texted.png"), picture);
+    QFile textedFile(texted);
+    QVERIFY(textedFile.open(QIODevice::ReadWrite));
+    QVERIFY(textedFile.setFileTime(modified, QFileDevice::FileModificationTime));
+    textedFile.close();
+    ETImage dated{QFileInfo(texted)};
+    QCOMPARE(dated.dateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+    QCOMPARE(dated.imageSize(), QSize(8, 6));
 }
+
 
 void TestImage::usageCountsFollowTheOriginals()
 {
