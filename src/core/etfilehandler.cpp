@@ -9,6 +9,7 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -147,8 +148,13 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) c
     }
     if (!out.flush())
         return false;
-    // Like a plain copy, the copy carries the source's permissions.
+    // Like a plain copy, the copy carries the source's permissions. It keeps the source's
+    // modification time too: a picture without EXIF date is dated by its file.
     out.setPermissions(in.permissions());
+    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
+    if (modified.isValid() && !out.setFileTime(modified, QFileDevice::FileModificationTime))
+        qWarning().noquote() << QStringLiteral("Could not keep the modification time of %1 on its copy %2")
+                                    .arg(source.absoluteFilePath(), target.absoluteFilePath());
     out.close();
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),

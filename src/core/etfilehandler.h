@@ -35,7 +35,8 @@ public:
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an
-    // existing target as it was. Copying a file onto itself succeeds without copying.
+    // existing target as it was. The copy keeps the source's permissions and modification
+    // time. Copying a file onto itself succeeds without copying.
     bool copyFile(const QFileInfo &source, const QFileInfo &target) const;
 
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its

@@ -29,6 +29,8 @@ private slots:
     void resolutionForAProduct_data();
     void resolutionForAProduct();
     void captureTime();
+    void captureTimeAfterThePoolCopy_data();
+    void captureTimeAfterThePoolCopy();
     void usageCountsFollowTheOriginals();
     void linksToItselfEndTheWalk();
     void createFromQImageKeepsNothingButThePoolCopy();
@@ -190,6 +192,39 @@ void TestImage::captureTime()
     QCOMPARE(dated.imageSize(), QSize(8, 6));
 }
 
+void TestImage::captureTimeAfterThePoolCopy_data()
+{
+    QTest::addColumn<QString>("afterCopy");
+    QTest::newRow("copy as made") << QString();
+    // A copy that did not keep the time (made by an earlier run or another program).
+    QTest::newRow("copy dated now, original there") << QStringLiteral("redate copy");
+    QTest::newRow("original gone") << QStringLiteral("remove original");
+}
+
+void TestImage::captureTimeAfterThePoolCopy()
+{
+    QFETCH(QString, afterCopy);
+    const QString plain = png(QStringLiteral("holiday.png"));
+    const QDateTime modified(QDate(2001, 6, 7), QTime(8, 9, 10));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    ETImage photo{QFileInfo(plain)};
+    QVERIFY(photo.copyToPool(false));
+    const QString copy = photo.fileInfo().absoluteFilePath();
+    QCOMPARE(copy, photo.imageData()->poolFileName());
+    QCOMPARE(QFileInfo(copy).lastModified(), modified);
+    if (afterCopy == QLatin1String("redate copy")) {
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadWrite));
+        QVERIFY(copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    } else if (afterCopy == QLatin1String("remove original")) {
+        QVERIFY(QFile::remove(plain));
+    }
+    QCOMPARE(photo.dateTime(), modified);
+}
 
 void TestImage::usageCountsFollowTheOriginals()
 {
