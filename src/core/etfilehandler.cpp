@@ -9,6 +9,7 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -58,7 +59,8 @@ QStringList matchingFiles(const QString &folder, const QStringList &nameFilters)
     return QDir(folder).entryList(nameFilters, QDir::Files, QDir::Unsorted);
 }
 
-// The EXIF facts a JPEG or TIFF picture carries; an empty record for other files.
+// The EXIF facts a JPEG, TIFF or PNG picture carries apart from its size (a saved picture
+// states its own); an empty record for other files.
 ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
 {
     ETExifInfo exif;
@@ -68,6 +70,8 @@ ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
     ETExifParser parser(&exif);
     parser.readPicture(file);
     std::fclose(file);
+    exif.width = 0;
+    exif.height = 0;
     if (!parser.refusal().isEmpty())
         qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")
                                     .arg(picture.absoluteFilePath(), QString::fromLatin1(parser.refusal()));
@@ -144,8 +148,13 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) c
     }
     if (!out.flush())
         return false;
-    // Like a plain copy, the copy carries the source's permissions.
+    // Like a plain copy, the copy carries the source's permissions. It keeps the source's
+    // modification time too: a picture without EXIF date is dated by its file.
     out.setPermissions(in.permissions());
+    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
+    if (modified.isValid() && !out.setFileTime(modified, QFileDevice::FileModificationTime))
+        qWarning().noquote() << QStringLiteral("Could not keep the modification time of %1 on its copy %2")
+                                    .arg(source.absoluteFilePath(), target.absoluteFilePath());
     out.close();
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),

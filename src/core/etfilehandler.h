@@ -26,8 +26,8 @@ public:
                           const ETExifInfo &exif = ETExifInfo()) const;
 
     // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
-    // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG or TIFF
-    // source (so its orientation still tells how to turn them).
+    // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG, TIFF or
+    // PNG source (so its orientation still tells how to turn them).
     virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target);
 
     // True when the folder exists afterwards; missing parents are created.
@@ -35,7 +35,8 @@ public:
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an
-    // existing target as it was. Copying a file onto itself succeeds without copying.
+    // existing target as it was. The copy keeps the source's permissions and modification
+    // time. Copying a file onto itself succeeds without copying.
     bool copyFile(const QFileInfo &source, const QFileInfo &target) const;
 
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its

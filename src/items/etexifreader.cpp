@@ -31,6 +31,14 @@ bool exifReaderSplitDateTime(const QByteArray &text, std::array<int, 6> &numbers
     return false;
 }
 
+// Camera raw files are built like TIFF files too, but their first directory may describe a
+// small preview; only a TIFF picture is read as one.
+bool exifReaderIsTiffName(const QFileInfo &file)
+{
+    const QString suffix = file.suffix().toLower();
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
 } // namespace
 
 ETExifReader::ETExifReader(const QFileInfo &file)
@@ -42,7 +50,19 @@ ETExifReader::ETExifReader(const QFileInfo &file)
         return;
     }
     ETExifParser parser(&m_info);
-    if (!parser.readJpeg(handle)) {
+    const ETExifParser::Container container = ETExifParser::containerOf(handle);
+    bool read = false;
+    if (container == ETExifParser::Container::Png) {
+        read = parser.readPng(handle);
+    } else if (container == ETExifParser::Container::Tiff && exifReaderIsTiffName(file)) {
+        read = parser.readTiff(handle);
+    } else {
+        read = parser.readJpeg(handle);
+    }
+    // The program turns JPEG pictures only; other pictures are shown as they are stored.
+    if (container != ETExifParser::Container::Jpeg)
+        m_info.orientation = 0;
+    if (!read) {
         qWarning().noquote() << QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path;
         qWarning().noquote() << QString::fromLatin1(parser.errorText());
     }

@@ -6,9 +6,13 @@
 #include <QFileInfo>
 #include <QString>
 
-// The EXIF facts of a JPEG file (capture time, size, orientation, camera settings), read
-// once at construction without decoding the picture. The size is that of the frame header.
-// While the setting "useExifOrientation" is off every orientation reads 0.
+// The EXIF facts of a picture file (capture time, size, orientation, camera settings), read
+// once at construction without decoding the picture. A JPEG file gives the size of its frame
+// header; a TIFF file (by the suffix "tif" or "tiff") that of its first directory, and its
+// "DateTime" when it has no EXIF capture time; a PNG file the size of its header and the
+// capture time of its EXIF chunk or of its text "Creation Time". Orientations are a JPEG's
+// only, as only JPEG pictures are turned; while the setting "useExifOrientation" is off
+// every orientation reads 0.
 class ETExifReader
 {
 public:

@@ -26,6 +26,23 @@ namespace {
 
 constexpr int kPrintLoadLargestDivisor = 16;
 
+// The middle of the picture with the aspect ratio of the given size; the whole picture when
+// the size is unknown. The cache's thumbnails have no frame: a thumbnail fitted to the
+// picture keeps all of it, only margins of another shape are cut away.
+QImage imageCentreWithAspect(const QImage &picture, const QSize &aspect)
+{
+    if (picture.isNull() || aspect.width() <= 0 || aspect.height() <= 0)
+        return picture;
+    const double ratio = double(aspect.width()) / aspect.height();
+    int width = picture.width();
+    int height = picture.height();
+    if (width > height * ratio)
+        width = qMax(1, qRound(height * ratio));
+    else
+        height = qMax(1, qRound(width / ratio));
+    return picture.copy((picture.width() - width) / 2, (picture.height() - height) / 2, width, height);
+}
+
 } // namespace
 
 // The picture, turned as the image cache turns it, fitted into the size with the aspect
@@ -195,7 +212,7 @@ QImage ETImage::smallImage(int n)
     unlockItem();
     if (!stale)
         return kept;
-    const QImage cropped = ETThumbnailFactory::cropToAspect(thumbnail(4), imageSize());
+    const QImage cropped = imageCentreWithAspect(thumbnail(4), imageSize());
     const QImage small =
         cropped.isNull() ? QImage() : cropped.scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     lockItem();

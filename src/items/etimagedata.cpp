@@ -156,9 +156,12 @@ QDateTime ETImageData::dateTime()
     m_entry->ensureLoaded();
     if (m_entry->dateTime().isValid() || readHeader())
         return m_entry->dateTime();
-    const QFileInfo current = poolFileInfo();
-    const QDateTime modified = current.lastModified();
-    const QDateTime born = current.birthTime();
+    // The original's times while it exists: a copy carries them only when its maker kept
+    // them.
+    const QFileInfo original(m_entry->fileInfo().absoluteFilePath());
+    const QFileInfo dated = original.isFile() ? original : poolFileInfo();
+    const QDateTime modified = dated.lastModified();
+    const QDateTime born = dated.birthTime();
     m_entry->setDateTime(born.isValid() && born < modified ? born : modified);
     return m_entry->dateTime();
 }

@@ -51,7 +51,8 @@ public:
     // delivered (ETImageCacheThread::displayTurn); 0 for files other than JPEG.
     int displayTurn();
     // The entry's capture time; without one the EXIF time, else the earlier of the file's
-    // creation and modification time.
+    // creation and modification time: the original file's while it exists, else the
+    // current file's (copies keep the modification time).
     QDateTime dateTime();
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation();

@@ -109,15 +109,26 @@ void TestFileHandler::init()
 
 void TestFileHandler::copyFileCreatesFolderAndReplaces()
 {
-    QVERIFY(LumoTest::writeFile(path("src.jpg"), "picture"));
+    // The copy carries the source's permissions and modification time: a picture without
+    // EXIF date is dated by its file.
+    const auto writeDated = [this](const QByteArray &bytes, const QDateTime &modified) {
+        QFile file(path("src.jpg"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+               && file.flush() && file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    const QDateTime first(QDate(2001, 2, 3), QTime(4, 5, 6));
+    QVERIFY(writeDated("picture", first));
     QFile::setPermissions(path("src.jpg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("new/deep/dst.jpg"))));
     QCOMPARE(FileTree::read(path("new/deep/dst.jpg")), QByteArray("picture"));
     QCOMPARE(QFile::permissions(path("new/deep/dst.jpg")), QFile::permissions(path("src.jpg")));
+    QCOMPARE(QFileInfo(path("new/deep/dst.jpg")).lastModified(), first);
 
-    QVERIFY(LumoTest::writeFile(path("src.jpg"), "second"));
+    const QDateTime second(QDate(2002, 3, 4), QTime(5, 6, 7));
+    QVERIFY(writeDated("second", second));
     QVERIFY(m_handler.copyFile(QFileInfo(path("src.jpg")), QFileInfo(path("new/deep/dst.jpg"))));
     QCOMPARE(FileTree::read(path("new/deep/dst.jpg")), QByteArray("second"));
+    QCOMPARE(QFileInfo(path("new/deep/dst.jpg")).lastModified(), second);
     QCOMPARE(FileTree::entries(path("new/deep")), QStringList({"dst.jpg"}));
 }
 

@@ -1,4 +1,4 @@
-// The EXIF parser on any bytes: read as a picture file (JPEG or TIFF by its first bytes) and
+// The EXIF parser on any bytes: read as a picture file (JPEG, TIFF or PNG by its first bytes) and
 // as the data of an EXIF segment.
 
 #include "platform/jpegcodec/etexifparser.h"

@@ -1,5 +1,5 @@
-// Writes the seed corpus of the fuzz targets: the JPEG, TIFF and JPEG 2000 fixtures of the
-// tests.
+// Writes the seed corpus of the fuzz targets: the JPEG, TIFF, PNG and JPEG 2000 fixtures of
+// the tests.
 //
 //   fuzz_seed_corpus <folder>
 
@@ -7,6 +7,7 @@
 
 #include "platform/jpegcodec/etjpeg2000.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,15 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("grey.jpg"), insertAfterSoi(encodeJpeg(grey), exif)});
     seeds.append({QStringLiteral("cmyk.jpg"), insertAfterSoi(cmykJpeg(24, 16), exif)});
     seeds.append({QStringLiteral("plain.jpg"), encodeJpeg(colourPicture(40, 24))});
+    // Short texts go into tEXt chunks, longer ones into zTXt.
+    QImage texted = colourPicture(30, 20);
+    texted.setText(QStringLiteral("Creation Time"), QStringLiteral("2001:02:03 04:05:06"));
+    texted.setText(QStringLiteral("Description"), QString(60, QLatin1Char('d')));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    texted.save(&buffer, "PNG");
+    seeds.append({QStringLiteral("texts.png"), png});
     seeds.append(
         {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
     seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});

@@ -7,12 +7,95 @@
 #include "core/etplatformindependent.h"
 #include "items/etexifreader.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <sys/stat.h>
 
 using namespace JpegFixture;
+
+namespace {
+
+QByteArray exifReaderTestBigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+// The CRC-32 of a PNG chunk's type and data.
+quint32 exifReaderTestCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of the picture as Qt writes it, its texts included.
+QByteArray exifReaderTestPng(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The PNG with one more chunk right after its header chunk.
+QByteArray exifReaderTestWithChunk(const QByteArray &png, const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    const QByteArray chunk = exifReaderTestBigEndian32(quint32(data.size())) + typed
+                             + exifReaderTestBigEndian32(exifReaderTestCrc(typed));
+    // Signature (8 bytes), then the header chunk: length, type, 13 bytes, check sum.
+    return png.left(33) + chunk + png.mid(33);
+}
+
+// A zlib stream of the text, as zTXt and compressed iTXt chunks hold it.
+QByteArray exifReaderTestDeflated(const QByteArray &text)
+{
+    return qCompress(text).mid(4);
+}
+
+// An uncompressed RGB TIFF picture in one strip; a capture time in an EXIF directory, a
+// "DateTime" and a description in the main directory when given. Its orientation says 6.
+QByteArray exifReaderTestTiff(bool bigEndian, const QSize &size, const QByteArray &originalTime,
+                              const QByteArray &dateTime, const QByteArray &description)
+{
+    TiffBuilder t(bigEndian);
+    QByteArray pixels;
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        pixels += QByteArray("\xC8\x28\x5A", 3);
+    t.addLong(0, 256, quint32(size.width()));
+    t.addShort(0, 257, quint16(size.height()));
+    t.addRaw(0, 258, TiffBuilder::Short, 3, t.u16(8) + t.u16(8) + t.u16(8));
+    t.addShort(0, 259, 1);
+    t.addShort(0, 262, 2);
+    if (!description.isEmpty())
+        t.addAscii(0, 270, description);
+    t.addBlobOffset(0, 273, pixels);
+    t.addShort(0, 274, 6);
+    t.addShort(0, 277, 3);
+    t.addShort(0, 278, quint16(size.height()));
+    t.addLong(0, 279, quint32(pixels.size()));
+    if (!dateTime.isEmpty())
+        t.addAscii(0, 306, dateTime);
+    if (!originalTime.isEmpty()) {
+        const int exif = t.addDirectory();
+        t.addLink(0, 34665, exif);
+        t.addAscii(exif, 36867, originalTime);
+    }
+    return t.build();
+}
+
+} // namespace
 
 class TestExifReader : public QObject
 {
@@ -34,6 +117,10 @@ private slots:
     void otherEncodings();
     void unreadableFilesLogAndAreInvalid();
     void boundLogsOneLine();
+    void picturesOtherThanJpeg_data();
+    void picturesOtherThanJpeg();
+    void rawFilesAreNotReadAsTiff();
+    void cutAndOversizedPngChunks();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -229,6 +316,108 @@ void TestExifReader::boundLogsOneLine()
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable(path + QStringLiteral(": EXIF read stopped at a bound: EXIF directories link in a loop")));
     QCOMPARE(ETExifReader(QFileInfo(path)).make(), QStringLiteral("Loop"));
+}
+
+void TestExifReader::picturesOtherThanJpeg_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("make");
+
+    const QDateTime exifTime(QDate(2006, 7, 14), QTime(18, 30, 5));
+    const QDateTime pngTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+    const QByteArray description = "A holiday picture at the sea, described at more length than forty characters";
+    QImage picture = colourPicture(30, 20);
+    const QByteArray plainPng = exifReaderTestPng(picture);
+    picture.setText(QStringLiteral("Creation Time"), QStringLiteral("2001:02:03 04:05:06"));
+    picture.setText(QStringLiteral("Description"), QString::fromLatin1(description));
+    QTest::newRow("PNG, time and description as Qt writes them")
+        << "texts.png" << exifReaderTestPng(picture) << QSize(30, 20) << pngTime << QString();
+    QTest::newRow("PNG, compressed ISO time")
+        << "ztxt.png"
+        << exifReaderTestWithChunk(plainPng, "zTXt",
+                                   QByteArray("Creation Time\0\0", 15) + exifReaderTestDeflated("2001-02-03T04:05:06"))
+        << QSize(30, 20) << pngTime << QString();
+    QTest::newRow("PNG, international text in the mail form")
+        << "itxt.png"
+        << exifReaderTestWithChunk(plainPng, "iTXt",
+                                   QByteArray("Creation Time\0\0\0en\0\0", 20) + "Sat, 03 Feb 2001 04:05:06 GMT")
+        << QSize(30, 20) << QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC).toLocalTime() << QString();
+    // The EXIF chunk's time comes before the text's, wherever the text stands.
+    QTest::newRow("PNG, EXIF chunk")
+        << "exif.png" << exifReaderTestWithChunk(exifReaderTestPng(picture), "eXIf", standardTiff()) << QSize(30, 20)
+        << exifTime << QStringLiteral("Lumo Test Camera");
+    QTest::newRow("PNG without metadata") << "plain.png" << plainPng << QSize(30, 20) << QDateTime() << QString();
+
+    QByteArray qtTiff;
+    QBuffer buffer(&qtTiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    QVERIFY(writer.write(colourPicture(70, 50)));
+    QTest::newRow("TIFF as Qt writes it") << "qt.tif" << qtTiff << QSize(70, 50) << QDateTime() << QString();
+    QTest::newRow("TIFF with an EXIF capture time")
+        << "camera.TIFF" << exifReaderTestTiff(true, QSize(40, 25), "2006:07:14 18:30:05", "2009:01:01 10:00:00", description)
+        << QSize(40, 25) << exifTime << QString();
+    QTest::newRow("TIFF with its own time only")
+        << "scan.tif" << exifReaderTestTiff(false, QSize(25, 40), QByteArray(), "2001:02:03 04:05:06", description)
+        << QSize(25, 40) << pngTime << QString();
+}
+
+void TestExifReader::picturesOtherThanJpeg()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QDateTime, time);
+    QFETCH(QString, make);
+    // The fixture is a picture Qt reads as such.
+    QCOMPARE(QImage::fromData(bytes).size(), size);
+    const ETExifReader reader(QFileInfo(write(name, bytes)));
+    QCOMPARE(QSize(reader.width(), reader.height()), size);
+    QCOMPARE(reader.dateTime(), time);
+    QCOMPARE(reader.isValid(), time.isValid());
+    QCOMPARE(reader.make(), make);
+    // Only JPEG pictures are turned.
+    QCOMPARE(reader.orientation(), 0);
+}
+
+void TestExifReader::rawFilesAreNotReadAsTiff()
+{
+    // A raw file's first directory may describe a small preview, not the picture.
+    const QString path = write(QStringLiteral("camera.nef"),
+                               exifReaderTestTiff(false, QSize(16, 12), "2006:07:14 18:30:05", QByteArray(), QByteArray()));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path));
+    QTest::ignoreMessage(QtWarningMsg, "");
+    const ETExifReader reader{QFileInfo(path)};
+    QVERIFY(!reader.isValid());
+    QCOMPARE(reader.width(), 0);
+    QVERIFY(!reader.dateTime().isValid());
+}
+
+void TestExifReader::cutAndOversizedPngChunks()
+{
+    QImage picture = colourPicture(30, 20);
+    picture.setText(QStringLiteral("Creation Time"), QStringLiteral("2001:02:03 04:05:06"));
+    const QByteArray png = exifReaderTestPng(picture);
+
+    // Cut inside the image data: the header and the time read before it stand.
+    const QString cut = write(QStringLiteral("cut.png"), png.left(png.indexOf("IDAT") + 10));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + cut));
+    QTest::ignoreMessage(QtWarningMsg, "Premature end of file?");
+    const ETExifReader reader{QFileInfo(cut)};
+    QVERIFY(reader.isValid());
+    QCOMPARE(reader.dateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+
+    // A text chunk above the bound is skipped, and says so.
+    const QByteArray huge = QByteArray("Creation Time\0", 14) + QByteArray(70000, ' ') + "2001:02:03 04:05:06";
+    const QString oversized = write(QStringLiteral("huge.png"), exifReaderTestWithChunk(exifReaderTestPng(colourPicture(30, 20)), "tEXt", huge));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(oversized + QStringLiteral(": EXIF read stopped at a bound: a PNG chunk of more than 64 KB")));
+    const ETExifReader skipped{QFileInfo(oversized)};
+    QCOMPARE(skipped.width(), 30);
+    QVERIFY(!skipped.dateTime().isValid());
 }
 
 LUMO_TEST(TestExifReader)

@@ -32,11 +32,14 @@ private slots:
     void resolutionForAProduct_data();
     void resolutionForAProduct();
     void captureTime();
+    void captureTimeAfterThePoolCopy_data();
+    void captureTimeAfterThePoolCopy();
     void usageCountsFollowTheOriginals();
     void linksToItselfEndTheWalk();
     void createFromQImageKeepsNothingButThePoolCopy();
     void loadForPrint();
-    void smallImageIsSquare();
+    void smallImageShowsTheWholePicture_data();
+    void smallImageShowsTheWholePicture();
 
 private:
     QString png(const QString &name, QSize size = QSize(8, 6));
@@ -228,6 +231,52 @@ void TestImage::captureTime()
     // The facts belong to the file: another photo of it knows them.
     ETImage again{QFileInfo(plain)};
     QCOMPARE(again.dateTime(), chosen);
+
+    // A PNG's own capture time comes before its file's.
+    QImage picture = PhotoFixture::markedPicture(QSize(8, 6), Qt::darkGreen);
+    picture.setText(QStringLiteral("Creation Time"), QStringLiteral("1999:12:31 23:59:58"));
+    const QString texted = PhotoFixture::writePicture(*m_dir, QStringLiteral("texted.png"), picture);
+    QFile textedFile(texted);
+    QVERIFY(textedFile.open(QIODevice::ReadWrite));
+    QVERIFY(textedFile.setFileTime(modified, QFileDevice::FileModificationTime));
+    textedFile.close();
+    ETImage dated{QFileInfo(texted)};
+    QCOMPARE(dated.dateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+    QCOMPARE(dated.imageSize(), QSize(8, 6));
+}
+
+void TestImage::captureTimeAfterThePoolCopy_data()
+{
+    QTest::addColumn<QString>("afterCopy");
+    QTest::newRow("copy as made") << QString();
+    // A copy that did not keep the time (made by an earlier run or another program).
+    QTest::newRow("copy dated now, original there") << QStringLiteral("redate copy");
+    QTest::newRow("original gone") << QStringLiteral("remove original");
+}
+
+void TestImage::captureTimeAfterThePoolCopy()
+{
+    QFETCH(QString, afterCopy);
+    const QString plain = png(QStringLiteral("holiday.png"));
+    const QDateTime modified(QDate(2001, 6, 7), QTime(8, 9, 10));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    ETImage photo{QFileInfo(plain)};
+    QVERIFY(photo.copyToPool(false));
+    const QString copy = photo.fileInfo().absoluteFilePath();
+    QCOMPARE(copy, photo.imageData()->poolFileName());
+    QCOMPARE(QFileInfo(copy).lastModified(), modified);
+    if (afterCopy == QLatin1String("redate copy")) {
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadWrite));
+        QVERIFY(copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    } else if (afterCopy == QLatin1String("remove original")) {
+        QVERIFY(QFile::remove(plain));
+    }
+    QCOMPARE(photo.dateTime(), modified);
 }
 
 void TestImage::usageCountsFollowTheOriginals()
@@ -311,13 +360,48 @@ void TestImage::loadForPrint()
     QCOMPARE(reduction, 32);
 }
 
-void TestImage::smallImageIsSquare()
+void TestImage::smallImageShowsTheWholePicture_data()
 {
-    ETImage photo{QFileInfo(png(QStringLiteral("small.png"), QSize(90, 60)))};
-    const QImage small = photo.smallImage(16);
-    QCOMPARE(small.size(), QSize(16, 16));
-    QCOMPARE(photo.smallImage(16).cacheKey(), small.cacheKey());
-    QCOMPARE(photo.smallImage(8).size(), QSize(8, 8));
+    // Bands of a fifth of the picture at its two ends, across its longer side.
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("landscape 3:2") << QSize(300, 200);
+    QTest::newRow("portrait 2:3") << QSize(200, 300);
+    QTest::newRow("square") << QSize(240, 240);
+    QTest::newRow("wide 3:1") << QSize(360, 120);
+}
+
+void TestImage::smallImageShowsTheWholePicture()
+{
+    QFETCH(QSize, size);
+    const bool across = size.width() >= size.height();
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const int length = across ? size.height() : size.width();
+    const int band = length / 5;
+    for (int i = 0; i < band; ++i) {
+        for (int j = 0; j < (across ? size.width() : size.height()); ++j) {
+            picture.setPixel(across ? QPoint(j, i) : QPoint(i, j), qRgb(255, 0, 0));
+            picture.setPixel(across ? QPoint(j, length - 1 - i) : QPoint(length - 1 - i, j), qRgb(0, 0, 255));
+        }
+    }
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("bands.png"), picture))};
+
+    const int n = 10;
+    const QImage small = photo.smallImage(n);
+    QCOMPARE(small.size(), QSize(n, n));
+    const auto at = [&](int along, int k) { return small.pixel(across ? QPoint(along, k) : QPoint(k, along)); };
+    for (int along = 0; along < n; ++along) {
+        const QRgb first = at(along, 0);
+        const QRgb middle = at(along, n / 2);
+        const QRgb last = at(along, n - 1);
+        QVERIFY2(qRed(first) > 200 && qGreen(first) < 60, "the first band is missing");
+        QVERIFY2(qGreen(middle) > 200 && qRed(middle) < 60 && qBlue(middle) < 60, "the middle is missing");
+        QVERIFY2(qBlue(last) > 200 && qGreen(last) < 60, "the last band is missing");
+    }
+
+    // Kept while the same size is asked for.
+    QCOMPARE(photo.smallImage(n).cacheKey(), small.cacheKey());
+    QCOMPARE(photo.smallImage(4).size(), QSize(4, 4));
 }
 
 LUMO_TEST(TestImage)

@@ -1,6 +1,9 @@
 #include "platform/jpegcodec/etexifparser.h"
 
+#include <QDateTime>
 #include <QDebug>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +17,15 @@ constexpr int kExifParserFormatCount = 13;
 constexpr int kExifParserFormatSizes[kExifParserFormatCount] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
 enum class ExifParserTag : quint16 {
+    ImageWidth = 256,
+    ImageLength = 257,
     Make = 271,
     Model = 272,
     Orientation = 274,
     XResolution = 282,
     YResolution = 283,
     ResolutionUnit = 296,
+    DateTime = 306,
     ExposureTime = 33434,
     FNumber = 33437,
     ExifOffset = 34665,
@@ -103,6 +109,95 @@ double exifParserUnitFactor(double code)
 quint16 exifParserBigU16(const uchar *p)
 {
     return quint16((p[0] << 8) | p[1]);
+}
+
+quint32 exifParserBigU32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+}
+
+constexpr uchar kExifParserPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// A PNG capture time longer than this is no time.
+constexpr int kExifParserPngTimeLength = 64;
+
+// Inflates at most kExifParserPngTimeLength bytes of a zlib stream.
+QByteArray exifParserInflatedStart(const QByteArray &compressed)
+{
+    QByteArray out(kExifParserPngTimeLength, '\0');
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_SYNC_FLUSH);
+    const qsizetype produced = out.size() - qsizetype(stream.avail_out);
+    inflateEnd(&stream);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        return QByteArray();
+    out.truncate(produced);
+    return out;
+}
+
+// The text of a PNG text chunk (tEXt, zTXt or iTXt) when its keyword is the wanted one; a
+// null array otherwise or when the chunk is malformed.
+QByteArray exifParserPngText(const QByteArray &type, const QByteArray &data, const QByteArray &keyword)
+{
+    const qsizetype end = data.indexOf('\0');
+    if (end < 0 || data.left(end) != keyword)
+        return QByteArray();
+    qsizetype at = end + 1;
+    bool compressed = type == "zTXt";
+    if (type == "iTXt") {
+        // Compression flag and method, then a language tag and a translated keyword.
+        if (at + 2 > data.size())
+            return QByteArray();
+        compressed = data.at(at) != 0;
+        at += 2;
+        for (int skip = 0; skip < 2; ++skip) {
+            const qsizetype zero = data.indexOf('\0', at);
+            if (zero < 0)
+                return QByteArray();
+            at = zero + 1;
+        }
+    } else if (compressed) {
+        ++at; // the compression method
+    }
+    if (at > data.size())
+        return QByteArray();
+    const QByteArray text = data.mid(at);
+    return compressed ? exifParserInflatedStart(text) : text.left(kExifParserPngTimeLength);
+}
+
+// A PNG "Creation Time" as an EXIF time text. Writers use the EXIF form, ISO 8601 or the
+// mail form of RFC 1123 that the PNG format suggests; a time with a zone is taken as the
+// local time it was, as EXIF times and file times are.
+QByteArray exifParserPngTime(const QByteArray &text)
+{
+    QString value = QString::fromUtf8(text).trimmed();
+    QDateTime time;
+    static const QString exifForm = QStringLiteral("yyyy:MM:dd HH:mm:ss");
+    if (value.size() == exifForm.size())
+        time = QDateTime::fromString(value, exifForm);
+    if (!time.isValid())
+        time = QDateTime::fromString(value, Qt::ISODate);
+    if (!time.isValid()) {
+        for (const QLatin1String zone : {QLatin1String(" GMT"), QLatin1String(" UTC"), QLatin1String(" UT")}) {
+            if (value.endsWith(zone)) {
+                value.chop(zone.size());
+                value += QStringLiteral(" +0000");
+                break;
+            }
+        }
+        time = QDateTime::fromString(value, Qt::RFC2822Date);
+    }
+    if (!time.isValid())
+        return QByteArray();
+    if (time.timeSpec() != Qt::LocalTime)
+        time = time.toLocalTime();
+    return time.toString(exifForm).toLatin1();
 }
 
 } // namespace
@@ -311,18 +406,118 @@ bool ETExifParser::readJpeg(FILE *file)
     return false;
 }
 
-bool ETExifParser::readPicture(FILE *file)
+ETExifParser::Container ETExifParser::containerOf(FILE *file)
 {
-    uchar head[4] = {};
-    const bool complete = std::fread(head, 1, 4, file) == 4;
-    if (!complete || ::fseeko(file, 0, SEEK_SET) != 0)
-        return false;
+    uchar head[8] = {};
+    const size_t read = std::fread(head, 1, sizeof head, file);
+    if (::fseeko(file, 0, SEEK_SET) != 0 || read < 4)
+        return Container::Unknown;
     if (head[0] == 0xFF && head[1] == kExifParserSoi)
-        return readJpeg(file);
+        return Container::Jpeg;
     if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
         || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
+        return Container::Tiff;
+    if (read == sizeof head && std::memcmp(head, kExifParserPngSignature, sizeof head) == 0)
+        return Container::Png;
+    return Container::Unknown;
+}
+
+bool ETExifParser::readPicture(FILE *file)
+{
+    switch (containerOf(file)) {
+    case Container::Jpeg:
+        return readJpeg(file);
+    case Container::Tiff:
         return readTiff(file);
+    case Container::Png:
+        return readPng(file);
+    case Container::Unknown:
+        break;
+    }
     return false;
+}
+
+bool ETExifParser::readPng(FILE *file)
+{
+    uchar signature[8];
+    if (std::fread(signature, 1, sizeof signature, file) != sizeof signature
+        || std::memcmp(signature, kExifParserPngSignature, sizeof signature) != 0)
+        return false;
+    // An EXIF chunk's capture time comes first; the text is what most writers leave.
+    QByteArray creationTime;
+    const auto finish = [&](bool result) {
+        if (m_info->dateTime.isEmpty() && !creationTime.isEmpty())
+            m_info->dateTime = creationTime;
+        return result;
+    };
+    for (int chunks = 0; chunks < kMaxPngChunks; ++chunks) {
+        uchar header[8];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+            setError("Premature end of file?");
+            return finish(false);
+        }
+        const quint32 length = exifParserBigU32(header);
+        const QByteArray type(reinterpret_cast<const char *>(header + 4), 4);
+        if (length > quint32(std::numeric_limits<qint32>::max())) {
+            setError("Illegal PNG chunk length");
+            return finish(false);
+        }
+        if (type == "IEND")
+            return finish(true);
+        const bool wanted = type == "IHDR" || type == "eXIf" || type == "tEXt" || type == "zTXt" || type == "iTXt";
+        if (!wanted || length > quint32(kMaxPngChunkRead)) {
+            if (wanted)
+                m_refusal = "a PNG chunk of more than 64 KB";
+            // The chunk's data and its check sum.
+            if (::fseeko(file, off_t(length) + 4, SEEK_CUR) != 0) {
+                setError("Premature end of file?");
+                return finish(false);
+            }
+            continue;
+        }
+        QByteArray data(qsizetype(length), Qt::Uninitialized);
+        if (std::fread(data.data(), 1, length, file) != length || ::fseeko(file, 4, SEEK_CUR) != 0) {
+            setError("Premature end of file?");
+            return finish(false);
+        }
+        const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+        if (type == "IHDR") {
+            if (data.size() >= 8) {
+                m_info->width = exifParserToInt(exifParserBigU32(bytes));
+                m_info->height = exifParserToInt(exifParserBigU32(bytes + 4));
+            }
+        } else if (type == "eXIf") {
+            parsePngExif(data);
+        } else if (creationTime.isEmpty()) {
+            const QByteArray text = exifParserPngText(type, data, "Creation Time");
+            if (!text.isNull())
+                creationTime = exifParserPngTime(text);
+        }
+    }
+    m_refusal = "more than 65536 PNG chunks";
+    return finish(false);
+}
+
+bool ETExifParser::parsePngExif(const QByteArray &chunk)
+{
+    // The chunk holds the TIFF structure itself; some writers put an EXIF header before it.
+    QByteArray tiffData = chunk;
+    if (tiffData.startsWith(QByteArray("Exif\0\0", 6)))
+        tiffData.remove(0, 6);
+    const auto *bytes = reinterpret_cast<const uchar *>(tiffData.constData());
+    if (tiffData.size() < 8 || !(tiffData.startsWith("II") || tiffData.startsWith("MM"))) {
+        setError("Invalid Exif alignment marker.");
+        return false;
+    }
+    m_bigEndian = tiffData.startsWith("MM");
+    const Bytes tiff(bytes, quint64(tiffData.size()), m_bigEndian);
+    quint16 magic = 0;
+    quint32 first = 0;
+    if (!tiff.u16(2, &magic) || magic != 42 || !tiff.u32(4, &first)) {
+        setError("Invalid Exif start (1)");
+        return false;
+    }
+    return parseTiff(tiff, first);
 }
 
 bool ETExifParser::readTiff(FILE *file)
@@ -339,7 +534,13 @@ bool ETExifParser::readTiff(FILE *file)
     const Bytes tiff(file, quint64(size), m_bigEndian);
     quint32 first = 0;
     tiff.u32(4, &first);
+    m_tiffFile = true;
+    m_tiffDateTime.clear();
     const bool parsed = parseTiff(tiff, first);
+    m_tiffFile = false;
+    // A TIFF picture without EXIF directory states its creation time in the main one.
+    if (m_info->dateTime.isEmpty())
+        m_info->dateTime = m_tiffDateTime;
     if (tiff.exhausted())
         m_refusal = "more than 4096 reads in a TIFF file";
     return parsed;
@@ -451,7 +652,22 @@ bool ETExifParser::parseEntry(const Bytes &tiff, quint64 entry)
         appendItem(tiff, tag, format, components, value, byteCount);
     const double number = tiff.number(value, format, components);
     ETExifInfo &info = *m_info;
+    // In a TIFF file the first directory describes the picture itself; in an EXIF segment
+    // the frame header does.
+    const bool pictureDirectory = m_tiffFile && m_directory == 0;
     switch (ExifParserTag(tag)) {
+    case ExifParserTag::ImageWidth:
+        if (pictureDirectory)
+            info.width = exifParserToInt(number);
+        break;
+    case ExifParserTag::ImageLength:
+        if (pictureDirectory)
+            info.height = exifParserToInt(number);
+        break;
+    case ExifParserTag::DateTime:
+        if (pictureDirectory)
+            return tiff.text(value, byteCount, ETExifInfo::kDateTimeLength, &m_tiffDateTime);
+        break;
     case ExifParserTag::Make:
         return tiff.text(value, byteCount, ETExifInfo::kMakeLength, &info.make);
     case ExifParserTag::Model:

@@ -24,19 +24,29 @@ struct ETExifItem
 
 // Reads the EXIF facts of a picture file without decoding its pixels: walks the JPEG marker
 // segments up to the start of the compressed data, takes the picture size from the frame
-// header and parses the EXIF segment, a TIFF structure in either byte order.
+// header and parses the EXIF segment, a TIFF structure in either byte order. A TIFF file
+// is that structure itself: its size comes from its first directory. A PNG file gives its
+// size from its header, and its capture time from an EXIF chunk or the text "Creation
+// Time".
 //
 // Bounds: at most 20 segments are read, each at most 64 KB as its 16-bit length allows, and
 // nothing after the start of the compressed data. Of an EXIF structure at most 100
 // directories are parsed, each at most once; every offset is checked against the size of
 // the structure before anything is read there. A TIFF file is read where its offsets point,
-// in at most 4096 small reads. At most 4096 entries are handed on as items.
+// in at most 4096 small reads. Of a PNG file at most 65536 chunks are walked and only
+// chunks of at most 64 KB are read. At most 4096 entries are handed on as items.
 class ETExifParser
 {
 public:
     static constexpr int kMaxSections = 20;
     static constexpr int kMaxDirectories = 100;
     static constexpr int kMaxItems = 4096;
+    static constexpr int kMaxPngChunks = 65536;
+    static constexpr int kMaxPngChunkRead = 65536;
+
+    enum class Container { Unknown, Jpeg, Tiff, Png };
+    // The kind of picture file by its first bytes; the file is left at its start.
+    static Container containerOf(FILE *file);
 
     // The facts go into the given record (not owned) or, without one, into the parser's own.
     explicit ETExifParser(ETExifInfo *info = nullptr);
@@ -47,8 +57,11 @@ public:
     // marker). True when the start of the compressed data was reached; facts found before a
     // failure stay in the record.
     bool readJpeg(FILE *file);
-    // The EXIF facts of a JPEG file or of a TIFF file (the form of camera TIFF and of most
-    // raw formats), chosen by the file's first bytes.
+    // Reads a TIFF file (the form of camera TIFF and of most raw formats) from its start.
+    bool readTiff(FILE *file);
+    // Reads a PNG file from its start, up to its end chunk.
+    bool readPng(FILE *file);
+    // The EXIF facts of a JPEG, TIFF or PNG file, chosen by the file's first bytes.
     bool readPicture(FILE *file);
     // Parses the data of an APP1 segment, the bytes after its two length bytes.
     bool parseExifSegment(const uchar *data, qsizetype size);
@@ -67,7 +80,7 @@ public:
 
 private:
     class Bytes;
-    bool readTiff(FILE *file);
+    bool parsePngExif(const QByteArray &chunk);
     bool parseTiff(const Bytes &tiff, quint64 firstDirectory);
     bool parseDirectory(const Bytes &tiff, quint64 start);
     bool parseDirectoryEntries(const Bytes &tiff, quint64 start);
@@ -87,4 +100,7 @@ private:
     // Of the TIFF structure being parsed.
     QList<quint64> m_visitedDirectories;
     int m_directory = 0;
+    // Set while a TIFF file is parsed: its first directory describes the picture.
+    bool m_tiffFile = false;
+    QByteArray m_tiffDateTime;
 };
