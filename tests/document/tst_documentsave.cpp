@@ -54,7 +54,8 @@ ETPhotoFunImage *documentSaveDrop(ETPhotoFunModel *model, ETPhotoFunPage *page, 
     const std::unique_ptr<QMimeData> data(photos.toMimeData());
     ETUndoManager *undo = ETUndoManager::instance();
     undo->beginMacro(QStringLiteral("Drag'n'Drop"));
-    const bool dropped = model->dropOnPage(ETPhotoFunAreaGeometry(page, QRect(200, 300, 900, 600), 0), data.get(), nullptr);
+    const ETPhotoFunAreaGeometry spot(page, QRect(200, 300, 900, 600), 0);
+    const bool dropped = model->dropOnPage(spot, data.get(), nullptr);
     undo->endMacro(QStringLiteral("Drag'n'Drop"));
     const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
     return dropped && !frames.isEmpty() ? qobject_cast<ETPhotoFunImage *>(frames.last()) : nullptr;
@@ -431,7 +432,8 @@ void TestDocumentSave::undoAfterSaveKeepsPicturesWhoseOriginalsAreGone()
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
     ETPhotoFunPageListModel *pages = book->pageListModel();
     // A photo on a camera card, which is taken out later.
-    const QString card = ProjectFixture::writePicture(m_fixture->path(QStringLiteral("karte")), QStringLiteral("p.jpg"));
+    const QString card =
+        ProjectFixture::writePicture(m_fixture->path(QStringLiteral("karte")), QStringLiteral("p.jpg"));
     ETPhotoFunImage *frame = documentSaveDrop(book, pages->firstPage(), ETItemRegistry::imageForFile(QFileInfo(card)));
     QVERIFY(frame);
     const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
@@ -478,7 +480,8 @@ void TestDocumentSave::basketCopyLeavesTheDocumentAlone()
         shown << frame->image();
 
     // Handed to the basket twice, each time followed by a save of the project.
-    for (const QString &copyName : {QStringLiteral("pool/fotobookitem.qpb"), QStringLiteral("pool/fotobookitem_1.qpb")}) {
+    for (const QString &copyName :
+         {QStringLiteral("pool/fotobookitem.qpb"), QStringLiteral("pool/fotobookitem_1.qpb")}) {
         const QString copy = m_fixture->path(copyName);
         QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
         QVERIFY(book->saveCopy(QFileInfo(copy)));

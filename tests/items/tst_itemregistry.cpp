@@ -179,7 +179,8 @@ void TestItemRegistry::folderCopyIsAPhotoOfItsOwn()
     // A vanished file with nothing to copy it from counts as copied: the photo stays itself.
     QVERIFY(QFile::remove(file));
     QTemporaryDir other;
-    const QString missing = QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(QFileInfo(file).absoluteFilePath());
+    const QString missing =
+        QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(QFileInfo(file).absoluteFilePath());
     QTest::ignoreMessage(QtWarningMsg, qPrintable(missing));
     QCOMPARE(photo->copyToDirectory(QDir(other.path())), photo);
     QVERIFY(QDir(other.path()).entryList(QDir::Files).isEmpty());
