@@ -41,6 +41,11 @@ bool ETCommand::isMacroEnd() const
     return isType(MacroEndType);
 }
 
+ETMementoList ETCommand::mementos() const
+{
+    return {};
+}
+
 void ETCommand::undoIfNotEmpty()
 {
     if (!isEmpty())

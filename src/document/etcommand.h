@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/etmemento.h"
+
 #include <QList>
 #include <QString>
 
@@ -60,6 +62,9 @@ public:
     virtual bool isType(int mask) const;
     virtual bool isMacroBegin() const;
     virtual bool isMacroEnd() const;
+    // The snapshots the command restores from on undo and redo, without those of its
+    // sub-commands; none in the base.
+    virtual ETMementoList mementos() const;
 
     void undoIfNotEmpty();
     void redoIfNotEmpty();

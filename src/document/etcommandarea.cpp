@@ -68,6 +68,11 @@ int ETCommandModifyArea::type() const
     return ModifyAreaType;
 }
 
+ETMementoList ETCommandModifyArea::mementos() const
+{
+    return {m_before, m_after};
+}
+
 ETCommandNewArea::ETCommandNewArea(const QString &text, const ETMementoPtr &area)
     : ETCommand(text)
     , m_memento(area)
@@ -130,6 +135,11 @@ ETPhotoFunPage *ETCommandNewArea::pageAfter() const
 int ETCommandNewArea::type() const
 {
     return NewAreaType;
+}
+
+ETMementoList ETCommandNewArea::mementos() const
+{
+    return {m_memento};
 }
 
 ETCommandRemoveArea::ETCommandRemoveArea(const QString &text, const ETMementoPtr &area, int index)
@@ -195,4 +205,9 @@ ETPhotoFunPage *ETCommandRemoveArea::pageAfter() const
 int ETCommandRemoveArea::type() const
 {
     return RemoveAreaType;
+}
+
+ETMementoList ETCommandRemoveArea::mementos() const
+{
+    return {m_memento};
 }

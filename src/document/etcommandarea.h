@@ -21,6 +21,7 @@ public:
     ETPhotoFunPage *pageBefore() const override;
     ETPhotoFunPage *pageAfter() const override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     const ETMementoArea *before() const;
@@ -46,6 +47,7 @@ public:
     ETPhotoFunPage *pageBefore() const override;
     ETPhotoFunPage *pageAfter() const override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     const ETMementoArea *memento() const;
@@ -69,6 +71,7 @@ public:
     ETPhotoFunPage *pageBefore() const override;
     ETPhotoFunPage *pageAfter() const override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     const ETMementoArea *memento() const;

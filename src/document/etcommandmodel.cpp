@@ -104,6 +104,11 @@ int ETCommandModifyPageListModel::type() const
     return ModifyPageListModelType;
 }
 
+ETMementoList ETCommandModifyPageListModel::mementos() const
+{
+    return {m_before, m_after};
+}
+
 ETCommandSetPageListModel::ETCommandSetPageListModel(const QString &text, const ETMementoPtr &before,
                                                      const ETMementoPtr &after)
     : ETCommand(text)
@@ -155,6 +160,11 @@ ETPhotoFunPage *ETCommandSetPageListModel::pageAfter() const
 int ETCommandSetPageListModel::type() const
 {
     return SetPageListModelType;
+}
+
+ETMementoList ETCommandSetPageListModel::mementos() const
+{
+    return {m_before, m_after};
 }
 
 ETCommandModifyModel::ETCommandModifyModel(const QString &text, const ETMementoPtr &before, const ETMementoPtr &after,
@@ -221,4 +231,9 @@ ETPhotoFunPage *ETCommandSetModel::pageAfter() const
 int ETCommandSetModel::type() const
 {
     return SetModelType;
+}
+
+ETMementoList ETCommandSetModel::mementos() const
+{
+    return {m_before, m_after};
 }

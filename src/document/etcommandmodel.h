@@ -20,6 +20,7 @@ public:
     void undo() override;
     void redo() override;
     int type() const override;
+    ETMementoList mementos() const override;
 
     bool resetsView() const { return m_resetView; }
     void setResetView(bool reset) { m_resetView = reset; }
@@ -46,6 +47,7 @@ public:
     ETPhotoFunPage *pageBefore() const override;
     ETPhotoFunPage *pageAfter() const override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_before;
@@ -77,6 +79,7 @@ public:
     ETPhotoFunPage *pageBefore() const override;
     ETPhotoFunPage *pageAfter() const override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_before;

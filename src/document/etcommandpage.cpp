@@ -74,6 +74,11 @@ int ETCommandModifyPage::type() const
     return ModifyPageType;
 }
 
+ETMementoList ETCommandModifyPage::mementos() const
+{
+    return {m_before, m_after};
+}
+
 ETCommandNewPage::ETCommandNewPage(const QString &text, const ETMementoPtr &page)
     : ETCommandMacro(text)
     , m_page(page)
@@ -105,6 +110,11 @@ int ETCommandNewPage::type() const
     return NewPageType;
 }
 
+ETMementoList ETCommandNewPage::mementos() const
+{
+    return {m_page};
+}
+
 ETCommandRemovePage::ETCommandRemovePage(const QString &text, const ETMementoPtr &page)
     : ETCommandMacro(text)
     , m_page(page)
@@ -134,6 +144,11 @@ bool ETCommandRemovePage::isEmpty()
 int ETCommandRemovePage::type() const
 {
     return RemovePageType;
+}
+
+ETMementoList ETCommandRemovePage::mementos() const
+{
+    return {m_page};
 }
 
 void restorePageStacking(const ETMementoList &pages)
@@ -190,4 +205,9 @@ void ETCommandModifyPageBundle::redo()
 int ETCommandModifyPageBundle::type() const
 {
     return ModifyPageBundleType;
+}
+
+ETMementoList ETCommandModifyPageBundle::mementos() const
+{
+    return {m_before, m_after};
 }

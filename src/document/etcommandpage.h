@@ -18,6 +18,7 @@ public:
     void undo() override;
     void redo() override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_before;
@@ -34,6 +35,7 @@ public:
     void redo() override;
     bool isEmpty() override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_page;
@@ -49,6 +51,7 @@ public:
     void undo() override;
     bool isEmpty() override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_page;
@@ -67,6 +70,7 @@ public:
     void undo() override;
     void redo() override;
     int type() const override;
+    ETMementoList mementos() const override;
 
 private:
     ETMementoPtr m_before;

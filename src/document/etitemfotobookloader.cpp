@@ -96,7 +96,8 @@ ETProductAbstract *ETItemFotoBookLoader::productFor(const ETProductType &type)
 
 QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhotoFunModel *model,
                                                   const QDir &projectFolder, const ETPreparedFiles *prepared,
-                                                  const QString &imageFolderText)
+                                                  const QString &imageFolderText,
+                                                  const ETPictureFiles *pictureFiles)
 {
     QDomElement root = appendChildElement(document, document, QStringLiteral("fotobook"));
     const ETProductType type = model->productType();
@@ -115,7 +116,7 @@ QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhot
 
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
     for (const ETPhotoFunPage *page : model->pages())
-        renderer->renderPage(document, root, page, projectFolder, prepared);
+        renderer->renderPage(document, root, page, projectFolder, prepared, pictureFiles);
     return document;
 }
 

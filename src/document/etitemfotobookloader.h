@@ -22,9 +22,11 @@ public:
     ETItemFotoBookLoader(const ETItemFotoBookLoader &) = delete;
     ETItemFotoBookLoader &operator=(const ETItemFotoBookLoader &) = delete;
 
-    // The root with the product's attributes and one page element per page.
+    // The root with the product's attributes and one page element per page; listed picture
+    // files stand for their pictures (see ETPhotoFunSVGRenderer::renderPage).
     QDomDocument &writeFotoBook(QDomDocument &document, ETPhotoFunModel *model, const QDir &projectFolder,
-                                const ETPreparedFiles *prepared, const QString &imageFolderText);
+                                const ETPreparedFiles *prepared, const QString &imageFolderText,
+                                const ETPictureFiles *pictureFiles = nullptr);
     // Lays the model out from the product's template and reads the pages. False, with the
     // model untouched, for a null root, a file of a newer program version or a product the
     // catalogue does not have.

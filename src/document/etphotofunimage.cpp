@@ -198,7 +198,14 @@ int ETPhotoFunImage::areaType() const
 
 bool ETPhotoFunImage::copyContentTo(const QDir &directory)
 {
-    return m_layout.image ? m_layout.image->copyToDirectory(directory) : true;
+    if (!m_layout.image)
+        return true;
+    ETImage *copy = m_layout.image->copyToDirectory(directory);
+    if (!copy)
+        return false;
+    // The same pixels: zoom and offset stand.
+    takeImage(copy);
+    return true;
 }
 
 void ETPhotoFunImage::scaleBy(const QPointF &factors)

@@ -56,7 +56,8 @@ public:
     void rotateContentClockwise() override;
     ETImage *image() const override;
     int areaType() const override;
-    // The photo's file is copied into the folder and the photo follows it; true without one.
+    // The photo's file is copied into the folder and the frame shows the copy's photo from
+    // then on, with the same placement; true without a photo.
     bool copyContentTo(const QDir &directory) override;
     // The rectangle, then the zoom by the larger factor.
     void scaleBy(const QPointF &factors) override;

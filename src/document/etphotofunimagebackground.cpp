@@ -176,7 +176,14 @@ int ETPhotoFunImageBackground::areaType() const
 
 bool ETPhotoFunImageBackground::copyContentTo(const QDir &directory)
 {
-    return m_layout.image ? m_layout.image->copyToDirectory(directory) : true;
+    if (!m_layout.image)
+        return true;
+    ETImage *copy = m_layout.image->copyToDirectory(directory);
+    if (!copy)
+        return false;
+    // The same pixels: zoom and offset stand.
+    takeImage(copy);
+    return true;
 }
 
 ETPhotoFunAreaGeometry ETPhotoFunImageBackground::position() const

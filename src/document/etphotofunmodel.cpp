@@ -41,11 +41,17 @@ ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
     connect(pages, &ETPhotoFunPageListModel::rowsAboutToBeRemoved, this, &ETPhotoFunModel::pagesAboutToBeRemoved);
     connect(pages, &ETPhotoFunPageListModel::rowsRemoved, this, &ETPhotoFunModel::pagesRemoved);
     connect(pages, &ETPhotoFunPageListModel::numOfPagesChanged, this, &ETPhotoFunModel::updatePageBundles);
+    // An emptied undo history brings nothing back any more.
+    connect(ETUndoManager::instance(), &ETUndoManager::queueChanged, this, [this] {
+        if (!m_keptForUndo.isEmpty() && ETUndoManager::instance()->commandQueue().commands().isEmpty())
+            removeFilesKeptForUndo();
+    });
 }
 
 ETPhotoFunModel::~ETPhotoFunModel()
 {
     emit aboutToBeFreed();
+    removeFilesKeptForUndo();
     m_pageListModel->disconnect(this);
 }
 
@@ -100,24 +106,8 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
     const QString folderName = sideFolderName(target);
     const QDir sideFolder(target.absoluteDir().filePath(folderName));
     m_missingPictures.clear();
-    // A copy an earlier save removed, brought back by the undo history: copied again from
-    // where it came from.
-    QHash<ETImage *, QString> sources;
-    for (ETImage *picture : pictures()) {
-        const QString path = picture->fileInfo().absoluteFilePath();
-        const QString source = m_pictureSources.value(path);
-        if (!QFileInfo(path).isFile() && !source.isEmpty() && QFileInfo(source).isFile()
-            && QDir().mkpath(QFileInfo(path).absolutePath()))
-            QFile::copy(source, path);
-        sources.insert(picture, path);
-    }
     if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures))
         return false;
-    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
-        const QString copy = it.key()->fileInfo().absoluteFilePath();
-        if (copy != it.value())
-            m_pictureSources.insert(copy, m_pictureSources.value(it.value(), it.value()));
-    }
 
     const QFileInfo previous = m_fileInfo;
     setFileInfo(target);
@@ -128,44 +118,106 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
     }
 
     // Only now may pictures go: those this project wrote into this side folder before and
-    // no longer shows. Files of others in the folder stay.
+    // no longer shows, unless undo or redo can bring them back. Files of others in the
+    // folder stay.
     const QSet<QString> inUse = pictureFilesIn(sideFolder);
+    const QSet<QString> undoable = undoPictureFilesIn(sideFolder);
     const QString folderPath = sideFolder.absolutePath();
+    QSet<QString> kept;
     for (const QString &path : std::as_const(m_sideFolderFiles)) {
-        const QFileInfo old(path);
-        if (inUse.contains(path) || old.absolutePath() != folderPath || !old.isFile() || old.isSymLink())
+        if (inUse.contains(path) || QFileInfo(path).absolutePath() != folderPath)
             continue;
-        QFile::setPermissions(path, old.permissions() | QFileDevice::WriteOwner);
-        if (!QFile::remove(path))
-            qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
+        if (undoable.contains(path))
+            kept.insert(path);
+        else
+            removeSideFolderFile(path);
     }
-    m_sideFolderFiles = inUse;
-    if (!m_savingCopy)
-        pushSavePoint();
+    m_sideFolderFiles = inUse | kept;
+    QSet<QString> keptElsewhere;
+    for (const QString &path : std::as_const(m_keptForUndo)) {
+        if (QFileInfo(path).absolutePath() != folderPath)
+            keptElsewhere.insert(path);
+    }
+    m_keptForUndo = keptElsewhere | kept;
+    pushSavePoint();
     m_fileInfo.refresh();
-
-    // Pictures whose files were gone are not in the project; the user hears of them now.
-    if (!m_missingPictures.isEmpty()) {
-        ETRequesterController *requester = ETRequesterController::instance();
-        requester->showMessageBox(requester->titleAttention(),
-                                  tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
-                                     "fehlen im gespeicherten Produkt:\n%1")
-                                      .arg(m_missingPictures.join(QLatin1Char('\n'))),
-                                  ETRequesterController::Warning, ETRequesterController::Ok);
-    }
+    reportMissingPictures();
     return true;
 }
 
 bool ETPhotoFunModel::saveCopy(const QFileInfo &file)
 {
-    const QFileInfo own = m_fileInfo;
-    const QSet<QString> ownSideFolderFiles = m_sideFolderFiles;
-    m_savingCopy = true;
-    const bool saved = save(file);
-    m_savingCopy = false;
-    m_fileInfo = own;
-    m_sideFolderFiles = ownSideFolderFiles;
-    return saved;
+    if (file.fileName().isEmpty())
+        return false;
+    const QFileInfo target(file.absoluteFilePath());
+    const QString folderName = sideFolderName(target);
+    m_missingPictures.clear();
+    ETPictureFiles copies;
+    if (!m_pageListModel->copyImages(QDir(target.absoluteDir().filePath(folderName)), &copies, &m_missingPictures))
+        return false;
+    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies))
+        return false;
+    reportMissingPictures();
+    return true;
+}
+
+void ETPhotoFunModel::reportMissingPictures()
+{
+    // Pictures whose files were gone are not in the project; the user hears of them now.
+    if (m_missingPictures.isEmpty())
+        return;
+    ETRequesterController *requester = ETRequesterController::instance();
+    requester->showMessageBox(requester->titleAttention(),
+                              tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
+                                 "fehlen im gespeicherten Produkt:\n%1")
+                                  .arg(m_missingPictures.join(QLatin1Char('\n'))),
+                              ETRequesterController::Warning, ETRequesterController::Ok);
+}
+
+QSet<QString> ETPhotoFunModel::undoPictureFilesIn(const QDir &folder)
+{
+    QSet<QString> files;
+    const QString folderPath = folder.absolutePath();
+    for (const ETImage *picture : ETUndoManager::instance()->reachablePictures()) {
+        // A picture from before a save comes back as the copy that save made of it.
+        const ETImage *copy = picture->copyIn(folder);
+        for (const ETImage *shown : {picture, copy}) {
+            if (!shown)
+                continue;
+            const QFileInfo file(shown->fileInfo().absoluteFilePath());
+            if (file.absolutePath() == folderPath)
+                files.insert(file.absoluteFilePath());
+        }
+    }
+    return files;
+}
+
+void ETPhotoFunModel::removeSideFolderFile(const QString &path)
+{
+    const QFileInfo old(path);
+    if (!old.isFile() || old.isSymLink())
+        return;
+    QFile::setPermissions(path, old.permissions() | QFileDevice::WriteOwner);
+    if (!QFile::remove(path))
+        qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
+}
+
+void ETPhotoFunModel::removeFilesKeptForUndo()
+{
+    QSet<QString> still;
+    for (const QString &path : std::as_const(m_keptForUndo)) {
+        const QDir folder(QFileInfo(path).absolutePath());
+        // Shown again since, it is the document's own once more.
+        if (pictureFilesIn(folder).contains(path))
+            continue;
+        if (undoPictureFilesIn(folder).contains(path)) {
+            still.insert(path);
+            continue;
+        }
+        removeSideFolderFile(path);
+        m_sideFolderFiles.remove(path);
+    }
+    m_keptForUndo = still;
 }
 
 bool ETPhotoFunModel::saveAs()

@@ -53,13 +53,17 @@ public:
     virtual void reset();
     // Saves to the current project file.
     bool save();
-    // Copies the pictures into the side folder beside the file and writes the project file
-    // (the previous one stays intact when that fails). Only after the file was written are
-    // the side-folder pictures this project wrote before and no longer uses deleted. Pictures
-    // whose files are gone are reported after saving. The writer's result.
+    // Copies the pictures into the side folder beside the file (the areas show the copies
+    // from then on) and writes the project file (the previous one stays intact when that
+    // fails). Only after the file was written are the side-folder pictures this project
+    // wrote before and no longer uses deleted, but none that undo or redo can bring back:
+    // those go when the undo history is emptied without having brought them back, or with
+    // the document. Pictures whose files are gone are reported after saving. The writer's
+    // result.
     virtual bool save(const QFileInfo &file);
-    // Writes a copy of the product to another file (the basket's copy) the same way; the
-    // document keeps its own file, what it knows of its side folder and its save point.
+    // Writes a copy of the product to another file (the basket's copy) with the pictures
+    // copied into that file's side folder. The document stays as it was: its pictures, its
+    // own file, what it knows of its side folder and its save point.
     bool saveCopy(const QFileInfo &file);
     // Each kind asks for a file name; true only when a file was written.
     virtual bool saveAs();
@@ -192,24 +196,31 @@ private:
     // The picture files in use that lie in the folder.
     QSet<QString> pictureFilesIn(const QDir &folder) const;
     QList<ETImage *> pictures() const;
+    // The files in the folder that undo or redo can bring back: those of the pictures of the
+    // undo history and of their copies in the folder.
+    static QSet<QString> undoPictureFilesIn(const QDir &folder);
+    // Deletes a side-folder picture of this project that nothing uses any more.
+    static void removeSideFolderFile(const QString &path);
+    // Deletes the side-folder pictures a save kept only for the undo history, as far as
+    // neither the document nor the history can show them any more.
+    void removeFilesKeptForUndo();
+    void reportMissingPictures();
 
     std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
     ETPhotoFunPageBundleMap m_pageBundles;
     QFileInfo m_fileInfo;
     ETProductType m_productType;
     QString m_themeId = QStringLiteral("normal");
-    // The side-folder pictures the last load or save of this project wrote or found in use;
-    // the only ones a later save may delete.
     // While a project file is read the stacking it gives is renumbered only once, over
     // whole spreads, when all is read.
     bool m_loading = false;
+    // The side-folder pictures the last load or save of this project wrote or found in use;
+    // the only ones a later save may delete.
     QSet<QString> m_sideFolderFiles;
-    // Where each side-folder copy made by this document came from, so that a picture the
-    // undo history brings back after its copy was removed can be copied again.
-    QHash<QString, QString> m_pictureSources;
+    // The side-folder pictures the last save left only because the undo history could
+    // bring them back.
+    QSet<QString> m_keptForUndo;
     QStringList m_missingPictures;
-    // A copy is being written: the undo history gets no save point.
-    bool m_savingCopy = false;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

@@ -154,7 +154,8 @@ QString ETPhotoFunSVGRenderer::contentTypeAttribute(int contentType)
 }
 
 QDomElement ETPhotoFunSVGRenderer::renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
-                                              const QDir &folder, const ETPreparedFiles *prepared)
+                                              const QDir &folder, const ETPreparedFiles *prepared,
+                                              const ETPictureFiles *pictureFiles)
 {
     QDomElement svg = appendChildElement(document, parent, QStringLiteral("svg"));
     const QSize size = page->size();
@@ -173,7 +174,7 @@ QDomElement ETPhotoFunSVGRenderer::renderPage(QDomDocument &document, QDomElemen
             renderBackground(document, clipGroup, page->background(), type.bit, folder);
     }
     for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::AllTypes).sortedByZPosition())
-        renderArea(document, clipGroup, area, folder, prepared);
+        renderArea(document, clipGroup, area, folder, prepared, pictureFiles);
     return svg;
 }
 
@@ -239,7 +240,7 @@ QDomElement ETPhotoFunSVGRenderer::renderBackground(QDomDocument &document, QDom
 
 QDomElement ETPhotoFunSVGRenderer::renderArea(QDomDocument &document, QDomElement parent,
                                               const ETPhotoFunArea *area, const QDir &folder,
-                                              const ETPreparedFiles *prepared)
+                                              const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles)
 {
     const QRect rect = area->positionRect();
     QDomElement group = appendChildElement(document, parent, QStringLiteral("g"));
@@ -264,7 +265,7 @@ QDomElement ETPhotoFunSVGRenderer::renderArea(QDomDocument &document, QDomElemen
     switch (area->areaType()) {
     case ETPhotoFunArea::ImageType:
     case ETPhotoFunArea::ImageBackgroundType:
-        renderPictureGroup(document, clipGroup, area, folder, prepared);
+        renderPictureGroup(document, clipGroup, area, folder, prepared, pictureFiles);
         break;
     case ETPhotoFunArea::TextType: {
         const auto *text = qobject_cast<const ETPhotoFunText *>(area);
@@ -297,7 +298,8 @@ QDomElement ETPhotoFunSVGRenderer::renderArea(QDomDocument &document, QDomElemen
 
 QDomElement ETPhotoFunSVGRenderer::renderPictureGroup(QDomDocument &document, QDomElement parent,
                                                       const ETPhotoFunArea *area, const QDir &folder,
-                                                      const ETPreparedFiles *prepared)
+                                                      const ETPreparedFiles *prepared,
+                                                      const ETPictureFiles *pictureFiles)
 {
     double zoom = 1.0;
     QPoint offset;
@@ -338,7 +340,8 @@ QDomElement ETPhotoFunSVGRenderer::renderPictureGroup(QDomDocument &document, QD
         href = QFileInfo(replacement.value()).fileName();
         pixelSize = QImageReader(replacement.value()).size();
     } else {
-        href = folder.relativeFilePath(picture->fileInfo().absoluteFilePath());
+        const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
+        href = folder.relativeFilePath(listed.isEmpty() ? picture->fileInfo().absoluteFilePath() : listed);
         pixelSize = picture->imageSize();
     }
     // Local paths never travel with an order.

@@ -17,6 +17,9 @@ class ETPhotoFunPageListModel;
 
 // Prepared pictures of an order copy: the file that replaces an area's picture.
 using ETPreparedFiles = QHash<const ETPhotoFunArea *, QString>;
+// The pictures of a copy of a project that lie elsewhere than the document's: the file that
+// stands for a picture in the copy's side folder.
+using ETPictureFiles = QHash<const ETImage *, QString>;
 
 // Writes the content of a page into its element of a project file and builds pages and
 // areas back from such elements. A page element looks like an SVG drawing: a clip path the
@@ -43,8 +46,10 @@ public:
     // The page element "svg" with its clip path, backgrounds and areas, appended to
     // parent. With prepared files (the order copy) every picture is written to be fitted
     // on reading, listed areas name their prepared file, and no original's path is written.
+    // Listed picture files name the file of a picture in place of the picture's own.
     QDomElement renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
-                           const QDir &folder, const ETPreparedFiles *prepared = nullptr);
+                           const QDir &folder, const ETPreparedFiles *prepared = nullptr,
+                           const ETPictureFiles *pictureFiles = nullptr);
 
     // A "clipPath" with the next identifier and its "rect".
     QDomElement appendClipPath(QDomDocument &document, QDomElement parent, int width, int height);
@@ -57,7 +62,8 @@ public:
     QDomElement renderBackground(QDomDocument &document, QDomElement parent, const ETPhotoFunBackground *background,
                                  int contentType, const QDir &folder);
     QDomElement renderArea(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
-                           const QDir &folder, const ETPreparedFiles *prepared = nullptr);
+                           const QDir &folder, const ETPreparedFiles *prepared = nullptr,
+                           const ETPictureFiles *pictureFiles = nullptr);
 
     // Applies the page's templates from the element, then replaces the page's areas by the
     // element's. A missing element empties the page and changes no template.
@@ -82,7 +88,8 @@ private:
     QDomElement appendImage(QDomDocument &document, QDomElement parent, const QString &href, const QString &master,
                             const QSize &pixelSize, bool useABK);
     QDomElement renderPictureGroup(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
-                                   const QDir &folder, const ETPreparedFiles *prepared);
+                                   const QDir &folder, const ETPreparedFiles *prepared,
+                                   const ETPictureFiles *pictureFiles);
     static QRect readClipRect(const QDomElement &clipPath);
     ETPhotoFunArea *createImageArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect,
                                     double angle, const QDir &imageFolder);

@@ -30,13 +30,14 @@ QString ETProjectFile::loadSideFolderPath(const QFileInfo &file)
 }
 
 bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ETPreparedFiles *prepared,
-                         const QString &imageFolderText)
+                         const QString &imageFolderText, const ETPictureFiles *pictureFiles)
 {
     if (!model)
         return false;
     qDebug().noquote() << file.absoluteFilePath();
     QDomDocument document;
-    ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText);
+    ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText,
+                                                    pictureFiles);
     return saveXmlDocument(document, file);
 }
 

@@ -20,10 +20,11 @@ public:
     ETProjectFile(const ETProjectFile &) = delete;
     ETProjectFile &operator=(const ETProjectFile &) = delete;
 
-    // Writes the model; "imagedir" gets the image folder text. The previous file stays as
-    // "<name>~"; false, with the previous file untouched, when writing fails.
+    // Writes the model; "imagedir" gets the image folder text, and listed picture files
+    // stand for their pictures. The previous file stays as "<name>~"; false, with the
+    // previous file untouched, when writing fails.
     bool save(const QFileInfo &file, ETPhotoFunModel *model, const ETPreparedFiles *prepared,
-              const QString &imageFolderText);
+              const QString &imageFolderText, const ETPictureFiles *pictureFiles = nullptr);
     // Fills the model from a project file or an older photo-book file. False, with the model
     // untouched, for a file that cannot be read, is newer than the program or names no
     // product of the catalogue.

@@ -4,8 +4,10 @@
 #include "document/etmemento.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunPage;
 
@@ -42,6 +44,10 @@ public:
 
     // The editors ask it whether the document changed since the last save point.
     const ETCommandQueue &commandQueue() const { return m_queue; }
+
+    // The pictures that undo or redo can bring back into a document: those of the recorded
+    // snapshots and of the areas they hold, done and undone steps alike.
+    QSet<ETImage *> reachablePictures() const;
 
 signals:
     void queueChanged();

@@ -1,5 +1,6 @@
 #include "editor/etphotofunpagelistmodel.h"
 
+#include "core/etfilehandler.h"
 #include "document/etcommandarea.h"
 #include "document/etcommandpage.h"
 #include "document/etmementopage.h"
@@ -1333,24 +1334,16 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
     progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
     bool prepared = true;
     for (const ETPhotoFunPage *page : m_pages) {
-        for (const ETPhotoFunArea *area : page->areas()) {
-            ETImage *picture = area->image();
-            if (!picture)
+        for (ETPhotoFunArea *area : page->areas()) {
+            if (!area->image())
                 continue;
-            const QFileInfo file(picture->fileInfo().absoluteFilePath());
-            if (!file.isFile()) {
-                if (missing && !missing->contains(file.absoluteFilePath()))
-                    missing->append(file.absoluteFilePath());
-                continue;
-            }
-            if (!directory.exists() && !QDir().mkpath(directory.absolutePath())) {
+            if (!area->copyContentTo(directory)) {
                 prepared = false;
                 break;
             }
-            if (!picture->copyToDirectory(directory)) {
-                prepared = false;
-                break;
-            }
+            const QString shown = area->image()->fileInfo().absoluteFilePath();
+            if (missing && !QFileInfo(shown).isFile() && !missing->contains(shown))
+                missing->append(shown);
         }
         if (!prepared)
             break;
@@ -1358,6 +1351,40 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
     }
     progress.close(0);
     return prepared;
+}
+
+bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies,
+                                         QStringList *missing)
+{
+    const ETFileHandler files;
+    ETProgressDialogController progress;
+    progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
+    bool copied = true;
+    for (const ETPhotoFunPage *page : m_pages) {
+        for (const ETPhotoFunArea *area : page->areas()) {
+            const ETImage *picture = area->image();
+            if (!picture || copies->contains(picture))
+                continue;
+            const QFileInfo file(picture->fileInfo().absoluteFilePath());
+            if (!file.isFile()) {
+                if (missing && !missing->contains(file.absoluteFilePath()))
+                    missing->append(file.absoluteFilePath());
+                continue;
+            }
+            const QFileInfo target = files.uniqueFileName(QFileInfo(directory, file.fileName()));
+            if (!files.copyFile(file, target)) {
+                copied = false;
+                break;
+            }
+            files.setReadOnly(QFileInfo(target.absoluteFilePath()), true);
+            copies->insert(picture, target.absoluteFilePath());
+        }
+        if (!copied)
+            break;
+        progress.increaseProgress();
+    }
+    progress.close(0);
+    return copied;
 }
 
 void ETPhotoFunPageListModel::countImageUses()

@@ -10,6 +10,7 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -272,9 +273,15 @@ public:
     void dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates);
 
     // Copies every picture the pages show into the folder (a picture already there is only
-    // write-protected) and points it at the copy. Pictures whose files are gone are left as
-    // they are and listed in missing; false when a copy failed.
+    // write-protected) and lets its area show the copy's photo; the photos themselves keep
+    // their files. Pictures whose files are gone are left as they are and listed in missing;
+    // false when a copy failed.
     bool prepareImages(const QDir &directory, QStringList *missing = nullptr);
+    // Copies every picture the pages show into the folder for a copy of the project, each
+    // once under a free name, and lists the copy of each picture in copies; the pages and
+    // their pictures stay as they are. Pictures whose files are gone are listed in missing;
+    // false when a copy failed.
+    bool copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies, QStringList *missing);
     // Every image area counts the use of its picture again.
     void countImageUses();
 

@@ -43,6 +43,12 @@ QImage imageCentreWithAspect(const QImage &picture, const QSize &aspect)
     return picture.copy((picture.width() - width) / 2, (picture.height() - height) / 2, width, height);
 }
 
+// A folder as the photos' copies are filed by.
+QString imageFolderKey(const QDir &folder)
+{
+    return QFileInfo(folder.absolutePath()).absoluteFilePath();
+}
+
 } // namespace
 
 // The picture, turned as the image cache turns it, fitted into the size with the aspect
@@ -377,12 +383,46 @@ double ETImage::scaleRatio(const QSize &size)
     return qMin(double(own.width()) / size.width(), double(own.height()) / size.height());
 }
 
-bool ETImage::copyToDirectory(const QDir &folder)
+ETImage *ETImage::copyToDirectory(const QDir &folder)
 {
-    if (!m_data->copyToDirectory(folder))
-        return false;
-    ETItemRegistry::instance()->remap(this);
-    return true;
+    if (ETImage *copy = copyIn(folder)) {
+        ETFileHandler().setReadOnly(copy->fileInfo(), true);
+        return copy;
+    }
+    // A copy of ours whose file went away: made again from where it came from, so that the
+    // product keeps its picture while that still exists.
+    ETImage *source = this;
+    QSet<const ETImage *> visited{this};
+    while (!source->fileInfo().isFile() && source->m_copiedFrom && !visited.contains(source->m_copiedFrom)) {
+        source = source->m_copiedFrom;
+        visited.insert(source);
+    }
+    if (source != this && source->fileInfo().isFile())
+        return source->copyToDirectory(folder);
+
+    const QFileInfo file = m_data->copyToDirectory(folder);
+    if (file.filePath().isEmpty())
+        return nullptr;
+    if (file.absoluteFilePath() == fileInfo().absoluteFilePath())
+        return this;
+    ETImage *copy = ETItemRegistry::imageForFile(file);
+    if (!copy)
+        return nullptr;
+    copy->setOriginalImage(this);
+    copy->m_copiedFrom = this;
+    m_folderCopies.insert(imageFolderKey(folder), copy);
+    return copy;
+}
+
+ETImage *ETImage::copyIn(const QDir &folder) const
+{
+    ETImage *copy = m_folderCopies.value(imageFolderKey(folder));
+    if (!copy || copy->isBroken())
+        return nullptr;
+    const QFileInfo file = copy->fileInfo();
+    if (!file.isFile() || QFileInfo(file.absolutePath()).absoluteFilePath() != imageFolderKey(folder))
+        return nullptr;
+    return copy;
 }
 
 void ETImage::emitImageDataChanged(ETImageCacheSizeDescription sizeClass)

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 
 #include <memory>
 
@@ -127,10 +129,16 @@ public:
     // The smaller of photo width / size width and photo height / size height; 0 for an
     // empty size or a photo of unknown size.
     virtual double scaleRatio(const QSize &size);
-    // Copies the current file into the folder (under a free name, write-protected) and
-    // points the photo at the copy; a file already there is only write-protected. A missing
-    // file is logged and counts as copied.
-    virtual bool copyToDirectory(const QDir &folder);
+    // The photo of the file's copy in the folder (made under a free name, write-protected
+    // and linked to this photo as its original). This photo keeps its own file: the basket,
+    // other products and the picture lists that show it are not concerned by one product's
+    // copy. A copy made earlier into the folder serves again while its file stands; a copy
+    // whose file went away is made again from the photo it was copied from. A file that lies
+    // in the folder already is only write-protected and its photo is the answer; so is this
+    // photo when its file is missing (logged). Null when the copy fails.
+    virtual ETImage *copyToDirectory(const QDir &folder);
+    // The standing copy of the file in the folder made by copyToDirectory; null without one.
+    ETImage *copyIn(const QDir &folder) const;
     // Tells the views that a picture of the size class arrived (or turned out unreadable); a
     // thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
@@ -163,4 +171,8 @@ private:
     std::unique_ptr<ETImageData> m_data;
     int m_usageCount = 0;
     QImage m_smallImage;
+    // The copies copyToDirectory made, by absolute folder path, and for such a copy the
+    // photo it was made from.
+    QHash<QString, QPointer<ETImage>> m_folderCopies;
+    QPointer<ETImage> m_copiedFrom;
 };

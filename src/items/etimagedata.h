@@ -36,8 +36,11 @@ public:
     bool copyToPool(bool inBackground);
     // The current file becomes the pool file.
     void switchToPool();
-    // See ETImage::copyToDirectory.
-    bool copyToDirectory(const QDir &folder);
+    // Copies the current file into the folder under a free name that no photo stands for
+    // yet and write-protects the copy; the current file stays. A file that lies in the folder
+    // already is only write-protected, and it is answered itself, as is a missing file
+    // (logged). An empty answer when the copy fails.
+    QFileInfo copyToDirectory(const QDir &folder);
     qint64 fileSize();
 
     // The size of the pixels the photo delivers: the size as the file stores it (storedSize)

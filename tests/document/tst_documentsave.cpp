@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "projectfixture.h"
 
+#include "document/eteditoraction.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -11,6 +12,7 @@
 #include "editor/etphotofunareageometry.h"
 #include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "items/etitemregistry.h"
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
@@ -20,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QRegularExpression>
 
 namespace {
@@ -42,6 +45,54 @@ bool documentSaveFresh(ETPhotoFunModel *model, const QString &path)
     return model->save(QFileInfo(path));
 }
 
+// The photo dropped onto an empty spot of the page as the editor drops it, one undo step;
+// the new frame.
+ETPhotoFunImage *documentSaveDrop(ETPhotoFunModel *model, ETPhotoFunPage *page, ETImage *photo)
+{
+    ETImageList photos;
+    photos.append(photo);
+    const std::unique_ptr<QMimeData> data(photos.toMimeData());
+    ETUndoManager *undo = ETUndoManager::instance();
+    undo->beginMacro(QStringLiteral("Drag'n'Drop"));
+    const ETPhotoFunAreaGeometry spot(page, QRect(200, 300, 900, 600), 0);
+    const bool dropped = model->dropOnPage(spot, data.get(), nullptr);
+    undo->endMacro(QStringLiteral("Drag'n'Drop"));
+    const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
+    return dropped && !frames.isEmpty() ? qobject_cast<ETPhotoFunImage *>(frames.last()) : nullptr;
+}
+
+// The frame taken off its page as the editor's delete does it, one undo step.
+void documentSaveRemove(ETPhotoFunArea *frame)
+{
+    ETEditorActionModifyPageBundle action(ETEditorActionModifyPageBundle::RemoveArea);
+    action.setPage(frame->parentPage());
+    action.setTargetArea(frame);
+    action.execute();
+}
+
+// The pictures a project file names, as paths beside the file.
+QStringList documentSaveNamedPictures(const QString &projectFile)
+{
+    static const QRegularExpression href(QStringLiteral("xlink:href=\"([^\"]+)\""));
+    QStringList paths;
+    QRegularExpressionMatchIterator it = href.globalMatch(QString::fromUtf8(documentSaveBytes(projectFile)));
+    while (it.hasNext())
+        paths << QFileInfo(projectFile).absoluteDir().absoluteFilePath(it.next().captured(1));
+    return paths;
+}
+
+// The pictures of the image areas of a project loaded afresh from disk that can be read.
+int documentSaveReadablePictures(const QString &projectFile)
+{
+    ETPhotoFunModelFotoBook loaded{QFileInfo(projectFile)};
+    int readable = 0;
+    for (const ETPhotoFunArea *area : loaded.pageListModel()->areas(ETPhotoFunArea::ImageType)) {
+        if (area->image() && !area->image()->fullImage().isNull())
+            ++readable;
+    }
+    return readable;
+}
+
 } // namespace
 
 // A photo book as the editor builds one: three photos in frames on the first spread and a
@@ -62,6 +113,9 @@ private slots:
     void readOnlyFolder();
     void missingPictureReportedAfterSaving();
     void undoAndRedoAcrossPlacementAndSave();
+    void undoAfterSaveKeepsPicturesWhoseOriginalsAreGone_data();
+    void undoAfterSaveKeepsPicturesWhoseOriginalsAreGone();
+    void basketCopyLeavesTheDocumentAlone();
     void sideFolderNames_data();
     void sideFolderNames();
     void hostileProjectDeletesNothingOutside();
@@ -335,8 +389,9 @@ void TestDocumentSave::undoAndRedoAcrossPlacementAndSave()
     QVERIFY(undo->commandQueue().isClean());
     const QByteArray changed = documentSaveBytes(file);
     QVERIFY(changed.contains("bild4.jpg"));
-    // The replaced photo's copy is no longer the project's.
-    QCOMPARE(documentSaveFiles(side), (QStringList{"bild1.jpg", "bild2.jpg", "bild4.jpg"}));
+    QVERIFY(!changed.contains("bild0.jpg"));
+    // The replaced photo's copy stays while undo can bring it back.
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg", "bild4.jpg"}));
 
     const auto showing = [frame](const char *name) { return frame->image()->fileInfo().fileName() == QLatin1String(name); };
     while (undo->canUndo() && !showing("bild0.jpg"))
@@ -349,14 +404,109 @@ void TestDocumentSave::undoAndRedoAcrossPlacementAndSave()
     QVERIFY(documentSaveFresh(book, file));
     QCOMPARE(documentSaveBytes(file), changed);
 
-    // Undone after its copy was removed, the first photo is copied again from where it came
-    // from, and the file is the first one again.
+    // Undone after the save, the first photo comes back with its copy, and the file is the
+    // first one again; the other copy waits for redo.
     while (undo->canUndo() && !showing("bild0.jpg"))
         undo->undo();
     QVERIFY(documentSaveFresh(book, file));
     QCOMPARE(documentSaveBytes(file), saved);
-    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg", "bild4.jpg"}));
     QVERIFY(book->missingPicturesOfLastSave().isEmpty());
+    // An emptied history brings nothing back: the copy kept for it goes.
+    undo->clear();
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild1.jpg", "bild2.jpg"}));
+}
+
+void TestDocumentSave::undoAfterSaveKeepsPicturesWhoseOriginalsAreGone_data()
+{
+    QTest::addColumn<bool>("removeFrame");
+    // The frame taken off, or another photo put into it, as the editor does either.
+    QTest::newRow("frame removed") << true;
+    QTest::newRow("picture replaced") << false;
+}
+
+void TestDocumentSave::undoAfterSaveKeepsPicturesWhoseOriginalsAreGone()
+{
+    QFETCH(bool, removeFrame);
+    ETUndoManager *undo = ETUndoManager::instance();
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    // A photo on a camera card, which is taken out later.
+    const QString card =
+        ProjectFixture::writePicture(m_fixture->path(QStringLiteral("karte")), QStringLiteral("p.jpg"));
+    ETPhotoFunImage *frame = documentSaveDrop(book, pages->firstPage(), ETItemRegistry::imageForFile(QFileInfo(card)));
+    QVERIFY(frame);
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(book->save(QFileInfo(file)));
+    QCOMPARE(documentSaveFiles(side), QStringList{"p.jpg"});
+
+    if (removeFrame) {
+        documentSaveRemove(frame);
+    } else {
+        ETImage *other = ETItemRegistry::imageForFile(QFileInfo(picture(3)));
+        undo->beginMacro(QStringLiteral("Bild austauschen"));
+        pages->overwriteImageAreas(pages->indexOf(frame->parentPage()), frame, {other});
+        undo->endMacro(QStringLiteral("Bild austauschen"));
+        QCOMPARE(frame->image(), other);
+    }
+    QVERIFY(book->save());
+    QVERIFY(!documentSaveBytes(file).contains("p.jpg"));
+    // Undo can bring the picture back: its copy stays.
+    QVERIFY(documentSaveFiles(side).contains(QStringLiteral("p.jpg")));
+
+    QVERIFY(QFile::remove(card));
+    QVERIFY(undo->undo());
+    const ETPhotoFunAreaList frames = pages->areas(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("p.jpg"));
+    QVERIFY(book->save());
+    QVERIFY(book->missingPicturesOfLastSave().isEmpty());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(documentSaveBytes(file).contains("Urlaub_qpb-Dateien/p.jpg"));
+    QVERIFY(documentSaveFiles(side).contains(QStringLiteral("p.jpg")));
+    QCOMPARE(documentSaveReadablePictures(file), 1);
+}
+
+void TestDocumentSave::basketCopyLeavesTheDocumentAlone()
+{
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    const QStringList names{"bild0.jpg", "bild1.jpg", "bild2.jpg"};
+    QVERIFY(book->save(QFileInfo(file)));
+    QList<ETImage *> shown;
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        shown << frame->image();
+
+    // Handed to the basket twice, each time followed by a save of the project.
+    for (const QString &copyName :
+         {QStringLiteral("pool/fotobookitem.qpb"), QStringLiteral("pool/fotobookitem_1.qpb")}) {
+        const QString copy = m_fixture->path(copyName);
+        QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        QVERIFY(book->saveCopy(QFileInfo(copy)));
+        QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+        QVERIFY(ETUndoManager::instance()->commandQueue().isClean());
+        for (int n = 0; n < m_frames.size(); ++n)
+            QCOMPARE(m_frames.at(n)->image(), shown.at(n));
+        // The copy has its pictures of its own and reads back whole.
+        const QString copySide = QFileInfo(copy).absolutePath() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
+            + QStringLiteral("_qpb-Dateien");
+        QCOMPARE(documentSaveFiles(copySide), names);
+        for (const QString &named : documentSaveNamedPictures(copy))
+            QCOMPARE(QFileInfo(named).absolutePath(), QFileInfo(copySide).absoluteFilePath());
+        QCOMPARE(documentSaveReadablePictures(copy), 3);
+
+        QVERIFY(book->save());
+        QCOMPARE(documentSaveFiles(side), names);
+        // The previous file names no picture that went.
+        const QStringList before = documentSaveNamedPictures(file + QLatin1Char('~'));
+        QCOMPARE(before.size(), 3);
+        for (const QString &named : before)
+            QVERIFY2(QFileInfo::exists(named), qPrintable(named));
+        QCOMPARE(documentSaveNamedPictures(file), before);
+    }
+    QCOMPARE(documentSaveReadablePictures(file), 3);
 }
 
 void TestDocumentSave::sideFolderNames_data()

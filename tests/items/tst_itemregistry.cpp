@@ -23,7 +23,7 @@ private slots:
     void onlyRegularFilesBecomePhotos();
     void poolCopyIsFoundUnderBothPaths();
     void backgroundPoolCopyIsRemapped();
-    void folderCopyIsRemapped();
+    void folderCopyIsAPhotoOfItsOwn();
     void itemsById();
     void usageCountsAreClearedWithTheirOriginals();
 
@@ -128,42 +128,64 @@ void TestItemRegistry::backgroundPoolCopyIsRemapped()
     QCOMPARE(ETItemRegistry::instance()->imageAt(QFileInfo(file)), photo);
 }
 
-void TestItemRegistry::folderCopyIsRemapped()
+void TestItemRegistry::folderCopyIsAPhotoOfItsOwn()
 {
     const QString file = picture(QStringLiteral("d.png"), {8, 6}, Qt::cyan);
     QTemporaryDir side;
+    const QDir folder(side.path());
     // A file of that name is there already: the copy takes a free name.
     QVERIFY(PhotoFixture::writeBytes(side, QStringLiteral("d.png"), "not mine").size());
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
-    QVERIFY(photo->copyToDirectory(QDir(side.path())));
-    const QFileInfo copy = photo->fileInfo();
-    QCOMPARE(copy.absolutePath(), QFileInfo(side.path()).absoluteFilePath());
-    QCOMPARE(copy.fileName(), QStringLiteral("d_1.png"));
+    ETImage *copy = photo->copyToDirectory(folder);
+    QVERIFY(copy);
+    QVERIFY(copy != photo);
+    // The photo keeps its file, for everyone else who shows it; the copy is the registry's
+    // photo of the copied file, derived from the photo.
+    QCOMPARE(photo->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+    const QFileInfo copied = copy->fileInfo();
+    QCOMPARE(copied.absolutePath(), QFileInfo(side.path()).absoluteFilePath());
+    QCOMPARE(copied.fileName(), QStringLiteral("d_1.png"));
     // The mode bits: the user's own bit says nothing when the tests run as root.
     constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QVERIFY(!(copy.permissions() & anyWrite));
-    QCOMPARE(ETItemRegistry::instance()->imageAt(copy), photo);
+    QVERIFY(!(copied.permissions() & anyWrite));
+    QCOMPARE(ETItemRegistry::instance()->imageAt(copied), copy);
     QCOMPARE(ETItemRegistry::instance()->imageAt(QFileInfo(file)), photo);
+    QCOMPARE(copy->originalImage(), photo);
+    QCOMPARE(photo->copyIn(folder), copy);
+    QVERIFY(!photo->fullImage().isNull());
+    QVERIFY(!copy->fullImage().isNull());
     QFile foreign(side.filePath(QStringLiteral("d.png")));
     QVERIFY(foreign.open(QIODevice::ReadOnly));
     QCOMPARE(foreign.readAll(), QByteArray("not mine"));
     foreign.close();
 
-    // Copied into its own folder again: only write-protected.
-    QVERIFY(photo->copyToDirectory(QDir(side.path())));
-    QCOMPARE(photo->fileInfo().absoluteFilePath(), copy.absoluteFilePath());
-    QCOMPARE(QDir(side.path()).entryList(QDir::Files).size(), 2);
+    // Asked again, the copy serves; the copy into its own folder is only write-protected.
+    QCOMPARE(photo->copyToDirectory(folder), copy);
+    QCOMPARE(copy->copyToDirectory(folder), copy);
+    QCOMPARE(folder.entryList(QDir::Files).size(), 2);
 
-    // A vanished file counts as copied, and the photo stays where it was.
-    QFile::setPermissions(copy.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QVERIFY(QFile::remove(copy.absoluteFilePath()));
+    // A copy whose file went away is made again from the photo, under a name that no photo
+    // stands for yet.
+    QFile::setPermissions(copied.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(QFile::remove(copied.absoluteFilePath()));
+    QVERIFY(!photo->copyIn(folder));
+    ETImage *again = copy->copyToDirectory(folder);
+    QVERIFY(again);
+    QVERIFY(again != copy && again != photo);
+    QCOMPARE(again->fileInfo().fileName(), QStringLiteral("d_2.png"));
+    QCOMPARE(photo->copyIn(folder), again);
+    QVERIFY(!again->fullImage().isNull());
+
+    // A vanished file with nothing to copy it from counts as copied: the photo stays itself.
+    QVERIFY(QFile::remove(file));
     QTemporaryDir other;
-    const QString missing = QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(copy.absoluteFilePath());
+    const QString missing =
+        QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(QFileInfo(file).absoluteFilePath());
     QTest::ignoreMessage(QtWarningMsg, qPrintable(missing));
-    QVERIFY(photo->copyToDirectory(QDir(other.path())));
-    QCOMPARE(photo->fileInfo().absoluteFilePath(), copy.absoluteFilePath());
+    QCOMPARE(photo->copyToDirectory(QDir(other.path())), photo);
     QVERIFY(QDir(other.path()).entryList(QDir::Files).isEmpty());
-    QFile::setPermissions(side.filePath(QStringLiteral("d.png")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString &name : folder.entryList(QDir::Files))
+        QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestItemRegistry::itemsById()

@@ -5,11 +5,13 @@
 #include "browse/imageeffects.h"
 #include "catalog/etproductabstract.h"
 #include "core/etapplicationconfig.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
+#include "editor/etphotofunpagelistmodel.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemcard.h"
 #include "items/etitemfotobook.h"
@@ -18,6 +20,7 @@
 #include "core/etversionconfig.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
+#include "items/etitemregistry.h"
 #include "order/etdvdoptions.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etimagedvdjob.h"
@@ -32,6 +35,7 @@
 
 #include <QDomDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -123,6 +127,7 @@ private slots:
     void dvdStyleNumberFollowsTheName();
     void orderTextFileHasCrLf();
     void wholeBasketGolden();
+    void photoSharedWithABookStaysOrderable();
 
 private:
     void setUpPrintBasket();
@@ -662,6 +667,56 @@ void TestPreparation::wholeBasketGolden()
     QDomDocument expectedDocument;
     QVERIFY(expectedDocument.setContent(expectedXml));
     QCOMPARE(PreparationFixture::canonicalXml(root), PreparationFixture::canonicalXml(expectedDocument.documentElement()));
+}
+
+void TestPreparation::photoSharedWithABookStaysOrderable()
+{
+    QVERIFY(m_fixture->prepareDocuments());
+    ETImage *photo = m_fixture->photo(QStringLiteral("p.jpg"), PreparationFixture::cornerPicture(QSize(900, 600)));
+    QVERIFY(photo);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1));
+
+    // The same photo in a book that is saved, loses the picture and is saved again: the
+    // book's copy of it goes.
+    QTemporaryDir projects;
+    const QString bookFile = projects.filePath(QStringLiteral("A.qpb"));
+    std::unique_ptr<ETPhotoFunModelFotoBook> book(PreparationFixture::newBook(2));
+    ETPhotoFunPage *page = book->pages().at(3);
+    auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 900, 600), 0, true);
+    page->addArea(frame, true);
+    frame->setContent(photo, 0, 0, 1.0, false);
+    QVERIFY(book->save(QFileInfo(bookFile)));
+    const QDir bookPictures(projects.filePath(QStringLiteral("A_qpb-Dateien")));
+    QCOMPARE(bookPictures.entryList(QDir::Files).size(), 1);
+    page->deleteArea(frame, true);
+    QVERIFY(book->save());
+    QVERIFY(bookPictures.entryList(QDir::Files).isEmpty());
+
+    // The basket line still reads its picture and is prepared from it.
+    QVERIFY(!photo->isBroken());
+    QVERIFY(!photo->fullImage().isNull());
+    ETFotoBookOptimizer optimizer;
+    QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 1);
+    QVERIFY(optimizer.run(false));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(!QImage(m_fixture->pool().filePath(QStringLiteral("I.jpg"))).isNull());
+
+    // Browsed again, the photo goes into a new book, which is saved and read back whole.
+    ETImage *browsed = ETItemRegistry::imageForFile(QFileInfo(m_fixture->photoFolder() + QStringLiteral("/p.jpg")));
+    QCOMPARE(browsed, photo);
+    std::unique_ptr<ETPhotoFunModelFotoBook> other(PreparationFixture::newBook(2));
+    ETPhotoFunPage *otherPage = other->pages().at(3);
+    auto *otherFrame = new ETPhotoFunImage(otherPage, QRect(100, 200, 900, 600), 0, true);
+    otherPage->addArea(otherFrame, true);
+    otherFrame->setContent(browsed, 0, 0, 1.0, false);
+    const QString otherFile = projects.filePath(QStringLiteral("B.qpb"));
+    QVERIFY(other->save(QFileInfo(otherFile)));
+    ETPhotoFunModelFotoBook loaded{QFileInfo(otherFile)};
+    const ETPhotoFunAreaList frames = loaded.pageListModel()->areas(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    QVERIFY(frames.first()->image());
+    QCOMPARE(PreparationFixture::cornerColours(frames.first()->image()->fullImage()),
+             QStringList({"red", "green", "blue", "yellow"}));
 }
 
 LUMO_TEST(TestPreparation)
