@@ -56,9 +56,12 @@ QString ETPhotoFunModel::fileSuffix() const
 
 bool ETPhotoFunModel::load()
 {
+    m_loadFailure = NoLoadFailure;
     m_fileInfo.refresh();
-    if (!m_fileInfo.exists())
+    if (!m_fileInfo.exists()) {
+        m_loadFailure = FileUnreadable;
         return false;
+    }
     // The pages of a project come one by one: their spreads keep the stacking the file
     // gives until all is read. The older photo-book imports stack as they place.
     const QString suffix = m_fileInfo.completeSuffix().toUpper();
@@ -66,8 +69,11 @@ bool ETPhotoFunModel::load()
     const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
     m_loading = false;
     updatePageBundles();
-    if (!loaded)
+    if (!loaded) {
+        if (m_loadFailure == NoLoadFailure)
+            m_loadFailure = FileUnreadable;
         return false;
+    }
     // The pictures this project keeps in its side folder are its own from earlier saves.
     m_sideFolderFiles = pictureFilesIn(QDir(ETProjectFile::sideFolderPath(m_fileInfo)));
     pushSavePoint();

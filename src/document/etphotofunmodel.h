@@ -46,9 +46,14 @@ public:
     virtual QString fileSuffix() const;
 
     // Reads the project file (or older photo-book file) named by fileInfo(). False, with the
-    // document untouched, when the file is missing or cannot be taken over; a load pushes a
-    // save point.
+    // document untouched, when the file is missing or cannot be taken over (loadFailure()
+    // says why); a load pushes a save point.
     virtual bool load();
+    // Why the last load refused its file.
+    enum LoadFailure { NoLoadFailure, FileUnreadable, FileOfNewerVersion, ProductUnknown };
+    LoadFailure loadFailure() const { return m_loadFailure; }
+    // The readers name the cause when they refuse a file.
+    void setLoadFailure(LoadFailure failure) { m_loadFailure = failure; }
     // Empties the file info and clears every page; the pages stay.
     virtual void reset();
     // Saves to the current project file.
@@ -210,6 +215,7 @@ private:
     QStringList m_missingPictures;
     // A copy is being written: the undo history gets no save point.
     bool m_savingCopy = false;
+    LoadFailure m_loadFailure = NoLoadFailure;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

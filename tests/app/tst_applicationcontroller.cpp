@@ -385,28 +385,47 @@ void TestApplicationController::loadProject()
 
 void TestApplicationController::loadProjectRejected_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("boxText");
+    const QString damaged = QStringLiteral("beschädigt oder unvollständig");
     const QString newer = QStringLiteral("neueren Softwareversion");
-    QTest::newRow("no normal page") << projectXml(QStringLiteral("ALB6_26"), {2, 4}) << newer;
-    QTest::newRow("newer program version") << projectXml(QStringLiteral("ALB6_26"), {16, 16}, 2000000000) << newer;
-    // The parse error is the XML reader's own message.
-    QTest::newRow("not XML") << QByteArray("<fotobook") << QStringLiteral("Zeile 1");
+    const QString unknown = QStringLiteral("nicht im Produktkatalog");
+    const QByteArray book = projectXml(QStringLiteral("ALB6_26"), {16, 16});
+    QTest::newRow("truncated") << "kaputt.qpb" << book.left(book.size() / 2) << damaged;
+    QTest::newRow("not XML") << "kaputt.qpb" << QByteArray("\x89PNG\r\n\x1a\n") << damaged;
+    QTest::newRow("empty") << "kaputt.qpb" << QByteArray() << damaged;
+    QTest::newRow("order text without product") << "kaputt.txt" << QByteArray("[MAIN]\r\nVERSION=3\r\n") << damaged;
+    QTest::newRow("older book not readable") << "kaputt.pbf" << QByteArray("kein Buch") << damaged;
+    QTest::newRow("unknown photo book") << "kaputt.qpb" << projectXml(QStringLiteral("ALB99_26"), {16, 16}) << unknown;
+    QTest::newRow("unknown product name") << "kaputt.qpb" << projectXml(QStringLiteral("XYZ"), {16}) << unknown;
+    QTest::newRow("order text of an unknown product")
+        << "kaputt.txt" << QByteArray("[MAIN]\r\nVERSION=3\r\n[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\nTYPE=ALB99_26\n")
+        << unknown;
+    QTest::newRow("newer program version")
+        << "kaputt.qpb" << projectXml(QStringLiteral("ALB6_26"), {16, 16}, 2000000000) << newer;
+    QTest::newRow("no normal page") << "kaputt.qpb" << projectXml(QStringLiteral("ALB6_26"), {2, 4})
+                                    << QStringLiteral("keine Seiten");
 }
 
 void TestApplicationController::loadProjectRejected()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     QFETCH(QString, boxText);
-    const QString path = m_dir.filePath(QStringLiteral("kaputt.qpb"));
+    const QString path = m_dir.filePath(fileName);
     QVERIFY(LumoTest::writeFile(path, content));
     ETApplicationController *controller = ETApplicationController::instance();
     QVERIFY(controller->changeTo(2));
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     controller->loadProjectFromFile(QFileInfo(path));
     QCOMPARE(controller->currentModeId(), 2);
+    // One box, the one that names the cause.
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
     QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
+    QCOMPARE(boxes.first().answer, int(ETRequesterController::Ok));
 }
 
 void TestApplicationController::corruptProjectLogsItsPath_data()
