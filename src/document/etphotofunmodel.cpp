@@ -83,6 +83,7 @@ bool ETPhotoFunModel::load()
 void ETPhotoFunModel::reset()
 {
     m_fileInfo = QFileInfo();
+    m_needsFileName = false;
     m_sideFolderFiles.clear();
     for (ETPhotoFunPage *page : pages())
         page->clear();
@@ -225,6 +226,7 @@ void ETPhotoFunModel::countImageUses()
 
 void ETPhotoFunModel::pushSavePoint()
 {
+    m_needsFileName = false;
     ETUndoManager::instance()->push(new ETCommandSave(m_fileInfo.absolutePath()));
 }
 
@@ -434,6 +436,9 @@ void ETPhotoFunModel::loadFromFile(const QFileInfo &file)
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
     setFileInfo(QFileInfo(base + QLatin1Char('.') + fileSuffix()));
+    // A file of that name, if there is one, is some other project: the customer chooses the
+    // name before anything is written.
+    m_needsFileName = true;
 }
 
 int ETPhotoFunModel::newProductPageCount(const ETProductType &type) const

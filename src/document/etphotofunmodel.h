@@ -54,6 +54,10 @@ public:
     LoadFailure loadFailure() const { return m_loadFailure; }
     // The readers name the cause when they refuse a file.
     void setLoadFailure(LoadFailure failure) { m_loadFailure = failure; }
+    // Read from another file than the one its file info names (an older photo-book file, or
+    // a project named ".qpc" or ".qpg") and not saved since: that name is only the suggestion
+    // for the first save, which asks for a name, and the document counts as unsaved.
+    bool needsFileName() const { return m_needsFileName; }
     // Empties the file info and clears every page; the pages stay.
     virtual void reset();
     // Saves to the current project file.
@@ -116,7 +120,7 @@ public:
     virtual int gridSpacing() const;
     // Every image area counts the use of its picture again.
     void countImageUses();
-    // Marks the present state as saved in the undo history.
+    // Marks the present state as saved in the undo history: it is that of the document's file.
     void pushSavePoint();
     // The registry's template of that name or key; null when none is.
     static ETPhotoFunTemplate *templateByName(const QString &name);
@@ -170,7 +174,8 @@ signals:
 
 protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a
-    // document opened from another suffix is saved as a project file and never over it.
+    // document opened from another suffix is saved as a project file and never over it;
+    // such a document needs a file name.
     void loadFromFile(const QFileInfo &file);
     // The template kind bits a preview template needs for this kind (0: any) and its name
     // in the refusal.
@@ -216,6 +221,7 @@ private:
     // A copy is being written: the undo history gets no save point.
     bool m_savingCopy = false;
     LoadFailure m_loadFailure = NoLoadFailure;
+    bool m_needsFileName = false;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -134,6 +135,8 @@ private slots:
     void corruptProjectLogsItsPath();
     void loadProjectThroughDialog_data();
     void loadProjectThroughDialog();
+    void convertedProjectNeedsAName_data();
+    void convertedProjectNeedsAName();
 
 private:
     QStringList m_log;
@@ -485,6 +488,87 @@ void TestApplicationController::loadProjectThroughDialog()
     controller->loadProjectFromFile();
     QCOMPARE(caption, QStringLiteral("Bitte wählen Sie ein Projekt"));
     QCOMPARE(controller->currentModeId(), mode);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestApplicationController::convertedProjectNeedsAName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("order text") << "Urlaub.txt"
+                                << QByteArray("[MAIN]\r\nVERSION=3\r\n[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\n"
+                                              "TYPE=ALB6_26\nALMAXPAGE=26\n");
+    QTest::newRow("project named .qpc") << "Urlaub.qpc" << projectXml(QStringLiteral("ALB6_26"), {16, 16});
+}
+
+void TestApplicationController::convertedProjectNeedsAName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QTemporaryDir dir;
+    // Another project has the name the opened one is given.
+    const QString other = dir.filePath(QStringLiteral("Urlaub.qpb"));
+    const QByteArray otherContent = projectXml(QStringLiteral("ALB6_26"), {16, 16, 16, 16});
+    QVERIFY(LumoTest::writeFile(other, otherContent));
+    QVERIFY(LumoTest::writeFile(dir.filePath(fileName), content));
+    ETApplicationController *controller = ETApplicationController::instance();
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    controller->mode(12)->setController(editor);
+    controller->loadProjectFromFile(QFileInfo(dir.filePath(fileName)));
+    QCOMPARE(controller->currentModeId(), 12);
+    ETPhotoFunModel *document = editor->model();
+    QCOMPARE(document->fileInfo().absoluteFilePath(), QFileInfo(other).absoluteFilePath());
+    const int normalPages = document->numberOfNormalPages();
+    QVERIFY(normalPages > 0);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+
+    // Saving asks for a name. Keeping the other project's name asks before replacing it; the
+    // customer says no and then cancels the dialog.
+    QStringList offered;
+    QString answer = other;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        offered << QFileInfo(request.start).fileName();
+        return std::exchange(answer, QString());
+    });
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    controller->save();
+    QCOMPARE(offered, QStringList({QStringLiteral("Urlaub.qpb"), QStringLiteral("Urlaub.qpb")}));
+    QCOMPARE(bytesOf(other), otherContent);
+    QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("existiert bereits")), qPrintable(boxes.first().text));
+
+    // Unsaved as it is, leaving asks to save it.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!controller->canQuit());
+    boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Änderungen speichern")), qPrintable(boxes.first().text));
+    QCOMPARE(editor->model(), document);
+
+    // A name of its own: saved there, the other project untouched; later saves go there
+    // without a dialog, and the book reads back from disk.
+    const QString chosen = dir.filePath(QStringLiteral("Urlaub 2.qpb"));
+    answer = chosen;
+    offered.clear();
+    ETRequesterController::clearRecordedBoxes();
+    controller->save();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(document->fileInfo().absoluteFilePath(), QFileInfo(chosen).absoluteFilePath());
+    QCOMPARE(bytesOf(other), otherContent);
+    controller->save();
+    QCOMPARE(offered.size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(controller->canQuit());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    controller->loadProjectFromFile(QFileInfo(chosen));
+    QCOMPARE(editor->model()->numberOfNormalPages(), normalPages);
+    QCOMPARE(editor->model()->fileInfo().absoluteFilePath(), QFileInfo(chosen).absoluteFilePath());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
