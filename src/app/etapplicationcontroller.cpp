@@ -95,6 +95,26 @@ int editorModeForModel(const ETPhotoFunModel *document)
     return 0;
 }
 
+// What the customer is told when a project cannot be opened, one text for each cause.
+QString projectRefusalText(ETPhotoFunModel::LoadFailure failure, const QFileInfo &file)
+{
+    switch (failure) {
+    case ETPhotoFunModel::FileUnreadable:
+        return ETApplicationController::tr(
+                   "Die Datei %1 konnte nicht geladen werden, weil sie beschädigt oder unvollständig ist.")
+            .arg(file.fileName());
+    case ETPhotoFunModel::FileOfNewerVersion:
+        return ETApplicationController::tr(
+            "Die Datei konnte nicht geladen werden, weil sie mit einer neueren Softwareversion erzeugt wurde.");
+    case ETPhotoFunModel::ProductUnknown:
+        return ETApplicationController::tr(
+            "Die Datei konnte nicht geladen werden, weil ihr Produkt nicht im Produktkatalog enthalten ist.");
+    case ETPhotoFunModel::NoLoadFailure:
+        break;
+    }
+    return ETApplicationController::tr("Die Datei konnte nicht geladen werden, weil sie keine Seiten enthält.");
+}
+
 bool isProjectName(const QString &name)
 {
     const QString lower = name.toLower();
@@ -506,9 +526,12 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
     const QString suffix = file.suffix().toLower();
     if (suffix.endsWith(QLatin1String("qpb")) || suffix.endsWith(QLatin1String("qpc"))
         || suffix.endsWith(QLatin1String("qpg"))) {
-        const QDomElement root = readXmlFile(file);
+        // One box says why the project cannot be opened; the reader's own would be a second.
+        const QDomElement root = readXmlFileWithoutReport(file);
         if (root.isNull()) {
             qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
+            ETRequesterController::instance()->askLoadFotoBook(
+                projectRefusalText(ETPhotoFunModel::FileUnreadable, file));
             return;
         }
         const QString name = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
@@ -525,13 +548,14 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
     }
 
     ETPhotoFunModel *document = isCard ? new ETPhotoFunModelCard(file) : createDocument(category, file);
-    // A refused file leaves the document without pages; gifts have no normal pages.
+    const ETPhotoFunModel::LoadFailure failure =
+        document ? document->loadFailure() : ETPhotoFunModel::ProductUnknown;
+    // Gifts have no normal pages.
     const bool empty = !document || document->numberOfPages() < 1
         || (category != ETProductType::GiftCategory && document->numberOfNormalPages() < 1);
-    if (empty) {
+    if (failure != ETPhotoFunModel::NoLoadFailure || empty) {
         delete document;
-        ETRequesterController::instance()->askLoadFotoBook(
-            tr("Die Datei konnte nicht geladen werden, weil sie mit einer neueren Softwareversion erzeugt wurde."));
+        ETRequesterController::instance()->askLoadFotoBook(projectRefusalText(failure, file));
         return;
     }
     openModelInEditor(document);

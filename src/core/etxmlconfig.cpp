@@ -58,7 +58,7 @@ bool readBoundedXmlBytes(const QString &path, QByteArray &bytes)
     return false;
 }
 
-enum class ParseErrorBox { Always, OncePerFile };
+enum class ParseErrorBox { Always, OncePerFile, Never };
 
 QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
 {
@@ -87,7 +87,9 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
                                 .arg(parsed.errorLine)
                                 .arg(parsed.errorColumn)
                                 .arg(parsed.errorMessage);
-    if (box == ParseErrorBox::Always || firstParseErrorOf(QFileInfo(path)))
+    const bool report = box == ParseErrorBox::Always
+        || (box == ParseErrorBox::OncePerFile && firstParseErrorOf(QFileInfo(path)));
+    if (report)
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
     return QDomElement();
 }
@@ -164,6 +166,11 @@ int ETXMLConfig::intAttribute(const QString &elementName, const QString &attribu
 QDomElement readXmlFile(const QFileInfo &fileInfo)
 {
     return readXml(fileInfo, ParseErrorBox::Always);
+}
+
+QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo)
+{
+    return readXml(fileInfo, ParseErrorBox::Never);
 }
 
 QDomElement readScrambledXmlFile(const QFileInfo &fileInfo)

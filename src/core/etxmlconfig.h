@@ -48,6 +48,8 @@ private:
 // and shown to the user (logged only in batch modes and off the GUI thread). Only regular
 // files are read; a file beyond ETXmlBounds is refused with a log line naming the bound.
 QDomElement readXmlFile(const QFileInfo &fileInfo);
+// The same for callers that tell the user themselves: a parse error is only logged.
+QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo);
 
 // Key of the scrambled XML of older photo-book files: from the first byte 0x6B on, byte i
 // is XORed with key byte i % 9. Its first letter turns the "<" of the document into 0x6B.

@@ -131,6 +131,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     if (projectIsNewer(root.attribute(QStringLiteral("programversion")),
                        ETVersionConfig::instance()->versionNumber())) {
         qWarning().noquote() << "ETItemFotoBookLoader::loadFotoBook: written by a newer program version";
+        model->setLoadFailure(ETPhotoFunModel::FileOfNewerVersion);
         return false;
     }
     const ETProductType type = code == -1 ? ETProductType(productName) : ETProductType(productName, code);
@@ -139,6 +140,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     ETProductAbstract *product = productFor(type);
     if (!product) {
         qWarning() << "ETItemFotoBookLoader::loadFotoBook kein Produkt gefunden. +DROP";
+        model->setLoadFailure(ETPhotoFunModel::ProductUnknown);
         return false;
     }
 
@@ -318,13 +320,16 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
     if (!model)
         return false;
     const OrderTextAlbum album(ETOrderTextKeyMap::read(file));
-    if (!album.has(QStringLiteral("TYPE")))
+    if (!album.has(QStringLiteral("TYPE"))) {
+        model->setLoadFailure(ETPhotoFunModel::FileUnreadable);
         return false;
+    }
     const QString typeText = album.text(QStringLiteral("TYPE"));
     const ETProductType type(typeText);
     ETProductAbstract *product = ETProductRegistry::instance()->fotoBookProduct(type, 26);
     if (!product || !product->photoFunTemplate()) {
         qWarning() << "ETItemFotoBookLoader::loadOrderFileFotoBook kein Produkt gefunden. +DROP";
+        model->setLoadFailure(ETPhotoFunModel::ProductUnknown);
         return false;
     }
     const int clamp = type.productTypeConfig()->normalPageHorizontalClamp(type);

@@ -208,6 +208,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     ETProductFotoBook *product = ETProductRegistry::instance()->fotoBookProduct(type, 26);
     if (!product || !product->photoFunTemplate()) {
         qWarning() << "ETItemFotoBookLoaderPBF::loadPbfFotoBook kein Produkt gefunden. +DROP";
+        model->setLoadFailure(ETPhotoFunModel::ProductUnknown);
         return false;
     }
 

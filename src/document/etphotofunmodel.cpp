@@ -62,9 +62,12 @@ QString ETPhotoFunModel::fileSuffix() const
 
 bool ETPhotoFunModel::load()
 {
+    m_loadFailure = NoLoadFailure;
     m_fileInfo.refresh();
-    if (!m_fileInfo.exists())
+    if (!m_fileInfo.exists()) {
+        m_loadFailure = FileUnreadable;
         return false;
+    }
     // The pages of a project come one by one: their spreads keep the stacking the file
     // gives until all is read, and are renumbered once then. The older photo-book imports
     // stack each area on top as they place it, which the renumbering keeps.
@@ -72,8 +75,11 @@ bool ETPhotoFunModel::load()
     const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
     m_loading = false;
     updatePageBundles();
-    if (!loaded)
+    if (!loaded) {
+        if (m_loadFailure == NoLoadFailure)
+            m_loadFailure = FileUnreadable;
         return false;
+    }
     // The pictures this project keeps in its side folder are its own from earlier saves.
     m_sideFolderFiles = pictureFilesIn(QDir(ETProjectFile::sideFolderPath(m_fileInfo)));
     pushSavePoint();
@@ -83,6 +89,7 @@ bool ETPhotoFunModel::load()
 void ETPhotoFunModel::reset()
 {
     m_fileInfo = QFileInfo();
+    m_needsFileName = false;
     m_sideFolderFiles.clear();
     for (ETPhotoFunPage *page : pages())
         page->clear();
@@ -271,6 +278,7 @@ void ETPhotoFunModel::countImageUses()
 
 void ETPhotoFunModel::pushSavePoint()
 {
+    m_needsFileName = false;
     ETUndoManager::instance()->push(new ETCommandSave(m_fileInfo.absolutePath()));
 }
 
@@ -480,6 +488,9 @@ void ETPhotoFunModel::loadFromFile(const QFileInfo &file)
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
     setFileInfo(QFileInfo(base + QLatin1Char('.') + fileSuffix()));
+    // A file of that name, if there is one, is some other project: the customer chooses the
+    // name before anything is written.
+    m_needsFileName = true;
 }
 
 int ETPhotoFunModel::newProductPageCount(const ETProductType &type) const

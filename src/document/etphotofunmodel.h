@@ -46,9 +46,18 @@ public:
     virtual QString fileSuffix() const;
 
     // Reads the project file (or older photo-book file) named by fileInfo(). False, with the
-    // document untouched, when the file is missing or cannot be taken over; a load pushes a
-    // save point.
+    // document untouched, when the file is missing or cannot be taken over (loadFailure()
+    // says why); a load pushes a save point.
     virtual bool load();
+    // Why the last load refused its file.
+    enum LoadFailure { NoLoadFailure, FileUnreadable, FileOfNewerVersion, ProductUnknown };
+    LoadFailure loadFailure() const { return m_loadFailure; }
+    // The readers name the cause when they refuse a file.
+    void setLoadFailure(LoadFailure failure) { m_loadFailure = failure; }
+    // Read from another file than the one its file info names (an older photo-book file, or
+    // a project named ".qpc" or ".qpg") and not saved since: that name is only the suggestion
+    // for the first save, which asks for a name, and the document counts as unsaved.
+    bool needsFileName() const { return m_needsFileName; }
     // Empties the file info and clears every page; the pages stay.
     virtual void reset();
     // Saves to the current project file.
@@ -115,7 +124,7 @@ public:
     virtual int gridSpacing() const;
     // Every image area counts the use of its picture again.
     void countImageUses();
-    // Marks the present state as saved in the undo history.
+    // Marks the present state as saved in the undo history: it is that of the document's file.
     void pushSavePoint();
     // The registry's template of that name or key; null when none is.
     static ETPhotoFunTemplate *templateByName(const QString &name);
@@ -169,7 +178,8 @@ signals:
 
 protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a
-    // document opened from another suffix is saved as a project file and never over it.
+    // document opened from another suffix is saved as a project file and never over it;
+    // such a document needs a file name.
     void loadFromFile(const QFileInfo &file);
     // The template kind bits a preview template needs for this kind (0: any) and its name
     // in the refusal.
@@ -221,6 +231,8 @@ private:
     // bring them back.
     QSet<QString> m_keptForUndo;
     QStringList m_missingPictures;
+    LoadFailure m_loadFailure = NoLoadFailure;
+    bool m_needsFileName = false;
 };
 
 class ETPhotoFunModelFotoBook : public ETPhotoFunModel

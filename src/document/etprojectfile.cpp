@@ -51,9 +51,11 @@ bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
     if (suffix == QLatin1String("TXT"))
         return ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(file, model);
 
-    const QDomElement root = readXmlFile(file);
+    // The one who opens the project tells the user why it cannot be read.
+    const QDomElement root = readXmlFileWithoutReport(file);
     if (root.isNull()) {
         qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
+        model->setLoadFailure(ETPhotoFunModel::FileUnreadable);
         return false;
     }
     return ETItemFotoBookLoader::instance()->loadFotoBook(root, model, file.absoluteDir(),

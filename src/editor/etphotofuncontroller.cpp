@@ -1248,7 +1248,8 @@ bool ETPhotoFunController::savePhotoFunProduct()
     if (!m_model)
         return false;
     finishKeyMoves();
-    if (m_model->fileInfo().exists())
+    // A name that is only a suggestion may belong to another project: the dialog asks first.
+    if (m_model->fileInfo().exists() && !m_model->needsFileName())
         return m_model->save();
     return savePhotoFunProductAs();
 }

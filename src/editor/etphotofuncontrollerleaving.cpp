@@ -102,9 +102,11 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
     ETRequesterController *requester = ETRequesterController::instance();
     // Arrow-key moves still being gathered count as a change.
     finishKeyMoves();
-    const bool modified = !ETUndoManager::instance()->commandQueue().isClean();
+    // A document read from an older file is kept nowhere as a project until it is saved.
+    const bool modified = !ETUndoManager::instance()->commandQueue().isClean() || document->needsFileName();
     const QString ownFile = document->fileInfo().filePath();
-    const bool saved = (!ownFile.isEmpty() && QFileInfo::exists(ownFile)) || (templateKindMask() == leavingGiftKind);
+    const bool saved = (!ownFile.isEmpty() && QFileInfo::exists(ownFile) && !document->needsFileName())
+        || (templateKindMask() == leavingGiftKind);
     const bool ask = modified && templateKindMask() != leavingGiftKind && templateKindMask() != leavingCardKind;
 
     // Only an expired theme lets the user go on without the product in the basket; after

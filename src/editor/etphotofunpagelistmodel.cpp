@@ -2,6 +2,7 @@
 
 #include "core/etfilehandler.h"
 #include "document/etcommandarea.h"
+#include "document/etcommandmodel.h"
 #include "document/etcommandpage.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunarealist.h"
@@ -952,15 +953,26 @@ int ETPhotoFunPageListModel::countImageAreasFrom(const ETPhotoFunArea *area, boo
     return found;
 }
 
+void ETPhotoFunPageListModel::pushPageGrowth(const ETMementoPtr &before)
+{
+    // The pages belong to the undo step of what needed them: undone, the book has its old
+    // size (and price) again.
+    undoManager()->push(new ETCommandModifyPageListModel(tr("Seiten hinzufügen"), before, createMemento()));
+}
+
 void ETPhotoFunPageListModel::ensureFreeImageAreas(const ETPhotoFunArea *area, int count, bool onlyEmpty)
 {
     int found = countImageAreasFrom(area, onlyEmpty);
     if (found < count && canAddPages() && ETRequesterController::instance()->askAddPagesForImages()) {
+        const ETMementoPtr before = createMemento();
+        const int rows = rowCount();
         bool added = true;
         while (found < count && added) {
             added = addMissingPages();
             found = countImageAreasFrom(area, onlyEmpty);
         }
+        if (rowCount() != rows)
+            pushPageGrowth(before);
     }
     if (found < count)
         ETRequesterController::instance()->warnImagesSkipped(count - found);
@@ -1162,8 +1174,11 @@ void ETPhotoFunPageListModel::doModification(int startRow, const QList<ETPhotoFu
     int row = startRow;
     for (const ETPhotoFunPageModification &modification : modifications) {
         const ETPhotoFunPage *page = pageAt(row);
-        if ((flags & 1) && (!page || page->pageType() != modification.pageType()))
-            addMissingPages();
+        if ((flags & 1) && (!page || page->pageType() != modification.pageType())) {
+            const ETMementoPtr before = createMemento();
+            if (addMissingPages())
+                pushPageGrowth(before);
+        }
         if (!pageAt(row))
             qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::doModification(int %1) nicht im gültigen "
                                                  "Breich.").arg(row);

@@ -237,8 +237,8 @@ public:
     // The image areas from the area on, on its page and all following pages (from the
     // first page without an area in the list).
     int countImageAreasFrom(const ETPhotoFunArea *area, bool onlyEmpty) const;
-    // Adds page steps for missing frames when the product can grow and the user agrees;
-    // pictures that still find no frame are announced as skipped.
+    // Adds page steps for missing frames when the product can grow and the user agrees, as
+    // an undo step; pictures that still find no frame are announced as skipped.
     void ensureFreeImageAreas(const ETPhotoFunArea *area, int count, bool onlyEmpty);
     // Every image area from the start page's first on takes the next picture.
     void overwriteImageAreas(int startRow, ETPhotoFunArea *startArea, QList<ETImage *> pictures);
@@ -254,8 +254,8 @@ public:
     // Places the pictures page by page from the start area's page; the number placed.
     virtual int placeItems(ETPhotoFunController *controller, QList<ETImage *> pictures, ETPhotoFunArea *startArea,
                            bool withTexts, bool onlyEmpty);
-    // One record per page from the row on; flag 1 adds pages where the page is missing or
-    // of another type.
+    // One record per page from the row on; flag 1 adds pages (an undo step) where the page is
+    // missing or of another type.
     void doModification(int startRow, const QList<ETPhotoFunPageModification> &modifications, int flags);
     void doModification(ETPhotoFunPage *page, const QList<ETPhotoFunPageModification> &modifications, int flags);
     void doModification(int row, const ETPhotoFunPageModification &modification, ETPhotoFunArea *startArea,
@@ -299,6 +299,8 @@ public slots:
 
 private:
     void emitRowsChanged(int first, int last);
+    // Records the pages added since the snapshot as an undo step.
+    void pushPageGrowth(const ETMementoPtr &before);
     // The rows the strategy's range covers, row 0 on when its first page is not in the list.
     void strategyRows(int strategy, ETPhotoFunPage *page, int *firstRow, int *lastRow) const;
     static bool passesPositionFilter(int strategy, int position);

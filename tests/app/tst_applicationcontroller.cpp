@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -134,6 +135,8 @@ private slots:
     void corruptProjectLogsItsPath();
     void loadProjectThroughDialog_data();
     void loadProjectThroughDialog();
+    void convertedProjectNeedsAName_data();
+    void convertedProjectNeedsAName();
 
 private:
     QStringList m_log;
@@ -385,28 +388,47 @@ void TestApplicationController::loadProject()
 
 void TestApplicationController::loadProjectRejected_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("boxText");
+    const QString damaged = QStringLiteral("beschädigt oder unvollständig");
     const QString newer = QStringLiteral("neueren Softwareversion");
-    QTest::newRow("no normal page") << projectXml(QStringLiteral("ALB6_26"), {2, 4}) << newer;
-    QTest::newRow("newer program version") << projectXml(QStringLiteral("ALB6_26"), {16, 16}, 2000000000) << newer;
-    // The parse error is the XML reader's own message.
-    QTest::newRow("not XML") << QByteArray("<fotobook") << QStringLiteral("Zeile 1");
+    const QString unknown = QStringLiteral("nicht im Produktkatalog");
+    const QByteArray book = projectXml(QStringLiteral("ALB6_26"), {16, 16});
+    QTest::newRow("truncated") << "kaputt.qpb" << book.left(book.size() / 2) << damaged;
+    QTest::newRow("not XML") << "kaputt.qpb" << QByteArray("\x89PNG\r\n\x1a\n") << damaged;
+    QTest::newRow("empty") << "kaputt.qpb" << QByteArray() << damaged;
+    QTest::newRow("order text without product") << "kaputt.txt" << QByteArray("[MAIN]\r\nVERSION=3\r\n") << damaged;
+    QTest::newRow("older book not readable") << "kaputt.pbf" << QByteArray("kein Buch") << damaged;
+    QTest::newRow("unknown photo book") << "kaputt.qpb" << projectXml(QStringLiteral("ALB99_26"), {16, 16}) << unknown;
+    QTest::newRow("unknown product name") << "kaputt.qpb" << projectXml(QStringLiteral("XYZ"), {16}) << unknown;
+    QTest::newRow("order text of an unknown product")
+        << "kaputt.txt" << QByteArray("[MAIN]\r\nVERSION=3\r\n[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\nTYPE=ALB99_26\n")
+        << unknown;
+    QTest::newRow("newer program version")
+        << "kaputt.qpb" << projectXml(QStringLiteral("ALB6_26"), {16, 16}, 2000000000) << newer;
+    QTest::newRow("no normal page") << "kaputt.qpb" << projectXml(QStringLiteral("ALB6_26"), {2, 4})
+                                    << QStringLiteral("keine Seiten");
 }
 
 void TestApplicationController::loadProjectRejected()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     QFETCH(QString, boxText);
-    const QString path = m_dir.filePath(QStringLiteral("kaputt.qpb"));
+    const QString path = m_dir.filePath(fileName);
     QVERIFY(LumoTest::writeFile(path, content));
     ETApplicationController *controller = ETApplicationController::instance();
     QVERIFY(controller->changeTo(2));
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     controller->loadProjectFromFile(QFileInfo(path));
     QCOMPARE(controller->currentModeId(), 2);
+    // One box, the one that names the cause.
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
     QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
+    QCOMPARE(boxes.first().answer, int(ETRequesterController::Ok));
 }
 
 void TestApplicationController::corruptProjectLogsItsPath_data()
@@ -466,6 +488,87 @@ void TestApplicationController::loadProjectThroughDialog()
     controller->loadProjectFromFile();
     QCOMPARE(caption, QStringLiteral("Bitte wählen Sie ein Projekt"));
     QCOMPARE(controller->currentModeId(), mode);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestApplicationController::convertedProjectNeedsAName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("order text") << "Urlaub.txt"
+                                << QByteArray("[MAIN]\r\nVERSION=3\r\n[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\n"
+                                              "TYPE=ALB6_26\nALMAXPAGE=26\n");
+    QTest::newRow("project named .qpc") << "Urlaub.qpc" << projectXml(QStringLiteral("ALB6_26"), {16, 16});
+}
+
+void TestApplicationController::convertedProjectNeedsAName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QTemporaryDir dir;
+    // Another project has the name the opened one is given.
+    const QString other = dir.filePath(QStringLiteral("Urlaub.qpb"));
+    const QByteArray otherContent = projectXml(QStringLiteral("ALB6_26"), {16, 16, 16, 16});
+    QVERIFY(LumoTest::writeFile(other, otherContent));
+    QVERIFY(LumoTest::writeFile(dir.filePath(fileName), content));
+    ETApplicationController *controller = ETApplicationController::instance();
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    controller->mode(12)->setController(editor);
+    controller->loadProjectFromFile(QFileInfo(dir.filePath(fileName)));
+    QCOMPARE(controller->currentModeId(), 12);
+    ETPhotoFunModel *document = editor->model();
+    QCOMPARE(document->fileInfo().absoluteFilePath(), QFileInfo(other).absoluteFilePath());
+    const int normalPages = document->numberOfNormalPages();
+    QVERIFY(normalPages > 0);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+
+    // Saving asks for a name. Keeping the other project's name asks before replacing it; the
+    // customer says no and then cancels the dialog.
+    QStringList offered;
+    QString answer = other;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        offered << QFileInfo(request.start).fileName();
+        return std::exchange(answer, QString());
+    });
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    controller->save();
+    QCOMPARE(offered, QStringList({QStringLiteral("Urlaub.qpb"), QStringLiteral("Urlaub.qpb")}));
+    QCOMPARE(bytesOf(other), otherContent);
+    QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("existiert bereits")), qPrintable(boxes.first().text));
+
+    // Unsaved as it is, leaving asks to save it.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!controller->canQuit());
+    boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Änderungen speichern")), qPrintable(boxes.first().text));
+    QCOMPARE(editor->model(), document);
+
+    // A name of its own: saved there, the other project untouched; later saves go there
+    // without a dialog, and the book reads back from disk.
+    const QString chosen = dir.filePath(QStringLiteral("Urlaub 2.qpb"));
+    answer = chosen;
+    offered.clear();
+    ETRequesterController::clearRecordedBoxes();
+    controller->save();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(document->fileInfo().absoluteFilePath(), QFileInfo(chosen).absoluteFilePath());
+    QCOMPARE(bytesOf(other), otherContent);
+    controller->save();
+    QCOMPARE(offered.size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(controller->canQuit());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    controller->loadProjectFromFile(QFileInfo(chosen));
+    QCOMPARE(editor->model()->numberOfNormalPages(), normalPages);
+    QCOMPARE(editor->model()->fileInfo().absoluteFilePath(), QFileInfo(chosen).absoluteFilePath());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 

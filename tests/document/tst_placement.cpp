@@ -178,6 +178,10 @@ void TestPlacement::modificationsAddPagesWhenAsked()
     QCOMPARE(model->normalPageCount(), 24);
     model->doModification(lastRow, {record, record}, 1);
     QCOMPARE(model->normalPageCount(), 32);
+    // The pages added are an undo step like the rest of the modification.
+    while (ETUndoManager::instance()->canUndo())
+        ETUndoManager::instance()->undo();
+    QCOMPARE(model->normalPageCount(), 24);
 }
 
 void TestPlacement::placeItemsAcrossPages()

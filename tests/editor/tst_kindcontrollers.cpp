@@ -8,6 +8,7 @@
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
 #include "document/etcommand.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
@@ -16,11 +17,15 @@
 #include "editor/etphotofuncontrollercard.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
+#include "editor/etphotofunareageometry.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
 #include "editor/etphotofunpagelistmodel.h"
+#include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemfotobook.h"
+#include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 #include "templates/etphotofuntemplatelist.h"
@@ -37,6 +42,7 @@
 #include <QStackedWidget>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -75,6 +81,8 @@ private slots:
     void bookTypeForCoverTemplates_data();
     void bookTypeForCoverTemplates();
     void pageCountBoxIsOneUndoStep();
+    void picturesTakeTheirNewPagesAlong_data();
+    void picturesTakeTheirNewPagesAlong();
     void refusedBindingSnapsBack();
     void templateFilter_data();
     void templateFilter();
@@ -187,6 +195,79 @@ void TestKindControllers::pageCountBoxIsOneUndoStep()
     QCOMPARE(book->numberOfNormalPages(), 24);
     QCOMPARE(box.currentIndex(), 0);
     m_book->controlGroup(ETPhotoFunControllerFotoBook::PageCountGroup)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::picturesTakeTheirNewPagesAlong_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("added from the picture list") << false;
+    QTest::newRow("dropped on the last frame") << true;
+}
+
+void TestKindControllers::picturesTakeTheirNewPagesAlong()
+{
+    QFETCH(bool, drop);
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    // One frame on every normal page, also on those the book grows by.
+    ETPhotoFunTemplate *layout = m_fixture->documents().addTemplate(QStringLiteral("Ein Bild"));
+    layout->setType(ETPhotoFunTemplate::FotoBookKind);
+    layout->setPageType(kindEveryPageType);
+    layout->setCategory(QStringLiteral("Layouts"));
+    layout->setTotalSize(QSize(2100, 2970));
+    kindAddImageSlots(layout, 1);
+    QVERIFY(pages->setPageTemplate(layout, pages->pageAt(3), ETPhotoFunPageListModel::AllNormalPages, 0));
+    m_book->setModel(m_fixture->documents().release(book));
+    ETPhotoFunPage *last = pages->pageAt(pages->lastNonEmptyIndex());
+    QVERIFY(last->isNormalPage());
+    const ETPhotoFunAreaList frames = last->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    ETPhotoFunArea *lastFrame = frames.at(0);
+    m_book->gotoDoublePage(spreadOf(m_book, last));
+    m_book->setActivePageAndArea(last, lastFrame, true);
+    ETImageList pictures;
+    const QString folder = m_fixture->path(QStringLiteral("bilder"));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        const QString file = ProjectFixture::writePicture(folder, QLatin1String(name));
+        pictures.append(ETItemRegistry::instance()->imageForFile(QFileInfo(file)));
+    }
+    const auto placed = [book] {
+        int count = 0;
+        for (const ETPhotoFunPage *page : book->pages()) {
+            for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+                count += area->image() ? 1 : 0;
+        }
+        return count;
+    };
+    const ETCommandQueue &history = ETUndoManager::instance()->commandQueue();
+    ETUndoManager::instance()->clear();
+
+    // Three pictures from the last page's frame on: the book grows by a page step.
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    if (drop) {
+        const std::unique_ptr<QMimeData> data(pictures.toMimeData());
+        QVERIFY(m_book->dropWithUndo(ETPhotoFunAreaGeometry(last, lastFrame->positionRect().center(), 0), data.get()));
+    } else {
+        m_book->addList(pictures.toOrderableItemList());
+    }
+    QCOMPARE(book->numberOfNormalPages(), 32);
+    QCOMPARE(placed(), 3);
+    QCOMPARE(DocumentFixture::undoSteps(),
+             QStringList{drop ? QStringLiteral("Drag'n'Drop") : QStringLiteral("Hinzufügen")});
+    QVERIFY(!history.isClean());
+
+    // Undone, the book has its old size again and is as unchanged as the history says.
+    m_book->undo();
+    QCOMPARE(book->numberOfNormalPages(), 24);
+    QCOMPARE(pages->pageAt(pages->lastNonEmptyIndex()), last);
+    QCOMPARE(placed(), 0);
+    QVERIFY(history.isClean());
+
+    m_book->redo();
+    QCOMPARE(book->numberOfNormalPages(), 32);
+    QCOMPARE(placed(), 3);
+    QCOMPARE(lastFrame->image(), pictures.first());
+    QVERIFY(!history.isClean());
 }
 
 void TestKindControllers::refusedBindingSnapsBack()
