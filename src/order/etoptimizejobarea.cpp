@@ -297,6 +297,9 @@ QString ETOptimizeJobImageArea::toOrderTxt(int *fileCounter, int *, int *)
         lines.append(orderLine(QStringLiteral("ALPAGE"), i, orderPageNumber(page)));
         lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
         lines.append(orderLine(QStringLiteral("ALLAYER"), i, int(m_area->zPosition() + 3000)));
+        // The customer excluded this picture from the lab's correction.
+        if (!m_area->autoCorrection())
+            lines.append(orderLine(QStringLiteral("ALOPTIMIZE"), i, QStringLiteral("0")));
         if (placesByPosition(page)) {
             lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
             lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
@@ -324,6 +327,8 @@ void ETOptimizeJobImageArea::buildZARO(QDomDocument &document, QDomElement paren
         const QFileInfo file(poolFileInfo(false).absoluteFilePath());
         part.setAttribute(QStringLiteral("filename"), partFileName(file));
         part.setAttribute(QStringLiteral("filesize"), file.size());
+        if (!m_area->autoCorrection())
+            part.setAttribute(QStringLiteral("optimize"), 0);
         return;
     }
     if (m_area->position().pages().isEmpty()) {
@@ -344,6 +349,8 @@ void ETOptimizeJobImageArea::addPagePart(QDomDocument &document, QDomElement par
     part.setAttribute(QStringLiteral("filename"), partFileName(file));
     part.setAttribute(QStringLiteral("width"), evenWidth10(rect));
     part.setAttribute(QStringLiteral("filesize"), file.size());
+    if (!m_area->autoCorrection())
+        part.setAttribute(QStringLiteral("optimize"), 0);
     if (placesByPosition(page)) {
         part.setAttribute(QStringLiteral("position_x"), centerX10(rect));
         part.setAttribute(QStringLiteral("position_y"), centerY10(rect));
@@ -472,6 +479,8 @@ QString ETOptimizeJobImageBackgroundArea::toOrderTxt(int *fileCounter, int *, in
         lines.append(orderLine(QStringLiteral("ALPAGE"), i, orderPageNumber(page)));
         lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
         lines.append(orderLine(QStringLiteral("ALLAYER"), i, 1000));
+        if (!m_area->autoCorrection())
+            lines.append(orderLine(QStringLiteral("ALOPTIMIZE"), i, QStringLiteral("0")));
         if (placesByPosition(page)) {
             lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
             lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
@@ -490,6 +499,8 @@ QString ETOptimizeJobImageBackgroundArea::toOrderTxt(int *fileCounter, int *, in
         lines.append(orderLine(QStringLiteral("FILE"), i < 2 ? 0 : i, fadedFileInfo().fileName()));
         lines.append(orderLine(QStringLiteral("ALPAGE"), i, 1));
         lines.append(orderLine(QStringLiteral("ALWIDTH"), i, evenWidth10(rect)));
+        if (!m_area->autoCorrection())
+            lines.append(orderLine(QStringLiteral("ALOPTIMIZE"), i, QStringLiteral("0")));
         lines.append(orderLine(QStringLiteral("ALPOS_X"), i, centerX10(rect)));
         lines.append(orderLine(QStringLiteral("ALPOS_Y"), i, centerY10(rect)));
         lines.append(orderLine(QStringLiteral("ALROT"), i, m_area->rotation()));
@@ -518,6 +529,8 @@ void ETOptimizeJobImageBackgroundArea::addPagePart(QDomDocument &document, QDomE
     part.setAttribute(QStringLiteral("filename"), partFileName(file));
     part.setAttribute(QStringLiteral("width"), evenWidth10(rect));
     part.setAttribute(QStringLiteral("filesize"), file.size());
+    if (!m_area->autoCorrection())
+        part.setAttribute(QStringLiteral("optimize"), 0);
     if (placesByPosition(page)) {
         part.setAttribute(QStringLiteral("position_x"), centerX10(rect));
         part.setAttribute(QStringLiteral("position_y"), centerY10(rect));
@@ -535,4 +548,6 @@ void ETOptimizeJobImageBackgroundArea::addPagePart(QDomDocument &document, QDomE
     faded.setAttribute(QStringLiteral("position_y"), centerY10(fadedRect));
     faded.setAttribute(QStringLiteral("rotation"), m_area->rotation());
     faded.setAttribute(QStringLiteral("width"), evenWidth10(fadedRect));
+    if (!m_area->autoCorrection())
+        faded.setAttribute(QStringLiteral("optimize"), 0);
 }

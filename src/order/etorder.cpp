@@ -220,6 +220,7 @@ ETOrderItem *ETOrder::addItem(ETOrderableItem *item, ETProductAbstract *product,
     if (!insertAt(line, position)) {
         // The refused line must not take a designed product's item with it: the caller
         // still holds that item.
+        line->releaseItem();
         line->setParent(nullptr);
         delete line;
         qWarning("Item konnte nicht in Warenkorb eingefügt werden.");

@@ -56,6 +56,8 @@ ETOrderItem::~ETOrderItem()
 
 bool ETOrderItem::ownsItem() const
 {
+    if (m_itemReleased)
+        return false;
     return m_item->inherits("ETItemPrintFun") || m_item->inherits("ETItemDVD");
 }
 

@@ -17,8 +17,9 @@ using ETCropType = int;
 // line (ETOrder::addItem) becomes its order; a new product of another key account moves
 // the line to that key account's order.
 //
-// A line owns a designed product's item and the image-DVD item: they exist only for the
-// basket and go with their line. Photos belong to the photo lists and are only named.
+// A line in an order owns a designed product's item and the image-DVD item: they exist only
+// for the basket and go with their line. Photos belong to the photo lists and are only named.
+// A line no order took leaves the item to whoever offered it.
 class ETOrderItem : public ETAbstractItem
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     bool optimization() const { return m_optimization; }
     ETOrder *order() const { return m_order; }
     void setOrder(ETOrder *order) { m_order = order; }
+    // The item is not the line's to free: the line was refused and goes without it.
+    void releaseItem() { m_itemReleased = true; }
 
     // The product's price at the order's discount level (-1 without price).
     int unitPrice() const;
@@ -92,4 +95,5 @@ private:
     bool m_optimization;
     ETCropType m_cropType = 1;
     int m_quarterTurns = 0;
+    bool m_itemReleased = false;
 };

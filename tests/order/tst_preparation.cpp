@@ -587,7 +587,8 @@ void TestPreparation::wholeBasketGolden()
     calendarModel->setThemeId(QStringLiteral("normal"));
     auto *monthFrame = new ETPhotoFunImage(calendarModel->pages().at(1), QRect(0, 0, 400, 300), 0, true);
     calendarModel->pages().at(1)->addArea(monthFrame, true);
-    monthFrame->setContent(framed, 0, 0, 0.5, false);
+    // Left to the lab's correction, unlike the book's and the gift's pictures.
+    monthFrame->setContent(framed, 0, 0, 0.5, true);
     auto *calendar = new ETItemCalendar(calendarModel);
     QVERIFY(calendar->product());
     QVERIFY(basket->addItem(calendar, calendar->product(), 2, -1));

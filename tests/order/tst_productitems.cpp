@@ -61,6 +61,8 @@ private slots:
     void orderXmlCreatesJobFirst();
     void dvdWritesNoOrderXml();
     void removedLineFreesDocumentAndJob();
+    void refusedLineLeavesItemToCaller_data();
+    void refusedLineLeavesItemToCaller();
     void fillAndEmptyBasket();
 
 private:
@@ -220,6 +222,57 @@ void TestProductItems::removedLineFreesDocumentAndJob()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(document.isNull());
     QVERIFY(job.isNull());
+}
+
+void TestProductItems::refusedLineLeavesItemToCaller_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("gift offered to the prints' key account") << "gift elsewhere";
+    QTest::newRow("gift whose product left the list") << "gift without product";
+    QTest::newRow("image DVD in the book order") << "dvd";
+}
+
+void TestProductItems::refusedLineLeavesItemToCaller()
+{
+    // Run under the sanitizer build: a refused line that freed the item would make the
+    // caller's own clean-up a double delete.
+    QFETCH(QString, kind);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    ETOrderableItem *item = nullptr;
+    QPointer<ETPhotoFunModel> document;
+    bool added = true;
+    if (kind == QLatin1String("dvd")) {
+        item = new ETItemDVD(2);
+        ETProductAbstract *dvdProduct = ETProductRegistry::instance()->imageDvdProduct(1);
+        QVERIFY(dvdProduct);
+        added = basket->orderForKeyAccount(2)->addItem(item, dvdProduct, 1, -1) != nullptr;
+    } else {
+        const bool withProduct = kind == QLatin1String("gift elsewhere");
+        auto *model = new ProductItemsGiftModel(withProduct ? m_fixture->product(QStringLiteral("Karte")) : nullptr);
+        document = model;
+        item = new ETItemGift(model);
+        // The line keeps the gift's own product (or none), which the offered order does
+        // not sell.
+        added = basket->addItem(item, m_fixture->product(withProduct ? QStringLiteral("A") : QStringLiteral("Karte")),
+                                1, -1);
+    }
+    QPointer<ETOrderableItem> watched(item);
+    QVERIFY(!added);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(basket->isEmpty());
+    QVERIFY(watched);
+    if (auto *product = qobject_cast<ETItemPrintFun *>(item)) {
+        QVERIFY(document);
+        QCOMPARE(product->model(), document.data());
+        // What the editor does with a refused product: it takes its document back and
+        // frees the item.
+        std::unique_ptr<ETPhotoFunModel> keptByEditor(product->takeModel());
+        delete item;
+        QVERIFY(document);
+        QVERIFY(!document->parent());
+    } else {
+        delete item;
+    }
 }
 
 void TestProductItems::fillAndEmptyBasket()

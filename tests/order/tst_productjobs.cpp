@@ -61,12 +61,21 @@ private:
 };
 
 ETPhotoFunImage *productJobsFrame(ETPhotoFunPage *page, const QRect &rect, ETImage *photo, const QPoint &offset,
-                                  double zoom)
+                                  double zoom, bool correction = false)
 {
     auto *frame = new ETPhotoFunImage(page, rect, 0, true);
     page->addArea(frame, true);
-    frame->setContent(photo, offset.x(), offset.y(), zoom, false);
+    frame->setContent(photo, offset.x(), offset.y(), zoom, correction);
     return frame;
+}
+
+// The keys of an order-text block, one a line, joined by blanks.
+QString productJobsKeys(const QString &text)
+{
+    QStringList keys;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        keys.append(line.section(QLatin1Char('='), 0, 0));
+    return keys.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -96,6 +105,8 @@ private slots:
     void giftStopsAtUnreadablePicture();
     void giftOrderRecords();
     void bookBackgroundRecords();
+    void correctionFlagInOrderRecords_data();
+    void correctionFlagInOrderRecords();
     void originalFilesKeepPictures();
     void contentTypes_data();
     void contentTypes();
@@ -156,7 +167,7 @@ void TestProductJobs::bookOrderRecords()
     // (529, 529), width 800; the text's at (130, 1030): centre (629, 1179), 1000 x 300.
     const QString expected = QStringLiteral(
         "ALMAXPAGE=2\nALPAGENUMBER=0\nALPOSITIONING=2\n"
-        "FILE=I.jpg\nALPAGE1=1\nALWIDTH1=80\nALLAYER1=3001\nALPOS_X1=52\nALPOS_Y1=52\nALROT1=0\n"
+        "FILE=I.jpg\nALPAGE1=1\nALWIDTH1=80\nALLAYER1=3001\nALOPTIMIZE1=0\nALPOS_X1=52\nALPOS_Y1=52\nALROT1=0\n"
         "ALFREETEXT1=Hallo Welt\nALTEXTVISIBLE1=0\nALTEXTPAGE1=1\nALFREETEXTFONT1=1\nALFONTSIZE1=10\n"
         "ALTEXTALIGN1=L\nALFONTCOLOR1=0,0,0\nALTEXTPOS_X1=62\nALTEXTPOS_Y1=117\nALTEXTWIDTH1=100\n"
         "ALTEXTHEIGHT1=30\nALTEXTROT1=0\nALPDFPAGE1=1\nALPDF1=page.pdf\nALPDFLAYER1=5000\n"
@@ -175,7 +186,7 @@ void TestProductJobs::bookOrderRecords()
             "<order><orderposition quantity=\"1\" art_id=\"4015\" discount_level=\"0\" pos=\"3\" ignore_image_size=\"1\">"
             "<parts>"
             "<part order_part_id=\"0\" type=\"file\" position_page=\"1\" position_z=\"3001\" filename=\"I.jpg\" "
-            "width=\"80\" filesize=\"%1\" position_x=\"52\" position_y=\"52\" rotation=\"0\"/>"
+            "width=\"80\" filesize=\"%1\" optimize=\"0\" position_x=\"52\" position_y=\"52\" rotation=\"0\"/>"
             "<part order_part_id=\"1\" type=\"text\" position_page=\"1\" text=\"Hallo Welt\" visible=\"0\" "
             "font_family=\"Arial\" font_height=\"10\" alignment=\"L\" font_color=\"#000000\" font_style=\"b\" "
             "position_x=\"62\" position_y=\"117\" width=\"100\" height=\"30\" rotation=\"0\"/>"
@@ -581,6 +592,100 @@ void TestProductJobs::bookBackgroundRecords()
                                                              + part.attribute(QStringLiteral("filename")).section(QLatin1Char('/'), -1)));
         }
         QCOMPARE(kinds.mid(0, 4), QStringList({"bg@1:27", "bg@2:29", "mask@3:muster_left.pdf", "mask@4:muster_right.pdf"}));
+    }
+}
+
+void TestProductJobs::correctionFlagInOrderRecords_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("correction");
+    // The keys of the order text with the correction off.
+    QTest::addColumn<QString>("keys");
+    // Parts written (the faded cover copy follows the background's own part).
+    QTest::addColumn<int>("parts");
+    const QList<std::tuple<const char *, const char *, int>> kinds = {
+        {"frame", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
+        {"background", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
+        {"faded cover", "FILE ALPAGE1 ALWIDTH1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 2},
+        // A gift's order text names its files only; the declaration carries the flag.
+        {"gift", "FILE", 1},
+    };
+    for (const auto &[kind, keys, parts] : kinds) {
+        for (const bool correction : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, correction %2").arg(QLatin1String(kind), correction ? "on" : "off")))
+                << QString::fromLatin1(kind) << correction << QString::fromLatin1(keys) << parts;
+        }
+    }
+}
+
+void TestProductJobs::correctionFlagInOrderRecords()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, correction);
+    QFETCH(QString, keys);
+    QFETCH(int, parts);
+    ETImage *photo = m_fixture->photo(QStringLiteral("bild.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    QDomDocument document;
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    int partCounter = 0;
+    int fileCounter = 1;
+    QString text;
+    if (kind == QLatin1String("gift")) {
+        auto *model = new ProductJobsGiftModel(m_fixture->product(QStringLiteral("Karte")));
+        ETPhotoFunPage *page = model->insertPage(-1, ETPhotoFunPageProperties::NormalPage, model->theme());
+        QVERIFY(page);
+        productJobsFrame(page, QRect(0, 0, 400, 300), photo, QPoint(0, 0), 1.0, correction);
+        ETItemGift gift(model);
+        QVERIFY(gift.optimizeJob()->run(false));
+        text = gift.optimizeJob()->toOrderTxt(nullptr, nullptr, nullptr);
+        gift.optimizeJob()->buildZARO(document, position, &partCounter);
+    } else {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+        ETItemFotoBook item(book);
+        ETPhotoFunPage *left = book->pages().at(3);
+        ETPhotoFunPage *front = book->pages().at(2);
+        std::unique_ptr<ETOptimizeJob> job;
+        if (kind == QLatin1String("frame")) {
+            ETPhotoFunImage *frame = productJobsFrame(left, QRect(100, 200, 800, 600), photo, QPoint(0, 0), 1.0, correction);
+            job = std::make_unique<ETOptimizeJobImageArea>(&item, frame, ETOptimizeJobArea::spreadKind(left), 0);
+        } else {
+            ETPhotoFunPage *page = kind == QLatin1String("background") ? left : front;
+            page->setImageBackground(photo, false, correction);
+            const ETPhotoFunAreaList backgrounds = page->areasOfType(ETPhotoFunArea::ImageBackgroundType);
+            QCOMPARE(backgrounds.size(), 1);
+            auto *background = qobject_cast<ETPhotoFunImageBackground *>(backgrounds.at(0));
+            QVERIFY(background);
+            // A cover in "cover_is_1" numbering gets the faded copy, listed as page 1.
+            job = std::make_unique<ETOptimizeJobImageBackgroundArea>(&item, background, ETOptimizeJobArea::spreadKind(page),
+                                                                    page == front ? 1 : 0);
+        }
+        QVERIFY(job->run(false));
+        text = job->toOrderTxt(&fileCounter, nullptr, nullptr);
+        if (kind == QLatin1String("faded cover")) {
+            // A cover bundle starting with the back cover counts no page for the declaration:
+            // the front cover's part is asked for itself.
+            static_cast<ETOptimizeJobImageBackgroundArea *>(job.get())->addPagePart(document, position, &partCounter, front);
+        } else {
+            job->buildZARO(document, position, &partCounter);
+        }
+    }
+
+    // Read back: the flag is a line of every block and an attribute of every part, only
+    // while the customer keeps the picture out of the lab's correction.
+    if (correction)
+        keys.remove(QStringLiteral(" ALOPTIMIZE1"));
+    QCOMPARE(productJobsKeys(text), keys);
+    if (!correction && keys.contains(QLatin1String("ALOPTIMIZE1")))
+        QVERIFY2(text.contains(QStringLiteral("\nALOPTIMIZE1=0\n")), qPrintable(text));
+    const QDomNodeList written = position.elementsByTagName(QStringLiteral("part"));
+    QCOMPARE(written.count(), parts);
+    for (int i = 0; i < written.count(); ++i) {
+        const QDomElement part = written.at(i).toElement();
+        QCOMPARE(part.hasAttribute(QStringLiteral("optimize")), !correction);
+        if (!correction)
+            QCOMPARE(part.attribute(QStringLiteral("optimize")), QStringLiteral("0"));
     }
 }
 
