@@ -42,6 +42,7 @@ ETOrderItem::ETOrderItem(ETOrderableItem *item, ETProductAbstract *product, unsi
     , m_product(orderItemProduct(item, product))
     , m_quantity(item->isValid() ? quantity : 0)
     , m_optimization(ETConfigEditor::instance()->defaultOptimization)
+    , m_ownsItem(item->inherits("ETItemPrintFun") || item->inherits("ETItemDVD"))
 {
     connect(m_item, &ETOrderableItem::changed, this, &ETOrderItem::updateItem);
     if (m_item->isImage())
@@ -50,15 +51,8 @@ ETOrderItem::ETOrderItem(ETOrderableItem *item, ETProductAbstract *product, unsi
 
 ETOrderItem::~ETOrderItem()
 {
-    if (ownsItem())
+    if (m_ownsItem)
         delete m_item;
-}
-
-bool ETOrderItem::ownsItem() const
-{
-    if (m_itemReleased)
-        return false;
-    return m_item->inherits("ETItemPrintFun") || m_item->inherits("ETItemDVD");
 }
 
 int ETOrderItem::unitPrice() const

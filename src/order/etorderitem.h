@@ -40,7 +40,7 @@ public:
     ETOrder *order() const { return m_order; }
     void setOrder(ETOrder *order) { m_order = order; }
     // The item is not the line's to free: the line was refused and goes without it.
-    void releaseItem() { m_itemReleased = true; }
+    void releaseItem() { m_ownsItem = false; }
 
     // The product's price at the order's discount level (-1 without price).
     int unitPrice() const;
@@ -86,7 +86,6 @@ private slots:
 
 private:
     void recalculateOrder();
-    bool ownsItem() const;
 
     ETOrderableItem *m_item;
     ETProductAbstract *m_product;
@@ -95,5 +94,7 @@ private:
     bool m_optimization;
     ETCropType m_cropType = 1;
     int m_quarterTurns = 0;
-    bool m_itemReleased = false;
+    // Designed products and the image DVD belong to their line; photos belong to the
+    // registry. Decided when the line is made: a photo may be gone before its line.
+    bool m_ownsItem;
 };
