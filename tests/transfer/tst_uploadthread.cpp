@@ -88,6 +88,7 @@ private slots:
     void repetitionSkipsTheDeclaration();
     void attemptsUntilSent_data();
     void attemptsUntilSent();
+    void guiRequestDuringTheUpload();
     void cancelDuringAPost();
     void cancelStopsBeforeTheNextByte_data();
     void cancelStopsBeforeTheNextByte();
@@ -453,6 +454,25 @@ void TestUploadThread::attemptsUntilSent()
                                   .arg(order.keyAccount)
                                   .arg(logged);
     QCOMPARE(LogCapture::text().contains(failedEnd), !logged.isEmpty());
+    verifyReceived();
+}
+
+void TestUploadThread::guiRequestDuringTheUpload()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    // The dialogs' client asks the server while each file is posted; a refused request of
+    // its own leaves the upload alone, and the upload's connection stays its own.
+    QList<int> answers;
+    m_events.onImage = [this, &answers, &order] {
+        answers << ETNetworking::instance()
+                       ->sendRequest(QStringLiteral("userinfo_request"),
+                                     QStringLiteral("<userinfo_request><ocsid>unknown</ocsid></userinfo_request>"),
+                                     order.controllerUrl)
+                       .errorCode();
+    };
+    QVERIFY(transmit(order));
+    QCOMPARE(m_lastError, 0);
+    QCOMPARE(answers, QList<int>(m_files.size(), 4));
     verifyReceived();
 }
 
