@@ -178,7 +178,10 @@ public:
     static constexpr int cancelledCode = 3042;
 
 public slots:
+    // Ends the transfer in flight at its next progress report.
     void abort();
+    // A cancelled client sends nothing more until setCancelled(false); the upload thread's
+    // client is cancelled with its thread.
     void setCancelled(bool cancelled);
     void setCancelled();
 
