@@ -101,11 +101,12 @@ int main(int argc, char **argv)
     thread->start();
     thread->waitProcessingEvents();
     const bool ok = thread->result();
+    const int code = thread->error().code();
     delete thread;
     const double ownSeconds = timer.nsecsElapsed() / 1e9;
     qInstallMessageHandler(nullptr);
     if (!ok) {
-        std::fprintf(stderr, "the upload thread failed with code %d\n", networking->errorCode());
+        std::fprintf(stderr, "the upload thread failed with code %d\n", code);
         return 1;
     }
 

@@ -32,6 +32,14 @@ QString productListName(int keyAccountId)
     return QStringLiteral("productlist.%1.xml").arg(keyAccountId);
 }
 
+QDomElement storedProductList(int keyAccountId)
+{
+    const QString path = ETPlatformIndependent::instance()->resolvePath(productListName(keyAccountId), true);
+    if (path.isEmpty())
+        return QDomElement();
+    return readXmlFile(QFileInfo(path));
+}
+
 // Prints and posters are listed together unless the caller asks for the exact type.
 bool passesNameListType(quint32 keyAccountType, quint32 typeMask, bool exactType)
 {
@@ -77,10 +85,17 @@ void ETProductRegistry::loadProductLists()
 
 QDomElement ETProductRegistry::productListElement(int keyAccountId) const
 {
-    const QString path = ETPlatformIndependent::instance()->resolvePath(productListName(keyAccountId), true);
-    if (path.isEmpty())
-        return QDomElement();
-    return readXmlFile(QFileInfo(path));
+    return storedProductList(keyAccountId);
+}
+
+void ETProductRegistry::loadStoredTimestamps()
+{
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds()) {
+        const QString timestamp = storedProductList(id).attribute(QStringLiteral("timestamp"));
+        if (!timestamp.isEmpty())
+            manager->setProductListTimestamp(id, timestamp);
+    }
 }
 
 void ETProductRegistry::readProductList(int keyAccountId, const QDomElement &root)

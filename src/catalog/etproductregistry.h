@@ -57,6 +57,10 @@ public:
     void readProductList(int keyAccountId, const QDomElement &root);
     // Root of the key account's product list; a null element when it cannot be read.
     QDomElement productListElement(int keyAccountId) const;
+    // Keeps the time stamp of every stored product list with its key account, as reading the
+    // list does, without making its products: the product update sends them, also in a run
+    // that has not read the lists.
+    static void loadStoredTimestamps();
     // Takes ownership; a null product logs and adds nothing.
     void addProduct(ETProductAbstract *product);
     // Logs whether every product's prices fall with the discount level.

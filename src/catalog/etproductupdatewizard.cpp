@@ -34,6 +34,9 @@ bool ETProductUpdateWizard::exec()
 
 bool ETProductUpdateWizard::updateProducts()
 {
+    // The list requests carry the time stamps of the stored lists; without them the server
+    // sends every list again.
+    ETProductRegistry::loadStoredTimestamps();
     ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
     // A failure is reported below in the update's own words.
     controller.setAskRetry(false);

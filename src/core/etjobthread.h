@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/etwaitcondition.h"
+
 #include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 
@@ -51,7 +52,7 @@ private:
     explicit ETJobThread(QObject *parent);
 
     QMutex m_queueMutex;
-    QWaitCondition m_condition;
+    ETWaitCondition m_condition;
     QList<ETJob *> m_queue;
     // Written under the queue mutex; also read between the jobs of a running batch.
     std::atomic_bool m_stop{false};

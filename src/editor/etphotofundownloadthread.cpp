@@ -26,9 +26,8 @@ bool downloadThreadInside(const QString &path, const QString &folder)
 ETPhotoFunDownloadThread::ETPhotoFunDownloadThread(const QString &source, const QString &target)
     : m_source(source)
     , m_target(target)
+    , m_network(ETNetworkingSettings::current())
 {
-    // The client's singleton belongs to the thread that made it: this one, not the worker.
-    ETNetworking::instance();
 }
 
 QString ETPhotoFunDownloadThread::targetFile() const
@@ -80,7 +79,7 @@ void ETPhotoFunDownloadThread::run()
     if (isCancelled())
         return;
 
-    std::unique_ptr<ETNetworkingCurl> connection(ETNetworking::instance()->createCurlConnection(m_source));
+    std::unique_ptr<ETNetworkingCurl> connection(ETNetworking::createCurlConnection(m_source, m_network));
     connection->enableProgress(ProgressSteps);
     connect(connection.get(), &ETNetworkingCurl::progress, this, &ETPhotoFunDownloadThread::receive_progress,
             Qt::DirectConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/etthread.h"
+#include "transfer/etnetworking.h"
 
 #include <QString>
 
@@ -44,5 +45,7 @@ protected:
 private:
     QString m_source;
     QString m_target;
+    // Taken by the constructor: the worker reads no settings object.
+    ETNetworkingSettings m_network;
     int m_transferCode = -1;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/etthread.h"
+#include "core/etwaitcondition.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagefxs.h"
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
-#include <QWaitCondition>
 
 #include <functional>
 
@@ -153,7 +153,7 @@ private:
     int queuedPriority(const ETImageCacheThreadJob &job);
 
     mutable QMutex m_queueMutex;
-    QWaitCondition m_wake;
+    ETWaitCondition m_wake;
     QMap<int, QList<ETImageCacheThreadJob>> m_queues;
     // A folder of thousands of pictures queues thousands of jobs in one go: whether a job
     // waits already is looked up here, not searched in the queues.

@@ -2,12 +2,12 @@
 
 #include "core/etevent.h"
 #include "core/etthread.h"
+#include "core/etwaitcondition.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QWaitCondition>
 
 #include <functional>
 #include <utility>
@@ -67,7 +67,7 @@ protected:
 
 private:
     QMutex m_requestMutex;
-    QWaitCondition m_requestCondition;
+    ETWaitCondition m_requestCondition;
     bool m_pending = false;
     QString m_file;
     QSize m_size;

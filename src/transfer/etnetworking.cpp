@@ -64,10 +64,30 @@ void appendOrderLogInt32(QByteArray &bytes, quint32 value)
 
 } // namespace
 
+ETNetworkingSettings ETNetworkingSettings::current()
+{
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    ETNetworkingSettings settings;
+    settings.serverUrl = network->serverUrl;
+    settings.serverDtd = network->serverDtd;
+    settings.proxy = network->proxy();
+    if (network->useProxyAuthentication()) {
+        settings.proxyLogin = network->proxyLogin() + QLatin1Char(':') + network->proxyPassword();
+        settings.proxyAuthMode = network->httpProxyAuthMode;
+    }
+    return settings;
+}
+
 ETNetworking *ETNetworking::instance()
 {
     static ETNetworking *const networking = new ETNetworking;
     return networking;
+}
+
+ETNetworking::ETNetworking(const ETNetworkingSettings &settings, QObject *eventReceiver)
+    : m_fixedSettings(settings)
+    , m_eventReceiver(eventReceiver)
+{
 }
 
 void ETNetworking::resetForTests()
@@ -165,8 +185,13 @@ QString ETNetworking::serverChoice(int index)
 
 QString ETNetworking::requestHeader(const QString &root)
 {
+    return requestHeader(root, ETConfigNetwork::instance()->serverDtd);
+}
+
+QString ETNetworking::requestHeader(const QString &root, const QString &serverDtd)
+{
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE ") + root + QStringLiteral(" SYSTEM \"")
-        + ETConfigNetwork::instance()->serverDtd + QLatin1Char('/') + root + QStringLiteral(".dtd\">\n\n");
+        + serverDtd + QLatin1Char('/') + root + QStringLiteral(".dtd\">\n\n");
 }
 
 QString ETNetworking::buildRequest(const QString &root, const QString &body)
@@ -174,36 +199,61 @@ QString ETNetworking::buildRequest(const QString &root, const QString &body)
     return requestHeader(root) + body;
 }
 
+ETNetworkingSettings ETNetworking::settings() const
+{
+    return m_fixedSettings ? *m_fixedSettings : ETNetworkingSettings::current();
+}
+
 ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUrl)
 {
-    ETConfigNetwork *network = ETConfigNetwork::instance();
-    const QString base = baseServerUrl.isEmpty() ? network->serverUrl : baseServerUrl;
+    return createCurlConnection(baseServerUrl, settings());
+}
+
+ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings)
+{
+    const QString base = baseServerUrl.isEmpty() ? settings.serverUrl : baseServerUrl;
     qDebug().noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + base;
     auto *connection = new ETNetworkingCurl(base);
-    const QString proxy = network->proxy();
-    if (!proxy.isEmpty())
-        connection->setProxy(proxy);
-    if (network->useProxyAuthentication())
-        connection->setProxyLogin(network->proxyLogin() + QLatin1Char(':') + network->proxyPassword(),
-                                  network->httpProxyAuthMode);
+    if (!settings.proxy.isEmpty())
+        connection->setProxy(settings.proxy);
+    if (!settings.proxyLogin.isEmpty())
+        connection->setProxyLogin(settings.proxyLogin, settings.proxyAuthMode);
     return connection;
+}
+
+void ETNetworking::setInFlight(ETNetworkingCurl *connection)
+{
+    QMutexLocker lock(&m_inFlightMutex);
+    m_inFlight = connection;
+    // A cancel that came before the connection was in flight still ends it.
+    if (m_cancelled)
+        connection->cancel();
+}
+
+void ETNetworking::clearInFlight()
+{
+    QMutexLocker lock(&m_inFlightMutex);
+    m_inFlight = nullptr;
 }
 
 QDomDocument ETNetworking::send(const QString &root, const QString &body, const QString &serverUrl)
 {
-    const QString text = buildRequest(root, body);
+    const ETNetworkingSettings current = settings();
+    const QString text = requestHeader(root, current.serverDtd) + body;
     const ETNetworkingWaitCursor cursor;
     m_error.clear();
+    if (m_cancelled) {
+        qDebug().noquote() << "ETNetworking::send: cancelled, " + root + " is not sent";
+        m_error.raise(cancelledCode);
+        return QDomDocument();
+    }
     bool reconnectTried = false;
     QDomDocument result;
     bool repeat = false;
     do {
         repeat = false;
-        std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(serverUrl));
-        {
-            QMutexLocker lock(&m_inFlightMutex);
-            m_inFlight = connection.get();
-        }
+        std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(serverUrl, current));
+        setInFlight(connection.get());
         const int code = connection->postString(text);
         if (code == 0 && connection->httpCode() >= 300) {
             m_error.raise(3000 + int(connection->httpCode()));
@@ -224,8 +274,7 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
         } else {
             m_error.raise(3000 + code);
         }
-        QMutexLocker lock(&m_inFlightMutex);
-        m_inFlight = nullptr;
+        clearInFlight();
     } while (repeat);
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 
 class ETNetworkingCurl;
 class ETUploadControlList;
@@ -29,13 +30,30 @@ struct ETUploadOrder
     QString controllerUrl;
 };
 
+// What a request reads of the network settings, as one value: a worker thread takes it on
+// the GUI thread and then reads no settings object.
+struct ETNetworkingSettings
+{
+    QString serverUrl;
+    QString serverDtd;
+    // "host:port", empty for none.
+    QString proxy;
+    // "user:password" when the proxy wants a login, else empty.
+    QString proxyLogin;
+    int proxyAuthMode = 0;
+
+    // The values of ETConfigNetwork now (GUI thread).
+    static ETNetworkingSettings current();
+};
+
 // The client of the order protocol: every request leaves the program here. It puts the XML
 // envelope in front of a request document, posts it through a fresh connection, reads the
 // answer and keeps every failure as a code on its error record. Nothing throws.
 //
-// Requests never overlap: the GUI thread sends the dialogs' requests, the upload thread
-// sends while the GUI thread waits. abort() and setCancelled() come from the GUI thread
-// during a transfer of the upload thread and only set flags.
+// instance() is the client of the GUI thread: the dialogs' actions and the product update.
+// The upload thread makes a client of its own from values taken on the GUI thread, so that
+// the two never share an error record, a counter or a transfer in flight. Only abort() and
+// setCancelled() are called from another thread; they set flags.
 class ETNetworking : public QObject
 {
     Q_OBJECT
@@ -47,6 +65,9 @@ public:
     static constexpr qint64 maxNetworkLogBytes = 16 * 1024 * 1024;
 
     static ETNetworking *instance();
+    // A client of its own with fixed settings, posting its events 1003 to 1006 to the
+    // receiver (which may be null).
+    ETNetworking(const ETNetworkingSettings &settings, QObject *eventReceiver);
     // Test-only: forgets the protocol version read so far and renews the error record.
     static void resetForTests();
 
@@ -65,13 +86,20 @@ public:
     // "default.xml"; other indexes give an empty text.
     QString serverChoice(int index);
 
-    // Declaration and document type line of a request with that root.
+    // Declaration and document type line of a request with that root, for the DTD base of
+    // the settings (ServerDTD when not given).
     static QString requestHeader(const QString &root);
+    static QString requestHeader(const QString &root, const QString &serverDtd);
     static QString buildRequest(const QString &root, const QString &body);
-    // A new connection for the server (ServerURL when empty) with the configured proxy;
-    // owned by the caller.
+    // The settings the client's requests use: the fixed ones of a client of its own, else
+    // the current ones.
+    ETNetworkingSettings settings() const;
+    // A new connection for the server (ServerURL when empty) with the proxy of the
+    // settings; owned by the caller.
     ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl);
-    // The answer document, or a null document with the failure on the error record.
+    static ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings);
+    // The answer document, or a null document with the failure on the error record. A
+    // cancelled client sends nothing (3042).
     QDomDocument send(const QString &root, const QString &body, const QString &serverUrl);
     // The answer of the request; an empty server address means ServerURL.
     ETNetworkingAnswer sendRequest(const QString &root, const QString &body, const QString &serverUrl = QString());
@@ -82,6 +110,7 @@ public:
     static QString childText(const QDomNode &node, const QString &name);
     QString lastErrorText() const { return m_lastErrorText; }
 
+    const ETNetworkingError &error() const { return m_error; }
     bool hasError() const { return m_error.isError(); }
     int errorCode() const { return m_error.code(); }
     void raiseError(int code) { m_error.raise(code); }
@@ -114,13 +143,14 @@ public:
     // Every entry once; the uploaded ones leave the list. The number of files uploaded.
     int uploadImageList(const ETUploadOrder &order, ETUploadControlList &list);
     // The upload rounds until the server has every file: true while files remain (after an
-    // error or a cancel). Rounds are bounded: three in a row that upload no file, or more
-    // rounds than ten times the first list's length, end with code 2007.
+    // error or a cancel). A cancel that came earlier stays in force. Rounds are bounded:
+    // three in a row that upload no file, or more rounds than ten times the first list's
+    // length, end with code 2007.
     bool sendImages(const ETUploadOrder &order);
     // The order id of the answer in *orderId.
     bool finishOrder(const ETUploadOrder &order, int *orderId);
     // Ends the session with that id at that controller (empty: ServerURL); true at once
-    // without an id.
+    // without an id. The error record becomes the answer's.
     bool endSession(const QString &sessionId, const QString &mode, const QString &serverUrl);
     // The CD order declaration (written from the basket): the answer's order text, decoded
     // from Base64 as Latin-1, and its order number.
@@ -144,9 +174,14 @@ public:
 
     static constexpr int roundLimitCode = 2007;
     static constexpr int refusedUploadCode = 1014;
+    // What a cancelled transfer, or a request of a cancelled client, leaves on the record.
+    static constexpr int cancelledCode = 3042;
 
 public slots:
+    // Ends the transfer in flight at its next progress report.
     void abort();
+    // A cancelled client sends nothing more until setCancelled(false); the upload thread's
+    // client is cancelled with its thread.
     void setCancelled(bool cancelled);
     void setCancelled();
 
@@ -154,7 +189,13 @@ private:
     ETNetworking() = default;
 
     static QDomElement answerRoot(const QDomDocument &document);
+    // Makes the connection the one in flight, or cancels it at once when the client is
+    // cancelled already; releases it from that role.
+    void setInFlight(ETNetworkingCurl *connection);
+    void clearInFlight();
 
+    // Empty for the GUI thread's client, which reads the current settings.
+    std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
     ETNetworkingError m_error;
     // Guards the pointer, not the connection: abort() comes from another thread.

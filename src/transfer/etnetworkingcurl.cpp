@@ -392,6 +392,13 @@ int ETNetworkingCurl::perform()
     CURL *handle = curlHandle(m_handle);
     m_answer.clear();
     m_answerRefused = false;
+    // Cancelled before it started: not one byte goes out.
+    if (m_cancel) {
+        qDebug().noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + m_url;
+        m_curlCode = CURLE_ABORTED_BY_CALLBACK;
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
+        return m_curlCode;
+    }
     qDebug().noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
 
     for (int attempt = 1; attempt <= curlAttempts; ++attempt) {

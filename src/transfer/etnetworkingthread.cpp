@@ -2,6 +2,8 @@
 
 #include "transfer/etuploadevents.h"
 
+#include <QDebug>
+
 ETNetworkingThread *ETNetworkingThread::create(const ETUploadOrder &order, QObject *receiver, bool orderDataSent,
                                                bool sendOrderData)
 {
@@ -11,16 +13,24 @@ ETNetworkingThread *ETNetworkingThread::create(const ETUploadOrder &order, QObje
 ETNetworkingThread::ETNetworkingThread(const ETUploadOrder &order, QObject *receiver, bool orderDataSent,
                                        bool sendOrderData)
     : m_order(order)
+    , m_client(std::make_unique<ETNetworking>(ETNetworkingSettings::current(),
+                                              ETNetworking::instance()->eventReceiver()))
     , m_receiver(receiver)
     , m_orderDataSent(orderDataSent)
     , m_sendOrderData(sendOrderData)
 {
+    // Made before anything is sent, so that a cancel at any moment reaches the client; the
+    // slot only sets a flag, on whichever thread cancels.
+    connect(this, &ETThread::threadCancelled, m_client.get(), qOverload<bool>(&ETNetworking::setCancelled),
+            Qt::DirectConnection);
 }
+
+ETNetworkingThread::~ETNetworkingThread() = default;
 
 void ETNetworkingThread::cancel()
 {
     ETThread::cancel();
-    ETNetworking::instance()->abort();
+    m_client->abort();
 }
 
 void ETNetworkingThread::postText(const QString &text)
@@ -33,14 +43,18 @@ void ETNetworkingThread::run()
 {
     setResult(false);
     startHook();
-    ETNetworking *client = ETNetworking::instance();
+    if (isCancelled())
+        return;
     if (!m_orderDataSent && m_sendOrderData) {
         postText(tr("Auftragsdaten übertragen"));
         sendOrderData();
-        if (client->hasError() || isCancelled())
+        if (m_client->hasError() || isCancelled())
             return;
         m_orderDataSent = true;
         emit orderDataWasSent(true);
+        // The receiver of the notice may have cancelled.
+        if (isCancelled())
+            return;
     }
     postText(tr("Bilder übertragen"));
     sendImages();
@@ -54,31 +68,34 @@ ETNetworkingThreadDirect::ETNetworkingThreadDirect(const ETUploadOrder &order, Q
 
 bool ETNetworkingThreadDirect::sendOrderData()
 {
-    return ETNetworking::instance()->sendOrderData(m_order);
+    return m_client->sendOrderData(m_order);
 }
 
 bool ETNetworkingThreadDirect::sendImages()
 {
-    ETNetworking *client = ETNetworking::instance();
-    // Only flags: the slot runs on this thread or the GUI thread, whichever cancels.
-    const QMetaObject::Connection cancelling =
-        connect(this, &ETThread::threadCancelled, client, qOverload<bool>(&ETNetworking::setCancelled),
-                Qt::DirectConnection);
+    ETNetworking *client = m_client.get();
+    const auto stopped = [this, client] { return client->hasError() || isCancelled() || client->isCancelled(); };
     while (client->sendImages(m_order)) {
-        if (client->hasError() || isCancelled() || client->isCancelled()) {
-            disconnect(cancelling);
+        if (stopped())
             return false;
-        }
     }
-    disconnect(cancelling);
-    if (client->hasError() || isCancelled() || client->isCancelled())
+    if (stopped())
         return false;
     int orderId = 0;
-    if (client->finishOrder(m_order, &orderId)) {
-        emit orderFinished(m_order.keyAccount, orderId);
-        if (client->endSession(m_order.sessionId, QStringLiteral("normal"), m_order.controllerUrl))
-            emit sessionEnded(m_order.keyAccount);
+    if (!client->finishOrder(m_order, &orderId))
+        return false;
+    // The server has the order under its number: it is sent, whatever follows.
+    setResult(true);
+    emit orderFinished(m_order.keyAccount, orderId);
+    if (client->endSession(m_order.sessionId, QStringLiteral("normal"), m_order.controllerUrl)) {
+        emit sessionEnded(m_order.keyAccount);
+    } else {
+        qWarning().noquote() << QStringLiteral("ETNetworkingThread: order %1 of key account %2 is sent, but ending "
+                                               "its session failed with code %3")
+                                    .arg(orderId)
+                                    .arg(m_order.keyAccount)
+                                    .arg(client->errorCode());
+        client->resetError();
     }
-    setResult(!client->hasError());
-    return result();
+    return true;
 }

@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
-#include <QMutexLocker>
 #include <QSet>
 #include <QThread>
 
@@ -122,6 +121,8 @@ bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETU
         bulk ? QStringLiteral("bulk_start") : QStringLiteral("start"), order.sessionId);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QDomDocument document = send(QStringLiteral("uploadctrl_request"), body, order.controllerUrl);
+        if (document.isNull() && m_cancelled)
+            return false;
         if (document.isNull())
             continue;
         const int code = uploadHeadCode(document);
@@ -165,21 +166,17 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
         if (m_eventReceiver)
             (new ETUploadImageEvent(path))->post(m_eventReceiver);
         uploadPause(uploadPauseBeforeMs, m_cancelled);
-        if (m_cancelled)
+        if (m_cancelled) {
+            m_error.raise(cancelledCode);
             return false;
+        }
 
         int result = 0;
         long status = 0;
         QDomDocument answer;
         {
             std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(entry.url.toString()));
-            {
-                QMutexLocker lock(&m_inFlightMutex);
-                m_inFlight = connection.get();
-                // A cancel that came before the connection was in flight still ends it.
-                if (m_cancelled)
-                    connection->cancel();
-            }
+            setInFlight(connection.get());
             const qint64 size = entry.file.size();
             const qint64 before = m_uploadedBytes;
             QObject *receiver = m_eventReceiver;
@@ -195,13 +192,12 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
             status = connection->httpCode();
             if (result == 0 && status < 300)
                 answer = connection->answerDocument();
-            QMutexLocker lock(&m_inFlightMutex);
-            m_inFlight = nullptr;
+            clearInFlight();
         }
 
         if (result == uploadCodeCancelled) {
             m_cancelled = true;
-            m_error.raise(3000 + result);
+            m_error.raise(cancelledCode);
             return false;
         }
         if (result == 0 && status < 300) {
@@ -247,7 +243,6 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
 {
     qWarning("*************************  Enter Fast Upload Loop **********************************");
     ETUploadControlList list;
-    m_cancelled = false;
     bool done = startUploadControl(order, true, list);
     const qsizetype firstLength = list.entries().size();
     int rounds = 0;

@@ -60,10 +60,24 @@ private slots:
     void downloadsStayInTheirFolder();
     void productUpdateBatchMode_data();
     void productUpdateBatchMode();
+    void secondProductUpdateFindsNothingNew();
 
 private:
+    // Runs `lumo -A` against the controller; its exit code, its messages in *output.
+    static int runProductUpdate(const QString &controller, QString *output);
+
     std::unique_ptr<OrderServerProcess> m_server;
 };
+
+int TestOrderServerLists::runProductUpdate(const QString &controller, QString *output)
+{
+    QProcess lumo;
+    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-A"), QStringLiteral("-S"), controller});
+    if (!lumo.waitForFinished(120000) || lumo.exitStatus() != QProcess::NormalExit)
+        return -1;
+    *output = QString::fromUtf8(lumo.readAllStandardError());
+    return lumo.exitCode();
+}
 
 void TestOrderServerLists::initTestCase()
 {
@@ -191,12 +205,9 @@ void TestOrderServerLists::productUpdateBatchMode()
         ? m_server->controller()
         : QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(orderServerClosedPort());
 
-    QProcess lumo;
-    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-A"), QStringLiteral("-S"), controller});
-    QVERIFY(lumo.waitForFinished(120000));
-    const QString output = QString::fromUtf8(lumo.readAllStandardError());
-    QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(lumo.exitCode() == (serverUp ? 0 : 1), qPrintable(output));
+    QString output;
+    const int exitCode = runProductUpdate(controller, &output);
+    QVERIFY2(exitCode == (serverUp ? 0 : 1), qPrintable(output));
     QCOMPARE(output.contains(QLatin1String("Product update: the program could not update the price list")), !serverUp);
 
     const QByteArray list = orderServerFileBytes(userData + QStringLiteral("/productlist.2.xml"));
@@ -209,6 +220,34 @@ void TestOrderServerLists::productUpdateBatchMode()
     QVERIFY(list.contains("<content timestamp=\"20"));
     for (int keyAccount = 1; keyAccount <= 4; ++keyAccount)
         QVERIFY(QFileInfo::exists(userData + QStringLiteral("/transferlist.%1.xml").arg(keyAccount)));
+}
+
+void TestOrderServerLists::secondProductUpdateFindsNothingNew()
+{
+    const QString userData = ETPlatformIndependent::userDataDirectory();
+    // The theme the shipped lists announce is current (see above).
+    QVERIFY(LumoTest::writeFile(userData + QStringLiteral("/photofun/categories/reise_einband.xml"),
+                                "<templates date=\"2099-01-01T00:00:00\"/>"));
+    QString output;
+    QVERIFY2(runProductUpdate(m_server->controller(), &output) == 0, qPrintable(output));
+
+    // Every stored list gets a mark that only a new download would remove.
+    const QByteArray mark = "<!-- stored -->\n";
+    QStringList lists;
+    for (int keyAccount = 1; keyAccount <= 4; ++keyAccount) {
+        for (const QString &pattern : {QStringLiteral("/productlist.%1.xml"), QStringLiteral("/transferlist.%1.xml")}) {
+            const QString path = userData + pattern.arg(keyAccount);
+            const QByteArray bytes = orderServerFileBytes(path);
+            QVERIFY2(bytes.contains("<content timestamp=\"20"), qPrintable(path));
+            QVERIFY(LumoTest::writeFile(path, bytes + mark));
+            lists << path;
+        }
+    }
+
+    // The second run sends the stored lists' time stamps, and the server has nothing new.
+    QVERIFY2(runProductUpdate(m_server->controller(), &output) == 0, qPrintable(output));
+    for (const QString &path : std::as_const(lists))
+        QVERIFY2(orderServerFileBytes(path).endsWith(mark), qPrintable(path));
 }
 
 LUMO_TEST(TestOrderServerLists)

@@ -86,15 +86,24 @@ private slots:
     void faultsThatEndTheTransfer_data();
     void faultsThatEndTheTransfer();
     void repetitionSkipsTheDeclaration();
+    void attemptsUntilSent_data();
+    void attemptsUntilSent();
+    void guiRequestDuringTheUpload();
     void cancelDuringAPost();
+    void cancelStopsBeforeTheNextByte_data();
+    void cancelStopsBeforeTheNextByte();
     void foreignCertificate();
     void serverChecksPosts();
 
 private:
     // Session and login of the demo customer; the order of the pool files.
     ETUploadOrder signedOnOrder(const QString &controller);
-    // Runs one transmission attempt; its result.
+    // Runs one transmission attempt; its result. Its error code and cancel state go to
+    // m_lastError and m_lastCancelled.
     bool transmit(const ETUploadOrder &order, bool orderDataSent = false);
+    // Attempts as the send screen makes them: repeated while one fails without a cancel,
+    // the declaration skipped once it went through; at most maxAttempts. Their number.
+    int transmitWithRetries(const ETUploadOrder &order, int maxAttempts);
     // Every declared file arrived exactly as it lies in the pool.
     void verifyReceived();
 
@@ -103,8 +112,11 @@ private:
     QStringList m_files;
     UploadEventRecorder m_events;
     int m_finishedOrder = 0;
+    int m_finishedOrders = 0;
     int m_endedSessions = 0;
     int m_declarationsSent = 0;
+    int m_lastError = 0;
+    bool m_lastCancelled = false;
 };
 
 void TestUploadThread::initTestCase()
@@ -148,8 +160,11 @@ void TestUploadThread::init()
     m_events.totals.clear();
     m_events.onImage = nullptr;
     m_finishedOrder = 0;
+    m_finishedOrders = 0;
     m_endedSessions = 0;
     m_declarationsSent = 0;
+    m_lastError = 0;
+    m_lastCancelled = false;
     ETNetworking::instance()->setEventReceiver(&m_events);
 }
 
@@ -209,7 +224,10 @@ ETUploadOrder TestUploadThread::signedOnOrder(const QString &controller)
 bool TestUploadThread::transmit(const ETUploadOrder &order, bool orderDataSent)
 {
     std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(order, &m_events, orderDataSent));
-    connect(thread.get(), &ETNetworkingThread::orderFinished, this, [this](int, int id) { m_finishedOrder = id; });
+    connect(thread.get(), &ETNetworkingThread::orderFinished, this, [this](int, int id) {
+        m_finishedOrder = id;
+        ++m_finishedOrders;
+    });
     connect(thread.get(), &ETNetworkingThread::sessionEnded, this, [this](int) { ++m_endedSessions; });
     connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, [this](bool) { ++m_declarationsSent; });
     if (m_events.onImage == nullptr)
@@ -221,7 +239,20 @@ bool TestUploadThread::transmit(const ETUploadOrder &order, bool orderDataSent)
     thread->waitProcessingEvents();
     // The results arrive queued.
     QCoreApplication::processEvents();
+    m_lastError = thread->error().code();
+    m_lastCancelled = thread->isCancelled();
     return thread->result();
+}
+
+int TestUploadThread::transmitWithRetries(const ETUploadOrder &order, int maxAttempts)
+{
+    int attempts = 0;
+    while (attempts < maxAttempts) {
+        ++attempts;
+        if (transmit(order, m_declarationsSent > 0) || m_lastCancelled)
+            break;
+    }
+    return attempts;
 }
 
 void TestUploadThread::verifyReceived()
@@ -359,7 +390,7 @@ void TestUploadThread::faultsThatEndTheTransfer()
     const ETUploadOrder order = signedOnOrder(m_server->controller());
     QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
     QVERIFY(!transmit(order));
-    QCOMPARE(ETNetworking::instance()->errorCode(), code);
+    QCOMPARE(m_lastError, code);
     QCOMPARE(m_finishedOrder, 0);
     QCOMPARE(m_endedSessions, 0);
     if (code == 1014 || code == 1002)
@@ -372,18 +403,76 @@ void TestUploadThread::repetitionSkipsTheDeclaration()
     // Every post fails: the first attempt ends within the round bound.
     QVERIFY(m_server->control(QStringLiteral("inject upload:status=500")));
     QVERIFY(!transmit(order));
-    QCOMPARE(ETNetworking::instance()->errorCode(), 2007);
+    QCOMPARE(m_lastError, 2007);
     QCOMPARE(m_declarationsSent, 1);
 
     // The second attempt of the same wizard run starts with the images.
     QVERIFY(m_server->control(QStringLiteral("reset")));
     m_events.types.clear();
     m_events.texts.clear();
-    ETNetworking::instance()->resetError();
     QVERIFY(transmit(order, true));
     QCOMPARE(m_events.texts, QStringList{QStringLiteral("Bilder übertragen")});
     QCOMPARE(m_events.types.count(ETUploadOrderDataEvent::Type), 0);
     QCOMPARE(m_declarationsSent, 1);
+    verifyReceived();
+}
+
+void TestUploadThread::attemptsUntilSent_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("endedSessions");
+    QTest::addColumn<QString>("logged");
+
+    // A finished order is sent: a failed end of its session is only logged, and nothing
+    // is sent again.
+    QTest::newRow("end of session refused") << "endsession_request:code=1000*1" << 1 << 0 << "code 1000";
+    // The server did not take the order: the retry sends the rest and finishes it.
+    QTest::newRow("order finish refused once") << "orderfinish_request:code=1000*1" << 2 << 1 << "";
+}
+
+void TestUploadThread::attemptsUntilSent()
+{
+    QFETCH(QString, injection);
+    QFETCH(int, attempts);
+    QFETCH(int, endedSessions);
+    QFETCH(QString, logged);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    const LogCapture log;
+    LogCapture::clear();
+    const int made = transmitWithRetries(order, 3);
+
+    QCOMPARE(made, attempts);
+    QCOMPARE(m_lastError, 0);
+    QCOMPARE(m_declarationsSent, 1);
+    QCOMPARE(m_finishedOrders, 1);
+    QVERIFY(m_finishedOrder > 0);
+    QCOMPARE(m_endedSessions, endedSessions);
+    const QString failedEnd = QStringLiteral("order %1 of key account %2 is sent, but ending its session failed with %3")
+                                  .arg(m_finishedOrder)
+                                  .arg(order.keyAccount)
+                                  .arg(logged);
+    QCOMPARE(LogCapture::text().contains(failedEnd), !logged.isEmpty());
+    verifyReceived();
+}
+
+void TestUploadThread::guiRequestDuringTheUpload()
+{
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    // The dialogs' client asks the server while each file is posted; a refused request of
+    // its own leaves the upload alone, and the upload's connection stays its own.
+    QList<int> answers;
+    m_events.onImage = [this, &answers, &order] {
+        answers << ETNetworking::instance()
+                       ->sendRequest(QStringLiteral("userinfo_request"),
+                                     QStringLiteral("<userinfo_request><ocsid>unknown</ocsid></userinfo_request>"),
+                                     order.controllerUrl)
+                       .errorCode();
+    };
+    QVERIFY(transmit(order));
+    QCOMPARE(m_lastError, 0);
+    QCOMPARE(answers, QList<int>(m_files.size(), 4));
     verifyReceived();
 }
 
@@ -396,9 +485,50 @@ void TestUploadThread::cancelDuringAPost()
     const bool result = transmit(order);
     setProperty("cancelOnImage", false);
     QVERIFY(!result);
-    QVERIFY(ETNetworking::instance()->isCancelled());
+    QVERIFY(m_lastCancelled);
+    QCOMPARE(m_lastError, ETNetworking::cancelledCode);
     QCOMPARE(m_finishedOrder, 0);
     QCOMPARE(m_events.images.size(), 1);
+}
+
+void TestUploadThread::cancelStopsBeforeTheNextByte_data()
+{
+    QTest::addColumn<bool>("beforeStart");
+    QTest::addColumn<bool>("declared");
+
+    QTest::newRow("before the start") << true << false;
+    QTest::newRow("right after the declaration") << false << true;
+}
+
+void TestUploadThread::cancelStopsBeforeTheNextByte()
+{
+    QFETCH(bool, beforeStart);
+    QFETCH(bool, declared);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(order, &m_events, false));
+    ETNetworkingThread *running = thread.get();
+    // The notice is taken on the upload thread itself, as the send screen's
+    // setOrderDataSent is: the cancel lands between the declaration and the first upload.
+    connect(running, &ETNetworkingThread::orderDataWasSent, running, [running] { running->cancel(); },
+            Qt::DirectConnection);
+    connect(running, &ETNetworkingThread::orderFinished, this, [this](int, int id) { m_finishedOrder = id; });
+    if (beforeStart)
+        running->cancel();
+    running->start();
+    running->waitProcessingEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!running->result());
+    QVERIFY(running->isCancelled());
+    QCOMPARE(m_finishedOrder, 0);
+    QCOMPARE(m_events.images.size(), 0);
+    QVERIFY(m_server->received().isEmpty());
+    QCOMPARE(m_events.types.count(ETUploadOrderDataEvent::Type), declared ? 1 : 0);
+    // The server knows the declaration only when it was sent; its files are all still missing.
+    ETUploadControlList list;
+    QVERIFY(!ETNetworking::instance()->startUploadControl(order, true, list));
+    QCOMPARE(ETNetworking::instance()->errorCode(), declared ? 0 : 93);
+    QCOMPARE(list.entries().size(), declared ? m_files.size() : 0);
 }
 
 void TestUploadThread::foreignCertificate()
@@ -408,7 +538,7 @@ void TestUploadThread::foreignCertificate()
     ETUploadOrder order = signedOnOrder(m_server->controller());
     order.controllerUrl = foreign.controller();
     QVERIFY(!transmit(order));
-    QCOMPARE(ETNetworking::instance()->errorCode(), 3060);
+    QCOMPARE(m_lastError, 3060);
     QCOMPARE(m_declarationsSent, 0);
     QCOMPARE(m_events.images.size(), 0);
 }
