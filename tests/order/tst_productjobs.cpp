@@ -348,7 +348,7 @@ void TestProductJobs::turnedPhotoStaysSquare()
     // On the page as the editor and the print pass draw it.
     QImage page(left->size() / 5, QImage::Format_RGB32);
     page.fill(Qt::white);
-    const int flags = ETPhotoFunPageRenderer::WithoutDecoration | ETPhotoFunAreaRenderer::FullResolution
+    const int flags = int(ETPhotoFunPageRenderer::WithoutDecoration) | ETPhotoFunAreaRenderer::FullResolution
                       | ETPhotoFunAreaRenderer::Uncached;
     ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &page, left, {}, flags);
     const QRect drawn = PhotoFixture::darkBox(page);
