@@ -389,7 +389,25 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
                 page->setTemplate(rear, 0);
         }
 
+        // Pictures and texts placed on this page; past the bound the rest of it is skipped,
+        // said once.
+        int placed = 0;
+        bool full = false;
+        auto roomLeft = [&]() {
+            if (placed < MaxAreasPerPage)
+                return true;
+            if (!full)
+                qWarning().noquote() << QStringLiteral("%1: page %2 has more than %3 areas, the rest of it is skipped")
+                                            .arg(file.absoluteFilePath())
+                                            .arg(n)
+                                            .arg(MaxAreasPerPage);
+            full = true;
+            return false;
+        };
+
         for (const QString &s : album.suffixesOnPage(QStringLiteral("ALPAGE"), n)) {
+            if (!roomLeft())
+                break;
             const QString name = orderTextPictureName(album.text(s == QLatin1String("1") ? QStringLiteral("FILE")
                                                                                          : QStringLiteral("FILE") + s));
             ETImage *picture =
@@ -433,9 +451,12 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             if (picture)
                 frame->setETImage(picture, false, false);
             target->addArea(frame, true);
+            ++placed;
         }
 
         for (const QString &s : album.suffixesOnPage(QStringLiteral("ALTEXTPAGE"), n)) {
+            if (!roomLeft())
+                break;
             const int w = album.units(QStringLiteral("ALTEXTWIDTH") + s);
             const int h = album.units(QStringLiteral("ALTEXTHEIGHT") + s);
             int x = ETProjectNumbers::truncateToInt(double(album.units(QStringLiteral("ALTEXTPOS_X") + s)) - w / 2 + 1);
@@ -490,6 +511,7 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             auto *text = new ETPhotoFunText(target, rect, rotation, false);
             text->setText(html);
             target->addArea(text, true);
+            ++placed;
         }
     }
     return true;

@@ -19,6 +19,10 @@ class ETItemFotoBookLoader
 public:
     static ETItemFotoBookLoader *instance();
 
+    // Areas one page takes from an order text: far beyond any real book; the rest of a page
+    // past it is skipped.
+    static constexpr int MaxAreasPerPage = 1000;
+
     ETItemFotoBookLoader(const ETItemFotoBookLoader &) = delete;
     ETItemFotoBookLoader &operator=(const ETItemFotoBookLoader &) = delete;
 

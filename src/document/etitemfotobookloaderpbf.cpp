@@ -191,6 +191,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     m_unsupportedPictures = false;
     m_picturesOutsidePage = false;
     m_textsMayBeCut = false;
+    m_path = file.absoluteFilePath();
     if (root.isNull() || !model) {
         qWarning() << "Could not read rootElement.";
         return false;
@@ -348,7 +349,17 @@ bool ETItemFotoBookLoaderPBF::loadPrintDef(const QDomElement &printDef, ETPhotoF
         return true;
     const QPoint offset(2 * page->size().width() - spreadSize.width(), 0);
     page->removeAllAreas();
+    int placed = 0;
     for (QDomElement child = printDef.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const bool isArea =
+            child.tagName() == QLatin1String("picture_def") || child.tagName() == QLatin1String("label_def");
+        if (isArea && placed >= MaxAreasPerPage) {
+            qWarning().noquote() << QStringLiteral("%1: page %2 has more than %3 areas, the rest of it is skipped")
+                                        .arg(m_path)
+                                        .arg(pageList->indexOf(page))
+                                        .arg(MaxAreasPerPage);
+            break;
+        }
         ETPhotoFunArea *area = nullptr;
         if (child.tagName() == QLatin1String("photo_def"))
             loadBackgroundPhotoDef(child, page);
@@ -356,8 +367,10 @@ bool ETItemFotoBookLoaderPBF::loadPrintDef(const QDomElement &printDef, ETPhotoF
             area = loadPictureDef(child, page, offset, pictureFolder);
         else if (child.tagName() == QLatin1String("label_def"))
             area = loadLabelDef(child, page, offset);
-        if (area)
+        if (area) {
             page->addArea(area, true);
+            ++placed;
+        }
     }
     return true;
 }

@@ -23,6 +23,10 @@ class ETItemFotoBookLoaderPBF
 public:
     static ETItemFotoBookLoaderPBF *instance();
 
+    // Areas one page takes from a file: far beyond any real book; the rest of a page past it
+    // is skipped.
+    static constexpr int MaxAreasPerPage = 1000;
+
     ETItemFotoBookLoaderPBF(const ETItemFotoBookLoaderPBF &) = delete;
     ETItemFotoBookLoaderPBF &operator=(const ETItemFotoBookLoaderPBF &) = delete;
 
@@ -57,4 +61,6 @@ private:
     bool m_unsupportedPictures = false;
     bool m_picturesOutsidePage = false;
     bool m_textsMayBeCut = false;
+    // The file being read, for the log.
+    QString m_path;
 };

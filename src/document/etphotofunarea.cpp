@@ -276,6 +276,10 @@ bool ETPhotoFunArea::copyContentTo(const QDir &)
     return true;
 }
 
+void ETPhotoFunArea::takeBackContent(ETImage *)
+{
+}
+
 void ETPhotoFunArea::scaleBy(const QPointF &factors)
 {
     m_geometry.scaleRect(factors);

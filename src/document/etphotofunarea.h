@@ -135,6 +135,8 @@ public:
     virtual ETImage *image() const;
     virtual int areaType() const;
     virtual bool copyContentTo(const QDir &directory);
+    // After a failed save: shows again the photo the copy stood for, with the same placement.
+    virtual void takeBackContent(ETImage *picture);
     // Left, top, width and height times the factors, each truncated.
     virtual void scaleBy(const QPointF &factors);
     virtual ETPhotoFunAreaGeometry position() const;

@@ -208,6 +208,13 @@ bool ETPhotoFunImage::copyContentTo(const QDir &directory)
     return true;
 }
 
+void ETPhotoFunImage::takeBackContent(ETImage *picture)
+{
+    // The same pixels: zoom and offset stand.
+    if (m_layout.image && picture)
+        takeImage(picture);
+}
+
 void ETPhotoFunImage::scaleBy(const QPointF &factors)
 {
     ETPhotoFunArea::scaleBy(factors);

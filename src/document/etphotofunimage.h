@@ -59,6 +59,7 @@ public:
     // The photo's file is copied into the folder and the frame shows the copy's photo from
     // then on, with the same placement; true without a photo.
     bool copyContentTo(const QDir &directory) override;
+    void takeBackContent(ETImage *picture) override;
     // The rectangle, then the zoom by the larger factor.
     void scaleBy(const QPointF &factors) override;
     // After a resize step: the picture is made to cover the frame again.

@@ -186,6 +186,13 @@ bool ETPhotoFunImageBackground::copyContentTo(const QDir &directory)
     return true;
 }
 
+void ETPhotoFunImageBackground::takeBackContent(ETImage *picture)
+{
+    // The same pixels: zoom and offset stand.
+    if (m_layout.image && picture)
+        takeImage(picture);
+}
+
 ETPhotoFunAreaGeometry ETPhotoFunImageBackground::position() const
 {
     if (!m_page) {

@@ -44,6 +44,7 @@ public:
     int areaType() const override;
     // As the picture frame's: the background shows the copy's photo from then on.
     bool copyContentTo(const QDir &directory) override;
+    void takeBackContent(ETImage *picture) override;
     // The page's outer size from minus its content offset, or the bundle's size with the
     // margins at its ends from minus the first page's content offset; rotation 0.
     ETPhotoFunAreaGeometry position() const override;

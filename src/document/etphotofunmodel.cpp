@@ -26,6 +26,7 @@
 #include "document/etfotobookconverter.h"
 #include "document/etundomanager.h"
 #include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
@@ -107,37 +108,69 @@ QString ETPhotoFunModel::sideFolderName(const QFileInfo &file)
 
 bool ETPhotoFunModel::save(const QFileInfo &file)
 {
+    if (saveTo(file))
+        return true;
+    reportSaveFailure();
+    return false;
+}
+
+bool ETPhotoFunModel::saveTo(const QFileInfo &file)
+{
+    m_saveFailure.clear();
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
     const QString folderName = sideFolderName(target);
     const QDir sideFolder(target.absoluteDir().filePath(folderName));
+    const QString folderPath = sideFolder.absolutePath();
+    // What lay in the side folder before: a failed save takes away only what it copied.
+    const bool folderExisted = QFileInfo(folderPath).isDir();
+    QSet<QString> existing;
+    if (folderExisted) {
+        for (const QString &name : sideFolder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            existing.insert(sideFolder.absoluteFilePath(name));
+    }
+    // A project saved over leaves the pictures it named; read before it is replaced.
+    const QSet<QString> replaced = ETProjectFile::sideFolderPictures(target);
+
     m_missingPictures.clear();
-    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures))
+    QList<ETPreparedSwap> swaps;
+    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures, &swaps)) {
+        takeBackCopies(swaps, existing, folderPath, folderExisted);
+        m_saveFailure = tr("Die Bilder konnten nicht in den Ordner %1 kopiert werden.").arg(folderPath);
         return false;
+    }
 
     const QFileInfo previous = m_fileInfo;
     setFileInfo(target);
     if (!ETProjectFile::instance()->save(target, this, nullptr, folderName)) {
         // The old file stays, and so does the document's name for it.
         setFileInfo(previous);
+        takeBackCopies(swaps, existing, folderPath, folderExisted);
+        m_saveFailure = tr("Die Datei %1 konnte nicht geschrieben werden.").arg(target.absoluteFilePath());
         return false;
     }
 
-    // Only now may pictures go: those this project wrote into this side folder before and
-    // no longer shows, unless undo or redo can bring them back. Files of others in the
-    // folder stay.
+    // Only now may pictures go: those this project wrote into this side folder before, or
+    // the project saved over named, and that it no longer shows, unless undo or redo can
+    // bring them back. Files of others in the folder stay, and so do pictures another
+    // document still shows.
     const QSet<QString> inUse = pictureFilesIn(sideFolder);
     const QSet<QString> undoable = undoPictureFilesIn(sideFolder);
-    const QString folderPath = sideFolder.absolutePath();
     QSet<QString> kept;
-    for (const QString &path : std::as_const(m_sideFolderFiles)) {
+    for (const QString &path : m_sideFolderFiles | replaced) {
         if (inUse.contains(path) || QFileInfo(path).absolutePath() != folderPath)
             continue;
-        if (undoable.contains(path))
+        if (undoable.contains(path)) {
             kept.insert(path);
-        else
-            removeSideFolderFile(path);
+            continue;
+        }
+        if (!m_sideFolderFiles.contains(path)) {
+            const ETImage *shown = ETItemRegistry::instance()->imageAt(QFileInfo(path));
+            if (shown && shown->usageCount() > 0)
+                continue;
+        }
+        removeSideFolderFile(path);
     }
     m_sideFolderFiles = inUse | kept;
     QSet<QString> keptElsewhere;
@@ -152,20 +185,62 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
     return true;
 }
 
+void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const QSet<QString> &existing,
+                                     const QString &folderPath, bool folderExisted)
+{
+    QSet<QString> copies;
+    for (auto it = swaps.crbegin(); it != swaps.crend(); ++it) {
+        if (!it->area)
+            continue;
+        if (const ETImage *copy = it->area->image())
+            copies.insert(copy->fileInfo().absoluteFilePath());
+        it->area->takeBackContent(it->previous);
+    }
+    for (const QString &path : std::as_const(copies)) {
+        if (!existing.contains(path) && QFileInfo(path).absolutePath() == folderPath)
+            removeSideFolderFile(path);
+    }
+    // A side folder this save made goes again when nothing else came into it.
+    if (!folderExisted)
+        QDir().rmdir(folderPath);
+}
+
 bool ETPhotoFunModel::saveCopy(const QFileInfo &file)
 {
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
     const QString folderName = sideFolderName(target);
+    const QString folderPath = target.absoluteDir().filePath(folderName);
+    const bool folderExisted = QFileInfo(folderPath).isDir();
     m_missingPictures.clear();
     ETPictureFiles copies;
-    if (!m_pageListModel->copyImages(QDir(target.absoluteDir().filePath(folderName)), &copies, &m_missingPictures))
+    const bool copied = m_pageListModel->copyImages(QDir(folderPath), &copies, &m_missingPictures);
+    if (!copied || !ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies)) {
+        // The copies this save made go with it.
+        for (const QString &path : std::as_const(copies))
+            removeSideFolderFile(path);
+        if (!folderExisted)
+            QDir().rmdir(folderPath);
         return false;
-    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies))
-        return false;
+    }
     reportMissingPictures();
     return true;
+}
+
+void ETPhotoFunModel::reportSaveFailure()
+{
+    if (m_saveFailure.isEmpty())
+        return;
+    ETRequesterController *requester = ETRequesterController::instance();
+    requester->showMessageBox(requester->titleWriteError(), saveFailureText(), ETRequesterController::Warning,
+                              ETRequesterController::Ok);
+}
+
+QString ETPhotoFunModel::saveFailureText() const
+{
+    return m_saveFailure + QLatin1Char('\n')
+        + tr("Bitte prüfen Sie, ob der Datenträger voll ist und ob Sie dort schreiben dürfen.");
 }
 
 void ETPhotoFunModel::reportMissingPictures()
@@ -347,10 +422,10 @@ bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString
         const QString answer = requester->getSaveFileName(filter, title, suggestion, false);
         if (answer.isEmpty())
             return false;
-        if (save(QFileInfo(answer)))
+        if (saveTo(QFileInfo(answer)))
             return true;
         // The user giving up after a failed save has no file: that is no success.
-        if (requester->askRetrySave())
+        if (requester->askRetrySave(m_saveFailure.isEmpty() ? QString() : saveFailureText()))
             return false;
     }
 }

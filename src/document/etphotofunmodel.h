@@ -27,6 +27,7 @@ class QMimeData;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
+struct ETPreparedSwap;
 class ETProductAbstract;
 
 // A designed photo product: its product type, theme and project file, its page list
@@ -68,11 +69,12 @@ public:
     // wrote before and no longer uses deleted, but none that undo or redo can bring back:
     // those go when the undo history is emptied without having brought them back, or with
     // the document. Pictures whose files are gone are reported after saving. The writer's
-    // result.
+    // result; a failed save takes back the copies it made and says why in one box.
     virtual bool save(const QFileInfo &file);
     // Writes a copy of the product to another file (the basket's copy) with the pictures
     // copied into that file's side folder. The document stays as it was: its pictures, its
-    // own file, what it knows of its side folder and its save point.
+    // own file, what it knows of its side folder and its save point. A failed copy leaves
+    // none of its pictures behind.
     bool saveCopy(const QFileInfo &file);
     // Each kind asks for a file name; true only when a file was written.
     virtual bool saveAs();
@@ -215,6 +217,15 @@ private:
     // neither the document nor the history can show them any more.
     void removeFilesKeptForUndo();
     void reportMissingPictures();
+    // The save without a box: on failure the reason is kept for the caller to show.
+    bool saveTo(const QFileInfo &file);
+    // After a failed save: the areas show their photos again and the copies the save made
+    // are deleted, with the side folder when the save made it.
+    static void takeBackCopies(const QList<ETPreparedSwap> &swaps, const QSet<QString> &existing,
+                               const QString &folderPath, bool folderExisted);
+    void reportSaveFailure();
+    // Why the last save failed and what to check.
+    QString saveFailureText() const;
 
     std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
     ETPhotoFunPageBundleMap m_pageBundles;
@@ -231,6 +242,8 @@ private:
     // bring them back.
     QSet<QString> m_keptForUndo;
     QStringList m_missingPictures;
+    // Why the last save failed; empty after a successful one.
+    QString m_saveFailure;
     LoadFailure m_loadFailure = NoLoadFailure;
     bool m_needsFileName = false;
 };

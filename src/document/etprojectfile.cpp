@@ -41,6 +41,28 @@ bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ET
     return saveXmlDocument(document, file);
 }
 
+QSet<QString> ETProjectFile::sideFolderPictures(const QFileInfo &file)
+{
+    QSet<QString> pictures;
+    if (!file.isFile() || file.isSymLink())
+        return pictures;
+    const QDomElement root = readXmlFileWithoutReport(file);
+    if (root.isNull() || root.tagName() != QLatin1String("fotobook"))
+        return pictures;
+    const QString folder = sideFolderPath(file);
+    const QDomNodeList images = root.elementsByTagName(QStringLiteral("image"));
+    for (int i = 0; i < images.size(); ++i) {
+        const QString href = images.at(i).toElement().attribute(QStringLiteral("xlink:href"));
+        if (href.isEmpty())
+            continue;
+        // Only a name that lies directly in the side folder, without any way out of it.
+        const QFileInfo picture(QDir::cleanPath(file.absoluteDir().filePath(href)));
+        if (picture.absolutePath() == folder)
+            pictures.insert(picture.absoluteFilePath());
+    }
+    return pictures;
+}
+
 bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
 {
     if (!model)

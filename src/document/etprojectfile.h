@@ -3,6 +3,7 @@
 #include "document/etphotofunsvgrenderer.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 class ETPhotoFunModel;
@@ -35,6 +36,9 @@ public:
     // Where the pictures of a project file are looked for when "imagedir" does not say:
     // the side folder, or the older "<base>-Dateien" when that does not exist.
     static QString loadSideFolderPath(const QFileInfo &file);
+    // The files in a project file's side folder that its pictures name; none for a file
+    // that is no readable project.
+    static QSet<QString> sideFolderPictures(const QFileInfo &file);
 
 private:
     ETProjectFile() = default;

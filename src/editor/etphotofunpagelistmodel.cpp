@@ -1343,19 +1343,23 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
     setPageTemplates(templates, page, strategy, 8);
 }
 
-bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing)
+bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing,
+                                            QList<ETPreparedSwap> *swaps)
 {
     ETProgressDialogController progress;
     progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
     bool prepared = true;
     for (const ETPhotoFunPage *page : m_pages) {
         for (ETPhotoFunArea *area : page->areas()) {
-            if (!area->image())
+            ETImage *before = area->image();
+            if (!before)
                 continue;
             if (!area->copyContentTo(directory)) {
                 prepared = false;
                 break;
             }
+            if (swaps && area->image() != before)
+                swaps->append({area, before});
             const QString shown = area->image()->fileInfo().absoluteFilePath();
             if (missing && !QFileInfo(shown).isFile() && !missing->contains(shown))
                 missing->append(shown);

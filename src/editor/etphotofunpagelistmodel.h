@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class ETImage;
@@ -33,6 +34,13 @@ class ETUndoManager;
 // in its list, knows where each page stands in its spread, numbers the pages and records
 // snapshots of the list for undo. A page taken out of the list lives on in the undo
 // mementos that refer to it; one that none refers to is deleted at once.
+// An area that shows a side-folder copy since the save prepared its pictures, and the photo
+// it showed before.
+struct ETPreparedSwap {
+    QPointer<ETPhotoFunArea> area;
+    QPointer<ETImage> previous;
+};
+
 class ETPhotoFunPageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -275,8 +283,8 @@ public:
     // Copies every picture the pages show into the folder (a picture already there is only
     // write-protected) and lets its area show the copy's photo; the photos themselves keep
     // their files. Pictures whose files are gone are left as they are and listed in missing;
-    // false when a copy failed.
-    bool prepareImages(const QDir &directory, QStringList *missing = nullptr);
+    // false when a copy failed. Each area that took a copy is listed in swaps.
+    bool prepareImages(const QDir &directory, QStringList *missing = nullptr, QList<ETPreparedSwap> *swaps = nullptr);
     // Copies every picture the pages show into the folder for a copy of the project, each
     // once under a free name, and lists the copy of each picture in copies; the pages and
     // their pictures stay as they are. Pictures whose files are gone are listed in missing;

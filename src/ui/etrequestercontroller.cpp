@@ -307,13 +307,15 @@ void ETRequesterController::warnEmptyImageFrames()
         Warning, Ok);
 }
 
-bool ETRequesterController::askRetrySave()
+bool ETRequesterController::askRetrySave(const QString &reason)
 {
     // Answers whether the user declined another try.
-    return ask(m_titleAttention,
-               tr("Ihr Fotobuch konnte an der angegebenen Stelle nicht gespeichert werden.\nWollen Sie es nocheinmal versuchen?"),
-               Question, Yes, No)
-        != Yes;
+    const QString text = reason.isEmpty()
+        ? tr("Ihr Fotobuch konnte an der angegebenen Stelle nicht gespeichert werden.\nWollen Sie es nocheinmal versuchen?")
+        : tr("Ihr Fotobuch konnte an der angegebenen Stelle nicht gespeichert werden.\n%1\nWollen Sie es nocheinmal "
+             "versuchen?")
+              .arg(reason);
+    return ask(m_titleAttention, text, Question, Yes, No) != Yes;
 }
 
 bool ETRequesterController::askAddMorePages()

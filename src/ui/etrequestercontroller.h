@@ -54,7 +54,8 @@ public:
     bool askDeletePagesWithContent();
     bool askEmptyCalendarCover();
     void warnEmptyImageFrames();
-    bool askRetrySave();
+    // The reason, when known, stands before the question.
+    bool askRetrySave(const QString &reason = QString());
     bool askAddPagesForImages();
     void warnImagesSkipped(int count);
     bool askEmptyFotoBook();

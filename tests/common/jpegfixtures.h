@@ -431,4 +431,28 @@ inline QList<QPair<int, int>> samplingFactors(const QByteArray &jpeg)
     return factors;
 }
 
+// The value in the given number of bytes, most significant first.
+inline QByteArray bigEndianBytes(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A 255 x 257 grey code stream cut into tiles of one pixel (65535, the most the format
+// allows), with the first tile's (empty) data. OpenJPEG took 10 s and 650 MB for it.
+inline QByteArray jpeg2000TileBomb()
+{
+    const auto be = bigEndianBytes;
+    QByteArray stream("\xFF\x4F", 2);
+    stream += QByteArray("\xFF\x51", 2) + be(41, 2) + be(0, 2) + be(255, 4) + be(257, 4) + be(0, 4) + be(0, 4)
+        + be(1, 4) + be(1, 4) + be(0, 4) + be(0, 4) + be(1, 2) + QByteArray("\x07\x01\x01", 3);
+    stream += QByteArray("\xFF\x52", 2) + be(12, 2) + QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    stream += QByteArray("\xFF\x5C", 2) + be(4, 2) + QByteArray("\x40\x40", 2);
+    stream += QByteArray("\xFF\x90", 2) + be(10, 2) + be(0, 2) + be(15, 4) + QByteArray("\x00\x01", 2);
+    stream += QByteArray("\xFF\x93\x00", 3);
+    return stream + QByteArray("\xFF\xD9", 2);
+}
+
 } // namespace JpegFixture

@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
 
@@ -119,9 +121,13 @@ private slots:
     void sideFolderNames_data();
     void sideFolderNames();
     void hostileProjectDeletesNothingOutside();
+    void saveAsOverAnotherProjectTwice();
+    void failedSaveTakesBackItsCopies_data();
+    void failedSaveTakesBackItsCopies();
 
 private:
     ETPhotoFunModelFotoBook *placedBook();
+    ETPhotoFunModelFotoBook *bookShowing(const QString &photo);
     QString picture(int n) const;
 
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -163,6 +169,17 @@ ETPhotoFunModelFotoBook *TestDocumentSave::placedBook()
     auto *text = static_cast<ETPhotoFunText *>(
         pages->appendTextArea(ETPhotoFunAreaGeometry(right, QRect(100, 2000, 1500, 300), 0)));
     text->setText(QStringLiteral("Sommer <am> See & Berge"));
+    return book;
+}
+
+// A book of one frame showing the photo.
+ETPhotoFunModelFotoBook *TestDocumentSave::bookShowing(const QString &photo)
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    auto *frame = static_cast<ETPhotoFunImage *>(
+        pages->appendImageArea(ETPhotoFunAreaGeometry(pages->firstPage(), QRect(100, 200, 800, 600), 0)));
+    frame->setETImage(ETItemRegistry::imageForFile(QFileInfo(photo)), false, false);
     return book;
 }
 
@@ -555,6 +572,109 @@ void TestDocumentSave::hostileProjectDeletesNothingOutside()
     QVERIFY(QFileInfo::exists(outside));
     QVERIFY(QFileInfo::exists(picture(1)));
     QVERIFY(QFileInfo::exists(picture(2)));
+}
+
+// Each save over the project replaces it and what it named: the side folder holds only the
+// pictures the project now names.
+void TestDocumentSave::saveAsOverAnotherProjectTwice()
+{
+    const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Reise_qpb-Dateien"));
+    // Each earlier book is closed before the next is saved over its file.
+    ETPhotoFunModelFotoBook *first = placedBook();
+    QVERIFY(first->save(QFileInfo(file)));
+    QVERIFY(LumoTest::writeFile(side + QStringLiteral("/eigenes.txt"), "des Kunden"));
+    first->reset();
+    ETUndoManager::instance()->clear();
+    // Other photos of the same name each time.
+    for (const QString &other : {QStringLiteral("zweite"), QStringLiteral("dritte")}) {
+        const QString photo = ProjectFixture::writePicture(m_fixture->path(other), QStringLiteral("bild0.jpg"),
+                                                           other == QLatin1String("zweite") ? QSize(90, 60)
+                                                                                            : QSize(60, 90));
+        ETPhotoFunModelFotoBook *book = bookShowing(photo);
+        QVERIFY(book->save(QFileInfo(file)));
+        const QStringList files = documentSaveFiles(side);
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files.contains(QStringLiteral("eigenes.txt")));
+        const QString copy = files.at(files.indexOf(QStringLiteral("eigenes.txt")) == 0 ? 1 : 0);
+        QVERIFY2(documentSaveBytes(file).contains("Reise_qpb-Dateien/" + copy.toUtf8()), qPrintable(copy));
+        QCOMPARE(QImageReader(side + QLatin1Char('/') + copy).size(), QImageReader(photo).size());
+        book->reset();
+        ETUndoManager::instance()->clear();
+    }
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestDocumentSave::failedSaveTakesBackItsCopies_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder in place of the project file") << "project" << "Urlaub.qpb konnte nicht geschrieben";
+    QTest::newRow("file in place of the side folder") << "side folder" << "nicht in den Ordner";
+    QTest::newRow("side folder write-protected") << "read-only" << "nicht in den Ordner";
+    QTest::newRow("second picture unreadable") << "picture" << "nicht in den Ordner";
+}
+
+// A save that fails leaves the side folder as it found it, the frames on their photos, and
+// says why in one box.
+void TestDocumentSave::failedSaveTakesBackItsCopies()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    if (obstacle == QLatin1String("project")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (obstacle == QLatin1String("side folder")) {
+        QVERIFY(LumoTest::writeFile(side, "kein Ordner"));
+    } else if (obstacle == QLatin1String("picture")) {
+        // The first picture is copied before the second fails.
+        const QString second = m_frames.at(1)->image()->fileInfo().absoluteFilePath();
+        QVERIFY(QFile::remove(second));
+        QVERIFY(QDir().mkpath(second));
+    } else {
+        QVERIFY(QDir().mkpath(side));
+        QVERIFY(QFile::copy(picture(0), side + QStringLiteral("/bild0.jpg")));
+        QFile::setPermissions(side, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile probe(side + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(side, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("The user may write into read-only folders");
+        }
+    }
+    const bool hadSideFolder = QFileInfo(side).isDir();
+    const QStringList before = hadSideFolder ? documentSaveFiles(side) : QStringList();
+    QStringList shown;
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        shown << frame->image()->fileInfo().absoluteFilePath();
+
+    const CapturedWarnings warnings;
+    QVERIFY(!book->save(QFileInfo(file)));
+    QFile::setPermissions(side, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!hadSideFolder && obstacle != QLatin1String("side folder"))
+        QVERIFY(!QFileInfo::exists(side));
+    else if (QFileInfo(side).isDir())
+        QCOMPARE(documentSaveFiles(side), before);
+    QStringList after;
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        after << frame->image()->fileInfo().absoluteFilePath();
+    QCOMPARE(after, shown);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, ETRequesterController::instance()->titleWriteError());
+    QVERIFY2(boxes.first().text.contains(reason), qPrintable(boxes.first().text));
+
+    // Once the way is clear the save goes through.
+    if (obstacle == QLatin1String("project"))
+        QVERIFY(QDir().rmdir(file));
+    else if (obstacle == QLatin1String("side folder"))
+        QVERIFY(QFile::remove(side));
+    else if (obstacle == QLatin1String("picture"))
+        QVERIFY(QDir().rmdir(m_fixture->path(QStringLiteral("fotos/bild1.jpg"))) && !picture(1).isEmpty());
+    QVERIFY(book->save(QFileInfo(file)));
+    QCOMPARE(documentSaveFiles(side).size(), obstacle == QLatin1String("read-only") ? 4 : 3);
 }
 
 LUMO_TEST(TestDocumentSave)

@@ -1,3 +1,4 @@
+#include "configtesthelpers.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -65,6 +66,7 @@ private slots:
     void coverPhotoBook();
     void coversAndRearBackgrounds();
     void pagesAndNumbers();
+    void crowdedPage();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("auftrag.txt"));
@@ -349,6 +351,37 @@ void TestOrderTextImport::pagesAndNumbers()
     QVERIFY(big);
     QCOMPARE(big->numberOfNormalPages(), 96);
     QVERIFY(!big->pageNumbersVisible());
+}
+
+// A page takes areas up to the bound; the rest of that page is skipped with one line, the
+// other pages are read.
+void TestOrderTextImport::crowdedPage()
+{
+    QByteArray keys = "TYPE=ALB15_24\nALMAXPAGE=24\n";
+    for (int i = 2; i < 2502; ++i) {
+        const QByteArray s = QByteArray::number(i);
+        keys += "ALPAGE" + s + "=2\nALWIDTH" + s + "=10\nALPOS_X" + s + "=50\nALPOS_Y" + s + "=50\n";
+    }
+    for (int i = 1; i <= 10; ++i) {
+        const QByteArray s = QByteArray::number(i);
+        keys += "ALTEXTPAGE" + s + "=2\nALFREETEXT" + s + "=t" + s + "\nALTEXTWIDTH" + s + "=10\nALTEXTHEIGHT" + s
+            + "=10\nALTEXTPOS_X" + s + "=" + QByteArray::number(20 * i) + "\n";
+    }
+    keys += "ALPAGE1=3\nALWIDTH1=10\n";
+    const CapturedWarnings warnings;
+    ETPhotoFunModelFotoBook *book = import(keys);
+    QVERIFY(book);
+    const ETPhotoFunPage *crowded = book->pages().at(5);
+    QCOMPARE(crowded->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size(),
+             ETItemFotoBookLoader::MaxAreasPerPage);
+    QVERIFY(orderTextTexts(crowded).isEmpty());
+    QCOMPARE(orderTextFrames(book->pages().at(6)).size(), 1);
+    const QStringList lines = warnings.messages();
+    QVERIFY2(lines.size() <= 5, qPrintable(lines.join(QLatin1Char('\n'))));
+    const QStringList bound =
+        lines.filter(QStringLiteral("more than %1 areas").arg(ETItemFotoBookLoader::MaxAreasPerPage));
+    QCOMPARE(bound.size(), 1);
+    QVERIFY2(bound.first().contains(QStringLiteral("auftrag.txt")), qPrintable(bound.first()));
 }
 
 LUMO_TEST(TestOrderTextImport)

@@ -226,20 +226,27 @@ void TestPbfImport::texts()
     QVERIFY(!text.contains(QStringLiteral("<b>")));
 }
 
-// The stacking is renumbered once when all is read, not after every label; the log stays short.
+// A page takes labels up to the bound, stacked as placed and renumbered once when all is
+// read; the rest of the page is skipped with one line, the facing page is read.
 void TestPbfImport::thousandsOfLabelsOnOnePage()
 {
     QString labels;
     for (int i = 0; i < 5000; ++i)
         labels += pbfLabel(QStringLiteral("L%1").arg(i));
     const CapturedWarnings warnings;
-    ETPhotoFunModelFotoBook *book = import(pbfSpread(labels, QString()));
+    ETPhotoFunModelFotoBook *book = import(pbfSpread(labels, pbfLabel(QStringLiteral("rechts"))));
     QVERIFY(book);
     const QList<ETPhotoFunText *> texts = pbfTexts(book->pages().at(0));
-    QCOMPARE(texts.size(), 5000);
-    QVERIFY2(warnings.messages().size() <= 5, qPrintable(warnings.messages().join(QLatin1Char('\n'))));
-    // Stacked as placed: the last label on top.
-    QVERIFY(texts.last()->text().contains(QStringLiteral("L4999")));
+    QCOMPARE(texts.size(), ETItemFotoBookLoaderPBF::MaxAreasPerPage);
+    QCOMPARE(pbfTexts(book->pages().at(1)).size(), 1);
+    const QStringList lines = warnings.messages();
+    QVERIFY2(lines.size() <= 5, qPrintable(lines.join(QLatin1Char('\n'))));
+    const QStringList bound =
+        lines.filter(QStringLiteral("more than %1 areas").arg(ETItemFotoBookLoaderPBF::MaxAreasPerPage));
+    QCOMPARE(bound.size(), 1);
+    QVERIFY2(bound.first().contains(QStringLiteral("Buch.pbf")), qPrintable(bound.first()));
+    // Stacked as placed: the last label taken on top.
+    QVERIFY(texts.last()->text().contains(QStringLiteral("L%1").arg(ETItemFotoBookLoaderPBF::MaxAreasPerPage - 1)));
     QVERIFY(texts.last()->zPosition() > texts.first()->zPosition());
 }
 

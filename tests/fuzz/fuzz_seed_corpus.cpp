@@ -61,6 +61,7 @@ int main(int argc, char **argv)
     seeds.append(
         {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
     seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});
+    seeds.append({QStringLiteral("tile-bomb.j2k"), jpeg2000TileBomb()});
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

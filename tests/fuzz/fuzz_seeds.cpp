@@ -108,7 +108,18 @@ int main(int argc, char **argv)
          "<print_def tag=\"0\" client_h_center=\"100\" client_v_size=\"210\"><label_def><text value=\"Titel\"/>"
          "</label_def></print_def></page_def></photobook_def>"},
     };
-    for (const auto &[name, bytes] : books) {
+    // Pages crowded past the bound of areas a page takes.
+    QByteArray crowdedText = "[PRODUCT]\n[PHOTOPRODUCT]\n(ALBUM)\nTYPE=ALB15_24\nALMAXPAGE=24\n";
+    QByteArray crowdedBook = "<photobook_def product_id=\"Photobooks.A4\"><page_def tag=\"7\"><print_def tag=\"1\">";
+    for (int i = 1; i <= 1050; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        crowdedText += "ALPAGE" + n + "=2\nALWIDTH" + n + "=10\n";
+        crowdedBook += "<label_def client_h_size=\"40\" client_v_size=\"20\"><text value=\"" + n + "\"/></label_def>";
+    }
+    crowdedBook += "</print_def></page_def></photobook_def>";
+    const QList<std::pair<const char *, QByteArray>> crowded = {{"ordertext/crowded-page", crowdedText},
+                                                                {"pbf/crowded-page", crowdedBook}};
+    for (const auto &[name, bytes] : books + crowded) {
         if (!writeSeed(base + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".seed"), bytes))
             return 1;
     }

@@ -473,21 +473,6 @@ QByteArray bigEndian(quint32 value, int bytes)
     return out;
 }
 
-// A 255 x 257 grey code stream cut into tiles of one pixel (65535, the most the format
-// allows), with the first tile's (empty) data. OpenJPEG took 10 s and 650 MB for it.
-QByteArray jpeg2000TileBomb()
-{
-    QByteArray stream("\xFF\x4F", 2);
-    stream += QByteArray("\xFF\x51", 2) + bigEndian(41, 2) + bigEndian(0, 2) + bigEndian(255, 4) + bigEndian(257, 4)
-              + bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(0, 4)
-              + bigEndian(0, 4) + bigEndian(1, 2) + QByteArray("\x07\x01\x01", 3);
-    stream += QByteArray("\xFF\x52", 2) + bigEndian(12, 2) + QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
-    stream += QByteArray("\xFF\x5C", 2) + bigEndian(4, 2) + QByteArray("\x40\x40", 2);
-    stream += QByteArray("\xFF\x90", 2) + bigEndian(10, 2) + bigEndian(0, 2) + bigEndian(15, 4) + QByteArray("\x00\x01", 2);
-    stream += QByteArray("\xFF\x93\x00", 3);
-    return stream + QByteArray("\xFF\xD9", 2);
-}
-
 QByteArray jp2Box(const char *type, const QByteArray &contents)
 {
     return bigEndian(quint32(8 + contents.size()), 4) + QByteArray(type, 4) + contents;
