@@ -7,7 +7,6 @@
 #include "app/etsplash.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
 #include "calendar/etphotofuncalendariumschemadialog.h"
-#include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -21,6 +20,7 @@
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
 #include "transfer/etnetworkingaction.h"
+#include "transfer/etproductupdatewizard.h"
 #include "transfer/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
 

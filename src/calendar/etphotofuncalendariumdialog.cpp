@@ -4,8 +4,8 @@
 #include "calendar/etcalendariumcellinformationtableview.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etcoloredit.h"
 #include "ui/ethumanreadable.h"
 

@@ -5,12 +5,12 @@
 #include "calendar/etcommandcalendarstart.h"
 #include "calendar/etphotofuncalendariumdialog.h"
 #include "document/etcommandmodel.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunareageometry.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etstringlistmodel.h"
 
 #include <QComboBox>

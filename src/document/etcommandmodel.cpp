@@ -1,12 +1,12 @@
 #include "document/etcommandmodel.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "document/etcommandpage.h"
 #include "document/etmementomodel.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "ui/etcontroller.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "document/etphotofunpagefactory.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
+#include "ui/etcontroller.h"
 
 #include <QDebug>
 

@@ -5,10 +5,10 @@
 #include "document/etphotofunarearenderer.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofuntext.h"
 #include "document/etphotofuntextdocument.h"
 #include "editor/etphotofundialogfactory.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etstringlistmodel.h"
 #include "ui/ettextedit.h"
 

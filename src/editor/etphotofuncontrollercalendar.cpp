@@ -5,8 +5,8 @@
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etleftsidecontroller.h"
 
 #include <QAction>

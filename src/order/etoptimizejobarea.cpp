@@ -1,16 +1,16 @@
 #include "order/etoptimizejobarea.h"
 
-#include "browse/etedgefilter.h"
-#include "browse/imageeffects.h"
 #include "core/etfilehandler.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
+#include "items/imageeffects.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDebug>

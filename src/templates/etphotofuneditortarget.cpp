@@ -1,7 +1,7 @@
 #include "templates/etphotofuneditortarget.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
+#include "ui/etcontroller.h"
 
 #include <QHash>
 

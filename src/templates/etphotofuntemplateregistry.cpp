@@ -1,7 +1,6 @@
 #include "templates/etphotofuntemplateregistry.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "templates/etphotofunfiles.h"
@@ -9,6 +8,7 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatefactory.h"
 #include "templates/ettheme.h"
+#include "ui/etcontroller.h"
 
 #include <QDebug>
 

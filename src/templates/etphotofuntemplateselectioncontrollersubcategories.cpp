@@ -1,10 +1,10 @@
 #include "templates/etphotofuntemplateselectioncontrollersubcategories.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
+#include "ui/etcontroller.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,5 @@
 #include "transfer/etprogramupdatecontroller.h"
 
-#include "catalog/etproductdownloadjob.h"
 #include "core/cunzipper.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -13,6 +12,7 @@
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etproductdownloadjob.h"
 #include "transfer/etprogramupdatedescriptiondialog.h"
 #include "transfer/etprogramupdatedialog.h"
 #include "ui/etprogressdialogcontroller.h"

@@ -1,7 +1,6 @@
 #include "ui/etstartscreen.h"
 
 #include "app/etsplash.h"
-#include "browse/imageeffects.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
@@ -10,6 +9,7 @@
 #include "core/etxmlbounds.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
+#include "items/imageeffects.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactionbrowse.h"

@@ -3,9 +3,7 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
 #include "app/etsplash.h"
@@ -15,9 +13,11 @@
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
-#include "ui/etrequestercontroller.h"
 #include "ui/etcheckbox.h"
+#include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QAction>
 #include <QSettings>

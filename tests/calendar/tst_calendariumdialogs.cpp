@@ -13,9 +13,9 @@
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etprojectfile.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etcoloredit.h"
 
 #include <QAbstractItemModelTester>

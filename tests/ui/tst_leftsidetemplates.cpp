@@ -3,17 +3,15 @@
 #include "../templates/fakeeditortarget.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
-#include "ui/etrequestercontroller.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofunmodel.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
@@ -28,6 +26,8 @@
 #include "ui/etcolorselectionwidget.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
+#include "ui/etprogrammode.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QComboBox>
 #include <QDir>

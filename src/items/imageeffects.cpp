@@ -1,4 +1,4 @@
-#include "browse/imageeffects.h"
+#include "items/imageeffects.h"
 
 #include <QPainter>
 #include <QTransform>

@@ -1,6 +1,6 @@
-#include "browse/etedgefilter.h"
+#include "items/etedgefilter.h"
 
-#include "browse/imageeffects.h"
+#include "items/imageeffects.h"
 
 #include <QColor>
 #include <QtDebug>

@@ -1,4 +1,4 @@
-#include "editor/etphotofunpagemodification.h"
+#include "document/etphotofunpagemodification.h"
 
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/etcontrolgroup.h"
 #include "catalog/etproducttype.h"
-#include "editor/ettemplateinsertionstrategy.h"
+#include "document/ettemplateinsertionstrategy.h"
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
 #include "templates/ettheme.h"
+#include "ui/etcontrolgroup.h"
 
 #include <QList>
 #include <QMap>

@@ -2,9 +2,9 @@
 
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
-#include "editor/etphotofunpagegeometry.h"
-#include "editor/etphotofunrenderoptions.h"
-#include "editor/ettemplateinsertionstrategy.h"
+#include "document/etphotofunpagegeometry.h"
+#include "document/etphotofunrenderoptions.h"
+#include "document/ettemplateinsertionstrategy.h"
 
 #include <QDate>
 

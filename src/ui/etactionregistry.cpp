@@ -1,4 +1,4 @@
-#include "app/etactionregistry.h"
+#include "ui/etactionregistry.h"
 
 #include <QAction>
 

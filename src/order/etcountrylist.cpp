@@ -1,4 +1,4 @@
-#include "wizard/etcountrylist.h"
+#include "order/etcountrylist.h"
 
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"

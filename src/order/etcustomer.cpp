@@ -1,7 +1,7 @@
-#include "wizard/etcustomer.h"
+#include "order/etcustomer.h"
 
-#include "wizard/etcountrylist.h"
-#include "wizard/etcustomerdescription.h"
+#include "order/etcountrylist.h"
+#include "order/etcustomerdescription.h"
 
 #include <QDebug>
 

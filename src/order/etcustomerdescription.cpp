@@ -1,4 +1,4 @@
-#include "wizard/etcustomerdescription.h"
+#include "order/etcustomerdescription.h"
 
 const QList<ETCustomerDescription> &ETCustomerDescription::table()
 {

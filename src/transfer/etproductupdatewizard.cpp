@@ -1,12 +1,13 @@
-#include "catalog/etproductupdatewizard.h"
+#include "transfer/etproductupdatewizard.h"
 
 #include "catalog/etdiscountinfo.h"
-#include "catalog/etproductdownloadjob.h"
+#include "catalog/etproductdownloadinfo.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etproductdownloadjob.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 
@@ -59,7 +60,9 @@ bool ETProductUpdateWizard::updateTemplates()
     ETProgressDialogController progress;
     progress.open(tr("Produktvorlagen updaten..."), 1, 0);
     progress.setCancelButtonText(tr("Ok"));
-    QList<ETProductDownloadJob *> jobs = ETProductRegistry::instance()->downloadJobs();
+    QList<ETProductDownloadJob *> jobs;
+    for (const ETProductDownloadInfo *info : ETProductRegistry::instance()->downloadInfos())
+        jobs += ETProductDownloadJob::jobsFor(*info);
     progress.setLabelText(tr("Templates nachladen..."));
     progress.setProgress(0);
     progress.setMaximum(int(jobs.size()));

@@ -1,11 +1,10 @@
-#include "editor/etphotofundoublepage.h"
+#include "document/etphotofundoublepage.h"
 
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
 
 #include <QMimeData>
 
@@ -98,7 +97,7 @@ bool ETPhotoFunDoublePage::canDrop(const QMimeData *data) const
 {
     if (!data)
         return false;
-    if (data->hasFormat(ETPhotoFunDoublePageListModel::mimeType())) {
+    if (data->hasFormat(ETPhotoFunDoublePage::mimeType())) {
         for (const ETPhotoFunPage *page : {m_left, m_right}) {
             if (page && (page->isCover() || page->pageType() == ETPhotoFunPageProperties::EmptyPage))
                 return false;

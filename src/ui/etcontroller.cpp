@@ -1,8 +1,8 @@
-#include "app/etcontroller.h"
+#include "ui/etcontroller.h"
 
-#include "app/etprogrammode.h"
-#include "app/etprogrammodeid.h"
 #include "document/etundomanager.h"
+#include "ui/etprogrammode.h"
+#include "ui/etprogrammodeid.h"
 
 #include <QAction>
 

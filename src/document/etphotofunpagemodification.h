@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ettemplateinsertionstrategy.h"
+#include "document/ettemplateinsertionstrategy.h"
 #include "templates/etphotofuntemplatelist.h"
 
 #include <QList>

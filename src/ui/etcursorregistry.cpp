@@ -1,4 +1,4 @@
-#include "app/etcursorregistry.h"
+#include "ui/etcursorregistry.h"
 
 #include "core/etmath.h"
 #include "core/etplatformindependent.h"

@@ -1,7 +1,7 @@
-#include "app/etprogrammode.h"
+#include "ui/etprogrammode.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
+#include "ui/etcontroller.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>

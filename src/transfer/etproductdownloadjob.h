@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QUrl>
+
+class ETProductDownloadInfo;
 
 // One file a product announces for download (template image, thumbnail, icon), fetched
 // from its address into a folder of the photo-product directory. Only http and https
@@ -26,6 +29,14 @@ public:
     virtual bool run();
 
     static bool isSafeFileName(const QString &name);
+
+    // The downloads that bring a product's template up to date, owned by the caller: none
+    // while the description in the "categories" folder is as new as the info's date (or when
+    // the template address is invalid); else the template picture (into "funproducts"), its
+    // thumbnail ("thumbnails"), the icon when it has an address ("icons", "Icon_" + name),
+    // and last the description. Each picture is fetched from its own address with the file
+    // name made PNG; the name of every target is that of the template address.
+    static QList<ETProductDownloadJob *> jobsFor(const ETProductDownloadInfo &info);
 
 protected:
     // Whether the job may fetch: a safe target name and an http or https source.

@@ -1,4 +1,4 @@
-#include "app/etmodefactory.h"
+#include "ui/etmodefactory.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,7 @@
-#include "catalog/etproductdownloadjob.h"
+#include "transfer/etproductdownloadjob.h"
 
+#include "catalog/etproductdownloadinfo.h"
+#include "core/etconfiggeneral.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -8,6 +10,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <memory>
 
 ETProductDownloadJob::ETProductDownloadJob(const QUrl &source, const QDir &targetDirectory, const QString &targetName)
     : m_source(source)
@@ -21,6 +25,30 @@ ETProductDownloadJob::~ETProductDownloadJob() = default;
 QFileInfo ETProductDownloadJob::targetFile() const
 {
     return QFileInfo(m_targetDirectory, m_targetName);
+}
+
+QList<ETProductDownloadJob *> ETProductDownloadJob::jobsFor(const ETProductDownloadInfo &info)
+{
+    if (!info.templateUrl().isValid()) {
+        qWarning("ETProductDownloadInfo: myTemplateUrl invalid");
+        return {};
+    }
+    const QString name = toPngFileName(info.templateUrl().fileName());
+    auto description = std::make_unique<ETProductDownloadJobTemplateDescription>(
+        info.descriptionUrl(), ETConfigGeneral::categoriesDirectory(), name, info.date());
+    if (!description->needsUpdate())
+        return {};
+
+    QList<ETProductDownloadJob *> jobs;
+    jobs << new ETProductDownloadJob(downloadPngAddress(info.templateUrl()), ETConfigGeneral::funProductsDirectory(),
+                                     name)
+         << new ETProductDownloadJob(downloadPngAddress(info.thumbnailUrl()), ETConfigGeneral::thumbnailsDirectory(),
+                                     name);
+    if (!info.iconUrl().fileName().isEmpty())
+        jobs << new ETProductDownloadJob(downloadPngAddress(info.iconUrl()), ETConfigGeneral::iconsDirectory(),
+                                         QStringLiteral("Icon_") + name);
+    jobs << description.release();
+    return jobs;
 }
 
 bool ETProductDownloadJob::isSafeFileName(const QString &name)

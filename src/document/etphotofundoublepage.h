@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSize>
+#include <QString>
 
 class ETPhotoFunPage;
 class QMimeData;
@@ -42,6 +43,9 @@ public:
     // Spreads are taken unless a cover or an empty page is involved; other data goes to
     // the pages.
     bool canDrop(const QMimeData *data) const;
+
+    // The drag format of a spread moved in the page strip.
+    static QString mimeType() { return QStringLiteral("photoservice/doublepage"); }
 
 private:
     ETPhotoFunPage *m_left;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/etcontroller.h"
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
+#include "ui/etcontroller.h"
 
 #include <QAbstractButton>
 #include <QObject>

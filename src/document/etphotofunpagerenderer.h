@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/etphotofunrenderhints.h"
-#include "editor/etphotofunrenderoptions.h"
+#include "document/etphotofunrenderoptions.h"
 
 #include <QColor>
 #include <QCoreApplication>

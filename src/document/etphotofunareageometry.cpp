@@ -1,4 +1,4 @@
-#include "editor/etphotofunareageometry.h"
+#include "document/etphotofunareageometry.h"
 
 #include "core/etmath.h"
 #include "document/etphotofunarea.h"
