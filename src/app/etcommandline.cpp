@@ -10,7 +10,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "platform/jpegcodec/etpegasus.h"
-#include "transfer/etproductupdatewizard.h"
+#include "ui/etproductupdatewizard.h"
 
 #include <QFileInfo>
 #include <QFont>

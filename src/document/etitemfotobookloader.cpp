@@ -6,6 +6,7 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "catalog/etproducttypeconfig.h"
+#include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etordertextkeymap.h"
@@ -24,7 +25,6 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -154,7 +154,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     const bool knownTheme = ETThemeList::instance()->contains(themeName);
     const ETTheme theme = knownTheme ? ETThemeList::instance()->theme(themeName) : ETTheme(themeName);
     if (knownTheme && theme.isExpired())
-        ETRequesterController::instance()->warnThemeBookExpired(theme);
+        ETUserQuestions::instance()->warnThemeBookExpired(theme.id());
 
     const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);
     const int totalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("totalpages"), 30);

@@ -3,6 +3,7 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
@@ -17,7 +18,6 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -246,7 +246,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
 
     const QString summary = summaryText();
     if (!summary.isEmpty())
-        ETRequesterController::instance()->askLoadFotoBookFile(summary);
+        ETUserQuestions::instance()->askLoadFotoBookFile(summary);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "core/etconfigeditor.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etmath.h"
+#include "core/etuserquestions.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
 #include "document/etphotofunareageometry.h"
@@ -27,7 +28,6 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -173,12 +173,12 @@ void ETPhotoFunModel::reportMissingPictures()
     // Pictures whose files were gone are not in the project; the user hears of them now.
     if (m_missingPictures.isEmpty())
         return;
-    ETRequesterController *requester = ETRequesterController::instance();
+    ETUserQuestions *requester = ETUserQuestions::instance();
     requester->showMessageBox(requester->titleAttention(),
                               tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
                                  "fehlen im gespeicherten Produkt:\n%1")
                                   .arg(m_missingPictures.join(QLatin1Char('\n'))),
-                              ETRequesterController::Warning, ETRequesterController::Ok);
+                              ETUserQuestions::Warning, ETUserQuestions::Ok);
 }
 
 QSet<QString> ETPhotoFunModel::undoPictureFilesIn(const QDir &folder)
@@ -341,7 +341,7 @@ void ETPhotoFunModel::connectProductTypeToPageList()
 
 bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter)
 {
-    ETRequesterController *requester = ETRequesterController::instance();
+    ETUserQuestions *requester = ETUserQuestions::instance();
     for (;;) {
         const QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
         const QString answer = requester->getSaveFileName(filter, title, suggestion, false);

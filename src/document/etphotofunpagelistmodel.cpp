@@ -1,6 +1,7 @@
 #include "document/etphotofunpagelistmodel.h"
 
 #include "core/etfilehandler.h"
+#include "core/etuserquestions.h"
 #include "document/etcommandarea.h"
 #include "document/etcommandmodel.h"
 #include "document/etcommandpage.h"
@@ -21,7 +22,6 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "ui/etprogressdialogcontroller.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -464,7 +464,7 @@ int ETPhotoFunPageListModel::setNormalPageCount(int count, bool force)
     const bool withContent = std::any_of(surplus.cbegin(), surplus.cend(), [](const ETPhotoFunPage *page) {
         return page->hasContent() || page->hasTemplateOfType(ETPhotoFunBackground::ContentFullPage);
     });
-    if (withContent && !force && !ETRequesterController::instance()->askDeletePagesWithContent())
+    if (withContent && !force && !ETUserQuestions::instance()->askDeletePagesWithContent())
         return 0;
     for (ETPhotoFunPage *page : surplus)
         removePage(page);
@@ -963,7 +963,7 @@ void ETPhotoFunPageListModel::pushPageGrowth(const ETMementoPtr &before)
 void ETPhotoFunPageListModel::ensureFreeImageAreas(const ETPhotoFunArea *area, int count, bool onlyEmpty)
 {
     int found = countImageAreasFrom(area, onlyEmpty);
-    if (found < count && canAddPages() && ETRequesterController::instance()->askAddPagesForImages()) {
+    if (found < count && canAddPages() && ETUserQuestions::instance()->askAddPagesForImages()) {
         const ETMementoPtr before = createMemento();
         const int rows = rowCount();
         bool added = true;
@@ -975,7 +975,7 @@ void ETPhotoFunPageListModel::ensureFreeImageAreas(const ETPhotoFunArea *area, i
             pushPageGrowth(before);
     }
     if (found < count)
-        ETRequesterController::instance()->warnImagesSkipped(count - found);
+        ETUserQuestions::instance()->warnImagesSkipped(count - found);
 }
 
 namespace {
@@ -1334,7 +1334,7 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
             if (!target->areas().isEmpty() || target->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
                 filled = true;
         }
-        if (filled && !ETRequesterController::instance()->askOverwriteFollowingPages(covered))
+        if (filled && !ETUserQuestions::instance()->askOverwriteFollowingPages(covered))
             return;
     }
     int strategy = TemplateOwnStrategy;

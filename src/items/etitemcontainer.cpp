@@ -1,7 +1,7 @@
 #include "items/etitemcontainer.h"
 
+#include "core/etuserquestions.h"
 #include "ui/etprogressdialogcontroller.h"
-#include "ui/etrequestercontroller.h"
 
 ETItemContainer::ETItemContainer(const QString &visibleDescription, bool copied, int id, QObject *parent)
     : ETAbstractItem(visibleDescription, copied, id, parent)
@@ -57,7 +57,7 @@ bool ETItemContainer::addItems(const ETItemList &items, ETAbstractItem *before)
     if (before)
         emit everythingChanged();
     if (failures > 0)
-        ETRequesterController::instance()->warnImagesNotInserted(failures);
+        ETUserQuestions::instance()->warnImagesNotInserted(failures);
     update();
     return failures == 0;
 }

@@ -1,6 +1,7 @@
 #include "order/etoptimizejobarea.h"
 
 #include "core/etfilehandler.h"
+#include "core/etuserquestions.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunpage.h"
@@ -11,7 +12,6 @@
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
 #include "items/imageeffects.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -243,7 +243,7 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
         }
     }
     if (m_broken) {
-        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
         return false;
     }
     return true;
@@ -432,7 +432,7 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
         }
     }
     if (m_broken) {
-        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
         return false;
     }
     return true;

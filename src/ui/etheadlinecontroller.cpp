@@ -7,10 +7,10 @@
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
-#include "transfer/etproductupdatewizard.h"
-#include "transfer/etprogramupdatecontroller.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpricelistpages.h"
+#include "ui/etproductupdatewizard.h"
+#include "ui/etprogramupdatecontroller.h"
 #include "ui/etpushbutton.h"
 
 #include <QButtonGroup>

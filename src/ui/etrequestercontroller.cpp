@@ -129,6 +129,7 @@ void ETRequesterController::installUserReport()
         instance()->showMessageBox(title, text, Warning, Ok);
     };
     ETUserReport::setHandler(handler);
+    ETUserQuestions::setInstance(instance());
     ETImageSaveController::setFileNameRequest([](const QString &suggestedFile) {
         return instance()->getSaveFileName(tr("JPEG-Bilder (*.jpg *.jpeg)"), tr("Bild als JPEG speichern"),
                                            suggestedFile, false);

@@ -11,7 +11,7 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingfactory.h"
-#include "transfer/etproductupdatewizard.h"
+#include "ui/etproductupdatewizard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "transfer/etprogramupdatedialog.h"
+#include "ui/etprogramupdatedialog.h"
 
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"

@@ -1,9 +1,9 @@
-#include "transfer/etprogramupdatedescriptiondialog.h"
+#include "ui/etprogramupdatedescriptiondialog.h"
 
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"
-#include "transfer/etprogramupdatedialog.h"
 #include "ui/etdialogheader.h"
+#include "ui/etprogramupdatedialog.h"
 
 #include <QGridLayout>
 #include <QLabel>

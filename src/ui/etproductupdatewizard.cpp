@@ -1,4 +1,4 @@
-#include "transfer/etproductupdatewizard.h"
+#include "ui/etproductupdatewizard.h"
 
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etproductdownloadinfo.h"

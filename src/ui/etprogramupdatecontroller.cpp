@@ -1,4 +1,4 @@
-#include "transfer/etprogramupdatecontroller.h"
+#include "ui/etprogramupdatecontroller.h"
 
 #include "core/cunzipper.h"
 #include "core/etapplicationconfig.h"
@@ -13,8 +13,8 @@
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etproductdownloadjob.h"
-#include "transfer/etprogramupdatedescriptiondialog.h"
-#include "transfer/etprogramupdatedialog.h"
+#include "ui/etprogramupdatedescriptiondialog.h"
+#include "ui/etprogramupdatedialog.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 
