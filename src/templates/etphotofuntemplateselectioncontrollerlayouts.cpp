@@ -1,9 +1,9 @@
 #include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
 
+#include "catalog/ethumanreadable.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "ui/ethumanreadable.h"
 
 #include <QComboBox>
 #include <QSet>

@@ -2,6 +2,7 @@
 
 #include "app/etapplicationcontroller.h"
 #include "browse/eticonsizeslider.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etappearanceconfig.h"
@@ -13,7 +14,6 @@
 #include "order/etordergroup.h"
 #include "ui/etactionregistry.h"
 #include "ui/etamountlineedit.h"
-#include "ui/ethumanreadable.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 #include "wizard/etorderfotocontroller.h"

@@ -6,6 +6,7 @@
 
 #include "app/etapplicationcontroller.h"
 #include "calendar/etcalendariumcolorschemalistmodel.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
@@ -18,7 +19,6 @@
 #include "templates/etphotofuntemplateselectioncontrollerproduct.h"
 #include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "ui/etcolorselectionwidget.h"
-#include "ui/ethumanreadable.h"
 
 #include <QComboBox>
 #include <QDomDocument>

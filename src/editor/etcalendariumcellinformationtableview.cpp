@@ -1,4 +1,4 @@
-#include "calendar/etcalendariumcellinformationtableview.h"
+#include "editor/etcalendariumcellinformationtableview.h"
 
 #include "ui/etcoloredit.h"
 #include "ui/etstringlistmodel.h"

@@ -1,4 +1,4 @@
-#include "ui/ethumanreadable.h"
+#include "catalog/ethumanreadable.h"
 
 #include "catalog/etkeyaccountmanager.h"
 

@@ -1,4 +1,4 @@
-#include "document/etphotofuntexteditor.h"
+#include "editor/etphotofuntexteditor.h"
 
 #include "core/etconfigeditor.h"
 #include "core/etplatformindependent.h"

@@ -1,13 +1,13 @@
-#include "calendar/etphotofuncalendariumdialog.h"
+#include "editor/etphotofuncalendariumdialog.h"
 
 #include "calendar/etcalendariumcellinformationtablemodel.h"
-#include "calendar/etcalendariumcellinformationtableview.h"
+#include "catalog/ethumanreadable.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
+#include "editor/etcalendariumcellinformationtableview.h"
 #include "ui/etcoloredit.h"
-#include "ui/ethumanreadable.h"
 
 #include <QCheckBox>
 #include <QComboBox>

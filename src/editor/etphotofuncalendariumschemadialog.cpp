@@ -1,9 +1,8 @@
-#include "calendar/etphotofuncalendariumschemadialog.h"
+#include "editor/etphotofuncalendariumschemadialog.h"
 
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "calendar/etcalendariumrenderer.h"
 #include "calendar/etcommandcalendarstart.h"
-#include "calendar/etphotofuncalendariumdialog.h"
 #include "document/etcommandmodel.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
@@ -11,6 +10,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofuncalendariumdialog.h"
 #include "ui/etstringlistmodel.h"
 
 #include <QComboBox>
