@@ -109,6 +109,11 @@ void ETUserQuestions::warnDiskWriteFailed()
     logAndTakeFirst(QStringLiteral("writing to the disk failed"), Ok);
 }
 
+void ETUserQuestions::showNetworkSettings(QWidget *)
+{
+    logAndTakeFirst(QStringLiteral("network settings"), Ok);
+}
+
 QString ETUserQuestions::getSaveFileName(const QString &, const QString &caption, const QString &, bool)
 {
     logAndTakeFirst(QStringLiteral("file dialog: ") + caption, Cancel);

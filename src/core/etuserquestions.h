@@ -48,6 +48,8 @@ public:
     // Order CD and files.
     virtual void warnDirectoryNotWritable(const QString &path);
     virtual void warnDiskWriteFailed();
+    // Shows the network page of the preferences, modal; nothing without an installed GUI.
+    virtual void showNetworkSettings(QWidget *parent = nullptr);
     // An empty answer when the customer cancels (always without an installed GUI).
     virtual QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
                                     bool isoKind);

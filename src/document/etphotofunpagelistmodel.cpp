@@ -1,6 +1,7 @@
 #include "document/etphotofunpagelistmodel.h"
 
 #include "core/etfilehandler.h"
+#include "core/etuserprogress.h"
 #include "core/etuserquestions.h"
 #include "document/etcommandarea.h"
 #include "document/etcommandmodel.h"
@@ -21,7 +22,6 @@
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
-#include "ui/etprogressdialogcontroller.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -1345,8 +1345,8 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
 
 bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing)
 {
-    ETProgressDialogController progress;
-    progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
+    const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
     bool prepared = true;
     for (const ETPhotoFunPage *page : m_pages) {
         for (ETPhotoFunArea *area : page->areas()) {
@@ -1362,9 +1362,9 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
         }
         if (!prepared)
             break;
-        progress.increaseProgress();
+        progress->increaseProgress();
     }
-    progress.close(0);
+    progress->close(0);
     return prepared;
 }
 
@@ -1372,8 +1372,8 @@ bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETIm
                                          QStringList *missing)
 {
     const ETFileHandler files;
-    ETProgressDialogController progress;
-    progress.open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
+    const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
     bool copied = true;
     for (const ETPhotoFunPage *page : m_pages) {
         for (const ETPhotoFunArea *area : page->areas()) {
@@ -1396,9 +1396,9 @@ bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETIm
         }
         if (!copied)
             break;
-        progress.increaseProgress();
+        progress->increaseProgress();
     }
-    progress.close(0);
+    progress->close(0);
     return copied;
 }
 

@@ -2,8 +2,6 @@
 
 #include "core/etuserquestions.h"
 #include "core/etuserreport.h"
-#include "ui/etpreferencesscreen.h"
-#include "ui/etpreferencestab.h"
 
 #include <QDebug>
 
@@ -191,9 +189,7 @@ bool ETNetworkingError::showDialog(QWidget *parent) const
     if (answer == ETUserQuestions::Yes && !ETUserReport::canShowWidgets())
         return false;
     if (answer == ETUserQuestions::Yes) {
-        ETPreferencesScreen *preferences = ETPreferencesScreen::instance();
-        preferences->setCurrentTab(preferences->networkTab());
-        preferences->exec();
+        requester->showNetworkSettings(parent);
     }
     return true;
 }

@@ -10,6 +10,9 @@
 #include "items/etimagesavecontroller.h"
 #include "platform/libraries/etlibraryversions.h"
 #include "templates/ettheme.h"
+#include "ui/etpreferencesscreen.h"
+#include "ui/etpreferencestab.h"
+#include "ui/etprogressdialogcontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +133,7 @@ void ETRequesterController::installUserReport()
     };
     ETUserReport::setHandler(handler);
     ETUserQuestions::setInstance(instance());
+    ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
     ETImageSaveController::setFileNameRequest([](const QString &suggestedFile) {
         return instance()->getSaveFileName(tr("JPEG-Bilder (*.jpg *.jpeg)"), tr("Bild als JPEG speichern"),
                                            suggestedFile, false);
@@ -622,6 +626,15 @@ QString ETRequesterController::getExistingDirectory(const QString &startDirector
     request.options = directoriesOnly ? QFileDialog::ShowDirsOnly : QFileDialog::DontResolveSymlinks;
     request.parent = parent;
     return runFileDialog(request);
+}
+
+void ETRequesterController::showNetworkSettings(QWidget *)
+{
+    if (!ETUserReport::canShowWidgets())
+        return;
+    ETPreferencesScreen *preferences = ETPreferencesScreen::instance();
+    preferences->setCurrentTab(preferences->networkTab());
+    preferences->exec();
 }
 
 QString ETRequesterController::getSaveFileName(const QString &filter, const QString &caption,

@@ -106,6 +106,7 @@ public:
     // one checked before a file is overwritten: declining shows the dialog again.
     QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
                             bool isoKind) override;
+    void showNetworkSettings(QWidget *parent = nullptr) override;
     QString getOpenFileName(const QString &filter, const QString &caption, bool isoKind);
 
     struct FileDialogRequest {

@@ -84,13 +84,6 @@ const QMap<QString, QString> &floorExceptions()
         {QStringLiteral("document -> editor/etphotofuncontrollerfotobook.h"), QStringLiteral("page count")},
         {QStringLiteral("document -> editor/etphotofundialogfactory.h"), QStringLiteral("area dialogs")},
         {QStringLiteral("document -> browse/eteditwindoweasycorrect.h"), QStringLiteral("easy correction")},
-        // Long work shows a progress dialog.
-        {QStringLiteral("document -> ui/etprogressdialogcontroller.h"), QStringLiteral("progress dialog")},
-        {QStringLiteral("items -> ui/etprogressdialogcontroller.h"), QStringLiteral("progress dialog")},
-        {QStringLiteral("transfer -> ui/etprogressdialogcontroller.h"), QStringLiteral("progress dialog")},
-        // A network error offers the proxy settings page.
-        {QStringLiteral("transfer -> ui/etpreferencesscreen.h"), QStringLiteral("network settings")},
-        {QStringLiteral("transfer -> ui/etpreferencestab.h"), QStringLiteral("network settings")},
         // The basket creates the order controller of a product type on first request.
         {QStringLiteral("order -> wizard/etordercontroller.h"), QStringLiteral("order controllers")},
     };
