@@ -19,6 +19,7 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "order/etordergroup.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
@@ -126,8 +127,13 @@ bool isProjectName(const QString &name)
 
 ETApplicationController *ETApplicationController::instance()
 {
-    if (!s_applicationController)
+    if (!s_applicationController) {
         s_applicationController = new ETApplicationController;
+        // The models reach the current mode's controller through this lookup alone.
+        ETCurrentEditor::setCurrentLookup([]() -> ETCurrentEditor * {
+            return s_applicationController ? s_applicationController->currentController() : nullptr;
+        });
+    }
     return s_applicationController;
 }
 

@@ -4,6 +4,7 @@
 #include "document/ettemplateinsertionstrategy.h"
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/ettheme.h"
 #include "ui/etcontrolgroup.h"
 
@@ -25,7 +26,7 @@ class QPushButton;
 // program modes call on the current controller (leaving, activation, save and load, undo,
 // the clipboard, adding items) with harmless defaults, and keeps numbered control groups:
 // widgets and actions of one control that one call changes together.
-class ETController : public QObject
+class ETController : public QObject, public ETCurrentEditor
 {
     Q_OBJECT
 
@@ -49,8 +50,8 @@ public:
     virtual void clipboardCopy();
     virtual void clipboardPaste();
     virtual void showPreview();
-    virtual void showFirstPage();
-    virtual ETTheme theme() const;
+    void showFirstPage() override;
+    ETTheme theme() const override;
     // True when theme() is the theme "normal".
     virtual bool isNormalTheme() const;
     virtual QList<ETPhotoFunPage *> pages() const;
@@ -61,7 +62,7 @@ public:
                                        ETTemplateInsertionStrategy strategy);
     // Shows the next place of the current product that holds the photo; nothing here.
     virtual void findImageUse(ETImage *photo);
-    virtual ETProductType productType() const;
+    ETProductType productType() const override;
     virtual ETPhotoFunArea *activeArea() const;
     virtual ETPhotoFunPage *activePage() const;
 

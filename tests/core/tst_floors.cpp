@@ -59,16 +59,11 @@ const QMap<QString, QString> &floorExceptions()
 {
     static const QMap<QString, QString> exceptions = {
         // The mode switchboard of the shell: screens switch modes and reach the current
-        // mode's controller through it, and the document and template models ask it for the
-        // current editor (its theme and product type).
+        // mode's controller through it (the models use ETCurrentEditor instead).
         {QStringLiteral("ui -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
         {QStringLiteral("editor -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
         {QStringLiteral("browse -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
         {QStringLiteral("wizard -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
-        {QStringLiteral("document -> app/etapplicationcontroller.h"), QStringLiteral("current editor")},
-        {QStringLiteral("templates -> app/etapplicationcontroller.h"), QStringLiteral("current editor")},
-        {QStringLiteral("document -> ui/etcontroller.h"), QStringLiteral("current editor")},
-        {QStringLiteral("templates -> ui/etcontroller.h"), QStringLiteral("current editor")},
         // The composition root: the screens build their buttons and find the main window
         // through its factories; the start screen closes the splash.
         {QStringLiteral("ui -> app/etroot.h"), QStringLiteral("composition root")},

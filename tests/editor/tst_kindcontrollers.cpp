@@ -31,9 +31,9 @@
 #include "templates/etphotofuntemplatelist.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QAction>

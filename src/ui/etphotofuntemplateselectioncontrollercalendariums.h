@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontroller.h"
+#include "ui/etphotofuntemplateselectioncontroller.h"
 
 // The calendar-grid tab: the grids of calendars, recoloured with the colour schema chosen
 // in the tab's schema box.

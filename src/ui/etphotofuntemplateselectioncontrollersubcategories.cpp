@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollersubcategories.h"
+#include "ui/etphotofuntemplateselectioncontrollersubcategories.h"
 
 #include "app/etapplicationcontroller.h"
 #include "core/etplatformindependent.h"

@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontroller.h"
+#include "ui/etphotofuntemplateselectioncontroller.h"
 
 #include "app/etapplicationcontroller.h"
 #include "templates/etphotofuneditortarget.h"

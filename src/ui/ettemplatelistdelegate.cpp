@@ -1,4 +1,4 @@
-#include "templates/ettemplatelistdelegate.h"
+#include "ui/ettemplatelistdelegate.h"
 
 #include <QPainter>
 

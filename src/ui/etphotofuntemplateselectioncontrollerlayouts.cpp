@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
 
 #include "catalog/ethumanreadable.h"
 #include "templates/etphotofuntemplate.h"

@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
 
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplateregistry.h"

@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
+#include "ui/etphotofuntemplateselectioncontrollerthemecontents.h"
 
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplateregistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontroller.h"
+#include "ui/etphotofuntemplateselectioncontroller.h"
 
 // The products tab: the gift templates of every category, narrowed to one category by the
 // tab's combo box.

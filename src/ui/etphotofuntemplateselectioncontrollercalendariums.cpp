@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
 
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "templates/etphotofuntemplatelistmodel.h"

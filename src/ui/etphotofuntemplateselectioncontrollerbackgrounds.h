@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontrollersubcategories.h"
+#include "ui/etphotofuntemplateselectioncontrollersubcategories.h"
 
 class QTabWidget;
 

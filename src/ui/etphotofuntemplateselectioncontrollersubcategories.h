@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontroller.h"
+#include "ui/etphotofuntemplateselectioncontroller.h"
 
 #include <QPointer>
 

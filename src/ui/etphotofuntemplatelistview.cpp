@@ -1,10 +1,10 @@
-#include "templates/etphotofuntemplatelistview.h"
+#include "ui/etphotofuntemplatelistview.h"
 
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/ettemplatelistdelegate.h"
+#include "ui/ettemplatelistdelegate.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontroller.h"
+#include "ui/etphotofuntemplateselectioncontroller.h"
 
 // The layouts tab: on normal pages the combo box narrows the layouts to an image count, on
 // cover pages it names the product's bindings that the cover layouts serve.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "templates/etphotofuntemplateselectioncontrollersubcategories.h"
+#include "ui/etphotofuntemplateselectioncontrollersubcategories.h"
 
 // The theme-contents tab: "Themeninhalt" templates of the editor's kind, narrowed by sub-category.
 class ETPhotoFunTemplateSelectionControllerThemeContents : public ETPhotoFunTemplateSelectionControllerSubCategories

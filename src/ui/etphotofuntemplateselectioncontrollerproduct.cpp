@@ -1,4 +1,4 @@
-#include "templates/etphotofuntemplateselectioncontrollerproduct.h"
+#include "ui/etphotofuntemplateselectioncontrollerproduct.h"
 
 #include "templates/etphotofuntemplatelistmodel.h"
 #include "templates/etphotofuntemplateregistry.h"
