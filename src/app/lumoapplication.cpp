@@ -4,7 +4,6 @@
 #include "app/etcommandline.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
-#include "app/etsplash.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
@@ -24,6 +23,7 @@
 #include "ui/etproductupdatewizard.h"
 #include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 
 #include <QMainWindow>
 #include <QPainter>

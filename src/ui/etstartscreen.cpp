@@ -1,6 +1,5 @@
 #include "ui/etstartscreen.h"
 
-#include "app/etsplash.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
@@ -12,6 +11,7 @@
 #include "items/imageeffects.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 #include "ui/etstartscreenactionbrowse.h"
 #include "ui/etstartscreenactioncreate.h"
 #include "ui/etstartscreenactionload.h"

@@ -6,7 +6,6 @@
 #include "app/etmainwindow.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
-#include "app/etsplash.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etconfiggeneral.h"
@@ -18,6 +17,7 @@
 #include "ui/etheadlinecontroller.h"
 #include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 
 #include <QAction>
 #include <QSettings>

@@ -65,12 +65,10 @@ const QMap<QString, QString> &floorExceptions()
         {QStringLiteral("browse -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
         {QStringLiteral("wizard -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
         // The composition root: the screens build their buttons and find the main window
-        // through its factories; the start screen closes the splash.
+        // through its factories.
         {QStringLiteral("ui -> app/etroot.h"), QStringLiteral("composition root")},
         {QStringLiteral("editor -> app/etroot.h"), QStringLiteral("composition root")},
         {QStringLiteral("browse -> app/etroot.h"), QStringLiteral("composition root")},
-        {QStringLiteral("ui -> app/etmainwindow.h"), QStringLiteral("progress dialogs find their parent")},
-        {QStringLiteral("ui -> app/etsplash.h"), QStringLiteral("the start screen closes the splash")},
         {QStringLiteral("wizard -> app/etprogramstarthandler.h"), QStringLiteral("pictures named at the start")},
         // The page models still call the page editor: the active page and area follow an
         // insertion, a photo book's page count follows its binding, the area dialogs open from

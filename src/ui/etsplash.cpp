@@ -1,4 +1,4 @@
-#include "app/etsplash.h"
+#include "ui/etsplash.h"
 
 ETSplash *ETSplash::instance()
 {
