@@ -10,9 +10,9 @@
 #include "core/etuserreport.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/etphotofuntemplatelistview.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplatelistview.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
 
 #include <QApplication>
 #include <QComboBox>

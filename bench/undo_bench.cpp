@@ -9,8 +9,8 @@
 #include "document/etphotofundummy.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

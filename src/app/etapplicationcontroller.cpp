@@ -1,8 +1,6 @@
 #include "app/etapplicationcontroller.h"
 
-#include "app/etcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
@@ -16,16 +14,19 @@
 #include "document/etphotofunmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "order/etordergroup.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
+#include "ui/etcontroller.h"
 #include "ui/etfactory.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 
@@ -126,8 +127,13 @@ bool isProjectName(const QString &name)
 
 ETApplicationController *ETApplicationController::instance()
 {
-    if (!s_applicationController)
+    if (!s_applicationController) {
         s_applicationController = new ETApplicationController;
+        // The models reach the current mode's controller through this lookup alone.
+        ETCurrentEditor::setCurrentLookup([]() -> ETCurrentEditor * {
+            return s_applicationController ? s_applicationController->currentController() : nullptr;
+        });
+    }
     return s_applicationController;
 }
 

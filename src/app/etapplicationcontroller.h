@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/etprogrammodeid.h"
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
+#include "ui/etprogrammodeid.h"
 
 #include <QFileInfo>
 #include <QMap>

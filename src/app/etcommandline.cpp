@@ -1,9 +1,8 @@
 #include "app/etcommandline.h"
 
 #include "app/etroot.h"
-#include "catalog/etkeyaccountmanager.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
-#include "catalog/etproductupdatewizard.h"
+#include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etdirectorychecksum.h"
@@ -11,6 +10,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "platform/jpegcodec/etpegasus.h"
+#include "ui/etproductupdatewizard.h"
 
 #include <QFileInfo>
 #include <QFont>

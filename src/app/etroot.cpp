@@ -2,12 +2,12 @@
 
 #include "app/etapplicationfactory.h"
 #include "app/etrootapplication.h"
-#include "app/etsplash.h"
 #include "core/etappearancefactory.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "ui/etfactorybuttons.h"
+#include "ui/etsplash.h"
 #include "wizard/etwizardfactory.h"
 
 #include <QApplication>

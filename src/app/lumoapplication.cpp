@@ -4,10 +4,7 @@
 #include "app/etcommandline.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
-#include "app/etsplash.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
-#include "calendar/etphotofuncalendariumschemadialog.h"
-#include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -15,14 +12,18 @@
 #include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
+#include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "document/etphotofuncalendarium.h"
+#include "editor/etphotofuncalendariumschemadialog.h"
 #include "order/etordergroup.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
 #include "transfer/etnetworkingaction.h"
-#include "transfer/etprogramupdatecontroller.h"
+#include "ui/etproductupdatewizard.h"
+#include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 
 #include <QMainWindow>
 #include <QPainter>
@@ -76,6 +77,8 @@ int LumoApplication::run()
     // run that nobody watches.
     if (ETCommandLine::requestsBatchRun(arguments)) {
         ETRequesterController::setBatchMode(true);
+        // The questions of the lower floors are answered and logged as every box of a batch run.
+        ETUserQuestions::setInstance(ETRequesterController::instance());
         // Batch runs have no event loop to deliver the request: the signals end them at once.
         delete m_termination;
         m_termination = nullptr;

@@ -1,10 +1,10 @@
 #include "browse/eteditwindoweasycorrect.h"
 
-#include "browse/etedgefilter.h"
-#include "browse/imageeffects.h"
 #include "core/etuserreport.h"
+#include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
+#include "items/imageeffects.h"
 #include "ui/etslider.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "calendar/etcalendariumcellinformationtablemodel.h"
 
 #include "calendar/etcalendariumparameters.h"
-#include "ui/ethumanreadable.h"
+#include "catalog/ethumanreadable.h"
 
 #include <QSize>
 

@@ -5,8 +5,8 @@
 #include "core/etversionconfig.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
-#include "editor/etphotofunareageometry.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "catalog/etcatalogerror.h"
 
 #include "core/etshutdown.h"
-#include "ui/etrequestercontroller.h"
+#include "core/etuserquestions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,8 +9,8 @@
 void ETCatalogError::fatal(const QString &text)
 {
     qCritical().noquote() << text;
-    ETRequesterController::instance()->showMessageBox(
-        QCoreApplication::translate("ETCatalogError", "Fehler"), text, ETRequesterController::Warning,
-        ETRequesterController::Ok);
+    ETUserQuestions::instance()->showMessageBox(
+        QCoreApplication::translate("ETCatalogError", "Fehler"), text, ETUserQuestions::Warning,
+        ETUserQuestions::Ok);
     ETShutdown::requestExit(1);
 }

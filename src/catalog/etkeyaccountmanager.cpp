@@ -2,9 +2,9 @@
 
 #include "catalog/etcatalogerror.h"
 #include "catalog/etdiscountinfo.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etproductgroupbuilder.h"
-#include "ui/ethumanreadable.h"
 
 namespace {
 

@@ -79,10 +79,6 @@ void ETProductAbstract::readOrderTxtLines(const QDomElement &linesElement)
         m_orderTxtLines.append(line.text());
 }
 
-QList<ETProductDownloadJob *> ETProductAbstract::downloadJobs() const
-{
-    return m_downloadInfo ? m_downloadInfo->jobs() : QList<ETProductDownloadJob *>();
-}
 
 bool ETProductAbstract::isValid() const
 {

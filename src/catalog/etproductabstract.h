@@ -10,7 +10,6 @@
 
 class ETPhotoFunTemplate;
 class ETProductDownloadInfo;
-class ETProductDownloadJob;
 class QDomElement;
 
 // Everything the customer can order: an entry of one key account's product list with a
@@ -71,8 +70,6 @@ public:
     // A copy sharing the entries.
     ETPriceList priceList() const { return m_prices; }
     const ETProductDownloadInfo *downloadInfo() const { return m_downloadInfo.get(); }
-    // The jobs of the download info, owned by the caller; none without download info.
-    QList<ETProductDownloadJob *> downloadJobs() const;
 
     // Reads the "prices" child of another element of the same product (a product list
     // repeating the format id); existing keys are overwritten.

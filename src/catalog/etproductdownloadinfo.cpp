@@ -1,9 +1,5 @@
 #include "catalog/etproductdownloadinfo.h"
 
-#include "catalog/etproductdownloadjob.h"
-#include "core/etconfiggeneral.h"
-
-#include <QDebug>
 #include <QDomElement>
 
 #include <memory>
@@ -16,7 +12,8 @@ QUrl downloadUrlAttribute(const QDomElement &element, const QString &name)
     return text.isEmpty() ? QUrl() : QUrl(text);
 }
 
-// The address with the file name of its path made PNG.
+} // namespace
+
 QUrl downloadPngAddress(const QUrl &url)
 {
     QUrl png = url;
@@ -25,8 +22,6 @@ QUrl downloadPngAddress(const QUrl &url)
     png.setPath(path.left(slash + 1) + toPngFileName(path.mid(slash + 1)));
     return png;
 }
-
-} // namespace
 
 QString toPngFileName(const QString &name)
 {
@@ -44,26 +39,4 @@ ETProductDownloadInfo::ETProductDownloadInfo(const QDomElement &downloadElement)
     , m_iconUrl(downloadUrlAttribute(downloadElement, QStringLiteral("icon")))
     , m_date(QDateTime::fromString(downloadElement.attribute(QStringLiteral("date")), Qt::ISODate))
 {
-}
-
-QList<ETProductDownloadJob *> ETProductDownloadInfo::jobs() const
-{
-    if (!m_templateUrl.isValid()) {
-        qWarning("ETProductDownloadInfo: myTemplateUrl invalid");
-        return {};
-    }
-    const QString name = toPngFileName(m_templateUrl.fileName());
-    auto description = std::make_unique<ETProductDownloadJobTemplateDescription>(
-        m_descriptionUrl, ETConfigGeneral::categoriesDirectory(), name, m_date);
-    if (!description->needsUpdate())
-        return {};
-
-    QList<ETProductDownloadJob *> jobs;
-    jobs << new ETProductDownloadJob(downloadPngAddress(m_templateUrl), ETConfigGeneral::funProductsDirectory(), name)
-         << new ETProductDownloadJob(downloadPngAddress(m_thumbnailUrl), ETConfigGeneral::thumbnailsDirectory(), name);
-    if (!m_iconUrl.fileName().isEmpty())
-        jobs << new ETProductDownloadJob(downloadPngAddress(m_iconUrl), ETConfigGeneral::iconsDirectory(),
-                                         QStringLiteral("Icon_") + name);
-    jobs << description.release();
-    return jobs;
 }

@@ -359,12 +359,14 @@ QList<ETProductAbstract *> ETProductRegistry::productsForType(const ETProductTyp
     return productsWithType(productType.name());
 }
 
-QList<ETProductDownloadJob *> ETProductRegistry::downloadJobs() const
+QList<const ETProductDownloadInfo *> ETProductRegistry::downloadInfos() const
 {
-    QList<ETProductDownloadJob *> jobs;
-    for (const auto &product : m_products)
-        jobs += product->downloadJobs();
-    return jobs;
+    QList<const ETProductDownloadInfo *> infos;
+    for (const auto &product : m_products) {
+        if (const ETProductDownloadInfo *info = product->downloadInfo())
+            infos << info;
+    }
+    return infos;
 }
 
 bool ETProductRegistry::containsKeyAccount(int keyAccountId) const

@@ -17,7 +17,7 @@ class ETPhotoFunTemplate;
 class ETProductAbstract;
 class ETProductCalendar;
 class ETProductContent;
-class ETProductDownloadJob;
+class ETProductDownloadInfo;
 class ETProductFotoBook;
 class ETProductImageDVD;
 
@@ -107,8 +107,8 @@ public:
     // Every product whose TYPE value is the code, or the type's name.
     QList<ETProductAbstract *> productsWithType(const QString &code) const;
     QList<ETProductAbstract *> productsForType(const ETProductType &productType) const;
-    // The download jobs of all products in registry order, owned by the caller.
-    QList<ETProductDownloadJob *> downloadJobs() const;
+    // The download infos of all products that have one, in registry order.
+    QList<const ETProductDownloadInfo *> downloadInfos() const;
     // Whether the key account has a product that is not a print-fun product.
     bool containsKeyAccount(int keyAccountId) const;
     bool hasPrintFunProduct(int keyAccountId) const;

@@ -1,5 +1,6 @@
 #include "catalog/etproducttype.h"
 
+#include "catalog/ethumanreadable.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfig.h"
@@ -8,7 +9,6 @@
 #include "catalog/etproducttypeconfiggift.h"
 #include "core/etxmlenumregistry.h"
 #include "templates/etphotofuntemplate.h"
-#include "ui/ethumanreadable.h"
 
 #include <QDebug>
 #include <QRegularExpression>

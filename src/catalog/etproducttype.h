@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/etphotofunpagegeometry.h"
+#include "document/etphotofunpagegeometry.h"
 
 #include <QList>
 #include <QPointF>

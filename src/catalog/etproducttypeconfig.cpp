@@ -1,10 +1,10 @@
 #include "catalog/etproducttypeconfig.h"
 
+#include "catalog/ethumanreadable.h"
 #include "core/etxmlenumregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
-#include "ui/ethumanreadable.h"
 
 #include <QDebug>
 #include <QDomElement>

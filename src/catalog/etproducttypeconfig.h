@@ -2,7 +2,7 @@
 
 #include "catalog/etproducttype.h"
 #include "core/etxmlconfig.h"
-#include "editor/etphotofunpagegeometry.h"
+#include "document/etphotofunpagegeometry.h"
 
 #include <QHash>
 #include <QList>

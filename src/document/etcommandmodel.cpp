@@ -1,20 +1,19 @@
 #include "document/etcommandmodel.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "document/etcommandpage.h"
 #include "document/etmementomodel.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "templates/etcurrenteditor.h"
 
 namespace {
 
 // The screen of the current program mode shows its first spread.
 void resetCurrentView()
 {
-    if (ETController *controller = ETApplicationController::instance()->currentController())
-        controller->showFirstPage();
+    if (ETCurrentEditor *editor = ETCurrentEditor::current())
+        editor->showFirstPage();
 }
 
 ETPhotoFunPage *firstPageOf(const ETMementoPtr &model)

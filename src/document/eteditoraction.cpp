@@ -4,8 +4,8 @@
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
 
 ETEditorAction::ETEditorAction(const QString &description)
     : m_description(description)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/etphotofunareageometry.h"
+#include "document/etphotofunareageometry.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "document/etfotobookconverter.h"
 
+#include "core/etuserquestions.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagefactory.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "editor/etphotofuncontrollerfotobook.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 
@@ -52,7 +52,7 @@ bool ETFotoBookConverter::askBindingChange(int from, int to) const
     bool affected = false;
     if (!bindingQuestion(from, to, &affected))
         return true;
-    return ETRequesterController::instance()->askPageCountChange(affected, to == Booklet);
+    return ETUserQuestions::instance()->askPageCountChange(affected, to == Booklet);
 }
 
 bool ETFotoBookConverter::changePageCount(int count)

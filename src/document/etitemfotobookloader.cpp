@@ -5,6 +5,8 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
+#include "catalog/etproducttypeconfig.h"
+#include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etordertextkeymap.h"
@@ -13,18 +15,16 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
-#include "catalog/etproducttypeconfig.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -154,7 +154,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     const bool knownTheme = ETThemeList::instance()->contains(themeName);
     const ETTheme theme = knownTheme ? ETThemeList::instance()->theme(themeName) : ETTheme(themeName);
     if (knownTheme && theme.isExpired())
-        ETRequesterController::instance()->warnThemeBookExpired(theme);
+        ETUserQuestions::instance()->warnThemeBookExpired(theme.id());
 
     const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);
     const int totalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("totalpages"), 30);

@@ -3,21 +3,21 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -247,7 +247,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
 
     const QString summary = summaryText();
     if (!summary.isEmpty())
-        ETRequesterController::instance()->askLoadFotoBookFile(summary);
+        ETUserQuestions::instance()->askLoadFotoBookFile(summary);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "calendar/etcalendariumparameters.h"
 #include "document/etmemento.h"
 #include "document/etmementosubject.h"
-#include "editor/etphotofunareageometry.h"
+#include "document/etphotofunareageometry.h"
 #include "items/etimagefxs.h"
 
 #include <QColor>

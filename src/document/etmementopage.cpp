@@ -1,7 +1,7 @@
 #include "document/etmementopage.h"
 
 #include "document/etphotofunpage.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 
 ETMementoPage::ETMementoPage(ETPhotoFunPage *page, int pageType, const ETMementoPtr &background,
                              const ETMementoList &areas)

@@ -7,9 +7,9 @@
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofundialogfactory.h"
-#include "editor/etphotofunpagelistmodel.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "document/etmemento.h"
 #include "document/etmementosubject.h"
-#include "editor/etphotofunareageometry.h"
+#include "document/etphotofunareageometry.h"
 #include "items/etimagefxs.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 
 ETPhotoFunBackground::ETPhotoFunBackground(ETPhotoFunPage *page)

@@ -7,7 +7,7 @@
 #include "document/etmementoarea.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 

@@ -6,8 +6,8 @@
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagefactory.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etprojectfile.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "templates/etthemelist.h"
@@ -18,17 +18,17 @@
 #include "core/etconfigeditor.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etmath.h"
-#include "document/etphotofuntext.h"
-#include "editor/etphotofunareageometry.h"
-#include "editor/etphotofuncontroller.h"
-#include "editor/etphotofuncontrollerfotobook.h"
+#include "core/etuserquestions.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
+#include "document/etphotofunareageometry.h"
+#include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofuncontroller.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -232,9 +232,9 @@ void ETPhotoFunModel::reportSaveFailure()
 {
     if (m_saveFailure.isEmpty())
         return;
-    ETRequesterController *requester = ETRequesterController::instance();
-    requester->showMessageBox(requester->titleWriteError(), saveFailureText(), ETRequesterController::Warning,
-                              ETRequesterController::Ok);
+    ETUserQuestions *requester = ETUserQuestions::instance();
+    requester->showMessageBox(requester->titleWriteError(), saveFailureText(), ETUserQuestions::Warning,
+                              ETUserQuestions::Ok);
 }
 
 QString ETPhotoFunModel::saveFailureText() const
@@ -248,12 +248,12 @@ void ETPhotoFunModel::reportMissingPictures()
     // Pictures whose files were gone are not in the project; the user hears of them now.
     if (m_missingPictures.isEmpty())
         return;
-    ETRequesterController *requester = ETRequesterController::instance();
+    ETUserQuestions *requester = ETUserQuestions::instance();
     requester->showMessageBox(requester->titleAttention(),
                               tr("Das Produkt wurde gespeichert, aber diese Bilder wurden nicht gefunden und "
                                  "fehlen im gespeicherten Produkt:\n%1")
                                   .arg(m_missingPictures.join(QLatin1Char('\n'))),
-                              ETRequesterController::Warning, ETRequesterController::Ok);
+                              ETUserQuestions::Warning, ETUserQuestions::Ok);
 }
 
 QSet<QString> ETPhotoFunModel::undoPictureFilesIn(const QDir &folder)
@@ -416,7 +416,7 @@ void ETPhotoFunModel::connectProductTypeToPageList()
 
 bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter)
 {
-    ETRequesterController *requester = ETRequesterController::instance();
+    ETUserQuestions *requester = ETUserQuestions::instance();
     for (;;) {
         const QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
         const QString answer = requester->getSaveFileName(filter, title, suggestion, false);

@@ -4,7 +4,7 @@
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
 #include "document/etphotofunpagebundle.h"
-#include "editor/etphotofunpagegeometry.h"
+#include "document/etphotofunpagegeometry.h"
 #include "templates/ettheme.h"
 
 #include <QDate>

@@ -1,6 +1,5 @@
 #include "document/etphotofunpage.h"
 
-#include "app/etapplicationcontroller.h"
 #include "document/etcommandpage.h"
 #include "document/etmementoarea.h"
 #include "document/etmementopage.h"
@@ -10,13 +9,14 @@
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpicturelayout.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 
@@ -551,8 +551,7 @@ bool ETPhotoFunPage::sharesTemplateWithPreviousPage(int contentType) const
 
 bool ETPhotoFunPage::mayAdjustFrameToImage() const
 {
-    const auto *editor = qobject_cast<const ETPhotoFunController *>(
-        ETApplicationController::instance()->currentController());
+    const ETCurrentEditor *editor = ETCurrentEditor::current();
     return editor && editor->isInnerPageActive() && pageNumber() > 0;
 }
 

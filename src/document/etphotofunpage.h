@@ -4,8 +4,8 @@
 #include "document/etmementosubject.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
+#include "document/etphotofunpagegeometry.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofunpagegeometry.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,9 +1,8 @@
 #include "document/etphotofunpagefactory.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
@@ -84,8 +83,8 @@ ETPhotoFunPage *ETPhotoFunPageFactory::createPhotoFunPage(int row, int pageType,
 void ETPhotoFunPageFactory::setupSpinePage(ETPhotoFunPage *page)
 {
     // The spine follows the design the editor shows.
-    const ETController *controller = ETApplicationController::instance()->currentController();
-    const ETTheme theme = controller ? controller->theme() : (m_model ? m_model->theme() : ETTheme());
+    const ETCurrentEditor *editor = ETCurrentEditor::current();
+    const ETTheme theme = editor ? editor->theme() : (m_model ? m_model->theme() : ETTheme());
     applyTemplates(page,
                    {ETPhotoFunTemplateRegistry::instance()->defaultTemplate(ETPhotoFunTemplate::FotoBookKind, false,
                                                                             true, pageFactoryAnyOrientation, theme),

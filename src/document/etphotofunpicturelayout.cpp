@@ -1,9 +1,9 @@
 #include "document/etphotofunpicturelayout.h"
 
-#include "browse/imageeffects.h"
 #include "core/etmath.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "items/imageeffects.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/etmemento.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofunrenderhints.h"
-#include "editor/etphotofunareageometry.h"
 
 #include <QCoreApplication>
 #include <QObject>

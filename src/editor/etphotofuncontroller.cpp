@@ -1,7 +1,6 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
 #include "core/etplatformindependent.h"
@@ -16,13 +15,13 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "document/etphotofunpagelist.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagemodification.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofundialogfactory.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
-#include "editor/etphotofunpagemodification.h"
 #include "editor/etphotofunpagesublistmodel.h"
 #include "editor/etphotofunpagesview.h"
 #include "items/etimage.h"
@@ -32,6 +31,7 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QClipboard>

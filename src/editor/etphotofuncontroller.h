@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/etcontroller.h"
 #include "core/etquithandler.h"
 #include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelist.h"
+#include "ui/etcontroller.h"
 
 #include "document/etmemento.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofunrenderhints.h"
-#include "editor/etphotofunareageometry.h"
 
 #include <QModelIndex>
 #include <QPointer>

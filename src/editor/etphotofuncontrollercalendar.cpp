@@ -1,12 +1,12 @@
 #include "editor/etphotofuncontrollercalendar.h"
 
-#include "calendar/etphotofuncalendariumschemadialog.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "editor/etphotofuncalendariumschemadialog.h"
 #include "editor/etphotofunkindrules.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etleftsidecontroller.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etleftsidecontroller.h"
 
 #include <QAction>

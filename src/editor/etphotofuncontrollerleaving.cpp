@@ -1,13 +1,12 @@
 // Leaving an editor and handing its product to the basket.
 #include "editor/etphotofuncontroller.h"
 
-#include "app/etprogrammode.h"
 #include "catalog/etproductabstract.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofundialogfactory.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemcard.h"
@@ -15,6 +14,7 @@
 #include "items/etitemgift.h"
 #include "order/etordergroup.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etordercontroller.h"
 

@@ -1,8 +1,8 @@
 #include "editor/etphotofuncontrollerpreview.h"
 
 #include "browse/etfullscreencontroller.h"
+#include "document/etphotofundoublepage.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofundoublepage.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunfactorypreview.h"
 #include "editor/etphotofunpreviewarea.h"

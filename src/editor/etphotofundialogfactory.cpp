@@ -3,7 +3,7 @@
 #include "app/etroot.h"
 #include "core/etuserreport.h"
 #include "document/etphotofuntext.h"
-#include "document/etphotofuntexteditor.h"
+#include "editor/etphotofuntexteditor.h"
 #include "ui/etcoloredit.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/etphotofundoublepage.h"
+#include "document/etphotofundoublepage.h"
+#include "document/etphotofunrenderoptions.h"
 #include "editor/etphotofundoublepagecacheentry.h"
-#include "editor/etphotofunrenderoptions.h"
 
 #include <QAbstractListModel>
 #include <QImage>
@@ -31,7 +31,7 @@ public:
 
     explicit ETPhotoFunDoublePageListModel(ETPhotoFunPageListModel *pageListModel);
 
-    static QString mimeType() { return QStringLiteral("photoservice/doublepage"); }
+    static QString mimeType() { return ETPhotoFunDoublePage::mimeType(); }
 
     ETPhotoFunPageListModel *pageListModel() const { return m_pageListModel; }
     void setPageListModel(ETPhotoFunPageListModel *pageListModel);

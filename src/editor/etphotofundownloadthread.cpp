@@ -1,9 +1,9 @@
 #include "editor/etphotofundownloadthread.h"
 
-#include "catalog/etproductdownloadjob.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
+#include "transfer/etproductdownloadjob.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,10 +1,11 @@
 #include "editor/etphotofunfactory.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
-#include "app/etprogrammodeid.h"
 #include "catalog/etproductregistry.h"
 #include "core/etappearanceconfig.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollercalendar.h"
@@ -12,12 +13,11 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagelistview.h"
 #include "editor/etphotofunpagesview.h"
-#include "document/etphotofunmodel.h"
-#include "document/etphotofunpageproperties.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
+#include "ui/etprogrammodeid.h"
 #include "ui/etqualitylight.h"
 
 #include <QComboBox>

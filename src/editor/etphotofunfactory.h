@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/etmodefactory.h"
+#include "ui/etmodefactory.h"
 
 #include <QPointer>
 

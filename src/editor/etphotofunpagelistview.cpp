@@ -1,11 +1,11 @@
 #include "editor/etphotofunpagelistview.h"
 
 #include "app/etapplicationcontroller.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
-#include "document/etphotofunarealist.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "editor/etphotofunpagesublistmodel.h"
 
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 
 #include <algorithm>
 

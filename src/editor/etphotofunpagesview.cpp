@@ -3,11 +3,11 @@
 #include "core/etmath.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagerenderer.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollergift.h"
-#include "editor/etphotofunpagelistmodel.h"
-#include "editor/etphotofunpagerenderer.h"
 #include "editor/etphotofunpagesublistmodel.h"
 
 #include <QAbstractProxyModel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/etphotofunareageometry.h"
+#include "document/etphotofunareageometry.h"
+#include "document/etphotofunrenderoptions.h"
 #include "editor/etphotofunpagesviewmousecontroller.h"
-#include "editor/etphotofunrenderoptions.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,6 +1,5 @@
 #include "editor/etphotofunpagesviewmousecontroller.h"
 
-#include "app/etcursorregistry.h"
 #include "core/etmath.h"
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunarealist.h"
@@ -10,6 +9,7 @@
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofunpagesview.h"
 #include "items/etimagelist.h"
+#include "ui/etcursorregistry.h"
 
 #include <QApplication>
 #include <QDrag>

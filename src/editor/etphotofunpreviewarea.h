@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/etphotofunrenderoptions.h"
+#include "document/etphotofunrenderoptions.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,13 +1,12 @@
 #include "items/etimage.h"
 
 
-#include "browse/etedgefilter.h"
-#include "browse/imageeffects.h"
 #include "catalog/etproduct.h"
 #include "catalog/etproductregistry.h"
 #include "core/etfilehandler.h"
 #include "core/etordertextvalue.h"
 #include "core/etrundirectory.h"
+#include "items/etedgefilter.h"
 #include "items/etimagecache.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagedata.h"
@@ -17,6 +16,7 @@
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
 #include "items/etthumbnailfactory.h"
+#include "items/imageeffects.h"
 
 #include <QDebug>
 #include <QSet>

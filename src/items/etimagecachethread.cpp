@@ -1,12 +1,12 @@
 #include "items/etimagecachethread.h"
 
-#include "browse/imageeffects.h"
 #include "core/etconfiggeneral.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
+#include "items/imageeffects.h"
 
 #include <QCoreApplication>
 #include <QDebug>

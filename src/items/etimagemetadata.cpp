@@ -1,7 +1,7 @@
 #include "items/etimagemetadata.h"
 
-#include "browse/imageeffects.h"
 #include "items/etexifreader.h"
+#include "items/imageeffects.h"
 #include "platform/jpegcodec/etpegasus.h"
 
 namespace {

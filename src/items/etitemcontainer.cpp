@@ -1,7 +1,7 @@
 #include "items/etitemcontainer.h"
 
-#include "ui/etprogressdialogcontroller.h"
-#include "ui/etrequestercontroller.h"
+#include "core/etuserprogress.h"
+#include "core/etuserquestions.h"
 
 ETItemContainer::ETItemContainer(const QString &visibleDescription, bool copied, int id, QObject *parent)
     : ETAbstractItem(visibleDescription, copied, id, parent)
@@ -40,24 +40,24 @@ bool ETItemContainer::addItems(const ETItemList &items, ETAbstractItem *before)
 {
     // A copy: the caller may hand in a list that the insertions change.
     const ETItemList toInsert = items;
-    ETProgressDialogController progress;
-    progress.open(tr("Kopiere Bilder"), int(toInsert.size()), 0);
+    const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(tr("Kopiere Bilder"), int(toInsert.size()), 0);
     int failures = 0;
     for (ETAbstractItem *item : toInsert) {
-        progress.increaseProgress(1);
+        progress->increaseProgress(1);
         if (!insert(item, before))
             ++failures;
         else if (!before)
             emit newItemInContainer(this, item);
-        if (progress.wasCanceled())
+        if (progress->wasCanceled())
             break;
     }
-    progress.close(0);
+    progress->close(0);
     copyToPool(false);
     if (before)
         emit everythingChanged();
     if (failures > 0)
-        ETRequesterController::instance()->warnImagesNotInserted(failures);
+        ETUserQuestions::instance()->warnImagesNotInserted(failures);
     update();
     return failures == 0;
 }

@@ -1,17 +1,17 @@
 #include "order/etoptimizejobarea.h"
 
-#include "browse/etedgefilter.h"
-#include "browse/imageeffects.h"
 #include "core/etfilehandler.h"
+#include "core/etuserquestions.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
-#include "ui/etrequestercontroller.h"
+#include "items/imageeffects.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -243,7 +243,7 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
         }
     }
     if (m_broken) {
-        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
         return false;
     }
     return true;
@@ -432,7 +432,7 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
         }
     }
     if (m_broken) {
-        ETRequesterController::instance()->warnImageUnreadable(sourceFileName());
+        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
         return false;
     }
     return true;

@@ -4,9 +4,9 @@
 #include "core/etfilehandler.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpagerenderer.h"
 #include "document/etphotofunrenderhints.h"
-#include "editor/etphotofunpagerenderer.h"
-#include "editor/etphotofunrenderoptions.h"
+#include "document/etphotofunrenderoptions.h"
 #include "items/etitemcard.h"
 
 #include <QDebug>

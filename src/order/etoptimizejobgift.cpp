@@ -4,7 +4,7 @@
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "items/etitemgift.h"
 #include "order/etoptimizejobarea.h"
 

@@ -1,15 +1,15 @@
 #include "order/etoptimizejobimages.h"
 
-#include "browse/imageeffects.h"
 #include "catalog/etproductabstract.h"
-#include "core/etordertextvalue.h"
 #include "core/etfilehandler.h"
+#include "core/etordertextvalue.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
+#include "items/imageeffects.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 
@@ -212,7 +212,7 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
         }
     }
     if (!saved) {
-        ETRequesterController::instance()->warnImageUnreadable(imageFileName());
+        ETUserQuestions::instance()->warnImageUnreadable(imageFileName());
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofunpagerenderer.h"
+#include "document/etphotofunpagerenderer.h"
 
 #include <QDebug>
 

@@ -6,10 +6,10 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etstore.h"
 #include "core/etapplicationconfig.h"
+#include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etordersummarybuilder.h"
-#include "wizard/etcustomer.h"
 
 #include <QDate>
 #include <QLocale>

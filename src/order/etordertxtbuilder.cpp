@@ -2,16 +2,16 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductimagedvd.h"
-#include "core/etordertextvalue.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etordertextvalue.h"
 #include "core/etredaction.h"
 #include "core/etversionconfig.h"
+#include "order/etcustomer.h"
 #include "order/etoptimizejob.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
-#include "wizard/etcustomer.h"
 
 #include <QDebug>
 #include <QSaveFile>

@@ -1,7 +1,6 @@
 #include "templates/etphotofuneditortarget.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
+#include "templates/etcurrenteditor.h"
 
 #include <QHash>
 
@@ -26,7 +25,7 @@ ETPhotoFunEditorTarget::~ETPhotoFunEditorTarget()
 
 ETPhotoFunEditorTarget *ETPhotoFunEditorTarget::current()
 {
-    return dynamic_cast<ETPhotoFunEditorTarget *>(ETApplicationController::instance()->currentController());
+    return dynamic_cast<ETPhotoFunEditorTarget *>(ETCurrentEditor::current());
 }
 
 ETPhotoFunEditorTarget *ETPhotoFunEditorTarget::forKind(int templateKind)

@@ -5,8 +5,8 @@ class ETTheme;
 
 // What the template tabs need of an editor controller: the shape of its product and the
 // operations a chosen template goes to. The photo-product editor controllers implement it
-// beside their ETController base; the tabs find the one that is current through the
-// application controller and do nothing while no editor is current.
+// beside their ETController base; the tabs find the one that is current through
+// ETCurrentEditor and do nothing while no editor is current.
 class ETPhotoFunEditorTarget
 {
 public:

@@ -1,9 +1,8 @@
 #include "templates/etphotofuntemplateregistry.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "templates/etcurrenteditor.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofunpackage.h"
 #include "templates/etphotofuntemplate.h"
@@ -23,9 +22,9 @@ constexpr int registryThemeContentTypes = 0x1f4;
 constexpr int registryForegroundMask = 2;
 constexpr int registryAllPageTypes = 4095;
 
-ETController *registryCurrentController()
+ETCurrentEditor *registryCurrentController()
 {
-    return ETApplicationController::instance()->currentController();
+    return ETCurrentEditor::current();
 }
 
 } // namespace
@@ -122,7 +121,7 @@ ETPhotoFunTemplateList ETPhotoFunTemplateRegistry::getTemplates(const QString &c
                               .arg(category, QString::number(kindMask), productType.toString(),
                                    QString::number(flag ? 1 : 0), QString::number(imageCount), subCategory,
                                    QString::number(pageTypeMask), QStringLiteral("templateconfig"));
-    const ETController *controller = registryCurrentController();
+    const ETCurrentEditor *controller = registryCurrentController();
     const QString themeId = controller ? controller->theme().id() : QStringLiteral("normal");
     const int productOrientation = productType.orientation();
 
@@ -167,7 +166,7 @@ ETPhotoFunTemplateList ETPhotoFunTemplateRegistry::multicolorBackgrounds() const
 
 QStringList ETPhotoFunTemplateRegistry::subCategoriesOf(const QString &category, int pageTypeMask) const
 {
-    const ETController *controller = registryCurrentController();
+    const ETCurrentEditor *controller = registryCurrentController();
     if (!controller)
         return {};
     const ETProductType productType = controller->productType();

@@ -3,9 +3,9 @@
 #include "core/etapplicationconfig.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etrundirectory.h"
+#include "core/etuserquestions.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerthread.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDir>
 
@@ -73,7 +73,7 @@ void ETCDBurnHelper::cancel()
 QString ETCDBurnHelper::isoFileName()
 {
     if (isVirtual()) {
-        return ETRequesterController::instance()->getSaveFileName(tr("ISO-Image (*.iso *.ISO)"),
+        return ETUserQuestions::instance()->getSaveFileName(tr("ISO-Image (*.iso *.ISO)"),
                                                                   tr("Bitte Filenamen auswählen"),
                                                                   ETKeyAccountTexts::instance()->isoFileName(), true);
     }

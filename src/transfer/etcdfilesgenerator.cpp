@@ -4,12 +4,12 @@
 #include "core/etapplicationconfig.h"
 #include "core/etdirectorychecksum.h"
 #include "core/etfilehandler.h"
+#include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "order/etorderhtmlbuilder.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnhelper.h"
 #include "transfer/etcdordercontent.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -98,7 +98,7 @@ bool ETCDFilesGenerator::generate(ETCDBurnHelper *burnHelper)
     emit actionStarted(ETCDBurner::CollectContent);
 
     if (!m_valid) {
-        ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+        ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
         return false;
     }
     if (!writeOrderFiles())
@@ -175,7 +175,7 @@ bool ETCDFilesGenerator::checkName(const QString &name)
 {
     if (!name.isEmpty())
         return true;
-    ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+    ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
     return false;
 }
 
@@ -184,7 +184,7 @@ QString ETCDFilesGenerator::writeOrderText(const QString &name, const QString &t
     const QString path = m_directory.absoluteFilePath(name);
     if (etCDFilesWrite(path, etCDFilesCrLf(text)))
         return name;
-    ETRequesterController::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+    ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
     return QString();
 }
 
@@ -272,7 +272,7 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString 
     if (prepared)
         prepared = putOnCd(orders->preparedFiles(), idName);
     if (!prepared)
-        ETRequesterController::instance()->warnDiskWriteFailed();
+        ETUserQuestions::instance()->warnDiskWriteFailed();
 
     QString serverName;
     bool registered = prepared && orders->registerOrder(keyAccountId, folder, &serverName) && !serverName.isEmpty();
@@ -311,19 +311,19 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (steps >= 1) {
         taskStart(tr("Produkte vorbereiten"), steps);
         if (!orders->run()) {
-            ETRequesterController::instance()->warnDiskWriteFailed();
+            ETUserQuestions::instance()->warnDiskWriteFailed();
             return false;
         }
     }
     // The order text names the lines of every key account's order.
     for (int keyAccountId : ETKeyAccountManager::instance()->keyAccountIds()) {
         if (!isPrepared(keyAccountId)) {
-            ETRequesterController::instance()->warnDiskWriteFailed();
+            ETUserQuestions::instance()->warnDiskWriteFailed();
             return false;
         }
     }
     if (!putOnCd(orders->preparedFiles(), QString())) {
-        ETRequesterController::instance()->warnDiskWriteFailed();
+        ETUserQuestions::instance()->warnDiskWriteFailed();
         return false;
     }
 
@@ -332,7 +332,7 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (!missing.isEmpty()) {
         qWarning().noquote() << "Order CD: the order text names files that are not on the CD:"
                              << missing.join(QStringLiteral(", "));
-        ETRequesterController::instance()->warnDiskWriteFailed();
+        ETUserQuestions::instance()->warnDiskWriteFailed();
         return false;
     }
     if (!checkName(writeOrderText(QStringLiteral("00000000.txt"), text)))
@@ -349,7 +349,7 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
         html += QStringLiteral("\n</body></html>\n");
     }
     if (html.isEmpty() || !etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8())) {
-        ETRequesterController::instance()->warnDirectoryNotWritable(directory().absolutePath());
+        ETUserQuestions::instance()->warnDirectoryNotWritable(directory().absolutePath());
         return false;
     }
     return true;
@@ -360,6 +360,6 @@ bool ETCDFilesGeneratorOneOrderTxt::finishOrderFiles()
     // After the information files, so that the store's check of the CD covers them too.
     if (writeDirectoryChecksum(directory().absolutePath()))
         return true;
-    ETRequesterController::instance()->warnDirectoryNotWritable(directory().absolutePath());
+    ETUserQuestions::instance()->warnDirectoryNotWritable(directory().absolutePath());
     return false;
 }

@@ -5,9 +5,9 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etversionconfig.h"
+#include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etorderxmlbuilder.h"
-#include "wizard/etcustomer.h"
 
 #include <QDebug>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingerror.h"
-#include "ui/etprogressdialogcontroller.h"
+#include "core/etuserprogress.h"
 
 #include <QDebug>
 
@@ -28,7 +28,7 @@ void ETNetworkingController::showProgress(int maximum, const QString &text)
         m_progress->setMaximum(maximum);
         return;
     }
-    m_progress = std::make_unique<ETProgressDialogController>();
+    m_progress = ETUserProgress::create();
     m_progress->open(text.isEmpty() ? tr("Kommunikation mit dem Server ...") : text, maximum, 0);
 }
 

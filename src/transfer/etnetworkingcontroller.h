@@ -10,7 +10,7 @@
 
 class ETNetworkingAction;
 class ETNetworkingError;
-class ETProgressDialogController;
+class ETUserProgress;
 
 // Runs a list of protocol actions in order on the GUI thread and stops at the first that
 // fails. It owns the actions and deletes them with itself; null entries are skipped. A
@@ -52,7 +52,7 @@ public:
 
 private:
     QList<ETNetworkingAction *> m_actions;
-    std::unique_ptr<ETProgressDialogController> m_progress;
+    std::unique_ptr<ETUserProgress> m_progress;
     ETNetworkingAnswer m_lastAnswer{0};
     bool m_askRetry = true;
 };

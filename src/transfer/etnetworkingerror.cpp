@@ -1,9 +1,7 @@
 #include "transfer/etnetworkingerror.h"
 
+#include "core/etuserquestions.h"
 #include "core/etuserreport.h"
-#include "ui/etpreferencesscreen.h"
-#include "ui/etpreferencestab.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
 
@@ -167,33 +165,31 @@ QString ETNetworkingError::text() const
 
 bool ETNetworkingError::showDialog(QWidget *parent) const
 {
-    ETRequesterController *requester = ETRequesterController::instance();
+    ETUserQuestions *requester = ETUserQuestions::instance();
     const QString title = tr("Ein Fehler ist aufgetreten");
     const int kind = category();
     if (m_code != 0 && kind == 3) {
-        requester->showMessageBox(title, text(), ETRequesterController::Warning,
-                                  ETRequesterController::Cancel | ETRequesterController::Default,
-                                  ETRequesterController::NoButton, ETRequesterController::NoButton, parent);
+        requester->showMessageBox(title, text(), ETUserQuestions::Warning,
+                                  ETUserQuestions::Cancel | ETUserQuestions::Default,
+                                  ETUserQuestions::NoButton, ETUserQuestions::NoButton, parent);
         return false;
     }
     if (m_code != 0 && kind != 4 && kind != 5 && kind != 6) {
-        requester->showMessageBox(title, text(), ETRequesterController::Critical,
-                                  ETRequesterController::Cancel | ETRequesterController::Default,
-                                  ETRequesterController::NoButton, ETRequesterController::NoButton, parent);
+        requester->showMessageBox(title, text(), ETUserQuestions::Critical,
+                                  ETUserQuestions::Cancel | ETUserQuestions::Default,
+                                  ETUserQuestions::NoButton, ETUserQuestions::NoButton, parent);
         return false;
     }
     const int answer = requester->askYesNoCancel(title, text() + tr("<p>Wollen Sie die Netzwerk-Einstellungen ändern?"),
-                                                 ETRequesterController::Warning, tr("Netzwerkeinstellungen ändern"),
+                                                 ETUserQuestions::Warning, tr("Netzwerkeinstellungen ändern"),
                                                  tr("Noch einmal versuchen"), tr("Abbrechen"), parent);
-    if (answer == ETRequesterController::Cancel)
+    if (answer == ETUserQuestions::Cancel)
         return false;
     // Without a GUI nobody can change the settings, and a repeated request would fail again.
-    if (answer == ETRequesterController::Yes && !ETUserReport::canShowWidgets())
+    if (answer == ETUserQuestions::Yes && !ETUserReport::canShowWidgets())
         return false;
-    if (answer == ETRequesterController::Yes) {
-        ETPreferencesScreen *preferences = ETPreferencesScreen::instance();
-        preferences->setCurrentTab(preferences->networkTab());
-        preferences->exec();
+    if (answer == ETUserQuestions::Yes) {
+        requester->showNetworkSettings(parent);
     }
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
+#include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etorderxmlbuilder.h"
-#include "wizard/etcustomer.h"
 
 ETNetworkingAction *ETNetworkingFactory::createServerChoiceAction(int keyAccount)
 {

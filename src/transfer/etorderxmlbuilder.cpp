@@ -1,19 +1,19 @@
 #include "transfer/etorderxmlbuilder.h"
 
+#include "catalog/etcoupon.h"
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etstore.h"
-#include "order/etfotobookoptimizer.h"
-#include "order/etorder.h"
-#include "order/etordergroup.h"
-#include "order/etorderitem.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlhelpers.h"
-#include "catalog/etcoupon.h"
-#include "wizard/etcustomer.h"
-#include "wizard/etcustomerdescription.h"
+#include "order/etcustomer.h"
+#include "order/etcustomerdescription.h"
+#include "order/etfotobookoptimizer.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etorderitem.h"
 
 QDomDocument ETOrderXMLBuilder::newDocument(const QString &root, const QString &attributeName,
                                             const QString &attributeValue)

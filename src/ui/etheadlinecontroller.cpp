@@ -4,13 +4,13 @@
 #include "app/etroot.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
-#include "catalog/etproductupdatewizard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
-#include "transfer/etprogramupdatecontroller.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpricelistpages.h"
+#include "ui/etproductupdatewizard.h"
+#include "ui/etprogramupdatecontroller.h"
 #include "ui/etpushbutton.h"
 
 #include <QButtonGroup>

@@ -5,18 +5,18 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "editor/etphotofuncontroller.h"
-#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplate.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
-#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "templates/etthemelist.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplateselectioncontrollerthemecontents.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/etcontroller.h"
 #include "items/etorderableitemlist.h"
 #include "templates/ettheme.h"
+#include "ui/etcontroller.h"
 
 #include "browse/etfolderview.h"
 

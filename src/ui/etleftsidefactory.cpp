@@ -6,9 +6,9 @@
 #include "browse/etimagelistview.h"
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactorytemplatetab.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,15 +3,15 @@
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/etphotofuntemplatelistview.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
-#include "templates/etphotofuntemplateselectioncontrollerproduct.h"
-#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "templates/etthemelist.h"
 #include "ui/etcolorselectionwidget.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etphotofuntemplatelistview.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplateselectioncontrollerproduct.h"
+#include "ui/etphotofuntemplateselectioncontrollerthemecontents.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,19 +2,19 @@
 
 #include "catalog/etcurrency.h"
 #include "catalog/etdiscountinfo.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductcontent.h"
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
-#include "core/etapplicationconfig.h"
 #include "core/etappearanceconfig.h"
+#include "core/etapplicationconfig.h"
 #include "core/etfilehandler.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etplatformindependent.h"
 #include "ui/etfactory.h"
-#include "ui/ethumanreadable.h"
 #include "ui/etstartscreen.h"
 
 #include <QFileInfo>

@@ -1,6 +1,5 @@
 #include "ui/etprogressdialogcontroller.h"
 
-#include "app/etmainwindow.h"
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
@@ -17,8 +16,9 @@ namespace {
 QWidget *mainWindowIfBuilt()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *mainWindow = qobject_cast<ETMainWindow *>(widget))
-            return mainWindow;
+        // By class name: the main window is the shell's.
+        if (widget->inherits("ETMainWindow"))
+            return widget;
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etuserprogress.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRecursiveMutex>
@@ -11,7 +13,8 @@ class QProgressDialog;
 // closed for a while (to show a message box) and reopened with its last state. It sits on
 // the main window once that exists, in the dialog colours of the appearance. Batch modes
 // and worker threads get no dialog: every call is then ignored and wasCanceled answers false.
-class ETProgressDialogController : public QObject
+// It is the progress (ETUserProgress) that the floors below the screens report to.
+class ETProgressDialogController : public QObject, public ETUserProgress
 {
     Q_OBJECT
 
@@ -20,23 +23,23 @@ public:
     ~ETProgressDialogController() override;
 
     // Callers open only while no dialog is shown.
-    void open(const QString &label, int maximum, int value);
-    void setMaximum(int maximum);
+    void open(const QString &label, int maximum, int value) override;
+    void setMaximum(int maximum) override;
     // Processes pending events first, so a press of the cancel button is seen.
-    bool wasCanceled();
+    bool wasCanceled() override;
     // With waitSeconds > 0 the full bar stays visible that long before the dialog goes.
-    void close(int waitSeconds);
+    void close(int waitSeconds) override;
     // Opens a dialog with the state remembered by the last close.
-    void reopen();
-    bool isOpen() const { return !m_dialog.isNull(); }
+    void reopen() override;
+    bool isOpen() const override { return !m_dialog.isNull(); }
     // The shown dialog, null while none is shown.
     QProgressDialog *dialog() const;
 
 public slots:
-    void increaseProgress(int step);
-    void increaseProgress();
-    void setProgress(int value);
-    void setLabelText(const QString &text);
+    void increaseProgress(int step) override;
+    void increaseProgress() override;
+    void setProgress(int value) override;
+    void setLabelText(const QString &text) override;
     void setCancelButtonText(const QString &text);
 
 private:

@@ -10,6 +10,9 @@
 #include "items/etimagesavecontroller.h"
 #include "platform/libraries/etlibraryversions.h"
 #include "templates/ettheme.h"
+#include "ui/etpreferencesscreen.h"
+#include "ui/etpreferencestab.h"
+#include "ui/etprogressdialogcontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +132,8 @@ void ETRequesterController::installUserReport()
         instance()->showMessageBox(title, text, Warning, Ok);
     };
     ETUserReport::setHandler(handler);
+    ETUserQuestions::setInstance(instance());
+    ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
     ETImageSaveController::setFileNameRequest([](const QString &suggestedFile) {
         return instance()->getSaveFileName(tr("JPEG-Bilder (*.jpg *.jpeg)"), tr("Bild als JPEG speichern"),
                                            suggestedFile, false);
@@ -623,6 +628,15 @@ QString ETRequesterController::getExistingDirectory(const QString &startDirector
     request.options = directoriesOnly ? QFileDialog::ShowDirsOnly : QFileDialog::DontResolveSymlinks;
     request.parent = parent;
     return runFileDialog(request);
+}
+
+void ETRequesterController::showNetworkSettings(QWidget *)
+{
+    if (!ETUserReport::canShowWidgets())
+        return;
+    ETPreferencesScreen *preferences = ETPreferencesScreen::instance();
+    preferences->setCurrentTab(preferences->networkTab());
+    preferences->exec();
 }
 
 QString ETRequesterController::getSaveFileName(const QString &filter, const QString &caption,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etuserquestions.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QObject>
@@ -19,13 +21,13 @@ class QWidget;
 // and answered as a closed box (Cancel, else No, else its only button). Every box, shown or
 // answered, is recorded for tests. The file dialogs have a hook of their own, so that tests
 // never open a real dialog.
-class ETRequesterController : public QObject
+class ETRequesterController : public QObject, public ETUserQuestions
 {
     Q_OBJECT
 
 public:
-    enum Button { NoButton = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4, Retry = 6, Default = 0x100 };
-    enum Icon { Information = 1, Warning = 2, Critical = 3, Question = 4 };
+    // The buttons and icons are those of ETUserQuestions, whose questions this controller
+    // answers for the floors below the screens once installUserReport() ran.
 
     struct Box {
         QString title;
@@ -39,34 +41,33 @@ public:
 
     // Generic box; returns the code of the pressed button (without the default flag).
     int showMessageBox(const QString &title, const QString &text, int icon, int button0,
-                       int button1 = NoButton, int button2 = NoButton, QWidget *parent = nullptr);
+                       int button1 = NoButton, int button2 = NoButton, QWidget *parent = nullptr) override;
 
     // Yes (default), No and Cancel with their captions replaced; returns 3, 4 or 2.
     int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
-                       const QString &noText, const QString &cancelText, QWidget *parent = nullptr);
+                       const QString &noText, const QString &cancelText, QWidget *parent = nullptr) override;
 
     // Documents, editor and pictures.
     bool askSaveChanges(bool &notCancelled);
     bool askPutProductInBasket(bool &notCancelled);
-    void warnImagesNotInserted(int count);
+    void warnImagesNotInserted(int count) override;
     void askLoadFotoBook(const QString &text);
-    void askLoadFotoBookFile(const QString &text);
-    bool askDeletePagesWithContent();
+    void askLoadFotoBookFile(const QString &text) override;
+    bool askDeletePagesWithContent() override;
     bool askEmptyCalendarCover();
     void warnEmptyImageFrames();
-    // The reason, when known, stands before the question.
-    bool askRetrySave(const QString &reason = QString());
-    bool askAddPagesForImages();
-    void warnImagesSkipped(int count);
+    bool askRetrySave(const QString &reason = QString()) override;
+    bool askAddPagesForImages() override;
+    void warnImagesSkipped(int count) override;
     bool askEmptyFotoBook();
     void warnContentTooLarge();
-    bool askOverwriteFollowingPages(int pages);
+    bool askOverwriteFollowingPages(int pages) override;
     void warnMaximumPageCount();
     bool askAddPages();
-    void warnImageUnreadable(const QString &file);
-    bool askPageCountChange(bool innerPages, bool bookletNote);
+    void warnImageUnreadable(const QString &file) override;
+    bool askPageCountChange(bool innerPages, bool bookletNote) override;
     void warnThemeBookExpired(const ETTheme &theme);
-    void warnThemeBookExpired(const QString &themeName);
+    void warnThemeBookExpired(const QString &themeName) override;
 
     // Basket, order, CD, updates and system.
     bool askStandardQualityAlone();
@@ -81,9 +82,9 @@ public:
     void notifyIsoImageCreated();
     bool askRetryAfterBurnFailure(bool discHasData);
     bool askRetryCdBurn(const QString &text);
-    void warnDirectoryNotWritable(const QString &path);
+    void warnDirectoryNotWritable(const QString &path) override;
     void warnFileNotCreated(const QString &path);
-    void warnDiskWriteFailed();
+    void warnDiskWriteFailed() override;
     // Whether the product should grow by more pages.
     bool askAddMorePages();
     void warnMaximumPagesReached();
@@ -104,7 +105,8 @@ public:
     // The suggestion's suffix is appended to an answer without it, and the final name is the
     // one checked before a file is overwritten: declining shows the dialog again.
     QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
-                            bool isoKind);
+                            bool isoKind) override;
+    void showNetworkSettings(QWidget *parent = nullptr) override;
     QString getOpenFileName(const QString &filter, const QString &caption, bool isoKind);
 
     struct FileDialogRequest {
@@ -121,9 +123,9 @@ public:
     using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
     static void setFileDialogHookForTests(FileDialogHook hook);
 
-    // Makes the ground's reports (configuration parse errors, warnings) boxes of this
-    // controller and gives the picture saving its file dialog; the GUI start and the test
-    // harness call it once.
+    // Makes the ground's reports (configuration parse errors, warnings) and the questions of
+    // the floors below the screens (ETUserQuestions) boxes of this controller and gives the
+    // picture saving its file dialog; the GUI start and the test harness call it once.
     static void installUserReport();
     // Batch modes set this: no box is ever shown, each is logged and answered by its default.
     static void setBatchMode(bool batch);
@@ -136,8 +138,8 @@ public:
     static QList<Box> recordedBoxes();
     static void clearRecordedBoxes();
 
-    const QString &titleWriteError() const { return m_titleWriteError; }
-    const QString &titleAttention() const { return m_titleAttention; }
+    QString titleWriteError() const override { return m_titleWriteError; }
+    QString titleAttention() const override { return m_titleAttention; }
 
 public slots:
     // The text label of the about page (version, edition, libraries, support addresses); the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/etcontroller.h"
+#include "ui/etcontroller.h"
 
 #include <QLabel>
 #include <QList>

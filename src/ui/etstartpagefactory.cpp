@@ -1,9 +1,9 @@
 #include "ui/etstartpagefactory.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
-#include "app/etprogrammodeid.h"
 #include "app/etroot.h"
+#include "ui/etprogrammode.h"
+#include "ui/etprogrammodeid.h"
 #include "ui/etstartpagecontroller.h"
 #include "ui/etstartpagewidget.h"
 

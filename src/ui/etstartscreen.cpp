@@ -1,7 +1,5 @@
 #include "ui/etstartscreen.h"
 
-#include "app/etsplash.h"
-#include "browse/imageeffects.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
@@ -10,8 +8,10 @@
 #include "core/etxmlbounds.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
+#include "items/imageeffects.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 #include "ui/etstartscreenactionbrowse.h"
 #include "ui/etstartscreenactioncreate.h"
 #include "ui/etstartscreenactionload.h"

@@ -1,8 +1,8 @@
 #include "ui/etstartscreenbutton.h"
 
-#include "browse/imageeffects.h"
 #include "core/ettranslate.h"
 #include "core/etxmlhelpers.h"
+#include "items/imageeffects.h"
 #include "ui/etpushbutton.h"
 #include "ui/etstartscreen.h"
 

@@ -1,11 +1,11 @@
 #include "wizard/etordercontroller.h"
 
-#include "app/etcontrolgroup.h"
 #include "catalog/etproductregistry.h"
 #include "items/etorderableitem.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "ui/etamountlineedit.h"
+#include "ui/etcontrolgroup.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 

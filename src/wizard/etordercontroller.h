@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/etcontroller.h"
 #include "items/etorderableitemlist.h"
+#include "ui/etcontroller.h"
 
 class ETProductAbstract;
 

@@ -1,12 +1,12 @@
 #include "wizard/etorderdisplayfactory.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
-#include "app/etprogrammodeid.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etordersummarybuilder.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
+#include "ui/etprogrammodeid.h"
 
 #include <QGridLayout>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/etcontroller.h"
 #include "items/etimagelist.h"
 #include "items/etorderableitemlist.h"
+#include "ui/etcontroller.h"
 #include "wizard/etorderproxy.h"
 
 #include <QCheckBox>

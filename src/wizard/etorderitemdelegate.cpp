@@ -1,10 +1,10 @@
 #include "wizard/etorderitemdelegate.h"
 
-#include "browse/imageeffects.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductlistmodel.h"
 #include "catalog/etproductregistry.h"
 #include "items/etorderableitem.h"
+#include "items/imageeffects.h"
 #include "order/etorder.h"
 #include "wizard/etorderproxy.h"
 

@@ -1,10 +1,10 @@
 #include "wizard/etorderproxyview.h"
 
-#include "app/etactionregistry.h"
 #include "browse/eteditwindoweasycorrect.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "order/etorder.h"
+#include "ui/etactionregistry.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

@@ -3,21 +3,21 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
-#include "app/etsplash.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
-#include "ui/etrequestercontroller.h"
 #include "ui/etcheckbox.h"
+#include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
+#include "ui/etrequestercontroller.h"
+#include "ui/etsplash.h"
 
 #include <QAction>
 #include <QSettings>

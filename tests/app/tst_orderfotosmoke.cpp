@@ -3,7 +3,6 @@
 #include "shippedmainwindow.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "app/etrootapplication.h"
 #include "catalog/etkeyaccountmanager.h"
@@ -16,6 +15,7 @@
 #include "order/etorderitem.h"
 #include "ui/etamountlineedit.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderfotocontroller.h"

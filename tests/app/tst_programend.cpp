@@ -3,9 +3,7 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
 #include "app/etmainwindow.h"
-#include "app/etprogrammode.h"
 #include "app/etroot.h"
 #include "app/lumoapplication.h"
 #include "catalog/etcatalogerror.h"
@@ -16,6 +14,8 @@
 #include "core/etrundirectory.h"
 #include "core/etshutdown.h"
 #include "platform/signals/etterminationnotifier.h"
+#include "ui/etcontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QMessageBox>

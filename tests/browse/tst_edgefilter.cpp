@@ -1,6 +1,6 @@
 #include "lumotest.h"
 
-#include "browse/etedgefilter.h"
+#include "items/etedgefilter.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,12 +1,12 @@
 #include "lumotest.h"
 #include "../items/photofixture.h"
 
-#include "browse/etedgefilter.h"
 #include "browse/eteditwindoweasycorrect.h"
-#include "browse/imageeffects.h"
 #include "core/etrundirectory.h"
+#include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "items/imageeffects.h"
 #include "ui/etslider.h"
 
 #include <QCheckBox>

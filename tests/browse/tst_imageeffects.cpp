@@ -1,7 +1,7 @@
 #include "lumotest.h"
 
-#include "browse/etedgefilter.h"
-#include "browse/imageeffects.h"
+#include "items/etedgefilter.h"
+#include "items/imageeffects.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,8 +3,6 @@
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
-#include "app/etprogrammode.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
@@ -14,6 +12,8 @@
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
+#include "ui/etcontroller.h"
+#include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDragEnterEvent>

@@ -4,18 +4,18 @@
 #include "documentfixture.h"
 
 #include "calendar/etcalendariumcellinformationtablemodel.h"
-#include "calendar/etcalendariumcellinformationtableview.h"
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "calendar/etcalendariumconfig.h"
 #include "calendar/etcalendariumlayoutschemalistmodel.h"
-#include "calendar/etphotofuncalendariumdialog.h"
-#include "calendar/etphotofuncalendariumschemadialog.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etprojectfile.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "editor/etcalendariumcellinformationtableview.h"
+#include "editor/etphotofuncalendariumdialog.h"
+#include "editor/etphotofuncalendariumschemadialog.h"
 #include "ui/etcoloredit.h"
 
 #include <QAbstractItemModelTester>

@@ -9,7 +9,7 @@
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 
 #include <QImage>
 #include <QLocale>

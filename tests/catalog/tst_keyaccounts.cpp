@@ -2,12 +2,12 @@
 #include "lumotest.h"
 
 #include "catalog/etdiscountinfo.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etshutdown.h"
-#include "ui/ethumanreadable.h"
 #include "ui/etrequestercontroller.h"
 
 namespace {

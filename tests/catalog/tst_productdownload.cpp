@@ -5,17 +5,17 @@
 #include "catalog/etcurrency.h"
 #include "catalog/etproductcontent.h"
 #include "catalog/etproductdownloadinfo.h"
-#include "catalog/etproductdownloadjob.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
-#include "transfer/etnetworkingcurl.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etproductdownloadjob.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,7 +191,7 @@ void TestProductDownload::jobsOfDownloadInfo()
     const ETProductDownloadInfo info(downloadElement(document, attributes));
     if (jobs.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, "ETProductDownloadInfo: myTemplateUrl invalid");
-    const QList<ETProductDownloadJob *> made = info.jobs();
+    const QList<ETProductDownloadJob *> made = ETProductDownloadJob::jobsFor(info);
     QStringList described;
     const QDir photofun = ETConfigGeneral::photofunDirectory();
     for (const ETProductDownloadJob *job : made)
@@ -229,7 +229,7 @@ void TestProductDownload::descriptionDecidesUpdate()
         document, QStringLiteral("template=\"https://h.example/reise.jpg\" thumbnail=\"https://h.example/t.jpg\" "
                                  "icon=\"https://h.example/i.jpg\" description=\"https://h.example/reise.xml\" "
                                  "date=\"2024-05-01T10:00:00\"")));
-    const QList<ETProductDownloadJob *> jobs = info.jobs();
+    const QList<ETProductDownloadJob *> jobs = ETProductDownloadJob::jobsFor(info);
     QCOMPARE(jobs.size(), jobCount);
     qDeleteAll(jobs);
 }

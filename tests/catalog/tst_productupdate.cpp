@@ -5,13 +5,13 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductregistry.h"
-#include "catalog/etproductupdatewizard.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingfactory.h"
+#include "ui/etproductupdatewizard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDir>

@@ -1,10 +1,17 @@
 #include "lumotest.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QRegularExpression>
 
 // The ground (src/core) stands on nothing but itself and the platform layers: a header
 // from a subsystem folder above it would tie batch modes and threads to the GUI again.
+// Above the ground every include runs down the floors or stays on its floor: ground,
+// model, services, screens, shell. A lower floor tells the user something through a hook
+// (ETUserReport, ETUserQuestions) or a signal, never by including a screen.
 class TestFloors : public QObject
 {
     Q_OBJECT
@@ -12,10 +19,71 @@ class TestFloors : public QObject
 private slots:
     void groundIncludesNothingFromAbove();
     void includeScanFindsAForbiddenLine();
+    void everyIncludeRunsDownTheFloors();
+    void upwardScanNamesFileAndLine();
 
 private:
+    struct UpwardInclude {
+        int line;
+        QString header;
+    };
     static QStringList forbiddenIncludes(const QString &source);
+    // The floor of a folder of src/; 0 for a name that is none of them.
+    static int floorOf(const QString &folder);
+    // The includes of a file in the folder that name a folder of a higher floor.
+    static QList<UpwardInclude> upwardIncludes(const QString &folder, const QString &source);
 };
+
+namespace {
+
+// The one table of the floors; the README's Layout section shows the same.
+const QList<QPair<int, QStringList>> &floorTable()
+{
+    static const QList<QPair<int, QStringList>> table = {
+        {1, {QStringLiteral("platform"), QStringLiteral("core")}},
+        {2,
+         {QStringLiteral("catalog"), QStringLiteral("items"), QStringLiteral("templates"), QStringLiteral("document"),
+          QStringLiteral("calendar"), QStringLiteral("order")}},
+        {3, {QStringLiteral("transfer")}},
+        {4,
+         {QStringLiteral("ui"), QStringLiteral("editor"), QStringLiteral("browse"), QStringLiteral("wizard"),
+          QStringLiteral("autobook")}},
+        {5, {QStringLiteral("app")}},
+    };
+    return table;
+}
+
+// Includes that still run up, as "<folder of the including file> -> <header>", each with
+// the reason it stays. Every entry must still occur: a mended one leaves the list.
+const QMap<QString, QString> &floorExceptions()
+{
+    static const QMap<QString, QString> exceptions = {
+        // The mode switchboard of the shell: screens switch modes and reach the current
+        // mode's controller through it (the models use ETCurrentEditor instead).
+        {QStringLiteral("ui -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
+        {QStringLiteral("editor -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
+        {QStringLiteral("browse -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
+        {QStringLiteral("wizard -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
+        // The composition root: the screens build their buttons and find the main window
+        // through its factories.
+        {QStringLiteral("ui -> app/etroot.h"), QStringLiteral("composition root")},
+        {QStringLiteral("editor -> app/etroot.h"), QStringLiteral("composition root")},
+        {QStringLiteral("browse -> app/etroot.h"), QStringLiteral("composition root")},
+        {QStringLiteral("wizard -> app/etprogramstarthandler.h"), QStringLiteral("pictures named at the start")},
+        // The page models still call the page editor: the active page and area follow an
+        // insertion, a photo book's page count follows its binding, the area dialogs open from
+        // the areas, and a picture's easy correction opens its window.
+        {QStringLiteral("document -> editor/etphotofuncontroller.h"), QStringLiteral("active page and area")},
+        {QStringLiteral("document -> editor/etphotofuncontrollerfotobook.h"), QStringLiteral("page count")},
+        {QStringLiteral("document -> editor/etphotofundialogfactory.h"), QStringLiteral("area dialogs")},
+        {QStringLiteral("document -> browse/eteditwindoweasycorrect.h"), QStringLiteral("easy correction")},
+        // The basket creates the order controller of a product type on first request.
+        {QStringLiteral("order -> wizard/etordercontroller.h"), QStringLiteral("order controllers")},
+    };
+    return exceptions;
+}
+
+} // namespace
 
 LUMO_TEST(TestFloors)
 
@@ -60,6 +128,93 @@ void TestFloors::groundIncludesNothingFromAbove()
     }
     QVERIFY2(seen > 0, "no sources found under src/core");
     QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
+}
+
+int TestFloors::floorOf(const QString &folder)
+{
+    for (const auto &[floor, folders] : floorTable()) {
+        if (folders.contains(folder))
+            return floor;
+    }
+    return 0;
+}
+
+QList<TestFloors::UpwardInclude> TestFloors::upwardIncludes(const QString &folder, const QString &source)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*["<]([a-z]+)/[^">]*[">])re"));
+    QList<UpwardInclude> found;
+    const int own = floorOf(folder);
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = include.match(lines.at(i));
+        if (!match.hasMatch())
+            continue;
+        const int floor = floorOf(match.captured(1));
+        if (own > 0 && floor > own) {
+            const QString text = match.captured(0);
+            const qsizetype open = text.indexOf(QRegularExpression(QStringLiteral("[\"<]")));
+            found.append({i + 1, text.mid(open + 1, text.size() - open - 2)});
+        }
+    }
+    return found;
+}
+
+void TestFloors::everyIncludeRunsDownTheFloors()
+{
+    const QDir sources(QStringLiteral(LUMO_SOURCE_DIR) + QStringLiteral("/src"));
+    QDirIterator files(sources.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int seen = 0;
+    QStringList offences;
+    QSet<QString> used;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = sources.relativeFilePath(path);
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        if (!relative.contains(QLatin1Char('/')))
+            continue;
+        QVERIFY2(floorOf(folder) > 0, qPrintable(QStringLiteral("src/%1 is on no floor").arg(folder)));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        ++seen;
+        for (const UpwardInclude &up : upwardIncludes(folder, QString::fromUtf8(file.readAll()))) {
+            const QString key = folder + QStringLiteral(" -> ") + up.header;
+            if (floorExceptions().contains(key))
+                used.insert(key);
+            else
+                offences << QStringLiteral("src/%1:%2 includes %3").arg(relative).arg(up.line).arg(up.header);
+        }
+    }
+    QVERIFY2(seen > 0, "no sources found under src");
+    QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
+    QStringList stale;
+    for (const QString &key : floorExceptions().keys()) {
+        if (!used.contains(key))
+            stale << key;
+    }
+    QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("mended, drop from the exceptions: ") + stale.join(QStringLiteral(", "))));
+}
+
+void TestFloors::upwardScanNamesFileAndLine()
+{
+    const QString source = QStringLiteral("#include \"document/etphotofunmodel.h\"\n"
+                                          "#include \"catalog/etproduct.h\"\n"
+                                          "\n"
+                                          "  #  include \"ui/etrequestercontroller.h\"\n"
+                                          "#include <QString>\n"
+                                          "#include <app/etroot.h>\n"
+                                          "#include \"etlocal.h\"\n");
+    const QList<UpwardInclude> fromOrder = upwardIncludes(QStringLiteral("order"), source);
+    QCOMPARE(fromOrder.size(), 2);
+    QCOMPARE(fromOrder.at(0).line, 4);
+    QCOMPARE(fromOrder.at(0).header, QStringLiteral("ui/etrequestercontroller.h"));
+    QCOMPARE(fromOrder.at(1).line, 6);
+    QCOMPARE(fromOrder.at(1).header, QStringLiteral("app/etroot.h"));
+    // The shell stands on every floor; a model folder may use its own floor.
+    QVERIFY(upwardIncludes(QStringLiteral("app"), source).isEmpty());
+    QCOMPARE(upwardIncludes(QStringLiteral("catalog"), source).size(), 2);
+    QCOMPARE(floorOf(QStringLiteral("transfer")), 3);
+    QCOMPARE(floorOf(QStringLiteral("tests")), 0);
 }
 
 void TestFloors::includeScanFindsAForbiddenLine()

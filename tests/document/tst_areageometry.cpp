@@ -1,11 +1,11 @@
 #include "documentfixture.h"
 #include "lumotest.h"
 
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
-#include "editor/etphotofunareageometry.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 
 class TestAreaGeometry : public QObject
 {

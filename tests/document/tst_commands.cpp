@@ -7,8 +7,8 @@
 #include "document/etmementoarea.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 
 namespace {

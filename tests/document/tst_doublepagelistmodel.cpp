@@ -3,9 +3,9 @@
 
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDataStream>

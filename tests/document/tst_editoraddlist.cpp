@@ -5,7 +5,6 @@
 
 #include "app/etapplicationcontroller.h"
 #include "browse/eteditwindoweasycorrect.h"
-#include "app/etprogrammode.h"
 #include "core/etconfiggeneral.h"
 #include "document/eteditoraction.h"
 #include "document/etphotofunimage.h"
@@ -16,9 +15,10 @@
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
-#include "ui/etslider.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
+#include "ui/etprogrammode.h"
+#include "ui/etslider.h"
 
 #include <QPushButton>
 #include <QTabWidget>

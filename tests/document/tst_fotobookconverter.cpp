@@ -9,9 +9,9 @@
 #include "document/etphotofundummy.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 

@@ -8,13 +8,13 @@
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectfile.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
-#include "templates/etphotofuntemplateconfig.h"
 #include "templates/etphotofuntemplateareadefinition.h"
+#include "templates/etphotofuntemplateconfig.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
-#include "editor/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 
 namespace {

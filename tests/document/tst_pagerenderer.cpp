@@ -12,9 +12,9 @@
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagerenderer.h"
 #include "document/etphotofuntext.h"
-#include "editor/etphotofunpagelistmodel.h"
-#include "editor/etphotofunpagerenderer.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofuntemplate.h"
 

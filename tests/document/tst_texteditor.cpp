@@ -8,8 +8,8 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofuntext.h"
-#include "document/etphotofuntexteditor.h"
 #include "editor/etphotofundialogfactory.h"
+#include "editor/etphotofuntexteditor.h"
 #include "ui/ettextedit.h"
 
 #include <QAbstractTextDocumentLayout>

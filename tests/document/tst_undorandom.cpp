@@ -6,9 +6,9 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofundialogfactory.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "templates/etphotofuntemplate.h"
 
 #include <QHash>

@@ -4,11 +4,11 @@
 
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "editor/etphotofuncontrollercard.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "editor/etphotofunpagelistmodel.h"
 #include "editor/etphotofunpagelistview.h"
 #include "editor/etphotofunpagesublistmodel.h"
 

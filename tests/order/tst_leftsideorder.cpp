@@ -3,14 +3,14 @@
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
 #include "core/etconfiggeneral.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "ui/etleftsidecontroller.h"
-#include "ui/etrequestercontroller.h"
 #include "ui/etleftsidefactory.h"
+#include "ui/etprogrammode.h"
+#include "ui/etrequestercontroller.h"
 #include "wizard/etordercontroller.h"
 
 #include <QPushButton>

@@ -5,13 +5,13 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etstore.h"
+#include "order/etcustomer.h"
 #include "order/etorder.h"
-#include "order/etorderhtmlbuilder.h"
 #include "order/etordergroup.h"
+#include "order/etorderhtmlbuilder.h"
 #include "order/etorderitem.h"
 #include "order/etorderrichtextbuilder.h"
 #include "order/etordersummarybuilder.h"
-#include "wizard/etcustomer.h"
 
 #include <QDomDocument>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
-#include "app/etprogrammode.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/ettheme.h"
+#include "ui/etcontroller.h"
+#include "ui/etprogrammode.h"
 
 #include <QStringList>
 

@@ -3,6 +3,7 @@
 #include "photofunfixture.h"
 
 #include "app/etapplicationcontroller.h"
+#include "calendar/etcalendariumrenderer.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductcontent.h"
@@ -15,15 +16,14 @@
 #include "document/etphotofunpage.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofundoublepagelistmodel.h"
-#include "calendar/etcalendariumrenderer.h"
+#include "templates/etphotofunpackage.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
-#include "templates/etphotofunpackage.h"
-#include "templates/etphotofuntemplateregistry.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QComboBox>

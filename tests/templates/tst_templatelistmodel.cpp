@@ -4,12 +4,12 @@
 #include "templatetabpackages.h"
 
 #include "app/etapplicationcontroller.h"
+#include "calendar/etcalendariumcolorschema.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/etphotofuntemplatelistview.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "calendar/etcalendariumcolorschema.h"
+#include "ui/etphotofuntemplatelistview.h"
 
 #include <QAbstractItemModelTester>
 #include <QDataStream>

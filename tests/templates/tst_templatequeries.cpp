@@ -2,8 +2,6 @@
 #include "photofunfixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
-#include "app/etprogrammode.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfactory.h"
 #include "catalog/etproductregistry.h"
@@ -11,6 +9,8 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
+#include "ui/etcontroller.h"
+#include "ui/etprogrammode.h"
 
 #include <QDataStream>
 #include <QDomDocument>

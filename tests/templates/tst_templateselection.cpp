@@ -6,19 +6,19 @@
 
 #include "app/etapplicationcontroller.h"
 #include "calendar/etcalendariumcolorschemalistmodel.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
-#include "templates/etphotofuntemplateselectioncontrollerproduct.h"
-#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "ui/etcolorselectionwidget.h"
-#include "ui/ethumanreadable.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplateselectioncontrollerproduct.h"
+#include "ui/etphotofuntemplateselectioncontrollerthemecontents.h"
 
 #include <QComboBox>
 #include <QDomDocument>

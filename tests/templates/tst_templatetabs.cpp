@@ -4,21 +4,21 @@
 #include "photofunfixture.h"
 
 #include "app/etapplicationcontroller.h"
+#include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelistmodel.h"
-#include "templates/etphotofuntemplatelistview.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etphotofuntemplateselectioncontrollerbackgrounds.h"
-#include "templates/etphotofuntemplateselectioncontrollercalendariums.h"
-#include "templates/etphotofuntemplateselectioncontrollerlayouts.h"
-#include "templates/etphotofuntemplateselectioncontrollerproduct.h"
-#include "templates/etphotofuntemplateselectioncontrollerthemecontents.h"
 #include "templates/etthemelist.h"
-#include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "ui/etcolorselectionwidget.h"
+#include "ui/etphotofuntemplatelistview.h"
+#include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
+#include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
+#include "ui/etphotofuntemplateselectioncontrollerlayouts.h"
+#include "ui/etphotofuntemplateselectioncontrollerproduct.h"
+#include "ui/etphotofuntemplateselectioncontrollerthemecontents.h"
 
 #include <QComboBox>
 #include <QDir>

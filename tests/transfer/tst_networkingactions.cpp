@@ -8,13 +8,13 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
+#include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etorderxmlbuilder.h"
 #include "ui/etrequestercontroller.h"
-#include "wizard/etcustomer.h"
 
 #include <QTemporaryDir>
 

@@ -5,12 +5,12 @@
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etstore.h"
+#include "order/etcustomer.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "transfer/etorderxmlbuilder.h"
-#include "wizard/etcustomer.h"
 
 #include <QDomDocument>
 

@@ -4,10 +4,10 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
+#include "order/etcustomer.h"
+#include "order/etcustomerdescription.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etorderxmlbuilder.h"
-#include "wizard/etcustomer.h"
-#include "wizard/etcustomerdescription.h"
 
 #include <QDomDocument>
 

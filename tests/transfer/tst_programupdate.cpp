@@ -16,9 +16,9 @@
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etorderxmlbuilder.h"
-#include "transfer/etprogramupdatecontroller.h"
-#include "transfer/etprogramupdatedescriptiondialog.h"
-#include "transfer/etprogramupdatedialog.h"
+#include "ui/etprogramupdatecontroller.h"
+#include "ui/etprogramupdatedescriptiondialog.h"
+#include "ui/etprogramupdatedialog.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 #include "lumotestutil.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammode.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
-#include "transfer/etprogramupdatecontroller.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etprogrammode.h"
+#include "ui/etprogramupdatecontroller.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 

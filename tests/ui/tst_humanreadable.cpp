@@ -1,9 +1,9 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etplatformindependent.h"
-#include "ui/ethumanreadable.h"
 
 #include <functional>
 

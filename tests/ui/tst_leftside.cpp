@@ -3,8 +3,6 @@
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etcontroller.h"
-#include "app/etprogrammode.h"
 #include "app/etprogramstarthandler.h"
 #include "browse/etfolderview.h"
 #include "browse/eticonsizeslider.h"
@@ -16,8 +14,10 @@
 #include "items/etitemregistry.h"
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
+#include "ui/etcontroller.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
+#include "ui/etprogrammode.h"
 
 #include <QComboBox>
 #include <QPushButton>

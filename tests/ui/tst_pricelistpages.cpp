@@ -3,6 +3,7 @@
 #include "startscreenfixture.h"
 
 #include "catalog/etcurrency.h"
+#include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductcontent.h"
@@ -16,7 +17,6 @@
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etheadlinecontroller.h"
-#include "ui/ethumanreadable.h"
 #include "ui/etpricelistpages.h"
 #include "ui/etstartscreen.h"
 

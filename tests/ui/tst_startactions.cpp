@@ -2,11 +2,11 @@
 #include "startscreenfixture.h"
 
 #include "app/etapplicationcontroller.h"
-#include "app/etprogrammodeid.h"
 #include "catalog/etdiscountinfo.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "ui/etprogrammodeid.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactionbrowse.h"
 #include "ui/etstartscreenactioncreate.h"

@@ -16,8 +16,8 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
-#include "editor/etphotofunpagelistmodel.h"
-#include "editor/etphotofunpagerenderer.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpagerenderer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The questions and notes that the model and service floors put to the user. They cannot
+// show a box themselves: the GUI and the test harness install ETRequesterController, which
+// shows each as a box (or takes its answer from the queue of scripted answers). Without an
+// installed one every question is logged and answered with its first button, as a batch
+// run answers it, and every file dialog is answered as cancelled.
+class ETUserQuestions
+{
+public:
+    enum Button { NoButton = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4, Retry = 6, Default = 0x100 };
+    enum Icon { Information = 1, Warning = 2, Critical = 3, Question = 4 };
+
+    virtual ~ETUserQuestions() = default;
+
+    // The installed questions, else the logging default; never null.
+    static ETUserQuestions *instance();
+    // Installed once by the GUI start and the test harness; null goes back to logging only.
+    static void setInstance(ETUserQuestions *questions);
+
+    virtual QString titleAttention() const;
+    virtual QString titleWriteError() const;
+
+    // Generic box; returns the code of the pressed button (without the default flag).
+    virtual int showMessageBox(const QString &title, const QString &text, int icon, int button0,
+                               int button1 = NoButton, int button2 = NoButton, QWidget *parent = nullptr);
+    // Yes (default), No and Cancel with their captions replaced; returns 3, 4 or 2.
+    virtual int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
+                               const QString &noText, const QString &cancelText, QWidget *parent = nullptr);
+
+    // Documents and pictures.
+    virtual void warnImagesNotInserted(int count);
+    virtual void askLoadFotoBookFile(const QString &text);
+    virtual bool askDeletePagesWithContent();
+    // Answers whether the user declined another try; the reason, when known, stands before
+    // the question.
+    virtual bool askRetrySave(const QString &reason = QString());
+    virtual bool askAddPagesForImages();
+    virtual void warnImagesSkipped(int count);
+    virtual bool askOverwriteFollowingPages(int pages);
+    virtual void warnImageUnreadable(const QString &file);
+    virtual bool askPageCountChange(bool innerPages, bool bookletNote);
+    virtual void warnThemeBookExpired(const QString &themeName);
+
+    // Order CD and files.
+    virtual void warnDirectoryNotWritable(const QString &path);
+    virtual void warnDiskWriteFailed();
+    // Shows the network page of the preferences, modal; nothing without an installed GUI.
+    virtual void showNetworkSettings(QWidget *parent = nullptr);
+    // An empty answer when the customer cancels (always without an installed GUI).
+    virtual QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
+                                    bool isoKind);
+
+protected:
+    // The answer of the logging default: the question is logged, the first button taken.
+    static int logAndTakeFirst(const QString &question, int button0);
+};

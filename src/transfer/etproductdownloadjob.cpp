@@ -1,0 +1,142 @@
+#include "transfer/etproductdownloadjob.h"
+
+#include "catalog/etproductdownloadinfo.h"
+#include "core/etconfiggeneral.h"
+#include "core/etxmlconfig.h"
+#include "core/etxmlhelpers.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "transfer/etnetworkingcurl.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <memory>
+
+ETProductDownloadJob::ETProductDownloadJob(const QUrl &source, const QDir &targetDirectory, const QString &targetName)
+    : m_source(source)
+    , m_targetDirectory(targetDirectory)
+    , m_targetName(targetName)
+{
+}
+
+ETProductDownloadJob::~ETProductDownloadJob() = default;
+
+QFileInfo ETProductDownloadJob::targetFile() const
+{
+    return QFileInfo(m_targetDirectory, m_targetName);
+}
+
+QList<ETProductDownloadJob *> ETProductDownloadJob::jobsFor(const ETProductDownloadInfo &info)
+{
+    if (!info.templateUrl().isValid()) {
+        qWarning("ETProductDownloadInfo: myTemplateUrl invalid");
+        return {};
+    }
+    const QString name = toPngFileName(info.templateUrl().fileName());
+    auto description = std::make_unique<ETProductDownloadJobTemplateDescription>(
+        info.descriptionUrl(), ETConfigGeneral::categoriesDirectory(), name, info.date());
+    if (!description->needsUpdate())
+        return {};
+
+    QList<ETProductDownloadJob *> jobs;
+    jobs << new ETProductDownloadJob(downloadPngAddress(info.templateUrl()), ETConfigGeneral::funProductsDirectory(),
+                                     name)
+         << new ETProductDownloadJob(downloadPngAddress(info.thumbnailUrl()), ETConfigGeneral::thumbnailsDirectory(),
+                                     name);
+    if (!info.iconUrl().fileName().isEmpty())
+        jobs << new ETProductDownloadJob(downloadPngAddress(info.iconUrl()), ETConfigGeneral::iconsDirectory(),
+                                         QStringLiteral("Icon_") + name);
+    jobs << description.release();
+    return jobs;
+}
+
+bool ETProductDownloadJob::isSafeFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
+    return name != QLatin1String(".") && name != QLatin1String("..") && pattern.match(name).hasMatch();
+}
+
+bool ETProductDownloadJob::mayFetch() const
+{
+    if (!isSafeFileName(m_targetName)) {
+        qWarning().noquote() << QStringLiteral("Refused the download %1: the file name \"%2\" is not allowed")
+                                    .arg(m_source.toString(), m_targetName);
+        return false;
+    }
+    const QString scheme = m_source.scheme();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        qWarning().noquote() << QStringLiteral("Refused the download %1: only http and https are fetched")
+                                    .arg(m_source.toString());
+        return false;
+    }
+    return true;
+}
+
+bool ETProductDownloadJob::run()
+{
+    if (!mayFetch())
+        return false;
+    ETNetworkingCurl connection(m_source.toString(QUrl::FullyEncoded));
+    return connection.downloadToFile(targetFile().absoluteFilePath()) == 0;
+}
+
+ETProductDownloadJobTemplateDescription::ETProductDownloadJobTemplateDescription(const QUrl &source,
+                                                                                 const QDir &targetDirectory,
+                                                                                 const QString &targetName,
+                                                                                 const QDateTime &date)
+    : ETProductDownloadJob(source, targetDirectory, targetName)
+    , m_date(date)
+{
+}
+
+QFileInfo ETProductDownloadJobTemplateDescription::descriptionFile() const
+{
+    const QFileInfo target = targetFile();
+    return QFileInfo(target.dir(), target.baseName() + QStringLiteral(".xml"));
+}
+
+bool ETProductDownloadJobTemplateDescription::needsUpdate() const
+{
+    // A name that may not be fetched is never read either; run() refuses it.
+    if (!isSafeFileName(targetName()))
+        return true;
+    const QFileInfo file = descriptionFile();
+    const QDomElement root = file.isFile() ? readXmlFile(file) : QDomElement();
+    if (root.isNull()) {
+        qDebug("Keine XML Beschreibung");
+        return true;
+    }
+    return QDateTime::fromString(root.attribute(QStringLiteral("date")), Qt::ISODate) < m_date;
+}
+
+bool ETProductDownloadJobTemplateDescription::run()
+{
+    if (!mayFetch())
+        return false;
+    ETNetworkingCurl connection(source().toString(QUrl::FullyEncoded));
+    // An error page is no description, even when it is XML.
+    if (connection.get() != 0 || connection.httpCode() >= 300)
+        return false;
+    QDomDocument document = connection.answerDocument();
+    QDomElement root = document.documentElement();
+    if (root.isNull()) {
+        qWarning().noquote() << QStringLiteral("The template description %1 is no XML document").arg(source().toString());
+        return false;
+    }
+    root.setAttribute(QStringLiteral("orig_date"), root.attribute(QStringLiteral("date")));
+    root.setAttribute(QStringLiteral("date"), m_date.toString(Qt::ISODate));
+
+    const QString path = descriptionFile().absoluteFilePath();
+    QSaveFile file(path);
+    // A link would have the description written wherever it points.
+    if (descriptionFile().isSymLink() || !file.open(QIODevice::WriteOnly)
+        || file.write(xmlDocumentBytes(document)) < 0 || !file.commit()) {
+        qWarning().noquote() << QStringLiteral("Cannot write the template description %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QDomElement templateElement = root.firstChildElement();
+    ETPhotoFunTemplateRegistry::instance()->addTemplateDescription(
+        templateElement.attribute(QStringLiteral("product")), templateElement, QStringLiteral("normal"));
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "ui/etproductupdatewizard.h"
+
+#include "catalog/etdiscountinfo.h"
+#include "catalog/etproductdownloadinfo.h"
+#include "catalog/etproductregistry.h"
+#include "core/etapplicationconfig.h"
+#include "order/etordergroup.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etproductdownloadjob.h"
+#include "ui/etprogressdialogcontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QDebug>
+
+ETProductUpdateWizard *ETProductUpdateWizard::instance()
+{
+    static ETProductUpdateWizard *s_instance = new ETProductUpdateWizard;
+    return s_instance;
+}
+
+bool ETProductUpdateWizard::exec()
+{
+    // An edition that orders by CD only makes no connection unless asked to by -A.
+    if (ETApplicationConfig::instance()->orderWays() == 0 && !m_batchMode)
+        return true;
+    if (updateProducts() && updateTemplates())
+        return true;
+    if (m_batchMode)
+        qWarning("Product update: the program could not update the price list");
+    else
+        ETRequesterController::instance()->warnPriceListUpdateFailed();
+    return false;
+}
+
+bool ETProductUpdateWizard::updateProducts()
+{
+    // The list requests carry the time stamps of the stored lists; without them the server
+    // sends every list again.
+    ETProductRegistry::loadStoredTimestamps();
+    ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
+    // A failure is reported below in the update's own words.
+    controller.setAskRetry(false);
+    if (!controller.runWithProgress())
+        return false;
+    reloadProducts();
+    return true;
+}
+
+void ETProductUpdateWizard::reloadProducts()
+{
+    ETProductRegistry *registry = ETProductRegistry::instance();
+    registry->loadProductLists();
+    ETDiscountInfo::reloadAll();
+    registry->checkAllPrices();
+    ETDiscountInfo::reportAll();
+    ETOrderGroup::instance()->updateAll();
+    emit productsUpdated();
+}
+
+bool ETProductUpdateWizard::updateTemplates()
+{
+    ETProgressDialogController progress;
+    progress.open(tr("Produktvorlagen updaten..."), 1, 0);
+    progress.setCancelButtonText(tr("Ok"));
+    QList<ETProductDownloadJob *> jobs;
+    for (const ETProductDownloadInfo *info : ETProductRegistry::instance()->downloadInfos())
+        jobs += ETProductDownloadJob::jobsFor(*info);
+    progress.setLabelText(tr("Templates nachladen..."));
+    progress.setProgress(0);
+    progress.setMaximum(int(jobs.size()));
+
+    bool ok = true;
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        if (ok)
+            ok = jobs.at(i)->run();
+        delete jobs.at(i);
+        jobs[i] = nullptr;
+        progress.increaseProgress(1);
+        if (progress.wasCanceled()) {
+            ok = false;
+            qDeleteAll(jobs.begin() + i + 1, jobs.end());
+            break;
+        }
+    }
+    progress.close(0);
+    if (ok)
+        emit templatesUpdated();
+    return ok;
+}
