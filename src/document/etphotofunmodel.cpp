@@ -286,13 +286,25 @@ void ETPhotoFunModel::removeSideFolderFile(const QString &path)
 
 void ETPhotoFunModel::removeFilesKeptForUndo()
 {
+    // What the document shows and what the history reaches, walked once per folder.
+    struct FolderUse
+    {
+        QSet<QString> shown;
+        QSet<QString> undoable;
+    };
+    QHash<QString, FolderUse> folders;
     QSet<QString> still;
     for (const QString &path : std::as_const(m_keptForUndo)) {
-        const QDir folder(QFileInfo(path).absolutePath());
+        const QString folderPath = QFileInfo(path).absolutePath();
+        auto use = folders.find(folderPath);
+        if (use == folders.end()) {
+            const QDir folder(folderPath);
+            use = folders.insert(folderPath, FolderUse{pictureFilesIn(folder), undoPictureFilesIn(folder)});
+        }
         // Shown again since, it is the document's own once more.
-        if (pictureFilesIn(folder).contains(path))
+        if (use->shown.contains(path))
             continue;
-        if (undoPictureFilesIn(folder).contains(path)) {
+        if (use->undoable.contains(path)) {
             still.insert(path);
             continue;
         }
