@@ -1,6 +1,7 @@
 #include "app/etapplicationcontroller.h"
 
 #include "app/etmainwindow.h"
+#include "app/etprogramstarthandler.h"
 #include "app/etroot.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
@@ -135,6 +136,41 @@ ETApplicationController *ETApplicationController::instance()
         });
     }
     return s_applicationController;
+}
+
+void ETApplicationController::installHooks()
+{
+    ETModeSwitchboard::setLookup([]() -> ETModeSwitchboard * { return instance(); });
+}
+
+QStringList ETApplicationController::startImages() const
+{
+    return ETProgramStartHandler::instance()->startImages();
+}
+
+void ETApplicationController::setStartImages(const QStringList &images)
+{
+    ETProgramStartHandler::instance()->setStartImages(images);
+}
+
+QString ETApplicationController::selectionDirectory() const
+{
+    return ETProgramStartHandler::instance()->selectionDirectory();
+}
+
+void ETApplicationController::setSelectionDirectory(const QString &directory)
+{
+    ETProgramStartHandler::instance()->setSelectionDirectory(directory);
+}
+
+QMainWindow *ETApplicationController::mainWindow()
+{
+    return ETRoot::mainWindow();
+}
+
+ETFactoryButtonsAbstract *ETApplicationController::buttonsFactory()
+{
+    return ETRoot::buttonsFactory();
 }
 
 void ETApplicationController::resetForTests()

@@ -2,6 +2,7 @@
 
 #include "items/etorderableitem.h"
 #include "items/etorderableitemlist.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammodeid.h"
 
 #include <QFileInfo>
@@ -23,7 +24,7 @@ class ETQuitHandler;
 // activated. It forwards the global commands to the current mode's controller, opens
 // documents in the editor of their kind, loads project files and runs the quit handlers
 // and the removal of the temporary folders when the program ends.
-class ETApplicationController : public QObject
+class ETApplicationController : public ETModeSwitchboard
 {
     Q_OBJECT
 
@@ -35,45 +36,45 @@ public:
     static void resetForTests();
 
     // The mode of the id, created on first request and kept from then on.
-    ETProgramMode *mode(int id);
+    ETProgramMode *mode(int id) override;
     // The switching protocol; false when the mode is null, switching is not allowed or the
     // current mode refuses to be left.
-    bool changeToMode(ETProgramMode *mode);
+    bool changeToMode(ETProgramMode *mode) override;
     ETProgramMode *currentMode() const { return m_currentMode; }
     // ModeNone while no mode is current.
-    int currentModeId() const;
-    ETController *currentController() const;
+    int currentModeId() const override;
+    ETController *currentController() const override;
     bool isHomePageShown() const;
     // Whether the current mode may be left for ending the program.
     bool canQuit() const;
 
     // The stack below the head bar; the first request builds the main window's central
     // widget with the head bar and this stack.
-    QStackedWidget *mainStack();
-    void addMainPage(QWidget *page);
-    void addModeWidget(QWidget *page);
+    QStackedWidget *mainStack() override;
+    void addMainPage(QWidget *page) override;
+    void addModeWidget(QWidget *page) override;
     // The left stack.
     QStackedWidget *stackedWidget() const { return m_leftStack; }
     void setStackedWidget(QStackedWidget *stack) { m_leftStack = stack; }
     // The mode stack (right stack) beside the left-side panels.
-    QStackedWidget *modeStack() const { return m_modeStack; }
+    QStackedWidget *modeStack() const override { return m_modeStack; }
     void setModeStack(QStackedWidget *stack) { m_modeStack = stack; }
     void setDefaultMainPage(QWidget *page) { m_defaultMainPage = page; }
     QWidget *defaultMainPage() const { return m_defaultMainPage; }
     void setDefaultLeftPage(QWidget *page) { m_defaultLeftPage = page; }
     QWidget *defaultLeftPage() const { return m_defaultLeftPage; }
     // Shows a mode's pages; a missing main or left page shows the default one.
-    void showPages(QWidget *mainPage, QWidget *leftPage, QWidget *rightPage);
+    void showPages(QWidget *mainPage, QWidget *leftPage, QWidget *rightPage) override;
 
     // Opens the document in the editor mode of its kind, which takes it over; a document of
     // an unknown kind is freed.
-    void openModelInEditor(ETPhotoFunModel *document);
+    void openModelInEditor(ETPhotoFunModel *document) override;
     // Starts a new product from a template in the editor of the template's kind.
     void enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemplate, ETProductAbstract *product,
-                           const QString &themeName);
+                           const QString &themeName) override;
     // Reconciles the basket before the budget (true) or standard photo order opens; false
     // when the customer declines.
-    static bool prepareBasketForBudget(bool budget);
+    bool prepareBasketForBudget(bool budget) override;
 
     static void addQuitHandler(ETQuitHandler *handler);
     // The shut-down steps (ETShutdown::runSteps): the quit handlers in registration order,
@@ -96,7 +97,20 @@ public:
     static int editorModeForTemplateType(int templateType);
     // A new document of the product category (photo book, calendar or gift) read from the
     // project file; null for any other category.
-    static ETPhotoFunModel *createDocument(int category, const QFileInfo &file);
+    ETPhotoFunModel *createDocument(int category, const QFileInfo &file) override;
+    // Those of the start handler.
+    QStringList startImages() const override;
+    void setStartImages(const QStringList &images) override;
+    QString selectionDirectory() const override;
+    void setSelectionDirectory(const QString &directory) override;
+    // The root's main window and buttons factory.
+    QMainWindow *mainWindow() override;
+    ETFactoryButtonsAbstract *buttonsFactory() override;
+
+    // Installs the hooks through which the floors below the shell reach it: this switchboard
+    // for the screens, the editor's dialogs for the documents, the basket's maker of order
+    // controllers. The start (GUI and batch) and the test harness call it.
+    static void installHooks();
 
     // While false no mode switch succeeds (the automatic photo book clears it while it runs).
     bool modeChangeAllowed = true;
@@ -104,11 +118,11 @@ public:
 public slots:
     bool changeTo(ETProgramModeID id);
     bool changeTo(int id);
-    bool raiseHomePage();
-    bool raiseOrderFinishScreen();
+    bool raiseHomePage() override;
+    bool raiseOrderFinishScreen() override;
     bool gotoEditMode();
-    bool gotoOrderMode();
-    bool gotoBudgetOrderMode();
+    bool gotoOrderMode() override;
+    bool gotoBudgetOrderMode() override;
     bool showStartScreen();
     // A new photo book of the default photo-book product.
     void gotoFotoBookMode();
@@ -123,14 +137,11 @@ public slots:
     virtual void clipboardCut();
     virtual void clipboardCopy();
     virtual void clipboardPaste();
-    void addList(const ETOrderableItemList &items);
+    void addList(const ETOrderableItemList &items) override;
     void loadProjectFromFile(const QFileInfo &file);
     // Asks for the project file first.
-    void loadProjectFromFile();
+    void loadProjectFromFile() override;
     void quitApplication();
-
-signals:
-    void programModeChanged();
 
 private:
     ETApplicationController() = default;

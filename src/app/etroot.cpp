@@ -6,6 +6,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "ui/etfactory.h"
 #include "ui/etfactorybuttons.h"
 #include "ui/etsplash.h"
 #include "wizard/etwizardfactory.h"
@@ -104,12 +105,7 @@ QPushButton *ETRoot::createButton(const QString &text, QWidget *parent, int styl
 QPushButton *ETRoot::createConnectedButton(const QString &text, QWidget *parent, QObject *receiver, const char *slot,
                                            const QKeySequence &shortcut, int style)
 {
-    QPushButton *button = createButton(text, parent, style);
-    if (receiver)
-        QObject::connect(button, SIGNAL(clicked()), receiver, slot);
-    if (!shortcut.isEmpty())
-        button->setShortcut(shortcut);
-    return button;
+    return ETFactory::connectedButton(text, parent, receiver, slot, shortcut, style);
 }
 
 void ETRoot::start()

@@ -73,6 +73,7 @@ int LumoApplication::endStartForExit()
 int LumoApplication::run()
 {
     const QStringList arguments = QCoreApplication::arguments();
+    ETApplicationController::installHooks();
     // Decided before anything reads a configuration: a broken file must not open a box in a
     // run that nobody watches.
     if (ETCommandLine::requestsBatchRun(arguments)) {

@@ -1,6 +1,6 @@
 #include "browse/etfullscreencontroller.h"
 
-#include "app/etroot.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -28,7 +28,7 @@ void ETFullScreenController::showWidgetFullScreen(QWidget *widget, QAbstractButt
     m_closeButton = closeButton;
     widget->installEventFilter(this);
     widget->showFullScreen();
-    if (QMainWindow *main = ETRoot::mainWindow())
+    if (QMainWindow *main = ETModeSwitchboard::instance()->mainWindow())
         main->hide();
     m_widget = widget;
 }
@@ -50,7 +50,7 @@ bool ETFullScreenController::eventFilter(QObject *watched, QEvent *event)
 
 void ETFullScreenController::finishFullScreen()
 {
-    if (QMainWindow *main = ETRoot::mainWindow()) {
+    if (QMainWindow *main = ETModeSwitchboard::instance()->mainWindow()) {
         main->show();
         main->showMaximized();
     }

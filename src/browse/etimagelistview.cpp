@@ -1,6 +1,6 @@
 #include "browse/etimagelistview.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfigeditor.h"
@@ -165,7 +165,7 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
     const bool collection = acceptsDrops();
     const QModelIndex index = indexAt(position);
     ETImage *photo = index.isValid() ? list->images().value(index.row()) : nullptr;
-    ETController *controller = ETApplicationController::instance()->currentController();
+    ETController *controller = ETModeSwitchboard::instance()->currentController();
     const int features = controller ? controller->features() : 0;
 
     if (!collection)
@@ -182,7 +182,7 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
     menu->addAction(tr("Ähnliche finden..."))->setEnabled(false);
     if (features & kFindsImageUse) {
         QAction *usage = menu->addAction(tr("Verwendung des Bildes finden"), this, [photo] {
-            if (ETController *current = ETApplicationController::instance()->currentController())
+            if (ETController *current = ETModeSwitchboard::instance()->currentController())
                 current->findImageUse(photo);
         });
         usage->setEnabled(photo->usageCount() > 0);
@@ -194,14 +194,14 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
 
 void ETImageListView::addBackgroundEntries(QMenu *menu, ETImage *photo)
 {
-    ETController *controller = ETApplicationController::instance()->currentController();
+    ETController *controller = ETModeSwitchboard::instance()->currentController();
     const QList<ETPhotoFunPage *> pages = controller->pages();
     if (pages.isEmpty())
         return;
     const bool autoCorrection = ETConfigEditor::instance()->defaultOptimization;
     auto assign = [photo, autoCorrection](ETPhotoFunPage *page, bool wholeSpread) {
         return [photo, autoCorrection, page, wholeSpread] {
-            if (ETController *current = ETApplicationController::instance()->currentController())
+            if (ETController *current = ETModeSwitchboard::instance()->currentController())
                 current->setImageBackground(page, photo, wholeSpread, autoCorrection);
         };
     };

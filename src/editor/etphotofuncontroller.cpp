@@ -1,6 +1,7 @@
 #include "editor/etphotofuncontroller.h"
 
-#include "app/etapplicationcontroller.h"
+#include "core/etshutdown.h"
+#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
 #include "core/etplatformindependent.h"
@@ -128,7 +129,7 @@ ETPhotoFunController::ETPhotoFunController(int capabilityWord, int templateKindM
     m_gridEnabled = ETConfigEditor::instance()->helpLines;
     connect(ETConfigEditor::instance(), &ETConfigEditor::helpLinesChanged, this,
             &ETPhotoFunController::setGridEnabled);
-    ETApplicationController::addQuitHandler(this);
+    ETShutdown::addQuitHandler(this);
     connect(this, &ETPhotoFunController::productTypeChanged, this, &ETPhotoFunController::initDisplay);
     for (int kind : {1, 4, 8, 256}) {
         if (templateKindMask & kind)

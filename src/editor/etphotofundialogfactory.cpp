@@ -1,6 +1,6 @@
 #include "editor/etphotofundialogfactory.h"
 
-#include "app/etroot.h"
+#include "ui/etmodeswitchboard.h"
 #include "core/etuserreport.h"
 #include "document/etphotofuntext.h"
 #include "editor/etphotofuntexteditor.h"
@@ -161,7 +161,7 @@ bool ETPhotoFunDialogFactory::editText(ETPhotoFunText *area)
 {
     if (!area || !canRunDialogs("editText"))
         return true;
-    ETPhotoFunTextEditor editor(ETRoot::mainWindow(), area);
+    ETPhotoFunTextEditor editor(ETModeSwitchboard::instance()->mainWindow(), area);
     runDialog(&editor, "editText");
     return true;
 }

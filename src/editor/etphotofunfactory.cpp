@@ -1,6 +1,6 @@
 #include "editor/etphotofunfactory.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductregistry.h"
 #include "core/etappearanceconfig.h"
 #include "document/etphotofunmodel.h"
@@ -290,8 +290,8 @@ QPushButton *ETPhotoFunFactory::createSaveButton(QWidget *parent) const
 QPushButton *ETPhotoFunFactory::createLeaveEditorButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Abbrechen"), parent, QKeySequence());
-    connect(button, &QPushButton::clicked, ETApplicationController::instance(), [] {
-        ETApplicationController::instance()->raiseHomePage();
+    connect(button, &QPushButton::clicked, ETModeSwitchboard::instance(), [] {
+        ETModeSwitchboard::instance()->raiseHomePage();
     });
     return button;
 }
@@ -299,8 +299,8 @@ QPushButton *ETPhotoFunFactory::createLeaveEditorButton(QWidget *parent) const
 QPushButton *ETPhotoFunFactory::createToOrderButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Zur Bestellung"), parent, QKeySequence());
-    connect(button, &QPushButton::clicked, ETApplicationController::instance(), [] {
-        ETApplicationController::instance()->raiseOrderFinishScreen();
+    connect(button, &QPushButton::clicked, ETModeSwitchboard::instance(), [] {
+        ETModeSwitchboard::instance()->raiseOrderFinishScreen();
     });
     return button;
 }

@@ -1,6 +1,6 @@
 #include "editor/etphotofunpagelistview.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -63,7 +63,7 @@ void ETPhotoFunPageListView::contextMenuEvent(QContextMenuEvent *event)
     if (!indexAt(event->pos()).isValid())
         return;
     QMenu menu(this);
-    fillContextMenu(&menu, ETApplicationController::instance()->currentController());
+    fillContextMenu(&menu, ETModeSwitchboard::instance()->currentController());
     menu.exec(QCursor::pos());
 }
 

@@ -1,7 +1,7 @@
 #include "ui/etfactory.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etroot.h"
+#include "ui/etfactorybuttonsabstract.h"
+#include "ui/etmodeswitchboard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
@@ -23,7 +23,7 @@ ETFactory::~ETFactory() = default;
 
 QWidget *ETFactory::createActionButton(QWidget *parent, QAction *action) const
 {
-    return ETRoot::createActionButton(parent, action);
+    return ETModeSwitchboard::instance()->buttonsFactory()->createActionButton(parent, action);
 }
 
 QPushButton *ETFactory::createControllerButton(const QString &text, QWidget *parent, const char *slot,
@@ -33,18 +33,29 @@ QPushButton *ETFactory::createControllerButton(const QString &text, QWidget *par
         qWarning() << "Kann keinen Button bauen, weil kein Controller definiert wurde";
         return nullptr;
     }
-    return ETRoot::createConnectedButton(text, parent, m_controller, slot, shortcut, 1);
+    return connectedButton(text, parent, m_controller, slot, shortcut, 1);
 }
 
 QPushButton *ETFactory::createConnectedButton(const QString &text, QWidget *parent, QObject *receiver,
                                               const char *slot, const QKeySequence &shortcut) const
 {
-    return ETRoot::createConnectedButton(text, parent, receiver, slot, shortcut, 1);
+    return connectedButton(text, parent, receiver, slot, shortcut, 1);
+}
+
+QPushButton *ETFactory::connectedButton(const QString &text, QWidget *parent, QObject *receiver, const char *slot,
+                                       const QKeySequence &shortcut, int style)
+{
+    QPushButton *button = ETModeSwitchboard::instance()->buttonsFactory()->createPushButton(text, parent, style);
+    if (receiver)
+        QObject::connect(button, SIGNAL(clicked()), receiver, slot);
+    if (!shortcut.isEmpty())
+        button->setShortcut(shortcut);
+    return button;
 }
 
 QPushButton *ETFactory::createPushButton(const QString &text, QWidget *parent) const
 {
-    return ETRoot::createButton(text, parent, 1);
+    return ETModeSwitchboard::instance()->buttonsFactory()->createPushButton(text, parent, 1);
 }
 
 QPushButton *ETFactory::createOkButton(QDialog *dialog) const
@@ -61,7 +72,7 @@ QPushButton *ETFactory::createCancelButton(QDialog *dialog) const
 
 ETProgramMode *ETFactory::programMode(int id) const
 {
-    return ETApplicationController::instance()->mode(id);
+    return ETModeSwitchboard::instance()->mode(id);
 }
 
 QButtonGroup *ETFactory::createButtonGroup() const

@@ -49,6 +49,11 @@ public:
     QPushButton *createCheckableButton(const QString &text, QWidget *parent, QObject *receiver,
                                        const char *slot, QButtonGroup *group) const;
 
+    // A push button of the given style from the buttons factory; without receiver it stays
+    // unconnected, an empty shortcut sets none.
+    static QPushButton *connectedButton(const QString &text, QWidget *parent, QObject *receiver, const char *slot,
+                                        const QKeySequence &shortcut, int style);
+
     static void applyAppearanceColor(QWidget *widget, int role);
     // White for a role the appearance does not configure.
     static QColor appearanceColor(int role);

@@ -1,7 +1,6 @@
 #include "ui/etheadlinecontroller.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etroot.h"
+#include "ui/etmodeswitchboard.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etappearanceconfig.h"
@@ -104,7 +103,7 @@ QWidget *ETHeadlineController::createHeadBar()
     grid->addWidget(createPixmapLabel(bar, QStringLiteral("icons/head/programlogo.png")), 1, 3, Qt::AlignTop);
     grid->setColumnStretch(5, 10);
 
-    ETApplicationController *application = ETApplicationController::instance();
+    ETModeSwitchboard *application = ETModeSwitchboard::instance();
     struct Entry {
         const char *name;
         bool checkable;
@@ -129,10 +128,10 @@ QWidget *ETHeadlineController::createHeadBar()
     m_cartButton = button(QStringLiteral("cart"));
     m_homeButton->setChecked(true);
 
-    connect(m_homeButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseHomePage);
+    connect(m_homeButton, &QAbstractButton::clicked, application, &ETModeSwitchboard::raiseHomePage);
     connect(button(QStringLiteral("open")), &QAbstractButton::clicked, application,
-            qOverload<>(&ETApplicationController::loadProjectFromFile));
-    connect(m_cartButton, &QAbstractButton::clicked, application, &ETApplicationController::raiseOrderFinishScreen);
+            qOverload<>(&ETModeSwitchboard::loadProjectFromFile));
+    connect(m_cartButton, &QAbstractButton::clicked, application, &ETModeSwitchboard::raiseOrderFinishScreen);
     connect(button(QStringLiteral("pricelist")), &QAbstractButton::clicked, this, &ETHeadlineController::showPriceList);
     // The dialog is made on first use, as a child of the main window.
     connect(button(QStringLiteral("options")), &QAbstractButton::clicked, this,
@@ -187,7 +186,7 @@ QDialog *ETHeadlineController::createPriceListDialog()
 {
     // Only for the close button; gone when the dialog is built.
     const ETFactory factory("shared", nullptr);
-    auto *dialog = new QDialog(ETRoot::mainWindow(), Qt::Window);
+    auto *dialog = new QDialog(ETModeSwitchboard::instance()->mainWindow(), Qt::Window);
     dialog->setModal(true);
     dialog->setWindowTitle(tr("Preisliste"));
     dialog->resize(800, 580);

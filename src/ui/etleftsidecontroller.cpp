@@ -1,6 +1,6 @@
 #include "ui/etleftsidecontroller.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "browse/etfolderview.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
@@ -155,7 +155,7 @@ ETOrderableItemList ETLeftSideController::selectedItems() const
 
 void ETLeftSideController::addSelectedItems()
 {
-    switch (ETApplicationController::instance()->currentModeId()) {
+    switch (ETModeSwitchboard::instance()->currentModeId()) {
     case 5:
     case 6:
     case 7:
@@ -169,7 +169,7 @@ void ETLeftSideController::addSelectedItems()
     }
     const ETOrderableItemList items = selectedItems();
     if (!items.isEmpty())
-        ETApplicationController::instance()->addList(items);
+        ETModeSwitchboard::instance()->addList(items);
 }
 
 void ETLeftSideController::checkAddButton()

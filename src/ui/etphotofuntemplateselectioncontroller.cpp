@@ -1,6 +1,6 @@
 #include "ui/etphotofuntemplateselectioncontroller.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 
@@ -8,7 +8,7 @@
 
 ETPhotoFunTemplateSelectionController::ETPhotoFunTemplateSelectionController()
 {
-    connect(ETApplicationController::instance(), &ETApplicationController::programModeChanged, this,
+    connect(ETModeSwitchboard::instance(), &ETModeSwitchboard::programModeChanged, this,
             &ETPhotoFunTemplateSelectionController::programModeChanged);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/etphotofuntemplateselectioncontrollersubcategories.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
@@ -152,7 +152,7 @@ void ETPhotoFunTemplateSelectionControllerSubCategories::updateSubCategory(const
     if (m_comboPurpose != CoverListPurpose && m_comboPurpose != SubCategoryPurpose && m_comboPurpose != CoverPurpose)
         return;
     if (chosen == text("mehr...")) {
-        const ETController *editor = ETApplicationController::instance()->currentController();
+        const ETController *editor = ETModeSwitchboard::instance()->currentController();
         if (!editor)
             return;
         const QUrl url = editor->theme().backgroundDownloadUrl();

@@ -1,7 +1,8 @@
 #include "ui/etpreferencesgeneral.h"
 
-#include "app/etroot.h"
 #include "core/etconfiggeneral.h"
+#include "ui/etfactorybuttonsabstract.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QCheckBox>
@@ -41,14 +42,14 @@ ETPreferencesGeneral::ETPreferencesGeneral(QWidget *parent)
                                 this),
                     0, 1, 1, 2, Qt::AlignBottom);
     grid->addWidget(m_dataDirectory, 1, 1);
-    QPushButton *browseData = ETRoot::createButton(tr("Durchsuchen"), this, 1);
+    QPushButton *browseData = ETModeSwitchboard::instance()->buttonsFactory()->createPushButton(tr("Durchsuchen"), this, 1);
     connect(browseData, &QPushButton::clicked, this, &ETPreferencesGeneral::browse);
     grid->addWidget(browseData, 1, 2);
 
     grid->addWidget(explanation(tr("Wählen Sie ein Verzeichnis, in dem der Dateibrowser (links) starten soll:"), this),
                     2, 1, 1, 2, Qt::AlignBottom);
     grid->addWidget(m_picturesDirectory, 3, 1);
-    QPushButton *browsePictures = ETRoot::createButton(tr("Durchsuchen"), this, 1);
+    QPushButton *browsePictures = ETModeSwitchboard::instance()->buttonsFactory()->createPushButton(tr("Durchsuchen"), this, 1);
     connect(browsePictures, &QPushButton::clicked, this, &ETPreferencesGeneral::browsePicturesHome);
     grid->addWidget(browsePictures, 3, 2);
 

@@ -1,6 +1,6 @@
 #include "ui/etpreferencesscreen.h"
 
-#include "app/etroot.h"
+#include "ui/etmodeswitchboard.h"
 #include "core/etappearancefactory.h"
 #include "ui/etpreferenceseditor.h"
 #include "ui/etpreferencesgeneral.h"
@@ -25,7 +25,7 @@ QPointer<ETPreferencesScreen> &preferencesScreenSingleton()
 ETPreferencesScreen *ETPreferencesScreen::instance()
 {
     if (!preferencesScreenSingleton())
-        preferencesScreenSingleton() = new ETPreferencesScreen(ETRoot::mainWindow());
+        preferencesScreenSingleton() = new ETPreferencesScreen(ETModeSwitchboard::instance()->mainWindow());
     return preferencesScreenSingleton();
 }
 

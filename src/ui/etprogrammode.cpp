@@ -1,6 +1,6 @@
 #include "ui/etprogrammode.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etcontroller.h"
 
 #include <QAbstractButton>
@@ -14,13 +14,13 @@ ETProgramMode::ETProgramMode(int id)
 void ETProgramMode::addPage(QWidget *page)
 {
     m_rightPage = page;
-    if (QStackedWidget *stack = ETApplicationController::instance()->modeStack(); stack && page)
+    if (QStackedWidget *stack = ETModeSwitchboard::instance()->modeStack(); stack && page)
         stack->addWidget(page);
 }
 
 void ETProgramMode::activate()
 {
-    ETApplicationController::instance()->showPages(m_mainPage, m_leftPage, m_rightPage);
+    ETModeSwitchboard::instance()->showPages(m_mainPage, m_leftPage, m_rightPage);
     if (m_controller)
         m_controller->activate();
     if (m_modeButton)
@@ -45,7 +45,7 @@ bool ETProgramMode::mayLeave(ETProgramMode *target)
 
 void ETProgramMode::changeTo()
 {
-    ETApplicationController::instance()->changeToMode(this);
+    ETModeSwitchboard::instance()->changeToMode(this);
 }
 
 void ETProgramMode::save()

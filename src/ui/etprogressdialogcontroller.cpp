@@ -3,27 +3,14 @@
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMutexLocker>
 #include <QProgressDialog>
 #include <QThread>
-
-namespace {
-
-// The main window of the root once it exists; asking the root would build it.
-QWidget *mainWindowIfBuilt()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        // By class name: the main window is the shell's.
-        if (widget->inherits("ETMainWindow"))
-            return widget;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 ETProgressDialogController::ETProgressDialogController() = default;
 
@@ -36,7 +23,7 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
 {
     if (m_dialog || !ETUserReport::canShowWidgets())
         return;
-    auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, mainWindowIfBuilt(),
+    auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, ETModeSwitchboard::existingMainWindow(),
                                        dialogWindowFlags() | Qt::WindowStaysOnTopHint);
     applyDialogColors(dialog);
     dialog->setWindowModality(Qt::ApplicationModal);

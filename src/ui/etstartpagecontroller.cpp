@@ -1,6 +1,6 @@
 #include "ui/etstartpagecontroller.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "catalog/etcurrency.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
@@ -88,7 +88,7 @@ void ETStartPageController::gotoEditMode(const QString &argument)
 {
     const auto [id, theme] = splitArgument(argument);
     if (id == QLatin1String("budgetfoto")) {
-        ETApplicationController::instance()->gotoBudgetOrderMode();
+        ETModeSwitchboard::instance()->gotoBudgetOrderMode();
         return;
     }
     ETStartScreenActionCreate::startProduct(id, theme, "ETInfoPageController::gotoEditMode");
@@ -115,10 +115,10 @@ void ETStartPageController::loadProduct(const QString &)
         return;
     }
     const ETProductType type(attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30")));
-    ETPhotoFunModel *document = ETApplicationController::createDocument(type.category(), file);
+    ETPhotoFunModel *document = ETModeSwitchboard::instance()->createDocument(type.category(), file);
     if (!document)
         return;
-    ETApplicationController::instance()->openModelInEditor(document);
+    ETModeSwitchboard::instance()->openModelInEditor(document);
 }
 
 void ETStartPageController::updateLabels()

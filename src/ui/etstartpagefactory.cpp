@@ -1,7 +1,6 @@
 #include "ui/etstartpagefactory.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etroot.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 #include "ui/etstartpagecontroller.h"
@@ -27,7 +26,7 @@ ETStartPageFactory::~ETStartPageFactory()
 
 void ETStartPageFactory::showInScrollArea()
 {
-    ETApplicationController *application = ETApplicationController::instance();
+    ETModeSwitchboard *application = ETModeSwitchboard::instance();
     QStackedWidget *mainStack = application->mainStack();
 
     auto *scroll = new QScrollArea;
@@ -37,7 +36,7 @@ void ETStartPageFactory::showInScrollArea()
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
     ETStartPageWidget::applyBackground(scroll, page->startScreen());
-    ETRoot::mainWindow();
+    ETModeSwitchboard::instance()->mainWindow();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         mainStack->resize(screen->availableGeometry().size());
 

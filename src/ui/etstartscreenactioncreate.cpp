@@ -1,6 +1,6 @@
 #include "ui/etstartscreenactioncreate.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -54,8 +54,8 @@ void ETStartScreenActionCreate::execute()
         if (id.isEmpty())
             return;
     }
-    ETApplicationController *controller = ETApplicationController::instance();
-    if (!ETApplicationController::prepareBasketForBudget(id == BudgetFoto))
+    ETModeSwitchboard *controller = ETModeSwitchboard::instance();
+    if (!ETModeSwitchboard::instance()->prepareBasketForBudget(id == BudgetFoto))
         return;
     if (id == Foto) {
         controller->gotoOrderMode();
@@ -75,7 +75,7 @@ void ETStartScreenActionCreate::startProduct(const QString &id, const QString &t
         qWarning("%s Konnte Produkt nicht finden", logContext);
         return;
     }
-    ETApplicationController *controller = ETApplicationController::instance();
+    ETModeSwitchboard *controller = ETModeSwitchboard::instance();
     ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
     if (!photoFunTemplate) {
         qWarning("%s Konnte Template nicht finden", logContext);

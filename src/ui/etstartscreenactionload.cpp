@@ -1,6 +1,6 @@
 #include "ui/etstartscreenactionload.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 
 ETStartScreenActionLoad::ETStartScreenActionLoad(const QString &id, const QString &theme, QObject *parent)
     : ETStartScreenAction(parent)
@@ -12,7 +12,7 @@ ETStartScreenActionLoad::ETStartScreenActionLoad(const QString &id, const QStrin
 void ETStartScreenActionLoad::execute()
 {
     // Without a file the controller lets the user choose one.
-    ETApplicationController::instance()->loadProjectFromFile();
+    ETModeSwitchboard::instance()->loadProjectFromFile();
 }
 
 QString ETStartScreenActionLoad::argumentText() const

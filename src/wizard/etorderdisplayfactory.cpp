@@ -1,6 +1,6 @@
 #include "wizard/etorderdisplayfactory.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etordersummarybuilder.h"
@@ -23,7 +23,7 @@ void ETOrderDisplayFactory::buildMode()
 {
     ETProgramMode *mode = programMode(ModeOrderFinish);
     QWidget *page = createPage();
-    ETApplicationController::instance()->addModeWidget(page);
+    ETModeSwitchboard::instance()->addModeWidget(page);
     mode->setLeftPage(page);
     mode->setModeButton(ETHeadlineController::instance()->cartButton());
     // This factory is gone by the time the mode shows; a short-lived one fills the summary.

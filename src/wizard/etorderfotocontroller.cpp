@@ -1,11 +1,11 @@
 #include "wizard/etorderfotocontroller.h"
 
-#include "app/etprogramstarthandler.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "items/etimage.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderproxyview.h"
 
@@ -66,7 +66,7 @@ bool ETOrderFotoController::mayLeaveTo(ETProgramMode *target)
 void ETOrderFotoController::activate()
 {
     qDebug() << "Fotobestellmodus";
-    ETProgramStartHandler *start = ETProgramStartHandler::instance();
+    ETModeSwitchboard *start = ETModeSwitchboard::instance();
     const QStringList files = start->startImages();
     if (files.isEmpty())
         return;

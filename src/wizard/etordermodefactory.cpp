@@ -1,6 +1,6 @@
 #include "wizard/etordermodefactory.h"
 
-#include "app/etapplicationcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "browse/eticonsizeslider.h"
 #include "catalog/ethumanreadable.h"
 #include "catalog/etproductabstract.h"
@@ -355,7 +355,7 @@ QWidget *ETOrderModeFactory::createBottomRow(QWidget *parent)
     slider->setValue(ETConfigGeneral::instance()->iconSizeRight);
     row->addWidget(slider);
     row->addStretch(3);
-    QPushButton *finish = createConnectedButton(tr("Zur Bestellung"), bottom, ETApplicationController::instance(),
+    QPushButton *finish = createConnectedButton(tr("Zur Bestellung"), bottom, ETModeSwitchboard::instance(),
                                                 SLOT(raiseOrderFinishScreen()));
     finish->setObjectName(QStringLiteral("toOrderButton"));
     row->addWidget(finish);

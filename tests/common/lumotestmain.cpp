@@ -1,5 +1,6 @@
 #include "lumotest.h"
 
+#include "app/etapplicationcontroller.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
@@ -80,8 +81,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumo Color"));
     app.setApplicationName(QStringLiteral("Tovalin"));
-    // As the GUI start does: reports of the ground become boxes of the requester.
+    // As the GUI start does: reports of the ground become boxes of the requester, and the
+    // floors below the shell reach it through its hooks.
     ETRequesterController::installUserReport();
+    ETApplicationController::installHooks();
 
     int failures = 0;
     for (const Registration &r : registrations()) {

@@ -58,18 +58,6 @@ const QList<QPair<int, QStringList>> &floorTable()
 const QMap<QString, QString> &floorExceptions()
 {
     static const QMap<QString, QString> exceptions = {
-        // The mode switchboard of the shell: screens switch modes and reach the current
-        // mode's controller through it (the models use ETCurrentEditor instead).
-        {QStringLiteral("ui -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
-        {QStringLiteral("editor -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
-        {QStringLiteral("browse -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
-        {QStringLiteral("wizard -> app/etapplicationcontroller.h"), QStringLiteral("mode switchboard")},
-        // The composition root: the screens build their buttons and find the main window
-        // through its factories.
-        {QStringLiteral("ui -> app/etroot.h"), QStringLiteral("composition root")},
-        {QStringLiteral("editor -> app/etroot.h"), QStringLiteral("composition root")},
-        {QStringLiteral("browse -> app/etroot.h"), QStringLiteral("composition root")},
-        {QStringLiteral("wizard -> app/etprogramstarthandler.h"), QStringLiteral("pictures named at the start")},
         // The page models still call the page editor: the active page and area follow an
         // insertion, a photo book's page count follows its binding, the area dialogs open from
         // the areas, and a picture's easy correction opens its window.
