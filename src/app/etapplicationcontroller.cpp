@@ -11,6 +11,7 @@
 #include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
+#include "document/etdocumentdialogs.h"
 #include "document/etitemfotobookloader.h"
 #include "document/etphotofunmodel.h"
 #include "document/etundomanager.h"
@@ -19,7 +20,9 @@
 #include "editor/etphotofuncontrollercard.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
+#include "editor/etphotofundialogfactory.h"
 #include "order/etordergroup.h"
+#include "wizard/etordercontroller.h"
 #include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -141,6 +144,8 @@ ETApplicationController *ETApplicationController::instance()
 void ETApplicationController::installHooks()
 {
     ETModeSwitchboard::setLookup([]() -> ETModeSwitchboard * { return instance(); });
+    ETDocumentDialogs::setInstance(ETPhotoFunDialogFactory::instance());
+    ETOrderGroup::setOrderControllerLookup(&ETOrderController::forProductType);
 }
 
 QStringList ETApplicationController::startImages() const

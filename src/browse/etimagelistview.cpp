@@ -1,12 +1,12 @@
 #include "browse/etimagelistview.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfigeditor.h"
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
 #include "ui/etcontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QContextMenuEvent>

@@ -8,7 +8,6 @@
 #include "document/etphotofunpagefactory.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
-#include "editor/etphotofuncontrollerfotobook.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 
@@ -57,10 +56,10 @@ bool ETFotoBookConverter::askBindingChange(int from, int to) const
 
 bool ETFotoBookConverter::changePageCount(int count)
 {
-    ETPhotoFunControllerFotoBook *controller = ETPhotoFunControllerFotoBook::instance();
-    // Pages with content go without asking when nobody asked for the conversion.
-    if (controller->model() == m_model)
-        controller->changePageCount(count, !m_interactive);
+    // Pages with content go without asking when nobody asked for the conversion; an editor
+    // showing the book follows the book's signal.
+    if (auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(m_model))
+        book->setNormalPageCount(count, m_interactive);
     else
         m_model->pageListModel()->setNormalPageCount(count, !m_interactive);
     return m_model->numberOfNormalPages() == count;
@@ -168,10 +167,9 @@ void ETFotoBookConverter::makeFullCover()
     factory.setupFullCover(last, m_model->productType().orientation() == 1 ? QStringLiteral("3.1 + Text")
                                                                            : QStringLiteral("quadcover"),
                            theme);
-    const ETTheme modeTheme = ETPhotoFunControllerFotoBook::instance()->theme();
     factory.applyTemplates(covers.at(1),
                            {ETPhotoFunTemplateRegistry::instance()->defaultTemplate(
-                                ETPhotoFunTemplate::FotoBookKind, false, true, converterAnyOrientation, modeTheme),
+                                ETPhotoFunTemplate::FotoBookKind, false, true, converterAnyOrientation, theme),
                             ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("emptypage"))},
                            false);
 }
@@ -201,7 +199,8 @@ void ETFotoBookConverter::makeMaterialCover(int pageType, bool leather)
         else
             factory.setupCromolinenCover(page);
     }
-    const ETTheme modeTheme = ETPhotoFunControllerFotoBook::instance()->theme();
+    // The covers' layout follows the book's own theme.
+    const ETTheme modeTheme = m_model->theme();
     factory.applyTemplates(covers.at(1),
                            {ETPhotoFunTemplateRegistry::instance()->defaultTemplate(
                                 ETPhotoFunTemplate::FotoBookKind, false, true, converterAnyOrientation, modeTheme),

@@ -2,6 +2,7 @@
 
 #include "core/etconfigeditor.h"
 #include "document/etcommandarea.h"
+#include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
@@ -9,7 +10,6 @@
 #include "document/etphotofunpagebundle.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofundialogfactory.h"
 
 #include <QDir>
 
@@ -464,7 +464,7 @@ void ETPhotoFunArea::editBorder()
     int width = m_borderWidth;
     QColor color = m_borderColor;
     int scope = 0;
-    if (!ETPhotoFunDialogFactory::instance()->borderSettings(&width, &color, &scope))
+    if (!ETDocumentDialogs::instance()->borderSettings(&width, &color, &scope))
         return;
 
     ETPhotoFunAreaList areas;

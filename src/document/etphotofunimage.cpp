@@ -1,9 +1,9 @@
 #include "document/etphotofunimage.h"
 
-#include "browse/eteditwindoweasycorrect.h"
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
 #include "core/etmath.h"
+#include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -108,7 +108,7 @@ void ETPhotoFunImage::editContent()
     }
     bool labCorrection = m_autoCorrection;
     ETImage *changed = nullptr;
-    if (!ETEditWindowEasyCorrect::correctPhoto(m_layout.image, &labCorrection, &changed))
+    if (!ETDocumentDialogs::instance()->correctPhoto(m_layout.image, &labCorrection, &changed))
         return;
     if (changed) {
         // Photos live as long as the registry's: areas and undo steps only point at them.

@@ -1,8 +1,8 @@
 #include "document/etphotofunimagebackground.h"
 #include "catalog/etproducttype.h"
 
-#include "browse/eteditwindoweasycorrect.h"
 #include "catalog/etproducttype.h"
+#include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
@@ -93,7 +93,7 @@ void ETPhotoFunImageBackground::editContent()
     }
     bool labCorrection = m_autoCorrection;
     ETImage *changed = nullptr;
-    if (!ETEditWindowEasyCorrect::correctPhoto(m_layout.image, &labCorrection, &changed))
+    if (!ETDocumentDialogs::instance()->correctPhoto(m_layout.image, &labCorrection, &changed))
         return;
     if (changed) {
         // Photos live as long as the registry's: areas and undo steps only point at them.

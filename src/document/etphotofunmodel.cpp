@@ -21,11 +21,10 @@
 #include "core/etuserquestions.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
+#include "document/etpageeditor.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
-#include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -531,7 +530,7 @@ bool ETPhotoFunModel::canDrop(const ETPhotoFunAreaGeometry &geometry, const QMim
 }
 
 bool ETPhotoFunModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
-                                 ETPhotoFunController *requester)
+                                 ETPageEditor *requester)
 {
     return m_pageListModel->dropOnPage(geometry, data, requester);
 }
@@ -747,7 +746,7 @@ bool ETPhotoFunModelFotoBook::convert(const ETPhotoFunTemplate *photoFunTemplate
     if (!photoFunTemplate)
         return false;
     return convertToProductType(
-        ETPhotoFunControllerFotoBook::currentBookTypeFor(photoFunTemplate->pageType(), orientation(), productType()), true);
+        bookTypeForCover(photoFunTemplate->pageType(), orientation(), productType()), true);
 }
 
 bool ETPhotoFunModelFotoBook::convertToProductType(const ETProductType &target, bool interactive)
@@ -763,7 +762,33 @@ int ETPhotoFunModelFotoBook::setNormalPageCount(int count, bool ask)
 {
     const int change = pageListModel()->setNormalPageCount(count, !ask);
     updateSpineText();
+    if (change != 0)
+        emit normalPageCountChanged();
     return change;
+}
+
+ETProductType ETPhotoFunModelFotoBook::bookTypeForCover(int coverPageTypes, int orientation,
+                                                       const ETProductType &current)
+{
+    const bool portrait = orientation == 1;
+    switch (coverPageTypes) {
+    case ETPhotoFunPageProperties::Spine:
+    case ETPhotoFunPageProperties::FullCover: {
+        // A book that already takes full covers keeps its binding.
+        if (current.code() != ETProductType::UnknownCode
+            && current.pageTypes(current.minPages()).contains(ETPhotoFunPageProperties::FullCover))
+            return current;
+        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
+        return ETProductType(portrait ? 14 : 16);
+    }
+    case ETPhotoFunPageProperties::FrontCover:
+    case ETPhotoFunPageProperties::BackCover:
+        return ETProductType(portrait ? 6 : 8);
+    case ETPhotoFunPageProperties::FoilCover:
+        return ETProductType(9);
+    default:
+        return ETProductType();
+    }
 }
 
 int ETPhotoFunModelFotoBook::pageCountForIndex(int index) const
@@ -1001,7 +1026,7 @@ ETMementoPtr ETPhotoFunModelProductParameter::createMemento()
 }
 
 bool ETPhotoFunModelProductParameter::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
-                                                 ETPhotoFunController *requester)
+                                                 ETPageEditor *requester)
 {
     // Pictures are dropped once: a second round would place them twice.
     if (!pageListModel()->dropOnPage(geometry, data, requester))

@@ -22,7 +22,7 @@
 
 class ETImage;
 class ETPhotoFunAreaGeometry;
-class ETPhotoFunController;
+class ETPageEditor;
 class QMimeData;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
@@ -150,7 +150,7 @@ public:
     virtual bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
     // Drops the data there; the requester is the controller that handles the drop.
     virtual bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
-                            ETPhotoFunController *requester);
+                            ETPageEditor *requester);
 
     // Stores a copy of the bundle under each of its pages.
     void addPageBundle(const ETPhotoFunPageBundle &bundle);
@@ -277,8 +277,13 @@ public:
     // The book type the cover template's page types ask for, after asking the user.
     bool convert(const ETPhotoFunTemplate *photoFunTemplate) override;
     // The page list model's change, asking before pages with content go when asked; then
-    // the spine text follows.
+    // the spine text follows and normalPageCountChanged() tells the editor.
     int setNormalPageCount(int count, bool ask);
+    // The book type a cover template of those page types asks for in the orientation; the
+    // unknown type for any other mask. A book whose type already takes full covers keeps
+    // its type for a full-cover template.
+    static ETProductType bookTypeForCover(int coverPageTypes, int orientation,
+                                          const ETProductType &current = ETProductType());
     // Page counts go in steps of 8 from the smallest.
     int pageCountForIndex(int index) const;
     int pageCountIndex(int count) const;
@@ -288,6 +293,10 @@ public:
 
 public slots:
     void updatePageBundles() override;
+
+signals:
+    // After a change of the number of normal pages, once the spine text followed.
+    void normalPageCountChanged();
 
 protected:
     int newProductPageCount(const ETProductType &type) const override;
@@ -355,7 +364,7 @@ public:
     // A dropped template that names a product type makes it the product's type, and the
     // drop is made once more for it.
     bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
-                    ETPhotoFunController *requester) override;
+                    ETPageEditor *requester) override;
     QString productParameter() const { return m_productParameter; }
 
 public slots:

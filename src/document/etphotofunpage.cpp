@@ -3,6 +3,7 @@
 #include "document/etcommandpage.h"
 #include "document/etmementoarea.h"
 #include "document/etmementopage.h"
+#include "document/etpageeditor.h"
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -13,7 +14,6 @@
 #include "document/etphotofunpicturelayout.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "templates/etcurrenteditor.h"
@@ -716,7 +716,7 @@ ETPhotoFunArea *ETPhotoFunPage::insertImage(ETAbstractItem *item, ETPhotoFunArea
     return frame;
 }
 
-int ETPhotoFunPage::insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images,
+int ETPhotoFunPage::insertImages(ETPageEditor *controller, const QList<ETImage *> &images,
                                  ETPhotoFunArea *startArea, bool withTexts, int startIndex, bool onlyEmpty)
 {
     const ETMementoPtr before = controller ? createMemento() : ETMementoPtr();

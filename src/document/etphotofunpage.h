@@ -18,7 +18,7 @@
 class ETAbstractItem;
 class ETImage;
 class ETPhotoFunArea;
-class ETPhotoFunController;
+class ETPageEditor;
 class ETPhotoFunPageBundle;
 class ETPhotoFunPageListModel;
 class ETPhotoFunTemplate;
@@ -207,7 +207,7 @@ public:
     // startIndex on, skipping filled frames when onlyEmpty; withTexts gives the text areas
     // the photos' descriptions. With a controller the last filled frame becomes active and
     // the change is one undo step. The number of photos taken.
-    int insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
+    int insertImages(ETPageEditor *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
                      bool withTexts, int startIndex, bool onlyEmpty);
 
     // The first area of the list afterwards; null when nothing was applied.

@@ -98,7 +98,7 @@ int ETPhotoFunPageList::countImageAreas(const ETPhotoFunArea *from, bool onlyEmp
     return count;
 }
 
-int ETPhotoFunPageList::insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images,
+int ETPhotoFunPageList::insertImages(ETPageEditor *controller, const QList<ETImage *> &images,
                                      ETPhotoFunArea *startArea, bool withTexts, bool onlyEmpty)
 {
     qsizetype first = 0;

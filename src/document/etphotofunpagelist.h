@@ -7,7 +7,7 @@
 
 class ETImage;
 class ETPhotoFunArea;
-class ETPhotoFunController;
+class ETPageEditor;
 class ETPhotoFunPage;
 
 // A row of pages laid side by side from left to right in list order, each as wide as its
@@ -44,7 +44,7 @@ public:
     // Fills the pages' image areas from startArea's page on (the first page when null), the
     // pictures running on from page to page; nothing for a start area on no page of the
     // list. The number of pictures taken.
-    int insertImages(ETPhotoFunController *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
+    int insertImages(ETPageEditor *controller, const QList<ETImage *> &images, ETPhotoFunArea *startArea,
                      bool withTexts, bool onlyEmpty);
 
     void clearContent();

@@ -7,6 +7,7 @@
 #include "document/etcommandmodel.h"
 #include "document/etcommandpage.h"
 #include "document/etmementopage.h"
+#include "document/etpageeditor.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
@@ -17,7 +18,6 @@
 #include "document/etphotofunpagerenderer.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
-#include "editor/etphotofuncontroller.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
@@ -1146,7 +1146,7 @@ bool ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle(cons
     return true;
 }
 
-int ETPhotoFunPageListModel::placeItems(ETPhotoFunController *controller, QList<ETImage *> pictures,
+int ETPhotoFunPageListModel::placeItems(ETPageEditor *controller, QList<ETImage *> pictures,
                                         ETPhotoFunArea *startArea, bool withTexts, bool onlyEmpty)
 {
     ensureFreeImageAreas(startArea, int(pictures.size()), onlyEmpty);
@@ -1201,7 +1201,7 @@ void ETPhotoFunPageListModel::doModification(ETPhotoFunPage *page, const QList<E
 
 void ETPhotoFunPageListModel::doModification(int row, const ETPhotoFunPageModification &modification,
                                              ETPhotoFunArea *startArea, int templateFlags,
-                                             ETPhotoFunController *controller)
+                                             ETPageEditor *controller)
 {
     ETPhotoFunPage *page = pageAt(row);
     if (!page)
@@ -1242,7 +1242,7 @@ void ETPhotoFunPageListModel::doModification(int row, const ETPhotoFunPageModifi
 
 void ETPhotoFunPageListModel::applyModification(ETPhotoFunPage *page, const ETPhotoFunPageModification &modification,
                                                 ETPhotoFunArea *startArea, int templateFlags,
-                                                ETPhotoFunController *controller)
+                                                ETPageEditor *controller)
 {
     doModification(indexOf(page), modification, startArea, templateFlags, controller);
 }
@@ -1270,7 +1270,7 @@ bool ETPhotoFunPageListModel::canDrop(const ETPhotoFunAreaGeometry &geometry, co
 }
 
 bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
-                                         ETPhotoFunController *controller)
+                                         ETPageEditor *controller)
 {
     if (!canDrop(geometry, data))
         return false;
@@ -1282,7 +1282,7 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
 }
 
 void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
-                                           ETPhotoFunController *controller)
+                                           ETPageEditor *controller)
 {
     ETPhotoFunPage *page = geometry.page();
     if (!page || pictures.isEmpty()

@@ -18,7 +18,7 @@
 class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
-class ETPhotoFunController;
+class ETPageEditor;
 class ETPhotoFunPageBundle;
 class ETPhotoFunPageModification;
 class QMimeData;
@@ -260,22 +260,22 @@ public:
     // are empty, as one undo step; false when no page admits them.
     bool assureThatEnoughImageAreasAreFreeOnThisBundle(const ETPhotoFunPageBundle &bundle, int count);
     // Places the pictures page by page from the start area's page; the number placed.
-    virtual int placeItems(ETPhotoFunController *controller, QList<ETImage *> pictures, ETPhotoFunArea *startArea,
+    virtual int placeItems(ETPageEditor *controller, QList<ETImage *> pictures, ETPhotoFunArea *startArea,
                            bool withTexts, bool onlyEmpty);
     // One record per page from the row on; flag 1 adds pages (an undo step) where the page is
     // missing or of another type.
     void doModification(int startRow, const QList<ETPhotoFunPageModification> &modifications, int flags);
     void doModification(ETPhotoFunPage *page, const QList<ETPhotoFunPageModification> &modifications, int flags);
     void doModification(int row, const ETPhotoFunPageModification &modification, ETPhotoFunArea *startArea,
-                        int templateFlags, ETPhotoFunController *controller);
+                        int templateFlags, ETPageEditor *controller);
     void applyModification(ETPhotoFunPage *page, const ETPhotoFunPageModification &modification,
-                           ETPhotoFunArea *startArea, int templateFlags, ETPhotoFunController *controller);
+                           ETPhotoFunArea *startArea, int templateFlags, ETPageEditor *controller);
     // Drops: pictures or a template list.
     bool canDropOnPage(int row, const QMimeData *data, const ETPhotoFunAreaList &areas) const;
     bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
-    bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPhotoFunController *controller);
+    bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPageEditor *controller);
     void dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
-                      ETPhotoFunController *controller);
+                      ETPageEditor *controller);
     void dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures, const ETPhotoFunAreaList &areas);
     // A multi-page content over filled pages asks first.
     void dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates);

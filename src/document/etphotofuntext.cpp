@@ -1,8 +1,8 @@
 #include "document/etphotofuntext.h"
 
+#include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofuntextdocument.h"
-#include "editor/etphotofundialogfactory.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -119,7 +119,7 @@ void ETPhotoFunText::clearContent()
 void ETPhotoFunText::editContent()
 {
     // The text editor dialog edits the text in place; the page repaints afterwards.
-    ETPhotoFunDialogFactory::instance()->editText(this);
+    ETDocumentDialogs::instance()->editText(this);
     notifyChange();
 }
 

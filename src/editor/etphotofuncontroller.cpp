@@ -1,10 +1,9 @@
 #include "editor/etphotofuncontroller.h"
 
-#include "core/etshutdown.h"
-#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "document/etcommandmodel.h"
 #include "document/etcommandpage.h"
 #include "document/eteditoraction.h"
@@ -32,6 +31,7 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/etquithandler.h"
+#include "document/etpageeditor.h"
 #include "document/etphotofunpageproperties.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelist.h"
@@ -38,7 +39,10 @@ class QWidget;
 // designed, the editing selection (active and highlighted page and area) and the current
 // spread, moves the pages view's window to the spread's pages, turns every command of the
 // editor into an undo step and switches the editor's controls.
-class ETPhotoFunController : public ETController, public ETQuitHandler, public ETPhotoFunEditorTarget
+class ETPhotoFunController : public ETController,
+                             public ETQuitHandler,
+                             public ETPhotoFunEditorTarget,
+                             public ETPageEditor
 {
     Q_OBJECT
 
@@ -169,7 +173,7 @@ public:
     // Selects a page and an area of it. Only pictures, texts, calendar grids and image
     // backgrounds are selected; without an area the first picture, text or grid of the
     // page's bundle is, and without a page the area's page.
-    void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify);
+    void setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFunArea *area, bool notify) override;
 
     void aboutToQuit() override;
     // The left side's template tabs go with the editor.

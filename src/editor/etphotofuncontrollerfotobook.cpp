@@ -44,6 +44,9 @@ void ETPhotoFunControllerFotoBook::connectDocument(ETPhotoFunModel *document)
     connect(document, &ETPhotoFunModel::themeChanged, this, &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
     connect(document->pageListModel(), &ETPhotoFunPageListModel::numOfPagesChanged, this,
             &ETPhotoFunControllerFotoBook::updatePageAdjustCombobox);
+    if (auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(document))
+        connect(book, &ETPhotoFunModelFotoBook::normalPageCountChanged, this,
+                &ETPhotoFunControllerFotoBook::keepSpreadInRange);
 }
 
 void ETPhotoFunControllerFotoBook::disconnectDocument(ETPhotoFunModel *document)
@@ -53,6 +56,17 @@ void ETPhotoFunControllerFotoBook::disconnectDocument(ETPhotoFunModel *document)
     disconnect(document, &ETPhotoFunModel::themeChanged, this, &ETPhotoFunControllerFotoBook::initPageAdjustCombobox);
     disconnect(document->pageListModel(), &ETPhotoFunPageListModel::numOfPagesChanged, this,
                &ETPhotoFunControllerFotoBook::updatePageAdjustCombobox);
+    if (auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(document))
+        disconnect(book, &ETPhotoFunModelFotoBook::normalPageCountChanged, this,
+                   &ETPhotoFunControllerFotoBook::keepSpreadInRange);
+}
+
+void ETPhotoFunControllerFotoBook::keepSpreadInRange()
+{
+    const int last = doublePageModel()->doublePageCount() - 1;
+    if (currentDoublePage() > last)
+        gotoDoublePage(std::max(0, last));
+    updatePageAdjustCombobox();
 }
 
 void ETPhotoFunControllerFotoBook::setModel(ETPhotoFunModel *document)
@@ -185,25 +199,7 @@ void ETPhotoFunControllerFotoBook::changeTemplateByDoubleClick(ETPhotoFunTemplat
 ETProductType ETPhotoFunControllerFotoBook::currentBookTypeFor(int coverPageTypes, int orientation,
                                                               const ETProductType &current)
 {
-    const bool portrait = orientation == 1;
-    switch (coverPageTypes) {
-    case ETPhotoFunPageProperties::Spine:
-    case ETPhotoFunPageProperties::FullCover: {
-        // A book that already takes full covers keeps its binding.
-        if (current.code() != ETProductType::UnknownCode
-            && current.pageTypes(current.minPages()).contains(ETPhotoFunPageProperties::FullCover))
-            return current;
-        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
-        return ETProductType(portrait ? 14 : 16);
-    }
-    case ETPhotoFunPageProperties::FrontCover:
-    case ETPhotoFunPageProperties::BackCover:
-        return ETProductType(portrait ? 6 : 8);
-    case ETPhotoFunPageProperties::FoilCover:
-        return ETProductType(9);
-    default:
-        return ETProductType();
-    }
+    return ETPhotoFunModelFotoBook::bookTypeForCover(coverPageTypes, orientation, current);
 }
 
 int ETPhotoFunControllerFotoBook::keyAccountTypeBit() const

@@ -60,6 +60,9 @@ public slots:
     // The book in the same size with the named binding, as one undo step; the binding box
     // snaps back when the book stays as it was.
     void setBindingType(const QString &bindingName);
+    // After the book's page count changed elsewhere (a conversion): the shown spread stays
+    // one the book has.
+    void keepSpreadInRange();
 
 private:
     ETPhotoFunControllerFotoBook();

@@ -1,10 +1,11 @@
 #include "editor/etphotofundialogfactory.h"
 
-#include "ui/etmodeswitchboard.h"
+#include "browse/eteditwindoweasycorrect.h"
 #include "core/etuserreport.h"
 #include "document/etphotofuntext.h"
 #include "editor/etphotofuntexteditor.h"
 #include "ui/etcoloredit.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -64,6 +65,11 @@ ETPhotoFunDialogFactory *ETPhotoFunDialogFactory::instance()
 {
     static ETPhotoFunDialogFactory *s_instance = new ETPhotoFunDialogFactory;
     return s_instance;
+}
+
+bool ETPhotoFunDialogFactory::correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed)
+{
+    return ETEditWindowEasyCorrect::correctPhoto(photo, labCorrection, changed);
 }
 
 void ETPhotoFunDialogFactory::queueBorderAnswer(const BorderAnswer &answer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/etdocumentdialogs.h"
 #include "ui/etfactory.h"
 
 #include <QColor>
@@ -21,7 +22,7 @@ class QWidget;
 // queued with queueBorderAnswer() are taken without showing anything; the font and colour
 // choosers have hooks of their own. Where no widget may be shown, a dialog counts as
 // cancelled.
-class ETPhotoFunDialogFactory : public ETFactory
+class ETPhotoFunDialogFactory : public ETFactory, public ETDocumentDialogs
 {
     Q_OBJECT
 
@@ -30,7 +31,7 @@ public:
 
     // Opens the text editor of the area over the main window and runs it; the editor
     // itself writes the text into the area. Always true.
-    bool editText(ETPhotoFunText *area);
+    bool editText(ETPhotoFunText *area) override;
 
     // "Bearbeitung beenden": whether to put the product into the cart and whether to save
     // it, from four facts about it. True when the user confirmed with OK; the two results
@@ -45,7 +46,9 @@ public:
     // The border dialog: width in tenths of a millimetre (0 to 1000), colour and scope of
     // the change (0 this frame, 1 the frames of the page, 2 the frames of all pages). True
     // with the edited values when confirmed; the values stay untouched otherwise.
-    bool borderSettings(int *width, QColor *color, int *scope);
+    bool borderSettings(int *width, QColor *color, int *scope) override;
+    // The easy correction window over the main window.
+    bool correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed) override;
 
     // The font offered and chosen by createFontDialog().
     QFont font() const { return m_font; }

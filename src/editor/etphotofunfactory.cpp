@@ -1,6 +1,5 @@
 #include "editor/etphotofunfactory.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductregistry.h"
 #include "core/etappearanceconfig.h"
 #include "document/etphotofunmodel.h"
@@ -16,6 +15,7 @@
 #include "editor/etphotofunpagelistview.h"
 #include "editor/etphotofunpagesview.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 #include "ui/etqualitylight.h"

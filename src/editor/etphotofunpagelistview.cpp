@@ -1,11 +1,11 @@
 #include "editor/etphotofunpagelistview.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofundoublepagelistmodel.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

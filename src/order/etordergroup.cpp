@@ -11,7 +11,6 @@
 #include "order/etdvdoptions.h"
 #include "order/etorder.h"
 #include "order/etorderitem.h"
-#include "wizard/etordercontroller.h"
 
 #include <QDate>
 #include <QDebug>
@@ -76,28 +75,21 @@ bool ETOrderGroup::addItem(ETOrderableItem *item, ETProductAbstract *product, un
     return order->addItem(item, product, quantity, position) != nullptr;
 }
 
-ETOrderController *ETOrderGroup::orderController(int productType)
+ETOrderGroup::OrderControllerLookup &ETOrderGroup::orderControllerLookup()
 {
-    if (ETOrderController *controller = m_controllers.value(productType))
-        return controller;
-    // The controller registers itself; the basket keeps those it made.
-    auto *created = new ETOrderController(productType);
-    created->setParent(this);
-    if (ETOrderController *controller = m_controllers.value(productType))
-        return controller;
-    return m_controllers.isEmpty() ? nullptr : m_controllers.first();
+    static OrderControllerLookup s_lookup;
+    return s_lookup;
 }
 
-void ETOrderGroup::registerOrderController(ETOrderController *controller)
+void ETOrderGroup::setOrderControllerLookup(const OrderControllerLookup &lookup)
 {
-    if (!controller)
-        return;
-    const int type = controller->orderProductType();
-    m_controllers.insert(type, controller);
-    connect(controller, &QObject::destroyed, this, [this, type, controller] {
-        if (m_controllers.value(type) == controller)
-            m_controllers.remove(type);
-    });
+    orderControllerLookup() = lookup;
+}
+
+ETOrderController *ETOrderGroup::orderController(int productType)
+{
+    const OrderControllerLookup &lookup = orderControllerLookup();
+    return lookup ? lookup(productType) : nullptr;
 }
 
 ETOrder *ETOrderGroup::orderForKeyAccount(int keyAccountId) const

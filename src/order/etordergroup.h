@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ETCoupon;
@@ -41,9 +42,11 @@ public:
     // False for no product or when the product's order refuses the item.
     virtual bool addItem(ETOrderableItem *item, ETProductAbstract *product, unsigned quantity, int position);
 
-    // The registered controller of the product type, created on first request.
+    // The order controller of the product type, created on first request; the controllers
+    // are screens, so the screens install the lookup that keeps them. Null without one.
     ETOrderController *orderController(int productType);
-    void registerOrderController(ETOrderController *controller);
+    using OrderControllerLookup = std::function<ETOrderController *(int productType)>;
+    static void setOrderControllerLookup(const OrderControllerLookup &lookup);
 
     QList<ETOrder *> orders() const { return m_orders; }
     ETOrder *orderForKeyAccount(int keyAccountId) const;
@@ -137,6 +140,7 @@ signals:
     void newPrices();
 
 private:
+    static OrderControllerLookup &orderControllerLookup();
     ETOrderGroup();
 
     ETOrder *photoOrder() const;
@@ -146,7 +150,6 @@ private:
     QList<ETOrder *> m_orders;
     ETOrder *m_currentOrder = nullptr;
     mutable ETOrder *m_lastFound = nullptr;
-    QMap<int, ETOrderController *> m_controllers;
     int m_inputSource = 0;
     int m_deliveryType = -1;
     bool m_copyToWebAlbum = false;

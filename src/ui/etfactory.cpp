@@ -1,10 +1,10 @@
 #include "ui/etfactory.h"
 
-#include "ui/etfactorybuttonsabstract.h"
-#include "ui/etmodeswitchboard.h"
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
+#include "ui/etfactorybuttonsabstract.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QButtonGroup>
 #include <QDebug>

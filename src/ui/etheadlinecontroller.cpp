@@ -1,11 +1,11 @@
 #include "ui/etheadlinecontroller.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpricelistpages.h"
 #include "ui/etproductupdatewizard.h"

@@ -1,6 +1,5 @@
 #include "ui/etleftsidecontroller.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "browse/etfolderview.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
@@ -13,6 +12,7 @@
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etthemelist.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etphotofuntemplateselectioncontrollerbackgrounds.h"
 #include "ui/etphotofuntemplateselectioncontrollercalendariums.h"
 #include "ui/etphotofuntemplateselectioncontrollerlayouts.h"

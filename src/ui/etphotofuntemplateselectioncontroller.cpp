@@ -1,8 +1,8 @@
 #include "ui/etphotofuntemplateselectioncontroller.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QComboBox>
 

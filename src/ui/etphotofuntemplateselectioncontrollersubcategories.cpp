@@ -1,10 +1,10 @@
 #include "ui/etphotofuntemplateselectioncontrollersubcategories.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuneditortarget.h"
 #include "templates/etphotofuntemplatelistmodel.h"
 #include "ui/etcontroller.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QComboBox>
 #include <QDebug>

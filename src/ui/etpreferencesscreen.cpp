@@ -1,7 +1,7 @@
 #include "ui/etpreferencesscreen.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "core/etappearancefactory.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etpreferenceseditor.h"
 #include "ui/etpreferencesgeneral.h"
 #include "ui/etpreferencesmemory.h"

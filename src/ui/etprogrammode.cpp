@@ -1,7 +1,7 @@
 #include "ui/etprogrammode.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "ui/etcontroller.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>

@@ -1,6 +1,5 @@
 #include "ui/etstartpagecontroller.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "catalog/etcurrency.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
@@ -10,6 +9,7 @@
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactioncreate.h"
 

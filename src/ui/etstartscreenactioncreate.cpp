@@ -1,9 +1,9 @@
 #include "ui/etstartscreenactioncreate.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etstartscreenproductchooser.h"
 
 #include <QDebug>

@@ -11,13 +11,41 @@
 
 #include <memory>
 
+namespace {
+
+QMap<int, ETOrderController *> &orderControllers()
+{
+    static QMap<int, ETOrderController *> s_controllers;
+    return s_controllers;
+}
+
+} // namespace
+
 ETOrderController::ETOrderController(int productType)
     : ETController(0)
     , m_productType(productType)
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     connect(basket, &ETOrderGroup::newPrices, this, &ETOrderController::updateEverything);
-    basket->registerOrderController(this);
+    // A later controller of the type replaces the earlier one.
+    orderControllers().insert(productType, this);
+}
+
+ETOrderController::~ETOrderController()
+{
+    QMap<int, ETOrderController *> &controllers = orderControllers();
+    if (controllers.value(m_productType) == this)
+        controllers.remove(m_productType);
+}
+
+ETOrderController *ETOrderController::forProductType(int productType)
+{
+    QMap<int, ETOrderController *> &controllers = orderControllers();
+    if (ETOrderController *controller = controllers.value(productType))
+        return controller;
+    auto *created = new ETOrderController(productType);
+    created->setParent(ETOrderGroup::instance());
+    return created;
 }
 
 bool ETOrderController::mayLeaveTo(ETProgramMode *)

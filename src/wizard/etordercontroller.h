@@ -17,6 +17,11 @@ public:
     // The product type as its code: 1 prints, 2 gifts, 4 calendars, 8 photo books,
     // 32 posters, 64 cards, 128 budget prints.
     explicit ETOrderController(int productType);
+    ~ETOrderController() override;
+
+    // The registered controller of the product type; when none is, a new one, made as a
+    // child of the basket.
+    static ETOrderController *forProductType(int productType);
 
     int orderProductType() const { return m_productType; }
     ETProductAbstract *defaultProduct() const { return m_defaultProduct; }

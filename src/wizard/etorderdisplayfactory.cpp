@@ -1,10 +1,10 @@
 #include "wizard/etorderdisplayfactory.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etordersummarybuilder.h"
 #include "ui/etheadlinecontroller.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 

@@ -1,6 +1,5 @@
 #include "wizard/etordermodefactory.h"
 
-#include "ui/etmodeswitchboard.h"
 #include "browse/eticonsizeslider.h"
 #include "catalog/ethumanreadable.h"
 #include "catalog/etproductabstract.h"
@@ -14,6 +13,7 @@
 #include "order/etordergroup.h"
 #include "ui/etactionregistry.h"
 #include "ui/etamountlineedit.h"
+#include "ui/etmodeswitchboard.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 #include "wizard/etorderfotocontroller.h"

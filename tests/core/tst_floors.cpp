@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QMap>
 #include <QPair>
-#include <QSet>
 #include <QRegularExpression>
 
 // The ground (src/core) stands on nothing but itself and the platform layers: a header
@@ -51,24 +49,6 @@ const QList<QPair<int, QStringList>> &floorTable()
         {5, {QStringLiteral("app")}},
     };
     return table;
-}
-
-// Includes that still run up, as "<folder of the including file> -> <header>", each with
-// the reason it stays. Every entry must still occur: a mended one leaves the list.
-const QMap<QString, QString> &floorExceptions()
-{
-    static const QMap<QString, QString> exceptions = {
-        // The page models still call the page editor: the active page and area follow an
-        // insertion, a photo book's page count follows its binding, the area dialogs open from
-        // the areas, and a picture's easy correction opens its window.
-        {QStringLiteral("document -> editor/etphotofuncontroller.h"), QStringLiteral("active page and area")},
-        {QStringLiteral("document -> editor/etphotofuncontrollerfotobook.h"), QStringLiteral("page count")},
-        {QStringLiteral("document -> editor/etphotofundialogfactory.h"), QStringLiteral("area dialogs")},
-        {QStringLiteral("document -> browse/eteditwindoweasycorrect.h"), QStringLiteral("easy correction")},
-        // The basket creates the order controller of a product type on first request.
-        {QStringLiteral("order -> wizard/etordercontroller.h"), QStringLiteral("order controllers")},
-    };
-    return exceptions;
 }
 
 } // namespace
@@ -154,7 +134,6 @@ void TestFloors::everyIncludeRunsDownTheFloors()
                        QDirIterator::Subdirectories);
     int seen = 0;
     QStringList offences;
-    QSet<QString> used;
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = sources.relativeFilePath(path);
@@ -165,22 +144,11 @@ void TestFloors::everyIncludeRunsDownTheFloors()
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
         ++seen;
-        for (const UpwardInclude &up : upwardIncludes(folder, QString::fromUtf8(file.readAll()))) {
-            const QString key = folder + QStringLiteral(" -> ") + up.header;
-            if (floorExceptions().contains(key))
-                used.insert(key);
-            else
-                offences << QStringLiteral("src/%1:%2 includes %3").arg(relative).arg(up.line).arg(up.header);
-        }
+        for (const UpwardInclude &up : upwardIncludes(folder, QString::fromUtf8(file.readAll())))
+            offences << QStringLiteral("src/%1:%2 includes %3").arg(relative).arg(up.line).arg(up.header);
     }
     QVERIFY2(seen > 0, "no sources found under src");
     QVERIFY2(offences.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
-    QStringList stale;
-    for (const QString &key : floorExceptions().keys()) {
-        if (!used.contains(key))
-            stale << key;
-    }
-    QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("mended, drop from the exceptions: ") + stale.join(QStringLiteral(", "))));
 }
 
 void TestFloors::upwardScanNamesFileAndLine()
