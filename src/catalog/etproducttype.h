@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/etphotofunpagegeometry.h"
+#include "catalog/etphotofunpagegeometry.h"
 
 #include <QList>
 #include <QPointF>

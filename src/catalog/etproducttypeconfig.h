@@ -2,7 +2,7 @@
 
 #include "catalog/etproducttype.h"
 #include "core/etxmlconfig.h"
-#include "document/etphotofunpagegeometry.h"
+#include "catalog/etphotofunpagegeometry.h"
 
 #include <QHash>
 #include <QList>

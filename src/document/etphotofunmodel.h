@@ -4,7 +4,7 @@
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
 #include "document/etphotofunpagebundle.h"
-#include "document/etphotofunpagegeometry.h"
+#include "catalog/etphotofunpagegeometry.h"
 #include "templates/ettheme.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "document/etmementosubject.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
-#include "document/etphotofunpagegeometry.h"
+#include "catalog/etphotofunpagegeometry.h"
 #include "document/etphotofunpageproperties.h"
 
 #include <QColor>

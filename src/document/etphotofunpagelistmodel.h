@@ -2,7 +2,7 @@
 
 #include "catalog/etproducttype.h"
 #include "document/etmemento.h"
-#include "document/etphotofunpagegeometry.h"
+#include "catalog/etphotofunpagegeometry.h"
 #include "document/etphotofunrenderoptions.h"
 #include "document/ettemplateinsertionstrategy.h"
 
