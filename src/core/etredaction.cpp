@@ -40,7 +40,7 @@ QString redactedElementText(RedactionKind kind, const QString &text)
     return text.isEmpty() ? QString() : QStringLiteral("***");
 }
 
-bool isSecretElement(const QString &elementName)
+bool redactionIsSecretElement(const QString &elementName)
 {
     static const QStringList secret = {QStringLiteral("pwd"), QStringLiteral("password"), QStringLiteral("sec_answer"),
                                        QStringLiteral("ocsid"), QStringLiteral("cc_number"),
@@ -52,7 +52,7 @@ bool isSecretElement(const QString &elementName)
 
 QString redactElementText(const QString &elementName, const QString &text)
 {
-    if (!isSecretElement(elementName))
+    if (!redactionIsSecretElement(elementName))
         return text;
     return redactedElementText(redactionKindOf(elementName), text);
 }

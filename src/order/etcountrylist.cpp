@@ -52,11 +52,12 @@ void ETCountryList::read(const QDomElement &root)
         ETCountry country{node.firstChildElement(QStringLiteral("name")).text(),
                           node.firstChildElement(QStringLiteral("iso_code")).text(),
                           node.firstChildElement(QStringLiteral("zip_pattern")).text()};
-        // A broken pattern would leave the postcode field without any check, or refuse
-        // every postcode; without one the field keeps the check it had.
-        if (!country.zipPattern.isEmpty() && !QRegularExpression(country.zipPattern).isValid()) {
-            qWarning().noquote() << QStringLiteral("countrylist.xml: the postcode pattern of %1 is no regular expression: %2")
-                                        .arg(country.name, QRegularExpression(country.zipPattern).errorString());
+        // A pattern that does not compile checks nothing; read as none, it leaves the
+        // postcode field the pattern it had.
+        const QRegularExpression pattern(country.zipPattern);
+        if (!pattern.isValid()) {
+            qWarning().noquote() << QStringLiteral("countrylist.xml: the postcode pattern of %1 does not compile: %2")
+                                        .arg(country.name, pattern.errorString());
             country.zipPattern.clear();
         }
         m_countries.append(country);
