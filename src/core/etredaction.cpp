@@ -1,6 +1,7 @@
 #include "core/etredaction.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -39,7 +40,22 @@ QString redactedElementText(RedactionKind kind, const QString &text)
     return text.isEmpty() ? QString() : QStringLiteral("***");
 }
 
+bool redactionIsSecretElement(const QString &elementName)
+{
+    static const QStringList secret = {QStringLiteral("pwd"), QStringLiteral("password"), QStringLiteral("sec_answer"),
+                                       QStringLiteral("ocsid"), QStringLiteral("cc_number"),
+                                       QStringLiteral("cc_validation_code"), QStringLiteral("debit_account_number")};
+    return secret.contains(elementName.toLower());
+}
+
 } // namespace
+
+QString redactElementText(const QString &elementName, const QString &text)
+{
+    if (!redactionIsSecretElement(elementName))
+        return text;
+    return redactedElementText(redactionKindOf(elementName), text);
+}
 
 QString redactSecrets(const QString &text)
 {

@@ -9,3 +9,7 @@
 // "Authorization" and "Proxy-Authorization" are masked. An element whose end tag is missing
 // (a text cut short) is masked to the end of the text, so a cut never leaks a secret.
 QString redactSecrets(const QString &text);
+
+// The text of one element of that name as the redaction above leaves it: masked, cut to its
+// last four digits or removed for the secret elements, unchanged for any other.
+QString redactElementText(const QString &elementName, const QString &text);
