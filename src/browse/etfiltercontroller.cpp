@@ -111,8 +111,10 @@ bool ETFilterController::showDialog()
     ETConfigGeneral *settings = ETConfigGeneral::instance();
     const Options saved = readOptions(settings->filterController);
 
-    // Without the frameless hint of old: the dialog keeps a title bar, so it can be moved.
-    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    // Without the frameless hint of old: the dialog keeps a title bar, so it can be moved,
+    // and closing it there cancels.
+    QDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(tr("Ähnliche finden"));
     dialog.setModal(true);
     dialog.setFixedSize(500, 250);
     auto *grid = new QGridLayout(&dialog);

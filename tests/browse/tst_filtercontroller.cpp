@@ -170,12 +170,13 @@ void TestFilterController::dialogShowsAndSavesTheChoices()
             return false;
         seen << QStringLiteral("%1 %2 %3 %4").arg(lookAlike->isChecked()).arg(occasion->isChecked())
                     .arg(slider->value()).arg(slider->isEnabled());
-        seen << QStringLiteral("%1x%2 %3 %4 %5")
+        seen << QStringLiteral("%1x%2 %3 %4 %5 %6")
                     .arg(dialog.minimumWidth())
                     .arg(dialog.maximumHeight())
                     .arg(dialog.isModal())
                     .arg(slider->maximum())
-                    .arg(bool(dialog.windowFlags() & Qt::FramelessWindowHint));
+                    .arg(bool(dialog.windowFlags() & Qt::FramelessWindowHint))
+                    .arg(dialog.windowTitle());
         // The slider follows the look-alike box.
         lookAlike->setChecked(true);
         lookAlike->setChecked(false);
@@ -186,7 +187,7 @@ void TestFilterController::dialogShowsAndSavesTheChoices()
     ETFilterController *filter = ETFilterController::instance();
     QVERIFY(filter->showDialog());
     // The slider starts enabled whatever the box says; the dialog keeps a title bar.
-    QCOMPARE(seen, (QStringList{"0 1 8 1", "500x250 1 18 0", "0"}));
+    QCOMPARE(seen, (QStringList{"0 1 8 1", "500x250 1 18 0 Ähnliche finden", "0"}));
     QCOMPARE(ETConfigGeneral::instance()->filterController, QStringLiteral("0,1,12"));
     QVERIFY(!filter->lookAlikeChosen());
     QVERIFY(filter->sameOccasionChosen());
