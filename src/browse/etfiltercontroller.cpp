@@ -6,8 +6,8 @@
 #include "items/etautosimilaritytester.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
-#include "items/etmetadataentry.h"
 #include "items/etimagedata.h"
+#include "items/etmetadataentry.h"
 #include "ui/etfactory.h"
 #include "ui/etleftsidecontroller.h"
 

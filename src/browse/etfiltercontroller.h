@@ -9,9 +9,7 @@
 #include <functional>
 
 class ETImage;
-class QCheckBox;
 class QDialog;
-class QSlider;
 
 // "Ähnliche finden...": for one reference picture, the pictures of its folder that look
 // like it (a similarity tester distance below a threshold the user sets) and those taken on
