@@ -1,5 +1,6 @@
 #include "browse/etimagelistview.h"
 
+#include "browse/etfiltercontroller.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfigeditor.h"
@@ -177,9 +178,7 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
 
     menu->addSeparator();
     menu->addAction(tr("Information über das Bild"), this, [this, photo] { showImageInformation(photo); });
-    // The search for similar pictures comes with the similarity filter; until then the
-    // entry is shown but cannot be chosen.
-    menu->addAction(tr("Ähnliche finden..."))->setEnabled(false);
+    menu->addAction(tr("Ähnliche finden..."), this, [photo] { ETFilterController::instance()->run(photo); });
     if (features & kFindsImageUse) {
         QAction *usage = menu->addAction(tr("Verwendung des Bildes finden"), this, [photo] {
             if (ETController *current = ETModeSwitchboard::instance()->currentController())

@@ -217,6 +217,7 @@ public:
         QAction *pageBackground = nullptr;
         QAction *spreadBackground = nullptr;
         QAction *find = nullptr;
+        QAction *similar = nullptr;
     };
     // Fills the menu with the entries for the active area and page, then the kind's own;
     // the other entries are connected to the editor's slots.

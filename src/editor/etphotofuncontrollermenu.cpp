@@ -1,6 +1,7 @@
 // The menu the editor shows on an area.
 #include "editor/etphotofuncontroller.h"
 
+#include "browse/etfiltercontroller.h"
 #include "catalog/etproducttype.h"
 #include "document/etcommandarea.h"
 #include "document/etphotofunarea.h"
@@ -147,6 +148,7 @@ ETPhotoFunController::ContextMenuEntries ETPhotoFunController::buildContextMenu(
                 contextMenuSlotEntry(menu, tr("Rahmen bearbeiten..."), this, SLOT(editBorder()));
             menu->addSeparator();
             entries.find = menu->addAction(tr("In Auswahl finden"));
+            entries.similar = menu->addAction(tr("Ähnliche finden..."));
             menu->addSeparator();
         }
 
@@ -197,6 +199,8 @@ void ETPhotoFunController::contextMenuChosen(QAction *action, const ContextMenuE
         setImageBackground(image->position().page(), image, action == entries.spreadBackground);
     } else if (action == entries.find && area && area->image()) {
         ETLeftSideController::instance()->showItemInDirectory(area->image()->originalImage());
+    } else if (action == entries.similar && image && image->image()) {
+        ETFilterController::instance()->run(image->image()->originalImage());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
+#include "browse/etfiltercontroller.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
@@ -16,6 +17,7 @@
 #include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -164,7 +166,7 @@ void TestImageListView::contextMenu_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList sorts{"Sortieren nach Dateiname", "Sortieren nach Aufnahmezeitpunkt"};
     const QStringList folder = QStringList{"Verzeichnis Aktualisieren"} + sorts;
-    const QStringList info{"-", "Information über das Bild", "Ähnliche finden... (off)"};
+    const QStringList info{"-", "Information über das Bild", "Ähnliche finden..."};
     const int normal = 16;
     QTest::newRow("folder, empty space") << 10 << false << 258 << 2 << normal << 0 << folder;
     QTest::newRow("collection, empty space") << 7 << false << 258 << 2 << normal << 0 << sorts;
@@ -261,6 +263,16 @@ void TestImageListView::menuEntriesAct()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().title, QStringLiteral("Information"));
     QCOMPARE(boxes.first().text, ETImageListModel::informationText(used));
+
+    // The search for look-alikes starts from the picture under the mouse.
+    ETImage *reference = nullptr;
+    ETFilterController::setDialogScriptForTests([&reference](QDialog &) {
+        reference = ETFilterController::instance()->reference();
+        return false;
+    });
+    entry(*menu, QStringLiteral("Ähnliche finden..."))->trigger();
+    ETFilterController::setDialogScriptForTests(nullptr);
+    QCOMPARE(reference, used);
 
     entry(*menu, QStringLiteral("Sortieren nach Dateiname"))->trigger();
     QCOMPARE(model.images().first()->visibleDescription(), QStringLiteral("b.jpg"));

@@ -2,6 +2,7 @@
 #include "../items/photofixture.h"
 #include "lumotest.h"
 
+#include "browse/etfiltercontroller.h"
 #include "document/etcommand.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QContextMenuEvent>
 #include <QMenu>
 
@@ -85,6 +87,7 @@ private slots:
     void chosenEntriesReachTheEditor_data();
     void chosenEntriesReachTheEditor();
     void rightClickOnThePagesViewOpensIt();
+    void similarEntrySearchesAroundTheSource();
 
 private:
     ETImage *photo();
@@ -162,6 +165,7 @@ void TestContextMenu::entries_data()
                                  QStringLiteral("Rahmen bearbeiten..."),
                                  QStringLiteral("-"),
                                  QStringLiteral("In Auswahl finden"),
+                                 QStringLiteral("Ähnliche finden..."),
                                  QStringLiteral("-")};
 
     QTest::newRow("empty frame of a book")
@@ -245,6 +249,7 @@ void TestContextMenu::entries()
     QCOMPARE(contextMenuTexts(&menu), expected + contextMenuTexts(&kindsOwn));
     QCOMPARE(chosen.correction != nullptr, filled);
     QCOMPARE(chosen.find != nullptr, filled);
+    QCOMPARE(chosen.similar != nullptr, filled && kind != QLatin1String("book background"));
 }
 
 void TestContextMenu::withoutActiveAreaOnlyTheKindsEntries()
@@ -390,6 +395,31 @@ void TestContextMenu::rightClickOnThePagesViewOpensIt()
     QCOMPARE(contextMenuScript.runs, 1);
     QVERIFY(contextMenuScript.seen.contains(QStringLiteral("Bereich löschen")));
     QVERIFY(event.isAccepted());
+}
+
+void TestContextMenu::similarEntrySearchesAroundTheSource()
+{
+    ETPhotoFunController *editor = nullptr;
+    ETPhotoFunImage *frame = activeFilledFrame(&editor);
+    // The frame shows a corrected copy; the search starts from the picture it was made of.
+    ETImage *source = frame->image();
+    const QString copyPath = PhotoFixture::writePicture(*m_folder, QStringLiteral("kopie.jpg"),
+                                                        PhotoFixture::markedPicture(QSize(300, 200), Qt::blue));
+    ETImage *copy = ETItemRegistry::instance()->imageForFile(QFileInfo(copyPath));
+    copy->setOriginalImage(source);
+    frame->setETImage(copy, false, false);
+    QCOMPARE(frame->image(), copy);
+
+    ETImage *reference = nullptr;
+    ETFilterController::setDialogScriptForTests([&reference](QDialog &) {
+        reference = ETFilterController::instance()->reference();
+        return false;
+    });
+    contextMenuScript.choose = QStringLiteral("Ähnliche finden...");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    editor->showContextMenu(&event, nullptr);
+    ETFilterController::setDialogScriptForTests(nullptr);
+    QCOMPARE(reference, source);
 }
 
 LUMO_TEST(TestContextMenu)

@@ -16,6 +16,7 @@
 #include "platform/jpegcodec/etjpegencoder.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -94,6 +95,21 @@ inline QByteArray orientedJpeg(const QImage &picture, int orientation,
     ETJpegEncoder encoder;
     encoder.setQuality(95);
     encoder.setExifSegment(segment);
+    return encoder.encode(picture);
+}
+
+// A JPEG of the picture as a camera writes it, by the program's own JPEG and EXIF writers:
+// the capture time as DateTimeOriginal and the picture's own size.
+inline QByteArray datedJpeg(const QImage &picture, const QDateTime &captured)
+{
+    ETExifInfo facts;
+    facts.dateTime = captured.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+    facts.orientation = 1;
+    facts.width = picture.width();
+    facts.height = picture.height();
+    ETJpegEncoder encoder;
+    encoder.setQuality(95);
+    encoder.setExifSegment(ETExifWriter::exifSegment(facts));
     return encoder.encode(picture);
 }
 

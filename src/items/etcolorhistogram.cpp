@@ -1,4 +1,4 @@
-#include "ui/etcolorhistogram.h"
+#include "items/etcolorhistogram.h"
 
 #include <QImage>
 

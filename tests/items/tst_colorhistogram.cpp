@@ -1,6 +1,6 @@
 #include "lumotest.h"
 
-#include "ui/etcolorhistogram.h"
+#include "items/etcolorhistogram.h"
 
 #include <QImage>
 

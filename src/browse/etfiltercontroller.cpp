@@ -1,0 +1,250 @@
+#include "browse/etfiltercontroller.h"
+
+#include "core/etconfiggeneral.h"
+#include "core/etuserprogress.h"
+#include "core/etuserreport.h"
+#include "items/etautosimilaritytester.h"
+#include "items/etclusternode.h"
+#include "items/etimage.h"
+#include "items/etimagedata.h"
+#include "items/etmetadataentry.h"
+#include "ui/etfactory.h"
+#include "ui/etleftsidecontroller.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QSlider>
+
+#include <memory>
+
+namespace {
+
+constexpr int kFilterSliderMaximum = 18;
+const ETFilterController::Options kFilterDefaults;
+
+ETFilterController *s_filterController = nullptr;
+
+ETFilterController::DialogScript &filterDialogScript()
+{
+    static ETFilterController::DialogScript script;
+    return script;
+}
+
+} // namespace
+
+ETFilterController *ETFilterController::instance()
+{
+    if (!s_filterController)
+        s_filterController = new ETFilterController;
+    return s_filterController;
+}
+
+void ETFilterController::resetForTests()
+{
+    delete s_filterController;
+    s_filterController = nullptr;
+}
+
+ETFilterController::ETFilterController()
+    : ETController(0, nullptr, QStringLiteral("filtercontroller"))
+{
+}
+
+ETFilterController::Options ETFilterController::readOptions(const QString &setting)
+{
+    Options options;
+    const QStringList fields = setting.isEmpty() ? QStringList() : setting.split(QLatin1Char(','));
+    if (fields.size() > 0)
+        options.lookAlike = fields.at(0) == QLatin1String("1");
+    if (fields.size() > 1)
+        options.sameOccasion = fields.at(1) == QLatin1String("1");
+    if (fields.size() > 2) {
+        bool ok = false;
+        const int slider = fields.at(2).toInt(&ok);
+        if (ok && slider >= 0 && slider <= kFilterSliderMaximum)
+            options.slider = slider;
+    }
+    return options;
+}
+
+QString ETFilterController::writeOptions(const Options &options)
+{
+    return QStringLiteral("%1,%2,%3").arg(options.lookAlike ? 1 : 0).arg(options.sameOccasion ? 1 : 0).arg(options.slider);
+}
+
+double ETFilterController::thresholdFor(int slider)
+{
+    return slider * 0.01 + 0.05;
+}
+
+int ETFilterController::cellsFor(int slider)
+{
+    return slider < 9 ? 9 : 9 - (slider - 7) / 2;
+}
+
+void ETFilterController::setDialogScriptForTests(DialogScript script)
+{
+    filterDialogScript() = std::move(script);
+}
+
+void ETFilterController::run(ETImage *reference)
+{
+    m_reference = reference;
+    if (showDialog())
+        filter();
+}
+
+bool ETFilterController::showDialog()
+{
+    const DialogScript &script = filterDialogScript();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || (!script && !ETUserReport::canShowWidgets())) {
+        qWarning() << "ETFilterController::showDialog: no dialog can be shown here";
+        return false;
+    }
+    ETConfigGeneral *settings = ETConfigGeneral::instance();
+    const Options saved = readOptions(settings->filterController);
+
+    // Without the frameless hint of old: the dialog keeps a title bar, so it can be moved,
+    // and closing it there cancels.
+    QDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(tr("Ähnliche finden"));
+    dialog.setModal(true);
+    dialog.setFixedSize(500, 250);
+    auto *grid = new QGridLayout(&dialog);
+    grid->setSpacing(10);
+    grid->setContentsMargins(10, 10, 10, 10);
+
+    auto *intro = new QLabel(tr("<qt>Diese Funktion filtert die Bilder, die sie im aktuellen Verzeichnis markiert "
+                                "haben. Zusätzlich werden Bilder ausgewählt, die:</qt>"),
+                             &dialog);
+    intro->setWordWrap(true);
+    grid->addWidget(intro, 0, 0, 1, 4);
+
+    auto *lookAlike = new QCheckBox(tr("ähnlich aussehen"), &dialog);
+    lookAlike->setObjectName(QStringLiteral("lookAlike"));
+    lookAlike->setChecked(saved.lookAlike);
+    grid->addWidget(lookAlike, 1, 1, 1, 2);
+
+    auto *sliderRow = new QHBoxLayout;
+    sliderRow->addWidget(new QLabel(tr("fast gleich..."), &dialog));
+    auto *slider = new QSlider(Qt::Horizontal, &dialog);
+    slider->setObjectName(QStringLiteral("slider"));
+    slider->setRange(0, kFilterSliderMaximum);
+    slider->setPageStep(1);
+    slider->setValue(kFilterDefaults.slider);
+    slider->setValue(saved.slider);
+    sliderRow->addWidget(slider, 1);
+    sliderRow->addWidget(new QLabel(tr("... einigermaßen ähnlich"), &dialog));
+    grid->addLayout(sliderRow, 2, 1, 1, 4);
+    connect(lookAlike, &QCheckBox::toggled, slider, &QSlider::setEnabled);
+
+    grid->addWidget(new QLabel(tr("oder"), &dialog), 3, 0, 1, 2);
+
+    auto *sameOccasion = new QCheckBox(tr("bei der selben Gelegenheit fotografiert wurden"), &dialog);
+    sameOccasion->setObjectName(QStringLiteral("sameOccasion"));
+    sameOccasion->setChecked(saved.sameOccasion);
+    grid->addWidget(sameOccasion, 4, 1, 1, 2);
+
+    const ETFactory buttons("filtercontroller", this);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(buttons.createOkButton(&dialog));
+    buttonRow->addWidget(buttons.createCancelButton(&dialog));
+    buttonRow->addStretch();
+    grid->addLayout(buttonRow, 6, 0, 1, 4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 8);
+
+    const bool confirmed = script ? script(dialog) : dialog.exec() == QDialog::Accepted;
+
+    Options shown;
+    shown.lookAlike = lookAlike->isChecked();
+    shown.sameOccasion = sameOccasion->isChecked();
+    shown.slider = slider->value();
+    settings->filterController = writeOptions(shown);
+    settings->save();
+    if (confirmed) {
+        m_lookAlike = shown.lookAlike;
+        m_sameOccasion = shown.sameOccasion;
+        m_threshold = thresholdFor(shown.slider);
+        m_countCells = cellsFor(shown.slider);
+    }
+    return confirmed;
+}
+
+ETImageList ETFilterController::folderImages() const
+{
+    if (!m_reference)
+        return {};
+    // The folder the customer keeps the picture in, also when it went into the pool since.
+    const QString folder = m_reference->imageData()->metaDataEntry()->fileInfo().absolutePath();
+    return ETImageList::loadableFiles({folder});
+}
+
+ETImageList ETFilterController::lookAlikes(const ETImageList &pictures)
+{
+    ETImageList taken;
+    ETAutoSimilarityTester tester(m_countCells);
+    tester.setThreshold(m_threshold);
+    std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(tr("%1 Vergleiche auf Ähnlichkeit...").arg(pictures.size()), int(pictures.size()), 0);
+    for (ETImage *picture : pictures) {
+        // A picture that cannot be compared is 2 away, never below the threshold.
+        if (picture == m_reference || tester.isSimilar(picture, m_reference))
+            taken.append(picture);
+        progress->increaseProgress();
+        if (progress->wasCanceled())
+            break;
+    }
+    progress->close(0);
+    return taken;
+}
+
+ETImageList ETFilterController::sameOccasion(const ETImageList &pictures)
+{
+    if (pictures.isEmpty())
+        return {};
+    std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(tr("Zeitlich ähnliche aussuchen..."), int(pictures.size()), 0);
+    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(pictures, progress.get()));
+    ETClusterNode *group = root->nodeOf(m_reference);
+    const ETImageList found = group ? group->images() : ETImageList();
+    progress->close(0);
+    return found;
+}
+
+ETImageList ETFilterController::filteredImages()
+{
+    const ETImageList pictures = folderImages();
+    ETImageList found;
+    if (m_lookAlike)
+        found.append(lookAlikes(pictures));
+    if (m_sameOccasion)
+        found.append(sameOccasion(pictures));
+    // The list shows a picture once, and the reference leads.
+    ETImageList result;
+    QSet<ETImage *> seen;
+    if (m_reference && found.contains(m_reference.data())) {
+        result.append(m_reference.data());
+        seen.insert(m_reference.data());
+    }
+    for (ETImage *picture : std::as_const(found)) {
+        if (!seen.contains(picture)) {
+            seen.insert(picture);
+            result.append(picture);
+        }
+    }
+    return result;
+}
+
+void ETFilterController::filter()
+{
+    ETLeftSideController::instance()->showSearchResults(filteredImages().toOrderableItemList());
+}

@@ -1,0 +1,74 @@
+#include "items/etautosimilaritytester.h"
+
+#include "items/etimage.h"
+#include "items/etmetadataregistry.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+
+ETAutoSimilarityTester::ETAutoSimilarityTester(int countCells)
+    : m_countCells(countCells)
+{
+}
+
+double ETAutoSimilarityTester::weight(int column, int row) const
+{
+    if (m_centerWeight == 1 || m_countCells == 1)
+        return 1.0;
+    const double centre = (m_countCells - 1) / 2.0;
+    const double offCentre = std::abs(column - centre) + std::abs(row - centre);
+    if (m_regressiveWeight)
+        return (1.0 - offCentre / (3.0 * centre)) * m_centerWeight;
+    return offCentre < 1.0 ? m_centerWeight : 1.0;
+}
+
+double ETAutoSimilarityTester::distance(ETImage *first, ETImage *second) const
+{
+    if (!first || !second)
+        return MissingDistance;
+    ETMetaDataRegistry *registry = ETMetaDataRegistry::instance();
+    const QFileInfo firstFile = first->fileInfo();
+    const QFileInfo secondFile = second->fileInfo();
+    const double cached = registry->compareEntries(firstFile, secondFile);
+    if (cached > 0)
+        return cached;
+    const QImage firstCopy = first->smallImage(m_countCells);
+    const QImage secondCopy = second->smallImage(m_countCells);
+    // Not kept: the picture may be readable next time.
+    if (firstCopy.isNull() || secondCopy.isNull())
+        return MissingDistance;
+    const double measured = compareCopies(firstCopy, secondCopy);
+    registry->updateEntry(firstFile, secondFile, measured);
+    return measured;
+}
+
+bool ETAutoSimilarityTester::isSimilar(ETImage *first, ETImage *second) const
+{
+    return distance(first, second) < m_threshold;
+}
+
+double ETAutoSimilarityTester::compareCopies(const QImage &first, const QImage &second) const
+{
+    const int cells = m_countCells;
+    if (cells <= 0 || first.width() < cells || first.height() < cells || second.width() < cells
+        || second.height() < cells)
+        return MissingDistance;
+    double weighted = 0;
+    double weights = 0;
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            const QRgb a = first.pixel(column, row);
+            const QRgb b = second.pixel(column, row);
+            const int difference =
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            const double w = weight(column, row);
+            weighted += w * difference;
+            weights += w;
+        }
+    }
+    if (weights <= 0)
+        return MissingDistance;
+    return weighted / (weights * 3 * 256);
+}

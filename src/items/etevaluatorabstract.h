@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+class ETClusterLeaf;
+
+// One measure of how good a picture is, for the ranking of the leaves of a capture-time
+// cluster tree. Each evaluator keeps its raw measure in the photo's stored data, so a
+// picture is measured once; a picture that cannot be measured scores 0 and stores nothing,
+// so it is tried again next time.
+class ETEvaluatorAbstract
+{
+public:
+    explicit ETEvaluatorAbstract(double weight);
+    virtual ~ETEvaluatorAbstract();
+
+    ETEvaluatorAbstract(const ETEvaluatorAbstract &) = delete;
+    ETEvaluatorAbstract &operator=(const ETEvaluatorAbstract &) = delete;
+
+    // The base scores nothing.
+    virtual long double evaluate(ETClusterLeaf *leaf);
+    // Only the similarity evaluator has an option; the others ignore it.
+    virtual void setOption(int option);
+    long double weightedEvaluate(ETClusterLeaf *leaf);
+
+    // May be changed after construction.
+    double weight;
+};
+
+// The sum, in list order, of every evaluator's weighted (or plain) score of the leaf.
+long double evaluateAll(const QList<ETEvaluatorAbstract *> &evaluators, ETClusterLeaf *leaf, bool weighted);

@@ -1,0 +1,33 @@
+#include "items/etevaluatorsimilarity.h"
+
+#include "items/etclusterleaf.h"
+#include "items/etclusternode.h"
+
+#include <QDebug>
+
+ETEvaluatorSimilarity::ETEvaluatorSimilarity(double weight, int option)
+    : ETEvaluatorAbstract(weight)
+    , m_option(option)
+    , m_tester(3)
+{
+}
+
+long double ETEvaluatorSimilarity::evaluate(ETClusterLeaf *leaf)
+{
+    if (m_option == 0 || !leaf || !leaf->parent())
+        return 0;
+    // Each leaf looks only at the ones after it, so every pair of siblings is compared once.
+    const QList<ETClusterLeaf *> all = leaf->parent()->leaves(false);
+    const qsizetype position = all.indexOf(leaf);
+    for (qsizetype i = position + 1; position >= 0 && i < all.size(); ++i) {
+        ETClusterLeaf *other = all.at(i);
+        if (!other->isLeaf()) {
+            qWarning() << "Warning: ETEvaluatorSimilarity::evaluate: 'other' ist kein leaf!";
+            continue;
+        }
+        const double distance = m_tester.distance(leaf->picture(), other->picture());
+        if (distance < SimilarBelow)
+            leaf->addSimilar(other, distance);
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "items/etevaluatorsobel.h"
+
+#include "items/etclusterleaf.h"
+#include "items/etimage.h"
+
+#include <QImage>
+
+#include <cmath>
+
+ETEvaluatorSobel::ETEvaluatorSobel(double weight)
+    : ETEvaluatorAbstract(weight)
+    , m_filter(ETEdgeFilter::SobelMagnitude)
+{
+}
+
+long double ETEvaluatorSobel::evaluate(ETClusterLeaf *leaf)
+{
+    ETImage *picture = leaf ? leaf->picture() : nullptr;
+    if (!picture)
+        return 0;
+    double sharpness = picture->sharpnessScore();
+    if (sharpness == 0) {
+        const QImage scaled = picture->scaledImage(QSize(500, 500));
+        if (scaled.isNull())
+            return 0;
+        // Stored sharpness values have always been the low 32 bits of the energy.
+        sharpness = double(quint32(quint64(sobelEnergy(scaled, 1))));
+        picture->setSharpnessScore(sharpness);
+    }
+    return scoreOf(sharpness);
+}
+
+long double ETEvaluatorSobel::scoreOf(double sharpness)
+{
+    if (sharpness < 1000)
+        return sharpness * 0.5L;
+    return 500.0L + std::sqrt(std::sqrt((long double)sharpness - 1000.0L));
+}

@@ -1,0 +1,284 @@
+#include "lumotest.h"
+#include "../items/photofixture.h"
+
+#include "browse/etfiltercontroller.h"
+#include "browse/etimagelistmodel.h"
+#include "core/etconfiggeneral.h"
+#include "core/etuserprogress.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "ui/etleftsidecontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QSlider>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kFilterShotTime(QDate(2024, 7, 21), QTime(11, 15, 0));
+
+// A progress whose user cancels after a number of steps.
+class FilterCancellingProgress : public ETUserProgress
+{
+public:
+    explicit FilterCancellingProgress(int steps) : m_steps(steps) {}
+    void increaseProgress() override { ++m_done; }
+    bool wasCanceled() override { return m_done >= m_steps; }
+
+private:
+    int m_steps;
+    int m_done = 0;
+};
+
+QStringList filterNames(const ETImageList &pictures)
+{
+    QStringList names;
+    for (const ETImage *picture : pictures)
+        names << picture->fileInfo().baseName();
+    return names;
+}
+
+} // namespace
+
+// "Ähnliche finden...": the dialog with its saved choices, and the pictures of the
+// reference's folder that look like it or were taken on the same occasion.
+class TestFilterController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sliderSetsThresholdAndCells_data();
+    void sliderSetsThresholdAndCells();
+    void savedChoicesAreReadPerField_data();
+    void savedChoicesAreReadPerField();
+    void dialogShowsAndSavesTheChoices();
+    void cancelledDialogSavesButKeepsTheFilter();
+    void burstsOfShots_data();
+    void burstsOfShots();
+    void folderHoldingOnlyTheReference();
+    void cancelledComparisonKeepsWhatItFound();
+
+private:
+    ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
+    // Bursts of a holiday: three near-identical blue shots and a red one within a minute,
+    // two more blue shots two hours later, a green one later still. The reference is a2.
+    ETImage *holidayFolder();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestFilterController::init()
+{
+    PhotoFixture::restart();
+    ETFilterController::resetForTests();
+    ETLeftSideController::resetForTests();
+    ETConfigGeneral::resetForTests();
+    m_folder = std::make_unique<QTemporaryDir>();
+}
+
+void TestFilterController::cleanup()
+{
+    ETFilterController::setDialogScriptForTests(nullptr);
+    ETRequesterController::installUserReport();
+    ETFilterController::resetForTests();
+    ETLeftSideController::resetForTests();
+    ETConfigGeneral::resetForTests();
+    PhotoFixture::restart();
+    m_folder.reset();
+}
+
+ETImage *TestFilterController::shot(const QString &name, const QColor &colour, int secondsAfterStart)
+{
+    const QImage picture = PhotoFixture::markedPicture(QSize(160, 120), colour);
+    const QString path =
+        PhotoFixture::writeBytes(*m_folder, name + QStringLiteral(".jpg"),
+                                 PhotoFixture::datedJpeg(picture, kFilterShotTime.addSecs(secondsAfterStart)));
+    return path.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(path));
+}
+
+ETImage *TestFilterController::holidayFolder()
+{
+    shot(QStringLiteral("a1"), QColor(40, 60, 200), 0);
+    ETImage *reference = shot(QStringLiteral("a2"), QColor(42, 62, 203), 1);
+    shot(QStringLiteral("a3"), QColor(38, 60, 198), 3);
+    shot(QStringLiteral("aother"), QColor(220, 30, 20), 40);
+    shot(QStringLiteral("b1"), QColor(40, 60, 200), 7200);
+    shot(QStringLiteral("b2"), QColor(41, 61, 201), 7205);
+    shot(QStringLiteral("c"), QColor(30, 200, 40), 9000);
+    return reference;
+}
+
+void TestFilterController::sliderSetsThresholdAndCells_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<int>("cells");
+    QTest::newRow("0") << 0 << 0.05 << 9;
+    QTest::newRow("8") << 8 << 0.13 << 9;
+    QTest::newRow("9") << 9 << 0.14 << 8;
+    QTest::newRow("12") << 12 << 0.17 << 7;
+    QTest::newRow("15") << 15 << 0.20 << 5;
+    QTest::newRow("17") << 17 << 0.22 << 4;
+    QTest::newRow("18") << 18 << 0.23 << 4;
+}
+
+void TestFilterController::sliderSetsThresholdAndCells()
+{
+    QFETCH(int, slider);
+    QFETCH(double, threshold);
+    QFETCH(int, cells);
+    QCOMPARE(ETFilterController::thresholdFor(slider), threshold);
+    QCOMPARE(ETFilterController::cellsFor(slider), cells);
+}
+
+void TestFilterController::savedChoicesAreReadPerField_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("empty: all defaults") << "" << "1,1,8";
+    QTest::newRow("one field") << "1" << "1,1,8";
+    QTest::newRow("first unchecked") << "0" << "0,1,8";
+    QTest::newRow("two fields") << "0,1" << "0,1,8";
+    QTest::newRow("three fields") << "0,1,12" << "0,1,12";
+    QTest::newRow("not numbers") << "x,y,z" << "0,0,8";
+    QTest::newRow("slider out of range") << "1,0,19" << "1,0,8";
+    QTest::newRow("more fields") << "1,0,3,7" << "1,0,3";
+}
+
+void TestFilterController::savedChoicesAreReadPerField()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, read);
+    QCOMPARE(ETFilterController::writeOptions(ETFilterController::readOptions(setting)), read);
+}
+
+void TestFilterController::dialogShowsAndSavesTheChoices()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("0,1");
+    QStringList seen;
+    ETFilterController::setDialogScriptForTests([&seen](QDialog &dialog) {
+        auto *lookAlike = dialog.findChild<QCheckBox *>(QStringLiteral("lookAlike"));
+        auto *occasion = dialog.findChild<QCheckBox *>(QStringLiteral("sameOccasion"));
+        auto *slider = dialog.findChild<QSlider *>(QStringLiteral("slider"));
+        if (!lookAlike || !occasion || !slider)
+            return false;
+        seen << QStringLiteral("%1 %2 %3 %4").arg(lookAlike->isChecked()).arg(occasion->isChecked())
+                    .arg(slider->value()).arg(slider->isEnabled());
+        seen << QStringLiteral("%1x%2 %3 %4 %5 %6")
+                    .arg(dialog.minimumWidth())
+                    .arg(dialog.maximumHeight())
+                    .arg(dialog.isModal())
+                    .arg(slider->maximum())
+                    .arg(bool(dialog.windowFlags() & Qt::FramelessWindowHint))
+                    .arg(dialog.windowTitle());
+        // The slider follows the look-alike box.
+        lookAlike->setChecked(true);
+        lookAlike->setChecked(false);
+        seen << QStringLiteral("%1").arg(slider->isEnabled());
+        slider->setValue(12);
+        return true;
+    });
+    ETFilterController *filter = ETFilterController::instance();
+    QVERIFY(filter->showDialog());
+    // The slider starts enabled whatever the box says; the dialog keeps a title bar.
+    QCOMPARE(seen, (QStringList{"0 1 8 1", "500x250 1 18 0 Ähnliche finden", "0"}));
+    QCOMPARE(ETConfigGeneral::instance()->filterController, QStringLiteral("0,1,12"));
+    QVERIFY(!filter->lookAlikeChosen());
+    QVERIFY(filter->sameOccasionChosen());
+    QCOMPARE(filter->threshold(), 0.17);
+    QCOMPARE(filter->countCells(), 7);
+    // Saved, not only set.
+    ETConfigGeneral::resetForTests();
+    QCOMPARE(ETConfigGeneral::instance()->filterController, QStringLiteral("0,1,12"));
+}
+
+void TestFilterController::cancelledDialogSavesButKeepsTheFilter()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETFilterController::setDialogScriptForTests([](QDialog &dialog) {
+        dialog.findChild<QCheckBox *>(QStringLiteral("sameOccasion"))->setChecked(false);
+        dialog.findChild<QSlider *>(QStringLiteral("slider"))->setValue(18);
+        return false;
+    });
+    ETImage *reference = holidayFolder();
+    ETLeftSideController::instance()->searchResultList()->setImages({reference});
+    ETFilterController *filter = ETFilterController::instance();
+    filter->run(reference);
+    QCOMPARE(ETConfigGeneral::instance()->filterController, QStringLiteral("1,0,18"));
+    QVERIFY(filter->sameOccasionChosen());
+    QCOMPARE(filter->threshold(), 0.13);
+    QCOMPARE(filter->countCells(), 9);
+    // Nothing was filtered.
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+}
+
+void TestFilterController::burstsOfShots_data()
+{
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("look-alikes") << "1,0,8" << QStringList{"a2", "a1", "a3", "b1", "b2"};
+    QTest::newRow("same occasion") << "0,1,8" << QStringList{"a2", "a1", "a3", "aother"};
+    QTest::newRow("both, each once") << "1,1,8" << QStringList{"a2", "a1", "a3", "b1", "b2", "aother"};
+    QTest::newRow("neither") << "0,0,8" << QStringList();
+    QTest::newRow("nearly equal only") << "1,0,0" << QStringList{"a2", "a1", "a3", "b1", "b2"};
+}
+
+void TestFilterController::burstsOfShots()
+{
+    QFETCH(QString, choices);
+    QFETCH(QStringList, shown);
+    ETConfigGeneral::instance()->filterController = choices;
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETImage *reference = holidayFolder();
+    QVERIFY(reference);
+    ETFilterController::instance()->run(reference);
+    ETImageListModel *results = ETLeftSideController::instance()->searchResultList();
+    QCOMPARE(filterNames(results->images()), shown);
+    // The choices are there next time.
+    QCOMPARE(ETConfigGeneral::instance()->filterController, choices);
+}
+
+void TestFilterController::folderHoldingOnlyTheReference()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = shot(QStringLiteral("alone"), Qt::yellow, 0);
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->setReference(reference);
+    QVERIFY(filter->showDialog());
+    // Found by both criteria, shown once.
+    const ETImageList pictures = filter->folderImages();
+    QCOMPARE(pictures, ETImageList{reference});
+    QCOMPARE(filter->lookAlikes(pictures), ETImageList{reference});
+    QCOMPARE(filter->sameOccasion(pictures), ETImageList{reference});
+    filter->filter();
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+    // Without a reference nothing is searched.
+    filter->setReference(nullptr);
+    QVERIFY(filter->folderImages().isEmpty());
+    QVERIFY(filter->sameOccasion({}).isEmpty());
+}
+
+void TestFilterController::cancelledComparisonKeepsWhatItFound()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->setReference(reference);
+    QVERIFY(filter->showDialog());
+    ETUserProgress::setFactory([] { return std::make_unique<FilterCancellingProgress>(2); });
+    const ETImageList pictures = filter->folderImages();
+    QCOMPARE(filterNames(filter->lookAlikes(pictures)), (QStringList{"a1", "a2"}));
+    // The run goes on with the same occasion.
+    QCOMPARE(filterNames(filter->filteredImages()), (QStringList{"a2", "a1", "a3", "aother"}));
+}
+
+LUMO_TEST(TestFilterController)
+#include "tst_filtercontroller.moc"
