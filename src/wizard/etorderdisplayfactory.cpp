@@ -256,13 +256,16 @@ QWidget *ETOrderDisplayFactory::createButtonRow(QWidget *parent)
     return row;
 }
 
-// The blocks of the orders that hold items, ordered by their product group, with the notes
-// the basket needs, inside a frame table.
 void ETOrderDisplayFactory::fillSummary(QTextBrowser *browser)
 {
     if (!browser)
         return;
     browser->setSearchPaths({ETConfigGeneral::tempDirectory(QStringLiteral("thumbs"))});
+    browser->setHtml(summaryHtml());
+}
+
+QString ETOrderDisplayFactory::summaryHtml() const
+{
     const ETOrderGroup *basket = ETOrderGroup::instance();
     QList<ETOrder *> orders = basket->ordersForProductTypes(255);
     std::stable_sort(orders.begin(), orders.end(),
@@ -294,8 +297,7 @@ void ETOrderDisplayFactory::fillSummary(QTextBrowser *browser)
                                 tr("Fotoleinwände ab 40x60 cm können auf Grund der Größe nicht als Filialabholung "
                                    "bestellt werden. Sie müssen die Fotoleinwand per Postversand bestellen."));
     }
-    browser->setHtml(QStringLiteral("<qt><br><br><table><tr><td width=\"10%\">&nbsp;</td><td width=\"80%\"><table "
-                                    "cellspacing=\"0\" border=\"0\">")
-                     + rows + note + storeNote
-                     + QStringLiteral("</table></td><td width=10%>&nbsp;</td></tr></table><br><br></qt>"));
+    return QStringLiteral("<qt><br><br><table><tr><td width=\"10%\">&nbsp;</td><td width=\"80%\"><table "
+                          "cellspacing=\"0\" border=\"0\">")
+        + rows + note + storeNote + QStringLiteral("</table></td><td width=10%>&nbsp;</td></tr></table><br><br></qt>");
 }

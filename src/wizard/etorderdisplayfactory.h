@@ -21,6 +21,9 @@ public:
     virtual QWidget *createPage();
     virtual void buildMode();
     virtual void fillSummary(QTextBrowser *browser);
+    // The document fillSummary sets: the blocks of the orders that hold items, ordered by
+    // their product group, with the notes the basket needs, inside a frame table.
+    QString summaryHtml() const;
 
 private:
     QWidget *createTotalsPanel(QWidget *parent);
