@@ -295,7 +295,7 @@ void TestOrderDisplay::emptyBasket()
     ETOrderDisplayController *controller = ETOrderDisplayController::instance();
     auto *browser = qobject_cast<ETTextNoNavigateBrowser *>(controller->summaryBrowser());
     QVERIFY(browser);
-    QCOMPARE(browser->parentWidget()->parentWidget()->parentWidget()->parentWidget(), page);
+    QVERIFY(page->isAncestorOf(browser));
     // Only the frame table.
     QCOMPARE(browser->toPlainText().trimmed(), QString());
     QVERIFY(browser->toHtml().contains(QStringLiteral("<table")));
