@@ -178,6 +178,11 @@ ETFactoryButtonsAbstract *ETApplicationController::buttonsFactory()
     return ETRoot::buttonsFactory();
 }
 
+ETWizardFactory *ETApplicationController::wizardFactory()
+{
+    return ETRoot::wizardFactory();
+}
+
 void ETApplicationController::resetForTests()
 {
     delete s_applicationController;

@@ -103,9 +103,10 @@ public:
     void setStartImages(const QStringList &images) override;
     QString selectionDirectory() const override;
     void setSelectionDirectory(const QString &directory) override;
-    // The root's main window and buttons factory.
+    // The root's main window, buttons factory and wizard factory.
     QMainWindow *mainWindow() override;
     ETFactoryButtonsAbstract *buttonsFactory() override;
+    ETWizardFactory *wizardFactory() override;
 
     // Installs the hooks through which the floors below the shell reach it: this switchboard
     // for the screens, the editor's dialogs for the documents, the basket's maker of order

@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "items/etorderableitem.h"
 
 #include <QColor>
 
@@ -12,8 +13,20 @@ ETProductListModel::ETProductListModel(quint32 typeMask, QObject *parent)
     const QStringList names = registry->productNames(typeMask, true, ETProductAbstract::OfferedInLists);
     for (const QString &name : names) {
         if (ETProductAbstract *found = registry->productWithName(name, ETProductRegistry::AllKeyAccountTypes))
-            m_products.append(found);
+            m_allProducts.append(found);
     }
+    m_products = m_allProducts;
+}
+
+void ETProductListModel::setOrderableItem(ETOrderableItem *item)
+{
+    beginResetModel();
+    m_products.clear();
+    for (ETProductAbstract *product : std::as_const(m_allProducts)) {
+        if (!item || item->acceptsProduct(product))
+            m_products.append(product);
+    }
+    endResetModel();
 }
 
 int ETProductListModel::rowCount(const QModelIndex &parent) const

@@ -289,6 +289,59 @@ bool ETOrderGroup::canOrder(const ETOrder *order) const
     return knownProcessingFee(order).has_value() && !order->hasUnknownPrices();
 }
 
+bool ETOrderGroup::canOrderAll() const
+{
+    for (const ETOrder *order : m_orders) {
+        if (order->count() > 0 && !canOrder(order))
+            return false;
+    }
+    return true;
+}
+
+std::optional<qint64> ETOrderGroup::orderTotal(const ETOrder *order) const
+{
+    const std::optional<int> fee = knownProcessingFee(order);
+    if (!fee || order->hasUnknownPrices())
+        return std::nullopt;
+    qint64 total = *fee + order->totalPrice();
+    const ETCoupon coupon = order->coupon();
+    if (coupon.isValid())
+        total = qMax<qint64>(0, total + coupon.price(0));
+    return total;
+}
+
+std::optional<qint64> ETOrderGroup::knownTotalPrice() const
+{
+    for (const ETOrder *order : m_orders) {
+        if (order->count() > 0 && order->hasUnknownPrices())
+            return std::nullopt;
+    }
+    return totalPrice();
+}
+
+std::optional<qint64> ETOrderGroup::knownTotalProcessingFee() const
+{
+    for (const ETOrder *order : m_orders) {
+        if (order->count() > 0 && !knownProcessingFee(order))
+            return std::nullopt;
+    }
+    return totalProcessingFee();
+}
+
+std::optional<qint64> ETOrderGroup::knownTotal() const
+{
+    qint64 total = 0;
+    for (const ETOrder *order : m_orders) {
+        if (order->count() == 0)
+            continue;
+        const std::optional<qint64> part = orderTotal(order);
+        if (!part)
+            return std::nullopt;
+        total += *part;
+    }
+    return total;
+}
+
 QList<ETOrder *> ETOrderGroup::unpricedSelectedOrders() const
 {
     QList<ETOrder *> found;

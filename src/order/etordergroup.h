@@ -86,6 +86,15 @@ public:
     qint64 totalProcessingFee() const;
     // Whether the order's value and fee are known, so that it can be sent.
     bool canOrder(const ETOrder *order) const;
+    // Whether every order that holds items can be sent.
+    bool canOrderAll() const;
+    // The order's value, fee and coupon, as its block in the summaries totals them: the
+    // coupon never takes the total below 0; unknown while the fee or a price is.
+    std::optional<qint64> orderTotal(const ETOrder *order) const;
+    // Over the orders that hold items; unknown as soon as one order's part is.
+    std::optional<qint64> knownTotalPrice() const;
+    std::optional<qint64> knownTotalProcessingFee() const;
+    std::optional<qint64> knownTotal() const;
     // The selected orders that cannot be sent.
     QList<ETOrder *> unpricedSelectedOrders() const;
 

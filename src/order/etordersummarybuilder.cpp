@@ -103,26 +103,21 @@ QString ETOrderSummaryBuilder::totalsRows() const
     };
     const ETOrderGroup *basket = ETOrderGroup::instance();
     const std::optional<int> fee = basket->knownProcessingFee(m_order);
-    const bool known = fee.has_value() && !m_order->hasUnknownPrices();
-    qint64 total = known ? *fee + m_order->totalPrice() : -1;
-
     QString rows = row(tr("Bearbeitungspauschale:"), amountText(fee.value_or(-1)));
     const ETCoupon coupon = m_order->coupon();
-    if (coupon.isValid()) {
-        // A discount: zero or negative.
-        const int value = coupon.price(0);
-        rows += row(tr("Gutschein:"), moneyText(value));
-        if (known)
-            total = qMax<qint64>(0, total + value);
-    }
-    rows += row(tr("Gesamt:"), amountText(total));
+    // A discount: zero or negative.
+    if (coupon.isValid())
+        rows += row(tr("Gutschein:"), moneyText(coupon.price(0)));
+    rows += row(tr("Gesamt:"), amountText(basket->orderTotal(m_order).value_or(-1)));
     return rows;
 }
 
-ETOrderSummaryLink ETOrderSummaryBuilder::parseLink(const QString &target)
+ETOrderSummaryLink ETOrderSummaryBuilder::parseLink(const QString &target, bool *wellFormed)
 {
     static const QRegularExpression form(QStringLiteral("^#(goto|deleteall|edit|save|delete|more|less)-([1-9][0-9]{0,8})$"));
     const QRegularExpressionMatch match = form.match(target);
+    if (wellFormed)
+        *wellFormed = match.hasMatch();
     if (!match.hasMatch())
         return {};
     const QString action = match.captured(1);

@@ -50,8 +50,9 @@ public:
     static QString spacerRow();
 
     // A link target in exactly one of the forms the summaries write, for a mode, key
-    // account or order line that exists; anything else is no link.
-    static ETOrderSummaryLink parseLink(const QString &target);
+    // account or order line that exists; anything else is no link. `wellFormed` tells
+    // whether the target had one of the forms, whatever its number names.
+    static ETOrderSummaryLink parseLink(const QString &target, bool *wellFormed = nullptr);
 
 protected:
     ETOrderSummaryBuilder(ETOrder *order, bool links);

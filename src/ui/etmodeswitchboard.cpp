@@ -138,6 +138,11 @@ ETFactoryButtonsAbstract *ETModeSwitchboard::buttonsFactory()
     return &s_buttons;
 }
 
+ETWizardFactory *ETModeSwitchboard::wizardFactory()
+{
+    return nullptr;
+}
+
 bool ETModeSwitchboard::raiseHomePage()
 {
     return false;

@@ -13,6 +13,7 @@ class ETPhotoFunModel;
 class ETPhotoFunTemplate;
 class ETProductAbstract;
 class ETProgramMode;
+class ETWizardFactory;
 class QFileInfo;
 class QMainWindow;
 class QStackedWidget;
@@ -75,6 +76,8 @@ public:
     virtual QMainWindow *mainWindow();
     // Decides which button classes the GUI is built from.
     virtual ETFactoryButtonsAbstract *buttonsFactory();
+    // The builder of the order wizards, kept by the shell; null on the idle board.
+    virtual ETWizardFactory *wizardFactory();
     // The main window if one exists, without creating it.
     static QMainWindow *existingMainWindow();
 

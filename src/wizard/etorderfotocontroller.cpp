@@ -7,6 +7,7 @@
 #include "order/etordergroup.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etdvdoptionsdialog.h"
 #include "wizard/etorderproxyview.h"
 
 #include <QCheckBox>
@@ -205,4 +206,13 @@ void ETOrderFotoController::checkDVDBoxIfPossible()
 {
     if (m_dvdCheckBox && m_dvdCheckBox->isEnabled())
         m_dvdCheckBox->setChecked(true);
+}
+
+void ETOrderFotoController::editDVDOptions()
+{
+    {
+        ETDVDOptionsDialog dialog(ETOrderGroup::instance()->dvdOptions());
+        dialog.exec();
+    }
+    checkDVDBoxIfPossible();
 }

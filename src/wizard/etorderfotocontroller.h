@@ -61,6 +61,8 @@ public slots:
     void setCurrentProduct(const QString &name);
     void checkStateOfDVDCheckBox();
     void checkDVDBoxIfPossible();
+    // The options dialog of the basket's image DVD, then the DVD is ordered when it can be.
+    void editDVDOptions();
 
 private:
     void showOrderItem(ETOrderItem *item);

@@ -205,6 +205,7 @@ void ETOrderItemDelegateEditor::setOrderItem(ETOrderItem *item)
     m_quantity->setValue(int(item->amount()));
     if (m_full) {
         m_optimization->setChecked(item->optimization());
+        m_products->setOrderableItem(item->item());
         m_format->setCurrentIndex(m_products->indexOfProduct(item->product()));
         QPalette quality = m_format->palette();
         quality.setColor(QPalette::Button, item->item()->qualityColor(item->product()));

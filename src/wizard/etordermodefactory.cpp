@@ -300,7 +300,6 @@ void ETOrderModeFactory::addQualityLegend(QGridLayout *grid, QWidget *parent)
     }
 }
 
-// The check box only: the options dialog of the image DVD is not part of the program yet.
 QWidget *ETOrderModeFactory::createDvdPart(QWidget *parent)
 {
     auto *part = new QWidget(parent);
@@ -320,6 +319,9 @@ QWidget *ETOrderModeFactory::createDvdPart(QWidget *parent)
     box->setEnabled(false);
     m_controller->setDvdCheckBox(box);
     m_controller->checkStateOfDVDCheckBox();
+    QPushButton *options = createConnectedButton(tr("DVD Optionen..."), part, m_controller, SLOT(editDVDOptions()));
+    options->setObjectName(QStringLiteral("dvdOptionsButton"));
+    row->addWidget(options);
     return part;
 }
 

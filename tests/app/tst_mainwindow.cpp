@@ -18,8 +18,11 @@
 #include "ui/etprogrammode.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etsplash.h"
+#include "wizard/etorderdisplaycontroller.h"
+#include "wizard/etwizardfactory.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -201,8 +204,9 @@ void TestMainWindow::modesPerKeyAccount()
                                        [&word](const QString &m) { return m.contains(word); });
         QCOMPARE(shown, splashWords.contains(word));
     }
-    // Every built mode can be shown after the build; the order summary tells of the empty
-    // basket. Each editor left asks whether its product goes into the basket: no.
+    // Every built mode can be shown after the build; the order summary of the empty basket
+    // offers nothing to order. Each editor left asks whether its product goes into the
+    // basket: no.
     for (int id : builtModes) {
         ETRequesterController::queueAnswer(ETRequesterController::No);
         QVERIFY(controller->changeTo(id));
@@ -213,7 +217,14 @@ void TestMainWindow::modesPerKeyAccount()
     QVERIFY(controller->changeTo(15));
     const auto *summary = ETRoot::mainWindow()->findChild<QTextBrowser *>(QStringLiteral("orderSummary"));
     QVERIFY(summary && summary->isVisible());
-    QVERIFY(summary->toPlainText().contains(QStringLiteral("Ihr Warenkorb ist leer.")));
+    QCOMPARE(summary->toPlainText().trimmed(), QString());
+    const auto *start = ETRoot::mainWindow()->findChild<QPushButton *>(QStringLiteral("startOrderButton"));
+    QVERIFY(start && start->isVisible());
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(controller->mode(15)->controller(), ETOrderDisplayController::instance());
+    // Start reaches the root's wizard factory through the switchboard.
+    QVERIFY(qobject_cast<ETWizardFactoryApplication *>(ETModeSwitchboard::instance()->wizardFactory()));
+    QCOMPARE(ETModeSwitchboard::instance()->wizardFactory(), ETRoot::wizardFactory());
     QVERIFY(controller->changeTo(2));
 
     QCOMPARE(messages.first(), QStringLiteral("Erzeuge Infoseite..."));

@@ -7,6 +7,7 @@
 #include "catalog/etproductnameorder.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
+#include "items/etorderableitem.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -49,6 +50,37 @@ QByteArray modelProductList(const QList<QPair<int, QByteArray>> &products)
     return list + "</productlist>";
 }
 
+// An item that can be ordered in the products of the names it is given.
+class ProductListItem : public ETOrderableItem
+{
+    Q_OBJECT
+
+public:
+    explicit ProductListItem(const QStringList &takes)
+        : ETOrderableItem(QStringLiteral("Bild"))
+        , m_takes(takes)
+    {
+    }
+    bool containsId(int id) const override { return id == this->id(); }
+    bool copyToPool(bool) override { return true; }
+    QImage fullImage() override { return QImage(); }
+    QImage scaledImage(const QSize &) override { return QImage(); }
+    bool acceptsProduct(ETProductAbstract *product) override
+    {
+        return product && m_takes.contains(product->visibleName());
+    }
+    bool isValid() override { return true; }
+    bool supportsKeyAccount(int) override { return true; }
+    void writeOrderXml(QDomDocument &, QDomNode, int, ETProductAbstract *, int) override {}
+    double resolutionRatio(ETProductAbstract *) override { return 1.0; }
+
+protected:
+    void createIcon() override {}
+
+private:
+    QStringList m_takes;
+};
+
 } // namespace
 
 class TestProductListModel : public QObject
@@ -58,6 +90,7 @@ private slots:
     void nameOrderIsStrictWeakOrder();
     void shippedPrints();
     void sameNameInTwoKeyAccounts();
+    void productsTheItemTakes();
 };
 
 void TestProductListModel::nameOrderIsStrictWeakOrder()
@@ -132,6 +165,38 @@ void TestProductListModel::sameNameInTwoKeyAccounts()
         ETProductRegistry::instance()->productWithName(QStringLiteral("Tasse"), ETProductRegistry::AllKeyAccountTypes);
     QCOMPARE(firstTasse->keyAccountId(), 1);
     QCOMPARE(books.indexOfProduct(firstTasse), 1);
+    ETProductRegistry::discardForTests();
+}
+
+void TestProductListModel::productsTheItemTakes()
+{
+    CatalogResources resources;
+    QVERIFY(resources.write(QStringLiteral("default.xml"), "<config><keyaccount type=\"foto\">1</keyaccount></config>"));
+    QVERIFY(resources.write(QStringLiteral("productlist.1.xml"),
+                            modelProductList({{1, "9x13"}, {2, "10x15"}, {3, "13x18"}})));
+    CatalogResources::resetSingletons();
+    ETProductRegistry::discardForTests();
+    const ETProductRegistry *registry = ETProductRegistry::instance();
+
+    ETProductListModel model(1);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto shown = [&model] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.data(model.index(row, 0)).toString();
+        return names;
+    };
+    QCOMPARE(shown(), (QStringList{"9x13", "10x15", "13x18"}));
+    ProductListItem item({QStringLiteral("13x18"), QStringLiteral("9x13")});
+    model.setOrderableItem(&item);
+    QCOMPARE(shown(), (QStringList{"9x13", "13x18"}));
+    QCOMPARE(model.indexOfProduct(registry->productWithName(QStringLiteral("13x18"), 1)), 1);
+    QCOMPARE(model.indexOfProduct(registry->productWithName(QStringLiteral("10x15"), 1)), -1);
+    ProductListItem none({});
+    model.setOrderableItem(&none);
+    QCOMPARE(model.rowCount(), 0);
+    model.setOrderableItem(nullptr);
+    QCOMPARE(shown(), (QStringList{"9x13", "10x15", "13x18"}));
     ETProductRegistry::discardForTests();
 }
 

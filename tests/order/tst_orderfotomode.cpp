@@ -166,6 +166,7 @@ private slots:
     void unreadablePictureStaysAtZero();
     void controlsChangeTheSelectedLines();
     void selectedLineShownInTheControls();
+    void formatBoxRefillReachesOnlyTheFinalFormat();
     void removingTheSelection();
     void budgetMode();
     void paperTypes_data();
@@ -367,6 +368,33 @@ void TestOrderFotoMode::selectedLineShownInTheControls()
         offered << format->itemText(i);
     QVERIFY(offered.contains(QStringLiteral("B")));
     QVERIFY(!offered.contains(QStringLiteral("A budget")));
+}
+
+void TestOrderFotoMode::formatBoxRefillReachesOnlyTheFinalFormat()
+{
+    FotoModePage mode(33);
+    mode.addPhotos(2);
+    auto *format = mode.child<QComboBox>(QStringLiteral("formatBox"));
+    for (ETOrderItem *line : mode.model()->rows())
+        line->setProduct(m_fixture->product(QStringLiteral("C")));
+    // A box showing other formats is filled anew when a line is shown.
+    {
+        const QSignalBlocker quiet(format);
+        format->clear();
+        format->addItem(QStringLiteral("X"));
+    }
+    QStringList taken;
+    for (ETOrderItem *line : mode.model()->rows()) {
+        connect(line, &ETOrderItem::changed, this,
+                [&taken](ETOrderItem *changed) { taken << changed->product()->visibleName(); });
+    }
+    mode.select({0, 1});
+    QCOMPARE(format->currentText(), QStringLiteral("C"));
+    QVERIFY(format->count() > 1);
+    // Neither the empty box nor its first format reached the lines on the way.
+    QVERIFY2(taken.isEmpty(), qPrintable(taken.join(QLatin1Char(','))));
+    QCOMPARE(mode.products(), (QStringList{"C", "C"}));
+    QCOMPARE(mode.controller()->currentProduct(), m_fixture->product(QStringLiteral("C")));
 }
 
 void TestOrderFotoMode::removingTheSelection()
@@ -723,6 +751,13 @@ void TestOrderFotoMode::cardEditor()
         return;
     editor->optimizationBox()->click();
     QVERIFY(!line->optimization());
+    // Only the formats the picture can be printed in.
+    QStringList offered;
+    for (int i = 0; i < editor->formatBox()->count(); ++i) {
+        offered << editor->formatBox()->itemText(i);
+        QVERIFY(line->item()->acceptsProduct(m_fixture->product(offered.last())));
+    }
+    QVERIFY(offered.contains(QStringLiteral("C")));
     editor->formatBox()->setCurrentText(QStringLiteral("C"));
     QCOMPARE(line->product(), m_fixture->product(QStringLiteral("C")));
     editor->turnButton()->click();
