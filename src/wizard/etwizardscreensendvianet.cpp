@@ -262,41 +262,34 @@ void ETWizardScreenSendViaNet::showUploadProgress(qint64 bytes)
     }
 }
 
+// The labels and the bar schedule their own repaints: the upload reports its progress far
+// more often than the screen could be painted at once.
 bool ETWizardScreenSendViaNet::event(QEvent *event)
 {
     switch (int(event->type())) {
     case ETSetTextEvent::Type:
         m_status->setText(static_cast<ETSetTextEvent *>(event)->text());
-        m_status->repaint();
         return true;
     case ETProgressEvent::EventType:
         m_progressBar->setValue(qMax(m_progressBar->value(), m_progressBar->minimum()) + 1);
-        m_progressBar->repaint();
         return true;
     case ETUploadProgressEvent::Type:
         showUploadProgress(static_cast<ETUploadProgressEvent *>(event)->bytes());
-        m_status->repaint();
-        m_progressBar->repaint();
         return true;
     case ETUploadProgressTotalEvent::Type:
         setUploadTotal(static_cast<ETUploadProgressTotalEvent *>(event)->bytes());
-        m_progressBar->repaint();
         return true;
     case ETUploadImageEvent::Type:
         if (!m_cancelled) {
             const QImage thumbnail =
                 ETImageLoader::loadThumbnail(QFileInfo(static_cast<ETUploadImageEvent *>(event)->path()), QSize(200, 150));
-            if (!thumbnail.isNull()) {
+            if (!thumbnail.isNull())
                 m_picture->setPixmap(QPixmap::fromImage(thumbnail));
-                m_picture->repaint();
-            }
         }
         return true;
     case ETUploadOrderDataEvent::Type:
-        if (!m_cancelled) {
+        if (!m_cancelled)
             m_picture->setText(tr("<qt>Übertragung der Bestelldaten</qt>"));
-            m_picture->repaint();
-        }
         return true;
     default:
         return ETWizardScreenNetOrderBranch::event(event);
