@@ -36,7 +36,7 @@ class ETWizardFactoryApplication : public ETWizardFactory
 
 public:
     ETOrderWizard *createOrderWizard() override;
-    // The online order: the customer's screens, then sending and the confirmation.
+    // The wizard of the online order.
     virtual ETOrderWizard *createOnlineWizard();
 
 private:

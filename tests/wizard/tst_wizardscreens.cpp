@@ -3,6 +3,9 @@
 #include "../transfer/orderserverprocess.h"
 
 #include "core/etplatformindependent.h"
+#include "order/etprogressevent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etuploadevents.h"
 #include "ui/etinfocheckbox.h"
 #include "ui/etinfocheckboxstack.h"
 #include "ui/etrequestercontroller.h"
@@ -67,6 +70,7 @@ private slots:
     void summaryPrint();
     void rateText_data();
     void rateText();
+    void sendScreenEvents();
 };
 
 void TestWizardScreens::initTestCase()
@@ -276,6 +280,58 @@ void TestWizardScreens::rateText()
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, text);
     QCOMPARE(ETWizardScreenSendViaNet::rateText(sent, total, elapsedMs), text);
+}
+
+void TestWizardScreens::sendScreenEvents()
+{
+    ETOrderWizard wizard;
+    ETWizardScreenSendViaNet screen(QStringLiteral("sendViaNet"), &wizard);
+    QVERIFY(screen.atShow());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), &screen);
+    QProgressBar *bar = screen.progressBar();
+    const auto send = [&screen](ETEvent &&event) { return QCoreApplication::sendEvent(&screen, &event); };
+
+    QVERIFY(send(ETUploadProgressTotalEvent(4096)));
+    QCOMPARE(bar->maximum(), 4096);
+    QCOMPARE(bar->value(), 0);
+    // Without a transfer clock there is no rate to tell.
+    QVERIFY(send(ETUploadProgressEvent(1000)));
+    QCOMPARE(bar->value(), 1000);
+    QCOMPARE(screen.statusLabel()->text(), QStringLiteral("Senden der Bilder via Netz"));
+    QVERIFY(send(ETUploadProgressEvent(500)));
+    QCOMPARE(bar->value(), 1000);
+    QVERIFY(send(ETUploadProgressTotalEvent(8192)));
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(send(ETProgressEvent()));
+    QCOMPARE(bar->value(), 1);
+    // An order beyond what an int counts still fills the bar in proportion.
+    const qint64 huge = qint64(5) << 30;
+    QVERIFY(send(ETUploadProgressTotalEvent(huge)));
+    QVERIFY(send(ETUploadProgressEvent(huge / 2)));
+    QVERIFY(qAbs(double(bar->value()) / bar->maximum() - 0.5) < 0.001);
+
+    QVERIFY(send(ETSetTextEvent(QStringLiteral("Bilder übertragen"))));
+    QCOMPARE(screen.statusLabel()->text(), QStringLiteral("Bilder übertragen"));
+    QVERIFY(send(ETUploadOrderDataEvent()));
+    QCOMPARE(screen.pictureLabel()->text(), QStringLiteral("<qt>Übertragung der Bestelldaten</qt>"));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("print.jpg"));
+    QVERIFY(QImage(QSize(400, 300), QImage::Format_RGB32).save(picture, "JPEG"));
+    QVERIFY(send(ETUploadImageEvent(picture)));
+    QVERIFY(!screen.pictureLabel()->pixmap().isNull());
+    QVERIFY(screen.pictureLabel()->pixmap().width() <= 200);
+
+    // After a cancel neither the order data nor a picture changes the picture label.
+    screen.cancel();
+    QVERIFY(send(ETUploadOrderDataEvent()));
+    QVERIFY(send(ETUploadImageEvent(picture)));
+    QCOMPARE(screen.pictureLabel()->text(), QString());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+
+    // Leaving forward gives the events up as well.
+    QVERIFY(screen.atShow());
+    QVERIFY(screen.leaveForward());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
 }
 
 LUMO_TEST(TestWizardScreens)
