@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +36,7 @@ QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
 ETRequesterController::FileDialogHook s_fileDialogHook;
+ETRequesterController::PrintDialogHook s_printDialogHook;
 
 // Runs the box and notes in the log, once its loop runs, which box the user is looking at.
 int execMessageBox(QMessageBox &messageBox)
@@ -565,6 +568,29 @@ void ETRequesterController::setFileDialogHookForTests(FileDialogHook hook)
 {
     QMutexLocker lock(&s_hookMutex);
     s_fileDialogHook = std::move(hook);
+}
+
+void ETRequesterController::setPrintDialogHookForTests(PrintDialogHook hook)
+{
+    QMutexLocker lock(&s_hookMutex);
+    s_printDialogHook = std::move(hook);
+}
+
+bool ETRequesterController::execPrintDialog(QPrinter *printer, QWidget *parent)
+{
+    PrintDialogHook hook;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hook = s_printDialogHook;
+    }
+    if (hook)
+        return hook(printer);
+    if (!ETUserReport::canShowWidgets()) {
+        qWarning("print dialog not shown in batch mode");
+        return false;
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString ETRequesterController::runFileDialog(const FileDialogRequest &request)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ETTheme;
+class QPrinter;
 class QWidget;
 
 // The one place where the program talks to the user through modal message boxes.
@@ -122,6 +123,14 @@ public:
     // the real dialogs.
     using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
     static void setFileDialogHookForTests(FileDialogHook hook);
+
+    // The print dialog for the printer; true when the user chose to print on it. Without a
+    // GUI nothing is printed.
+    bool execPrintDialog(QPrinter *printer, QWidget *parent = nullptr);
+    // Test-only: answers the print dialogs instead of showing them (and may set up the
+    // printer); an empty function restores the real dialog.
+    using PrintDialogHook = std::function<bool(QPrinter *)>;
+    static void setPrintDialogHookForTests(PrintDialogHook hook);
 
     // Makes the ground's reports (configuration parse errors, warnings) and the questions of
     // the floors below the screens (ETUserQuestions) boxes of this controller and gives the

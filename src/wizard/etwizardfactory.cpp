@@ -2,19 +2,44 @@
 
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
+#include "transfer/etnetworking.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreensendvianet.h"
 
-#include <QDialog>
+#include <QDebug>
+#include <QStackedWidget>
+
+const QString ETWizardFactory::sendScreenName = QStringLiteral("sendViaNet");
+const QString ETWizardFactory::finalNetScreenName = QStringLiteral("finalNetScreen");
 
 ETWizardFactory::ETWizardFactory()
     : QObject(nullptr)
 {
 }
 
-QDialog *ETWizardFactoryApplication::createOrderWizard()
+void ETWizardFactory::enableFinishOnLastPage(ETOrderWizard *wizard)
 {
-    // The screens of an earlier wizard connected to the customer record; they are gone.
+    QStackedWidget *pages = wizard->pageStack();
+    if (pages->count() > 0)
+        wizard->setFinishEnabled(pages->widget(pages->count() - 1), true);
+}
+
+void ETWizardFactory::addSendScreens(ETOrderWizard *wizard, bool final)
+{
+    wizard->addScreen(new ETWizardScreenSendViaNet(sendScreenName, wizard), true);
+    wizard->addScreen(new ETWizardScreenNetFinal(finalNetScreenName, wizard, final), true);
+}
+
+ETOrderWizard *ETWizardFactoryApplication::newWizard()
+{
     ETCustomer::instance()->disconnect();
+    return new ETOrderWizard;
+}
+
+ETOrderWizard *ETWizardFactoryApplication::createOrderWizard()
+{
     const ETOrderGroup *basket = ETOrderGroup::instance();
     switch (basket->inputSource()) {
     case 0:
@@ -32,19 +57,25 @@ QDialog *ETWizardFactoryApplication::createOrderWizard()
     return nullptr;
 }
 
-QDialog *ETWizardFactoryApplication::createOnlineWizard()
+ETOrderWizard *ETWizardFactoryApplication::createOnlineWizard()
 {
-    qWarning("ETWizardFactoryApplication: kein Assistent für die Onlinebestellung");
-    return nullptr;
+    ETOrderWizard *wizard = newWizard();
+    wizard->setNetworkBranch(true);
+    wizard->setUpdateCheck(true);
+    wizard->setWindowTitle(tr("Assistent für die Onlinebestellung"));
+    addSendScreens(wizard, true);
+    enableFinishOnLastPage(wizard);
+    ETNetworking::instance()->resetError();
+    return wizard;
 }
 
-QDialog *ETWizardFactoryApplication::createCDMailOrderWizard()
+ETOrderWizard *ETWizardFactoryApplication::createCDMailOrderWizard()
 {
     qWarning("ETWizardFactoryApplication: kein Assistent für die CD-Bestellung per Post");
     return nullptr;
 }
 
-QDialog *ETWizardFactoryApplication::createCDStoreWizard()
+ETOrderWizard *ETWizardFactoryApplication::createCDStoreWizard()
 {
     qWarning("ETWizardFactoryApplication: kein Assistent für die CD-Bestellung im Geschäft");
     return nullptr;

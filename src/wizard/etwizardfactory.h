@@ -2,21 +2,32 @@
 
 #include <QObject>
 
-class QDialog;
+class ETOrderWizard;
 
-// Builder of the order wizards, one for each way an order can take. The root creates the
-// factory once and keeps it; the order summary asks it for the wizard of the basket's
-// order way, runs it modally and deletes it.
+// Builds the order wizard for the way the basket is to be ordered: each way is a fixed list
+// of screens in a fixed order, with flags in the wizard's state that let screens appear or
+// disappear while the customer goes through it. Only the factory knows the screens' names
+// and order. The root creates it once and keeps it; the order summary asks it for the
+// wizard of the basket's order way, runs it once with exec() and deletes it.
 class ETWizardFactory : public QObject
 {
     Q_OBJECT
 
 public:
+    // Screen names, by which the wizard finds its screens.
+    static const QString sendScreenName;
+    static const QString finalNetScreenName;
+
     ETWizardFactory();
 
-    // The wizard for the basket's input source and delivery type; null when none can be
-    // built. The caller owns it.
-    virtual QDialog *createOrderWizard() = 0;
+    // The wizard for the basket's input source and delivery type; null when the basket's
+    // order way has no wizard (the customer was told, the basket is kept). The caller owns it.
+    virtual ETOrderWizard *createOrderWizard() = 0;
+    // Offers the finish button on the wizard's last page.
+    virtual void enableFinishOnLastPage(ETOrderWizard *wizard);
+    // The send screen and the final screen of the online road; final makes the final
+    // screen end the wizard.
+    virtual void addSendScreens(ETOrderWizard *wizard, bool final);
 };
 
 class ETWizardFactoryApplication : public ETWizardFactory
@@ -27,11 +38,15 @@ public:
     // Online orders get the online wizard; order CDs the mail-order wizard, or the store
     // wizard when the CD is handed in at a store (delivery type 0). Any other input source
     // builds nothing: the fault is logged and shown, and the basket stays as it is.
-    QDialog *createOrderWizard() override;
+    ETOrderWizard *createOrderWizard() override;
 
-    // The wizard of each order way; its screens are not part of the program yet, so there
-    // is none.
-    virtual QDialog *createOnlineWizard();
-    virtual QDialog *createCDMailOrderWizard();
-    virtual QDialog *createCDStoreWizard();
+    virtual ETOrderWizard *createOnlineWizard();
+    // The order CD's wizards are not part of the program yet: there is none.
+    virtual ETOrderWizard *createCDMailOrderWizard();
+    virtual ETOrderWizard *createCDStoreWizard();
+
+private:
+    // A new wizard, after the customer record's signals were let go of: screens of an
+    // earlier wizard connected to them.
+    static ETOrderWizard *newWizard();
 };

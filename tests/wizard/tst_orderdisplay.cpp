@@ -17,6 +17,7 @@
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderdisplaycontroller.h"
 #include "wizard/etorderdisplayfactory.h"
+#include "wizard/etorderwizard.h"
 #include "wizard/ettextnonavigatebrowser.h"
 #include "wizard/etwizardfactory.h"
 
@@ -37,7 +38,7 @@
 namespace {
 
 // A wizard that does at once what the test scripts: it may select the orders it sent.
-class OrderDisplayWizard : public QDialog
+class OrderDisplayWizard : public ETOrderWizard
 {
     Q_OBJECT
 
@@ -64,7 +65,7 @@ class OrderDisplayWizards : public ETWizardFactory
     Q_OBJECT
 
 public:
-    QDialog *createOrderWizard() override
+    ETOrderWizard *createOrderWizard() override
     {
         ++built;
         selectedWhenBuilt = ETOrderGroup::instance()->selectedOrders().size();
