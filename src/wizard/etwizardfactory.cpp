@@ -34,12 +34,13 @@ void ETWizardFactory::addSendScreens(ETOrderWizard *wizard, bool final)
 
 ETOrderWizard *ETWizardFactoryApplication::newWizard()
 {
-    ETCustomer::instance()->disconnect();
     return new ETOrderWizard;
 }
 
 ETOrderWizard *ETWizardFactoryApplication::createOrderWizard()
 {
+    // The screens of an earlier wizard connected to the customer record; they are gone.
+    ETCustomer::instance()->disconnect();
     const ETOrderGroup *basket = ETOrderGroup::instance();
     switch (basket->inputSource()) {
     case 0:

@@ -46,7 +46,5 @@ public:
     virtual ETOrderWizard *createCDStoreWizard();
 
 private:
-    // A new wizard, after the customer record's signals were let go of: screens of an
-    // earlier wizard connected to them.
     static ETOrderWizard *newWizard();
 };
