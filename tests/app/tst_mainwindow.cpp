@@ -217,7 +217,7 @@ void TestMainWindow::modesPerKeyAccount()
     QVERIFY(controller->changeTo(15));
     const auto *summary = ETRoot::mainWindow()->findChild<QTextBrowser *>(QStringLiteral("orderSummary"));
     QVERIFY(summary && summary->isVisible());
-    QCOMPARE(summary->toPlainText().trimmed(), QString());
+    QVERIFY(summary->toPlainText().trimmed().startsWith(QStringLiteral("Ihr Warenkorb ist leer.")));
     const auto *start = ETRoot::mainWindow()->findChild<QPushButton *>(QStringLiteral("startOrderButton"));
     QVERIFY(start && start->isVisible());
     QVERIFY(!start->isEnabled());

@@ -76,6 +76,8 @@ private slots:
     void withoutLinks();
     void outsideTextsEscaped();
     void hiddenPricesForCdOrders();
+    void headingReadableOnWhite_data();
+    void headingReadableOnWhite();
     void couponAboveTotal();
     void unknownFeeShown();
     void parseLink_data();
@@ -203,6 +205,34 @@ void TestSummaries::outsideTextsEscaped()
     QVERIFY(confirmation.contains(QStringLiteral("1 x &lt;b&gt;&amp;x<br>")));
     QVERIFY(!confirmation.contains(QStringLiteral("<b>&x")));
     cards->removeAll();
+}
+
+void TestSummaries::headingReadableOnWhite_data()
+{
+    QTest::addColumn<QByteArray>("outer");
+    QTest::addColumn<QString>("heading");
+    // The shipped look's "outer" is a light background grey: the accent takes over.
+    QTest::newRow("shipped light grey") << QByteArray() << QStringLiteral("#1c6ea4");
+    QTest::newRow("dark outer kept") << QByteArray("#2a3b4c") << QStringLiteral("#2a3b4c");
+    QTest::newRow("white") << QByteArray("#ffffff") << QStringLiteral("#1c6ea4");
+    // Contrast just under 3 to white.
+    QTest::newRow("mid grey") << QByteArray("#9a9a9a") << QStringLiteral("#1c6ea4");
+}
+
+void TestSummaries::headingReadableOnWhite()
+{
+    QFETCH(QByteArray, outer);
+    QFETCH(QString, heading);
+    if (!outer.isEmpty()) {
+        QVERIFY(m_fixture->resources().write(
+            QStringLiteral("appearance.xml"),
+            "<appearance><colors><config role=\"outer\" color=\"" + outer
+                + "\"/><config role=\"highlight\" color=\"#1c6ea4\"/></colors></appearance>"));
+        m_fixture->reload();
+    }
+    QCOMPARE(ETOrderSummaryBuilder::headingColor().name(), heading);
+    add(QStringLiteral("A"), 1);
+    QVERIFY(block(1).contains(QStringLiteral("<font color=\"%1\"").arg(heading)));
 }
 
 void TestSummaries::hiddenPricesForCdOrders()

@@ -297,8 +297,8 @@ void TestOrderDisplay::emptyBasket()
     auto *browser = qobject_cast<ETTextNoNavigateBrowser *>(controller->summaryBrowser());
     QVERIFY(browser);
     QVERIFY(page->isAncestorOf(browser));
-    // Only the frame table.
-    QCOMPARE(browser->toPlainText().trimmed(), QString());
+    // The frame table says how to fill the basket.
+    QVERIFY(browser->toPlainText().trimmed().startsWith(QStringLiteral("Ihr Warenkorb ist leer.")));
     QVERIFY(browser->toHtml().contains(QStringLiteral("<table")));
     QVERIFY(!controller->startButton()->isEnabled());
     for (int row = 0; row < 3; ++row)
