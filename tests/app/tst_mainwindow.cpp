@@ -97,6 +97,8 @@ private slots:
 
 void TestMainWindow::init()
 {
+    // A basket left filled by another test would be asked about at every close.
+    ETOrderGroup::instance()->removeAll();
     ETPlatformIndependent::resetForTests();
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ETApplicationController::resetForTests();
