@@ -623,6 +623,8 @@ QFrame *ETPhotoFunFactorySingleSheet::createBottomBar(QWidget *parent)
     static_cast<ETPhotoFunControllerSingleSheet *>(controller())->setProductSetWidgets(box, sizes);
     layout->addWidget(sizes);
     layout->addStretch(1);
+    // Cards and gifts are saved and opened again like books and calendars.
+    layout->addWidget(createSaveButton(bar));
     layout->addWidget(createLeaveEditorButton(bar));
     layout->addWidget(createToOrderButton(bar));
     return bar;

@@ -250,6 +250,36 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
     return box.answer;
 }
 
+int ETRequesterController::askWithCaptions(const QString &title, const QString &text, int icon, int button0,
+                                           const QString &caption0, int button1, const QString &caption1)
+{
+    bool hooked = false;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hooked = !s_answers.isEmpty();
+    }
+    if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
+        return showMessageBox(title, text, icon, button0, button1);
+
+    Box box;
+    box.title = title;
+    box.text = text;
+    box.icon = icon;
+    box.buttons[0] = button0;
+    box.buttons[1] = button1;
+    QMessageBox messageBox(toQtIcon(icon), title, text, toQtButton(button0) | toQtButton(button1), nullptr,
+                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    messageBox.button(toQtButton(button0))->setText(caption0);
+    messageBox.button(toQtButton(button1))->setText(caption1);
+    messageBox.setDefaultButton(toQtButton(button1));
+    messageBox.setEscapeButton(messageBox.button(toQtButton(button1)));
+    messageBox.setWindowModality(Qt::ApplicationModal);
+    box.answer = fromQtButton(execMessageBox(messageBox));
+    QMutexLocker lock(&s_hookMutex);
+    s_recorded.append(box);
+    return box.answer;
+}
+
 QString ETRequesterController::qt(const QString &text)
 {
     return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
@@ -274,6 +304,15 @@ bool ETRequesterController::askPutProductInBasket(bool &notCancelled)
                                       Question, Yes, No, Cancel);
     notCancelled = answer != Cancel;
     return answer == Yes;
+}
+
+bool ETRequesterController::askDiscardChanges()
+{
+    return askWithCaptions(m_titleAttention,
+                           qt(tr("Ihre Änderungen gehen verloren, wenn Sie das Produkt weder speichern noch in den "
+                                 "Warenkorb legen.<br>Wollen Sie die Änderungen wirklich verwerfen?")),
+                           Warning, Ok, tr("Verwerfen"), Cancel, tr("Abbrechen"))
+        == Ok;
 }
 
 void ETRequesterController::warnImagesNotInserted(int count)
@@ -528,6 +567,16 @@ bool ETRequesterController::askQuitForUpdate()
                qt(tr("Um das Update zu starten, muß das Programm beendet werden.  Der Update-Installer wird dann automatisch gestartet.  Wollen Sie das  Programm jetzt beenden?")),
                Question, Yes, No)
         == Yes;
+}
+
+bool ETRequesterController::askQuitWithFilledBasket()
+{
+    return askWithCaptions(tr("Programm beenden"),
+                           qt(tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der "
+                                 "Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
+                                 "Programm trotzdem beenden?")),
+                           Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
+        == Ok;
 }
 
 void ETRequesterController::notifyUpdatesInstalled()

@@ -51,6 +51,9 @@ public:
     // Documents, editor and pictures.
     bool askSaveChanges(bool &notCancelled);
     bool askPutProductInBasket(bool &notCancelled);
+    // Leaving a changed product neither saved nor put into the basket; true when the
+    // customer lets the changes go.
+    bool askDiscardChanges();
     void warnImagesNotInserted(int count) override;
     void askLoadFotoBook(const QString &text);
     void askLoadFotoBookFile(const QString &text) override;
@@ -91,6 +94,8 @@ public:
     void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
+    // Quitting empties the basket; true when the customer quits all the same.
+    bool askQuitWithFilledBasket();
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.
     void notifyNoProgramUpdate();
@@ -161,6 +166,10 @@ private:
     // "<qt>" + text + "</qt>"; the tags stay outside the translated text.
     static QString qt(const QString &text);
     int ask(const QString &title, const QString &text, int icon, int button0, int button1 = NoButton);
+    // Two buttons with captions of their own; the second is the default and the answer of a
+    // closed box.
+    int askWithCaptions(const QString &title, const QString &text, int icon, int button0, const QString &caption0,
+                        int button1, const QString &caption1);
     static QString runFileDialog(const FileDialogRequest &request);
     // The remembered directory of the kind becomes that of the chosen file; saved at once.
     static void rememberDirectory(const QString &chosenFile, bool isoKind);
