@@ -86,7 +86,13 @@ void ISWorker::startSorting()
         return;
     m_abort = 0;
     if (isRunning()) {
+        // The requests end here, not when the worker wakes: a pause asked for right after
+        // this start is kept. Busy as of now, since a sleeping worker is about to wake.
         m_restart = 1;
+        m_pause = 0;
+        m_silent = 0;
+        m_wakeRequester = 0;
+        m_waiting = 0;
         m_wake.wakeAll();
         return;
     }
@@ -102,6 +108,8 @@ void ISWorker::requestAbort(bool silent, bool wakeRequester)
     m_abort = 1;
     m_silent = silent ? 1 : 0;
     m_wakeRequester = wakeRequester ? 1 : 0;
+    // A paused run ends too, rather than forgetting the abort when it resumes.
+    m_wake.wakeAll();
 }
 
 void ISWorker::requestPause(bool silent, bool wakeRequester)
@@ -150,6 +158,18 @@ void ISWorker::stop()
     wait();
 }
 
+ISFeature ISWorker::feature(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return index >= 0 && quint32(index) < m_features.count() ? m_features[quint32(index)] : ISFeature();
+}
+
+int ISWorker::featureCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_features.count());
+}
+
 void ISWorker::announceIdle()
 {
     m_waiting = 1;
@@ -193,7 +213,9 @@ void ISWorker::run()
                 restarted = m_restart && !m_quit;
             }
             m_waiting = 0;
-            m_abort = m_silent = m_restart = m_wakeRequester = m_pause = 0;
+            m_restart = 0;
+            // An abort that ended this run does not end the next one.
+            m_abort = m_silent = 0;
         }
         if (restarted)
             emit sortStarted();
@@ -208,28 +230,34 @@ bool ISWorker::pauseHere()
     {
         QMutexLocker lock(&m_mutex);
         silent = m_silent;
+        // Asleep before the signal leaves: whoever receives it finds the worker paused.
+        announceIdle();
     }
     if (!silent)
         emit sortPaused();
-    bool restarted = false;
-    bool quit = false;
+    bool resumed = false;
     {
         QMutexLocker lock(&m_mutex);
-        announceIdle();
-        while (!m_restart && !m_quit)
+        while (!m_restart && !m_quit && !m_abort)
             m_wake.wait(&m_mutex);
-        quit = m_quit;
-        restarted = m_restart && !quit;
         m_waiting = 0;
-        m_abort = m_silent = m_restart = m_wakeRequester = m_pause = 0;
-        // Woken to quit: the run ends as a silent abort, so the thread can be joined now
-        // rather than after the whole run.
-        if (quit)
+        if (m_quit) {
+            // Woken to quit: the run ends as a silent abort, so the thread can be joined
+            // now rather than after the whole run.
             m_abort = m_silent = 1;
+            m_restart = 0;
+        } else if (!m_abort) {
+            resumed = true;
+            m_restart = 0;
+        } else {
+            // The abort ends the run, and the pause with it; a restart asked for as well
+            // runs next.
+            m_pause = 0;
+        }
     }
-    if (restarted)
+    if (resumed)
         emit sortStarted();
-    return !quit;
+    return resumed;
 }
 
 bool ISWorker::mayContinue()
@@ -282,8 +310,10 @@ void ISWorker::sortRun()
 
     // The records keep their cells from run to run while the number of pictures stays.
     const quint32 count = quint32(pictures.size());
-    if (m_features.count() != count)
+    if (m_features.count() != count) {
+        QMutexLocker lock(&m_mutex);
         m_features = ISArray<ISFeature>(count);
+    }
 
     ISBlockSignature signature;
     for (quint32 i = 0; i < m_features.count(); ++i) {

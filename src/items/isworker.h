@@ -54,6 +54,7 @@ public:
     // asked to restart (a paused run resumes), otherwise the thread starts.
     void startSorting();
     // With wakeRequester the worker announces going idle, and waitUntilIdle is worth calling.
+    // An abort also ends a paused run.
     void requestAbort(bool silent, bool wakeRequester);
     void requestPause(bool silent, bool wakeRequester);
     // Blocks until the worker sleeps (between runs or paused) or its thread has ended.
@@ -65,6 +66,10 @@ public:
     // Ends the thread for good: a run in progress is aborted silently, then the thread is
     // woken to quit and joined. Later start requests are ignored. Safe to call twice.
     void stop();
+
+    // The record of picture i as the last run left it; for a worker that sleeps.
+    ISFeature feature(int index) const;
+    int featureCount() const;
 
     // The signature of a picture as a run computes it: its pixels as a BGR buffer, 16
     // entries with chroma weight 4. False for a null picture or one the buffer refuses.

@@ -1,0 +1,345 @@
+#include "lumotest.h"
+#include "photofixture.h"
+
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
+#include "items/isworker.h"
+#include "items/isworkerclient.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+// The view side of the worker: records what the worker hands over. A gate, when closed,
+// holds the worker at the start of a run until the test opens it.
+class ISWorkerTestClient : public ISWorkerClient
+{
+public:
+    QMutex *sorterMutex() override { return &mutex; }
+    void setInteractive(bool interactive) override { interactions.append(interactive); }
+    QList<QPointer<ETImage>> sortPictures() const override
+    {
+        if (gated)
+            gate.acquire();
+        return pictures;
+    }
+    void setPositions(const ISArray<ISFeature> &features) override
+    {
+        if (holdFirstPublication && published == 0) {
+            arrived.release();
+            held.acquire();
+        }
+        cells.clear();
+        for (quint32 i = 0; i < features.count(); ++i)
+            cells.emplace_back(features[i].gridX, features[i].gridY);
+        ++published;
+    }
+
+    // Everything below is guarded by the mutex.
+    QMutex mutex;
+    QList<QPointer<ETImage>> pictures;
+    QList<bool> interactions;
+    std::vector<std::pair<int, int>> cells;
+    int published = 0;
+    bool gated = false;
+    mutable QSemaphore gate;
+    // Holds the worker inside its first hand-over, after the first pass, until released.
+    bool holdFirstPublication = false;
+    QSemaphore arrived;
+    QSemaphore held;
+};
+
+bool isWorkerTestInjective(const std::vector<std::pair<int, int>> &cells)
+{
+    return std::set<std::pair<int, int>>(cells.begin(), cells.end()).size() == cells.size();
+}
+
+} // namespace
+
+// The colour sorter's thread: runs, pauses, aborts and its end.
+class TestISWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void runPlacesEveryPictureOnItsOwnCell();
+    void unreadablePictureSortsAsBlack();
+    void pauseAndResume();
+    void silentPauseWaitsUntilPausedAndAbortEndsIt();
+    void restartWhileRunningRunsAgain();
+    void destructionWhileRunning();
+    void destructionWhilePaused();
+    void destructionRightAfterStart();
+    void stoppedWorkerStartsNoMore();
+
+private:
+    // Pictures in colour families, each family a few shades of one colour.
+    void addPictures(int count);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ISWorkerTestClient m_client;
+};
+
+void TestISWorker::init()
+{
+    PhotoFixture::restart();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QMutexLocker lock(&m_client.mutex);
+    m_client.pictures.clear();
+    m_client.interactions.clear();
+    m_client.cells.clear();
+    m_client.published = 0;
+    m_client.gated = false;
+    m_client.holdFirstPublication = false;
+}
+
+void TestISWorker::cleanup()
+{
+    PhotoFixture::restart();
+}
+
+void TestISWorker::addPictures(int count)
+{
+    const QColor families[3] = {QColor(220, 40, 30), QColor(30, 180, 60), QColor(40, 60, 210)};
+    QMutexLocker lock(&m_client.mutex);
+    for (int i = 0; i < count; ++i) {
+        const QColor base = families[i % 3];
+        const int shade = (i / 3) % 5 * 6;
+        QImage picture(48, 32, QImage::Format_RGB32);
+        picture.fill(QColor(qMin(255, base.red() + shade), qMin(255, base.green() + shade), base.blue()));
+        const QString path = PhotoFixture::writePicture(*m_dir, QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')),
+                                                        picture);
+        QVERIFY(!path.isEmpty());
+        m_client.pictures.append(ETItemRegistry::imageForFile(QFileInfo(path)));
+    }
+}
+
+void TestISWorker::runPlacesEveryPictureOnItsOwnCell()
+{
+    addPictures(30);
+    ISWorker worker;
+    worker.setSorter(&m_client);
+    worker.setIterationLimit(100);
+    QSignalSpy started(&worker, &ISWorker::sortStarted);
+    QSignalSpy proceeded(&worker, &ISWorker::newSort);
+    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    worker.startSorting();
+    QVERIFY(completed.wait(30000));
+    worker.waitUntilIdle();
+    QVERIFY(worker.isWaiting());
+    QVERIFY(!worker.isPaused());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(proceeded.count() >= 2);
+
+    QMutexLocker lock(&m_client.mutex);
+    QCOMPARE(m_client.interactions, QList<bool>({false, true}));
+    QCOMPARE(int(m_client.cells.size()), 30);
+    QVERIFY(isWorkerTestInjective(m_client.cells));
+    // One newSort per published arrangement: after every pass and once at the end.
+    QCOMPARE(m_client.published, proceeded.count());
+    // Shades of one colour have close signatures; other families are far.
+    const ISFeature red0 = worker.feature(0), red1 = worker.feature(3), green = worker.feature(1);
+    double near = 0, far = 0;
+    for (int d = 0; d < 16; ++d) {
+        near += (red0.values[d] - red1.values[d]) * (red0.values[d] - red1.values[d]);
+        far += (red0.values[d] - green.values[d]) * (red0.values[d] - green.values[d]);
+    }
+    QVERIFY(near * 25 < far);
+}
+
+void TestISWorker::unreadablePictureSortsAsBlack()
+{
+    addPictures(5);
+    const QString broken = PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.jpg"), QByteArray(300, 'x'));
+    {
+        QMutexLocker lock(&m_client.mutex);
+        m_client.pictures.insert(2, ETItemRegistry::imageForFile(QFileInfo(broken)));
+    }
+    ISWorker worker;
+    worker.setSorter(&m_client);
+    worker.setIterationLimit(100);
+    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("broken\\.jpg cannot be read")));
+    worker.startSorting();
+    QVERIFY(completed.wait(30000));
+    worker.waitUntilIdle();
+    const ISFeature black = worker.feature(2);
+    for (double value : black.values)
+        QCOMPARE(value, 0.0);
+    QVERIFY(worker.feature(1).values[2] > 0);
+    {
+        QMutexLocker lock(&m_client.mutex);
+        QCOMPARE(int(m_client.cells.size()), 6);
+        QVERIFY(isWorkerTestInjective(m_client.cells));
+    }
+
+    // Logged once: the next run says nothing about it again.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("broken\\.jpg cannot be read")));
+    worker.startSorting();
+    QVERIFY(completed.wait(30000));
+    worker.waitUntilIdle();
+    QCOMPARE(worker.feature(2).values[2], 0.0);
+}
+
+void TestISWorker::pauseAndResume()
+{
+    addPictures(12);
+    ISWorker worker;
+    worker.setSorter(&m_client);
+    worker.setIterationLimit(100);
+    QSignalSpy started(&worker, &ISWorker::sortStarted);
+    QSignalSpy paused(&worker, &ISWorker::sortPaused);
+    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    // Asked before the start: the run pauses at its first picture.
+    worker.requestPause(false, false);
+    worker.startSorting();
+    QVERIFY(paused.wait(30000));
+    worker.waitUntilIdle();
+    QVERIFY(worker.isPaused());
+    QCOMPARE(completed.count(), 0);
+    {
+        QMutexLocker lock(&m_client.mutex);
+        QCOMPARE(m_client.interactions, QList<bool>({false}));
+    }
+
+    worker.startSorting();
+    QVERIFY(completed.wait(30000));
+    QCOMPARE(paused.count(), 1);
+    // Once for the run, once for the resumption.
+    QCOMPARE(started.count(), 2);
+    worker.waitUntilIdle();
+    QVERIFY(!worker.isPaused());
+    QMutexLocker lock(&m_client.mutex);
+    QVERIFY(isWorkerTestInjective(m_client.cells));
+    QCOMPARE(int(m_client.cells.size()), 12);
+}
+
+void TestISWorker::silentPauseWaitsUntilPausedAndAbortEndsIt()
+{
+    addPictures(12);
+    {
+        QMutexLocker lock(&m_client.mutex);
+        m_client.gated = true;
+    }
+    ISWorker worker;
+    worker.setSorter(&m_client);
+    worker.setIterationLimit(100);
+    QSignalSpy paused(&worker, &ISWorker::sortPaused);
+    QSignalSpy aborted(&worker, &ISWorker::sortAborted);
+    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    QSignalSpy proceeded(&worker, &ISWorker::newSort);
+    worker.startSorting();
+    // The worker is held at the start of its run: the pause is surely asked for mid-run.
+    worker.requestPause(true, true);
+    m_client.gate.release();
+    worker.waitUntilIdle();
+    QVERIFY(worker.isPaused());
+
+    // An abort reaches the paused run: it ends, hands over what it has and says so.
+    worker.requestAbort(false, false);
+    QVERIFY(aborted.wait(30000));
+    worker.waitUntilIdle();
+    QVERIFY(!worker.isPaused());
+    QCOMPARE(paused.count(), 0);
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(proceeded.count(), 1);
+    QMutexLocker lock(&m_client.mutex);
+    QCOMPARE(m_client.interactions, QList<bool>({false, true}));
+    QCOMPARE(m_client.published, 1);
+}
+
+void TestISWorker::restartWhileRunningRunsAgain()
+{
+    addPictures(9);
+    {
+        QMutexLocker lock(&m_client.mutex);
+        m_client.gated = true;
+    }
+    ISWorker worker;
+    worker.setSorter(&m_client);
+    worker.setIterationLimit(100);
+    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    worker.startSorting();
+    worker.startSorting();
+    m_client.gate.release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 30000);
+    worker.waitUntilIdle();
+    QMutexLocker lock(&m_client.mutex);
+    QCOMPARE(m_client.interactions, QList<bool>({false, true, false, true}));
+}
+
+void TestISWorker::destructionWhileRunning()
+{
+    addPictures(300);
+    {
+        QMutexLocker lock(&m_client.mutex);
+        m_client.holdFirstPublication = true;
+    }
+    auto worker = std::make_unique<ISWorker>();
+    worker->setSorter(&m_client);
+    // Only a pass without any move would end the training early: the run is long.
+    worker->setConvergenceDivisor(1e9);
+    QSignalSpy completed(worker.get(), &ISWorker::sortCompleted);
+    QSignalSpy aborted(worker.get(), &ISWorker::sortAborted);
+    worker->startSorting();
+    // The worker is in its first hand-over, after the first pass of training.
+    QVERIFY(m_client.arrived.tryAcquire(1, 60000));
+    m_client.held.release();
+    worker.reset();
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(aborted.count(), 0);
+    QMutexLocker lock(&m_client.mutex);
+    QCOMPARE(m_client.interactions, QList<bool>({false, true}));
+    QVERIFY(m_client.published >= 2);
+}
+
+void TestISWorker::destructionWhilePaused()
+{
+    addPictures(20);
+    auto worker = std::make_unique<ISWorker>();
+    worker->setSorter(&m_client);
+    QSignalSpy paused(worker.get(), &ISWorker::sortPaused);
+    worker->requestPause(false, false);
+    worker->startSorting();
+    QVERIFY(paused.wait(30000));
+    worker.reset();
+    QMutexLocker lock(&m_client.mutex);
+    QCOMPARE(m_client.interactions, QList<bool>({false, true}));
+}
+
+void TestISWorker::destructionRightAfterStart()
+{
+    addPictures(20);
+    for (int i = 0; i < 5; ++i) {
+        ISWorker worker;
+        worker.setSorter(&m_client);
+        worker.startSorting();
+    }
+}
+
+void TestISWorker::stoppedWorkerStartsNoMore()
+{
+    addPictures(3);
+    ISWorker worker;
+    worker.startSorting();
+    QVERIFY(!worker.isRunning());
+    worker.setSorter(&m_client);
+    worker.stop();
+    worker.startSorting();
+    QVERIFY(!worker.isRunning());
+    QMutexLocker lock(&m_client.mutex);
+    QVERIFY(m_client.interactions.isEmpty());
+}
+
+LUMO_TEST(TestISWorker)
+#include "tst_isworker.moc"
