@@ -156,6 +156,10 @@ void ISWorker::stop()
         m_wake.wakeAll();
     }
     wait();
+    // The thread's last step was to release the mutex: taking it once more orders all it
+    // did before whatever the owner does next (the thread sanitizer does not see inside
+    // QThread::wait).
+    QMutexLocker lock(&m_mutex);
 }
 
 ISFeature ISWorker::feature(int index) const

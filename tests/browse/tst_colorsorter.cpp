@@ -72,8 +72,10 @@ void colourSorterTestWheel(QWidget *widget, int delta)
     QApplication::sendEvent(widget, &event);
 }
 
-bool colourSorterTestInjective(const ISImageSorter &view)
+bool colourSorterTestInjective(ISImageSorter &view)
 {
+    // The worker wrote the cells under the sorter's mutex.
+    QMutexLocker lock(view.sorterMutex());
     std::set<std::pair<int, int>> cells;
     for (int i = 0; i < view.entryCount(); ++i)
         cells.insert({view.entry(i).gridX, view.entry(i).gridY});
@@ -325,8 +327,10 @@ void TestColourSorterView::arrangementIsShown()
     QVERIFY(view.isInteractive());
     QVERIFY(colourSorterTestInjective(view));
     // The cells hold the entries the worker put there.
+    QMutexLocker lock(view.sorterMutex());
     for (int i = 0; i < view.entryCount(); ++i)
         QCOMPARE(view.entryInCell(view.entry(i).gridX, view.entry(i).gridY), i);
+    lock.unlock();
     int visible = 0;
     for (int i = 0; i < view.entryCount(); ++i)
         visible += view.entry(i).visible ? 1 : 0;
@@ -600,6 +604,9 @@ void TestSortWidget::cleanup()
     m_panel.reset();
     ETLeftSideController::resetForTests();
     m_model.reset();
+    // The cache's loader may still decode what a sort asked for: it stops before the
+    // settings it reads go.
+    PhotoFixture::restart();
     ETApplicationController::resetForTests();
     ETProgramStartHandler::resetForTests();
     ETConfigGeneral::resetForTests();

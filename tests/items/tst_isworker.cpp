@@ -9,7 +9,6 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSemaphore>
-#include <QSignalSpy>
 
 #include <memory>
 #include <set>
@@ -53,6 +52,28 @@ public:
     bool holdFirstPublication = false;
     QSemaphore arrived;
     QSemaphore held;
+};
+
+// The worker's signals counted on the test's thread, queued as the view receives them.
+class ISWorkerTestSignals : public QObject
+{
+public:
+    explicit ISWorkerTestSignals(ISWorker *worker)
+    {
+        connect(worker, &ISWorker::sortStarted, this, [this] { ++started; }, Qt::QueuedConnection);
+        connect(worker, &ISWorker::newSort, this, [this] { ++proceeded; }, Qt::QueuedConnection);
+        connect(worker, &ISWorker::sortAborted, this, [this] { ++aborted; }, Qt::QueuedConnection);
+        connect(worker, &ISWorker::sortPaused, this, [this] { ++paused; }, Qt::QueuedConnection);
+        connect(worker, &ISWorker::sortCompleted, this, [this] { ++completed; }, Qt::QueuedConnection);
+    }
+    // Delivers what is still queued.
+    void flush() { QCoreApplication::sendPostedEvents(this); }
+
+    int started = 0;
+    int proceeded = 0;
+    int aborted = 0;
+    int paused = 0;
+    int completed = 0;
 };
 
 bool isWorkerTestInjective(const std::vector<std::pair<int, int>> &cells)
@@ -130,23 +151,22 @@ void TestISWorker::runPlacesEveryPictureOnItsOwnCell()
     ISWorker worker;
     worker.setSorter(&m_client);
     worker.setIterationLimit(100);
-    QSignalSpy started(&worker, &ISWorker::sortStarted);
-    QSignalSpy proceeded(&worker, &ISWorker::newSort);
-    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    ISWorkerTestSignals signals_(&worker);
     worker.startSorting();
-    QVERIFY(completed.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.completed, 1, 30000);
     worker.waitUntilIdle();
+    signals_.flush();
     QVERIFY(worker.isWaiting());
     QVERIFY(!worker.isPaused());
-    QCOMPARE(started.count(), 1);
-    QVERIFY(proceeded.count() >= 2);
+    QCOMPARE(signals_.started, 1);
+    QVERIFY(signals_.proceeded >= 2);
 
     QMutexLocker lock(&m_client.mutex);
     QCOMPARE(m_client.interactions, QList<bool>({false, true}));
     QCOMPARE(int(m_client.cells.size()), 30);
     QVERIFY(isWorkerTestInjective(m_client.cells));
     // One newSort per published arrangement: after every pass and once at the end.
-    QCOMPARE(m_client.published, proceeded.count());
+    QCOMPARE(m_client.published, signals_.proceeded);
     // Shades of one colour have close signatures; other families are far.
     const ISFeature red0 = worker.feature(0), red1 = worker.feature(3), green = worker.feature(1);
     double near = 0, far = 0;
@@ -168,10 +188,10 @@ void TestISWorker::unreadablePictureSortsAsBlack()
     ISWorker worker;
     worker.setSorter(&m_client);
     worker.setIterationLimit(100);
-    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    ISWorkerTestSignals signals_(&worker);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("broken\\.jpg cannot be read")));
     worker.startSorting();
-    QVERIFY(completed.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.completed, 1, 30000);
     worker.waitUntilIdle();
     const ISFeature black = worker.feature(2);
     for (double value : black.values)
@@ -186,7 +206,7 @@ void TestISWorker::unreadablePictureSortsAsBlack()
     // Logged once: the next run says nothing about it again.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("broken\\.jpg cannot be read")));
     worker.startSorting();
-    QVERIFY(completed.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.completed, 2, 30000);
     worker.waitUntilIdle();
     QCOMPARE(worker.feature(2).values[2], 0.0);
 }
@@ -197,27 +217,26 @@ void TestISWorker::pauseAndResume()
     ISWorker worker;
     worker.setSorter(&m_client);
     worker.setIterationLimit(100);
-    QSignalSpy started(&worker, &ISWorker::sortStarted);
-    QSignalSpy paused(&worker, &ISWorker::sortPaused);
-    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    ISWorkerTestSignals signals_(&worker);
     // Asked before the start: the run pauses at its first picture.
     worker.requestPause(false, false);
     worker.startSorting();
-    QVERIFY(paused.wait(30000));
-    worker.waitUntilIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.paused, 1, 30000);
+    // Asleep before the signal left.
     QVERIFY(worker.isPaused());
-    QCOMPARE(completed.count(), 0);
+    QCOMPARE(signals_.completed, 0);
     {
         QMutexLocker lock(&m_client.mutex);
         QCOMPARE(m_client.interactions, QList<bool>({false}));
     }
 
     worker.startSorting();
-    QVERIFY(completed.wait(30000));
-    QCOMPARE(paused.count(), 1);
-    // Once for the run, once for the resumption.
-    QCOMPARE(started.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.completed, 1, 30000);
     worker.waitUntilIdle();
+    signals_.flush();
+    QCOMPARE(signals_.paused, 1);
+    // Once for the run, once for the resumption.
+    QCOMPARE(signals_.started, 2);
     QVERIFY(!worker.isPaused());
     QMutexLocker lock(&m_client.mutex);
     QVERIFY(isWorkerTestInjective(m_client.cells));
@@ -234,10 +253,7 @@ void TestISWorker::silentPauseWaitsUntilPausedAndAbortEndsIt()
     ISWorker worker;
     worker.setSorter(&m_client);
     worker.setIterationLimit(100);
-    QSignalSpy paused(&worker, &ISWorker::sortPaused);
-    QSignalSpy aborted(&worker, &ISWorker::sortAborted);
-    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
-    QSignalSpy proceeded(&worker, &ISWorker::newSort);
+    ISWorkerTestSignals signals_(&worker);
     worker.startSorting();
     // The worker is held at the start of its run: the pause is surely asked for mid-run.
     worker.requestPause(true, true);
@@ -247,12 +263,13 @@ void TestISWorker::silentPauseWaitsUntilPausedAndAbortEndsIt()
 
     // An abort reaches the paused run: it ends, hands over what it has and says so.
     worker.requestAbort(false, false);
-    QVERIFY(aborted.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.aborted, 1, 30000);
     worker.waitUntilIdle();
+    signals_.flush();
     QVERIFY(!worker.isPaused());
-    QCOMPARE(paused.count(), 0);
-    QCOMPARE(completed.count(), 0);
-    QCOMPARE(proceeded.count(), 1);
+    QCOMPARE(signals_.paused, 0);
+    QCOMPARE(signals_.completed, 0);
+    QCOMPARE(signals_.proceeded, 1);
     QMutexLocker lock(&m_client.mutex);
     QCOMPARE(m_client.interactions, QList<bool>({false, true}));
     QCOMPARE(m_client.published, 1);
@@ -268,11 +285,11 @@ void TestISWorker::restartWhileRunningRunsAgain()
     ISWorker worker;
     worker.setSorter(&m_client);
     worker.setIterationLimit(100);
-    QSignalSpy completed(&worker, &ISWorker::sortCompleted);
+    ISWorkerTestSignals signals_(&worker);
     worker.startSorting();
     worker.startSorting();
     m_client.gate.release(2);
-    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.completed, 2, 30000);
     worker.waitUntilIdle();
     QMutexLocker lock(&m_client.mutex);
     QCOMPARE(m_client.interactions, QList<bool>({false, true, false, true}));
@@ -289,15 +306,15 @@ void TestISWorker::destructionWhileRunning()
     worker->setSorter(&m_client);
     // Only a pass without any move would end the training early: the run is long.
     worker->setConvergenceDivisor(1e9);
-    QSignalSpy completed(worker.get(), &ISWorker::sortCompleted);
-    QSignalSpy aborted(worker.get(), &ISWorker::sortAborted);
+    ISWorkerTestSignals signals_(worker.get());
     worker->startSorting();
     // The worker is in its first hand-over, after the first pass of training.
     QVERIFY(m_client.arrived.tryAcquire(1, 60000));
     m_client.held.release();
     worker.reset();
-    QCOMPARE(completed.count(), 0);
-    QCOMPARE(aborted.count(), 0);
+    signals_.flush();
+    QCOMPARE(signals_.completed, 0);
+    QCOMPARE(signals_.aborted, 0);
     QMutexLocker lock(&m_client.mutex);
     QCOMPARE(m_client.interactions, QList<bool>({false, true}));
     QVERIFY(m_client.published >= 2);
@@ -308,10 +325,10 @@ void TestISWorker::destructionWhilePaused()
     addPictures(20);
     auto worker = std::make_unique<ISWorker>();
     worker->setSorter(&m_client);
-    QSignalSpy paused(worker.get(), &ISWorker::sortPaused);
+    ISWorkerTestSignals signals_(worker.get());
     worker->requestPause(false, false);
     worker->startSorting();
-    QVERIFY(paused.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(signals_.paused, 1, 30000);
     worker.reset();
     QMutexLocker lock(&m_client.mutex);
     QCOMPARE(m_client.interactions, QList<bool>({false, true}));
