@@ -32,8 +32,10 @@ public:
     void aboutToQuit() override
     {
         const QList<ETSortWidget *> windows = sortWidgetWindows();
-        for (ETSortWidget *window : windows)
+        for (ETSortWidget *window : windows) {
             window->stopLoader();
+            window->close();
+        }
     }
 };
 
@@ -70,6 +72,9 @@ ETSortWidget::ETSortWidget(QWidget *parent)
 
     resize(kSortWidgetSide, kSortWidgetSide + m_toolBar->sizeHint().height() + statusBar()->sizeHint().height());
     setWindowTitle(tr("Nach Farben sortierte Bilderliste"));
+    // A window beside the main one: it does not keep the program alive once the main window
+    // has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     connect(m_sorter, &ISImageSorter::sortingFinished, this, &ETSortWidget::sortingFinished);
     connect(m_sorter, &ISImageSorter::sortingAborted, this, &ETSortWidget::sortingAborted);

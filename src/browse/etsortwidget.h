@@ -45,7 +45,8 @@ public:
     QAction *listAction() const { return m_listAction; }
     QToolBar *toolBar() const { return m_toolBar; }
 
-    // Stops the loader thread for good; the shut-down steps call it for every window alive.
+    // Stops the loader thread for good; the shut-down steps call it for every window alive
+    // and close the window.
     void stopLoader();
 
 public slots:

@@ -118,6 +118,7 @@ void ISImageSorter::reset()
     m_stepsSinceStart = 0;
     m_selected = -1;
     m_firstPaint = true;
+    update();
 }
 
 void ISImageSorter::setModel(ETImageListModel *model)
@@ -150,6 +151,8 @@ void ISImageSorter::setModel(ETImageListModel *model)
     m_latticeGridX = ISMatrix(side + 2, side + 2);
     m_latticeGridY = ISMatrix(side + 2, side + 2);
     m_firstPaint = true;
+    // Until the worker hands over a first arrangement the grid is empty.
+    update();
 }
 
 int ISImageSorter::entryInCell(int gridX, int gridY) const

@@ -595,6 +595,9 @@ void TestSortWidget::init()
     ETApplicationController::resetForTests();
     ETLeftSideController::resetForTests();
     ETConfigGeneral::resetForTests();
+    // Made here, as the program makes it at its start: the loader threads read it, and
+    // its first use makes it without a lock.
+    ETConfigGeneral::instance();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -802,14 +805,18 @@ void TestSortWidget::closingMidLoadAndMidSort()
         QVERIFY(proceeded.wait(60000));
         window.close();
     }
-    // The shut-down path stops a loader and a worker of a window that stays.
+    // The shut-down path stops the loader of a window that stays, and closes it: the window
+    // never keeps the program alive after the main window.
     ETSortWidget window;
+    QVERIFY(!window.testAttribute(Qt::WA_QuitOnClose));
     window.setModel(model);
+    window.show();
     window.preloadImages();
     ETShutdown::runSteps();
     QVERIFY(!window.isLoading());
+    QVERIFY(!window.isVisible());
     window.startSorting();
-    QVERIFY(!window.sorter()->isWorkerPaused());
+    QCOMPARE(window.sorter()->entryCount(), 0);
     ETShutdown::resetForTests();
 }
 
