@@ -59,7 +59,6 @@ ETSortWidget::ETSortWidget(QWidget *parent)
     setCentralWidget(m_sorter);
     m_sorter->reset();
     m_sorter->setBackgroundColor(Qt::black);
-    m_sorter->setMessage(tr("Keine Bilder vorhanden"));
     // Hovering over a picture names it; nothing else would ever switch the tooltips on.
     m_sorter->enableToolTips(true, false);
 
@@ -209,6 +208,8 @@ void ETSortWidget::preloadImages()
     m_listAction->setChecked(true);
     m_sorter->update();
     const int rows = m_model ? m_model->rowCount() : 0;
+    // The text stands for an empty list only, not for one whose thumbnails are loading.
+    m_sorter->setMessage(rows == 0 ? tr("Keine Bilder vorhanden") : QString());
     if (rows == 0)
         return;
     setBusy(true);

@@ -683,7 +683,7 @@ void TestSortWidget::emptyListStartsNoLoader()
     QVERIFY(!window.isLoading());
     QVERIFY(!window.isSortActive());
     QCOMPARE(window.sorter()->entryCount(), 0);
-    QVERIFY(!window.sorter()->message().isEmpty());
+    QCOMPARE(window.sorter()->message(), QStringLiteral("Keine Bilder vorhanden"));
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -697,6 +697,8 @@ void TestSortWidget::loadThenSortThenReady()
     window.preloadImages();
     QVERIFY(window.isLoading());
     QCOMPARE(window.statusText(), QStringLiteral("Lade 30 Bilder..."));
+    // Loading is no empty list.
+    QVERIFY(window.sorter()->message().isEmpty());
     QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
     QVERIFY(finished.wait(60000));
     QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
