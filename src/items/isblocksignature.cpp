@@ -34,28 +34,6 @@ struct ISBlockSignatureSource
 {
     ISBlockSignature::Layer layer;
     int k;
-    bool chroma;
-};
-
-constexpr ISBlockSignature::Layer kSigY = ISBlockSignature::Luminance;
-constexpr ISBlockSignature::Layer kSigCb = ISBlockSignature::ChromaBlue;
-constexpr ISBlockSignature::Layer kSigCr = ISBlockSignature::ChromaRed;
-
-// Entry i of the signature: the layer and coefficient (k = 8 × v + u) it is taken from.
-constexpr ISBlockSignatureSource kISBlockSignatureOrder[ISBlockSignature::kCells] = {
-    {kSigCr, 0, true},   {kSigCb, 0, true},   {kSigY, 0, false},   {kSigCb, 8, true},   {kSigCr, 8, true},
-    {kSigY, 8, false},   {kSigCr, 16, true},  {kSigY, 16, false},  {kSigCb, 16, true},  {kSigY, 1, false},
-    {kSigCr, 1, true},   {kSigCr, 24, true},  {kSigY, 2, false},   {kSigCb, 1, true},   {kSigCr, 2, true},
-    {kSigY, 24, false},  {kSigCb, 24, true},  {kSigCb, 2, true},   {kSigCr, 32, true},  {kSigCr, 9, true},
-    {kSigCr, 18, true},  {kSigY, 9, false},   {kSigCb, 32, true},  {kSigCb, 9, true},   {kSigY, 32, false},
-    {kSigCr, 3, true},   {kSigY, 18, false},  {kSigY, 10, false},  {kSigY, 17, false},  {kSigCb, 18, true},
-    {kSigCb, 10, true},  {kSigCr, 17, true},  {kSigCb, 17, true},  {kSigY, 4, false},   {kSigCr, 25, true},
-    {kSigY, 40, false},  {kSigY, 3, false},   {kSigCb, 3, true},   {kSigCb, 25, true},  {kSigY, 26, false},
-    {kSigY, 25, false},  {kSigCr, 10, true},  {kSigCr, 11, true},  {kSigCb, 4, true},   {kSigY, 48, false},
-    {kSigY, 11, false},  {kSigCb, 11, true},  {kSigY, 12, false},  {kSigY, 19, false},  {kSigY, 34, false},
-    {kSigY, 20, false},  {kSigY, 5, false},   {kSigY, 33, false},  {kSigY, 6, false},   {kSigCr, 4, true},
-    {kSigCr, 5, true},   {kSigCb, 5, true},   {kSigY, 41, false},  {kSigY, 13, false},  {kSigY, 7, false},
-    {kSigY, 27, false},  {kSigY, 28, false},  {kSigY, 21, false},  {kSigY, 14, false},
 };
 
 } // namespace
@@ -179,11 +157,32 @@ bool ISBlockSignature::extract(double *output, int count, double chromaWeight)
         return false;
     if (!computeLayers())
         return false;
+    using enum Layer;
+    // Entry i of the signature: the layer and coefficient (k = 8 × v + u) it is taken from;
+    // the chrominance entries are weighted.
+    static constexpr ISBlockSignatureSource order[kCells] = {
+        {ChromaRed, 0}, {ChromaBlue, 0}, {Luminance, 0}, {ChromaBlue, 8},
+        {ChromaRed, 8}, {Luminance, 8}, {ChromaRed, 16}, {Luminance, 16},
+        {ChromaBlue, 16}, {Luminance, 1}, {ChromaRed, 1}, {ChromaRed, 24},
+        {Luminance, 2}, {ChromaBlue, 1}, {ChromaRed, 2}, {Luminance, 24},
+        {ChromaBlue, 24}, {ChromaBlue, 2}, {ChromaRed, 32}, {ChromaRed, 9},
+        {ChromaRed, 18}, {Luminance, 9}, {ChromaBlue, 32}, {ChromaBlue, 9},
+        {Luminance, 32}, {ChromaRed, 3}, {Luminance, 18}, {Luminance, 10},
+        {Luminance, 17}, {ChromaBlue, 18}, {ChromaBlue, 10}, {ChromaRed, 17},
+        {ChromaBlue, 17}, {Luminance, 4}, {ChromaRed, 25}, {Luminance, 40},
+        {Luminance, 3}, {ChromaBlue, 3}, {ChromaBlue, 25}, {Luminance, 26},
+        {Luminance, 25}, {ChromaRed, 10}, {ChromaRed, 11}, {ChromaBlue, 4},
+        {Luminance, 48}, {Luminance, 11}, {ChromaBlue, 11}, {Luminance, 12},
+        {Luminance, 19}, {Luminance, 34}, {Luminance, 20}, {Luminance, 5},
+        {Luminance, 33}, {Luminance, 6}, {ChromaRed, 4}, {ChromaRed, 5},
+        {ChromaBlue, 5}, {Luminance, 41}, {Luminance, 13}, {Luminance, 7},
+        {Luminance, 27}, {Luminance, 28}, {Luminance, 21}, {Luminance, 14},
+    };
     const int entries = std::min(count, int(kCells));
     for (int i = 0; i < entries; ++i) {
-        const ISBlockSignatureSource &source = kISBlockSignatureOrder[i];
+        const ISBlockSignatureSource &source = order[i];
         const double value = m_transforms[source.layer][source.k];
-        output[i] = source.chroma ? chromaWeight * value : value;
+        output[i] = source.layer == Luminance ? value : chromaWeight * value;
     }
     return true;
 }
