@@ -8,7 +8,7 @@
 // 2. The window as the user meets it: the thumbnails loaded, the pictures sorted (from what
 //    the cache holds then), the arrangement painted after every pass; the whole time and the
 //    GUI thread's longest stall meanwhile (a 1 ms timer notes the largest gap between its
-//    ticks; the goal is below 100 ms).
+//    ticks; the goal is below 100 ms) with the processor time the GUI thread itself used in it.
 // 3. One paint of all pictures after the preload, flat and as a sphere, at two window sizes.
 //
 // The default of 400 photos runs in about a minute; the full measure of 2000 on request:
@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,7 +106,8 @@ bool sorterBenchGenerate(const QString &folder, int count, QSize size, QStringLi
     return true;
 }
 
-// Notes the largest gap between the ticks of a 1 ms timer on the GUI thread.
+// Notes the largest gap between the ticks of a 1 ms timer on the GUI thread, and how much of
+// it the GUI thread spent computing: on a busy machine the rest is the wait for a processor.
 class SorterBenchStallMeter
 {
 public:
@@ -113,18 +115,35 @@ public:
     {
         m_ticks.setInterval(1);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed() / 1e6);
+            const double gap = m_sinceTick.nsecsElapsed() / 1e6;
+            const double cpu = threadCpuMs();
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_longestCpu = cpu - m_cpuAtTick;
+            }
+            m_cpuAtTick = cpu;
             m_sinceTick.restart();
         });
+        m_cpuAtTick = threadCpuMs();
         m_sinceTick.start();
         m_ticks.start();
     }
     double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
+    static double threadCpuMs()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+    }
+
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     double m_longest = 0;
+    double m_longestCpu = 0;
+    double m_cpuAtTick = 0;
 };
 
 struct SorterBenchIssueResult
@@ -198,6 +217,7 @@ struct SorterBenchWindowResult
     double loadMs = 0;
     double sortMs = 0;
     double longestStallMs = 0;
+    double longestStallCpuMs = 0;
     int passes = 0;
     bool finished = false;
 };
@@ -223,6 +243,7 @@ SorterBenchWindowResult sorterBenchWindow(ETSortWidget &window)
     loop.exec();
     result.sortMs = timer.nsecsElapsed() / 1e6 - result.loadMs;
     result.longestStallMs = stalls.longestMs();
+    result.longestStallCpuMs = stalls.longestCpuMs();
     return result;
 }
 
@@ -336,8 +357,8 @@ int main(int argc, char **argv)
     std::printf("   thumbnails loaded:   %9.1f ms  (%.2f ms per photo)\n", shown.loadMs, shown.loadMs / count);
     std::printf("   sorted and shown:    %9.1f ms  (%d arrangements handed over and painted)\n", shown.sortMs,
                 shown.passes);
-    std::printf("   longest GUI stall:   %9.1f ms  (goal < 100 ms: %s)\n", shown.longestStallMs,
-                shown.longestStallMs < 100 ? "met" : "MISSED");
+    std::printf("   longest GUI stall:   %9.1f ms  (goal < 100 ms: %s), of which the GUI thread computed %.1f ms\n",
+                shown.longestStallMs, shown.longestStallMs < 100 ? "met" : "MISSED", shown.longestStallCpuMs);
 
     // 3. Paints after the preload.
     ISImageSorter *view = window.sorter();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -170,7 +171,21 @@ QString ETSortWidget::statusText() const
 
 int ETSortWidget::progressValue() const
 {
-    return m_progress->value();
+    return m_progressValue;
+}
+
+void ETSortWidget::setProgressValue(int value)
+{
+    m_progressValue = value;
+    if (m_progressShown)
+        return;
+    // A progress bar repaints at once for every new value: a run of steps queued up during
+    // a fast sort is shown once, when the queue is through, not once a step.
+    m_progressShown = true;
+    QTimer::singleShot(0, this, [this] {
+        m_progressShown = false;
+        m_progress->setValue(m_progressValue);
+    });
 }
 
 int ETSortWidget::progressMaximum() const
@@ -216,7 +231,7 @@ void ETSortWidget::preloadImages()
     m_status->setText(tr("Lade %1 Bilder...").arg(rows));
     m_loader = new ETSortImgLoader(m_model);
     m_progress->setRange(0, rows);
-    m_progress->setValue(0);
+    setProgressValue(0);
     connect(m_loader, &ETSortImgLoader::imageIsLoaded, this, &ETSortWidget::advanceProgress);
     connect(m_loader, &QThread::finished, this, &ETSortWidget::startSorting);
     m_loader->start(QThread::InheritPriority);
@@ -225,7 +240,7 @@ void ETSortWidget::preloadImages()
 
 void ETSortWidget::advanceProgress()
 {
-    m_progress->setValue(m_progress->value() + 1);
+    setProgressValue(m_progressValue + 1);
 }
 
 void ETSortWidget::startSorting()
@@ -235,7 +250,7 @@ void ETSortWidget::startSorting()
     delete m_loader;
     m_loader = nullptr;
     m_status->setText(tr("Sortiere jetzt..."));
-    m_progress->setValue(0);
+    setProgressValue(0);
     if (!m_model) {
         setBusy(false);
         return;
@@ -243,7 +258,7 @@ void ETSortWidget::startSorting()
     m_sorter->reset();
     m_sorter->setModel(m_model);
     m_progress->setRange(0, m_sorter->iterationLimit());
-    m_progress->setValue(0);
+    setProgressValue(0);
     // A list whose first row holds no picture leaves nothing to sort: no sort would end.
     if (m_sorter->entryCount() == 0) {
         m_status->setText(tr("Bereit"));
@@ -268,7 +283,7 @@ void ETSortWidget::pauseSorting()
 
 void ETSortWidget::sortingFinished()
 {
-    m_progress->setValue(m_sorter->iterationLimit());
+    setProgressValue(m_sorter->iterationLimit());
     m_sortActive = false;
     m_status->setText(tr("Bereit"));
     setBusy(false);
@@ -282,7 +297,7 @@ void ETSortWidget::sortingProceeded()
 void ETSortWidget::reset()
 {
     m_sorter->reset();
-    m_progress->setValue(0);
+    setProgressValue(0);
 }
 
 void ETSortWidget::visualizationChanged()

@@ -39,6 +39,7 @@ public:
     bool isLoading() const { return m_loader != nullptr; }
     bool isSortActive() const { return m_sortActive; }
     QString statusText() const;
+    // The progress as counted; the bar follows on the next turn of the event loop.
     int progressValue() const;
     int progressMaximum() const;
     QAction *sphereAction() const { return m_sphereAction; }
@@ -72,6 +73,8 @@ signals:
 
 private:
     void createActions();
+    // The value the progress bar shows once the events queued now are through.
+    void setProgressValue(int value);
     QAction *createAction(const QString &text, const QString &shortcut, const QString &icon);
     void setBusy(bool busy);
 
@@ -85,6 +88,8 @@ private:
     bool m_sortActive = false;
     bool m_busy = false;
     bool m_stopped = false;
+    int m_progressValue = 0;
+    bool m_progressShown = false;
 
     QAction *m_refreshAction = nullptr;
     QAction *m_listAction = nullptr;

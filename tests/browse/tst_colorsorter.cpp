@@ -22,6 +22,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolBar>
@@ -706,6 +707,8 @@ void TestSortWidget::loadThenSortThenReady()
     QVERIFY(!window.isSortActive());
     QCOMPARE(window.progressMaximum(), 100);
     QCOMPARE(window.progressValue(), 100);
+    // The bar follows once the queued steps are through.
+    QTRY_COMPARE(window.findChild<QProgressBar *>()->value(), 100);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(window.sorter()->entryCount(), 30);
     QVERIFY(window.sorter()->arrangementComplete());
