@@ -7,7 +7,6 @@
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
 #include "ui/etcontroller.h"
-#include "ui/etleftsidecontroller.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QContextMenuEvent>
@@ -173,7 +172,7 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
         menu->addAction(tr("Verzeichnis Aktualisieren"), list, &ETImageListModel::reloadLastLoadedDirectory);
     menu->addAction(tr("Sortieren nach Dateiname"), list, &ETImageListModel::sortByName);
     menu->addAction(tr("Sortieren nach Aufnahmezeitpunkt"), list, &ETImageListModel::sortByDate);
-    menu->addAction(tr("Nach Farben sortieren..."), ETLeftSideController::instance(), &ETLeftSideController::invokeSorter);
+    menu->addAction(tr("Nach Farben sortieren..."), this, &ETImageListView::colourSorterRequested);
     if (collection || !photo)
         return menu;
 
