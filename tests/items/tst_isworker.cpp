@@ -141,7 +141,10 @@ void TestISWorker::addPictures(int count)
         const QString path = PhotoFixture::writePicture(*m_dir, QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')),
                                                         picture);
         QVERIFY(!path.isEmpty());
-        m_client.pictures.append(ETItemRegistry::imageForFile(QFileInfo(path)));
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(path));
+        // As the sorter's window does before it sorts: the thumbnails are in the cache.
+        QVERIFY(!photo->thumbnail(4).isNull());
+        m_client.pictures.append(photo);
     }
 }
 
