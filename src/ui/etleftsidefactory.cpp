@@ -132,6 +132,7 @@ QWidget *ETLeftSideFactoryImageTab::createListPart(QWidget *parent)
     view->setObjectName(QStringLiteral("thumbnailView"));
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(view, &QAbstractItemView::activated, controller, &ETLeftSideController::addSelectedItems);
+    connect(view, &ETImageListView::colourSorterRequested, controller, &ETLeftSideController::invokeSorter);
     layout->addWidget(view, 1);
 
     controller->setListSelector(selector);
