@@ -15,6 +15,9 @@ ETWizardScreenCDFinal::ETWizardScreenCDFinal(const QString &name, ETOrderWizard 
 {
     setFinal(final);
     auto *page = new QWidget;
+    // The wrapped text above the pictures does not widen the wizard by itself: without room
+    // of its own its last paragraph would be cut off.
+    page->setMinimumSize(760, 560);
     setPage(page);
     auto *grid = new QGridLayout(page);
     setGrid(grid);
@@ -59,8 +62,8 @@ QString ETWizardScreenCDFinal::finalText(const QString &imagePath) const
                    "Fotoauftragstasche und geben Sie diese dort ab.")
                     .arg(where);
     } else {
-        text += tr("Ein ISO-Image wurde unter %1 erzeugt.<p><b>Bitte brennen Sie das Image folgendermaßen auf eine "
-                   "die CD:</b> Brennen Sie diese Datei mit einem Brennprogramm als Image (nicht als Datei) auf eine "
+        text += tr("Ein ISO-Image wurde unter %1 erzeugt.<p><b>Bitte brennen Sie das Image folgendermaßen auf eine CD:</b>"
+                   " Brennen Sie diese Datei mit einem Brennprogramm als Image (nicht als Datei) auf eine "
                    "CD.<br>Bitte stecken Sie Ihre gebrannte CD %2 in eine Fotoauftragstasche und geben Sie diese "
                    "dort ab.")
                     .arg(imagePath.toHtmlEscaped(), where);

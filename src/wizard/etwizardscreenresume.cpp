@@ -7,6 +7,8 @@ ETWizardScreenResume::ETWizardScreenResume(const QString &name, ETOrderWizard *w
     : ETWizardScreenNetOrderBranch(name, wizard)
 {
     auto *page = new QWidget;
+    // The wizard is as wide as its widest page; the send screen alone makes it narrow.
+    page->setMinimumWidth(640);
     setPage(page);
     auto *grid = new QGridLayout(page);
     setGrid(grid);

@@ -35,6 +35,7 @@
 #include "wizard/etwizardscreencdfinal.h"
 #include "wizard/etwizardscreennetfinal.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
@@ -102,6 +103,7 @@ private slots:
 
     void wizardSequences();
     void mailOrderToIsoFile();
+    void mailOrderLeavesTheUncheckedOrder();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void burnerChoice_data();
@@ -395,6 +397,44 @@ void TestCDWizard::mailOrderToIsoFile()
     QVERIFY(!manager->hasLiveSession());
     basket->removeAllOfSelection(true);
     QVERIFY(basket->isEmpty());
+}
+
+void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    const QString image = m_out.filePath(QStringLiteral("nur-fotos.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    ETWizardFactoryApplication factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    built->setOrderBranch(true);
+    start(built);
+    // The customer sends the prints only.
+    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
+    QCOMPARE(wizard()->currentScreen(), keyAccounts);
+    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
+    wizard()->nextButton()->click();
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+    QStringList folders;
+    for (const QString &entry : IsoImageReader::listing(image, false).keys()) {
+        if (entry.count(QLatin1Char('/')) == 2 && entry.endsWith(QStringLiteral("/order.txt")))
+            folders << entry;
+    }
+    QCOMPARE(folders.size(), 1);
+    wizard()->nextButton()->click();
+    wizard()->finishButton()->click();
+    QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+    // Only what the CD carries leaves the basket: the book was not ordered and stays.
+    basket->removeAllOfSelection(true);
+    QCOMPARE(basket->orderForKeyAccount(cdPrintKeyAccount)->count(), 0);
+    QCOMPARE(basket->orderForKeyAccount(cdBookKeyAccount)->count(), 1);
 }
 
 void TestCDWizard::storeCdReachesNoServer()
