@@ -520,7 +520,9 @@ void ETRequesterController::warnIsoImageFailed()
 void ETRequesterController::notifyIsoImageCreated()
 {
     ask(m_titleAttention,
-        qt(tr("Es wurde ein ISO-Image erzeugt. Dieses muß als \"ISO-Image\" mit einem Brennprogramm auf eine CD gebrannt werden. Wählen Sie z.B. bei \"Nero\" im Menü \"Datei\" die Option \"ISO-Image brennen\". ")),
+        // Names no burning program: which one the customer has is his choice.
+        qt(tr("Es wurde ein ISO-Image erzeugt. Brennen Sie diese Datei mit einem Brennprogramm als Image (nicht als "
+              "Datei) auf eine CD.")),
         Information, Ok);
 }
 

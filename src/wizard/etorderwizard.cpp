@@ -4,6 +4,7 @@
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etuploadresume.h"
 #include "wizard/etwizardscreen.h"
 
 ETOrderWizard::ETOrderWizard() = default;
@@ -31,6 +32,11 @@ void ETOrderWizard::addFailedOrder(int keyAccount)
         m_failedOrders.append(keyAccount);
 }
 
+void ETOrderWizard::addResumedOrder(int keyAccount, const QString &confirmationRows)
+{
+    m_resumedOrders.append({keyAccount, confirmationRows});
+}
+
 void ETOrderWizard::beforeClose()
 {
     ETOrderGroup::instance()->clearCoupons();
@@ -40,6 +46,9 @@ void ETOrderWizard::endSessions(bool normal)
 {
     ETNetworkingController controller(ETNetworkingFactory::createEndSessionActions(normal));
     controller.runWithProgress();
+    // An upload whose session could not be ended (the server is out of reach) stays
+    // resumable at the next start; the others are over.
+    ETUploadResume::dropEnded();
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     manager->clearOrderIds();
     manager->clearSecondOrderIds();

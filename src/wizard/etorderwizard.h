@@ -3,6 +3,7 @@
 #include "wizard/etwizard.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // The order wizard with the state its screens hand on to each other: which road the
@@ -46,6 +47,10 @@ public:
     // failed; the final screen names them.
     void addFailedOrder(int keyAccount);
     QList<int> failedOrders() const { return m_failedOrders; }
+    // The orders a resumed upload finished, with the confirmation rows kept when their
+    // upload began; the final screen shows them, as the basket no longer holds them.
+    void addResumedOrder(int keyAccount, const QString &confirmationRows);
+    QList<QPair<int, QString>> resumedOrders() const { return m_resumedOrders; }
 
 public slots:
     void accept() override;
@@ -69,4 +74,5 @@ private:
     int m_burnSpeed = 0;
     QString m_burnerName;
     QList<int> m_failedOrders;
+    QList<QPair<int, QString>> m_resumedOrders;
 };

@@ -5,7 +5,13 @@
 #include "transfer/etnetworking.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
+#include "wizard/etwizardscreenburn.h"
+#include "wizard/etwizardscreenburnparameter.h"
+#include "wizard/etwizardscreencdfinal.h"
+#include "wizard/etwizardscreencdmailorderburn.h"
 #include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreenresume.h"
+#include "wizard/etwizardscreenselectkeyaccount.h"
 #include "wizard/etwizardscreensendvianet.h"
 
 #include <QDebug>
@@ -13,6 +19,12 @@
 
 const QString ETWizardFactory::sendScreenName = QStringLiteral("sendViaNet");
 const QString ETWizardFactory::finalNetScreenName = QStringLiteral("finalNetScreen");
+const QString ETWizardFactory::resumeScreenName = QStringLiteral("resumeScreen");
+const QString ETWizardFactory::keyAccountScreenName = QStringLiteral("selectkeyaccountscreen");
+const QString ETWizardFactory::burnerScreenName = QStringLiteral("selectBurnerScreen");
+const QString ETWizardFactory::mailOrderBurnScreenName = QStringLiteral("cdmailorderburn");
+const QString ETWizardFactory::storeBurnScreenName = QStringLiteral("burnCDScreen");
+const QString ETWizardFactory::finalCDScreenName = QStringLiteral("finalCDscreen");
 
 ETWizardFactory::ETWizardFactory()
     : QObject(nullptr)
@@ -26,10 +38,44 @@ void ETWizardFactory::enableFinishOnLastPage(ETOrderWizard *wizard)
         wizard->setFinishEnabled(pages->widget(pages->count() - 1), true);
 }
 
+void ETWizardFactory::addPaymentScreens(ETOrderWizard *, int)
+{
+}
+
+void ETWizardFactory::addUserScreens(ETOrderWizard *wizard)
+{
+    addKeyAccountScreen(wizard);
+}
+
+void ETWizardFactory::addKeyAccountScreen(ETOrderWizard *wizard)
+{
+    wizard->addScreen(new ETWizardScreenSelectKeyAccount(keyAccountScreenName, wizard), true);
+}
+
 void ETWizardFactory::addSendScreens(ETOrderWizard *wizard, bool final)
 {
     wizard->addScreen(new ETWizardScreenSendViaNet(sendScreenName, wizard), true);
     wizard->addScreen(new ETWizardScreenNetFinal(finalNetScreenName, wizard, final), true);
+}
+
+void ETWizardFactory::addCDMailOrderScreens(ETOrderWizard *wizard)
+{
+    wizard->addScreen(new ETWizardScreenBurnParameter(burnerScreenName, wizard, true), true);
+    wizard->addScreen(new ETWizardScreenBurn(mailOrderBurnScreenName, wizard, true), false);
+    wizard->addScreen(new ETWizardScreenCDMailOrderBurn(finalCDScreenName, wizard, false), false);
+    wizard->addScreen(new ETWizardScreenNetFinal(finalNetScreenName, wizard, true), true);
+}
+
+void ETWizardFactory::addCDStoreScreens(ETOrderWizard *wizard)
+{
+    addCDStoreAddressScreen(wizard);
+    wizard->addScreen(new ETWizardScreenBurnParameter(burnerScreenName, wizard, false), true);
+    wizard->addScreen(new ETWizardScreenBurn(storeBurnScreenName, wizard, false), false);
+    wizard->addScreen(new ETWizardScreenCDFinal(finalCDScreenName, wizard, true), false);
+}
+
+void ETWizardFactory::addCDStoreAddressScreen(ETOrderWizard *)
+{
 }
 
 ETOrderWizard *ETWizardFactoryApplication::newWizard()
@@ -72,12 +118,42 @@ ETOrderWizard *ETWizardFactoryApplication::createOnlineWizard()
 
 ETOrderWizard *ETWizardFactoryApplication::createCDMailOrderWizard()
 {
-    qWarning("ETWizardFactoryApplication: kein Assistent für die CD-Bestellung per Post");
-    return nullptr;
+    ETCustomer::instance()->disconnect();
+    ETOrderWizard *wizard = newWizard();
+    wizard->setNetworkBranch(true);
+    wizard->setUpdateCheck(true);
+    wizard->setWindowTitle(tr("Assistent für die CD-Bestellung"));
+    addUserScreens(wizard);
+    addCDMailOrderScreens(wizard);
+    enableFinishOnLastPage(wizard);
+    ETNetworking::instance()->resetError();
+    return wizard;
 }
 
 ETOrderWizard *ETWizardFactoryApplication::createCDStoreWizard()
 {
-    qWarning("ETWizardFactoryApplication: kein Assistent für die CD-Bestellung im Geschäft");
-    return nullptr;
+    ETCustomer::instance()->disconnect();
+    ETOrderWizard *wizard = newWizard();
+    wizard->setCDForStore(true);
+    wizard->setUpdateCheck(false);
+    wizard->setWindowTitle(tr("Assistent für die CD-Bestellung"));
+    addCDStoreScreens(wizard);
+    enableFinishOnLastPage(wizard);
+    return wizard;
+}
+
+ETOrderWizard *ETWizardFactoryApplication::createResumeWizard()
+{
+    ETCustomer::instance()->disconnect();
+    ETOrderWizard *wizard = newWizard();
+    wizard->setNetworkBranch(true);
+    wizard->setUpdateCheck(true);
+    wizard->setOrderBranch(true);
+    wizard->setResume(true);
+    wizard->setWindowTitle(tr("Assistent für die Onlinebestellung"));
+    wizard->addScreen(new ETWizardScreenResume(resumeScreenName, wizard), true);
+    addSendScreens(wizard, true);
+    enableFinishOnLastPage(wizard);
+    ETNetworking::instance()->resetError();
+    return wizard;
 }

@@ -8,7 +8,8 @@ class ETOrderWizard;
 // of screens in a fixed order, with flags in the wizard's state that let screens appear or
 // disappear while the customer goes through it. Only the factory knows the screens' names
 // and order. The root creates it once and keeps it; the order summary asks it for the
-// wizard of the basket's order way, runs it once with exec() and deletes it.
+// wizard of the basket's order way, runs it once with exec() and deletes it, and the
+// program's start asks it for the resume wizard when an upload was cut off.
 class ETWizardFactory : public QObject
 {
     Q_OBJECT
@@ -17,17 +18,42 @@ public:
     // Screen names, by which the wizard finds its screens.
     static const QString sendScreenName;
     static const QString finalNetScreenName;
+    static const QString resumeScreenName;
+    static const QString keyAccountScreenName;
+    static const QString burnerScreenName;
+    // The burn screen of the CD sent by mail, and of the CD for a store.
+    static const QString mailOrderBurnScreenName;
+    static const QString storeBurnScreenName;
+    static const QString finalCDScreenName;
 
     ETWizardFactory();
 
     // The wizard for the basket's input source and delivery type; null when the basket's
     // order way has no wizard (the customer was told, the basket is kept). The caller owns it.
     virtual ETOrderWizard *createOrderWizard() = 0;
+    // The wizard that finishes an upload an earlier run left; the caller owns it.
+    virtual ETOrderWizard *createResumeWizard() = 0;
     // Offers the finish button on the wizard's last page.
     virtual void enableFinishOnLastPage(ETOrderWizard *wizard);
+    // MERGE: the payment screens come with the form pages; here they are none.
+    virtual void addPaymentScreens(ETOrderWizard *wizard, int inputSource);
+    // MERGE: the login, form, payment, shipping and terms screens come with the form pages;
+    // the key-account screen (addKeyAccountScreen) belongs between the shipping address and
+    // the terms. Until then this adds the key-account screen alone.
+    virtual void addUserScreens(ETOrderWizard *wizard);
+    // The page on which the customer confirms the orders of each key account.
+    virtual void addKeyAccountScreen(ETOrderWizard *wizard);
     // The send screen and the final screen of the online road; final makes the final
     // screen end the wizard.
     virtual void addSendScreens(ETOrderWizard *wizard, bool final);
+    // Burner choice, burn, the page about the CD to mail and the confirmation of the orders.
+    virtual void addCDMailOrderScreens(ETOrderWizard *wizard);
+    // MERGE: the address page (with e-mail and coupon) comes first, with the form pages;
+    // then burner choice, burn and the last page about handing the CD in.
+    virtual void addCDStoreScreens(ETOrderWizard *wizard);
+    // MERGE: the address screen of the CD for a store, with e-mail and coupon fields and
+    // editable, comes with the form pages; here it is none.
+    virtual void addCDStoreAddressScreen(ETOrderWizard *wizard);
 };
 
 class ETWizardFactoryApplication : public ETWizardFactory
@@ -39,10 +65,11 @@ public:
     // wizard when the CD is handed in at a store (delivery type 0). Any other input source
     // builds nothing: the fault is logged and shown, and the basket stays as it is.
     ETOrderWizard *createOrderWizard() override;
+    ETOrderWizard *createResumeWizard() override;
 
     virtual ETOrderWizard *createOnlineWizard();
-    // The order CD's wizards are not part of the program yet: there is none.
     virtual ETOrderWizard *createCDMailOrderWizard();
+    // Never touches the order servers.
     virtual ETOrderWizard *createCDStoreWizard();
 
 private:

@@ -40,7 +40,9 @@ bool ETWizardScreenNetFinal::appropriate()
 
 QString ETWizardScreenNetFinal::summaryText()
 {
-    const QString confirmation = ETOrderRichTextBuilder().build();
+    // A resumed upload's orders left the basket with the run that began them.
+    const QString confirmation = wizard()->isResume() ? ETOrderRichTextBuilder().buildResumed(wizard()->resumedOrders())
+                                                      : ETOrderRichTextBuilder().build();
     const QList<int> failed = wizard()->failedOrders();
     if (failed.isEmpty())
         return confirmation;
@@ -49,9 +51,11 @@ QString ETWizardScreenNetFinal::summaryText()
         const quint32 group = ETKeyAccountManager::instance()->keyAccountType(keyAccount);
         names.append(QStringLiteral("<b>%1</b>").arg(ETHumanReadable::instance()->productGroupName(int(group)).toHtmlEscaped()));
     }
-    const QString note = QStringLiteral("<p>")
-        + tr("Folgende Aufträge konnten nicht übertragen werden und bleiben im Warenkorb: %1").arg(names.join(QStringLiteral(", ")))
-        + QStringLiteral("</p>");
+    // The orders of a resumed upload are no longer in the basket.
+    const QString failure = wizard()->isResume()
+        ? tr("Folgende Aufträge konnten nicht übertragen werden: %1")
+        : tr("Folgende Aufträge konnten nicht übertragen werden und bleiben im Warenkorb: %1");
+    const QString note = QStringLiteral("<p>") + failure.arg(names.join(QStringLiteral(", "))) + QStringLiteral("</p>");
     // The note goes first, inside the confirmation's own rich-text frame.
     const QString frame = QStringLiteral("<qt>");
     if (confirmation.startsWith(frame))

@@ -1,16 +1,19 @@
 #include "wizard/etwizardscreensendvianet.h"
 
+#include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "order/etorderrichtextbuilder.h"
 #include "order/etprogressevent.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingthread.h"
 #include "transfer/etorderxmlbuilder.h"
 #include "transfer/etuploadevents.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
 
@@ -158,6 +161,9 @@ bool ETWizardScreenSendViaNet::prepareOrder(ETOrder *order)
 
 ETUploadOrder ETWizardScreenSendViaNet::uploadOrder(ETOrder *order) const
 {
+    // A resumed upload was declared by an earlier run: it goes on from what that run kept.
+    if (wizard()->isResume())
+        return ETUploadResume::uploadOrder(order->keyAccountId());
     ETUploadOrder upload;
     upload.keyAccount = order->keyAccountId();
     upload.sessionId = ETKeyAccountManager::instance()->sessionId(upload.keyAccount);
@@ -177,14 +183,32 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
     // Once per order: a repeated attempt counts its rate from the first one's start.
     m_clock.start();
     const ETUploadOrder upload = uploadOrder(order);
+    const bool resume = wizard()->isResume();
+    QString confirmation;
+    if (resume) {
+        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(upload.keyAccount))
+            confirmation = kept->confirmation;
+    } else {
+        // Kept before anything is sent: when the program ends during the upload, the next
+        // start finishes it.
+        const ETKeyAccount *account = ETKeyAccountManager::instance()->keyAccount(upload.keyAccount);
+        ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
+                             ETOrderRichTextBuilder(order).confirmationRows());
+    }
     bool result = false;
+    int errorCode = 0;
     for (;;) {
         std::unique_ptr<ETNetworkingThread> thread(
             ETNetworkingThread::create(upload, this, m_orderDataSent, !wizard()->isResume()));
         connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, &ETWizardScreenSendViaNet::setOrderDataSent);
-        connect(thread.get(), &ETNetworkingThread::orderFinished, this, [](int keyAccount, int orderId) {
-            ETKeyAccountManager::instance()->setOrderId(keyAccount, orderId);
-        });
+        connect(thread.get(), &ETNetworkingThread::orderFinished, this,
+                [this, resume, confirmation](int keyAccount, int orderId) {
+                    ETKeyAccountManager::instance()->setOrderId(keyAccount, orderId);
+                    // The order is with the server: nothing is left to resume.
+                    ETUploadResume::remove(keyAccount);
+                    if (resume)
+                        wizard()->addResumedOrder(keyAccount, confirmation);
+                });
         connect(thread.get(), &ETNetworkingThread::sessionEnded, this,
                 [](int keyAccount) { ETKeyAccountManager::instance()->clearSessionId(keyAccount); });
         m_progressBar->setMaximum(100);
@@ -197,12 +221,24 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
         result = thread->result();
         const bool cancelled = thread->isCancelled();
         const ETNetworkingError error = thread->error();
+        errorCode = error.code();
         thread.reset();
         if (result || cancelled || m_cancelled || !reportNetworkError(false, error))
             break;
     }
+    // A resumed upload the server refused in so many words (its session is gone, it never
+    // saw the declaration) cannot be resumed at a later start either.
+    if (resume && !result && !m_cancelled && isRefusedByServer(errorCode))
+        ETUploadResume::remove(upload.keyAccount);
     m_finished = true;
     return result;
+}
+
+bool ETWizardScreenSendViaNet::isRefusedByServer(int code)
+{
+    // Codes below 2000 come from the head of a server answer; the server was reached.
+    const int category = ETNetworkingError::categoryOf(code);
+    return code > 0 && code < 2000 && category != 5 && category != 6;
 }
 
 void ETWizardScreenSendViaNet::setOrderDataSent(bool sent)

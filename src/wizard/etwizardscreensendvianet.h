@@ -26,6 +26,10 @@ class QProgressBar;
 // orders leave the basket and none is sent twice. When nothing could be sent, or the
 // customer cancelled, the wizard closes as cancelled; orders sent before a cancel leave the
 // basket at once.
+//
+// Before an order's upload begins, what a later start needs to finish it is kept
+// (ETUploadResume). In the resume wizard the screen prepares nothing and sends no
+// declaration: it finishes the uploads an earlier run left, from what that run kept.
 class ETWizardScreenSendViaNet : public ETWizardScreenNetOrderBranch
 {
     Q_OBJECT
@@ -46,6 +50,9 @@ public:
     // transfer; empty while no rate can be told (nothing sent, less than a second gone).
     // Hours are counted on past a day.
     static QString rateText(qint64 sentBytes, qint64 totalBytes, qint64 elapsedMs);
+    // Whether a transmission failed because the server answered so (not because it was out
+    // of reach or asked to try again later).
+    static bool isRefusedByServer(int code);
 
     QProgressBar *progressBar() const { return m_progressBar; }
     QLabel *pictureLabel() const { return m_picture; }

@@ -71,6 +71,7 @@ public:
         selectedWhenBuilt = ETOrderGroup::instance()->selectedOrders().size();
         return new OrderDisplayWizard(result, work);
     }
+    ETOrderWizard *createResumeWizard() override { return nullptr; }
 
     int built = 0;
     qsizetype selectedWhenBuilt = -1;

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
                                          QStringLiteral("count"), QStringLiteral("2"));
     const QCommandLineOption injectOption(
         QStringLiteral("inject"),
-        QStringLiteral("A fault to inject, \"target:kind[=value][*times]\" (target: a request name, upload or *; "
+        QStringLiteral("A fault to inject, \"target:kind[=value][*times][+skip]\" (target: a request name, upload or *; "
                        "kinds: code, status, delay, cut, never53, forget, filename, uplurl, customerid). Repeatable."),
         QStringLiteral("fault"));
     const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),

@@ -173,7 +173,8 @@ QString zaroNextVersion(const QString &version, bool major)
 
 bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?(?:\\+(\\d+))?\\z"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     // The value may hold blanks; only the ends are trimmed.
     if (!match.hasMatch())
@@ -182,6 +183,7 @@ bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
     injection->kind = match.captured(2);
     injection->value = match.captured(3);
     injection->times = match.capturedLength(4) > 0 ? match.captured(4).toInt() : -1;
+    injection->skip = match.capturedLength(5) > 0 ? match.captured(5).toInt() : 0;
     return true;
 }
 
@@ -218,7 +220,7 @@ bool ZaroAnswers::hasInjection(const QString &target, const QString &kind) const
 {
     for (const ZaroInjection &injection : m_injections) {
         if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
-            && injection.times != 0)
+            && injection.times != 0 && injection.skip == 0)
             return true;
     }
     return false;
@@ -229,6 +231,11 @@ QString ZaroAnswers::takeInjection(const QString &target, const QString &kind)
     for (ZaroInjection &injection : m_injections) {
         if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
             && injection.times != 0) {
+            // A request it lets pass counts down its skip.
+            if (injection.skip > 0) {
+                --injection.skip;
+                continue;
+            }
             if (injection.times > 0)
                 --injection.times;
             return injection.value.isNull() ? QStringLiteral("") : injection.value;

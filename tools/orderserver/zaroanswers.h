@@ -11,7 +11,7 @@ struct OrderServerSwitches;
 
 // One fault the server is told to inject: for requests of the target (a request's root name,
 // "upload" for file posts, "*" for every request) the kind applies, as often as `times`
-// says (-1: always).
+// says (-1: always), once `skip` such requests have passed untouched.
 //   code=N       the answer's head code
 //   status=N     the HTTP status instead of an answer
 //   delay=MS     wait before answering
@@ -27,8 +27,9 @@ struct ZaroInjection
     QString kind;
     QString value;
     int times = -1;
+    int skip = 0;
 
-    // "target:kind[=value][*times]"; false when the text is no injection.
+    // "target:kind[=value][*times][+skip]"; false when the text is no injection.
     static bool parse(const QString &text, ZaroInjection *injection);
 };
 
