@@ -29,19 +29,19 @@ QStringList &frameJournal()
     return journal;
 }
 
-// A screen whose answers come from its spec: "name[:flag]...", flags "hidden" (not
+// A screen whose answers come from its description: "name[:flag]...", flags "hidden" (not
 // appropriate), "incomplete", "refuse" (atShow says no), "final", "stay" (may not be left
 // forward), "work" (its work succeeds) and "work=<screen>" (it names the next screen).
 class FrameTestScreen : public ETWizardScreenOrder
 {
 public:
-    FrameTestScreen(const QString &spec, ETOrderWizard *wizard)
-        : ETWizardScreenOrder(spec.section(QLatin1Char(':'), 0, 0), wizard)
+    FrameTestScreen(const QString &layout, ETOrderWizard *wizard)
+        : ETWizardScreenOrder(layout.section(QLatin1Char(':'), 0, 0), wizard)
     {
         auto *page = new QWidget;
         page->setObjectName(name());
         setPage(page);
-        const QStringList flags = spec.split(QLatin1Char(':')).mid(1);
+        const QStringList flags = layout.split(QLatin1Char(':')).mid(1);
         m_appropriate = !flags.contains(QStringLiteral("hidden"));
         m_complete = !flags.contains(QStringLiteral("incomplete"));
         m_shows = !flags.contains(QStringLiteral("refuse"));
@@ -104,8 +104,8 @@ QString frameButtons(const ETWizardAbstract &wizard)
 std::unique_ptr<ETOrderWizard> frameWizard(const QString &screens)
 {
     auto wizard = std::make_unique<ETOrderWizard>();
-    for (const QString &spec : screens.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        wizard->addScreen(new FrameTestScreen(spec, wizard.get()), true);
+    for (const QString &layout : screens.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        wizard->addScreen(new FrameTestScreen(layout, wizard.get()), true);
     return wizard;
 }
 
