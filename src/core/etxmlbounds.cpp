@@ -217,26 +217,35 @@ ETXmlParseResult malformedXml(const QString &message, int line, int column)
     return result;
 }
 
-template<typename Input, typename Char>
-ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsizetype size)
+// The refusal for a log line, or an empty text within the bounds.
+template<typename Char>
+QString xmlBoundsRefusalOf(const Char *data, qsizetype size)
 {
     if (size > ETXmlBounds::maxBytes)
-        return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
+        return QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes);
     switch (XmlBoundsScanner<Char>(data, size).scan()) {
     case XmlBoundsFinding::TooDeep:
-        return refusedXml(QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth));
+        return QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
     case XmlBoundsFinding::TooManyAttributes:
-        return refusedXml(QStringLiteral("more than %1 attributes in one element")
-                              .arg(ETXmlBounds::maxAttributesPerElement));
+        return QStringLiteral("more than %1 attributes in one element").arg(ETXmlBounds::maxAttributesPerElement);
     case XmlBoundsFinding::TooManyNodes:
-        return refusedXml(QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes));
+        return QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes);
     case XmlBoundsFinding::DeclaresEntities:
-        return refusedXml(QStringLiteral("the document type declares entities"));
+        return QStringLiteral("the document type declares entities");
     case XmlBoundsFinding::DeclaresMarkup:
-        return refusedXml(QStringLiteral("the document type declares markup"));
+        return QStringLiteral("the document type declares markup");
     case XmlBoundsFinding::None:
         break;
     }
+    return QString();
+}
+
+template<typename Input, typename Char>
+ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsizetype size)
+{
+    const QString refusal = xmlBoundsRefusalOf(data, size);
+    if (!refusal.isEmpty())
+        return refusedXml(refusal);
 
     ETXmlParseResult result;
     QString message;
@@ -253,6 +262,11 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
 ETXmlParseResult parseBoundedXml(const QString &text)
 {
     return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+}
+
+QString xmlBoundsRefusal(const QString &text)
+{
+    return xmlBoundsRefusalOf(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
 }
 
 ETXmlParseResult parseBoundedXml(const QByteArray &data)

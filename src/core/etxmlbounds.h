@@ -39,3 +39,8 @@ struct ETXmlParseResult {
 ETXmlParseResult parseBoundedXml(const QString &text);
 // Bytes in the encoding their declaration names (UTF-8 without one).
 ETXmlParseResult parseBoundedXml(const QByteArray &data);
+
+// The same measure without the parse, for readers that stream a document instead of building
+// its tree: the refusal (as ETXmlParseResult::refusal) or an empty text when the text lies
+// within the bounds.
+QString xmlBoundsRefusal(const QString &text);

@@ -46,20 +46,29 @@ QSet<QString> ETProjectFile::sideFolderPictures(const QFileInfo &file)
     QSet<QString> pictures;
     if (!file.isFile() || file.isSymLink())
         return pictures;
-    const QDomElement root = readXmlFileWithoutReport(file);
-    if (root.isNull() || root.tagName() != QLatin1String("fotobook"))
-        return pictures;
+    // Every save reads the file it replaces; a stream reader finds the pictures without
+    // building the document's tree.
     const QString folder = sideFolderPath(file);
-    const QDomNodeList images = root.elementsByTagName(QStringLiteral("image"));
-    for (int i = 0; i < images.size(); ++i) {
-        const QString href = images.at(i).toElement().attribute(QStringLiteral("xlink:href"));
-        if (href.isEmpty())
-            continue;
-        // Only a name that lies directly in the side folder, without any way out of it.
-        const QFileInfo picture(QDir::cleanPath(file.absoluteDir().filePath(href)));
-        if (picture.absolutePath() == folder)
-            pictures.insert(picture.absoluteFilePath());
-    }
+    const QDir projectFolder = file.absoluteDir();
+    bool project = false;
+    const bool read = streamXmlFileWithoutReport(file, [&](QXmlStreamReader &reader) {
+        if (!reader.readNextStartElement() || reader.qualifiedName() != QLatin1String("fotobook"))
+            return;
+        project = true;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.qualifiedName() != QLatin1String("image"))
+                continue;
+            const QString href = reader.attributes().value(QLatin1String("xlink:href")).toString();
+            if (href.isEmpty())
+                continue;
+            // Only a name that lies directly in the side folder, without any way out of it.
+            const QFileInfo picture(QDir::cleanPath(projectFolder.filePath(href)));
+            if (picture.absolutePath() == folder)
+                pictures.insert(picture.absoluteFilePath());
+        }
+    });
+    if (!read || !project)
+        return QSet<QString>();
     return pictures;
 }
 
