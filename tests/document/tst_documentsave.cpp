@@ -122,6 +122,7 @@ private slots:
     void sideFolderNames();
     void hostileProjectDeletesNothingOutside();
     void saveAsOverAnotherProjectTwice();
+    void fileChangedSinceTheSaveIsReadAgain();
     void savedOverFileNamesWhatGoes_data();
     void savedOverFileNamesWhatGoes();
     void failedSaveTakesBackItsCopies_data();
@@ -605,6 +606,28 @@ void TestDocumentSave::saveAsOverAnotherProjectTwice()
         ETUndoManager::instance()->clear();
     }
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+// What a save remembers of the file it wrote counts only while the file is unchanged: a file
+// another program wrote since is read again.
+void TestDocumentSave::fileChangedSinceTheSaveIsReadAgain()
+{
+    const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Reise_qpb-Dateien"));
+    ETPhotoFunModelFotoBook *first = bookShowing(picture(0));
+    QVERIFY(first->save(QFileInfo(file)));
+    const QStringList copies = documentSaveFiles(side);
+    QCOMPARE(copies.size(), 1);
+    first->reset();
+    ETUndoManager::instance()->clear();
+
+    const QString old = ProjectFixture::writePicture(side, QStringLiteral("alt.jpg"), QSize(40, 30));
+    QVERIFY(LumoTest::writeFile(file, "<fotobook version=\"1.0\"><svg><g><image xlink:href=\"Reise_qpb-Dateien/alt.jpg\" "
+                                      "width=\"40\" height=\"30\"/></g></svg></fotobook>"));
+    ETPhotoFunModelFotoBook *second = bookShowing(picture(1));
+    QVERIFY(second->save(QFileInfo(file)));
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(side + QLatin1Char('/') + copies.first()));
 }
 
 // Saving over a file takes from its side folder only the pictures a readable project names
