@@ -4,7 +4,16 @@
 
 namespace {
 
-enum class XmlBoundsFinding { None, TooDeep, TooManyAttributes, TooManyNodes, DeclaresEntities, DeclaresMarkup };
+enum class XmlBoundsFinding {
+    None,
+    TooDeep,
+    TooManyAttributes,
+    TooManyNodes,
+    DeclaresEntities,
+    DeclaresMarkup,
+    DeeperThanLimit,
+    MoreElementsThanLimit
+};
 
 // Measures a document in one lexical pass before any parser sees it, so the DOM is built only
 // for documents within every bound.
@@ -25,9 +34,10 @@ template<typename Char>
 class XmlBoundsScanner
 {
 public:
-    XmlBoundsScanner(const Char *data, qsizetype size)
+    XmlBoundsScanner(const Char *data, qsizetype size, const ETXmlLimits &limits)
         : m_data(data)
         , m_size(size)
+        , m_limits(limits)
     {
     }
 
@@ -159,9 +169,14 @@ private:
         }
         if (++m_depth > ETXmlBounds::maxDepth)
             return XmlBoundsFinding::TooDeep;
+        if (m_depth > m_limits.maxDepth)
+            return XmlBoundsFinding::DeeperThanLimit;
         if (previous == u'/')
             --m_depth;
-        return addNodes(1 + attributes) ? XmlBoundsFinding::None : XmlBoundsFinding::TooManyNodes;
+        // Nodes first: the common bound names the refusal when a reader sets no tighter one.
+        if (!addNodes(1 + attributes))
+            return XmlBoundsFinding::TooManyNodes;
+        return ++m_elements > m_limits.maxElements ? XmlBoundsFinding::MoreElementsThanLimit : XmlBoundsFinding::None;
     }
 
     // From right after "<", at "!DOCTYPE"; leaves `i` after the declaration's ">".
@@ -195,7 +210,9 @@ private:
 
     const Char *m_data;
     qsizetype m_size;
+    ETXmlLimits m_limits;
     int m_depth = 0;
+    qint64 m_elements = 0;
     qint64 m_nodes = 0;
 };
 
@@ -219,11 +236,12 @@ ETXmlParseResult malformedXml(const QString &message, int line, int column)
 
 // The refusal for a log line, or an empty text within the bounds.
 template<typename Char>
-QString xmlBoundsRefusalOf(const Char *data, qsizetype size)
+QString xmlBoundsRefusalOf(const Char *data, qsizetype size, const ETXmlLimits &limits, ETXmlParseResult::Limit *limit)
 {
+    *limit = ETXmlParseResult::NoLimit;
     if (size > ETXmlBounds::maxBytes)
         return QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes);
-    switch (XmlBoundsScanner<Char>(data, size).scan()) {
+    switch (XmlBoundsScanner<Char>(data, size, limits).scan()) {
     case XmlBoundsFinding::TooDeep:
         return QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
     case XmlBoundsFinding::TooManyAttributes:
@@ -234,6 +252,12 @@ QString xmlBoundsRefusalOf(const Char *data, qsizetype size)
         return QStringLiteral("the document type declares entities");
     case XmlBoundsFinding::DeclaresMarkup:
         return QStringLiteral("the document type declares markup");
+    case XmlBoundsFinding::DeeperThanLimit:
+        *limit = ETXmlParseResult::DepthLimit;
+        return QStringLiteral("more than %1 levels of nesting").arg(limits.maxDepth);
+    case XmlBoundsFinding::MoreElementsThanLimit:
+        *limit = ETXmlParseResult::ElementLimit;
+        return QStringLiteral("more than %1 elements").arg(limits.maxElements);
     case XmlBoundsFinding::None:
         break;
     }
@@ -241,11 +265,16 @@ QString xmlBoundsRefusalOf(const Char *data, qsizetype size)
 }
 
 template<typename Input, typename Char>
-ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsizetype size)
+ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsizetype size,
+                                      const ETXmlLimits &limits = ETXmlLimits())
 {
-    const QString refusal = xmlBoundsRefusalOf(data, size);
-    if (!refusal.isEmpty())
-        return refusedXml(refusal);
+    ETXmlParseResult::Limit limit = ETXmlParseResult::NoLimit;
+    const QString refusal = xmlBoundsRefusalOf(data, size, limits, &limit);
+    if (!refusal.isEmpty()) {
+        ETXmlParseResult result = refusedXml(refusal);
+        result.limit = limit;
+        return result;
+    }
 
     ETXmlParseResult result;
     QString message;
@@ -266,10 +295,16 @@ ETXmlParseResult parseBoundedXml(const QString &text)
 
 QString xmlBoundsRefusal(const QString &text)
 {
-    return xmlBoundsRefusalOf(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    ETXmlParseResult::Limit limit;
+    return xmlBoundsRefusalOf(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), ETXmlLimits(), &limit);
 }
 
 ETXmlParseResult parseBoundedXml(const QByteArray &data)
+{
+    return parseBoundedXml(data, ETXmlLimits());
+}
+
+ETXmlParseResult parseBoundedXml(const QByteArray &data, const ETXmlLimits &limits)
 {
     if (data.size() > ETXmlBounds::maxBytes)
         return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
@@ -281,7 +316,7 @@ ETXmlParseResult parseBoundedXml(const QByteArray &data)
         const QString text = decode(data);
         if (decode.hasError())
             return malformedXml(QStringLiteral("encoding error"), 1, 1);
-        return parseBoundedXml(text);
+        return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), limits);
     }
-    return parseWithinXmlBounds(data, data.constData(), data.size());
+    return parseWithinXmlBounds(data, data.constData(), data.size(), limits);
 }
