@@ -60,7 +60,7 @@ bool readBoundedXmlBytes(const QString &path, QByteArray &bytes)
 
 enum class ParseErrorBox { Always, OncePerFile, Never };
 
-void logParseError(const QString &path, int line, int column, const QString &message)
+void xmlConfigLogParseError(const QString &path, int line, int column, const QString &message)
 {
     qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
                                 .arg(path)
@@ -71,7 +71,7 @@ void logParseError(const QString &path, int line, int column, const QString &mes
 
 // The file's text: the declared encoding is not consulted, as configuration and project
 // files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads it).
-bool readXmlText(const QString &path, QString &text)
+bool xmlConfigReadText(const QString &path, QString &text)
 {
     QByteArray bytes;
     if (!readBoundedXmlBytes(path, bytes))
@@ -85,7 +85,7 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
 {
     const QString path = fileInfo.absoluteFilePath();
     QString text;
-    if (!readXmlText(path, text))
+    if (!xmlConfigReadText(path, text))
         return QDomElement();
     const ETXmlParseResult parsed = parseBoundedXml(text);
     switch (parsed.status) {
@@ -97,7 +97,7 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
     case ETXmlParseResult::Malformed:
         break;
     }
-    logParseError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
+    xmlConfigLogParseError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
     const bool report = box == ParseErrorBox::Always
         || (box == ParseErrorBox::OncePerFile && firstParseErrorOf(QFileInfo(path)));
     if (report)
@@ -188,7 +188,7 @@ bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<v
 {
     const QString path = fileInfo.absoluteFilePath();
     QString text;
-    if (!readXmlText(path, text))
+    if (!xmlConfigReadText(path, text))
         return false;
     const QString refusal = xmlBoundsRefusal(text);
     if (!refusal.isEmpty()) {
@@ -202,7 +202,7 @@ bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<v
         reader.readNext();
     if (!reader.hasError())
         return true;
-    logParseError(path, int(reader.lineNumber()), int(reader.columnNumber()), reader.errorString());
+    xmlConfigLogParseError(path, int(reader.lineNumber()), int(reader.columnNumber()), reader.errorString());
     return false;
 }
 
