@@ -15,6 +15,19 @@ class ETWizardFactory : public QObject
 
 public:
     // Screen names, by which the wizard finds its screens.
+    static const QString loginScreenName;
+    static const QString registrationScreenName;
+    static const QString securityQuestionScreenName;
+    static const QString securityInformationScreenName;
+    static const QString addressScreenName;
+    static const QString changePasswordScreenName;
+    static const QString paymentScreenName;
+    static const QString creditCardScreenName;
+    static const QString bankAccountScreenName;
+    static const QString bankAccountExternalScreenName;
+    static const QString storeSelectionScreenName;
+    static const QString shippingAddressScreenName;
+    static const QString agbScreenName;
     static const QString sendScreenName;
     static const QString finalNetScreenName;
 
@@ -25,6 +38,14 @@ public:
     virtual ETOrderWizard *createOrderWizard() = 0;
     // Offers the finish button on the wizard's last page.
     virtual void enableFinishOnLastPage(ETOrderWizard *wizard);
+    // The choice of payment when the configuration offers more than one type for the input
+    // source (otherwise the basket takes its default type at once), and the detail screen of
+    // every type it allows: credit card, direct debit, external debit, store.
+    virtual void addPaymentScreens(ETOrderWizard *wizard, int inputSource);
+    // Login, registration and forgotten password, the address and the change of the login
+    // data (only the login and a read-only address when the customer data is kept centrally),
+    // then the payment screens of online orders, the shipping address and the terms.
+    virtual void addUserScreens(ETOrderWizard *wizard);
     // The send screen and the final screen of the online road; final makes the final
     // screen end the wizard.
     virtual void addSendScreens(ETOrderWizard *wizard, bool final);
