@@ -110,6 +110,10 @@ bool ETWizardScreenStoreSelection::atShow()
     if (m_searchMode) {
         if (favourite.isEmpty()) {
             m_zip->setText(ETCustomer::instance()->value(QStringLiteral("zip")));
+            // The stores near the customer at once, rather than a list that offers none
+            // until he presses "Suchen".
+            if (!m_zip->text().isEmpty())
+                updateStoreList();
             return true;
         }
         return runLocationRequest(ETNetworkingFactory::createLocationListByIdAction(0, favourite));

@@ -8,8 +8,9 @@ class QLineEdit;
 class QListWidget;
 
 // The store where the customer picks up and pays the order (delivery type 0). With many
-// stores he searches them by postcode or city; with one or a few the whole list comes when
-// the page appears. The chosen store may be kept as his favourite with the service.
+// stores he searches them by postcode or city, starting with his own postcode; with one or a
+// few the whole list comes when the page appears. The chosen store may be kept as his
+// favourite with the service.
 class ETWizardScreenStoreSelection : public ETWizardScreenOrder
 {
     Q_OBJECT

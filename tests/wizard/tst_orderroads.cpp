@@ -413,13 +413,17 @@ void TestOrderRoads::pickUpAtAStore()
     QVERIFY(OrderRoad::next(wizard));
     QCOMPARE(ETOrderGroup::instance()->deliveryType(), 0);
 
-    // Many stores: searched by the customer's postcode.
+    // Many stores: those at the customer's postcode come first; a city search finds others.
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("storeSelect"));
     auto *stores = static_cast<ETWizardScreenStoreSelection *>(wizard->currentScreen());
     QVERIFY(stores->isSearchMode());
     QCOMPARE(stores->zipEdit()->text(), QStringLiteral("50667"));
-    QCOMPARE(stores->storeList()->count(), 1);
+    QCOMPARE(stores->storeList()->count(), 2);
+    stores->cityEdit()->setText(QStringLiteral("Atlantis"));
+    OrderRoad::currentChild<QPushButton>(wizard, QStringLiteral("searchButton"))->click();
+    QCOMPARE(stores->storeList()->item(0)->text(), stores->noStoreText());
     QVERIFY(!OrderRoad::nextEnabled(wizard));
+    stores->zipEdit()->setText(QStringLiteral("50667"));
     OrderRoad::currentChild<QPushButton>(wizard, QStringLiteral("searchButton"))->click();
     QCOMPARE(stores->storeList()->count(), 2);
     stores->storeList()->setCurrentRow(1);

@@ -568,8 +568,12 @@ void TestWizardForms::storeSearch()
     QVERIFY(stores->isSearchMode());
     QCOMPARE(stores->storeList()->count(), 1);
     QVERIFY(!stores->isComplete());
+    // The stores at the customer's postcode come at once.
     QVERIFY(stores->atShow());
     QCOMPARE(stores->zipEdit()->text(), QStringLiteral("10117"));
+    QCOMPARE(stores->storeList()->count(), 1);
+    QVERIFY(stores->storeList()->currentItem()->text().contains(QStringLiteral("Lumo Laden Mitte")));
+    ETStore::clearStores();
 
     // One field empties the other.
     stores->cityEdit()->setText(QStringLiteral("Köln"));
