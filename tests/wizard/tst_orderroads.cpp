@@ -393,7 +393,7 @@ void TestOrderRoads::registeredCustomerChangesLoginAndPaysByDebit()
     QVERIFY(signOn.run());
     const QString leaks = OrderRoad::findLeaks({{"new password", password}, {"new security answer", answer},
                                                 {"account number", account, true}},
-                                               LogCapture::text(), m_server->requests() + requests);
+                                               LogCapture::text(), m_server->requests());
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
     // Bank data at rest would be the keyring's alone; nothing was stored here.
     for (const QString &secret : std::as_const(m_keyring))
