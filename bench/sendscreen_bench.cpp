@@ -81,6 +81,13 @@ protected:
     }
 };
 
+// The online wizard without the customer's screens, which the benchmark does in code.
+class SendScreenBenchFactory : public ETWizardFactoryApplication
+{
+public:
+    void addUserScreens(ETOrderWizard *) override {}
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,7 +160,8 @@ int main(int argc, char **argv)
     basket->setOrderSelected(keyAccount, true);
     ETNetworking::setUploadPauses(0, 0, 0);
 
-    ETWizardFactoryApplication factory;
+    // The customer is signed on above: the wizard starts at the send screen.
+    SendScreenBenchFactory factory;
     std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
     wizard->setOrderBranch(true);
     ETWizardScreen *sendScreen = wizard->screenByName(ETWizardFactory::sendScreenName);

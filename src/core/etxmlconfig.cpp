@@ -112,9 +112,10 @@ QString childElementText(const QString &name, const QDomNode &parent)
 
 } // namespace
 
-ETXMLConfig::ETXMLConfig(const QString &fileName, bool fallBackToDefault)
+ETXMLConfig::ETXMLConfig(const QString &fileName, bool fallBackToDefault, bool receivedFile)
     : m_fileName(fileName)
     , m_fallBackToDefault(fallBackToDefault)
+    , m_receivedFile(receivedFile)
 {
     ETXMLConfig::load();
 }
@@ -134,12 +135,12 @@ void ETXMLConfig::load()
 
 bool ETXMLConfig::open(const QString &name)
 {
-    const QString path = ETPlatformIndependent::instance()->resolvePath(name, false);
+    const QString path = ETPlatformIndependent::instance()->resolvePath(name, m_receivedFile);
     m_root = readXml(QFileInfo(path), ParseErrorBox::OncePerFile);
     if (!m_root.isNull())
         return true;
 
-    const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, false);
+    const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, m_receivedFile);
     // A relative resource directory is relative to the working directory; the path is
     // made absolute once, never joined to a second folder.
     qWarning().noquote()

@@ -15,8 +15,10 @@ class ETXMLConfig
 {
 public:
     // Reads the file at once (the base load, not an override). With fallBackToDefault set,
-    // "default.xml" is read when the file cannot be read.
-    ETXMLConfig(const QString &fileName, bool fallBackToDefault);
+    // "default.xml" is read when the file cannot be read. A file the order server sends
+    // (receivedFile) is read where the program keeps what it receives, the shipped one
+    // standing in while nothing was received.
+    ETXMLConfig(const QString &fileName, bool fallBackToDefault, bool receivedFile = false);
     virtual ~ETXMLConfig();
 
     ETXMLConfig(const ETXMLConfig &) = delete;
@@ -44,6 +46,7 @@ public:
 private:
     QString m_fileName;
     bool m_fallBackToDefault;
+    bool m_receivedFile;
     QDomElement m_root;
 };
 

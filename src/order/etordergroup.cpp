@@ -6,6 +6,7 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
+#include "catalog/ettransferconfig.h"
 #include "items/etitemdvd.h"
 #include "items/etitemregistry.h"
 #include "order/etdvdoptions.h"
@@ -359,6 +360,22 @@ void ETOrderGroup::setInputSource(int inputSource)
     m_inputSource = inputSource;
     updateAll();
     emit inputSourceChanged(inputSource);
+}
+
+void ETOrderGroup::selectDefaultDeliveryType()
+{
+    const ETTransferConfig *payment = ETTransferConfig::instance();
+    if (payment->isStoreSelectionAllowed(m_inputSource)) {
+        m_deliveryType = 0;
+        return;
+    }
+    for (int type : {3, 1, 12}) {
+        if (payment->isPaymentAllowed(m_inputSource, type)) {
+            m_deliveryType = type;
+            return;
+        }
+    }
+    m_deliveryType = 2;
 }
 
 void ETOrderGroup::updateAll()

@@ -79,6 +79,7 @@ void ETWizardAbstract::setCancelEnabled(bool enabled)
 
 void ETWizardAbstract::showPage(QWidget *page)
 {
+    m_firstPagePending = false;
     qDebug("showPage %d", int(m_pages->indexOf(page)));
     m_pages->setCurrentWidget(page);
     checkWindowControls();
@@ -194,11 +195,15 @@ void ETWizardAbstract::showEvent(QShowEvent *event)
         return;
     // Queued, so that the first page's work runs inside exec()'s event loop: a page that
     // closes the dialog right away then ends that loop instead of preceding it.
+    m_firstPagePending = true;
     QMetaObject::invokeMethod(this, &ETWizardAbstract::showCurrentPage, Qt::QueuedConnection);
 }
 
 void ETWizardAbstract::showCurrentPage()
 {
+    if (!m_firstPagePending)
+        return;
+    m_firstPagePending = false;
     if (QWidget *page = currentPage(); page && isVisible())
         showPage(page);
 }

@@ -74,4 +74,7 @@ private:
     QMap<QWidget *, bool> m_nextEnabled;
     QMap<QWidget *, bool> m_backEnabled;
     QMap<QWidget *, bool> m_finishEnabled;
+    // Between the dialog's showing and its first page's: a page shown meanwhile (the
+    // customer or a script was quicker) is not shown, and its work not run, a second time.
+    bool m_firstPagePending = false;
 };

@@ -1,22 +1,52 @@
 #include "wizard/etwizardfactory.h"
 
+#include "catalog/ettransferconfig.h"
 #include "order/etcustomer.h"
+#include "order/etcustomerconfig.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworking.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
+#include "wizard/etwizardscreenaddress.h"
+#include "wizard/etwizardscreenagb.h"
+#include "wizard/etwizardscreenbankaccount.h"
+#include "wizard/etwizardscreenbankaccountexternal.h"
 #include "wizard/etwizardscreenburn.h"
 #include "wizard/etwizardscreenburnparameter.h"
 #include "wizard/etwizardscreencdfinal.h"
 #include "wizard/etwizardscreencdmailorderburn.h"
+#include "wizard/etwizardscreenchangepassword.h"
+#include "wizard/etwizardscreencreditcard.h"
+#include "wizard/etwizardscreenlogin.h"
 #include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreenpayment.h"
+#include "wizard/etwizardscreenregistration.h"
 #include "wizard/etwizardscreenresume.h"
+#include "wizard/etwizardscreensecurityquestion.h"
+#include "wizard/etwizardscreensecurityquestioninfo.h"
 #include "wizard/etwizardscreenselectkeyaccount.h"
 #include "wizard/etwizardscreensendvianet.h"
+#include "wizard/etwizardscreenshippingaddress.h"
+#include "wizard/etwizardscreenstoreselection.h"
+
+#include <QCheckBox>
 
 #include <QDebug>
 #include <QStackedWidget>
 
+const QString ETWizardFactory::loginScreenName = QStringLiteral("NetworkLoginScreen");
+const QString ETWizardFactory::registrationScreenName = QStringLiteral("registration");
+const QString ETWizardFactory::securityQuestionScreenName = QStringLiteral("securityQuestion");
+const QString ETWizardFactory::securityInformationScreenName = QStringLiteral("securityInformation");
+const QString ETWizardFactory::addressScreenName = QStringLiteral("addressScreen");
+const QString ETWizardFactory::changePasswordScreenName = QStringLiteral("changepassword");
+const QString ETWizardFactory::paymentScreenName = QStringLiteral("paymentScreenFrame");
+const QString ETWizardFactory::creditCardScreenName = QStringLiteral("creditCardScreenFrame");
+const QString ETWizardFactory::bankAccountScreenName = QStringLiteral("bankAccountScreenFrame");
+const QString ETWizardFactory::bankAccountExternalScreenName = QStringLiteral("bankAccountScreenFrameExternal");
+const QString ETWizardFactory::storeSelectionScreenName = QStringLiteral("storeSelect");
+const QString ETWizardFactory::shippingAddressScreenName = QStringLiteral("Shippingaddress");
+const QString ETWizardFactory::agbScreenName = QStringLiteral("agb");
 const QString ETWizardFactory::sendScreenName = QStringLiteral("sendViaNet");
 const QString ETWizardFactory::finalNetScreenName = QStringLiteral("finalNetScreen");
 const QString ETWizardFactory::resumeScreenName = QStringLiteral("resumeScreen");
@@ -38,13 +68,44 @@ void ETWizardFactory::enableFinishOnLastPage(ETOrderWizard *wizard)
         wizard->setFinishEnabled(pages->widget(pages->count() - 1), true);
 }
 
-void ETWizardFactory::addPaymentScreens(ETOrderWizard *, int)
+void ETWizardFactory::addPaymentScreens(ETOrderWizard *wizard, int inputSource)
 {
+    const ETTransferConfig *payment = ETTransferConfig::instance();
+    if (payment->isPaymentChoiceNeeded(inputSource))
+        wizard->addScreen(new ETWizardScreenPayment(paymentScreenName, wizard), true);
+    else
+        ETOrderGroup::instance()->selectDefaultDeliveryType();
+    if (payment->isPaymentAllowed(inputSource, 1))
+        wizard->addScreen(new ETWizardScreenCreditCard(creditCardScreenName, wizard), true);
+    if (payment->isPaymentAllowed(inputSource, 2))
+        wizard->addScreen(new ETWizardScreenBankAccount(bankAccountScreenName, wizard), true);
+    if (payment->isPaymentAllowed(inputSource, 12))
+        wizard->addScreen(new ETWizardScreenBankAccountExternal(bankAccountExternalScreenName, wizard), true);
+    if (payment->isStoreSelectionAllowed(inputSource))
+        wizard->addScreen(new ETWizardScreenStoreSelection(storeSelectionScreenName, wizard), true);
 }
 
 void ETWizardFactory::addUserScreens(ETOrderWizard *wizard)
 {
+    if (ETCustomerConfig::instance()->modifyEnabled()) {
+        wizard->addScreen(new ETWizardScreenLogin(loginScreenName, wizard, false), true);
+        wizard->addScreen(new ETWizardScreenRegistration(registrationScreenName, wizard), true);
+        wizard->addScreen(new ETWizardScreenSecurityQuestion(securityQuestionScreenName, wizard), true);
+        wizard->addScreen(new ETWizardScreenSecurityQuestionInfo(securityInformationScreenName, wizard), true);
+        auto *address = new ETWizardScreenAddress(addressScreenName, wizard, false, true, true);
+        wizard->addScreen(address, true);
+        auto *password = new ETWizardScreenChangePassword(changePasswordScreenName, wizard);
+        wizard->addScreen(password, true);
+        QObject::connect(address->loginChangeBox(), &QCheckBox::toggled, password,
+                         &ETWizardScreenChangePassword::activateThisScreen);
+    } else {
+        wizard->addScreen(new ETWizardScreenLogin(loginScreenName, wizard, true), true);
+        wizard->addScreen(new ETWizardScreenAddress(addressScreenName, wizard, false, false, false), true);
+    }
+    addPaymentScreens(wizard, 0);
+    wizard->addScreen(new ETWizardScreenShippingAddress(shippingAddressScreenName, wizard), true);
     addKeyAccountScreen(wizard);
+    wizard->addScreen(new ETWizardScreenAGB(agbScreenName, wizard), true);
 }
 
 void ETWizardFactory::addKeyAccountScreen(ETOrderWizard *wizard)
@@ -74,8 +135,9 @@ void ETWizardFactory::addCDStoreScreens(ETOrderWizard *wizard)
     wizard->addScreen(new ETWizardScreenCDFinal(finalCDScreenName, wizard, true), false);
 }
 
-void ETWizardFactory::addCDStoreAddressScreen(ETOrderWizard *)
+void ETWizardFactory::addCDStoreAddressScreen(ETOrderWizard *wizard)
 {
+    wizard->addScreen(new ETWizardScreenAddress(addressScreenName, wizard, true, false, true), true);
 }
 
 ETOrderWizard *ETWizardFactoryApplication::newWizard()
@@ -106,10 +168,13 @@ ETOrderWizard *ETWizardFactoryApplication::createOrderWizard()
 
 ETOrderWizard *ETWizardFactoryApplication::createOnlineWizard()
 {
+    // The form fields of an earlier wizard's screens are gone with their connections.
+    ETCustomer::instance()->disconnect();
     ETOrderWizard *wizard = newWizard();
     wizard->setNetworkBranch(true);
     wizard->setUpdateCheck(true);
     wizard->setWindowTitle(tr("Assistent für die Onlinebestellung"));
+    addUserScreens(wizard);
     addSendScreens(wizard, true);
     enableFinishOnLastPage(wizard);
     ETNetworking::instance()->resetError();

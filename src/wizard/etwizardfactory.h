@@ -16,6 +16,19 @@ class ETWizardFactory : public QObject
 
 public:
     // Screen names, by which the wizard finds its screens.
+    static const QString loginScreenName;
+    static const QString registrationScreenName;
+    static const QString securityQuestionScreenName;
+    static const QString securityInformationScreenName;
+    static const QString addressScreenName;
+    static const QString changePasswordScreenName;
+    static const QString paymentScreenName;
+    static const QString creditCardScreenName;
+    static const QString bankAccountScreenName;
+    static const QString bankAccountExternalScreenName;
+    static const QString storeSelectionScreenName;
+    static const QString shippingAddressScreenName;
+    static const QString agbScreenName;
     static const QString sendScreenName;
     static const QString finalNetScreenName;
     static const QString resumeScreenName;
@@ -35,11 +48,14 @@ public:
     virtual ETOrderWizard *createResumeWizard() = 0;
     // Offers the finish button on the wizard's last page.
     virtual void enableFinishOnLastPage(ETOrderWizard *wizard);
-    // MERGE: the payment screens come with the form pages; here they are none.
+    // The choice of payment when the configuration offers more than one type for the input
+    // source (otherwise the basket takes its default type at once), and the detail screen of
+    // every type it allows: credit card, direct debit, external debit, store.
     virtual void addPaymentScreens(ETOrderWizard *wizard, int inputSource);
-    // MERGE: the login, form, payment, shipping and terms screens come with the form pages;
-    // the key-account screen (addKeyAccountScreen) belongs between the shipping address and
-    // the terms. Until then this adds the key-account screen alone.
+    // Login, registration and forgotten password, the address and the change of the login
+    // data (only the login and a read-only address when the customer data is kept centrally),
+    // then the payment screens of online orders, the shipping address, the key-account
+    // choice and the terms.
     virtual void addUserScreens(ETOrderWizard *wizard);
     // The page on which the customer confirms the orders of each key account.
     virtual void addKeyAccountScreen(ETOrderWizard *wizard);
@@ -48,11 +64,10 @@ public:
     virtual void addSendScreens(ETOrderWizard *wizard, bool final);
     // Burner choice, burn, the page about the CD to mail and the confirmation of the orders.
     virtual void addCDMailOrderScreens(ETOrderWizard *wizard);
-    // MERGE: the address page (with e-mail and coupon) comes first, with the form pages;
-    // then burner choice, burn and the last page about handing the CD in.
+    // The address page (with e-mail and coupon), burner choice, burn and the last page
+    // about handing the CD in.
     virtual void addCDStoreScreens(ETOrderWizard *wizard);
-    // MERGE: the address screen of the CD for a store, with e-mail and coupon fields and
-    // editable, comes with the form pages; here it is none.
+    // The address screen of the CD for a store: with e-mail and coupon fields, editable.
     virtual void addCDStoreAddressScreen(ETOrderWizard *wizard);
 };
 

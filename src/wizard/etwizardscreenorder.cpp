@@ -4,11 +4,42 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingerror.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etcustomerwidgethandler.h"
 #include "wizard/etorderwizard.h"
 
 ETWizardScreenOrder::ETWizardScreenOrder(const QString &name, ETOrderWizard *wizard)
     : ETWizardScreen(name, wizard)
 {
+}
+
+QObject *ETWizardScreenOrder::findChild(const QString &name) const
+{
+    return ETCustomerWidgetHandler::findChildByName(page(), name);
+}
+
+void ETWizardScreenOrder::addCustomerField(const QString &key, int row, int column, bool wide, bool star)
+{
+    ETCustomerWidgetHandler::addFieldRow(page(), key, wizard(), grid(), row, column, wide, star);
+}
+
+void ETWizardScreenOrder::loadForm()
+{
+    ETCustomerWidgetHandler::loadFields(page());
+}
+
+void ETWizardScreenOrder::storeForm()
+{
+    ETCustomerWidgetHandler::storeFields(page());
+}
+
+bool ETWizardScreenOrder::formUnchanged() const
+{
+    return ETCustomerWidgetHandler::fieldsUnchanged(page());
+}
+
+bool ETWizardScreenOrder::checkForm() const
+{
+    return ETCustomerWidgetHandler::checkFields(page());
 }
 
 void ETWizardScreenOrder::enableNext(bool enabled)

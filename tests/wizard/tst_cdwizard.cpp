@@ -3,6 +3,9 @@
 #include "filetreeutil.h"
 #include "isoimagereader.h"
 
+#include "orderroadhelpers.h"
+#include "signedonwizardfactory.h"
+
 #include "../order/preparationfixture.h"
 #include "../transfer/fakerecorder.h"
 #include "../transfer/orderserverprocess.h"
@@ -250,9 +253,12 @@ void TestCDWizard::wizardSequences()
     const std::unique_ptr<ETOrderWizard> mail(factory.createOrderWizard());
     QVERIFY(mail);
     QCOMPARE(mail->windowTitle(), QStringLiteral("Assistent für die CD-Bestellung"));
-    // The forms come first (they belong to the user screens), then these.
-    QCOMPARE(names(mail.get()), (QStringList{"selectkeyaccountscreen", "selectBurnerScreen", "cdmailorderburn",
-                                             "finalCDscreen", "finalNetScreen*"}));
+    // The forms and the key-account choice of the online road, then the CD's own pages.
+    const QStringList mailNames = names(mail.get());
+    QCOMPARE(mailNames.first(), QStringLiteral("NetworkLoginScreen"));
+    QCOMPARE(mailNames.mid(mailNames.indexOf(QStringLiteral("Shippingaddress"))),
+             (QStringList{"Shippingaddress", "selectkeyaccountscreen", "agb", "selectBurnerScreen", "cdmailorderburn",
+                          "finalCDscreen", "finalNetScreen*"}));
     QVERIFY(mail->isNetworkBranch());
     QVERIFY(mail->updateCheck());
     QVERIFY(!mail->isCDForStore());
@@ -269,7 +275,7 @@ void TestCDWizard::wizardSequences()
     const std::unique_ptr<ETOrderWizard> store(factory.createOrderWizard());
     QVERIFY(store);
     QCOMPARE(store->windowTitle(), QStringLiteral("Assistent für die CD-Bestellung"));
-    QCOMPARE(names(store.get()), (QStringList{"selectBurnerScreen", "burnCDScreen", "finalCDscreen*"}));
+    QCOMPARE(names(store.get()), (QStringList{"addressScreen", "selectBurnerScreen", "burnCDScreen", "finalCDscreen*"}));
     QVERIFY(store->isCDForStore());
     QVERIFY(!store->isNetworkBranch());
     QVERIFY(!store->updateCheck());
@@ -300,7 +306,7 @@ void TestCDWizard::mailOrderToIsoFile()
         dialogs << request.caption;
         return image;
     });
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     ETOrderWizard *built = factory.createOrderWizard();
     // As the login page does for a registered customer: the server is chosen and the
     // customer signed on with the first key account; the key-account page signs on the rest.
@@ -411,7 +417,7 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
         cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
     QVERIFY(signOn.run());
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     ETOrderWizard *built = factory.createOrderWizard();
     built->setOrderBranch(true);
     start(built);
@@ -456,6 +462,14 @@ void TestCDWizard::storeCdReachesNoServer()
     ETWizardFactoryApplication factory;
     start(factory.createOrderWizard());
 
+    // The address for the order bag, with the e-mail address; nothing is sent anywhere.
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("addressScreen"));
+    for (const auto &[key, value] : QList<QPair<QString, QString>>{
+             {"salutation", "Frau"}, {"firstname", "Kim"}, {"lastname", "Kanarie"}, {"street", "Vogelsang 7"},
+             {"zip", "50667"}, {"city", "Köln"}, {"email", "kim.kanarie@lumo.example"}})
+        QVERIFY2(OrderRoad::enter(wizard(), key, value), qPrintable(key));
+    QVERIFY(OrderRoad::next(wizard()));
+    QCOMPARE(ETCustomer::instance()->value(QStringLiteral("lastname")), QStringLiteral("Kanarie"));
     QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
     // The store wizard leaves the protocol client alone.
     QCOMPARE(ETNetworking::instance()->errorCode(), 5000);
@@ -519,7 +533,7 @@ void TestCDWizard::burnFailsThenSucceedsOnRetry()
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->setInputSource(1);
     basket->setDeliveryType(0);
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     start(factory.createOrderWizard());
 
     auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
@@ -606,7 +620,7 @@ void TestCDWizard::burnerChoice()
     useBackend(&recorder);
     ETOrderGroup::instance()->setInputSource(1);
     ETOrderGroup::instance()->setDeliveryType(0);
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     m_wizard.reset(factory.createOrderWizard());
     auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
     QVERIFY(burners->atShow());
@@ -645,7 +659,7 @@ void TestCDWizard::cancelledIsoDialogClosesTheWizard()
     basket->setOrderSelected(cdPrintKeyAccount, false);
     basket->setOrderSelected(cdBookKeyAccount, false);
     ETRequesterController::setFileDialogHookForTests([](const ETRequesterController::FileDialogRequest &) { return QString(); });
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     start(factory.createOrderWizard());
     wizard()->nextButton()->click();
     QTRY_VERIFY(!wizard()->isVisible());

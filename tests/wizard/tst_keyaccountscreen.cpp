@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "signedonwizardfactory.h"
 
 #include "../order/orderfixture.h"
 #include "../transfer/orderserverprocess.h"
@@ -163,7 +164,7 @@ void TestKeyAccountScreen::pricesRenewedAndOrdersChosen()
     signOnFirst();
     ETOrderGroup *basket = ETOrderGroup::instance();
     const qint64 before = basket->totalPrice();
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     m_wizard.reset(factory.createCDMailOrderWizard());
     m_wizard->setOrderBranch(true);
     // A row per order that holds items; the budget prints have none.
@@ -224,7 +225,7 @@ void TestKeyAccountScreen::failedUpdateIsTriedAgain()
     // The first list request fails; the customer does not try it again at once.
     QVERIFY(m_server->control(QStringLiteral("inject articlelist_request:code=1000*1")));
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     m_wizard.reset(factory.createCDMailOrderWizard());
     QVERIFY(!keyScreen()->atShow());
     QVERIFY(!keyScreen()->pricesUpdated());
@@ -241,7 +242,7 @@ void TestKeyAccountScreen::singleKeyAccountIsNeverAsked()
     ETOrderGroup *basket = ETOrderGroup::instance();
     QVERIFY(basket->addItem(new OrderTestPhoto, m_fixture->product(QStringLiteral("A")), 1, -1));
     basket->setOrderSelected(keyPrintAccount, false);
-    ETWizardFactoryApplication factory;
+    SignedOnWizardFactory factory;
     m_wizard.reset(factory.createCDMailOrderWizard());
     QVERIFY(!keyScreen()->appropriate());
     QCOMPARE(basket->selectedOrders(), QList<ETOrder *>{basket->orderForKeyAccount(keyPrintAccount)});

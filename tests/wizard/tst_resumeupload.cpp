@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
+#include "signedonwizardfactory.h"
 
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
@@ -187,7 +188,8 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived)
         keptWhileSending = kept && kept->files.size() == 5
             && kept->sessionId == ETKeyAccountManager::instance()->sessionId(resumeKeyAccount);
     };
-    ETWizardFactoryApplication factory;
+    // Only the chosen order goes out: straight to the send screen.
+    SignedOnWizardFactory factory(false);
     m_wizard.reset(factory.createOnlineWizard());
     m_wizard->setOrderBranch(true);
     m_wizard->screenByName(ETWizardFactory::sendScreenName)->installEventFilter(&m_watch);

@@ -71,6 +71,14 @@ protected:
     }
 };
 
+// The online wizard without its customer screens: these tests sign on and fill the
+// customer record in code, as those screens would leave them.
+class SendOnlyWizardFactory : public ETWizardFactoryApplication
+{
+public:
+    void addUserScreens(ETOrderWizard *) override {}
+};
+
 int sendOrderLogFiles()
 {
     return int(QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files).size());
@@ -218,7 +226,7 @@ bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts)
 
 void TestSendViaNet::runWizard()
 {
-    ETWizardFactoryApplication factory;
+    SendOnlyWizardFactory factory;
     m_wizard.reset(factory.createOnlineWizard());
     // As the login screen does for a registered customer.
     m_wizard->setOrderBranch(true);
@@ -246,8 +254,10 @@ void TestSendViaNet::onlineWizardSequence()
     QStringList names;
     for (ETWizardScreen *screen : wizard->screens())
         names.append(screen->name());
-    QCOMPARE(names, (QStringList{QStringLiteral("sendViaNet"), QStringLiteral("finalNetScreen")}));
-    QCOMPARE(wizard->pageStack()->count(), 2);
+    // The customer's screens come first; the send and final screens close the road.
+    QCOMPARE(names.first(), QStringLiteral("NetworkLoginScreen"));
+    QCOMPARE(names.mid(names.size() - 2), (QStringList{QStringLiteral("sendViaNet"), QStringLiteral("finalNetScreen")}));
+    QCOMPARE(wizard->pageStack()->count(), names.size());
     QVERIFY(wizard->isNetworkBranch());
     QVERIFY(!wizard->isOrderBranch());
     QVERIFY(wizard->updateCheck());

@@ -124,6 +124,7 @@ private slots:
     void navigation_data();
     void navigation();
     void completeAgainEnablesNext();
+    void pageShownBeforeTheFirstIsNotShownTwice();
     void finalScreenIsOneWay();
     void closing_data();
     void closing();
@@ -211,6 +212,23 @@ void TestWizardFrame::completeAgainEnablesNext()
     static_cast<FrameTestScreen *>(wizard->screenByName(QStringLiteral("a")))->setComplete(true);
     wizard->checkIntegrity(QStringLiteral("typed"));
     QCOMPARE(frameButtons(*wizard), QStringLiteral("Nb-C"));
+}
+
+void TestWizardFrame::pageShownBeforeTheFirstIsNotShownTwice()
+{
+    // Whoever moves on before the dialog's own showing of its first page ran (a script, a
+    // quick customer) does not get the page he reached shown, and worked, a second time.
+    std::unique_ptr<ETOrderWizard> wizard = frameWizard(QStringLiteral("a b c"));
+    wizard->show();
+    wizard->next();
+    QCOMPARE(frameJournal(), QStringList{QStringLiteral("b:show")} << QStringLiteral("b:work"));
+    QCoreApplication::sendPostedEvents(wizard.get(), QEvent::MetaCall);
+    QCOMPARE(frameJournal().size(), 2);
+    // Shown again later, the dialog shows its current page again.
+    wizard->hide();
+    frameJournal().clear();
+    wizard->show();
+    QTRY_COMPARE(frameJournal().value(0), QStringLiteral("b:show"));
 }
 
 void TestWizardFrame::finalScreenIsOneWay()
