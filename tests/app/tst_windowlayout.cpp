@@ -4,10 +4,17 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etroot.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttypeconfigcalendar.h"
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "catalog/etproducttypeconfiggift.h"
 #include "core/etconfiggeneral.h"
+#include "core/etplatformindependent.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
 #include "ui/etprogrammode.h"
-#include "ui/etpushbutton.h"
-#include "ui/etstartscreenproductchooser.h"
+#include "ui/etstartscreenactioncreate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 
@@ -87,20 +93,24 @@ void collectLayoutFaults(QWidget *root, QStringList &faults)
     }
 }
 
+// Product lists, product-type defaults (which point at templates), themes and templates
+// read anew from the resource directory.
+void resetCatalogue()
+{
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETProductTypeConfigGift::resetForTests();
+    ETThemeList::resetForTests();
+    ETProductRegistry::discardForTests();
+    ETKeyAccountManager::resetForTests();
+    ETPhotoFunTemplateRegistry::resetForTests();
+}
+
 QStringList layoutFaults(QWidget *root)
 {
     QStringList faults;
     collectLayoutFaults(root, faults);
     return faults;
-}
-
-ETPushButton *startPageButton(const QString &toolTip)
-{
-    for (ETPushButton *button : ETRoot::mainWindow()->findChildren<ETPushButton *>()) {
-        if (button->toolTip() == toolTip)
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -121,6 +131,10 @@ private slots:
 
 void TestWindowLayout::initTestCase()
 {
+    // The shipped catalogue and templates, whatever tests before left behind.
+    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
+    resetCatalogue();
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"), QStringLiteral("Tovalin"))
         .remove(QStringLiteral("mainwindow"));
     QVERIFY(ShippedMainWindow::start());
@@ -133,6 +147,7 @@ void TestWindowLayout::initTestCase()
 void TestWindowLayout::cleanupTestCase()
 {
     ShippedMainWindow::stop();
+    resetCatalogue();
 }
 
 void TestWindowLayout::smallestSizeFitsTheScreen()
@@ -157,34 +172,26 @@ void TestWindowLayout::smallestSizeFitsTheScreen()
 void TestWindowLayout::everyScreenAtTheSmallestSize_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("startButton"); // the start page's button that opens it
+    QTest::addColumn<QString>("product"); // the product the start page opens the editor with
     QTest::newRow("start page") << int(ModeHomePage) << QString();
     QTest::newRow("photo prints") << int(ModeOrder) << QString();
     QTest::newRow("basket") << int(ModeOrderFinish) << QString();
-    QTest::newRow("photo book") << int(ModeFotoBookEditor) << QStringLiteral("Fotobuch gestalten");
-    QTest::newRow("calendar") << int(ModeCalendarEditor) << QStringLiteral("Kalender gestalten");
-    QTest::newRow("card") << int(ModeCardEditor) << QStringLiteral("Karte gestalten");
-    QTest::newRow("gift") << int(ModeGiftEditor) << QStringLiteral("Geschenk gestalten");
+    QTest::newRow("photo book") << int(ModeFotoBookEditor) << QStringLiteral("ALB6_26");
+    QTest::newRow("calendar") << int(ModeCalendarEditor) << QStringLiteral("CAL7");
+    QTest::newRow("card") << int(ModeCardEditor) << QStringLiteral("PCR1");
+    QTest::newRow("gift") << int(ModeGiftEditor) << QStringLiteral("MEM1");
 }
 
 void TestWindowLayout::everyScreenAtTheSmallestSize()
 {
     QFETCH(int, mode);
-    QFETCH(QString, startButton);
+    QFETCH(QString, product);
     ETApplicationController *controller = ETApplicationController::instance();
     QVERIFY(controller->raiseHomePage());
-    if (startButton.isEmpty()) {
+    if (product.isEmpty())
         QVERIFY(controller->changeTo(mode));
-    } else {
-        ETPushButton *product = startPageButton(startButton);
-        QVERIFY(product);
-        // The product chooser takes its first product.
-        QTimer::singleShot(0, [] {
-            if (auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget()))
-                chooser->accept();
-        });
-        product->click();
-    }
+    else
+        ETStartScreenActionCreate::startProduct(product, QString(), "TestWindowLayout");
     QCOMPARE(controller->currentModeId(), mode);
     QMainWindow *window = ETRoot::mainWindow();
     QCOMPARE(window->size(), window->minimumSize());

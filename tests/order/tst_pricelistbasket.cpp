@@ -303,8 +303,8 @@ void TestPriceListBasket::photoBookPageShowsTheBasketsPrices()
 
 void TestPriceListBasket::shippedBooksFitThePriceList()
 {
-    // Every shipped book names the format and binding the price list files it under, and
-    // every book the start screen offers is shipped.
+    // Every shipped book the price list shows names the format and binding it is filed under,
+    // and every book the start screen offers is shipped.
     const ETHumanReadable *names = ETHumanReadable::instance();
     int books = 0;
     for (ETProductAbstract *product : ETProductRegistry::instance()->productsOfType(8, 7)) {
@@ -312,7 +312,11 @@ void TestPriceListBasket::shippedBooksFitThePriceList()
         if (!book)
             continue;
         const QString word = bookColumnWord(book->productType().code());
-        QVERIFY2(!word.isEmpty(), qPrintable(book->visibleName()));
+        // A format the list has no place for is kept for older projects only: not offered.
+        if (word.isEmpty()) {
+            QVERIFY2(!startScreenProductIds().contains(book->orderTxtType()), qPrintable(book->visibleName()));
+            continue;
+        }
         QVERIFY2(book->visibleName().contains(word), qPrintable(book->visibleName()));
         QVERIFY2(book->visibleName().contains(names->bindingName(book->productType().binding())),
                  qPrintable(book->visibleName()));
