@@ -10,9 +10,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDebug>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>

@@ -5,9 +5,9 @@
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileSystemModel>
-#include <QCursor>
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -26,7 +26,7 @@ public:
     explicit ETFolderViewModel(QObject *parent)
         : QSortFilterProxyModel(parent)
     {
-        setRecursiveFilteringEnabled(false);
+        // The file system model sorts; the filter depends on the places alone.
         setDynamicSortFilter(false);
     }
 
