@@ -237,7 +237,7 @@ QPushButton *ETPhotoFunFactory::createUndoButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Rückgängig"), parent, QKeySequence(Qt::CTRL | Qt::Key_Z));
     button->setFixedWidth(84);
-    button->setToolTip(tr("Nimmt die letzte Aktion zurück (Hotkey: Ctrl-Z)"));
+    button->setToolTip(tr("Nimmt die letzte Aktion zurück (Tastenkürzel: Strg+Z)"));
     if (ETPhotoFunController *editor = m_editor)
         connect(button, &QPushButton::clicked, editor, [editor] { editor->undo(); });
     addToGroup(UndoGroup, button);
@@ -248,7 +248,7 @@ QPushButton *ETPhotoFunFactory::createRedoButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Wiederholen"), parent, QKeySequence(Qt::CTRL | Qt::Key_Y));
     button->setFixedWidth(84);
-    button->setToolTip(tr("Wiederholt die letzte zurückgenommene Aktion (Hotkey: Ctrl-Y)"));
+    button->setToolTip(tr("Wiederholt die letzte zurückgenommene Aktion (Tastenkürzel: Strg+Y)"));
     if (ETPhotoFunController *editor = m_editor)
         connect(button, &QPushButton::clicked, editor, [editor] { editor->redo(); });
     addToGroup(RedoGroup, button);

@@ -7,6 +7,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/ettransferconfig.h"
+#include "core/etapplicationconfig.h"
 #include "items/etitemdvd.h"
 #include "items/etitemregistry.h"
 #include "order/etdvdoptions.h"
@@ -52,7 +53,8 @@ ETOrderGroup::ETOrderGroup()
         ETItemRegistry::instance()->add(order);
     }
     m_currentOrder = m_orders.value(0);
-    m_title = tr("Bestellung vom %1").arg(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_title = tr("Bestellung vom %1")
+                  .arg(ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 ETOrderGroup::~ETOrderGroup()

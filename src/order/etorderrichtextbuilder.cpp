@@ -115,7 +115,7 @@ QString ETOrderRichTextBuilder::addressRow() const
 QString ETOrderRichTextBuilder::dateRow() const
 {
     return richTextPairRow(richTextBold(tr("Auftragsdatum:")),
-                           QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+                           ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 QString ETOrderRichTextBuilder::thanksRow() const

@@ -769,7 +769,7 @@ QWidget *ETRequesterController::about(QWidget *parent)
     const ETVersionConfig *version = ETVersionConfig::instance();
     const ETApplicationConfig *config = ETApplicationConfig::instance();
     QString text = QStringLiteral("<qt>") + tr("Version: ") + version->version().toHtmlEscaped() + tr(" erstellt am ")
-        + version->buildDate().toString(Qt::TextDate) + QStringLiteral("<br><br>");
+        + config->locale().toString(version->buildDate(), QLocale::ShortFormat) + QStringLiteral("<br><br>");
     text += config->keyAccountName().toHtmlEscaped() + QLatin1Char(' ') + config->programName().toHtmlEscaped();
     text += tr("<br>FINAL-VERSION<br><br>");
     text += tr("Entwickelt von Lumo Color mit freien Bibliotheken:") + QStringLiteral("<br>");

@@ -233,7 +233,7 @@ void TestDocumentSave::shippedPreviewTemplateRoundTrip()
     }
     ETPhotoFunTemplateRegistry::instance()->loadPackages(false);
     ETPhotoFunTemplate *preview =
-        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch A4 Hardcover"));
+        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch Groß, Hardcover"));
     QVERIFY(preview);
 
     auto book = std::make_unique<ETPhotoFunModelFotoBook>();

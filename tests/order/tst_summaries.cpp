@@ -4,6 +4,7 @@
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
+#include "core/etapplicationconfig.h"
 #include "catalog/etstore.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
@@ -340,7 +341,8 @@ void TestSummaries::confirmationRows()
     QStringList texts;
     for (const SummaryRow &row : rows)
         texts.append(row.text);
-    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // In the program's language, whatever the system's locale.
+    const QString date = ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(texts, QStringList({QStringLiteral("Auftragsbestätigung:"),
                                  QStringLiteral("Auftragsnummer: 004711"),
                                  QStringLiteral("Bestellte Produkte: 3 x A"),

@@ -201,7 +201,7 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
                      type.section(QLatin1Char('_'), 0, 0));
         }
     }
-    QCOMPARE(designed, 23);
+    QCOMPARE(designed, 37);
     for (const QString &id : startScreenProductIds())
         QVERIFY2(types.contains(id), qPrintable(id));
 }
