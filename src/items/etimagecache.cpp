@@ -143,7 +143,7 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
         qWarning("Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
         return picture;
     }
-    return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record);
+    return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
 }
 
 void ETImageCache::clear(int sizeClass)

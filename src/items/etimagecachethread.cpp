@@ -46,7 +46,8 @@ ETImageCacheThreadJob::ETImageCacheThreadJob(ETImage *photo, ETImageCacheSizeDes
       path(photo ? photo->fileInfo().absoluteFilePath() : QString()),
       suffix(photo ? photo->suffix() : QString()),
       sizeClass(sizeClass),
-      effects(effects)
+      effects(effects),
+      useExifOrientation(ETConfigGeneral::instance()->useExifOrientation)
 {
 }
 
@@ -197,7 +198,7 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
     if (picture.isNull()) {
         qWarning("Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
     } else {
-        picture = prepareDecoded(picture, job.path, job.suffix, *record);
+        picture = prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
         if (job.effects & 1)
             toGrayscale(picture);
     }
@@ -245,13 +246,25 @@ QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaD
 QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
                                           const ETImageMetaData &metadata)
 {
+    return prepareDecoded(picture, path, suffix, metadata, ETConfigGeneral::instance()->useExifOrientation);
+}
+
+QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
+                                          const ETImageMetaData &metadata, bool useExifOrientation)
+{
     const QImage prepared = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
-    return applyExifOrientation(prepared, displayTurn(path, suffix, metadata));
+    return applyExifOrientation(prepared, displayTurn(path, suffix, metadata, useExifOrientation));
 }
 
 int ETImageCacheThread::displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata)
 {
-    if (!ETConfigGeneral::instance()->useExifOrientation)
+    return displayTurn(path, suffix, metadata, ETConfigGeneral::instance()->useExifOrientation);
+}
+
+int ETImageCacheThread::displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata,
+                                    bool useExifOrientation)
+{
+    if (!useExifOrientation)
         return 0;
     if (metadata.isValid())
         return metadata.orientation();

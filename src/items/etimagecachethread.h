@@ -37,6 +37,9 @@ public:
     QString suffix;
     ETImageCacheSizeDescription sizeClass = ETImageCacheThumbnail;
     ETImageFXs effects = 0;
+    // The setting "useExifOrientation" when the job was made: the decoding thread never
+    // reads the settings, which the program's thread may change or replace meanwhile.
+    bool useExifOrientation = true;
 };
 
 // Decodes pictures for the image cache in the background, one at a time at low priority.
@@ -106,10 +109,14 @@ public:
     // RGB32, and it is turned by displayTurn.
     static QImage prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
                                  const ETImageMetaData &metadata);
+    static QImage prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
+                                 const ETImageMetaData &metadata, bool useExifOrientation);
     // The EXIF orientation by which pixels a loader decoded from the file are turned for
     // display: none while the setting "useExifOrientation" is off; the record's when the
     // loader filled one (a loader of upright pixels records 1); else fileTurn.
     static int displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata);
+    static int displayTurn(const QString &path, const QString &suffix, const ETImageMetaData &metadata,
+                           bool useExifOrientation);
     // The turn the headers of a JPEG file give (ETImageMetaData::fromJpegHeaders), whatever
     // the setting; 0 for other suffixes. Every loader turns a whole picture so: a photo's
     // size follows it.
