@@ -323,6 +323,9 @@ bool ETAutoBookBuilderSimple::fill()
     ETPhotoFunPageListModel *pages = editor()->pageListModel();
     if (!pages)
         return fail(QStringLiteral("no photo book to fill"));
+    // Page steps can overshoot a largest count that is no step away from the book's start.
+    if (const ETPhotoFunModel *book = editor()->model(); book && book->numberOfNormalPages() > m_bookType.maxPages())
+        editor()->changePageCount(m_bookType.maxPages(), true);
     ETPhotoFunTemplate *background = findTemplate(m_backgroundTemplateName);
     if (!background)
         qWarning().noquote() << QStringLiteral("Es konnte kein HintergrundTemplate %1 gefunden werden!")
