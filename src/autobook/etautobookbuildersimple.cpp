@@ -420,7 +420,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
     ETPhotoFunTemplate *cover = coverTemplate();
     if (!cover)
         qWarning().noquote() << QStringLiteral("ETAutoBookBuilderSimple: no cover template %1").arg(m_coverTemplateName);
-    if (ETPhotoFunPage *front = pages->frontCover()) {
+    if (ETPhotoFunPage *front = frontCoverPage(pages)) {
         const QString titleName = batchBookTitleTemplate(m_bookTypeName, m_titleLandscape);
         if (ETPhotoFunTemplate *title = findTemplate(titleName))
             front->setTemplate(title, 0);
@@ -433,7 +433,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
         for (int frame = 0; frame < std::min(frames, int(arrangement.size())); ++frame)
             placePicture(front, frame, picks.at(arrangement.at(frame)));
     }
-    if (ETPhotoFunPage *back = pages->backCover()) {
+    if (ETPhotoFunPage *back = backCoverPage(pages)) {
         if (cover)
             back->setTemplate(cover, 0);
     }

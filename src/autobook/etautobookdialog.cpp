@@ -133,6 +133,8 @@ QWidget *ETAutoBookDialog::createPicturesTab()
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    // The folder names stay readable beside the list.
+    splitter->setSizes({230, 620});
 
     // The icons take their size before the list counts as changed by the customer.
     m_imageModel->resizeIcons(iconSize);
@@ -511,7 +513,9 @@ double ETAutoBookDialog::imagesPerPage() const
 ETProductType ETAutoBookDialog::bindingType() const
 {
     QAbstractButton *checked = m_bindingGroup->checkedButton();
-    return checked ? m_bindingTypes.value(checked) : ETProductType(ETProductType::UnknownCode);
+    // A theme that offers no binding leaves the book as it is: no book can be made of the
+    // unknown type.
+    return checked ? m_bindingTypes.value(checked) : m_productType;
 }
 
 ETPhotoFunTemplateList ETAutoBookDialog::chosenContent() const

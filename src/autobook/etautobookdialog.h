@@ -48,6 +48,7 @@ public:
     int pageCount() const;
     double imagesPerPage() const;
     int reservedPages() const;
+    // The type of the checked binding; the dialog's type when no binding is offered.
     ETProductType bindingType() const;
     ETPhotoFunTemplateList chosenContent() const;
     bool startFromScratch() const;

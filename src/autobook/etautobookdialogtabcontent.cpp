@@ -15,6 +15,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+
+bool contentAddressIsWeb(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
 ETAutoBookDialogTabContent::ETAutoBookDialogTabContent(QWidget *parent, const ETProductType &productType)
     : QSplitter(parent)
 {
@@ -24,6 +35,8 @@ ETAutoBookDialogTabContent::ETAutoBookDialogTabContent(QWidget *parent, const ET
     leftLayout->setSpacing(5);
     auto *download = new QPushButton(tr("mehr herunterladen..."), left);
     connect(download, &QPushButton::clicked, this, &ETAutoBookDialogTabContent::downloadMoreBackgrounds);
+    // Only a theme with a web address to download from can offer more.
+    download->setEnabled(contentAddressIsWeb(ETPhotoFunControllerFotoBook::instance()->theme().contentDownloadUrl()));
     leftLayout->addWidget(download);
     m_offeredModel = new ETPhotoFunTemplateListModel(this);
     m_offeredModel->category = QStringLiteral("Themeninhalt");
@@ -94,8 +107,7 @@ void ETAutoBookDialogTabContent::deleteSelectedContent()
 void ETAutoBookDialogTabContent::downloadMoreBackgrounds()
 {
     const QUrl address = ETPhotoFunControllerFotoBook::instance()->theme().contentDownloadUrl();
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!contentAddressIsWeb(address)) {
         qWarning().noquote() << QStringLiteral("ETAutoBookDialogTabContent: refused to open the content address \"%1\"")
                                     .arg(address.toString());
         return;

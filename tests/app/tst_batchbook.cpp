@@ -194,8 +194,9 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
         QVERIFY2(project.contains(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8()), qPrintable(QString::number(i)));
     QVERIFY(project.contains("templatename=\"574,"));
     QVERIFY(project.contains("templatename=\"clamp-0000ff,"));
-    // The title: nine pictures on the front cover, the book's last page.
-    const QByteArray front = project.mid(project.lastIndexOf("<svg"));
+    // The title: nine pictures on the front cover, the book's first page.
+    const qsizetype first = project.indexOf("<svg");
+    const QByteArray front = project.mid(first, project.indexOf("<svg", first + 4) - first);
     QCOMPARE(front.count("areatype=\"2\""), 9);
     QCOMPARE(front.count("xlink:href=\"p"), 9);
 }

@@ -1,9 +1,13 @@
 #include "autobookfixture.h"
 #include "lumotest.h"
 
+#include "app/etapplicationcontroller.h"
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialog.h"
 #include "browse/etimagelistmodel.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+#include "core/etconfigeditor.h"
 #include "core/etuserprogress.h"
 #include "document/etcommand.h"
 #include "document/etcommandqueue.h"
@@ -87,6 +91,8 @@ private slots:
     void cancelLeavesTheBook();
     void rejectedDialogOffersTheBinding();
     void editorBlocksModeChangesMeanwhile();
+    void newBookFromPreviewStartsTheAssistant_data();
+    void newBookFromPreviewStartsTheAssistant();
 
 private:
     std::unique_ptr<AutoBookFixture> m_fixture;
@@ -245,7 +251,12 @@ void TestAutoBookBuilder::wholeBookFromFourBursts()
     QCOMPARE(uses.size(), 120);
     for (int count : std::as_const(uses))
         QCOMPARE(count, 1);
-    // White pages behind the pictures.
+    // The cover shows a picture of the book, white pages lie behind the pictures.
+    const ETPhotoFunPage *cover = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
+    QVERIFY(cover);
+    const ETPhotoFunAreaList coverFrames = cover->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(coverFrames.size(), 1);
+    QVERIFY(burstOf.contains(coverFrames.first()->image()));
     for (const ETPhotoFunPage *page : AutoBookFixture::book()->pageListModel()->normalPages())
         QCOMPARE(page->backgroundTemplates().first()->name(), QStringLiteral("Weiß"));
 
@@ -256,7 +267,7 @@ void TestAutoBookBuilder::wholeBookFromFourBursts()
 void TestAutoBookBuilder::hardcoverShowsTheCoverCandidate()
 {
     m_fixture->newBook(QStringLiteral("ALB15"));
-    ETPhotoFunPage *front = AutoBookFixture::book()->pageListModel()->frontCover();
+    ETPhotoFunPage *front = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
     QVERIFY(front);
     QVERIFY(!front->hasImageBackground());
     const QList<ETImage *> photos = m_fixture->bursts({6, 6, 6, 6, 6});
@@ -313,6 +324,36 @@ void TestAutoBookBuilder::editorBlocksModeChangesMeanwhile()
     ETPhotoFunControllerFotoBook::instance()->twoClickFotoBook();
     QVERIFY(!allowedMeanwhile);
     QVERIFY(ETModeSwitchboard::instance()->isModeChangeAllowed());
+}
+
+void TestAutoBookBuilder::newBookFromPreviewStartsTheAssistant_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("assistant on") << true << 1;
+    QTest::newRow("assistant off") << false << 0;
+}
+
+void TestAutoBookBuilder::newBookFromPreviewStartsTheAssistant()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, starts);
+    ETConfigEditor::instance()->enableAssistant = enabled;
+    int runs = 0;
+    ETAutoBookBuilder::setDialogRunnerForTests([&runs](ETAutoBookDialog *) {
+        ++runs;
+        return int(QDialog::Rejected);
+    });
+    ETProductAbstract *product =
+        ETProductRegistry::instance()->productWithType(QStringLiteral("ALB6_26"), ETProductRegistry::AllKeyAccountTypes);
+    ETPhotoFunTemplate *preview = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
+    QVERIFY(preview);
+    QCOMPARE(preview->type(), int(ETPhotoFunTemplate::FotoBookPreviewKind));
+    ETApplicationController::instance()->enterPhotoFunMode(preview, product, QStringLiteral("normal"));
+    QCOMPARE(runs, starts);
+    QVERIFY(ETModeSwitchboard::instance()->isModeChangeAllowed());
+    ETConfigEditor::instance()->enableAssistant = true;
+    ETApplicationController::resetForTests();
 }
 
 LUMO_TEST(TestAutoBookBuilder)

@@ -322,7 +322,8 @@ void TestBatchBook::bookWithTitlePicks()
     const QList<ETImage *> picks{photos.at(0), photos.at(2), photos.at(4), photos.at(5)};
     QCOMPARE(builder->titlePicks(), picks);
     const ETPhotoFunPageListModel *pages = AutoBookFixture::book()->pageListModel();
-    const ETPhotoFunAreaList title = pages->frontCover()->areasOfType(ETPhotoFunArea::ImageType);
+    const ETPhotoFunAreaList title =
+        ETAutoBookBuilderSimple::frontCoverPage(pages)->areasOfType(ETPhotoFunArea::ImageType);
     QCOMPARE(title.size(), 9);
     const QList<int> arrangement{0, 3, 1, 2, 0, 2, 1, 3, 0};
     for (int frame = 0; frame < 9; ++frame)
@@ -334,7 +335,9 @@ void TestBatchBook::bookWithTitlePicks()
         QCOMPARE(onPages.at(i), QList<ETImage *>{photos.at(i)});
     QVERIFY(onPages.at(6).isEmpty());
     QCOMPARE(pages->normalPages().first()->backgroundTemplates().first()->name(), QStringLiteral("Weiß"));
-    QCOMPARE(pages->backCover()->backgroundTemplates().last()->name(), QStringLiteral("clamp-000000"));
+    QCOMPARE(ETAutoBookBuilderSimple::backCoverPage(pages)->backgroundTemplates().last()->name(),
+             QStringLiteral("clamp-000000"));
+    QCOMPARE(ETAutoBookBuilderSimple::frontCoverPage(pages), pages->pageAt(0));
 }
 
 void TestBatchBook::wholeRunShowsNothing()

@@ -82,9 +82,10 @@ QImage header()
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     drawBook(painter, QRectF(8, 10, 92, 46));
-    painter.setPen(Qt::white);
+    painter.setPen(ink);
     painter.setFont(sansFont(20, true));
     painter.drawText(QRectF(110, 6, 150, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fotobuch"));
+    painter.setPen(accent);
     painter.setFont(sansFont(15, false));
     painter.drawText(QRectF(110, 32, 150, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Assistent"));
     return image;
@@ -92,15 +93,15 @@ QImage header()
 
 QImage numberBadge(int number)
 {
-    QImage image = transparentImage(48, 48);
+    QImage image = transparentImage(40, 40);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0xb8, 0x6b, 0x0c), 2));
     painter.setBrush(orange);
-    painter.drawEllipse(QRectF(2, 2, 44, 44));
+    painter.drawEllipse(QRectF(2, 2, 36, 36));
     painter.setPen(Qt::white);
-    painter.setFont(sansFont(28, true));
-    painter.drawText(QRectF(0, 0, 48, 48), Qt::AlignCenter, QString::number(number));
+    painter.setFont(sansFont(24, true));
+    painter.drawText(QRectF(0, 0, 40, 40), Qt::AlignCenter, QString::number(number));
     return image;
 }
 
@@ -227,8 +228,10 @@ int main(int argc, char **argv)
     ok = saveResource(header(), root, QStringLiteral("icons/wizard/wizard_header.png")) && ok;
     for (int number = 1; number <= 4; ++number)
         ok = saveResource(numberBadge(number), root, QStringLiteral("wizard/%1.png").arg(number)) && ok;
-    ok = saveResource(stepPictures(), root, QStringLiteral("wizard/step_1_grafik.png")) && ok;
-    ok = saveResource(stepSettings(), root, QStringLiteral("wizard/step_2_grafik.png")) && ok;
-    ok = saveResource(stepContent(), root, QStringLiteral("wizard/step_content.png")) && ok;
+    // Drawn large, kept small: four steps share the help tab's height.
+    const auto small = [](const QImage &sketch) { return sketch.scaledToHeight(84, Qt::SmoothTransformation); };
+    ok = saveResource(small(stepPictures()), root, QStringLiteral("wizard/step_1_grafik.png")) && ok;
+    ok = saveResource(small(stepSettings()), root, QStringLiteral("wizard/step_2_grafik.png")) && ok;
+    ok = saveResource(small(stepContent()), root, QStringLiteral("wizard/step_content.png")) && ok;
     return ok ? 0 : 1;
 }
