@@ -6,6 +6,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "order/etordergroup.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -22,12 +23,16 @@ ETMainWindow::ETMainWindow(QWidget *parent)
 
 void ETMainWindow::closeEvent(QCloseEvent *event)
 {
-    // An exit request (termination, fatal error) does not wait for the mode's consent.
-    if (!ETShutdown::exitRequested() && !ETApplicationController::instance()->canQuit()) {
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    // An exit request (termination, fatal error) does not wait for the customer's consent.
+    // The basket is asked about first: the mode's own question may already reset its
+    // product.
+    if (!ETShutdown::exitRequested()
+        && ((!basket->isEmpty() && !ETRequesterController::instance()->askQuitWithFilledBasket())
+            || !ETApplicationController::instance()->canQuit())) {
         event->ignore();
         return;
     }
-    ETOrderGroup *basket = ETOrderGroup::instance();
     basket->removeAll();
     basket->copyItemsToPool();
     ETConfigGeneral::instance()->saveWindowGeometry(this, QStringLiteral("mainwindow"));

@@ -2,9 +2,10 @@
 
 #include <QMainWindow>
 
-// The program's main window. Closing it asks the current mode whether the program may
-// end (not after an exit request); if so it empties the basket, stores its geometry under
-// "mainwindow" and runs the shut-down steps before it closes.
+// The program's main window. Closing it asks whether a filled basket may be emptied and
+// then the current mode whether the program may end (neither after an exit request); if so
+// it empties the basket, stores its geometry under "mainwindow" and runs the shut-down
+// steps before it closes.
 class ETMainWindow : public QMainWindow
 {
     Q_OBJECT

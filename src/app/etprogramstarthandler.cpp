@@ -1,17 +1,24 @@
 #include "app/etprogramstarthandler.h"
 
 #include "app/etapplicationcontroller.h"
+#include "app/etroot.h"
+#include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etleftsidecontroller.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardfactory.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
@@ -100,6 +107,17 @@ bool ETProgramStartHandler::start()
         return true;
     }
     return false;
+}
+
+bool ETProgramStartHandler::resumeInterruptedUpload()
+{
+    ETUploadResume::restoreSessions();
+    if (!ETKeyAccountManager::instance()->hasLiveSession())
+        return false;
+    const std::unique_ptr<ETOrderWizard> wizard(ETRoot::wizardFactory()->createResumeWizard());
+    if (wizard)
+        wizard->exec();
+    return true;
 }
 
 bool ETProgramStartHandler::openSelectedProduct()

@@ -26,6 +26,10 @@ public:
     // Opens the product, project or folder; false when there was nothing to do or the
     // preselected product does not exist.
     virtual bool start();
+    // An upload an earlier run left unfinished (the program was ended, the connection
+    // dropped) gets its session back and the resume wizard offers to finish it; false when
+    // there was none.
+    virtual bool resumeInterruptedUpload();
 
     bool hasStartDirectory() const { return !m_selectionDirectory.isEmpty(); }
     QString projectFile() const { return m_projectFile; }

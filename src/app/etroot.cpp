@@ -128,6 +128,9 @@ void ETRoot::restoreMainWindowGeometry()
 
 void ETRoot::loadTranslations(const QString &)
 {
+    // Dates, month names and numbers that widgets and texts format on their own follow the
+    // edition's language, as the calendar grid does, not the system's locale (often "C").
+    QLocale::setDefault(ETApplicationConfig::instance()->locale());
     // Qt's own dialogs and standard buttons speak the edition's language too. Installed
     // first, so that the program's own files win where both translate the same text.
     auto *qtTranslator = new QTranslator(QCoreApplication::instance());

@@ -190,6 +190,7 @@ int LumoApplication::startGui(int firstArgument)
         splash->finish(ETRoot::mainWindow());
     root->startupFinished();
     startHandler->start();
+    startHandler->resumeInterruptedUpload();
 
 #ifdef Q_OS_WIN
     const QString osName = ETPlatformIndependent::instance()->osName();

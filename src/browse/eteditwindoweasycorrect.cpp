@@ -1,43 +1,26 @@
 #include "browse/eteditwindoweasycorrect.h"
 
+#include "browse/etcorrectionthread.h"
 #include "core/etuserreport.h"
-#include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
-#include "items/imageeffects.h"
 #include "ui/etslider.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDebug>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// The edge filter behind an effect; 0 for the per-pixel effects.
-unsigned easyCorrectFilterType(int effect)
-{
-    switch (effect) {
-    case ETEditWindowEasyCorrect::Drawing1:
-        return ETEdgeFilter::DrawingSobel;
-    case ETEditWindowEasyCorrect::Relief:
-        return ETEdgeFilter::Relief;
-    case ETEditWindowEasyCorrect::Drawing2:
-        return ETEdgeFilter::DrawingFine;
-    case ETEditWindowEasyCorrect::Sharper:
-        return ETEdgeFilter::Sharpen;
-    case ETEditWindowEasyCorrect::XRay:
-        return ETEdgeFilter::SobelMagnitude;
-    default:
-        return 0;
-    }
-}
 
 ETEditWindowEasyCorrect::Script &easyCorrectScript()
 {
@@ -69,6 +52,108 @@ ETEditWindowEasyCorrect::ETEditWindowEasyCorrect(QWidget *parent, const QImage &
     layout->addWidget(m_tabs);
     layout->addWidget(createTransformPanel(labCorrection));
     grid()->addWidget(panel, 3, 2, 3, 3);
+    m_controls = panel;
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("applyProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setFormat(tr("Änderungen werden übernommen … %p%"));
+    m_progress->hide();
+    grid()->addWidget(m_progress, 6, 2, 1, 3);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &ETEditWindowEasyCorrect::showProgress);
+}
+
+ETEditWindowEasyCorrect::~ETEditWindowEasyCorrect()
+{
+    // Joined before the window goes: the thread reads the photo and writes the run directory.
+    delete m_applying;
+}
+
+ETEasyCorrection ETEditWindowEasyCorrect::correction() const
+{
+    ETEasyCorrection settings;
+    settings.mode = m_mode;
+    settings.effect = m_effect;
+    settings.quarterTurns = m_quarterTurns;
+    settings.mirrorTopBottom = m_mirrorTopBottom;
+    settings.mirrorLeftRight = m_mirrorLeftRight;
+    settings.saturation = m_saturation->realValue();
+    settings.brightness = m_brightness->realValue();
+    settings.hue = m_hue->value();
+    settings.intensity = m_intensity->realValue();
+    return settings;
+}
+
+bool ETEditWindowEasyCorrect::isApplying() const
+{
+    // Until the window has taken the result, also when the thread has just ended.
+    return m_applying != nullptr;
+}
+
+int ETEditWindowEasyCorrect::applyProgress() const
+{
+    return m_applying ? m_applying->progress() : 0;
+}
+
+ETImage *ETEditWindowEasyCorrect::takeChangedPhoto()
+{
+    return m_changedPhoto.release();
+}
+
+void ETEditWindowEasyCorrect::accept()
+{
+    if (m_applying)
+        return;
+    if (!m_photo || !hasChanges()) {
+        QDialog::accept();
+        return;
+    }
+    // The window stays open and usable while the full picture is changed; only what would
+    // alter the running change waits.
+    m_controls->setEnabled(false);
+    if (auto *acceptButton = findChild<QPushButton *>(QStringLiteral("acceptButton")))
+        acceptButton->setEnabled(false);
+    m_progress->setValue(0);
+    m_progress->show();
+    m_applying = new ETCorrectionThread(m_photo, correction());
+    connect(m_applying, &QThread::finished, this, &ETEditWindowEasyCorrect::applyFinished, Qt::QueuedConnection);
+    m_progressTimer->start();
+    m_applying->start();
+}
+
+void ETEditWindowEasyCorrect::reject()
+{
+    if (m_applying) {
+        m_progressTimer->stop();
+        m_applying->cancel();
+        delete m_applying;
+        m_applying = nullptr;
+    }
+    QDialog::reject();
+}
+
+void ETEditWindowEasyCorrect::showProgress()
+{
+    if (m_applying)
+        m_progress->setValue(m_applying->progress());
+}
+
+void ETEditWindowEasyCorrect::applyFinished()
+{
+    // A cancelled run was taken down already.
+    if (!m_applying || sender() != m_applying)
+        return;
+    m_progressTimer->stop();
+    const QString file = m_applying->takeResultFile();
+    delete m_applying;
+    m_applying = nullptr;
+    m_progress->setValue(100);
+    m_changedPhoto.reset(ETImage::createFromFile(file, m_photo));
+    if (!m_changedPhoto)
+        qWarning().noquote() << QStringLiteral("ETEditWindowEasyCorrect: the changed picture could not be made");
+    QDialog::accept();
 }
 
 QWidget *ETEditWindowEasyCorrect::createEffectsPage()
@@ -215,16 +300,12 @@ void ETEditWindowEasyCorrect::modeChanged(int mode)
 
 bool ETEditWindowEasyCorrect::hasColourChanges() const
 {
-    if (m_mode == 0)
-        return m_effect != OriginalColours;
-    if (m_mode == 1)
-        return m_saturation->realValue() != 1.0 || m_brightness->realValue() != 1.0 || m_intensity->realValue() != 0.0;
-    return false;
+    return correction().hasColourChanges();
 }
 
 bool ETEditWindowEasyCorrect::hasChanges()
 {
-    return m_quarterTurns % 4 != 0 || hasColourChanges() || m_mirrorTopBottom || m_mirrorLeftRight;
+    return correction().hasChanges();
 }
 
 void ETEditWindowEasyCorrect::updatePreview()
@@ -238,67 +319,12 @@ void ETEditWindowEasyCorrect::updatePreview()
 QImage ETEditWindowEasyCorrect::applyChanges(const QImage &image)
 {
     EasyCorrectWaitCursor wait;
-    if (image.isNull())
-        return image;
-    QImage result = image;
-    if (m_mirrorTopBottom)
-        result = mirrorImageTopBottom(result);
-    if (m_mirrorLeftRight)
-        result = mirrorImageLeftRight(result);
-    switch (m_quarterTurns % 4) {
-    case 1:
-        result = rotateImageClockwise(result);
-        break;
-    case 2:
-        result = rotateImageClockwise(rotateImageClockwise(result));
-        break;
-    case 3:
-        result = rotateImageCounterClockwise(result);
-        break;
-    default:
-        break;
-    }
-    result = toRgb32Image(result);
-    if (m_mode == 0) {
-        if (const unsigned type = easyCorrectFilterType(m_effect)) {
-            ETEdgeFilter filter(type);
-            QImage output;
-            return filter.apply(output, result);
-        }
-    }
-    // Without a colour change the pixels stay exactly as they are (a round trip through
-    // HSV would move some by one).
-    if (!hasColourChanges())
-        return result;
-    return ETEditWindow::applyChanges(result);
+    return correction().apply(image);
 }
 
 QColor ETEditWindowEasyCorrect::transformColor(const QColor &colour)
 {
-    const int r = colour.red();
-    const int g = colour.green();
-    const int b = colour.blue();
-    if (m_mode == 1) {
-        // The hue slider ends at 360, which is red again.
-        const double hue = m_hue->value() % 360;
-        return tintColor(colour, m_saturation->realValue(), m_brightness->realValue(), hue,
-                         m_intensity->realValue() / 100.0);
-    }
-    if (m_mode != 0)
-        return colour;
-    const int grey = (r * 11 + g * 16 + b * 5) / 32;
-    switch (m_effect) {
-    case Grey:
-        return QColor(grey, grey, grey);
-    case Sepia:
-        return QColor(grey + 25 < 255 ? grey + 25 : 255, grey, grey - 25 >= 0 ? grey - 25 : 0);
-    case FalseColours:
-        return QColor(255 - g, 255 - r, 255 - b);
-    case Negative:
-        return QColor(255 - r, 255 - g, 255 - b);
-    default:
-        return colour;
-    }
+    return correction().transformColor(colour);
 }
 
 ETImage *ETEditWindowEasyCorrect::applyToPhoto(ETImage *photo)
@@ -326,11 +352,25 @@ bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, 
     if (preview.isNull())
         return false;
     ETEditWindowEasyCorrect window(parent, preview, labCorrection && *labCorrection);
-    const bool accepted = script ? script(window) : window.exec() == QDialog::Accepted;
+    window.setPhoto(photo);
+    bool accepted = false;
+    if (script) {
+        // The script stands for the customer up to the click on "Änderungen übernehmen".
+        if (script(window)) {
+            QEventLoop loop;
+            connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+            window.accept();
+            if (window.isApplying())
+                loop.exec();
+            accepted = window.result() == QDialog::Accepted;
+        }
+    } else {
+        accepted = window.exec() == QDialog::Accepted;
+    }
     if (!accepted)
         return false;
-    if (changed && window.hasChanges())
-        *changed = window.applyToPhoto(photo);
+    if (changed)
+        *changed = window.takeChangedPhoto();
     if (labCorrection)
         *labCorrection = window.labCorrection();
     return true;

@@ -1,38 +1,51 @@
 #pragma once
 
+#include "browse/eteasycorrection.h"
 #include "browse/eteditwindow.h"
 
 #include <functional>
+#include <memory>
 
+class ETCorrectionThread;
 class ETImage;
 class ETSlider;
 class QButtonGroup;
 class QCheckBox;
+class QProgressBar;
 class QTabWidget;
+class QTimer;
 
 // The customer's correction of one picture: quarter turns, mirrors, and either a colour
 // effect (tab "Effekte") or saturation, brightness and a tint (tab "Helligkeit und
 // Sättigung"); only the settings of the tab shown count. It also asks whether the lab's
 // automatic correction stays on, which it cannot be while the colours are changed here.
+//
+// With a photo set, accepting a change runs it on the full picture on a thread of its own:
+// the window shows the progress and stays responsive, its controls wait, "Abbrechen" stops
+// the work, and the window closes accepted once the changed photo is made.
 class ETEditWindowEasyCorrect : public ETEditWindow
 {
     Q_OBJECT
 
 public:
     enum Effect {
-        OriginalColours = 0,
-        Grey = 1,
-        Sepia = 2,
-        FalseColours = 3,
-        Negative = 4,
-        Drawing1 = 5,
-        Relief = 6,
-        Drawing2 = 7,
-        Sharper = 10,
-        XRay = 11,
+        OriginalColours = ETEasyCorrection::OriginalColours,
+        Grey = ETEasyCorrection::Grey,
+        Sepia = ETEasyCorrection::Sepia,
+        FalseColours = ETEasyCorrection::FalseColours,
+        Negative = ETEasyCorrection::Negative,
+        Drawing1 = ETEasyCorrection::Drawing1,
+        Relief = ETEasyCorrection::Relief,
+        Drawing2 = ETEasyCorrection::Drawing2,
+        Sharper = ETEasyCorrection::Sharper,
+        XRay = ETEasyCorrection::XRay,
     };
 
     ETEditWindowEasyCorrect(QWidget *parent, const QImage &preview, bool labCorrection);
+    ~ETEditWindowEasyCorrect() override;
+
+    // The settings the controls show now.
+    ETEasyCorrection correction() const;
 
     QImage applyChanges(const QImage &image) override;
     QColor transformColor(const QColor &colour) override;
@@ -55,8 +68,19 @@ public:
     // After an accepted dialog with changes: the full picture of the photo, changed once,
     // as a new photo in the run directory linked to the photo (the caller owns it). The
     // photo's own file is never written. Null without changes or when the picture cannot be
-    // read or written.
+    // read or written. Runs on the calling thread.
     ETImage *applyToPhoto(ETImage *photo);
+
+    // The photo whose full picture an accepted change is run on in the background.
+    void setPhoto(ETImage *photo) { m_photo = photo; }
+    // Whether the change is being run on the full picture now.
+    bool isApplying() const;
+    // The progress of that run, 0 to 100.
+    int applyProgress() const;
+    QProgressBar *progressBar() const { return m_progress; }
+    // After the window closed accepted: the changed photo made in the background (the
+    // caller owns it); null when nothing was changed or the picture could not be made.
+    ETImage *takeChangedPhoto();
 
     // The whole correction of a placed picture: the dialog opens modally on the photo's
     // 500 by 500 version with the lab-correction state. True when it was accepted; then
@@ -70,6 +94,10 @@ public:
     static void setScriptForTests(Script script);
 
 public slots:
+    // With a photo and a change: starts the run on the full picture instead of closing.
+    void accept() override;
+    // Stops a run first; nothing is changed.
+    void reject() override;
     void rotateCW();
     void rotateCCW();
     void mirrorVertical();
@@ -77,6 +105,10 @@ public slots:
     void effectChanged(int effect);
     void modeChanged(int mode);
     void updatePreview() override;
+
+private slots:
+    void showProgress();
+    void applyFinished();
 
 private:
     QWidget *createEffectsPage();
@@ -95,4 +127,10 @@ private:
     ETSlider *m_hue = nullptr;
     ETSlider *m_intensity = nullptr;
     QCheckBox *m_labCorrection = nullptr;
+    QWidget *m_controls = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    ETImage *m_photo = nullptr;
+    ETCorrectionThread *m_applying = nullptr;
+    std::unique_ptr<ETImage> m_changedPhoto;
 };

@@ -5,22 +5,29 @@
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFont>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-// The file system's folders with bold for the folders in the set.
-class ETFolderViewModel : public QIdentityProxyModel
+// The file system's folders a customer keeps pictures in, with bold for the folders in the
+// set. Shown are the folders inside the places (home, the mount points of removable media
+// and whatever folder was selected on request) and the folders on the way to them; the
+// system's own folders and the temporary folders of other programs stay out of the tree.
+class ETFolderViewModel : public QSortFilterProxyModel
 {
 public:
     explicit ETFolderViewModel(QObject *parent)
-        : QIdentityProxyModel(parent)
+        : QSortFilterProxyModel(parent)
     {
+        // The file system model sorts; the filter depends on the places alone.
+        setDynamicSortFilter(false);
     }
 
     QFileSystemModel *files() const { return static_cast<QFileSystemModel *>(sourceModel()); }
@@ -28,9 +35,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::FontRole || !index.isValid() || index.column() != 0)
-            return QIdentityProxyModel::data(index, role);
+            return QSortFilterProxyModel::data(index, role);
         if (!m_bold.contains(files()->filePath(mapToSource(index))))
-            return QIdentityProxyModel::data(index, role);
+            return QSortFilterProxyModel::data(index, role);
         QFont font;
         font.setBold(true);
         return font;
@@ -50,8 +57,39 @@ public:
         }
     }
 
+    // A folder below which the tree shows everything; false when it is shown already.
+    bool addPlace(const QString &path)
+    {
+        const QString clean = QDir::cleanPath(path);
+        for (const QString &place : std::as_const(m_places)) {
+            if (clean == place || clean.startsWith(withSlash(place)))
+                return false;
+        }
+        m_places.append(clean);
+        invalidateRowsFilter();
+        return true;
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        const QString path = QDir::cleanPath(files()->filePath(files()->index(sourceRow, 0, sourceParent)));
+        for (const QString &place : m_places) {
+            // The place itself, a folder inside it, or a folder on the way to it.
+            if (path == place || path.startsWith(withSlash(place)) || place.startsWith(withSlash(path)))
+                return true;
+        }
+        return false;
+    }
+
 private:
+    static QString withSlash(const QString &path)
+    {
+        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    }
+
     QSet<QString> m_bold;
+    QStringList m_places;
 };
 
 namespace {
@@ -96,8 +134,27 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_files->setRootPath(QDir::rootPath());
     m_model->setSourceModel(m_files);
 
+    // The places of a customer's pictures: his home, and where removable media appear.
+    m_model->addPlace(QDir::homePath());
+    for (const QString &media : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {
+        if (QFileInfo(media).isDir())
+            m_model->addPlace(media);
+    }
+
+    // Folders that other programs make or remove while the customer looks at the tree must
+    // not move the row under the mouse. The row is noted before the tree itself hears of a
+    // change (it forgets its rows when some are about to go), and put back after it has
+    // laid them out anew.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &ETFolderView::holdRows);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ETFolderView::holdRows);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ETFolderView::holdRows);
     m_tree->setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ETFolderView::restoreRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ETFolderView::restoreRows);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ETFolderView::restoreRows);
     m_tree->setHeaderHidden(true);
+    // Pixel steps, so that the rows can be held in place when folders come and go above them.
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,6 +181,8 @@ bool ETFolderView::selectPath(const QString &path, bool expand)
     if (path.isEmpty() || !folder.isDir())
         return false;
     const QString absolute = QDir::cleanPath(folder.absoluteFilePath());
+    // A folder outside the places is shown from now on, with the way to it.
+    m_model->addPlace(absolute);
     const QModelIndex index = m_model->mapFromSource(m_files->index(absolute));
     if (!index.isValid())
         return false;
@@ -132,9 +191,35 @@ bool ETFolderView::selectPath(const QString &path, bool expand)
     if (expand)
         m_tree->expand(index);
     m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
     m_pendingPath = absolute;
     return true;
+}
+
+void ETFolderView::holdRows()
+{
+    if (m_heldRow.isValid())
+        return;
+    // The row under the mouse, else the first one shown.
+    const QPoint mouse = m_tree->viewport()->mapFromGlobal(QCursor::pos());
+    QModelIndex anchor = m_tree->viewport()->rect().contains(mouse) ? m_tree->indexAt(mouse) : QModelIndex();
+    if (!anchor.isValid())
+        anchor = m_tree->indexAt(QPoint(1, 1));
+    if (!anchor.isValid())
+        return;
+    m_heldRow = anchor;
+    m_heldTop = m_tree->visualRect(anchor).top();
+}
+
+void ETFolderView::restoreRows()
+{
+    const QPersistentModelIndex anchor = m_heldRow;
+    m_heldRow = QPersistentModelIndex();
+    if (!anchor.isValid() || !m_pendingPath.isEmpty())
+        return;
+    const int moved = m_tree->visualRect(anchor).top() - m_heldTop;
+    if (moved != 0)
+        m_tree->verticalScrollBar()->setValue(m_tree->verticalScrollBar()->value() + moved);
 }
 
 QString ETFolderView::selectedPath() const
@@ -161,7 +246,7 @@ void ETFolderView::directoryLoaded(const QString &path)
     // Rows read above the selection move it; once its own folder is read it stays.
     const QModelIndex index = m_model->mapFromSource(m_files->index(m_pendingPath));
     if (index.isValid())
-        m_tree->scrollTo(index);
+        m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
     if (path == m_pendingPath || path == QFileInfo(m_pendingPath).path())
         m_pendingPath.clear();
 }

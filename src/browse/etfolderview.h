@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -12,10 +13,12 @@ class QFileSystemModel;
 class QModelIndex;
 class QTreeView;
 
-// The folder tree of the picture panels: the file system's folders (no hidden ones, no
-// files), in which every folder that holds a picture in use in a product is shown in bold
-// together with its ancestors. Reports the folder the user selects and selects a folder
-// on request.
+// The folder tree of the picture panels: the folders of the places a customer keeps his
+// pictures in (his home, the mount points of removable media, any folder selected on
+// request) and the folders on the way to them, no hidden ones and no files. Every folder
+// that holds a picture in use in a product is shown in bold together with its ancestors.
+// Reports the folder the user selects and selects a folder on request. Folders that appear
+// or vanish while the tree is shown do not move the row under the mouse.
 class ETFolderView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,10 @@ private slots:
     void directoryLoaded(const QString &path);
     // Computes the bold folders afresh from the usage counts of the registered photos.
     void updateBoldFolders();
+    // Around a change of the rows: remember the row under the mouse (or the first shown) and
+    // scroll it back to where it was.
+    void holdRows();
+    void restoreRows();
 
 private:
     void scheduleBoldUpdate();
@@ -52,5 +59,7 @@ private:
     ETFolderViewModel *m_model;
     QTreeView *m_tree;
     QString m_pendingPath;
+    QPersistentModelIndex m_heldRow;
+    int m_heldTop = 0;
     bool m_boldUpdateScheduled = false;
 };

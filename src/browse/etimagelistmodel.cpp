@@ -1,5 +1,6 @@
 #include "browse/etimagelistmodel.h"
 
+#include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
@@ -183,7 +184,7 @@ QString ETImageListModel::informationText(ETImage *photo)
         .arg(photo->visibleDescription())
         .arg(size.width())
         .arg(size.height())
-        .arg(photo->dateTime().toString(Qt::TextDate));
+        .arg(ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));
 }
 
 QImage ETImageListModel::usedImageBadge()

@@ -173,6 +173,7 @@ QMenu *ETImageListView::createContextMenu(const QPoint &position)
         menu->addAction(tr("Verzeichnis Aktualisieren"), list, &ETImageListModel::reloadLastLoadedDirectory);
     menu->addAction(tr("Sortieren nach Dateiname"), list, &ETImageListModel::sortByName);
     menu->addAction(tr("Sortieren nach Aufnahmezeitpunkt"), list, &ETImageListModel::sortByDate);
+    menu->addAction(tr("Nach Farben sortieren..."), this, &ETImageListView::colourSorterRequested);
     if (collection || !photo)
         return menu;
 

@@ -39,6 +39,8 @@ public slots:
 
 signals:
     void lastDraggedDirectory(const QString &path);
+    // "Nach Farben sortieren..." was chosen: the left panel opens the colour sorter.
+    void colourSorterRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -155,7 +155,7 @@ quint32 ETProductAbstract::keyAccountType() const
 
 QString ETProductAbstract::priceText(bool withCurrency, bool starred) const
 {
-    return formatPriceText(maxPrice(0), withCurrency, starred);
+    return formatPriceText(price(0), withCurrency, starred);
 }
 
 QString ETProductAbstract::formatPriceText(int amount, bool withCurrency, bool starred)

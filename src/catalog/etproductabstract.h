@@ -60,7 +60,7 @@ public:
     virtual bool isPrintFun() const;
     // Type bit of the product's key account (foto 1, fun 2, printfun 4, book 8, ...).
     virtual quint32 keyAccountType() const;
-    // Maximum price at level 0, with the currency symbol or as the amount alone; "*"
+    // The basket's price at level 0, with the currency symbol or as the amount alone; "*"
     // appended when starred. Empty when the product has no price.
     virtual QString priceText(bool withCurrency, bool starred) const;
     virtual QSize printSize() const;

@@ -363,7 +363,7 @@ QString ETProductType::priceText(bool withCurrency, bool starred, int pageCount)
         pageCount != 0 ? registry->fotoBookProduct(*this, pageCount) : registry->productForType(*this);
     if (!book)
         return QString();
-    return ETProductAbstract::formatPriceText(book->maxPrice(0), withCurrency, starred);
+    return ETProductAbstract::formatPriceText(book->price(0), withCurrency, starred);
 }
 
 QString ETProductType::pageStepPriceText(bool withCurrency, bool starred) const
@@ -378,8 +378,8 @@ QString ETProductType::pageStepPriceText(bool withCurrency, bool starred) const
     const ETProductFotoBook *next = registry->fotoBookProduct(*this, smallest->totalPages() + 1);
     if (!next)
         return QString();
-    const int smallestPrice = smallest->maxPrice(0);
-    const int nextPrice = next->maxPrice(0);
+    const int smallestPrice = smallest->price(0);
+    const int nextPrice = next->price(0);
     if (smallestPrice < 0 || nextPrice < 0)
         return QString();
     return ETProductAbstract::formatPriceText(nextPrice - smallestPrice, withCurrency, starred);

@@ -97,8 +97,8 @@ public:
     ETPhotoFunTemplate *autoBookLayout(int imageCount) const;
     // Other's usable size divided by this type's, per axis.
     QPointF sizeRatio(const ETProductType &other) const;
-    // Price of the photo book of this type with that many pages (0: the smallest offer);
-    // empty when the catalogue has no such book.
+    // The basket's price of the photo book of this type with that many pages (0: the
+    // smallest offer); empty when the catalogue has no such book.
     QString priceText(bool withCurrency, bool starred, int pageCount) const;
     // Surcharge of one page step; empty when either book is missing.
     QString pageStepPriceText(bool withCurrency, bool starred) const;

@@ -45,8 +45,9 @@ size_t qHash(const ETProductTypeConfig::DefaultKey &key, size_t seed)
     return qHashMulti(seed, key.type, key.themeId, key.pageType, key.alignment);
 }
 
-ETProductTypeConfig::ETProductTypeConfig(const QString &fileName)
+ETProductTypeConfig::ETProductTypeConfig(const QString &fileName, EntryNames names)
     : ETXMLConfig(fileName, true)
+    , m_entryNames(names)
     , m_missing(parseEntry(QDomElement()))
 {
     parse();
@@ -114,9 +115,11 @@ void ETProductTypeConfig::parse()
     // is no element (a comment) has no name and so stands for the unknown type.
     for (QDomNode node = root.firstChildElement(QStringLiteral("album")); !node.isNull(); node = node.nextSibling()) {
         const QDomElement entryElement = node.toElement();
-        const ETProductType type(entryElement.attribute(QStringLiteral("name")));
+        const QString name = entryElement.attribute(QStringLiteral("name"));
+        const ETProductType type(name);
         m_types.append(type);
-        parseDefaults(type, entryElement);
+        parseDefaults(m_entryNames == EntryNames::GiftNames ? ETProductType(name, ETProductType::GiftCode) : type,
+                      entryElement);
     }
 }
 
@@ -155,15 +158,23 @@ void ETProductTypeConfig::parseDefaults(const ETProductType &type, const QDomEle
     }
 }
 
+QString ETProductTypeConfig::entryName(const ETProductType &type) const
+{
+    if (m_entryNames == EntryNames::GiftNames && type.code() == ETProductType::GiftCode
+        && m_entries.contains(type.name()))
+        return type.name();
+    return type.articleCode();
+}
+
 const ETProductTypeConfig::Entry &ETProductTypeConfig::entry(const ETProductType &type) const
 {
-    const auto found = m_entries.constFind(type.articleCode());
+    const auto found = m_entries.constFind(entryName(type));
     return found == m_entries.constEnd() ? m_missing : found.value();
 }
 
 bool ETProductTypeConfig::hasEntry(const ETProductType &type) const
 {
-    return m_entries.contains(type.articleCode());
+    return m_entries.contains(entryName(type));
 }
 
 QSize ETProductTypeConfig::usablePrintSize(const ETProductType &type, int pageType, int pageCount) const

@@ -99,8 +99,18 @@ public:
     QList<ETProductType> types() const { return m_types; }
 
 protected:
+    // How the file names its entries.
+    enum class EntryNames {
+        // By article code ("ALB6", "CAL7"; "UNKNOWN" for every other code).
+        ArticleCodes,
+        // Gifts, whose article code is always "UNKNOWN": an entry named after the gift itself
+        // ("PCR2") serves that gift alone and keys its default templates, the "UNKNOWN"
+        // entry every other gift.
+        GiftNames,
+    };
+
     // Reads the file (falling back to "default.xml") and parses it.
-    explicit ETProductTypeConfig(const QString &fileName);
+    explicit ETProductTypeConfig(const QString &fileName, EntryNames names = EntryNames::ArticleCodes);
 
     // One entry of the file, parsed once.
     struct Entry
@@ -138,6 +148,8 @@ protected:
 
     // The entry of the type, or the defaults when the file has none.
     const Entry &entry(const ETProductType &type) const;
+    // The "name" of the type's entry.
+    QString entryName(const ETProductType &type) const;
     bool hasEntry(const ETProductType &type) const;
 
     // The types matching the masks, in file order.
@@ -164,6 +176,7 @@ private:
     static Entry parseEntry(const QDomElement &element);
     static int orientationOfSize(const QSize &size);
 
+    EntryNames m_entryNames;
     QHash<QString, Entry> m_entries;
     Entry m_missing;
     QList<ETProductType> m_types;

@@ -11,7 +11,7 @@ ETProductTypeConfigGift *s_productTypeConfigGift = nullptr;
 } // namespace
 
 ETProductTypeConfigGift::ETProductTypeConfigGift()
-    : ETProductTypeConfig(QStringLiteral("gift.xml"))
+    : ETProductTypeConfig(QStringLiteral("gift.xml"), EntryNames::GiftNames)
 {
 }
 
@@ -101,8 +101,12 @@ QList<int> ETProductTypeConfigGift::pageCounts(const ETProductType &) const
     return {1};
 }
 
-QList<int> ETProductTypeConfigGift::pageTypes(const ETProductType &, int) const
+QList<int> ETProductTypeConfigGift::pageTypes(const ETProductType &type, int pageCount) const
 {
+    // A gift of several sides (a folding card: outside and inside) lists them in its own
+    // entry; any other is one page.
+    if (entry(type).pageStructure.size() > 1)
+        return ETProductTypeConfig::pageTypes(type, pageCount);
     return {NormalPage};
 }
 
@@ -126,7 +130,9 @@ bool ETProductTypeConfigGift::isOnePage(const ETProductType &) const
     return true;
 }
 
-bool ETProductTypeConfigGift::isSimplex(const ETProductType &) const
+bool ETProductTypeConfigGift::isSimplex(const ETProductType &type) const
 {
-    return true;
+    // The sides of a gift of several (a folding card) are shown together, one above the
+    // other.
+    return entry(type).pageStructure.size() <= 1;
 }

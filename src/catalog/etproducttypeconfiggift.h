@@ -8,7 +8,8 @@
 class ETPhotoFunTemplate;
 
 // The gifts of "gift.xml". Every gift has the code 200, so one entry named "UNKNOWN"
-// serves all; a gift's size is that of its product's template.
+// serves all but those with an entry of their own name; a gift's size is that of its
+// product's template, on every page.
 class ETProductTypeConfigGift : public ETProductTypeConfig
 {
 public:
@@ -31,11 +32,13 @@ public:
     int spineWidth(const ETProductType &type, int pageCount) const override;
     int spineTextWidth(const ETProductType &type, int pageCount) const override;
     QList<int> pageCounts(const ETProductType &type) const override;
+    // One normal page, unless the gift's own entry lists several.
     QList<int> pageTypes(const ETProductType &type, int pageCount) const override;
     QList<ETProductType> relatedTypes(const ETProductType &type, int bindingMask) const override;
     int binding(const ETProductType &type) const override;
     ETProductType withBinding(const ETProductType &type, int binding) const override;
     bool isOnePage(const ETProductType &type) const override;
+    // False for a gift of several sides, which are shown together.
     bool isSimplex(const ETProductType &type) const override;
 
 private:

@@ -24,7 +24,7 @@ void ETTransferConfig::resetForTests()
 }
 
 ETTransferConfig::ETTransferConfig(bool temporary)
-    : ETXMLConfig(temporary ? QStringLiteral("paymentinfo_tmp.xml") : QStringLiteral("paymentinfo.xml"), true)
+    : ETXMLConfig(temporary ? QStringLiteral("paymentinfo_tmp.xml") : QStringLiteral("paymentinfo.xml"), true, true)
 {
     readPaymentList();
 }

@@ -309,9 +309,12 @@ QString ETApplicationConfig::orderCdChild(const QString &name, const QString &de
 QLocale ETApplicationConfig::localeOfLanguage() const
 {
     QString language = text(QStringLiteral("language"));
-    // Without a language the program keeps the system's locale.
-    if (language.isEmpty())
-        return QLocale::system();
+    // Without a language the program keeps the system's locale, unless that is the bare C
+    // locale: then the program speaks its own language, German, in dates and numbers too.
+    if (language.isEmpty()) {
+        const QLocale system = QLocale::system();
+        return system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : system;
+    }
     // A bare language names its main country: de is de_DE, nl is nl_NL.
     if (!language.contains(QLatin1Char('_')))
         language = language.toLower() + QLatin1Char('_') + language.toUpper();

@@ -71,6 +71,9 @@ public:
     int pegasusLuminance() const;
     int pegasusChrominance() const;
 
+    // The program's language for dates, month names and numbers: the edition's "language"
+    // (a bare language names its main country), else the system's locale unless that is C,
+    // else German.
     QLocale locale() const;
     void setLocale(const QLocale &locale);
 

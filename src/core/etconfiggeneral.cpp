@@ -5,6 +5,10 @@
 #include "core/etrundirectory.h"
 #include "core/etversionconfig.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPoint>
 #include <QSettings>
 #include <QSize>
@@ -28,6 +32,7 @@ const QString s_keySoftwareSource = QStringLiteral("softwaresource");
 const QString s_keyDistributionChannel = QStringLiteral("distributionchannel");
 const QString s_keyLastDataDirectory = QStringLiteral("lastDataDirectory");
 const QString s_keyLastIsoDirectory = QStringLiteral("lastIsoDirectory");
+const QString s_keyLastPictureFolder = QStringLiteral("lastPictureFolder");
 const QString s_keyIconSizeLeft = QStringLiteral("IconSizeLeft");
 const QString s_keyIconSizeRight = QStringLiteral("IconSizeRight");
 const QString s_keyIconSizeWizard = QStringLiteral("IconSizeWizard");
@@ -98,6 +103,7 @@ void ETConfigGeneral::load()
     // would come back empty instead of with their defaults.
     lastDataDirectory = stringValue(s_keyLastDataDirectory, documentsDirectory());
     lastIsoDirectory = stringValue(s_keyLastIsoDirectory, documentsDirectory());
+    lastPictureFolder = stringValue(s_keyLastPictureFolder);
     if (distributionChannel.isEmpty()) {
         // First start: the installed software's origin comes from "version.xml".
         distributionChannel = ETVersionConfig::instance()->distributionChannel();
@@ -125,6 +131,7 @@ void ETConfigGeneral::save()
     setStringValue(s_keyDistributionChannel, distributionChannel);
     setStringValue(s_keyLastDataDirectory, lastDataDirectory);
     setStringValue(s_keyLastIsoDirectory, lastIsoDirectory);
+    setStringValue(s_keyLastPictureFolder, lastPictureFolder);
     closeSettings();
 }
 
@@ -142,6 +149,25 @@ bool ETConfigGeneral::updateReminderDue(const QDate &today) const
 void ETConfigGeneral::setLastPayment(int number)
 {
     storeIntValue(QStringLiteral("lastPayment"), number);
+}
+
+void ETConfigGeneral::setLastPictureFolder(const QString &path)
+{
+    if (path.isEmpty() || path == lastPictureFolder)
+        return;
+    lastPictureFolder = path;
+    openSettings();
+    setStringValue(s_keyLastPictureFolder, path);
+    closeSettings();
+}
+
+QString ETConfigGeneral::pictureStartFolder() const
+{
+    for (const QString &folder : {lastPictureFolder, picturesHomeDirectory}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).absolutePath();
+    }
+    return QDir::homePath();
 }
 
 void ETConfigGeneral::setDefaultIconSizeLeft(int size)
@@ -180,9 +206,22 @@ bool ETConfigGeneral::restoreWindowGeometry(QWidget *widget, const QString &grou
 {
     openSettings();
     const bool maximized = settings()->value(group + QStringLiteral("/maximized"), true).toBool();
-    widget->resize(settings()->value(group + QStringLiteral("/size"), QSize(400, 400)).toSize());
-    widget->move(settings()->value(group + QStringLiteral("/pos"), QPoint(200, 200)).toPoint());
+    const QSize storedSize = settings()->value(group + QStringLiteral("/size")).toSize();
+    const QVariant storedPos = settings()->value(group + QStringLiteral("/pos"));
     closeSettings();
+    // Without a stored size (or a maximised window brought back to normal) the window takes
+    // most of the screen, never less than it needs; it stays on the screen.
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    QSize size = storedSize.isValid() ? storedSize : available.size() * 9 / 10;
+    size = size.expandedTo(least).boundedTo(available.size().expandedTo(least));
+    widget->resize(size);
+    QPoint pos = storedPos.isValid() ? storedPos.toPoint()
+                                     : available.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (!available.intersects(QRect(pos, size)))
+        pos = available.topLeft();
+    widget->move(pos);
     if (maximized)
         widget->showMaximized();
     else

@@ -36,9 +36,16 @@ public:
 
     // Stores the id of the payment type chosen last.
     void setLastPayment(int number);
+    // The folder the picture panel showed last, written at once; a start shows it again.
+    void setLastPictureFolder(const QString &path);
+    // Where the picture panel starts: the folder shown last, else the pictures folder, else
+    // the home folder, whichever exists first.
+    QString pictureStartFolder() const;
 
     // Window geometry under "<group>/size", "<group>/pos" and "<group>/maximized"; a
-    // maximised window keeps the size and position of its last normal state.
+    // maximised window keeps the size and position of its last normal state. Restoring
+    // never makes the window smaller than it needs; without a stored size it takes nine
+    // tenths of the screen, centred, and a stored position off the screen is not kept.
     void saveWindowGeometry(QWidget *widget, const QString &group);
     bool restoreWindowGeometry(QWidget *widget, const QString &group);
 
@@ -73,6 +80,7 @@ public:
     QString distributionChannel;     // "distributionchannel"
     QString lastDataDirectory;       // "lastDataDirectory"
     QString lastIsoDirectory;        // "lastIsoDirectory"
+    QString lastPictureFolder;       // "lastPictureFolder"
     int iconSizeLeft = 70;           // "IconSizeLeft"
     int iconSizeRight = 200;         // "IconSizeRight"
     int iconSizeWizard = 70;         // "IconSizeWizard"

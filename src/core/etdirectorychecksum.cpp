@@ -9,6 +9,10 @@
 
 #include <array>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The verification mask of the checksum format. Checkers of order folders use the same value,
@@ -69,9 +73,10 @@ ETRegularFile::Status readChecksumFileBounded(const QString &folder, QString &te
 
 } // namespace
 
-quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
+namespace {
+
+quint16 crc16Iso3309Tables(quint16 crc, const uchar *p, qsizetype length)
 {
-    const auto *p = reinterpret_cast<const uchar *>(data);
     while (length >= 8) {
         const quint16 c = crc ^ quint16(p[0] | (p[1] << 8));
         crc = kTables[7][c & 0xFF] ^ kTables[6][c >> 8] ^ kTables[5][p[2]] ^ kTables[4][p[3]]
@@ -82,6 +87,98 @@ quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
     while (length-- > 0)
         crc = quint16((crc >> 8) ^ kTables[0][(crc ^ *p++) & 0xFF]);
     return crc;
+}
+
+#if defined(__x86_64__)
+
+// Carry-less multiplication folds 16-byte blocks of the message while keeping it congruent
+// modulo the CRC polynomial; the tables then finish the last block and the tail. In the
+// bit-reflected order of this CRC, bit i of a 128-bit little-endian block is the coefficient of
+// x^(127 - i), and the product of two reflected 64-bit halves comes out one degree short, so
+// each folding constant is x^(n - 1) mod P for a shift by x^n.
+constexpr quint64 crcPowerOfX(int n)
+{
+    quint32 r = 1;
+    for (int i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r & 0x10000)
+            r ^= 0x11021;
+    }
+    // Reflected into a 64-bit half: the coefficient of x^d goes to bit 63 - d.
+    quint64 reflected = 0;
+    for (int d = 0; d < 16; ++d) {
+        if (r & (1u << d))
+            reflected |= quint64(1) << (63 - d);
+    }
+    return reflected;
+}
+
+// Multiplies the block by x^128 (or by x^512 for four blocks ahead) modulo P: the high-degree
+// half (the low quadword) by x^(64 + shift), the other by x^shift.
+constexpr quint64 kFold128High = crcPowerOfX(128 + 64 - 1);
+constexpr quint64 kFold128Low = crcPowerOfX(128 - 1);
+constexpr quint64 kFold512High = crcPowerOfX(512 + 64 - 1);
+constexpr quint64 kFold512Low = crcPowerOfX(512 - 1);
+
+__attribute__((target("pclmul"))) inline __m128i crcFold(__m128i block, __m128i constants)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00),
+                         _mm_clmulepi64_si128(block, constants, 0x11));
+}
+
+__attribute__((target("pclmul"))) quint16 crc16Iso3309Folded(quint16 crc, const uchar *p, qsizetype length)
+{
+    const __m128i fold128 = _mm_set_epi64x(qint64(kFold128Low), qint64(kFold128High));
+    const __m128i fold512 = _mm_set_epi64x(qint64(kFold512Low), qint64(kFold512High));
+    const auto load = [](const uchar *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+
+    // The running register enters as the first two message bytes; four blocks are folded side
+    // by side so that the multiplications overlap.
+    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc));
+    __m128i x1 = load(p + 16);
+    __m128i x2 = load(p + 32);
+    __m128i x3 = load(p + 48);
+    p += 64;
+    length -= 64;
+    while (length >= 64) {
+        x0 = _mm_xor_si128(crcFold(x0, fold512), load(p));
+        x1 = _mm_xor_si128(crcFold(x1, fold512), load(p + 16));
+        x2 = _mm_xor_si128(crcFold(x2, fold512), load(p + 32));
+        x3 = _mm_xor_si128(crcFold(x3, fold512), load(p + 48));
+        p += 64;
+        length -= 64;
+    }
+    __m128i x = _mm_xor_si128(crcFold(x0, fold128), x1);
+    x = _mm_xor_si128(crcFold(x, fold128), x2);
+    x = _mm_xor_si128(crcFold(x, fold128), x3);
+    while (length >= 16) {
+        x = _mm_xor_si128(crcFold(x, fold128), load(p));
+        p += 16;
+        length -= 16;
+    }
+    alignas(16) uchar rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x);
+    return crc16Iso3309Tables(crc16Iso3309Tables(0, rest, 16), p, length);
+}
+
+bool crcFoldingAvailable()
+{
+    static const bool available = __builtin_cpu_supports("pclmul");
+    return available;
+}
+
+#endif
+
+} // namespace
+
+quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data);
+#if defined(__x86_64__)
+    if (length >= 64 && crcFoldingAvailable())
+        return crc16Iso3309Folded(crc, p, length);
+#endif
+    return crc16Iso3309Tables(crc, p, length);
 }
 
 quint16 fileChecksum(const QString &folder, const QString &fileName)

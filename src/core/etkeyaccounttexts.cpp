@@ -29,8 +29,12 @@ void ETKeyAccountTexts::initTexts()
     m_texts.insert(5, tr("Mein Lumo Fotobuch", "what is printed on the foto bag as product name for the fotobook"));
     m_texts.insert(6, tr("lumo",
                          "The default filename of the iso-file (appendix .iso will be appended automatically!)"));
-    m_texts.insert(7, tr("Anschrift:<br>CompanyName<br>Street<br>City",
-                         "Insert the adress to be shown when CD2Mailorder=CM is enabled"));
+    const char *const addressSource = "Anschrift:<br>CompanyName<br>Street<br>City";
+    const QString address = tr(addressSource, "Insert the adress to be shown when CD2Mailorder=CM is enabled");
+    // An edition without its own address sends the CDs to the service's own laboratory.
+    m_texts.insert(7, address == QString::fromUtf8(addressSource)
+                          ? tr("Anschrift:<br>Lumo Color Fotolabor<br>CD-Bestellungen<br>Postfach 10 06 42<br>50446 Köln")
+                          : address);
 }
 
 QString ETKeyAccountTexts::text(int id) const

@@ -139,6 +139,12 @@ QString ETPlatformIndependent::defaultResourceDirectory(const QString &applicati
         const QString beside = applicationDirectory + QStringLiteral("/Resources");
         if (QFileInfo(beside).isDir())
             return beside;
+        // An installed tree found from the executable's folder, so that it runs where it was
+        // staged (DESTDIR) or moved to as a whole, not only under the prefix it was built for.
+        const QString installed = QDir::cleanPath(applicationDirectory
+                                                  + QStringLiteral("/" LUMO_INSTALL_DATADIR_FROM_BINDIR "/Resources"));
+        if (QFileInfo(installed).isDir())
+            return installed;
     }
     return QStringLiteral(LUMO_INSTALL_DATADIR "/Resources");
 }

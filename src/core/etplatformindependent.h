@@ -75,7 +75,8 @@ public:
     static QString formatSystemDescriptor(const QString &processor, int speedMHz, int memoryKB,
                                           const QString &os);
     // The resource directory found beside an executable in `applicationDirectory`, else the
-    // installed one.
+    // installed one as seen from that folder ("../share/lumo/Resources"), else the installed
+    // one of the prefix the program was built for.
     static QString defaultResourceDirectory(const QString &applicationDirectory);
 
     // Test-only: a fresh singleton, the default base directories, no checked folders and

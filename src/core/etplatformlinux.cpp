@@ -262,9 +262,16 @@ void ETPlatformLinux::openBrowser(const QString &url)
         qWarning() << "Refused to open" << url;
         return;
     }
-    showWaitBox();
-    if (!openWithSystem(target))
-        qWarning() << "Could not open" << target.toString();
+    if (openWithSystem(target)) {
+        showWaitBox();
+        return;
+    }
+    qWarning() << "Could not open" << target.toString();
+    // Where no browser opens, the customer learns where the page lies and can open it himself.
+    const QString where = target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile()) : target.toString();
+    ETUserReport::warning(tr("Achtung"),
+                          tr("Die Seite konnte in keinem Browser geöffnet werden. Sie finden sie hier:\n\n%1")
+                              .arg(where));
 }
 
 QString ETPlatformLinux::documentsDirectory() const

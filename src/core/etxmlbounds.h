@@ -27,7 +27,11 @@ inline constexpr qint64 maxNodes = 1000000;
 struct ETXmlParseResult {
     enum Status { Parsed, Refused, Malformed };
 
+    // Refused by a reader's own tighter limit (ETXmlLimits) rather than by ETXmlBounds.
+    enum Limit { NoLimit, DepthLimit, ElementLimit };
+
     Status status = Malformed;
+    Limit limit = NoLimit;
     QDomDocument document; // without namespace processing; empty unless Parsed
     QString refusal;       // Refused: the bound, for a log line ("more than 256 levels of nesting")
     QString errorMessage;  // Malformed: the parser's message and place
@@ -35,7 +39,19 @@ struct ETXmlParseResult {
     int errorColumn = 0;
 };
 
+// Tighter bounds a reader may set on top of ETXmlBounds, measured in the same pass.
+struct ETXmlLimits {
+    int maxDepth = ETXmlBounds::maxDepth;
+    qint64 maxElements = ETXmlBounds::maxNodes;
+};
+
 // Text already decoded; its declared encoding is not consulted.
 ETXmlParseResult parseBoundedXml(const QString &text);
 // Bytes in the encoding their declaration names (UTF-8 without one).
 ETXmlParseResult parseBoundedXml(const QByteArray &data);
+ETXmlParseResult parseBoundedXml(const QByteArray &data, const ETXmlLimits &limits);
+
+// The same measure without the parse, for readers that stream a document instead of building
+// its tree: the refusal (as ETXmlParseResult::refusal) or an empty text when the text lies
+// within the bounds.
+QString xmlBoundsRefusal(const QString &text);

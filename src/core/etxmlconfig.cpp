@@ -60,18 +60,33 @@ bool readBoundedXmlBytes(const QString &path, QByteArray &bytes)
 
 enum class ParseErrorBox { Always, OncePerFile, Never };
 
+void xmlConfigLogParseError(const QString &path, int line, int column, const QString &message)
+{
+    qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
+                                .arg(path)
+                                .arg(line)
+                                .arg(column)
+                                .arg(message);
+}
+
+// The file's text: the declared encoding is not consulted, as configuration and project
+// files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads it).
+bool xmlConfigReadText(const QString &path, QString &text)
+{
+    QByteArray bytes;
+    if (!readBoundedXmlBytes(path, bytes))
+        return false;
+    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    text = decode(bytes);
+    return true;
+}
+
 QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
 {
     const QString path = fileInfo.absoluteFilePath();
-    QByteArray bytes;
-    if (!readBoundedXmlBytes(path, bytes))
+    QString text;
+    if (!xmlConfigReadText(path, text))
         return QDomElement();
-
-    // The declared encoding is not consulted: configuration and project files are UTF-8
-    // (a byte-order mark still names its encoding, as a text stream reads it).
-    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QString text = decode(bytes);
-    bytes = QByteArray();
     const ETXmlParseResult parsed = parseBoundedXml(text);
     switch (parsed.status) {
     case ETXmlParseResult::Parsed:
@@ -82,11 +97,7 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
     case ETXmlParseResult::Malformed:
         break;
     }
-    qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
-                                .arg(path)
-                                .arg(parsed.errorLine)
-                                .arg(parsed.errorColumn)
-                                .arg(parsed.errorMessage);
+    xmlConfigLogParseError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
     const bool report = box == ParseErrorBox::Always
         || (box == ParseErrorBox::OncePerFile && firstParseErrorOf(QFileInfo(path)));
     if (report)
@@ -101,9 +112,10 @@ QString childElementText(const QString &name, const QDomNode &parent)
 
 } // namespace
 
-ETXMLConfig::ETXMLConfig(const QString &fileName, bool fallBackToDefault)
+ETXMLConfig::ETXMLConfig(const QString &fileName, bool fallBackToDefault, bool receivedFile)
     : m_fileName(fileName)
     , m_fallBackToDefault(fallBackToDefault)
+    , m_receivedFile(receivedFile)
 {
     ETXMLConfig::load();
 }
@@ -123,12 +135,12 @@ void ETXMLConfig::load()
 
 bool ETXMLConfig::open(const QString &name)
 {
-    const QString path = ETPlatformIndependent::instance()->resolvePath(name, false);
+    const QString path = ETPlatformIndependent::instance()->resolvePath(name, m_receivedFile);
     m_root = readXml(QFileInfo(path), ParseErrorBox::OncePerFile);
     if (!m_root.isNull())
         return true;
 
-    const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, false);
+    const QString configured = ETPlatformIndependent::instance()->resolvePath(m_fileName, m_receivedFile);
     // A relative resource directory is relative to the working directory; the path is
     // made absolute once, never joined to a second folder.
     qWarning().noquote()
@@ -171,6 +183,28 @@ QDomElement readXmlFile(const QFileInfo &fileInfo)
 QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo)
 {
     return readXml(fileInfo, ParseErrorBox::Never);
+}
+
+bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read)
+{
+    const QString path = fileInfo.absoluteFilePath();
+    QString text;
+    if (!xmlConfigReadText(path, text))
+        return false;
+    const QString refusal = xmlBoundsRefusal(text);
+    if (!refusal.isEmpty()) {
+        logRefused(path, refusal);
+        return false;
+    }
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    read(reader);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return true;
+    xmlConfigLogParseError(path, int(reader.lineNumber()), int(reader.columnNumber()), reader.errorString());
+    return false;
 }
 
 QDomElement readScrambledXmlFile(const QFileInfo &fileInfo)

@@ -4,6 +4,9 @@
 #include <QDomNode>
 #include <QFileInfo>
 #include <QString>
+#include <QXmlStreamReader>
+
+#include <functional>
 
 // Base of the configuration files of the resource directory: reads the file once, keeps
 // its root element and answers typed questions about the root's children. Getters never
@@ -12,8 +15,10 @@ class ETXMLConfig
 {
 public:
     // Reads the file at once (the base load, not an override). With fallBackToDefault set,
-    // "default.xml" is read when the file cannot be read.
-    ETXMLConfig(const QString &fileName, bool fallBackToDefault);
+    // "default.xml" is read when the file cannot be read. A file the order server sends
+    // (receivedFile) is read where the program keeps what it receives, the shipped one
+    // standing in while nothing was received.
+    ETXMLConfig(const QString &fileName, bool fallBackToDefault, bool receivedFile = false);
     virtual ~ETXMLConfig();
 
     ETXMLConfig(const ETXMLConfig &) = delete;
@@ -41,6 +46,7 @@ public:
 private:
     QString m_fileName;
     bool m_fallBackToDefault;
+    bool m_receivedFile;
     QDomElement m_root;
 };
 
@@ -50,6 +56,12 @@ private:
 QDomElement readXmlFile(const QFileInfo &fileInfo);
 // The same for callers that tell the user themselves: a parse error is only logged.
 QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo);
+// Reads the file as readXmlFileWithoutReport does, but hands it to `read` through a stream
+// reader instead of building its tree, for callers that pick a few values out of a large
+// file. The reader is driven to the end after `read` returns, so a document malformed
+// anywhere fails as a whole: false then (after the same log lines), and the caller drops what
+// it picked up.
+bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read);
 
 // Key of the scrambled XML of older photo-book files: from the first byte 0x6B on, byte i
 // is XORed with key byte i % 9. Its first letter turns the "<" of the document into 0x6B.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -108,15 +109,18 @@ void writeNode(QXmlStreamWriter &writer, const QDomNode &node)
 void writeElement(QXmlStreamWriter &writer, const QDomElement &element)
 {
     writer.writeStartElement(element.tagName());
+    // Qt keeps attributes in a hash: sorted by name they come out alike on every run.
     const QDomNamedNodeMap attributes = element.attributes();
-    QList<QDomAttr> sorted;
-    sorted.reserve(attributes.count());
-    for (int i = 0; i < attributes.count(); ++i)
-        sorted.append(attributes.item(i).toAttr());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
-    for (const QDomAttr &attribute : std::as_const(sorted))
-        writer.writeAttribute(attribute.name(), attribute.value());
+    const int count = attributes.count();
+    QVarLengthArray<std::pair<QString, QString>, 16> sorted;
+    sorted.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QDomNode attribute = attributes.item(i);
+        sorted.append({attribute.nodeName(), attribute.nodeValue()});
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[name, value] : std::as_const(sorted))
+        writer.writeAttribute(name, value);
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
         writeNode(writer, child);
     writer.writeEndElement();

@@ -115,8 +115,10 @@ QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhot
     root.setAttribute(QStringLiteral("imagedir"), imageFolderText);
 
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
+    renderer->beginDocument();
     for (const ETPhotoFunPage *page : model->pages())
         renderer->renderPage(document, root, page, projectFolder, prepared, pictureFiles);
+    renderer->endDocument();
     return document;
 }
 

@@ -45,6 +45,16 @@ void areaListTakeOverText(ETPhotoFunText *newText, const ETPhotoFunText *oldText
     newText->setText(text);
 }
 
+// A text the customer wrote: neither empty nor the template's "Ihr Text".
+bool areaListIsCustomerText(const ETPhotoFunArea *area)
+{
+    const auto *text = qobject_cast<const ETPhotoFunText *>(area);
+    if (!text || text->isSpineText())
+        return false;
+    const QString plain = text->plainText().simplified();
+    return !plain.isEmpty() && plain.compare(QStringLiteral("Ihr Text"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 ETPhotoFunAreaList::ETPhotoFunAreaList(const QList<ETPhotoFunArea *> &areas)
@@ -341,8 +351,21 @@ void ETPhotoFunAreaList::overwriteAreas(const ETPhotoFunAreaList &newAreas)
             oldCalendar = nextCalendarium(oldCalendar);
         }
     }
-    removeAreasOfType(ETPhotoFunArea::AllTypes & ~ETPhotoFunArea::ImageBackgroundType);
+    // A text of the customer that the new layout has no frame for keeps its own: a layout
+    // never throws written words away.
+    QList<ETPhotoFunArea *> keptTexts;
+    for (const ETPhotoFunArea *text = oldText; text; text = nextTextArea(text)) {
+        if (areaListIsCustomerText(text))
+            keptTexts.append(const_cast<ETPhotoFunArea *>(text));
+    }
+    for (ETPhotoFunArea *area : areasOfType(ETPhotoFunArea::AllTypes & ~ETPhotoFunArea::ImageBackgroundType)) {
+        if (!keptTexts.contains(area) && m_areas.removeAll(area) > 0)
+            area->detachFromPage();
+    }
+    for (ETPhotoFunArea *text : std::as_const(keptTexts))
+        m_areas.removeAll(text);
     append(newAreas);
+    m_areas.append(keptTexts);
     normalizeZPositions();
 }
 

@@ -89,8 +89,10 @@ public:
     // Replaces the list's areas by a new layout's areas (the page as their parent): the
     // pictures of the filled frames go to the new frames in order, turned to keep their
     // look when the frames' rotations differ by a quarter or half turn; the old texts go to
-    // the new text areas. Then the old areas but image backgrounds leave the list detached
-    // (the caller keeps them for undo), the new ones are appended and z is renumbered.
+    // the new text areas. A text the customer wrote that finds no new text area stays in
+    // the list as it is. Then the other old areas but image backgrounds leave the list
+    // detached (the caller keeps them for undo), the new ones are appended and z is
+    // renumbered.
     void overwriteAreas(const ETPhotoFunAreaList &newAreas);
 
     // A page point in the area-local coordinates of an area of the list; (0, 0), with a log

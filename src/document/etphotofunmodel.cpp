@@ -1014,8 +1014,14 @@ void ETPhotoFunModelProductParameter::setupPages(ETPhotoFunTemplate *photoFunTem
     ETPhotoFunModel::setupPages(photoFunTemplate);
     if (!photoFunTemplate)
         return;
-    for (ETPhotoFunPage *page : pages())
-        page->setTemplate(photoFunTemplate, 0);
+    // A product of several sides names the layout of each side that differs from the
+    // product's own, by its place (the inside of a folding card below its outside).
+    const QString themeId = ETThemeList::instance()->theme(QStringLiteral("normal")).id();
+    for (ETPhotoFunPage *page : pages()) {
+        const QList<ETPhotoFunTemplate *> own =
+            productType().defaultTemplates(themeId, page->pageType(), page->pagePosition());
+        page->setTemplate(own.isEmpty() ? photoFunTemplate : own.first(), 0);
+    }
 }
 
 ETMementoPtr ETPhotoFunModelProductParameter::createMemento()

@@ -1,5 +1,6 @@
 #include "document/etphotofunpagelistmodel.h"
 
+#include "core/etapplicationconfig.h"
 #include "core/etfilehandler.h"
 #include "core/etuserprogress.h"
 #include "core/etuserquestions.h"
@@ -194,7 +195,7 @@ QString ETPhotoFunPageListModel::pageName(const ETPhotoFunPage *page) const
     case ETProductType::CalendarCategory:
         if (indexOf(page) >= 2) {
             const QDate date = page->calendarDate();
-            return date.isValid() ? QLocale(QLocale::German).standaloneMonthName(date.month()) : tr("unbekannt");
+            return date.isValid() ? ETApplicationConfig::instance()->locale().standaloneMonthName(date.month()) : tr("unbekannt");
         }
         return tr("Titelblatt");
     case ETProductType::GiftCategory:

@@ -178,6 +178,27 @@ QDomElement ETPhotoFunSVGRenderer::renderPage(QDomDocument &document, QDomElemen
     return svg;
 }
 
+void ETPhotoFunSVGRenderer::beginDocument()
+{
+    ++m_documentDepth;
+}
+
+void ETPhotoFunSVGRenderer::endDocument()
+{
+    if (m_documentDepth > 0 && --m_documentDepth == 0)
+        m_templateFiles.clear();
+}
+
+QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoFunTemplate)
+{
+    if (m_documentDepth == 0)
+        return photoFunTemplate->templateFileInfo().absoluteFilePath();
+    auto it = m_templateFiles.find(photoFunTemplate);
+    if (it == m_templateFiles.end())
+        it = m_templateFiles.insert(photoFunTemplate, photoFunTemplate->templateFileInfo().absoluteFilePath());
+    return it.value();
+}
+
 QDomElement ETPhotoFunSVGRenderer::appendClipPath(QDomDocument &document, QDomElement parent, int width, int height)
 {
     QDomElement clipPath = appendChildElement(document, parent, QStringLiteral("clipPath"));
@@ -231,9 +252,7 @@ QDomElement ETPhotoFunSVGRenderer::renderBackground(QDomDocument &document, QDom
     QDomElement translate = appendChildElement(document, group, QStringLiteral("g"));
     translate.setAttribute(QStringLiteral("transform"),
                            empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top()));
-    const QString href = photoFunTemplate
-        ? folder.relativeFilePath(photoFunTemplate->templateFileInfo().absoluteFilePath())
-        : QString();
+    const QString href = photoFunTemplate ? folder.relativeFilePath(templateFilePath(photoFunTemplate)) : QString();
     appendImage(document, translate, href, QString(), pictureSize, false);
     return group;
 }

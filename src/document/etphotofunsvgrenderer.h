@@ -14,6 +14,7 @@ class ETPhotoFunArea;
 class ETPhotoFunBackground;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
+class ETPhotoFunTemplate;
 
 // Prepared pictures of an order copy: the file that replaces an area's picture.
 using ETPreparedFiles = QHash<const ETPhotoFunArea *, QString>;
@@ -50,6 +51,11 @@ public:
     QDomElement renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
                            const QDir &folder, const ETPreparedFiles *prepared = nullptr,
                            const ETPictureFiles *pictureFiles = nullptr);
+
+    // Between these two calls the pages belong to one document: each template's file is looked
+    // up in the folders once, not once per page that shows it. Calls may nest.
+    void beginDocument();
+    void endDocument();
 
     // A "clipPath" with the next identifier and its "rect".
     QDomElement appendClipPath(QDomDocument &document, QDomElement parent, int width, int height);
@@ -103,5 +109,10 @@ private:
     // folder, with the original its "xlink:href-master" names; null when the file is missing.
     ETImage *pictureOf(const QDomElement &image, const QDir &imageFolder, const char *reader);
 
+    // The template's file as renderBackground writes it, from the document's lookups.
+    QString templateFilePath(const ETPhotoFunTemplate *photoFunTemplate);
+
     int m_clipCounter = 0;
+    int m_documentDepth = 0;
+    QHash<const ETPhotoFunTemplate *, QString> m_templateFiles;
 };

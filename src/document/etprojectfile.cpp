@@ -6,8 +6,70 @@
 #include "document/etitemfotobookloaderpbf.h"
 #include "document/etphotofunmodel.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// The pictures of the project file this program wrote last, with what identified the file
+// then: a save over an unchanged file need not read it again.
+struct ProjectFilePictures
+{
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed;
+    QSet<QString> pictures;
+};
+
+QMutex projectFilePicturesMutex;
+ProjectFilePictures projectFileLastPictures;
+
+ProjectFilePictures projectFileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    ProjectFilePictures stamp;
+    stamp.path = info.absoluteFilePath();
+    stamp.size = info.size();
+    stamp.modified = info.lastModified();
+    stamp.changed = info.metadataChangeTime();
+    return stamp;
+}
+
+bool projectFileSameStamp(const ProjectFilePictures &a, const ProjectFilePictures &b)
+{
+    return a.path == b.path && a.size == b.size && a.modified.isValid() && a.modified == b.modified
+        && a.changed == b.changed;
+}
+
+// The side-folder file a picture's "xlink:href" names, or an empty text: only a name that lies
+// directly in the side folder, without any way out of it.
+QString projectFileSidePicture(const QDir &projectFolder, const QString &sideFolder, const QString &href)
+{
+    if (href.isEmpty())
+        return QString();
+    const QFileInfo picture(QDir::cleanPath(projectFolder.filePath(href)));
+    return picture.absolutePath() == sideFolder ? picture.absoluteFilePath() : QString();
+}
+
+void projectFileCollectPictures(const QDomElement &element, const QDir &projectFolder, const QString &sideFolder,
+                                QSet<QString> &pictures)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() == QLatin1String("image")) {
+            const QString picture =
+                projectFileSidePicture(projectFolder, sideFolder, child.attribute(QStringLiteral("xlink:href")));
+            if (!picture.isEmpty())
+                pictures.insert(picture);
+        }
+        projectFileCollectPictures(child, projectFolder, sideFolder, pictures);
+    }
+}
+
+} // namespace
 
 ETProjectFile *ETProjectFile::instance()
 {
@@ -38,7 +100,13 @@ bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ET
     QDomDocument document;
     ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText,
                                                     pictureFiles);
-    return saveXmlDocument(document, file);
+    if (!saveXmlDocument(document, file))
+        return false;
+    ProjectFilePictures written = projectFileStamp(file.absoluteFilePath());
+    projectFileCollectPictures(document.documentElement(), file.absoluteDir(), sideFolderPath(file), written.pictures);
+    QMutexLocker lock(&projectFilePicturesMutex);
+    projectFileLastPictures = written;
+    return true;
 }
 
 QSet<QString> ETProjectFile::sideFolderPictures(const QFileInfo &file)
@@ -46,20 +114,33 @@ QSet<QString> ETProjectFile::sideFolderPictures(const QFileInfo &file)
     QSet<QString> pictures;
     if (!file.isFile() || file.isSymLink())
         return pictures;
-    const QDomElement root = readXmlFileWithoutReport(file);
-    if (root.isNull() || root.tagName() != QLatin1String("fotobook"))
-        return pictures;
     const QString folder = sideFolderPath(file);
-    const QDomNodeList images = root.elementsByTagName(QStringLiteral("image"));
-    for (int i = 0; i < images.size(); ++i) {
-        const QString href = images.at(i).toElement().attribute(QStringLiteral("xlink:href"));
-        if (href.isEmpty())
-            continue;
-        // Only a name that lies directly in the side folder, without any way out of it.
-        const QFileInfo picture(QDir::cleanPath(file.absoluteDir().filePath(href)));
-        if (picture.absolutePath() == folder)
-            pictures.insert(picture.absoluteFilePath());
+    const QDir projectFolder = file.absoluteDir();
+    {
+        // A file as this program wrote it last is not read again.
+        const ProjectFilePictures stamp = projectFileStamp(file.absoluteFilePath());
+        QMutexLocker lock(&projectFilePicturesMutex);
+        if (projectFileSameStamp(stamp, projectFileLastPictures))
+            return projectFileLastPictures.pictures;
     }
+    // Any other file is read with a stream reader, which finds the pictures without building
+    // the document's tree.
+    bool project = false;
+    const bool read = streamXmlFileWithoutReport(file, [&](QXmlStreamReader &reader) {
+        if (!reader.readNextStartElement() || reader.qualifiedName() != QLatin1String("fotobook"))
+            return;
+        project = true;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.qualifiedName() != QLatin1String("image"))
+                continue;
+            const QString picture = projectFileSidePicture(
+                projectFolder, folder, reader.attributes().value(QLatin1String("xlink:href")).toString());
+            if (!picture.isEmpty())
+                pictures.insert(picture);
+        }
+    });
+    if (!read || !project)
+        return QSet<QString>();
     return pictures;
 }
 

@@ -3,6 +3,7 @@
 #include "calendar/etcalendariumcolorschemalistmodel.h"
 #include "calendar/etcalendariumrenderer.h"
 #include "calendar/etcommandcalendarstart.h"
+#include "core/etapplicationconfig.h"
 #include "document/etcommandmodel.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
@@ -155,6 +156,8 @@ QWidget *ETPhotoFunCalendariumSchemaDialog::createGeneralTab(const QDate &start)
 
     const auto dateEdit = [tab, &start](const QString &format) {
         auto *edit = new QDateEditYearDate(tab);
+        // Month names in the program's language, whatever the system's locale.
+        edit->setLocale(ETApplicationConfig::instance()->locale());
         edit->setDisplayFormat(format);
         edit->setDateRange(QDate(1900, 1, 1), QDate(2200, 1, 1));
         edit->setDate(start.isValid() ? start : QDate::currentDate());

@@ -80,9 +80,10 @@ bool ETPhotoFunController::mayLeaveTo(ETProgramMode *target)
             return false;
         }
     }
-    if (document && (templateKindMask() & leavingGiftKind) && document->numberOfPages() > 0
+    if (document && (templateKindMask() & leavingGiftKind) && !isNoMode(target) && document->numberOfPages() > 0
         && leavingHasEmptyFrame(document->pageListModel()->pageAt(0))) {
-        // A gift with an empty frame cannot be ordered: it stays as it is, untouched.
+        // A gift with an empty frame cannot be ordered: it stays as it is, untouched. Quitting
+        // is asked about like any other product, or its changes would end with the program.
         if (orderTarget)
             ETRequesterController::instance()->warnEmptyImageFrames();
         return true;
@@ -107,7 +108,9 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
     const QString ownFile = document->fileInfo().filePath();
     const bool saved = (!ownFile.isEmpty() && QFileInfo::exists(ownFile) && !document->needsFileName())
         || (templateKindMask() == leavingGiftKind);
-    const bool ask = modified && templateKindMask() != leavingGiftKind && templateKindMask() != leavingCardKind;
+    // Cards and gifts are saved like books and calendars, so their changes are asked about
+    // in the same way.
+    const bool ask = modified;
 
     // Only an expired theme lets the user go on without the product in the basket; after
     // any other failure of the hand-over the product stays in the editor.
@@ -132,6 +135,9 @@ bool ETPhotoFunController::leaveProduct(ETProgramMode *target)
         save = requester->askSaveChanges(proceed);
     } else if (ask) {
         proceed = ETPhotoFunDialogFactory::instance()->finishEditing(&cart, &save, false, modified, saved, true);
+        // Neither saved nor in the basket, the changes would be gone: asked once more.
+        if (proceed && !save && !cart)
+            proceed = requester->askDiscardChanges();
     } else {
         cart = requester->askPutProductInBasket(proceed);
     }

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,15 @@ ETPhotoFunDialogFactory::FontHook &dialogFactoryFontHook()
 
 // The dialogs' common frame: modal, no parent, title bar and system menu.
 constexpr Qt::WindowFlags dialogFactoryFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+
+// Window managers draw titles in a bold font, beside the icon and three buttons; a dialog
+// narrower than that shows its title cut short.
+int dialogFactoryWidthForTitle(const QString &title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) * 5 / 4 + 160;
+}
 
 } // namespace
 
@@ -212,8 +224,9 @@ bool ETPhotoFunDialogFactory::finishEditing(bool *addToCart, bool *save, bool in
                        &dialog),
             2, 0, 1, 2);
     } else if (modified || !complete) {
+        // Saving is the choice that loses nothing.
         saveBox = new QCheckBox(tr("speichern"), &dialog);
-        saveBox->setChecked(!complete);
+        saveBox->setChecked(true);
         grid->addWidget(saveBox, 2, 0, 1, 2);
     } else {
         grid->addWidget(
@@ -224,14 +237,14 @@ bool ETPhotoFunDialogFactory::finishEditing(bool *addToCart, bool *save, bool in
     }
 
     auto *hint = new QLabel(
-        tr("Gespeicherte Produkte können Sie über die Schaltfläche \"Öffnen\" wieder laden."), &dialog);
+        tr("Gespeicherte Produkte können Sie über die Schaltfläche \"Projekt öffnen\" wieder laden."), &dialog);
     hint->setWordWrap(true);
     grid->addWidget(hint, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
     grid->addWidget(createOkButton(&dialog), 5, 0);
     grid->addWidget(createCancelButton(&dialog), 5, 1);
     dialog.adjustSize();
-    dialog.resize(dialog.width(), dialog.height() + 30);
+    dialog.resize(std::max(dialog.width(), dialogFactoryWidthForTitle(dialog.windowTitle())), dialog.height() + 30);
 
     const bool confirmed = runDialog(&dialog, "finishEditing") == QDialog::Accepted;
     if (addToCart)

@@ -237,7 +237,7 @@ QPushButton *ETPhotoFunFactory::createUndoButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Rückgängig"), parent, QKeySequence(Qt::CTRL | Qt::Key_Z));
     button->setFixedWidth(84);
-    button->setToolTip(tr("Nimmt die letzte Aktion zurück (Hotkey: Ctrl-Z)"));
+    button->setToolTip(tr("Nimmt die letzte Aktion zurück (Tastenkürzel: Strg+Z)"));
     if (ETPhotoFunController *editor = m_editor)
         connect(button, &QPushButton::clicked, editor, [editor] { editor->undo(); });
     addToGroup(UndoGroup, button);
@@ -248,7 +248,7 @@ QPushButton *ETPhotoFunFactory::createRedoButton(QWidget *parent) const
 {
     QPushButton *button = createFactoryButton(tr("Wiederholen"), parent, QKeySequence(Qt::CTRL | Qt::Key_Y));
     button->setFixedWidth(84);
-    button->setToolTip(tr("Wiederholt die letzte zurückgenommene Aktion (Hotkey: Ctrl-Y)"));
+    button->setToolTip(tr("Wiederholt die letzte zurückgenommene Aktion (Tastenkürzel: Strg+Y)"));
     if (ETPhotoFunController *editor = m_editor)
         connect(button, &QPushButton::clicked, editor, [editor] { editor->redo(); });
     addToGroup(RedoGroup, button);
@@ -623,6 +623,8 @@ QFrame *ETPhotoFunFactorySingleSheet::createBottomBar(QWidget *parent)
     static_cast<ETPhotoFunControllerSingleSheet *>(controller())->setProductSetWidgets(box, sizes);
     layout->addWidget(sizes);
     layout->addStretch(1);
+    // Cards and gifts are saved and opened again like books and calendars.
+    layout->addWidget(createSaveButton(bar));
     layout->addWidget(createLeaveEditorButton(bar));
     layout->addWidget(createToOrderButton(bar));
     return bar;

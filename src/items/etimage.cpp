@@ -442,20 +442,38 @@ QString ETImage::fileLine(int n)
 
 ETImage *ETImage::createFromQImage(const QImage &picture, ETImage *original)
 {
+    return createFromFile(writeTemporaryPicture(picture), original);
+}
+
+QString ETImage::writeTemporaryPicture(const QImage &picture)
+{
     // A file of our own in the private run directory: nobody else can create or swap it.
     const QString folder = ETRunDirectory::path();
     if (picture.isNull() || folder.isEmpty())
-        return nullptr;
+        return QString();
     QTemporaryFile file(folder + QStringLiteral("/picture-XXXXXX.jpg"));
+    file.setAutoRemove(false);
     if (!file.open()) {
         qWarning().noquote() << QStringLiteral("ETImage::createFromQImage: cannot create a file in %1").arg(folder);
-        return nullptr;
+        return QString();
     }
     file.close();
-    if (!ETFileHandler().saveQImageAsJPEG(picture, QFileInfo(file.fileName())))
+    if (!ETFileHandler().saveQImageAsJPEG(picture, QFileInfo(file.fileName()))) {
+        QFile::remove(file.fileName());
+        return QString();
+    }
+    return file.fileName();
+}
+
+ETImage *ETImage::createFromFile(const QString &file, ETImage *original)
+{
+    if (file.isEmpty())
         return nullptr;
-    auto photo = std::make_unique<ETImage>(QFileInfo(file.fileName()));
-    if (!photo->copyToPool(false))
+    auto photo = std::make_unique<ETImage>(QFileInfo(file));
+    const bool pooled = photo->copyToPool(false);
+    // The photo reads its copy in the pool from now on.
+    QFile::remove(file);
+    if (!pooled)
         return nullptr;
     photo->setOriginalImage(original);
     return photo.release();

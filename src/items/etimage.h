@@ -150,6 +150,12 @@ public:
     // and linked to the original. Not entered in the item registry under a file of its own.
     // Null when the picture cannot be written. The caller owns the photo.
     static ETImage *createFromQImage(const QImage &picture, ETImage *original);
+    // The two halves of createFromQImage. The picture written as a JPEG file of its own in
+    // the run directory, callable on any thread; empty when it cannot be written.
+    static QString writeTemporaryPicture(const QImage &picture);
+    // On the GUI thread: the photo of a file that writeTemporaryPicture wrote, copied into
+    // the pool and linked to the original; null when that fails. The file is removed.
+    static ETImage *createFromFile(const QString &file, ETImage *original);
 
     // The picture in the file fitted into the size with the aspect ratio kept (an invalid
     // size reads it whole), turned as the image cache turns it; a null image when it cannot

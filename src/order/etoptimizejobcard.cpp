@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 // The largest card print accepted from a product list: 20000 x 20000 pixels.
@@ -23,20 +25,33 @@ ETOptimizeJobCard::ETOptimizeJobCard(ETItemCard *item)
 {
 }
 
-QFileInfo ETOptimizeJobCard::poolFile()
+int ETOptimizeJobCard::pageCount() const
 {
-    if (!m_poolFile) {
+    const ETPhotoFunModel *card = m_item ? m_item->model() : nullptr;
+    return card ? int(card->pages().size()) : 0;
+}
+
+int ETOptimizeJobCard::steps() const
+{
+    return std::max(pageCount(), 1);
+}
+
+QFileInfo ETOptimizeJobCard::poolFile(int page)
+{
+    if (page < 0)
+        return QFileInfo();
+    while (m_poolFiles.size() <= page) {
         const QFileInfo file = newPoolFile(QStringLiteral("I.jpg"));
         if (file.filePath().isEmpty())
             return QFileInfo();
-        m_poolFile = file;
+        m_poolFiles.append(file);
     }
-    return *m_poolFile;
+    return m_poolFiles.at(page);
 }
 
 QList<QFileInfo> ETOptimizeJobCard::files() const
 {
-    return m_poolFile ? QList<QFileInfo>{*m_poolFile} : QList<QFileInfo>{};
+    return m_poolFiles;
 }
 
 bool ETOptimizeJobCard::prepareHeavyStuff(bool)
@@ -49,31 +64,41 @@ bool ETOptimizeJobCard::prepareHeavyStuff(bool)
                                     .arg(size.height());
         return false;
     }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return false;
-    image.fill(Qt::white);
     const ETPhotoFunModel *card = m_item->model();
-    ETPhotoFunPage *page = card && !card->pages().isEmpty() ? card->pages().first() : nullptr;
-    if (!page)
+    const QList<ETPhotoFunPage *> pages = card ? card->pages() : QList<ETPhotoFunPage *>();
+    if (pages.isEmpty())
         qWarning("ETOptimizeJobCard::prepareHeavyStuff page ist null");
-    ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, ETPhotoFunRenderHints(), 0x170);
-    emit workingOnImage(image);
-    const QFileInfo target = poolFile();
-    return !target.filePath().isEmpty() && ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo());
+    for (int index = 0; index < steps(); ++index) {
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull())
+            return false;
+        image.fill(Qt::white);
+        ETPhotoFunPage *page = pages.value(index);
+        ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, ETPhotoFunRenderHints(), 0x170);
+        emit workingOnImage(image);
+        const QFileInfo target = poolFile(index);
+        if (target.filePath().isEmpty() || !ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo()))
+            return false;
+    }
+    return true;
 }
 
 QString ETOptimizeJobCard::toOrderTxt(int *, int *, int *)
 {
-    return orderLine(QStringLiteral("FILE"), 0, poolFile().fileName());
+    QStringList lines;
+    for (int index = 0; index < steps(); ++index)
+        lines.append(orderLine(QStringLiteral("FILE"), index == 0 ? 0 : index + 1, poolFile(index).fileName()));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ETOptimizeJobCard::buildZARO(QDomDocument &document, QDomElement parent, int *)
 {
     QDomElement parts = appendChildElement(document, parent, QStringLiteral("parts"));
     int ownCounter = 0;
-    QDomElement part = addPartElement(document, parts, &ownCounter, QStringLiteral("file"), 1, -1);
-    const QFileInfo file(poolFile().absoluteFilePath());
-    part.setAttribute(QStringLiteral("filename"), partFileName(file));
-    part.setAttribute(QStringLiteral("filesize"), file.size());
+    for (int index = 0; index < steps(); ++index) {
+        QDomElement part = addPartElement(document, parts, &ownCounter, QStringLiteral("file"), index + 1, -1);
+        const QFileInfo file(poolFile(index).absoluteFilePath());
+        part.setAttribute(QStringLiteral("filename"), partFileName(file));
+        part.setAttribute(QStringLiteral("filesize"), file.size());
+    }
 }

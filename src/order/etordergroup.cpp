@@ -6,6 +6,8 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductregistry.h"
+#include "catalog/ettransferconfig.h"
+#include "core/etapplicationconfig.h"
 #include "items/etitemdvd.h"
 #include "items/etitemregistry.h"
 #include "order/etdvdoptions.h"
@@ -51,7 +53,8 @@ ETOrderGroup::ETOrderGroup()
         ETItemRegistry::instance()->add(order);
     }
     m_currentOrder = m_orders.value(0);
-    m_title = tr("Bestellung vom %1").arg(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_title = tr("Bestellung vom %1")
+                  .arg(ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 ETOrderGroup::~ETOrderGroup()
@@ -359,6 +362,22 @@ void ETOrderGroup::setInputSource(int inputSource)
     m_inputSource = inputSource;
     updateAll();
     emit inputSourceChanged(inputSource);
+}
+
+void ETOrderGroup::selectDefaultDeliveryType()
+{
+    const ETTransferConfig *payment = ETTransferConfig::instance();
+    if (payment->isStoreSelectionAllowed(m_inputSource)) {
+        m_deliveryType = 0;
+        return;
+    }
+    for (int type : {3, 1, 12}) {
+        if (payment->isPaymentAllowed(m_inputSource, type)) {
+            m_deliveryType = type;
+            return;
+        }
+    }
+    m_deliveryType = 2;
 }
 
 void ETOrderGroup::updateAll()

@@ -105,6 +105,10 @@ public:
     // -1 until the order way is chosen, then 0 or 3; later the chosen payment type.
     int deliveryType() const { return m_deliveryType; }
     void setDeliveryType(int deliveryType) { m_deliveryType = deliveryType; }
+    // The delivery type when the customer has no choice to make: 0 when the input source
+    // allows picking up at a store, else the first allowed of bill, credit card and external
+    // debit, else direct debit.
+    void selectDefaultDeliveryType();
     bool copyToWebAlbum() const { return m_copyToWebAlbum; }
     int paperType() const { return m_paperType; }
     int cropType() const { return m_cropType; }

@@ -115,7 +115,7 @@ QString ETOrderRichTextBuilder::addressRow() const
 QString ETOrderRichTextBuilder::dateRow() const
 {
     return richTextPairRow(richTextBold(tr("Auftragsdatum:")),
-                           QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+                           ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 QString ETOrderRichTextBuilder::thanksRow() const
@@ -140,4 +140,21 @@ QString ETOrderRichTextBuilder::buildForOrder()
     if (!m_order)
         return head(QString()) + addressRow() + QStringLiteral("</table></qt>");
     return head(QString()) + productsRow(m_order) + valueRows(m_order) + addressRow() + QStringLiteral("</table></qt>");
+}
+
+QString ETOrderRichTextBuilder::confirmationRows() const
+{
+    if (!m_order)
+        return addressRow();
+    return productsRow(m_order) + valueRows(m_order) + addressRow();
+}
+
+QString ETOrderRichTextBuilder::buildResumed(const QList<QPair<int, QString>> &keptRows) const
+{
+    QString text = head(tr("Auftragsbestätigung:"));
+    for (const auto &[keyAccountId, rows] : keptRows) {
+        text += richTextPairRow(richTextBold(tr("Auftragsnummer:")), orderNumberText(keyAccountId)) + rows
+            + richTextWideRow(QStringLiteral("<hr>"));
+    }
+    return text + dateRow() + thanksRow() + QStringLiteral("</table></qt>");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -23,6 +25,12 @@ public:
     virtual QString build();
     // Products, value and address of the builder's order.
     virtual QString buildForOrder();
+    // The confirmation's rows of the builder's order without its number (products, value
+    // and address), as they are kept for an upload that may be resumed after a restart.
+    QString confirmationRows() const;
+    // The confirmation of orders that a resumed upload finished: per key account its order
+    // number and the rows kept when its upload began.
+    QString buildResumed(const QList<QPair<int, QString>> &keptRows) const;
     ETOrder *order() const { return m_order; }
 
     // The server's order number of the key account, at least six digits.

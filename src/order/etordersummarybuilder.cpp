@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 ETOrderSummaryBuilder::ETOrderSummaryBuilder(ETOrder *order, bool links)
     : m_order(order)
     , m_links(links)
@@ -68,7 +70,24 @@ QString ETOrderSummaryBuilder::typeRow() const
 {
     return QStringLiteral("<tr><td colspan=\"4\"><br>&nbsp;&nbsp;<font color=\"%2\" size=\"12\"><b>%1</b></font></td></tr>")
         .arg(ETKeyAccountManager::instance()->typeName(m_order->keyAccountId()).toHtmlEscaped(),
-             ETAppearanceConfig::instance()->color(ETAppearanceConfig::Outer).name());
+             headingColor().name());
+}
+
+QColor ETOrderSummaryBuilder::headingColor()
+{
+    // A light "outer" colour (a background in most looks) would vanish on white: large bold
+    // text needs a contrast ratio of at least 3 to white.
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](qreal value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const ETAppearanceConfig *appearance = ETAppearanceConfig::instance();
+    const QColor outer = appearance->color(ETAppearanceConfig::Outer);
+    if (1.05 / (luminance(outer) + 0.05) >= 3.0)
+        return outer;
+    return appearance->color(ETAppearanceConfig::Highlight);
 }
 
 QString ETOrderSummaryBuilder::headerRows()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
     static QString moneyText(qint64 cents);
     // White for true, the appearance's tile colour for false.
     static QString rowColor(bool flag);
+    // The colour of an order's heading on the white summary: the appearance's "outer"
+    // colour where it stands out from white, else its highlight colour.
+    static QColor headingColor();
     static QString spacerRow();
 
     // A link target in exactly one of the forms the summaries write, for a mode, key

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMap>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -22,36 +21,6 @@ const QLatin1StringView photoFunLegacyPrefix("../funproducts/");
 void logPhotoFunRefusal(const QString &path, const QString &reason)
 {
     qWarning().noquote() << QStringLiteral("%1: %2, nicht gelesen").arg(path, reason);
-}
-
-// Walks the document once without building it: nesting and element count are checked
-// before the DOM is built. False, logged, when a bound is crossed; a malformed document
-// passes, so that the DOM parser reports it with its own position.
-bool photoFunXmlWithinBounds(const QString &path, const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    int elements = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > ETPhotoFunFiles::MaxXmlDepth) {
-                logPhotoFunRefusal(path, QStringLiteral("tiefer als %1 Ebenen").arg(ETPhotoFunFiles::MaxXmlDepth));
-                return false;
-            }
-            if (++elements > ETPhotoFunFiles::MaxXmlElements) {
-                logPhotoFunRefusal(path, QStringLiteral("mehr als %1 Elemente").arg(ETPhotoFunFiles::MaxXmlElements));
-                return false;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -163,14 +132,19 @@ QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
         logPhotoFunRefusal(path, QStringLiteral("größer als %1 Bytes").arg(MaxXmlBytes));
         return QDomElement();
     }
-    if (!photoFunXmlWithinBounds(path, bytes))
-        return QDomElement();
-
-    // The program's common bounds on top of the tighter ones above: no entity declarations,
-    // no element with an absurd number of attributes.
-    const ETXmlParseResult parsed = parseBoundedXml(bytes);
+    // Tighter nesting and element limits than the program's common bounds, which still
+    // refuse entity declarations and elements with an absurd number of attributes.
+    ETXmlLimits limits;
+    limits.maxDepth = MaxXmlDepth;
+    limits.maxElements = MaxXmlElements;
+    const ETXmlParseResult parsed = parseBoundedXml(bytes, limits);
     if (parsed.status == ETXmlParseResult::Refused) {
-        logPhotoFunRefusal(path, parsed.refusal);
+        if (parsed.limit == ETXmlParseResult::DepthLimit)
+            logPhotoFunRefusal(path, QStringLiteral("tiefer als %1 Ebenen").arg(MaxXmlDepth));
+        else if (parsed.limit == ETXmlParseResult::ElementLimit)
+            logPhotoFunRefusal(path, QStringLiteral("mehr als %1 Elemente").arg(MaxXmlElements));
+        else
+            logPhotoFunRefusal(path, parsed.refusal);
         return QDomElement();
     }
     if (parsed.status == ETXmlParseResult::Malformed) {

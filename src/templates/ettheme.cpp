@@ -15,6 +15,14 @@ QDateTime themeExpiryFromText(const QString &text)
     return QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmm"));
 }
 
+// Every theme starts from the default expiry, and a lookup that finds none builds one: parsed
+// once, as the date parser reads the time zone each time.
+const QDateTime &themeDefaultExpiryTime()
+{
+    static const QDateTime expiry = themeExpiryFromText(themeDefaultExpiry);
+    return expiry;
+}
+
 // Theme files arrive by download: an address that is opened in the browser must be a
 // web address.
 QUrl themeWebAddress(const QString &themeId, const QString &text)
@@ -52,7 +60,7 @@ int themeBindingBit(const QString &word)
 } // namespace
 
 ETTheme::ETTheme()
-    : m_expiry(themeExpiryFromText(themeDefaultExpiry))
+    : m_expiry(themeDefaultExpiryTime())
 {
 }
 

@@ -163,6 +163,13 @@ bool ETCDFilesGenerator::isPrepared(int keyAccountId)
     return false;
 }
 
+void ETCDFilesGenerator::warnPreparationFailed()
+{
+    // A preparation the customer cancelled did not fail: nothing is said.
+    if (!m_content || !m_content->isCancelled())
+        ETUserQuestions::instance()->warnDiskWriteFailed();
+}
+
 void ETCDFilesGenerator::taskStart(const QString &text, int steps)
 {
     emit resetProgress();
@@ -272,7 +279,7 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString 
     if (prepared)
         prepared = putOnCd(orders->preparedFiles(), idName);
     if (!prepared)
-        ETUserQuestions::instance()->warnDiskWriteFailed();
+        warnPreparationFailed();
 
     QString serverName;
     bool registered = prepared && orders->registerOrder(keyAccountId, folder, &serverName) && !serverName.isEmpty();
@@ -311,19 +318,19 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (steps >= 1) {
         taskStart(tr("Produkte vorbereiten"), steps);
         if (!orders->run()) {
-            ETUserQuestions::instance()->warnDiskWriteFailed();
+            warnPreparationFailed();
             return false;
         }
     }
     // The order text names the lines of every key account's order.
     for (int keyAccountId : ETKeyAccountManager::instance()->keyAccountIds()) {
         if (!isPrepared(keyAccountId)) {
-            ETUserQuestions::instance()->warnDiskWriteFailed();
+            warnPreparationFailed();
             return false;
         }
     }
     if (!putOnCd(orders->preparedFiles(), QString())) {
-        ETUserQuestions::instance()->warnDiskWriteFailed();
+        warnPreparationFailed();
         return false;
     }
 
@@ -332,7 +339,7 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (!missing.isEmpty()) {
         qWarning().noquote() << "Order CD: the order text names files that are not on the CD:"
                              << missing.join(QStringLiteral(", "));
-        ETUserQuestions::instance()->warnDiskWriteFailed();
+        warnPreparationFailed();
         return false;
     }
     if (!checkName(writeOrderText(QStringLiteral("00000000.txt"), text)))

@@ -65,6 +65,8 @@ protected:
     bool isPrepared(int keyAccountId);
     // A non-empty name passes; an empty one warns that the content folder is not writable.
     bool checkName(const QString &name);
+    // The disk-write warning of a failed preparation, unless the preparation was cancelled.
+    void warnPreparationFailed();
     // Writes the text (CR LF line ends, UTF-8) into the content folder; the name, or an empty
     // name after a warning.
     QString writeOrderText(const QString &name, const QString &text);

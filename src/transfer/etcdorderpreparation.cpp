@@ -56,6 +56,11 @@ bool ETCDOrderPreparation::run()
     return m_preparation && m_preparation->run(false);
 }
 
+bool ETCDOrderPreparation::isCancelled() const
+{
+    return m_preparation && m_preparation->isCancelled();
+}
+
 QStringList ETCDOrderPreparation::preparedFiles() const
 {
     // The declaration of each queued order names every file its jobs wrote, exactly as the

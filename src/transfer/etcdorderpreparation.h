@@ -21,6 +21,7 @@ public:
     QList<Order> orders(Selection selection) const override;
     int addOrder(int keyAccountId) override;
     bool run() override;
+    bool isCancelled() const override;
     QStringList preparedFiles() const override;
     QString orderText() const override;
     QStringList unpreparedItems(int keyAccountId) const override;

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <optional>
@@ -28,6 +29,11 @@ struct ETUploadOrder
     QString declaration;
     QString poolDirectory;
     QString controllerUrl;
+    // A resumed upload has no declaration at hand, only the absolute paths of the files it
+    // declared, and those files were kept elsewhere since: each is read from the same place
+    // below poolDirectory as it had below declaredPool. Both empty for a fresh upload.
+    QStringList declaredFileList;
+    QString declaredPool;
 };
 
 // What a request reads of the network settings, as one value: a worker thread takes it on
@@ -164,6 +170,12 @@ public:
     static bool isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason);
     // The absolute paths of the files of the declaration's parts.
     static QStringList declaredFiles(const QString &declaration);
+    // The order's declared files: those of its declaration, else its list of a resumed upload.
+    static QStringList declaredFiles(const ETUploadOrder &order);
+    // Where the bytes of a declared file are read from: the path itself, or for a resumed
+    // upload the same place below the pool folder; empty when the path lies outside the
+    // folder it was declared in.
+    static QString localFile(const ETUploadOrder &order, const QString &declaredPath);
 
     // The receiver of the events 1003 to 1006 (the send screen while it is shown).
     void setEventReceiver(QObject *receiver) { m_eventReceiver = receiver; }

@@ -31,6 +31,7 @@ constexpr int curlDownloadNotFound = 76;
 
 std::atomic<long> curlIdleTimeoutOverride = 0;
 std::atomic<int> curlRetryPauseOverride = -1;
+std::atomic<bool> curlTraceKeptWhole = false;
 
 QMutex curlTraceMutex;
 QString curlTraceFile;
@@ -111,7 +112,7 @@ void ETNetworkingCurl::init(const QString &url)
         QMutexLocker lock(&curlTraceMutex);
         curlTraceFile = dataDirectory.isEmpty() ? QString() : dataDirectory + QStringLiteral("/network.log");
         // The trace holds the newest connection only.
-        if (!curlTraceFile.isEmpty())
+        if (!curlTraceFile.isEmpty() && !curlTraceKeptWhole)
             QFile::remove(curlTraceFile);
     }
 
@@ -424,6 +425,11 @@ void ETNetworkingCurl::addProxyAuthenticationModes(QComboBox *box)
     box->addItem(tr("Basic", "Note: Proxy Authentification Mode"), int(CURLAUTH_BASIC));
     box->addItem(tr("Digest", "Note: Proxy Authentification Mode"), int(CURLAUTH_DIGEST));
     box->addItem(tr("NTLM", "Note: Proxy Authentification Mode"), int(CURLAUTH_NTLM));
+}
+
+void ETNetworkingCurl::setTraceKeptWholeForTests(bool whole)
+{
+    curlTraceKeptWhole = whole;
 }
 
 QString ETNetworkingCurl::traceFileName()

@@ -87,6 +87,8 @@ public:
     static void setIdleTimeoutForTests(int seconds);
     // Test-only: milliseconds between attempts after codes 35 and 56 (1000 normally; -1 restores it).
     static void setRetryPauseForTests(int milliseconds);
+    // Test-only: the trace keeps every connection instead of the newest one (false restores it).
+    static void setTraceKeptWholeForTests(bool whole);
 
 signals:
     void progress(int step);

@@ -28,7 +28,7 @@ ETNetworkingError::ETNetworkingError(int code)
     const QString serverDataText = richText(tr("Fehlerhafte Daten vom Server.  Bitte wenden Sie sich an den Support."));
     m_codeTexts.insert(0, richText(tr("Entweder Ihr/e Proxy/Firewall unterbindet die Verbindung, oder das Preismodell auf dem Server fehlerhaft. Versuchen Sie es später noch einmal.")));
     m_codeTexts.insert(1, richText(tr("Client Version ist zu alt. Kommunikation verweigert. Bitte installieren Sie eine neuere Version dieser Software.")));
-    m_codeTexts.insert(2, richText(tr("Falsches Login oder Password")));
+    m_codeTexts.insert(2, richText(tr("Falscher Benutzername oder falsches Passwort")));
     m_codeTexts.insert(4, richText(tr("Ungültige Session ID")));
     m_codeTexts.insert(5, richText(tr("Ihre E-Mail Adresse ist nicht korrekt.")));
     m_codeTexts.insert(8, richText(tr("Die Validierung der Sicherheitsfrage ist fehlgeschlagen")));

@@ -32,7 +32,7 @@ ETNetworkingAction *ETNetworkingFactory::createArticleListAction(int keyAccountI
         keyAccountId, QStringLiteral("articlelist_request"),
         ETOrderXMLBuilder().articleListRequest(manager->productListTimestamp(keyAccountId)),
         QStringLiteral("productlist.%1.xml").arg(keyAccountId),
-        tr("Produktpreise update (%1)...").arg(manager->typeName(keyAccountId)));
+        tr("Produktpreise aktualisieren (%1)...").arg(manager->typeName(keyAccountId)));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createTransferListAction(int keyAccountId)
@@ -42,14 +42,14 @@ ETNetworkingAction *ETNetworkingFactory::createTransferListAction(int keyAccount
         keyAccountId, QStringLiteral("transferlist_request"),
         ETOrderXMLBuilder().transferListRequest(manager->transferListTimestamp(keyAccountId)),
         QStringLiteral("transferlist.%1.xml").arg(keyAccountId),
-        tr("Bearbeitungspreise update (%1)...").arg(manager->typeName(keyAccountId)));
+        tr("Bearbeitungspreise aktualisieren (%1)...").arg(manager->typeName(keyAccountId)));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createCountryListAction(int keyAccount)
 {
     return new ETNetworkingActionListRequest(keyAccount, QStringLiteral("countrylist_request"),
                                              ETOrderXMLBuilder().countryListRequest(),
-                                             QStringLiteral("countrylist.xml"), tr("Länderauswahl update..."));
+                                             QStringLiteral("countrylist.xml"), tr("Länderauswahl aktualisieren..."));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createPaymentInfoAction(int keyAccount, bool temporary)
@@ -57,7 +57,7 @@ ETNetworkingAction *ETNetworkingFactory::createPaymentInfoAction(int keyAccount,
     return new ETNetworkingActionListRequest(
         keyAccount, QStringLiteral("paymentinfo_request"), ETOrderXMLBuilder().paymentInfoRequest(),
         temporary ? QStringLiteral("paymentinfo_tmp.xml") : QStringLiteral("paymentinfo.xml"),
-        tr("Bezahlweisen update ..."));
+        tr("Bezahlweisen aktualisieren..."));
 }
 
 QList<ETNetworkingAction *> ETNetworkingFactory::createProductUpdateActions()
@@ -79,7 +79,7 @@ ETNetworkingAction *ETNetworkingFactory::createCreditCardsAction(int keyAccount)
 {
     return new ETNetworkingActionListRequest(keyAccount, QStringLiteral("creditcards_request"),
                                              ETOrderXMLBuilder().creditCardsRequest(),
-                                             QStringLiteral("creditcards.xml"), tr("Kreditkartenliste update..."));
+                                             QStringLiteral("creditcards.xml"), tr("Kreditkartenliste aktualisieren..."));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createLoginAction(int keyAccount, const QString &email,

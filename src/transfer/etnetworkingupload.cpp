@@ -77,6 +77,30 @@ QStringList ETNetworking::declaredFiles(const QString &declaration)
     return files;
 }
 
+QStringList ETNetworking::declaredFiles(const ETUploadOrder &order)
+{
+    if (!order.declaration.isEmpty())
+        return declaredFiles(order.declaration);
+    QStringList files;
+    for (const QString &name : order.declaredFileList) {
+        if (QDir::isAbsolutePath(name))
+            files.append(QDir::cleanPath(name));
+    }
+    return files;
+}
+
+QString ETNetworking::localFile(const ETUploadOrder &order, const QString &declaredPath)
+{
+    const QString path = QDir::cleanPath(declaredPath);
+    if (order.declaredPool.isEmpty())
+        return path;
+    const QString relative = QDir(QDir::cleanPath(order.declaredPool)).relativeFilePath(path);
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative == QLatin1String("..")
+        || relative.startsWith(QLatin1String("../")))
+        return QString();
+    return QDir::cleanPath(order.poolDirectory + QLatin1Char('/') + relative);
+}
+
 bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason)
 {
     const QUrl controller(order.controllerUrl);
@@ -88,12 +112,12 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUpload
         return false;
     }
     const QString path = QDir::cleanPath(entry.file.filePath());
-    if (!declaredFiles(order.declaration).contains(path)) {
+    if (!declaredFiles(order).contains(path)) {
         *reason = QStringLiteral("the file %1 is not one of the declaration").arg(path);
         return false;
     }
     const QString pool = uploadCanonicalFolder(order.poolDirectory);
-    const QFileInfo file(path);
+    const QFileInfo file(localFile(order, path));
     if (pool.isEmpty() || file.isSymLink() || !file.isFile() || !file.canonicalFilePath().startsWith(pool)) {
         *reason = QStringLiteral("the file %1 is no plain file of the pool").arg(path);
         return false;
@@ -161,8 +185,11 @@ bool ETNetworking::stopUploadControl(const ETUploadOrder &order, bool bulk)
 
 bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry &entry)
 {
+    // The bytes of a resumed upload come from where they were kept; the server knows the file
+    // by its declared name and its upload id.
+    const QFileInfo local(localFile(order, entry.file.filePath()));
     for (;;) {
-        const QString path = entry.file.absoluteFilePath();
+        const QString path = local.absoluteFilePath();
         if (m_eventReceiver)
             (new ETUploadImageEvent(path))->post(m_eventReceiver);
         uploadPause(uploadPauseBeforeMs, m_cancelled);
@@ -177,7 +204,7 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
         {
             std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(entry.url.toString()));
             setInFlight(connection.get());
-            const qint64 size = entry.file.size();
+            const qint64 size = local.size();
             const qint64 before = m_uploadedBytes;
             QObject *receiver = m_eventReceiver;
             // Progress in bytes of the whole order, 64-bit.
@@ -188,7 +215,7 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
                                      (new ETUploadProgressEvent(before + qMin<qint64>(step, size)))->post(receiver);
                              },
                              Qt::DirectConnection);
-            result = connection->postFile(entry.uplid, entry.file, QStringLiteral("image/jpeg"));
+            result = connection->postFile(entry.uplid, local, QStringLiteral("image/jpeg"));
             status = connection->httpCode();
             if (result == 0 && status < 300)
                 answer = connection->answerDocument();
@@ -204,7 +231,7 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
             const int code = answer.isNull() ? unreadableAnswerCode : uploadHeadCode(answer);
             m_error.raise(code);
             if (!m_error.isError()) {
-                m_uploadedBytes += entry.file.size();
+                m_uploadedBytes += local.size();
                 return true;
             }
             if (++entry.tries < 2)

@@ -3,6 +3,7 @@
 #include "browse/etfolderview.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
+#include "browse/etsortwidget.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
@@ -101,6 +102,8 @@ ETLeftSideController::ETLeftSideController()
 
 ETLeftSideController::~ETLeftSideController()
 {
+    // The colour sorter shows one of the lists: it goes before them.
+    delete m_sortWidget;
     // A view still showing a list lets go of it first.
     if (m_thumbnailView)
         m_thumbnailView->setModel(nullptr);
@@ -225,6 +228,44 @@ void ETLeftSideController::showItemInDirectory(ETImage *photo)
     m_thumbnailView->scrollTo(index);
     m_thumbnailView->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     m_thumbnailView->setCurrentIndex(index);
+}
+
+ETSortWidget *ETLeftSideController::sortWidget() const
+{
+    return m_sortWidget;
+}
+
+void ETLeftSideController::invokeSorter()
+{
+    if (m_sortWidget) {
+        if (m_sortWidget->isHidden())
+            m_sortWidget->show();
+        return;
+    }
+    m_sortWidget = new ETSortWidget;
+    connect(m_sortWidget, &ETSortWidget::selectionChanged, this, &ETLeftSideController::addSelectedItemsSorter);
+    m_sortWidget->setModel(shownList());
+    m_sortWidget->show();
+    m_sortWidget->preloadImages();
+}
+
+void ETLeftSideController::addSelectedItemsSorter()
+{
+    ETImageListModel *list = m_sortWidget ? m_sortWidget->model() : nullptr;
+    if (!list || !m_thumbnailView)
+        return;
+    QItemSelection chosen;
+    for (const QModelIndex &index : m_sortWidget->selection()) {
+        if (index.isValid() && index.model() == list)
+            chosen.select(index, index);
+    }
+    if (chosen.isEmpty())
+        return;
+    showList(list, false);
+    const QModelIndex first = chosen.indexes().constFirst();
+    m_thumbnailView->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    m_thumbnailView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    m_thumbnailView->scrollTo(first);
 }
 
 void ETLeftSideController::addToClipboard(ETImage *photo)

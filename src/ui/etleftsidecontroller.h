@@ -17,6 +17,7 @@
 class ETImage;
 class ETPhotoFunTemplateSelectionController;
 class ETImageListModel;
+class ETSortWidget;
 
 // The controller of the left panel: the picture tab "Bilder" with the folder tree, the list
 // selector and the thumbnail list, and the template tabs that the editors show. It owns the
@@ -91,6 +92,15 @@ public slots:
     void selectAll();
     void setImageListModel(const QString &name);
     void changeTheme(const ETTheme &theme);
+    // The colour sorter's window: made on the first call for the list shown then and shown;
+    // later calls show it again when it is hidden.
+    void invokeSorter();
+    // The pictures chosen in the colour sorter become the selection of the thumbnail list.
+    void addSelectedItemsSorter();
+
+public:
+    // The colour sorter's window; null until invokeSorter made it.
+    ETSortWidget *sortWidget() const;
 
 signals:
     void resizeIcons(int size);
@@ -121,4 +131,5 @@ private:
     QPointer<QAbstractItemView> m_thumbnailView;
     QMap<QString, ETImageListModel *> m_lists;
     QPointer<ETFolderView> m_folderView;
+    QPointer<ETSortWidget> m_sortWidget;
 };

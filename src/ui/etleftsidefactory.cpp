@@ -24,9 +24,10 @@ namespace {
 constexpr int kSelectAllGroup = 36;
 constexpr int kAddGroup = 39;
 
-QString picturesHomePath()
+// The folder shown last, else the pictures folder, else home.
+QString pictureStartPath()
 {
-    return QDir::toNativeSeparators(QDir(ETConfigGeneral::instance()->picturesHome()).absolutePath());
+    return QDir::toNativeSeparators(ETConfigGeneral::instance()->pictureStartFolder());
 }
 
 } // namespace
@@ -108,8 +109,10 @@ QWidget *ETLeftSideFactoryImageTab::createFolderTree(QWidget *parent)
     ETLeftSideController *controller = ETLeftSideController::instance();
     auto *tree = new ETFolderView(parent);
     tree->setObjectName(QStringLiteral("folderView"));
-    tree->selectPath(picturesHomePath(), true);
+    tree->selectPath(pictureStartPath(), true);
     connect(tree, &ETFolderView::nodeSelected, controller, &ETLeftSideController::loadDirectory);
+    connect(tree, &ETFolderView::nodeSelected, tree,
+            [](const QString &path) { ETConfigGeneral::instance()->setLastPictureFolder(path); });
     controller->setFolderView(tree);
     return tree;
 }
@@ -132,11 +135,12 @@ QWidget *ETLeftSideFactoryImageTab::createListPart(QWidget *parent)
     view->setObjectName(QStringLiteral("thumbnailView"));
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(view, &QAbstractItemView::activated, controller, &ETLeftSideController::addSelectedItems);
+    connect(view, &ETImageListView::colourSorterRequested, controller, &ETLeftSideController::invokeSorter);
     layout->addWidget(view, 1);
 
     controller->setListSelector(selector);
     controller->setThumbnailView(view);
-    controller->loadDirectory(QDir(ETConfigGeneral::instance()->picturesHome()).absolutePath());
+    controller->loadDirectory(ETConfigGeneral::instance()->pictureStartFolder());
     controller->showCurrentDirectory();
     if (view->selectionModel())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, controller,

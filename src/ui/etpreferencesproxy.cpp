@@ -61,11 +61,11 @@ ETPreferencesProxy::ETPreferencesProxy(QWidget *parent)
     grid->addWidget(modeLabel, 5, 2);
     grid->addWidget(m_mode, 5, 3);
 
-    auto *loginLabel = new QLabel(tr("Login"), this);
+    auto *loginLabel = new QLabel(tr("Benutzername"), this);
     m_login = new QLineEdit(this);
     grid->addWidget(loginLabel, 6, 0);
     grid->addWidget(m_login, 6, 1);
-    auto *passwordLabel = new QLabel(tr("Password"), this);
+    auto *passwordLabel = new QLabel(tr("Passwort"), this);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
     grid->addWidget(passwordLabel, 7, 0);

@@ -14,6 +14,7 @@
 #include "core/etfilehandler.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etplatformindependent.h"
+#include "order/etordergroup.h"
 #include "ui/etfactory.h"
 #include "ui/etstartscreen.h"
 
@@ -134,7 +135,9 @@ QString ETPriceListPages::groupPage(quint32 type, const QStringList &names) cons
         const ETProductAbstract *product = registry->productWithName(name, type);
         int lastPrice = -1;
         for (int level = 0; level <= levels; ++level) {
-            const int price = product ? product->maxPrice(level) : -1;
+            // What the basket charges at this level for its order way, not the highest
+            // price of all ways: the list must not promise another price than the basket's.
+            const int price = product ? product->price(level) : -1;
             QString amount;
             if (level == 0 || (price != -1 && price != lastPrice)) {
                 amount = formatPrice(price) + star;
@@ -214,6 +217,7 @@ QString ETPriceListPages::feeTableAndNotes(quint32 type, const ETDiscountInfo *i
         ++present;
     }
     html += QStringLiteral("</table>");
+    html += QStringLiteral("<p>") + priceListFont(m_text1, orderWayNote()) + QStringLiteral("</p>");
     html += QStringLiteral("<p>")
         + priceListFont(m_text1, tr("Unverbindliche Preisempfehlung incl. MwSt. zzgl. Bearbeitungspauschale gem. Preisliste."))
         + QStringLiteral("</p>");
@@ -224,6 +228,18 @@ QString ETPriceListPages::feeTableAndNotes(quint32 type, const ETDiscountInfo *i
             + QStringLiteral("</b></font></p>");
     }
     return html;
+}
+
+QString ETPriceListPages::orderWayNote()
+{
+    const ETOrderGroup *basket = ETOrderGroup::instance();
+    QString way = basket->inputSource() == 1 ? tr("bei Bestellung mittels CD-ROM") : tr("bei Onlinebestellung");
+    // Without a chosen delivery the basket charges the higher of pick-up and mail.
+    if (basket->deliveryType() == 0)
+        way += QLatin1Char(' ') + tr("und Selbstabholung");
+    else if (basket->deliveryType() > 0)
+        way += QLatin1Char(' ') + tr("und Postversand");
+    return tr("Die Produktpreise gelten %1.").arg(way);
 }
 
 QString ETPriceListPages::photoBookPage() const

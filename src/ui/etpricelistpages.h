@@ -10,7 +10,8 @@ class ETProductType;
 
 // The rich-text pages of the price list, built anew from the product registry, the key
 // accounts and their transfer lists and the appearance colours: per product group a table
-// of the products with their price per discount level, and the photo-book overview of
+// of the products with the price the basket charges per discount level for its order
+// way (a note names the way), and the photo-book overview of
 // formats and bindings; both end with the processing fees per order way and the notes.
 // Every name from the lists is escaped for HTML. Texts are translated in the context of
 // the head bar, which shows the pages.
@@ -33,6 +34,8 @@ public:
     // The photo-book page: "help/fotobookinfo/pricelist_fotobook.html" of the resource
     // directory when it exists, else built.
     QString photoBookPage() const;
+    // The order way whose prices the pages show: the basket's, as it charges them.
+    static QString orderWayNote();
 
 private:
     struct Fees {

@@ -1,6 +1,7 @@
 #include "ui/etprogramupdatedialog.h"
 
 #include "core/etappearanceconfig.h"
+#include "core/etapplicationconfig.h"
 #include "core/etappearancefactory.h"
 #include "core/etconfiggeneral.h"
 #include "core/etkeyaccounttexts.h"
@@ -51,7 +52,8 @@ ETProgramUpdateDialog::ETProgramUpdateDialog(QWidget *parent)
             .arg(program.toHtmlEscaped());
     const QString current = tr("Sie benutzen aktuell die Version %1 vom %2.")
                                 .arg(version->version().toHtmlEscaped(),
-                                     QLocale::system().toString(version->buildDate().date(), QLocale::ShortFormat));
+                                     ETApplicationConfig::instance()->locale().toString(version->buildDate().date(),
+                                                                                        QLocale::ShortFormat));
     const QString question = tr("Wollen Sie jetzt prüfen, ob eine aktuellere Version existiert?");
     auto *text = new QLabel(QStringLiteral("<qt>%1<p>%2<p><b>%3</b></qt>").arg(recommendation, current, question), this);
     text->setWordWrap(true);

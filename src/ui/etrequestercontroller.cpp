@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +36,7 @@ QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
 ETRequesterController::FileDialogHook s_fileDialogHook;
+ETRequesterController::PrintDialogHook s_printDialogHook;
 
 // Runs the box and notes in the log, once its loop runs, which box the user is looking at.
 int execMessageBox(QMessageBox &messageBox)
@@ -247,6 +250,36 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
     return box.answer;
 }
 
+int ETRequesterController::askWithCaptions(const QString &title, const QString &text, int icon, int button0,
+                                           const QString &caption0, int button1, const QString &caption1)
+{
+    bool hooked = false;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hooked = !s_answers.isEmpty();
+    }
+    if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
+        return showMessageBox(title, text, icon, button0, button1);
+
+    Box box;
+    box.title = title;
+    box.text = text;
+    box.icon = icon;
+    box.buttons[0] = button0;
+    box.buttons[1] = button1;
+    QMessageBox messageBox(toQtIcon(icon), title, text, toQtButton(button0) | toQtButton(button1), nullptr,
+                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    messageBox.button(toQtButton(button0))->setText(caption0);
+    messageBox.button(toQtButton(button1))->setText(caption1);
+    messageBox.setDefaultButton(toQtButton(button1));
+    messageBox.setEscapeButton(messageBox.button(toQtButton(button1)));
+    messageBox.setWindowModality(Qt::ApplicationModal);
+    box.answer = fromQtButton(execMessageBox(messageBox));
+    QMutexLocker lock(&s_hookMutex);
+    s_recorded.append(box);
+    return box.answer;
+}
+
 QString ETRequesterController::qt(const QString &text)
 {
     return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
@@ -271,6 +304,15 @@ bool ETRequesterController::askPutProductInBasket(bool &notCancelled)
                                       Question, Yes, No, Cancel);
     notCancelled = answer != Cancel;
     return answer == Yes;
+}
+
+bool ETRequesterController::askDiscardChanges()
+{
+    return askWithCaptions(m_titleAttention,
+                           qt(tr("Ihre Änderungen gehen verloren, wenn Sie das Produkt weder speichern noch in den "
+                                 "Warenkorb legen.<br>Wollen Sie die Änderungen wirklich verwerfen?")),
+                           Warning, Ok, tr("Verwerfen"), Cancel, tr("Abbrechen"))
+        == Ok;
 }
 
 void ETRequesterController::warnImagesNotInserted(int count)
@@ -478,7 +520,9 @@ void ETRequesterController::warnIsoImageFailed()
 void ETRequesterController::notifyIsoImageCreated()
 {
     ask(m_titleAttention,
-        qt(tr("Es wurde ein ISO-Image erzeugt. Dieses muß als \"ISO-Image\" mit einem Brennprogramm auf eine CD gebrannt werden. Wählen Sie z.B. bei \"Nero\" im Menü \"Datei\" die Option \"ISO-Image brennen\". ")),
+        // Names no burning program: which one the customer has is his choice.
+        qt(tr("Es wurde ein ISO-Image erzeugt. Brennen Sie diese Datei mit einem Brennprogramm als Image (nicht als "
+              "Datei) auf eine CD.")),
         Information, Ok);
 }
 
@@ -527,6 +571,16 @@ bool ETRequesterController::askQuitForUpdate()
         == Yes;
 }
 
+bool ETRequesterController::askQuitWithFilledBasket()
+{
+    return askWithCaptions(tr("Programm beenden"),
+                           qt(tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der "
+                                 "Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
+                                 "Programm trotzdem beenden?")),
+                           Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
+        == Ok;
+}
+
 void ETRequesterController::notifyUpdatesInstalled()
 {
     ask(tr("Fertig"), tr("Alle Aktualisierungen wurden erfolgreich eingespielt."), Information, Ok);
@@ -565,6 +619,29 @@ void ETRequesterController::setFileDialogHookForTests(FileDialogHook hook)
 {
     QMutexLocker lock(&s_hookMutex);
     s_fileDialogHook = std::move(hook);
+}
+
+void ETRequesterController::setPrintDialogHookForTests(PrintDialogHook hook)
+{
+    QMutexLocker lock(&s_hookMutex);
+    s_printDialogHook = std::move(hook);
+}
+
+bool ETRequesterController::execPrintDialog(QPrinter *printer, QWidget *parent)
+{
+    PrintDialogHook hook;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hook = s_printDialogHook;
+    }
+    if (hook)
+        return hook(printer);
+    if (!ETUserReport::canShowWidgets()) {
+        qWarning("print dialog not shown in batch mode");
+        return false;
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
@@ -692,7 +769,7 @@ QWidget *ETRequesterController::about(QWidget *parent)
     const ETVersionConfig *version = ETVersionConfig::instance();
     const ETApplicationConfig *config = ETApplicationConfig::instance();
     QString text = QStringLiteral("<qt>") + tr("Version: ") + version->version().toHtmlEscaped() + tr(" erstellt am ")
-        + version->buildDate().toString(Qt::TextDate) + QStringLiteral("<br><br>");
+        + config->locale().toString(version->buildDate(), QLocale::ShortFormat) + QStringLiteral("<br><br>");
     text += config->keyAccountName().toHtmlEscaped() + QLatin1Char(' ') + config->programName().toHtmlEscaped();
     text += tr("<br>FINAL-VERSION<br><br>");
     text += tr("Entwickelt von Lumo Color mit freien Bibliotheken:") + QStringLiteral("<br>");

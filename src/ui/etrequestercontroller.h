@@ -10,6 +10,7 @@
 #include <functional>
 
 class ETTheme;
+class QPrinter;
 class QWidget;
 
 // The one place where the program talks to the user through modal message boxes.
@@ -50,6 +51,9 @@ public:
     // Documents, editor and pictures.
     bool askSaveChanges(bool &notCancelled);
     bool askPutProductInBasket(bool &notCancelled);
+    // Leaving a changed product neither saved nor put into the basket; true when the
+    // customer lets the changes go.
+    bool askDiscardChanges();
     void warnImagesNotInserted(int count) override;
     void askLoadFotoBook(const QString &text);
     void askLoadFotoBookFile(const QString &text) override;
@@ -90,6 +94,8 @@ public:
     void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
+    // Quitting empties the basket; true when the customer quits all the same.
+    bool askQuitWithFilledBasket();
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.
     void notifyNoProgramUpdate();
@@ -123,6 +129,14 @@ public:
     using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
     static void setFileDialogHookForTests(FileDialogHook hook);
 
+    // The print dialog for the printer; true when the user chose to print on it. Without a
+    // GUI nothing is printed.
+    bool execPrintDialog(QPrinter *printer, QWidget *parent = nullptr);
+    // Test-only: answers the print dialogs instead of showing them (and may set up the
+    // printer); an empty function restores the real dialog.
+    using PrintDialogHook = std::function<bool(QPrinter *)>;
+    static void setPrintDialogHookForTests(PrintDialogHook hook);
+
     // Makes the ground's reports (configuration parse errors, warnings) and the questions of
     // the floors below the screens (ETUserQuestions) boxes of this controller and gives the
     // picture saving its file dialog; the GUI start and the test harness call it once.
@@ -152,6 +166,10 @@ private:
     // "<qt>" + text + "</qt>"; the tags stay outside the translated text.
     static QString qt(const QString &text);
     int ask(const QString &title, const QString &text, int icon, int button0, int button1 = NoButton);
+    // Two buttons with captions of their own; the second is the default and the answer of a
+    // closed box.
+    int askWithCaptions(const QString &title, const QString &text, int icon, int button0, const QString &caption0,
+                        int button1, const QString &caption1);
     static QString runFileDialog(const FileDialogRequest &request);
     // The remembered directory of the kind becomes that of the chosen file; saved at once.
     static void rememberDirectory(const QString &chosenFile, bool isoKind);

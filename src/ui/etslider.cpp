@@ -1,5 +1,6 @@
 #include "ui/etslider.h"
 
+#include "core/etapplicationconfig.h"
 #include "ui/etfactory.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ ETSlider::ETSlider(int minimum, int maximum, Qt::Orientation orientation, QWidge
     m_slider->setPageStep(1);
     m_slider->setValue(0);
     m_slider->setTickPosition(QSlider::TicksBelow);
-    m_label->setText(QString::number(realValueOf(m_slider->value()), 'f', m_decimals));
+    m_label->setText(ETApplicationConfig::instance()->locale().toString(realValueOf(m_slider->value()), 'f', m_decimals));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +60,7 @@ QString ETSlider::valueText() const
 void ETSlider::updateValue(int value)
 {
     const double real = realValueOf(value);
-    m_label->setText(QString::number(real, 'f', m_decimals));
+    m_label->setText(ETApplicationConfig::instance()->locale().toString(real, 'f', m_decimals));
     emit valueChanged();
     emit valueChanged(static_cast<int>(real));
 }

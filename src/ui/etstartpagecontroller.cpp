@@ -140,7 +140,7 @@ void ETStartPageController::updateLabels()
                 complete = false;
                 break;
             }
-            text += priceTemplate.mid(done, match.capturedStart() - done) + formatPrice(book->maxPrice(0));
+            text += priceTemplate.mid(done, match.capturedStart() - done) + formatPrice(book->price(0));
             done = match.capturedEnd();
         }
         label->setText(complete ? text + priceTemplate.mid(done) : priceTemplate);

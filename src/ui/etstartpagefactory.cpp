@@ -35,6 +35,9 @@ void ETStartPageFactory::showInScrollArea()
     auto *page = new ETStartPageWidget(mainStack);
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
+    // The start screen has a fixed size: the main window's smallest size shows all of it,
+    // without scroll bars.
+    scroll->setMinimumSize(page->minimumSize());
     ETStartPageWidget::applyBackground(scroll, page->startScreen());
     ETModeSwitchboard::instance()->mainWindow();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

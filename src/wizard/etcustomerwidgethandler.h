@@ -77,7 +77,7 @@ public:
     QString storedValue() const;
     void loadIfShown();
     // True without a widget; otherwise whether the widget shows the record's value.
-    bool isUnchanged() const;
+    virtual bool isUnchanged() const;
 
 public slots:
     // The postcode pattern of that country; nothing in the base.

@@ -29,3 +29,9 @@ QString ETCustomerWidgetHandlerCheckBox::currentValue() const
     const auto *box = qobject_cast<QCheckBox *>(widget());
     return box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
+
+bool ETCustomerWidgetHandlerCheckBox::isUnchanged() const
+{
+    const auto *box = qobject_cast<QCheckBox *>(widget());
+    return !box || box->isChecked() == (storedValue() == QLatin1String("1"));
+}

@@ -16,6 +16,8 @@ public:
     void load() override;
     bool isValid() const override { return true; }
     QString currentValue() const override;
+    // An empty value (a field the record never had) shows as an unticked box, as "0" does.
+    bool isUnchanged() const override;
 
 private:
     QString m_labelText;

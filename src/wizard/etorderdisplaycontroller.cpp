@@ -14,6 +14,7 @@
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderdisplayfactory.h"
+#include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 
 #include <QAbstractButton>
@@ -118,7 +119,7 @@ void ETOrderDisplayController::startWizard()
         qWarning("ETOrderDisplayController::startWizard: keine Assistenten");
         return;
     }
-    std::unique_ptr<QDialog> wizard(factory->createOrderWizard());
+    std::unique_ptr<ETOrderWizard> wizard(factory->createOrderWizard());
     if (!wizard)
         return;
     const bool accepted = wizard->exec() == QDialog::Accepted;

@@ -289,6 +289,14 @@ QString ETOrderDisplayFactory::summaryHtml() const
                  "Tasche bei der Abholung.");
         note = noteRow.arg(tr("Hinweis:"), text);
     }
+    if (shown == 0) {
+        // An empty basket says how to fill it.
+        rows = QStringLiteral("<tr><td colspan=\"4\"><font size=\"5\"><b>%1</b></font><br><br>%2</td></tr>")
+                   .arg(tr("Ihr Warenkorb ist leer."),
+                        tr("Wählen Sie auf der Startseite ein Produkt, das Sie gestalten möchten, oder bestellen Sie "
+                           "unter „Fotos bestellen“ Abzüge Ihrer Bilder. Was Sie in den Warenkorb legen, erscheint hier "
+                           "mit Preisen und Versandkosten."));
+    }
     QString storeNote;
     using Way = ETOrderDisplayController::OrderWay;
     if ((ETOrderDisplayController::availableOrderWays() & (Way::OnlineStore | Way::CdStore))

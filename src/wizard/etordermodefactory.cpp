@@ -248,7 +248,8 @@ QWidget *ETOrderModeFactory::createOptions(QWidget *parent)
         addPaperRow(grid, options);
     addQualityLegend(grid, options);
     grid->addWidget(createDvdPart(options), 0, 4, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(createWebAlbumPart(options), 1, 5, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    // Beside the quality legend, not over its last entry in column 5.
+    grid->addWidget(createWebAlbumPart(options), 1, 6, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
     return options;
 }
 

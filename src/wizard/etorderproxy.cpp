@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "core/etuserquestions.h"
 #include "items/etabstractitem.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
@@ -15,6 +16,8 @@
 namespace {
 
 const QString s_orderProxyUriList = QStringLiteral("text/uri-list");
+// Names listed in the note about damaged pictures; the rest are counted.
+constexpr int s_orderProxyNamedBroken = 10;
 
 } // namespace
 
@@ -101,9 +104,14 @@ ETOrder *ETOrderProxy::orderForProductType(int typeBits) const
 ETOrderItemList ETOrderProxy::add(const ETOrderableItemList &items, ETProductAbstract *product)
 {
     ETOrderItemList added;
+    QStringList broken;
     for (ETOrderableItem *item : items) {
         if (!item)
             continue;
+        if (item->isBroken()) {
+            broken.append(item->visibleDescription());
+            continue;
+        }
         ETProductAbstract *chosen = product;
         if (!chosen)
             chosen = item->product();
@@ -128,7 +136,24 @@ ETOrderItemList ETOrderProxy::add(const ETOrderableItemList &items, ETProductAbs
     endResetModel();
     if (appended)
         emit selectLastItem();
+    if (!broken.isEmpty())
+        warnBrokenPictures(broken);
     return added;
+}
+
+// The order would print what the decoder guessed for the missing part of such a file: grey.
+void ETOrderProxy::warnBrokenPictures(const QStringList &names)
+{
+    QStringList shown;
+    for (const QString &name : names.mid(0, s_orderProxyNamedBroken))
+        shown.append(name.toHtmlEscaped());
+    if (names.size() > s_orderProxyNamedBroken)
+        shown.append(tr("und %1 weitere").arg(names.size() - s_orderProxyNamedBroken));
+    const QString text = tr("Diese Bilder können nicht bestellt werden, weil ihre Dateien unvollständig oder "
+                            "beschädigt sind:")
+        + QStringLiteral("<br><br>") + shown.join(QStringLiteral("<br>"));
+    ETUserQuestions::instance()->showMessageBox(tr("Bilder beschädigt"), QStringLiteral("<qt>") + text + QStringLiteral("</qt>"),
+                                                ETUserQuestions::Warning, ETUserQuestions::Ok);
 }
 
 ETOrderItem *ETOrderProxy::orderItem(const QModelIndex &index) const

@@ -51,8 +51,9 @@ public:
 
     // Puts the items into the watched orders, each with the given product, else its own,
     // else the current product; items without any product, or that no watched order takes,
-    // are skipped with a log line. The new lines are appended as rows and the last one is
-    // announced for selection. Answers the new lines.
+    // are skipped with a log line; pictures known to be damaged are skipped and named to the
+    // customer in one box. The new lines are appended as rows and the last one is announced
+    // for selection. Answers the new lines.
     ETOrderItemList add(const ETOrderableItemList &items, ETProductAbstract *product);
     // The first watched order whose key account covers the type bits; null with a log line.
     ETOrder *orderForProductType(int typeBits) const;
@@ -105,6 +106,8 @@ private:
     bool dropRows(const ETOrderItemList &items);
     QImage picture(ETOrderItem *item) const;
     void announceAllChanged();
+    // Tells the customer which pictures were not added because their files are damaged.
+    static void warnBrokenPictures(const QStringList &names);
 
     QList<ETOrder *> m_orders;
     ETOrderItemList m_rows;

@@ -148,6 +148,8 @@ void TestEditorSmoke::initTestCase()
 
 void TestEditorSmoke::cleanupTestCase()
 {
+    // The products put into the basket would be asked about at the next quit.
+    ETOrderGroup::instance()->removeAll();
     ShippedMainWindow::stop();
 }
 
@@ -273,12 +275,10 @@ void TestEditorSmoke::designSaveAndReopen()
     const QString project = m_dir.filePath(fileName);
     ETRequesterController::setFileDialogHookForTests(
         [project](const ETRequesterController::FileDialogRequest &) { return project; });
-    // Cards and gifts have no save button of their own: the program's save reaches them.
+    // Through the editor's save menu, which every kind has.
     QPushButton *save = smokeButton(screen, QStringLiteral("Speichern  "));
-    if (save && save->menu())
-        save->menu()->actions().at(1)->trigger();
-    else
-        editor->saveAs();
+    QVERIFY(save && save->menu());
+    save->menu()->actions().at(1)->trigger();
     ETRequesterController::setFileDialogHookForTests({});
     QVERIFY(QFileInfo::exists(project));
 

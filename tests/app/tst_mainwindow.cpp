@@ -8,10 +8,13 @@
 #include "app/etrootapplication.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "items/etorderableitem.h"
+#include "order/etordergroup.h"
 #include "ui/etcheckbox.h"
 #include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
@@ -46,6 +49,29 @@ public:
     bool askedForQuit = false;
 };
 
+// A print the basket takes with any product.
+class MainWindowTestPrint : public ETOrderableItem
+{
+public:
+    MainWindowTestPrint()
+        : ETOrderableItem(QStringLiteral("Abzug"))
+    {
+    }
+    bool containsId(int id) const override { return id == this->id(); }
+    bool copyToPool(bool) override { return true; }
+    QImage fullImage() override { return QImage(); }
+    QImage scaledImage(const QSize &) override { return QImage(); }
+    bool acceptsProduct(ETProductAbstract *product) override { return product != nullptr; }
+    bool isValid() override { return true; }
+    bool supportsKeyAccount(int) override { return true; }
+    void writeOrderXml(QDomDocument &, QDomNode, int, ETProductAbstract *, int) override {}
+    double resolutionRatio(ETProductAbstract *) override { return 1.0; }
+    bool isImage() const override { return true; }
+
+protected:
+    void createIcon() override {}
+};
+
 QSettings store()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"),
@@ -64,6 +90,8 @@ private slots:
     void opensMaximisedWithoutStoredGeometry();
     void closeRefusedWhenModeRefuses();
     void closeAcceptedCleansUp();
+    void filledBasketIsAskedAboutFirst_data();
+    void filledBasketIsAskedAboutFirst();
     void modesPerKeyAccount_data();
     void modesPerKeyAccount();
     void programQuitsThroughClosePath();
@@ -72,6 +100,8 @@ private slots:
 
 void TestMainWindow::init()
 {
+    // A basket left filled by another test would be asked about at every close.
+    ETOrderGroup::instance()->removeAll();
     ETPlatformIndependent::resetForTests();
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ETApplicationController::resetForTests();
@@ -156,6 +186,59 @@ void TestMainWindow::closeAcceptedCleansUp()
     QVERIFY(store().contains(QStringLiteral("mainwindow/maximized")));
 }
 
+void TestMainWindow::filledBasketIsAskedAboutFirst_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("empty basket: no question") << false << 0 << true;
+    QTest::newRow("filled, quit") << true << int(ETRequesterController::Ok) << true;
+    QTest::newRow("filled, cancelled") << true << int(ETRequesterController::Cancel) << false;
+}
+
+// Quitting empties the basket: with products in it the customer is asked first, before the
+// mode (which may reset its product) is asked.
+void TestMainWindow::filledBasketIsAskedAboutFirst()
+{
+    QFETCH(bool, filled);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->removeAll();
+    MainWindowTestPrint print;
+    if (filled) {
+        ETProductAbstract *product = ETProductRegistry::instance()->productWithFormatId(11);
+        QVERIFY(product);
+        QVERIFY(basket->addItem(&print, product, 2, -1));
+    }
+    LeaveController editor;
+    ETApplicationController *controller = ETApplicationController::instance();
+    controller->mode(12)->setController(&editor);
+    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QVERIFY(controller->changeTo(12));
+    ETRequesterController::clearRecordedBoxes();
+    if (answer)
+        ETRequesterController::queueAnswer(answer);
+
+    ETMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.close(), closes);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), filled ? 1 : 0);
+    if (filled) {
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("Ihr Warenkorb enthält noch Produkte")),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().buttons[0], int(ETRequesterController::Ok));
+        QCOMPARE(boxes.first().buttons[1], int(ETRequesterController::Cancel));
+    }
+    // A cancelled quit leaves basket and mode untouched.
+    QCOMPARE(editor.askedForQuit, closes);
+    QCOMPARE(basket->isEmpty(), closes || !filled);
+    basket->removeAll();
+    controller->mode(12)->setController(nullptr);
+}
+
 void TestMainWindow::modesPerKeyAccount_data()
 {
     QTest::addColumn<QList<int>>("groups");
@@ -217,7 +300,7 @@ void TestMainWindow::modesPerKeyAccount()
     QVERIFY(controller->changeTo(15));
     const auto *summary = ETRoot::mainWindow()->findChild<QTextBrowser *>(QStringLiteral("orderSummary"));
     QVERIFY(summary && summary->isVisible());
-    QCOMPARE(summary->toPlainText().trimmed(), QString());
+    QVERIFY(summary->toPlainText().trimmed().startsWith(QStringLiteral("Ihr Warenkorb ist leer.")));
     const auto *start = ETRoot::mainWindow()->findChild<QPushButton *>(QStringLiteral("startOrderButton"));
     QVERIFY(start && start->isVisible());
     QVERIFY(!start->isEnabled());

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 
@@ -57,6 +59,8 @@ private slots:
     void mirrorsAndTurnsOfThePreview();
     void acceptedChangeMakesNewPicture();
     void cancelLeavesEverything();
+    void fullPictureChangesInTheBackground();
+    void cancelStopsTheBackgroundRun();
     void keepsItsFrame();
 
 private:
@@ -297,6 +301,75 @@ void TestEditWindow::cancelLeavesEverything()
     unchanged.accept();
     QVERIFY(!unchanged.applyToPhoto(photo));
     QCOMPARE(fileHash(file), before);
+}
+
+void TestEditWindow::fullPictureChangesInTheBackground()
+{
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("gross.jpg"),
+                                                    PhotoFixture::markedPicture({1200, 800}, QColor(10, 200, 10)));
+    const QByteArray before = fileHash(file);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    ETEditWindowEasyCorrect window(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), true);
+    window.setPhoto(photo);
+    window.show();
+    window.rotateCW();
+    window.effectChanged(ETEditWindowEasyCorrect::Negative);
+    QSignalSpy finished(&window, &QDialog::finished);
+    window.findChild<QPushButton *>(QStringLiteral("acceptButton"))->click();
+
+    // The window stays open with its progress while the full picture is changed, and what
+    // would change the running work waits.
+    QVERIFY(window.isApplying());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.progressBar()->isVisible());
+    QVERIFY(!window.tabs()->isEnabled());
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("acceptButton"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("cancelButton"))->isEnabled());
+    // The event loop runs meanwhile; the window closes accepted once the photo is made.
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QVERIFY(!window.isApplying());
+    QCOMPARE(window.progressBar()->value(), 100);
+
+    std::unique_ptr<ETImage> changed(window.takeChangedPhoto());
+    QVERIFY(changed);
+    QCOMPARE(changed->originalImage(), photo);
+    const QImage result(changed->fileInfo().absoluteFilePath());
+    QCOMPARE(result.size(), QSize(800, 1200));
+    const QRgb pixel = result.pixel(400, 600);
+    QVERIFY2(qRed(pixel) > 200 && qGreen(pixel) < 100 && qBlue(pixel) > 200, qPrintable(QColor(pixel).name()));
+    QCOMPARE(fileHash(file), before);
+    QVERIFY(!window.takeChangedPhoto());
+}
+
+void TestEditWindow::cancelStopsTheBackgroundRun()
+{
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("gross.jpg"),
+                                                    PhotoFixture::markedPicture({1600, 1200}, Qt::blue));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    const QStringList poolBefore = QDir(ETRunDirectory::path()).entryList(QDir::Files);
+    {
+        ETEditWindowEasyCorrect window(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), true);
+        window.setPhoto(photo);
+        window.tabs()->setCurrentIndex(1);
+        window.brightnessSlider()->setValue(30);
+        window.accept();
+        QVERIFY(window.isApplying());
+        // Stopped and joined at once; nothing is made.
+        window.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(!window.isApplying());
+        QVERIFY(!window.takeChangedPhoto());
+
+        // A window that goes while it works takes its run down with it.
+        ETEditWindowEasyCorrect closing(nullptr, photo->image(ETImageCacheMidRes, 4, 0, nullptr), true);
+        closing.setPhoto(photo);
+        closing.rotateCW();
+        closing.accept();
+        QVERIFY(closing.isApplying());
+    }
+    // No changed picture is left in the run directory.
+    QCOMPARE(QDir(ETRunDirectory::path()).entryList(QDir::Files), poolBefore);
 }
 
 LUMO_TEST(TestEditWindow)

@@ -2,6 +2,7 @@
 #include "../items/photofixture.h"
 
 #include "browse/etfolderview.h"
+#include "core/etconfiggeneral.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 
@@ -22,6 +23,10 @@ private slots:
     void refusesWhatIsNoFolder();
     void listsVisibleFoldersOnly();
     void foldersOfPicturesInUseAreBold();
+    void showsThePlacesOfPicturesOnly();
+    void rowsHoldStillWhenFoldersAppear();
+    void startFolder_data();
+    void startFolder();
 
 private:
     QString folder(const QString &relative);
@@ -112,7 +117,8 @@ void TestFolderView::listsVisibleFoldersOnly()
     const QString top = QDir::cleanPath(m_dir->filePath(QStringLiteral("top")));
     QVERIFY(view.selectPath(top, true));
     QAbstractItemModel *model = view.treeView()->model();
-    const QModelIndex index = view.treeView()->currentIndex();
+    // Held across the event loop: the folders are read in the background.
+    const QPersistentModelIndex index = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(index), 1);
     QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("visible"));
 }
@@ -149,6 +155,103 @@ void TestFolderView::foldersOfPicturesInUseAreBold()
     // The editors reset the counts when they load a document: nothing stays bold.
     second->resetUsage();
     QTRY_VERIFY(!view.isBold(a));
+}
+
+void TestFolderView::showsThePlacesOfPicturesOnly()
+{
+    ETFolderView view;
+    view.resize(300, 400);
+    view.show();
+    const QString home = QDir::homePath();
+    QVERIFY(view.selectPath(home, true));
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex root = model->index(0, 0);
+    QCOMPARE(root.data(QFileSystemModel::FilePathRole).toString(), QDir::rootPath());
+    // Below the root only the way home (and the mount points of removable media).
+    QTRY_VERIFY(model->rowCount(root) > 0);
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        shown << model->index(row, 0, root).data().toString();
+    const QString firstStep = home.section(QLatin1Char('/'), 1, 1);
+    QVERIFY2(shown.contains(firstStep), qPrintable(shown.join(QLatin1Char(','))));
+    for (const QString &system : {QStringLiteral("usr"), QStringLiteral("etc"), QStringLiteral("proc")})
+        QVERIFY2(!shown.contains(system), qPrintable(shown.join(QLatin1Char(','))));
+
+    // Beside the way home, the temporary folder (where other programs make and remove their
+    // folders while the customer looks) stays out of the tree.
+    const QPersistentModelIndex parent = view.treeView()->currentIndex().parent();
+    QCOMPARE(parent.data(QFileSystemModel::FilePathRole).toString(), QFileInfo(home).absolutePath());
+    QTRY_COMPARE(model->rowCount(parent), 1);
+    QCOMPARE(model->index(0, 0, parent).data().toString(), QFileInfo(home).fileName());
+    QVERIFY(QFileInfo(QDir::tempPath()).absolutePath() == QFileInfo(home).absolutePath());
+
+    // A folder chosen elsewhere is shown with the way to it.
+    QVERIFY(view.selectPath(folder(QStringLiteral("extern")), true));
+    QCOMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
+}
+
+void TestFolderView::rowsHoldStillWhenFoldersAppear()
+{
+    for (int i = 10; i < 60; ++i)
+        folder(QStringLiteral("base/f%1").arg(i));
+    const QString base = QDir::cleanPath(m_dir->filePath(QStringLiteral("base")));
+    ETFolderView view;
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.selectPath(base, true));
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex parent = view.treeView()->currentIndex();
+    QTRY_COMPARE(model->rowCount(parent), 50);
+    // The tree sorts the folders once they are read.
+    QTRY_COMPARE(model->index(20, 0, parent).data().toString(), QStringLiteral("f30"));
+    const QPersistentModelIndex f30 = model->index(20, 0, parent);
+    view.treeView()->scrollTo(f30, QAbstractItemView::PositionAtTop);
+    const QPoint top(5, view.treeView()->visualRect(f30).center().y());
+    QCOMPARE(view.treeView()->indexAt(top).data().toString(), QStringLiteral("f30"));
+
+    // New folders sorted above and one removed above: the row shown stays where it was.
+    folder(QStringLiteral("base/f05"));
+    folder(QStringLiteral("base/f06"));
+    QTRY_COMPARE(model->rowCount(parent), 52);
+    QTRY_COMPARE(model->index(0, 0, parent).data().toString(), QStringLiteral("f05"));
+    QCOMPARE(view.treeView()->indexAt(top).data().toString(), QStringLiteral("f30"));
+    QVERIFY(QDir(base + QStringLiteral("/f12")).removeRecursively());
+    QTRY_COMPARE(model->rowCount(parent), 51);
+    QCOMPARE(view.treeView()->indexAt(top).data().toString(), QStringLiteral("f30"));
+}
+
+void TestFolderView::startFolder_data()
+{
+    QTest::addColumn<bool>("lastExists");
+    QTest::addColumn<bool>("picturesExist");
+    QTest::addColumn<QString>("expected"); // "last", "pictures" or "home"
+    QTest::newRow("the folder shown last") << true << true << "last";
+    QTest::newRow("last one gone: the pictures folder") << false << true << "pictures";
+    QTest::newRow("neither: home") << false << false << "home";
+}
+
+void TestFolderView::startFolder()
+{
+    QFETCH(bool, lastExists);
+    QFETCH(bool, picturesExist);
+    QFETCH(QString, expected);
+    const QString last = m_dir->filePath(QStringLiteral("zuletzt"));
+    const QString pictures = m_dir->filePath(QStringLiteral("Bilder"));
+    if (lastExists)
+        folder(QStringLiteral("zuletzt"));
+    if (picturesExist)
+        folder(QStringLiteral("Bilder"));
+    ETConfigGeneral::resetForTests();
+    ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
+    ETConfigGeneral::instance()->setLastPictureFolder(last);
+    // Kept across a restart.
+    ETConfigGeneral::resetForTests();
+    ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
+    QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, last);
+    const QString start = ETConfigGeneral::instance()->pictureStartFolder();
+    QCOMPARE(start, expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath());
+    ETConfigGeneral::resetForTests();
 }
 
 LUMO_TEST(TestFolderView)

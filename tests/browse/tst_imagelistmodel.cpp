@@ -2,6 +2,7 @@
 #include "../items/photofixture.h"
 
 #include "browse/etimagelistmodel.h"
+#include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
@@ -241,7 +242,7 @@ void TestImageListModel::rolesAndFlags()
     QCOMPARE(model.data(first, Qt::SizeHintRole).toSize(), QSize(70, 70));
     QCOMPARE(model.data(first, Qt::ToolTipRole).toString(),
              QStringLiteral("Abmessungen: 40 x 30\nDateiname: a.jpg\nBild aufgenommen am: ")
-                 + a->dateTime().toString(Qt::TextDate));
+                 + ETApplicationConfig::instance()->locale().toString(a->dateTime(), QLocale::ShortFormat));
     QVERIFY(!model.data(first, Qt::DisplayRole).isValid());
     QVERIFY(!model.data(first.sibling(1, 0), Qt::DecorationRole).isValid());
     QCOMPARE(model.mimeTypes(), QStringList({"text/uri-list"}));

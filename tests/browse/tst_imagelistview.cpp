@@ -164,7 +164,7 @@ void TestImageListView::contextMenu_data()
     QTest::addColumn<int>("pageType");
     QTest::addColumn<int>("held");
     QTest::addColumn<QStringList>("expected");
-    const QStringList sorts{"Sortieren nach Dateiname", "Sortieren nach Aufnahmezeitpunkt"};
+    const QStringList sorts{"Sortieren nach Dateiname", "Sortieren nach Aufnahmezeitpunkt", "Nach Farben sortieren..."};
     const QStringList folder = QStringList{"Verzeichnis Aktualisieren"} + sorts;
     const QStringList info{"-", "Information über das Bild", "Ähnliche finden..."};
     const int normal = 16;

@@ -353,6 +353,8 @@ void TestKeyAccounts::brandingTexts()
     ETKeyAccountTexts *texts = ETKeyAccountTexts::instance();
     QCOMPARE(texts->text(0), QStringLiteral("Lumo Color"));
     QCOMPARE(texts->text(1), QStringLiteral("bei Ihrem Händler"));
+    // The CDs sent by mail go to the laboratory, not to a placeholder.
+    QVERIFY(texts->text(7).startsWith(QStringLiteral("Anschrift:<br>Lumo Color Fotolabor<br>")));
     QCOMPARE(texts->text(8), QString());
     QCOMPARE(texts->isoFileName(), QStringLiteral("lumo.iso"));
     QCOMPARE(texts->projectFileFilter(), QStringLiteral("Meine Lumo Meravel (*.qpb)"));

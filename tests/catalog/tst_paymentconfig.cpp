@@ -2,6 +2,11 @@
 #include "lumotest.h"
 
 #include "catalog/ettransferconfig.h"
+#include "core/etplatformindependent.h"
+#include "lumotestutil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,6 +35,7 @@ private slots:
     void names();
     void missingFileFallsBackToDefault();
     void temporaryCopyIsReadSeparately();
+    void receivedListsAreReadFromTheUserData();
     void shippedFileLoads();
 };
 
@@ -151,6 +157,32 @@ void TestPaymentConfig::temporaryCopyIsReadSeparately()
     const ETTransferConfig fetched(true);
     QCOMPARE(fetched.paymentList().keys(), QList<int>({1, 12}));
     QCOMPARE(ETTransferConfig::instance()->paymentList().keys(), QList<int>{0});
+}
+
+void TestPaymentConfig::receivedListsAreReadFromTheUserData()
+{
+    // The program's own resources beside the per-user data, as without -R.
+    QTemporaryDir shipped;
+    QVERIFY(LumoTest::writeFile(shipped.filePath(QStringLiteral("paymentinfo.xml")), paymentInfo(entry("0", "Filiale"))));
+    QVERIFY(LumoTest::writeFile(shipped.filePath(QStringLiteral("default.xml")), "<config/>"));
+    ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setResourceDirectory(shipped.path());
+    const QString data = ETPlatformIndependent::userDataDirectory();
+    QFile::remove(data + QStringLiteral("/paymentinfo.xml"));
+    QFile::remove(data + QStringLiteral("/paymentinfo_tmp.xml"));
+
+    // Nothing received yet: the shipped list stands in.
+    QCOMPARE(ETTransferConfig().paymentList().keys(), QList<int>{0});
+    QCOMPARE(ETTransferConfig(true).paymentList().keys(), QList<int>());
+    // What the server sent is read where it was saved.
+    QVERIFY(LumoTest::writeFile(data + QStringLiteral("/paymentinfo.xml"), paymentInfo(entry("1", "Karte") + entry("2", "Lastschrift"))));
+    QVERIFY(LumoTest::writeFile(data + QStringLiteral("/paymentinfo_tmp.xml"), paymentInfo(entry("12", "Fremdkonto"))));
+    QCOMPARE(ETTransferConfig().paymentList().keys(), QList<int>({1, 2}));
+    QCOMPARE(ETTransferConfig(true).paymentList().keys(), QList<int>{12});
+
+    QFile::remove(data + QStringLiteral("/paymentinfo.xml"));
+    QFile::remove(data + QStringLiteral("/paymentinfo_tmp.xml"));
+    ETPlatformIndependent::resetForTests();
 }
 
 void TestPaymentConfig::shippedFileLoads()

@@ -61,6 +61,7 @@ private slots:
     void shippedCalendars();
     void giftWithoutTemplate();
     void giftFromTemplate();
+    void giftOfSeveralSides();
 };
 
 void TestProductTypeConfig::orientation_data()
@@ -433,6 +434,32 @@ void TestProductTypeConfig::giftFromTemplate()
     mugTemplate->setTotalSize(QSize(10, 10));
     QCOMPARE(mug.pageGeometry(16, 8, 1).size(), QSize(1600, 1000));
     QCOMPARE(mug.usablePrintSize(), QSize(10, 10));
+}
+
+// A gift with an entry of its own name (a folding card) has the sides and the layouts of
+// that entry; every other gift keeps the one page of "UNKNOWN".
+void TestProductTypeConfig::giftOfSeveralSides()
+{
+    ProductTypeFixture fixture;
+    ETThemeList::instance()->addTheme(ETTheme(QStringLiteral("normal")));
+    ETPhotoFunTemplate *inside = fixture.addTemplate(QStringLiteral("innen"), 1);
+    QVERIFY(fixture.resources().write(
+        QStringLiteral("gift.xml"),
+        ProductTypeFixture::entries("<album name=\"UNKNOWN\"><pages>normalpage</pages></album>"
+                                    "<album name=\"KLAPP\"><pages>normalpage, normalpage</pages><defaults>"
+                                    "<default pageType=\"normalpage\" alignment=\"bottom\" templates=\"innen\"/>"
+                                    "</defaults></album>")));
+    const ETProductType folding(QStringLiteral("KLAPP"), ETProductType::GiftCode);
+    const ETProductType mug(QStringLiteral("MUG1"), ETProductType::GiftCode);
+    QCOMPARE(folding.pageTypes(folding.minPages()), QList<int>({16, 16}));
+    QCOMPARE(mug.pageTypes(mug.minPages()), QList<int>({16}));
+    // Its sides are shown together, one above the other.
+    QVERIFY(!folding.isSimplex());
+    QVERIFY(mug.isSimplex());
+    QVERIFY(folding.isOnePage());
+    QCOMPARE(folding.defaultTemplates(QStringLiteral("normal"), 16, 32), QList<ETPhotoFunTemplate *>({inside}));
+    QCOMPARE(folding.defaultTemplates(QStringLiteral("normal"), 16, 16), QList<ETPhotoFunTemplate *>());
+    QCOMPARE(mug.defaultTemplates(QStringLiteral("normal"), 16, 32), QList<ETPhotoFunTemplate *>());
 }
 
 LUMO_TEST(TestProductTypeConfig)

@@ -157,7 +157,8 @@ void TestApplicationConfig::vocabulary_data()
     QTest::newRow("abk off") << "abkEnabled" << "no" << "yes";
     QTest::newRow("pegasusLuminance") << "pegasusLuminance" << "12" << "9";
     QTest::newRow("pegasusChrominance no number") << "pegasusChrominance" << "0" << "11";
-    QTest::newRow("locale") << "locale" << "fr_FR" << QLocale::system().name();
+    QTest::newRow("locale") << "locale" << "fr_FR"
+                            << (QLocale::system().language() == QLocale::C ? QStringLiteral("de_DE") : QLocale::system().name());
     QTest::newRow("validateServerCertificate") << "validateServerCertificate" << "yes" << "yes";
 }
 
@@ -279,7 +280,9 @@ void TestApplicationConfig::locale_data()
     QTest::newRow("upper case DE") << QByteArray("<language>DE</language>") << "de_DE";
     QTest::newRow("de_CH stays") << QByteArray("<language>de_CH</language>") << "de_CH";
     QTest::newRow("de_AT stays") << QByteArray("<language>de_AT</language>") << "de_AT";
-    QTest::newRow("none keeps the system's") << QByteArray() << QLocale::system().name();
+    // Without a language the system's, but never the bare C locale: then the program's own.
+    QTest::newRow("none keeps the system's")
+        << QByteArray() << (QLocale::system().language() == QLocale::C ? QStringLiteral("de_DE") : QLocale::system().name());
 }
 
 void TestApplicationConfig::locale()

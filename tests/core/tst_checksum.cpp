@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <numeric>
+
 namespace {
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
@@ -43,6 +45,8 @@ private slots:
     void crcCheckValue();
     void fileCrcMatchesQt_data();
     void fileCrcMatchesQt();
+    void chainedUpdatesMatchQt_data();
+    void chainedUpdatesMatchQt();
     void checksumText_data();
     void checksumText();
     void folderValueCoversOnlyPlainFiles();
@@ -94,8 +98,10 @@ void TestDirectoryChecksum::crcCheckValue()
 void TestDirectoryChecksum::fileCrcMatchesQt_data()
 {
     QTest::addColumn<int>("size");
-    // Around the 8-byte stride of the fast loop and the 1 MB read block.
-    for (int size : {0, 1, 7, 8, 9, 4095, (1 << 20) - 1, 1 << 20, (1 << 20) + 13, 3 * (1 << 20) + 5})
+    // Around the 8-byte stride of the table loop, the 16- and 64-byte strides of the folding
+    // loop and the 1 MB read block.
+    for (int size : {0, 1, 7, 8, 9, 15, 16, 63, 64, 65, 79, 80, 127, 128, 143, 4095, (1 << 20) - 1, 1 << 20,
+                     (1 << 20) + 13, 3 * (1 << 20) + 5})
         QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
@@ -105,6 +111,33 @@ void TestDirectoryChecksum::fileCrcMatchesQt()
     const QByteArray content = randomBytes(size, quint32(size) + 7);
     QVERIFY(LumoTest::writeFile(m_dir->path() + QStringLiteral("/f.bin"), content));
     QCOMPARE(fileChecksum(m_dir->path(), QStringLiteral("f.bin")), qChecksum(content, Qt::ChecksumIso3309));
+}
+
+// A running register carried from one piece into the next, the pieces starting at any byte
+// (unaligned for the block loads).
+void TestDirectoryChecksum::chainedUpdatesMatchQt_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("small then large") << 0 << QList<int>{3, 1000};
+    QTest::newRow("unaligned large pieces") << 5 << QList<int>{64, 129, 4099, 17};
+    QTest::newRow("one byte between blocks") << 1 << QList<int>{80, 1, 80, 1, 200};
+    QTest::newRow("shorter than a fold") << 3 << QList<int>{63, 15, 2};
+}
+
+void TestDirectoryChecksum::chainedUpdatesMatchQt()
+{
+    QFETCH(int, offset);
+    QFETCH(QList<int>, pieces);
+    const qsizetype total = std::accumulate(pieces.cbegin(), pieces.cend(), qsizetype(0));
+    const QByteArray buffer = randomBytes(offset + total, quint32(total));
+    const char *at = buffer.constData() + offset;
+    quint16 crc = 0xFFFF;
+    for (int piece : pieces) {
+        crc = crc16Iso3309Update(crc, at, piece);
+        at += piece;
+    }
+    QCOMPARE(quint16(~crc), qChecksum(QByteArrayView(buffer).sliced(offset), Qt::ChecksumIso3309));
 }
 
 void TestDirectoryChecksum::checksumText_data()

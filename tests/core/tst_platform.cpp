@@ -202,26 +202,42 @@ void TestPlatformServices::defaultResourceDirectory_data()
     QTest::addColumn<QString>("besideExecutable");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("folder beside the executable") << "dir" << true;
-    QTest::newRow("nothing beside the executable") << "" << false;
-    QTest::newRow("a file is no resource directory") << "file" << false;
+    QTest::addColumn<bool>("installedTree");
+    QTest::addColumn<bool>("foundInstalled");
+
+    QTest::newRow("folder beside the executable") << "dir" << true << false << false;
+    QTest::newRow("nothing beside the executable") << "" << false << false << false;
+    QTest::newRow("a file is no resource directory") << "file" << false << false << false;
+    QTest::newRow("installed tree of the executable") << "" << false << true << true;
+    QTest::newRow("beside wins over the installed tree") << "dir" << true << true << false;
 }
 
 void TestPlatformServices::defaultResourceDirectory()
 {
     QFETCH(QString, besideExecutable);
     QFETCH(bool, found);
+    QFETCH(bool, installedTree);
+    QFETCH(bool, foundInstalled);
 
-    QTemporaryDir appDir;
-    const QString resources = appDir.filePath(QStringLiteral("Resources"));
+    // An install tree: the executable in "bin", the data beside it as the install puts it.
+    QTemporaryDir prefix;
+    const QString binDir = prefix.filePath(QStringLiteral("bin"));
+    makeDir(binDir);
+    const QString resources = binDir + QStringLiteral("/Resources");
     if (besideExecutable == QLatin1String("dir"))
         makeDir(resources);
     else if (besideExecutable == QLatin1String("file"))
         QVERIFY(LumoTest::writeFile(resources, "x"));
+    const QString installed = QDir::cleanPath(binDir + QStringLiteral("/" LUMO_INSTALL_DATADIR_FROM_BINDIR "/Resources"));
+    QVERIFY(installed.startsWith(prefix.path() + QLatin1Char('/')));
+    if (installedTree)
+        makeDir(installed);
 
-    const QString chosen = ETPlatformIndependent::defaultResourceDirectory(appDir.path());
+    const QString chosen = ETPlatformIndependent::defaultResourceDirectory(binDir);
     if (found)
         QCOMPARE(chosen, resources);
+    else if (foundInstalled)
+        QCOMPARE(chosen, installed);
     else
         QCOMPARE(chosen, QStringLiteral(LUMO_INSTALL_DATADIR "/Resources"));
 }

@@ -16,6 +16,7 @@
 #include "platform/keyring/etkeyring.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -308,7 +309,11 @@ void TestSettingsStore::geometryDefaults()
     QWidget window;
     QVERIFY(ETConfigGeneral::instance()->restoreWindowGeometry(&window, QStringLiteral("mainwindow")));
     QVERIFY(window.isMaximized());
-    QCOMPARE(window.normalGeometry(), QRect(200, 200, 400, 400));
+    // Brought back to normal, it takes nine tenths of the screen, centred.
+    const QRect available = window.screen()->availableGeometry();
+    const QSize size = available.size() * 9 / 10;
+    QCOMPARE(window.normalGeometry().size(), size);
+    QCOMPARE(window.normalGeometry().topLeft(), available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 void TestSettingsStore::geometryRoundTrip()

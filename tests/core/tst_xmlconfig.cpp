@@ -103,6 +103,8 @@ private slots:
     void withinBoundsParses();
     void harmlessDocumentTypesReadNothing_data();
     void harmlessDocumentTypesReadNothing();
+    void boundsMeasureWhatTheParserSees_data();
+    void boundsMeasureWhatTheParserSees();
     void refusedConfigurationKeepsDefaults();
 
     void scrambledRoundTrip();
@@ -426,6 +428,48 @@ void TestXmlConfig::withinBoundsParses()
     const QDomElement root = readXmlFile(QFileInfo(path));
     QVERIFY(!root.isNull());
     QCOMPARE(elementCount(root), elements);
+}
+
+// The bounds are measured before the parser runs, on the same characters it will read: tags
+// inside text-like sections, quotes in attribute values and other encodings neither hide
+// elements nor invent them.
+void TestXmlConfig::boundsMeasureWhatTheParserSees_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    const QString tooDeep = QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
+    const QByteArray deeper = HostileXml::nested(ETXmlBounds::maxDepth + 1);
+    const auto utf16 = [](const QByteArray &xml) {
+        const QString text = QStringLiteral("\uFEFF") + QString::fromUtf8(xml);
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+
+    QTest::newRow("empty elements side by side") << "<r>" + QByteArray("<e/><f a='/'/>").repeated(1000) + "</r>"
+                                                 << QString();
+    QTest::newRow("tags inside CDATA, comments and instructions")
+        << "<r><![CDATA[" + deeper + "]]><!-- " + deeper + " --><?p " + deeper + "?></r>" << QString();
+    QTest::newRow("quotes of the other kind in values")
+        << "<r a='\"' b=\"'>\">" + HostileXml::nested(ETXmlBounds::maxDepth) + "</r>" << tooDeep;
+    QTest::newRow("end tags close their level")
+        << "<r>" + HostileXml::nested(ETXmlBounds::maxDepth - 1).repeated(3) + "</r>" << QString();
+    QTest::newRow("instruction inside the document type")
+        << QByteArray("<!DOCTYPE r [<?p \"?>]>\n<r/>") << QStringLiteral("the document type declares markup");
+    QTest::newRow("UTF-16 within bounds") << utf16(HostileXml::nested(ETXmlBounds::maxDepth)) << QString();
+    QTest::newRow("UTF-16 too deep") << utf16(deeper) << tooDeep;
+}
+
+void TestXmlConfig::boundsMeasureWhatTheParserSees()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    const ETXmlParseResult parsed = parseBoundedXml(content);
+    if (refusal.isEmpty()) {
+        QVERIFY2(parsed.status == ETXmlParseResult::Parsed, qPrintable(parsed.refusal + parsed.errorMessage));
+        QVERIFY(!parsed.document.documentElement().isNull());
+    } else {
+        QCOMPARE(parsed.status, ETXmlParseResult::Refused);
+        QCOMPARE(parsed.refusal, refusal);
+    }
 }
 
 void TestXmlConfig::harmlessDocumentTypesReadNothing_data()

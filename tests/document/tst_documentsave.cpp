@@ -122,6 +122,9 @@ private slots:
     void sideFolderNames();
     void hostileProjectDeletesNothingOutside();
     void saveAsOverAnotherProjectTwice();
+    void fileChangedSinceTheSaveIsReadAgain();
+    void savedOverFileNamesWhatGoes_data();
+    void savedOverFileNamesWhatGoes();
     void failedSaveTakesBackItsCopies_data();
     void failedSaveTakesBackItsCopies();
 
@@ -230,7 +233,7 @@ void TestDocumentSave::shippedPreviewTemplateRoundTrip()
     }
     ETPhotoFunTemplateRegistry::instance()->loadPackages(false);
     ETPhotoFunTemplate *preview =
-        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch A4 Hardcover"));
+        ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Fotobuch Groß, Hardcover"));
     QVERIFY(preview);
 
     auto book = std::make_unique<ETPhotoFunModelFotoBook>();
@@ -603,6 +606,67 @@ void TestDocumentSave::saveAsOverAnotherProjectTwice()
         ETUndoManager::instance()->clear();
     }
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+// What a save remembers of the file it wrote counts only while the file is unchanged: a file
+// another program wrote since is read again.
+void TestDocumentSave::fileChangedSinceTheSaveIsReadAgain()
+{
+    const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Reise_qpb-Dateien"));
+    ETPhotoFunModelFotoBook *first = bookShowing(picture(0));
+    QVERIFY(first->save(QFileInfo(file)));
+    const QStringList copies = documentSaveFiles(side);
+    QCOMPARE(copies.size(), 1);
+    first->reset();
+    ETUndoManager::instance()->clear();
+
+    const QString old = ProjectFixture::writePicture(side, QStringLiteral("alt.jpg"), QSize(40, 30));
+    QVERIFY(LumoTest::writeFile(file, "<fotobook version=\"1.0\"><svg><g><image xlink:href=\"Reise_qpb-Dateien/alt.jpg\" "
+                                      "width=\"40\" height=\"30\"/></g></svg></fotobook>"));
+    ETPhotoFunModelFotoBook *second = bookShowing(picture(1));
+    QVERIFY(second->save(QFileInfo(file)));
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(side + QLatin1Char('/') + copies.first()));
+}
+
+// Saving over a file takes from its side folder only the pictures a readable project names
+// there; a file cut off, beyond the bounds or of another kind takes nothing.
+void TestDocumentSave::savedOverFileNamesWhatGoes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("oldPictureGoes");
+    QTest::addColumn<QString>("logged");
+    const QString parseError = QStringLiteral("^Error parsing ");
+    const QString refused = QStringLiteral("^XML file .* refused: ");
+    const QByteArray image = "<image xlink:href=\"Reise_qpb-Dateien/alt.jpg\" width=\"10\" height=\"10\"/>";
+    const QByteArray project = "<fotobook version=\"1.0\"><svg><g>" + image + "</g></svg>";
+    QTest::newRow("project") << project + "</fotobook>" << true << QString();
+    QTest::newRow("cut off after the picture") << project << false << parseError;
+    QTest::newRow("malformed after the picture") << project + "<x></fotobook>" << false << parseError;
+    QTest::newRow("other root") << "<calendar>" + image + "</calendar>" << false << QString();
+    QTest::newRow("document type with entities")
+        << "<!DOCTYPE fotobook [<!ENTITY e \"x\">]>" + project + "</fotobook>" << false << refused;
+    QTest::newRow("deeper than the bounds")
+        << project + QByteArray("<g>").repeated(300) + QByteArray("</g>").repeated(300) + "</fotobook>" << false
+        << refused;
+}
+
+void TestDocumentSave::savedOverFileNamesWhatGoes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, oldPictureGoes);
+    QFETCH(QString, logged);
+    const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
+    const QString old = ProjectFixture::writePicture(m_fixture->path(QStringLiteral("Reise_qpb-Dateien")),
+                                                     QStringLiteral("alt.jpg"), QSize(40, 30));
+    QVERIFY(LumoTest::writeFile(file, content));
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    ETPhotoFunModelFotoBook *book = bookShowing(picture(0));
+    QVERIFY(book->save(QFileInfo(file)));
+    QCOMPARE(!QFileInfo::exists(old), oldPictureGoes);
+    QCOMPARE(documentSaveFiles(m_fixture->path(QStringLiteral("Reise_qpb-Dateien"))).size(), oldPictureGoes ? 1 : 2);
 }
 
 void TestDocumentSave::failedSaveTakesBackItsCopies_data()

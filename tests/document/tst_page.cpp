@@ -366,24 +366,33 @@ void TestPhotoFunPage::layoutCarriesTextsOver_data()
     QTest::addColumn<QStringList>("oldTexts");
     QTest::addColumn<QStringList>("slotTexts");
     QTest::addColumn<QStringList>("newTexts");
+    // The old text areas that stay on the page as they are, by index.
+    QTest::addColumn<QList<int>>("kept");
     QTest::newRow("empty slot takes the formatted text")
-        << QStringList{"<b>Hallo</b>"} << QStringList{""} << QStringList{"<b>Hallo</b>"};
+        << QStringList{"<b>Hallo</b>"} << QStringList{""} << QStringList{"<b>Hallo</b>"} << QList<int>{};
     QTest::newRow("placeholder takes the plain text")
         << QStringList{"<p>Strand <i>2024</i></p>"} << QStringList{"<p align=\"center\">Ihr Text</p>"}
-        << QStringList{"<p align=\"center\">Strand 2024</p>"};
+        << QStringList{"<p align=\"center\">Strand 2024</p>"} << QList<int>{};
     QTest::newRow("placeholder in any case") << QStringList{"Meer"} << QStringList{"<b>IHR TEXT</b>"}
-                                             << QStringList{"<b>Meer</b>"};
+                                             << QStringList{"<b>Meer</b>"} << QList<int>{};
     QTest::newRow("old text is escaped") << QStringList{"<p>&lt;b&gt;a &amp; b&lt;/b&gt;</p>"}
                                          << QStringList{"Ihr Text"}
-                                         << QStringList{"&lt;b&gt;a &amp; b&lt;/b&gt;"};
+                                         << QStringList{"&lt;b&gt;a &amp; b&lt;/b&gt;"} << QList<int>{};
     QTest::newRow("old text without characters") << QStringList{"<p></p>"} << QStringList{"Ihr Text"}
-                                                 << QStringList{"-- Ihr Text --"};
-    QTest::newRow("no old text") << QStringList{} << QStringList{"Ihr Text"} << QStringList{"Ihr Text"};
+                                                 << QStringList{"-- Ihr Text --"} << QList<int>{};
+    QTest::newRow("no old text") << QStringList{} << QStringList{"Ihr Text"} << QStringList{"Ihr Text"} << QList<int>{};
     QTest::newRow("more slots than texts")
         << QStringList{"eins", "zwei"} << QStringList{"Ihr Text", "", "Ihr Text"}
-        << QStringList{"eins", "zwei", "Ihr Text"};
+        << QStringList{"eins", "zwei", "Ihr Text"} << QList<int>{};
     QTest::newRow("more texts than slots") << QStringList{"eins", "zwei"} << QStringList{"Ihr Text"}
-                                           << QStringList{"eins"};
+                                           << QStringList{"eins", "zwei"} << QList<int>{1};
+    // A layout without a frame for it never deletes what the customer wrote; an untouched
+    // placeholder or an empty text is let go.
+    QTest::newRow("no text slot keeps the text") << QStringList{"<b>Grüße aus Rom</b>"} << QStringList{}
+                                                << QStringList{"<b>Grüße aus Rom</b>"} << QList<int>{0};
+    QTest::newRow("untouched placeholder goes") << QStringList{"<p>Ihr Text</p>"} << QStringList{} << QStringList{}
+                                               << QList<int>{};
+    QTest::newRow("blank text goes") << QStringList{"<p>  </p>"} << QStringList{} << QStringList{} << QList<int>{};
 }
 
 void TestPhotoFunPage::layoutCarriesTextsOver()
@@ -391,6 +400,7 @@ void TestPhotoFunPage::layoutCarriesTextsOver()
     QFETCH(QStringList, oldTexts);
     QFETCH(QStringList, slotTexts);
     QFETCH(QStringList, newTexts);
+    QFETCH(QList<int>, kept);
     DocumentFixture fixture;
     ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
     QList<ETPhotoFunArea *> old;
@@ -403,9 +413,13 @@ void TestPhotoFunPage::layoutCarriesTextsOver()
 
     page->setTemplate(textLayout(fixture, QStringLiteral("Text"), slotTexts), 0);
     QCOMPARE(textsOf(page), newTexts);
-    for (ETPhotoFunArea *area : std::as_const(old)) {
-        QVERIFY(!page->containsArea(area));
-        QVERIFY(!area->parentPage());
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        ETPhotoFunArea *area = old.at(i);
+        const bool stays = kept.contains(int(i));
+        QCOMPARE(page->containsArea(area), stays);
+        QCOMPARE(area->parentPage(), stays ? page : nullptr);
+        if (stays)
+            QCOMPARE(area->positionRect(), QRect(0, int(i) * 200, 500, 100));
     }
     QVERIFY(!page->containsArea(placeholder));
     // New texts lie above everything, in slot order.

@@ -3,10 +3,15 @@
 #include "core/etplatformindependent.h"
 #include "core/etuserreport.h"
 #include "editor/etphotofundialogfactory.h"
+#include "ui/etheadlinecontroller.h"
+#include "ui/etpushbutton.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +46,7 @@ private slots:
 
     void finishEditing_data();
     void finishEditing();
+    void finishEditingNamesExistingButtons();
     void marginWarning_data();
     void marginWarning();
     void fontDialogLimit_data();
@@ -67,7 +73,8 @@ void TestEditorDialogs::finishEditing_data()
     QTest::newRow("unchanged, never saved, complete")
         << false << false << false << true << "in den Warenkorb legen" << -1
         << "<b>Das Produkt wurde nicht verändert, und kann deshalb nicht gespeichert werden.</b>";
-    QTest::newRow("modified, complete") << false << true << false << true << "in den Warenkorb legen" << 0
+    // Saving, the choice that loses nothing, is offered ticked.
+    QTest::newRow("modified, complete") << false << true << false << true << "in den Warenkorb legen" << 1
                                         << "<qt>Sie können das Produkt jetzt</qt>";
     QTest::newRow("modified, incomplete")
         << false << true << false << false << "" << 1
@@ -97,8 +104,10 @@ void TestEditorDialogs::finishEditing()
             int offeredSave = -1;
             QStringList labels;
             QString title;
+            int width = 0;
             ETPhotoFunDialogFactory::setDialogHookForTests([&](QDialog *dialog) {
                 title = dialog->windowTitle();
+                width = dialog->width();
                 labels = edLabelTexts(dialog);
                 QCheckBox *cart = cartBox.isEmpty() ? nullptr : edCheckBox(dialog, cartBox);
                 QCheckBox *save = edCheckBox(dialog, QStringLiteral("speichern"));
@@ -115,6 +124,10 @@ void TestEditorDialogs::finishEditing()
             const bool result =
                 ETPhotoFunDialogFactory::instance()->finishEditing(&addToCart, &save, inCart, modified, saved, complete);
             QCOMPARE(title, QStringLiteral("Bearbeitung beenden"));
+            // Room for the title in a bold font beside the window's icon and buttons.
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 120, qPrintable(QString::number(width)));
             QCOMPARE(result, confirm);
             QCOMPARE(offeredCart, !cartBox.isEmpty());
             QCOMPARE(offeredSave, saveBox);
@@ -124,6 +137,33 @@ void TestEditorDialogs::finishEditing()
             QCOMPARE(save, saveBox >= 0 && (tick || saveBox == 1));
         }
     }
+}
+
+void TestEditorDialogs::finishEditingNamesExistingButtons()
+{
+    QStringList labels;
+    ETPhotoFunDialogFactory::setDialogHookForTests([&](QDialog *dialog) {
+        labels = edLabelTexts(dialog);
+        return int(QDialog::Rejected);
+    });
+    bool addToCart = false;
+    bool save = false;
+    ETPhotoFunDialogFactory::instance()->finishEditing(&addToCart, &save, false, true, true, true);
+
+    // Every button the texts name in quotes is one the customer finds in the head bar.
+    std::unique_ptr<QWidget> bar(ETHeadlineController::instance()->createHeadBar());
+    QStringList buttons;
+    for (const ETPushButton *button : bar->findChildren<ETPushButton *>())
+        buttons << button->toolTip();
+    const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    int named = 0;
+    for (const QString &label : std::as_const(labels)) {
+        for (const QRegularExpressionMatch &match : quoted.globalMatch(label)) {
+            ++named;
+            QVERIFY2(buttons.contains(match.captured(1)), qPrintable(match.captured(1)));
+        }
+    }
+    QVERIFY(named > 0);
 }
 
 void TestEditorDialogs::marginWarning_data()

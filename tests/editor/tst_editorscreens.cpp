@@ -162,8 +162,10 @@ void TestEditorScreens::screens_data()
                                              "Neues Bild", "Rückgängig", "Speichern  ", "Wiederholen",
                                              "Zur Bestellung"}
                               << spreadLabels;
-    // No spreads: size, quality, undo and redo only, and the size choice in the bottom bar.
-    const QStringList sheetButtons = {"+", "-", "Abbrechen", "Rückgängig", "Wiederholen", "Zur Bestellung"};
+    // No spreads: size, quality, undo and redo only, and the size choice and the save menu in
+    // the bottom bar.
+    const QStringList sheetButtons = {"+", "-", "Abbrechen", "Rückgängig", "Speichern  ", "Wiederholen",
+                                      "Zur Bestellung"};
     const QStringList sheetLabels = {"<b>Größe</b>", "<b>Qualität</b>", "<b>Größe: </b>"};
     QTest::newRow("card") << "card" << 14 << "Grußkarten Editor" << false << sheetButtons << sheetLabels;
     QTest::newRow("gift") << "gift" << 8 << "Geschenke Editor" << false << sheetButtons << sheetLabels;
@@ -239,7 +241,7 @@ void TestEditorScreens::controlGroups_data()
         row(23, spreads ? QStringList{">"} : QStringList());
         row(24, spreads ? QStringList{"<"} : QStringList());
         row(29, qstrcmp(kind, "book") == 0 ? QStringList{"Neue Seite"} : QStringList());
-        row(31, spreads ? QStringList{"Speichern  "} : QStringList());
+        row(31, {"Speichern  "});
         row(34, {"Rückgängig"});
         row(35, {"Wiederholen"});
         row(45, {"ETQualityLight"});

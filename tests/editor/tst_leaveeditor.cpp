@@ -120,7 +120,9 @@ QStringList leaveTestQuestions()
 {
     QStringList names;
     for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes()) {
-        if (box.text.contains(QStringLiteral("Änderungen speichern")))
+        if (box.text.contains(QStringLiteral("Änderungen wirklich verwerfen")))
+            names << QStringLiteral("discard");
+        else if (box.text.contains(QStringLiteral("Änderungen speichern")))
             names << QStringLiteral("save");
         else if (box.text.contains(QStringLiteral("in den Warenkorb legen")))
             names << QStringLiteral("cart");
@@ -248,9 +250,8 @@ void TestLeaveEditor::leaving_data()
         for (const bool modified : {false, true}) {
             const QByteArray prefix = QByteArray(name) + (modified ? " changed" : " unchanged");
             const auto row = [&](const char *what) -> QTestData & { return QTest::newRow((prefix + ", " + what).constData()); };
-            const bool asks = modified && (kind == 4 || kind == 256);
-            if (!asks) {
-                // Cards and gifts are never asked to save; nothing changed needs no save.
+            if (!modified) {
+                // Nothing changed needs no save.
                 row("quit") << kind << modified << 0 << QList<int>{} << "" << "" << QStringList{} << true << false
                             << false << true;
                 row("to the basket") << kind << modified << 5 << QList<int>{} << "" << "" << QStringList{} << true
@@ -284,8 +285,12 @@ void TestLeaveEditor::leaving_data()
                                                         << false;
             row("elsewhere, dialog cancelled") << kind << modified << 2 << QList<int>{} << "cancel" << ""
                                                << QStringList{} << false << false << false << false;
-            row("elsewhere, nothing ticked") << kind << modified << 2 << QList<int>{} << "ok" << "" << QStringList{}
-                                             << true << false << false << true;
+            // Neither saved nor put into the basket, the changes are let go only when the
+            // customer says so a second time.
+            row("elsewhere, nothing ticked, discarded") << kind << modified << 2 << QList<int>{B::Ok} << "ok" << ""
+                                                        << QStringList{"discard"} << true << false << false << true;
+            row("elsewhere, nothing ticked, kept") << kind << modified << 2 << QList<int>{B::Cancel} << "ok" << ""
+                                                   << QStringList{"discard"} << false << false << false << false;
             row("elsewhere, saved") << kind << modified << 2 << QList<int>{} << "ok save" << "ok" << QStringList{}
                                     << true << true << false << true;
             row("elsewhere, into the basket") << kind << modified << 2 << QList<int>{} << "ok cart" << ""
@@ -409,6 +414,12 @@ void TestLeaveEditor::kindChecksInFront()
     ETProgramMode start(2);
     QVERIFY(gifts->mayLeaveTo(&start));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    // Quitting asks about its changes as for any product, or they would end with the
+    // program.
+    ETUndoManager::instance()->push(new LeaveTestCommand);
+    ETRequesterController::queueAnswer(B::Cancel);
+    QVERIFY(!gifts->mayLeaveTo(nullptr));
+    QCOMPARE(leaveTestQuestions(), QStringList{"save"});
 }
 
 void TestLeaveEditor::basketCopyKeepsTheDocumentsOwnFile()
@@ -492,6 +503,7 @@ void TestLeaveEditor::failedHandOverChangesNothing()
     }
     ETPhotoFunModel *card = edit(1, true);
     ETProgramMode basket(5);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
     QVERIFY(!leaveTestEditor(1)->mayLeaveTo(&basket));
     QCOMPARE(card->fileInfo().fileName(), QStringLiteral("eigen.qpb"));

@@ -13,7 +13,9 @@
 #include "items/etimagemetadata.h"
 #include "items/etthumbloader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
+#include "platform/jpegcodec/etpicturefile.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -64,6 +66,8 @@ private slots:
     void readsEveryFormat();
     void unreadableFilesFailCleanly_data();
     void unreadableFilesFailCleanly();
+    void damagedJpegIsBroken_data();
+    void damagedJpegIsBroken();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
     void progressiveJpegFallsToTheNextLoader();
@@ -282,6 +286,63 @@ void TestImageLoader::unreadableFilesFailCleanly()
     ETImage photo{QFileInfo(file)};
     QCOMPARE(photo.thumbnail(4).isNull(), photoBroken);
     QCOMPARE(photo.isBroken(), photoBroken);
+}
+
+void TestImageLoader::damagedJpegIsBroken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: the picture is whole
+    // A picture with detail, so that its data is long enough to cut in the middle.
+    QImage detail(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y) {
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgb((x * 7) ^ (y * 3), (x * y) & 0xFF, (x + 3 * y) & 0xFF));
+    }
+    const QByteArray baseline = encodeJpeg(detail);
+    const QByteArray progressive = encodeJpeg(detail, Encoding::Progressive);
+    const QString endedEarly = QStringLiteral("Premature end of JPEG file");
+
+    QTest::newRow("cut in its data") << baseline.left(baseline.size() * 6 / 10) << endedEarly;
+    QByteArray corrupt = baseline;
+    const int data = endOfScanHeader(corrupt);
+    const int middle = data + (corrupt.size() - data) / 2;
+    corrupt[middle] = char(0xFF);
+    corrupt[middle + 1] = char(0xD9);
+    QTest::newRow("a marker in its data") << corrupt << QStringLiteral("Corrupt JPEG data");
+    QTest::newRow("progressive, cut") << progressive.left(progressive.size() * 6 / 10) << endedEarly;
+    QTest::newRow("progressive, cut after its first scans") << progressive.left(progressive.size() / 4) << endedEarly;
+    // Only the closing marker missing: every byte of the picture is there.
+    QTest::newRow("without its closing marker") << baseline.chopped(2) << QString();
+    QTest::newRow("progressive, without its closing marker") << progressive.chopped(2) << QString();
+}
+
+void TestImageLoader::damagedJpegIsBroken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString file = write(QStringLiteral("damaged.jpg"), bytes);
+    const bool damaged = !reason.isEmpty();
+    if (damaged) {
+        // Logged once, however many readers try the file.
+        const QString line = QRegularExpression::escape(file + QStringLiteral(": damaged JPEG data (")) + QStringLiteral(".*")
+            + QRegularExpression::escape(reason) + QStringLiteral(".*");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(line));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("damaged JPEG data")));
+    }
+
+    QCOMPARE(ETImageLoader::loadImage(QFileInfo(file)) == nullptr, damaged);
+    QCOMPARE(readPictureFileWithQt(file).isNull(), damaged);
+    QCOMPARE(ETThumbLoader::loadFirst(QFileInfo(file), QSize(40, 40), nullptr, nullptr) == nullptr, damaged);
+
+    // The photo shows the broken mark and is refused for orders.
+    ETImage photo{QFileInfo(file)};
+    QCOMPARE(photo.thumbnail(4).isNull(), damaged);
+    QCOMPARE(photo.isBroken(), damaged);
+    QCOMPARE(photo.isValid(), !damaged);
+    if (damaged)
+        QCOMPARE(photo.icon(), ETAbstractItem::brokenImageIcon());
+    else
+        QCOMPARE(ETImageLoader::load(QFileInfo(file)).size(), QSize(320, 240));
 }
 
 void TestImageLoader::hostileFilesAreRefused_data()

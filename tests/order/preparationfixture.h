@@ -26,6 +26,8 @@ public:
 
     bool isValid() const { return m_valid; }
     ETProductAbstract *product(const QString &name) const { return m_order->product(name); }
+    // The key accounts and their lists, for tests that change a list.
+    OrderFixture &orders() { return *m_order; }
     QDir pool() const { return QDir(m_pool.path()); }
     // A JPEG of the picture in the photo folder, as a photo of the item registry.
     ETImage *photo(const QString &name, const QImage &picture);

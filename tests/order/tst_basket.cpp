@@ -131,7 +131,8 @@ void TestBasket::newBasket()
     QCOMPARE(basket->inputSource(), 0);
     QCOMPARE(basket->deliveryType(), -1);
     QCOMPARE(basket->title(),
-             QStringLiteral("Bestellung vom ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+             QStringLiteral("Bestellung vom ")
+                 + ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat));
     QVERIFY(basket->isEmpty());
     QVERIFY(!basket->imageDVD());
     QCOMPARE(basket->dvdOptions()->title(), QStringLiteral("Meine Bilder"));

@@ -164,6 +164,7 @@ private slots:
     void addingPictures_data();
     void addingPictures();
     void unreadablePictureStaysAtZero();
+    void damagedPicturesAreNamed();
     void controlsChangeTheSelectedLines();
     void selectedLineShownInTheControls();
     void formatBoxRefillReachesOnlyTheFinalFormat();
@@ -294,6 +295,26 @@ void TestOrderFotoMode::unreadablePictureStaysAtZero()
     mode.select({0, 1});
     mode.child<ETAmountLineEdit>(QStringLiteral("amountEditor"))->setValue(4);
     QCOMPARE(mode.amounts(), (QList<unsigned>{4, 0}));
+}
+
+void TestOrderFotoMode::damagedPicturesAreNamed()
+{
+    FotoModePage mode(33);
+    mode.controller()->setCurrentProduct(QStringLiteral("A"));
+    FotoModePhoto *whole = newFotoModePhoto();
+    FotoModePhoto *damaged = newFotoModePhoto();
+    damaged->setBroken(true);
+    ETRequesterController::queueAnswer(ETUserQuestions::Ok);
+    mode.controller()->addList({whole, damaged});
+
+    // Only the whole picture is ordered; one box says which one was not, and why.
+    QCOMPARE(mode.model()->rowCount(), 1);
+    QCOMPARE(mode.model()->rows().first()->item(), whole);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Bilder beschädigt"));
+    QVERIFY(boxes.first().text.contains(damaged->visibleDescription()));
+    QVERIFY(boxes.first().text.contains(QStringLiteral("beschädigt")));
 }
 
 void TestOrderFotoMode::controlsChangeTheSelectedLines()

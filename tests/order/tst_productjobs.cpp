@@ -102,6 +102,7 @@ private slots:
     void coverBackgroundFadedCopy();
     void calendarOrderText();
     void cardPrintsFirstPage();
+    void cardPrintsEverySide();
     void giftStopsAtUnreadablePicture();
     void giftOrderRecords();
     void bookBackgroundRecords();
@@ -487,6 +488,46 @@ void TestProductJobs::cardPrintsFirstPage()
     QCOMPARE(part.attribute(QStringLiteral("order_part_id")), QStringLiteral("0"));
     QCOMPARE(part.attribute(QStringLiteral("position_page")), QStringLiteral("1"));
     QCOMPARE(part.attribute(QStringLiteral("filesize")), QString::number(job->poolFile().size()));
+    QVERIFY(part.nextSiblingElement().isNull());
+}
+
+// A folding card is printed on both sides: each page its own file, in page order.
+void TestProductJobs::cardPrintsEverySide()
+{
+    auto *model = new ETPhotoFunModelCard;
+    model->setProductType(ETProductType(QStringLiteral("Karte"), ETProductType::GiftCode));
+    for (int side = 0; side < 2; ++side)
+        QVERIFY(model->insertPage(-1, ETPhotoFunPageProperties::NormalPage, model->theme()));
+    ETPhotoFunPage *inside = model->pages().at(1);
+    ETImage *photo = m_fixture->photo(QStringLiteral("innen.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    productJobsFrame(inside, QRect(0, 0, 800, 600), photo, QPoint(0, 0), 1.0);
+    ETItemCard card(model);
+    auto *job = static_cast<ETOptimizeJobCard *>(card.optimizeJob());
+    QCOMPARE(job->steps(), 2);
+    QVERIFY(job->run(false));
+    QCOMPARE(job->files().size(), 2);
+    const QImage outsidePrint(job->poolFile(0).absoluteFilePath());
+    const QImage insidePrint(job->poolFile(1).absoluteFilePath());
+    QCOMPARE(insidePrint.size(), QSize(1500, 1050));
+    // The inside's picture is on the second file only.
+    const QPoint inFrame(700, 500);
+    QVERIFY(qAbs(insidePrint.pixelColor(inFrame).lightness() - QColor(Qt::gray).lightness()) < 12);
+    QVERIFY(outsidePrint.pixelColor(inFrame).lightness() > 200);
+    QCOMPARE(card.orderTextLines(), QStringList{QStringLiteral("FILE=I.jpg\nFILE2=I_1.jpg")});
+
+    QDomDocument document;
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    job->buildZARO(document, position, nullptr);
+    QStringList parts;
+    for (QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(); !part.isNull();
+         part = part.nextSiblingElement()) {
+        parts << part.attribute(QStringLiteral("order_part_id")) + QLatin1Char(':')
+                + part.attribute(QStringLiteral("position_page")) + QLatin1Char(':')
+                + QFileInfo(part.attribute(QStringLiteral("filename"))).fileName();
+    }
+    QCOMPARE(parts, (QStringList{"0:1:I.jpg", "1:2:I_1.jpg"}));
 }
 
 void TestProductJobs::giftStopsAtUnreadablePicture()

@@ -4,6 +4,7 @@
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
+#include "core/etapplicationconfig.h"
 #include "catalog/etstore.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
@@ -76,6 +77,8 @@ private slots:
     void withoutLinks();
     void outsideTextsEscaped();
     void hiddenPricesForCdOrders();
+    void headingReadableOnWhite_data();
+    void headingReadableOnWhite();
     void couponAboveTotal();
     void unknownFeeShown();
     void parseLink_data();
@@ -205,6 +208,34 @@ void TestSummaries::outsideTextsEscaped()
     cards->removeAll();
 }
 
+void TestSummaries::headingReadableOnWhite_data()
+{
+    QTest::addColumn<QByteArray>("outer");
+    QTest::addColumn<QString>("heading");
+    // The shipped look's "outer" is a light background grey: the accent takes over.
+    QTest::newRow("shipped light grey") << QByteArray() << QStringLiteral("#1c6ea4");
+    QTest::newRow("dark outer kept") << QByteArray("#2a3b4c") << QStringLiteral("#2a3b4c");
+    QTest::newRow("white") << QByteArray("#ffffff") << QStringLiteral("#1c6ea4");
+    // Contrast just under 3 to white.
+    QTest::newRow("mid grey") << QByteArray("#9a9a9a") << QStringLiteral("#1c6ea4");
+}
+
+void TestSummaries::headingReadableOnWhite()
+{
+    QFETCH(QByteArray, outer);
+    QFETCH(QString, heading);
+    if (!outer.isEmpty()) {
+        QVERIFY(m_fixture->resources().write(
+            QStringLiteral("appearance.xml"),
+            "<appearance><colors><config role=\"outer\" color=\"" + outer
+                + "\"/><config role=\"highlight\" color=\"#1c6ea4\"/></colors></appearance>"));
+        m_fixture->reload();
+    }
+    QCOMPARE(ETOrderSummaryBuilder::headingColor().name(), heading);
+    add(QStringLiteral("A"), 1);
+    QVERIFY(block(1).contains(QStringLiteral("<font color=\"%1\"").arg(heading)));
+}
+
 void TestSummaries::hiddenPricesForCdOrders()
 {
     QVERIFY(m_fixture->resources().write(
@@ -310,7 +341,8 @@ void TestSummaries::confirmationRows()
     QStringList texts;
     for (const SummaryRow &row : rows)
         texts.append(row.text);
-    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // In the program's language, whatever the system's locale.
+    const QString date = ETApplicationConfig::instance()->locale().toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(texts, QStringList({QStringLiteral("Auftragsbestätigung:"),
                                  QStringLiteral("Auftragsnummer: 004711"),
                                  QStringLiteral("Bestellte Produkte: 3 x A"),

@@ -142,7 +142,8 @@ void TestPegasus::classifies_data()
     QTest::newRow("cut after the start") << QByteArray("\xFF\xD8\xFF", 3) << int(ETPegasus::Unknown) << false;
     QTest::newRow("cut in the frame") << baseline.left(endOfFrameHeader(baseline) - 15) << int(ETPegasus::Unknown)
                                       << false;
-    QTest::newRow("cut in the data") << baseline.left(endOfScanHeader(baseline) + 2) << int(ETPegasus::Jpeg) << true;
+    // Classified by its header, but a picture cut short is not decoded (it would be grey).
+    QTest::newRow("cut in the data") << baseline.left(endOfScanHeader(baseline) + 2) << int(ETPegasus::Jpeg) << false;
     QTest::newRow("empty") << QByteArray() << int(ETPegasus::Unknown) << false;
 }
 
@@ -154,6 +155,8 @@ void TestPegasus::classifies()
     const QString file = write(QStringLiteral("picture"), bytes);
     QCOMPARE(ETPegasus(file).type(), type);
     ETPegasus codec(file);
+    if (bytes.size() > 3 && type == ETPegasus::Jpeg && !decodes)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("damaged JPEG data")));
     QCOMPARE(codec.loadImage(QSize()) != nullptr, decodes);
     QCOMPARE(ETPegasus(path(QStringLiteral("missing.jpg"))).type(), int(ETPegasus::Unknown));
 }

@@ -394,6 +394,12 @@ void TestPackages::hostileFilesAreRefused_data()
     QTest::newRow("nested too deep") << deep << "tiefer als 32 Ebenen";
     QTest::newRow("too many elements") << PhotoFunFixture::templates(QByteArray("<a/>").repeated(250001))
                                        << "mehr als 250000 Elemente";
+    // Qt's stream reader compares each attribute with all before it: this one element would
+    // keep it busy for minutes, so it is measured before any parser sees it.
+    QByteArray wide = "<templates><template";
+    for (int i = 0; i < 200000; ++i)
+        wide += " a" + QByteArray::number(i) + "='1'";
+    QTest::newRow("wide element") << wide + "/></templates>" << "more than 1000 attributes in one element";
     QByteArray huge = PhotoFunFixture::templates(QByteArray(8 * 1024 * 1024, ' '));
     QTest::newRow("too large") << huge << "größer als 8388608 Bytes";
     QTest::newRow("entity bomb") << QByteArray("<?xml version='1.0'?><!DOCTYPE t [<!ENTITY a 'aaaaaaaaaa'>"

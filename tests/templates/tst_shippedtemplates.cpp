@@ -15,6 +15,11 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "editor/etphotofuncontrollercalendar.h"
+#include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollergift.h"
+#include "document/etphotofunimage.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "templates/etphotofunpackage.h"
 #include "templates/etphotofuntemplate.h"
@@ -47,6 +52,8 @@ private slots:
     void startScreenOpensAnEditorForEveryProduct();
     void calendarsFromTheStartScreenAreDressed_data();
     void calendarsFromTheStartScreenAreDressed();
+    void cardsAndGiftsFromTheStartScreenAreDressed_data();
+    void cardsAndGiftsFromTheStartScreenAreDressed();
     void namedTemplatesExist();
     void defaultsAndQueries();
     void everyTemplateHasItsPictures();
@@ -194,7 +201,7 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
                      type.section(QLatin1Char('_'), 0, 0));
         }
     }
-    QCOMPARE(designed, 23);
+    QCOMPARE(designed, 37);
     for (const QString &id : startScreenProductIds())
         QVERIFY2(types.contains(id), qPrintable(id));
 }
@@ -372,6 +379,89 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
     }
     ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
     ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
+}
+
+void TestShippedTemplates::cardsAndGiftsFromTheStartScreenAreDressed_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("mode");
+    // The sides of the printed sheet, each a page.
+    QTest::addColumn<int>("pages");
+    QTest::newRow("post card") << "PCR1" << int(ModeCardEditor) << 1;
+    QTest::newRow("folding card: outside and inside") << "PCR2" << int(ModeCardEditor) << 2;
+    QTest::newRow("invitation cards") << "EC1S10" << int(ModeCardEditor) << 1;
+    QTest::newRow("ten post cards") << "PC1S10" << int(ModeCardEditor) << 1;
+    QTest::newRow("memory game") << "MEM1" << int(ModeGiftEditor) << 1;
+    QTest::newRow("mug") << "PLC1" << int(ModeGiftEditor) << 1;
+}
+
+// Every side of a card or gift is laid out and shown at once; a picture is cut to its
+// print area, which keeps its shape; cards offer designs in their "Vorlagen" tab.
+void TestShippedTemplates::cardsAndGiftsFromTheStartScreenAreDressed()
+{
+    QFETCH(QString, id);
+    QFETCH(int, mode);
+    QFETCH(int, pages);
+    QVERIFY(startScreenProductIds().contains(id));
+    ETApplicationController::resetForTests();
+    ETStartScreenActionCreate(id, QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
+    ETPhotoFunController *editor = mode == ModeCardEditor ? static_cast<ETPhotoFunController *>(ETPhotoFunControllerCard::instance())
+                                                          : ETPhotoFunControllerGift::instance();
+    ETPhotoFunModel *document = editor->model();
+    QVERIFY(document);
+    QCOMPARE(document->pages().size(), qsizetype(pages));
+    editor->gotoDoublePage(0);
+    QCOMPARE(editor->visiblePages(), document->pages());
+
+    // A portrait picture, the shape that used to squeeze the wide print areas.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("hoch.jpg"));
+    QImage portrait(600, 900, QImage::Format_RGB32);
+    portrait.fill(QColor(30, 90, 160));
+    QVERIFY(portrait.save(file, "JPEG"));
+    ETImage *photo = ETItemRegistry::instance()->imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    QStringList layouts;
+    for (ETPhotoFunPage *page : document->pages()) {
+        const QString where = QStringLiteral("%1, page %2").arg(id).arg(document->pages().indexOf(page));
+        const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
+        QVERIFY2(frames.size() > 0, qPrintable(where));
+        for (ETPhotoFunArea *frame : frames) {
+            QVERIFY2(!frame->isResizable() && !frame->isMovable(), qPrintable(where));
+            const QRect printArea = frame->positionRect();
+            QCOMPARE(page->insertImage(photo, frame), frame);
+            QCOMPARE(frame->positionRect(), printArea);
+            QVERIFY2(!frame->isEmpty(), qPrintable(where));
+        }
+        QStringList areas;
+        for (const ETPhotoFunArea *area : page->areas())
+            areas << QStringLiteral("%1 %2,%3").arg(area->areaType()).arg(area->positionRect().left()).arg(area->positionRect().top());
+        areas.sort();
+        layouts << areas.join(QLatin1Char(';'));
+    }
+    // Each side of a folding card has a layout of its own, the message inside.
+    if (pages > 1) {
+        QCOMPARE(layouts.size(), 2);
+        QVERIFY2(layouts.at(0) != layouts.at(1), qPrintable(layouts.join(QLatin1Char('|'))));
+        QVERIFY(document->pages().at(1)->areasOfType(ETPhotoFunArea::TextType).size() > 0);
+    }
+
+    if (mode != ModeCardEditor)
+        return;
+    auto *backgrounds = ETPhotoFunTemplateSelectionControllerBackgrounds::instance();
+    QComboBox box;
+    backgrounds->setSubCategoryBox(&box);
+    backgrounds->setTemplateType(ETPhotoFunTemplate::CardKind);
+    backgrounds->setProductType(editor->productType());
+    backgrounds->setPageType(ETPhotoFunPageProperties::NormalPage);
+    backgrounds->setComboBoxPurpose(ETPhotoFunTemplateSelectionController::SubCategoryPurpose);
+    QVERIFY2(box.count() > 0, qPrintable(id));
+    for (int entry = 0; entry < box.count(); ++entry) {
+        box.setCurrentIndex(entry);
+        backgrounds->activeSubCategoryChanged(box.currentText());
+        QVERIFY2(backgrounds->model()->rowCount() > 0, qPrintable(id + QLatin1Char(' ') + box.currentText()));
+    }
 }
 
 void TestShippedTemplates::namedTemplatesExist()

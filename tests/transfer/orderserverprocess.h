@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,6 +65,21 @@ public:
                 files.insert(QString::fromUtf8(fields.at(0)), QString::fromUtf8(fields.at(2)));
         }
         return files;
+    }
+
+    // The protocol requests the server received since its last reset, as they arrived; empty
+    // unless it was started with --keep-requests.
+    QList<QByteArray> requests() const
+    {
+        ETNetworkingCurl get(url(QStringLiteral("/control/requests")));
+        QList<QByteArray> requests;
+        if (get.get() != 0 || get.httpCode() != 200)
+            return requests;
+        for (const QByteArray &request : get.responseData().split('\x1e')) {
+            if (!request.trimmed().isEmpty())
+                requests.append(request);
+        }
+        return requests;
     }
 
     static QString certificateFolder() { return QStringLiteral(LUMO_ORDERSERVER_CERTS); }

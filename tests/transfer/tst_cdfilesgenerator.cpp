@@ -72,6 +72,7 @@ public:
         }
         return true;
     }
+    bool isCancelled() const override { return false; }
     QStringList preparedFiles() const override
     {
         QStringList paths;

@@ -285,7 +285,8 @@ void TestCDOrder::storeCdOfACancelledPreparation()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lines without prepared files")));
     QVERIFY(!generator.generate(nullptr));
     QVERIFY(preparation.isCancelled());
-    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    // The customer cancelled: no write failure is reported.
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
     const QDir folder = generator.directory();
     for (const QString &name : {QStringLiteral("00000000.txt"), QStringLiteral("order.txt"),
                                 QStringLiteral("checksum.txt"), QStringLiteral("zzz.pad")})

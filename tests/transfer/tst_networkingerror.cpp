@@ -55,7 +55,7 @@ void TestNetworkingError::catalogue_data()
     // Every code with a text of its own.
     QTest::newRow("0") << 0 << 0 << QStringLiteral("<qt>Entweder Ihr/e Proxy/Firewall unterbindet die Verbindung, oder das Preismodell auf dem Server fehlerhaft. Versuchen Sie es später noch einmal.</qt> [0]") << "question";
     QTest::newRow("1") << 1 << 1 << QStringLiteral("<qt>Client Version ist zu alt. Kommunikation verweigert. Bitte installieren Sie eine neuere Version dieser Software.</qt> [1]") << "critical";
-    QTest::newRow("2") << 2 << 3 << QStringLiteral("<qt>Falsches Login oder Password</qt> [2]") << "warning";
+    QTest::newRow("2") << 2 << 3 << QStringLiteral("<qt>Falscher Benutzername oder falsches Passwort</qt> [2]") << "warning";
     QTest::newRow("4") << 4 << 2 << QStringLiteral("<qt>Ungültige Session ID</qt> [4]") << "critical";
     QTest::newRow("5") << 5 << 3 << QStringLiteral("<qt>Ihre E-Mail Adresse ist nicht korrekt.</qt> [5]") << "warning";
     QTest::newRow("8") << 8 << 3 << QStringLiteral("<qt>Die Validierung der Sicherheitsfrage ist fehlgeschlagen</qt> [8]") << "warning";

@@ -17,6 +17,7 @@
 #include "transfer/etuploadevents.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -63,7 +64,8 @@ QByteArray uploadFileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const char uploadCanaryCard[] = "4000999988887777";
+// A test card the local server accepts, so the declaration goes through.
+const char uploadCanaryCard[] = "4012888888881881";
 
 } // namespace
 
@@ -215,9 +217,12 @@ ETUploadOrder TestUploadThread::signedOnOrder(const QString &controller)
     order.declaration = QStringLiteral("<orderdeclaration_request>\n <ocsid>%1</ocsid>\n <input_source>0</input_source>\n"
                                        " <delivery_type>1</delivery_type>\n <payment_id>1</payment_id>\n"
                                        " <orderposition quantity=\"1\" art_id=\"1001\" pos=\"0\"><parts>%2</parts></orderposition>\n"
-                                       " <cc_info><cc_number>%3</cc_number><cc_validation_code>123</cc_validation_code></cc_info>\n"
+                                       " <cc_info><cc_brand>VISA</cc_brand><cc_holder>Erika Muster</cc_holder>"
+                                       "<cc_number>%3</cc_number><cc_valid_month>12</cc_valid_month>"
+                                       "<cc_valid_year>%4</cc_valid_year><cc_validation_code>123</cc_validation_code></cc_info>\n"
                                        "</orderdeclaration_request>\n")
-                            .arg(order.sessionId.toHtmlEscaped(), parts, QString::fromLatin1(uploadCanaryCard));
+                            .arg(order.sessionId.toHtmlEscaped(), parts, QString::fromLatin1(uploadCanaryCard))
+                            .arg(QDate::currentDate().year() % 100 + 2);
     return order;
 }
 

@@ -178,16 +178,19 @@ void TestHeadline::helpFiles_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("opensIndex");
-    QTest::newRow("tour index") << QStringList{"index.html"} << true;
+    QTest::addColumn<bool>("browserOpens");
+    QTest::newRow("tour index") << QStringList{"index.html"} << true << true;
     // Compiled help has no viewer here and is never started.
-    QTest::newRow("compiled help beside the index") << QStringList{"hilfe.chm", "index.html"} << true;
-    QTest::newRow("no help at all") << QStringList() << false;
+    QTest::newRow("compiled help beside the index") << QStringList{"hilfe.chm", "index.html"} << true << true;
+    QTest::newRow("no help at all") << QStringList() << false << true;
+    QTest::newRow("no browser") << QStringList{"index.html"} << true << false;
 }
 
 void TestHeadline::helpFiles()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, opensIndex);
+    QFETCH(bool, browserOpens);
     QTemporaryDir resources;
     const QString tour = resources.filePath(QStringLiteral("help/hilfe_und_tour"));
     QVERIFY(QDir().mkpath(tour));
@@ -197,15 +200,30 @@ void TestHeadline::helpFiles()
     ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
     if (!opensIndex)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to open")));
+    if (!browserOpens) {
+        ETPlatformIndependent::setUrlOpenerForTests([this](const QUrl &url) {
+            m_opened << url;
+            return false;
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not open")));
+        ETRequesterController::queueAnswer(ETUserQuestions::Ok);
+    }
+    ETRequesterController::clearRecordedBoxes();
 
     ETHeadlineController::instance()->showHelp();
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     if (!opensIndex) {
         QVERIFY(m_opened.isEmpty());
+        QVERIFY(boxes.isEmpty());
         return;
     }
     QCOMPARE(m_opened.size(), 1);
-    QCOMPARE(QFileInfo(m_opened.first().toLocalFile()).canonicalFilePath(),
-             QFileInfo(tour + QStringLiteral("/index.html")).canonicalFilePath());
+    const QString index = QFileInfo(tour + QStringLiteral("/index.html")).canonicalFilePath();
+    QCOMPARE(QFileInfo(m_opened.first().toLocalFile()).canonicalFilePath(), index);
+    // Where no browser opens, a box says so and where the page lies.
+    QCOMPARE(boxes.size(), browserOpens ? 0 : 1);
+    if (!browserOpens)
+        QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(index)), qPrintable(boxes.first().text));
 }
 
 void TestHeadline::updateEverything_data()

@@ -499,7 +499,7 @@ void TestRequesterController::aboutLabel()
     const QString text = label->text();
     // "version.xml" names no build date: the date is the one the build stamped.
     QVERIFY2(text.startsWith(QStringLiteral("<qt>Version: 2.3 erstellt am %1<br><br>")
-                                 .arg(ETVersionConfig::programBuildDate().toString(Qt::TextDate))),
+                                 .arg(ETApplicationConfig::instance()->locale().toString(ETVersionConfig::programBuildDate(), QLocale::ShortFormat))),
              qPrintable(text));
     QVERIFY(text.endsWith(QStringLiteral("</qt>")));
     QVERIFY(text.contains(QStringLiteral("<br><br>Foto &amp; Co Bildermacher<br>FINAL-VERSION<br><br>")));

@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateconfig.h"
 #include "ui/etamountlineedit.h"
@@ -204,6 +205,9 @@ class TestSlider : public QObject
 {
     Q_OBJECT
 private slots:
+    // The value is written in the program's language: German here.
+    void init() { ETApplicationConfig::instance()->setLocale(QLocale(QLocale::German, QLocale::Germany)); }
+    void cleanup() { ETApplicationConfig::resetForTests(); }
     void scaledValue_data();
     void scaledValue();
     void hueSpectrum();
@@ -216,10 +220,10 @@ void TestSlider::scaledValue_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<double>("real");
     QTest::addColumn<int>("truncated");
-    QTest::newRow("lowest") << -50 << "0.000" << 0.0 << 0;
-    QTest::newRow("half way up") << 25 << "1.500" << 1.5 << 1;
-    QTest::newRow("top") << 50 << "2.000" << 2.0 << 2;
-    QTest::newRow("below offset") << -49 << "0.020" << 0.02 << 0;
+    QTest::newRow("lowest") << -50 << "0,000" << 0.0 << 0;
+    QTest::newRow("half way up") << 25 << "1,500" << 1.5 << 1;
+    QTest::newRow("top") << 50 << "2,000" << 2.0 << 2;
+    QTest::newRow("below offset") << -49 << "0,020" << 0.02 << 0;
 }
 
 void TestSlider::scaledValue()
@@ -229,7 +233,7 @@ void TestSlider::scaledValue()
     QFETCH(double, real);
     QFETCH(int, truncated);
     ETSlider slider(-50, 50, Qt::Horizontal, nullptr, 50, 1, 3);
-    QCOMPARE(slider.valueText(), QStringLiteral("1.000"));
+    QCOMPARE(slider.valueText(), QStringLiteral("1,000"));
     QCOMPARE(slider.slider()->pageStep(), 1);
     QCOMPARE(slider.slider()->tickPosition(), QSlider::TicksBelow);
 

@@ -302,6 +302,13 @@ void TestCustomerWidgetHandler::fieldsUnchanged_data()
                                             << QStringList{"salutation=Herr"} << false;
     QTest::newRow("box shows the record") << QStringList{"salutation"} << QStringList{"salutation=Frau"}
                                           << QStringList{"salutation=Frau"} << true;
+    // A yes/no field the record never had shows as an unticked box; only a tick changes it.
+    QTest::newRow("unticked, nothing stored") << QStringList{"accept_news_letter"} << QStringList()
+                                              << QStringList{"accept_news_letter=0"} << true;
+    QTest::newRow("ticked, nothing stored") << QStringList{"accept_news_letter"} << QStringList()
+                                            << QStringList{"accept_news_letter=1"} << false;
+    QTest::newRow("unticked, yes stored") << QStringList{"accept_news_letter"} << QStringList{"accept_news_letter=1"}
+                                          << QStringList{"accept_news_letter=0"} << false;
 }
 
 void TestCustomerWidgetHandler::fieldsUnchanged()

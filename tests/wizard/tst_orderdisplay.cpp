@@ -17,6 +17,7 @@
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderdisplaycontroller.h"
 #include "wizard/etorderdisplayfactory.h"
+#include "wizard/etorderwizard.h"
 #include "wizard/ettextnonavigatebrowser.h"
 #include "wizard/etwizardfactory.h"
 
@@ -37,7 +38,7 @@
 namespace {
 
 // A wizard that does at once what the test scripts: it may select the orders it sent.
-class OrderDisplayWizard : public QDialog
+class OrderDisplayWizard : public ETOrderWizard
 {
     Q_OBJECT
 
@@ -64,12 +65,13 @@ class OrderDisplayWizards : public ETWizardFactory
     Q_OBJECT
 
 public:
-    QDialog *createOrderWizard() override
+    ETOrderWizard *createOrderWizard() override
     {
         ++built;
         selectedWhenBuilt = ETOrderGroup::instance()->selectedOrders().size();
         return new OrderDisplayWizard(result, work);
     }
+    ETOrderWizard *createResumeWizard() override { return nullptr; }
 
     int built = 0;
     qsizetype selectedWhenBuilt = -1;
@@ -296,8 +298,8 @@ void TestOrderDisplay::emptyBasket()
     auto *browser = qobject_cast<ETTextNoNavigateBrowser *>(controller->summaryBrowser());
     QVERIFY(browser);
     QVERIFY(page->isAncestorOf(browser));
-    // Only the frame table.
-    QCOMPARE(browser->toPlainText().trimmed(), QString());
+    // The frame table says how to fill the basket.
+    QVERIFY(browser->toPlainText().trimmed().startsWith(QStringLiteral("Ihr Warenkorb ist leer.")));
     QVERIFY(browser->toHtml().contains(QStringLiteral("<table")));
     QVERIFY(!controller->startButton()->isEnabled());
     for (int row = 0; row < 3; ++row)

@@ -4,6 +4,7 @@
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 
 #include <QDialog>
@@ -18,14 +19,14 @@ class WizardFactoryWays : public ETWizardFactoryApplication
     Q_OBJECT
 
 public:
-    QDialog *createOnlineWizard() override { return named(QStringLiteral("online")); }
-    QDialog *createCDMailOrderWizard() override { return named(QStringLiteral("CD by mail")); }
-    QDialog *createCDStoreWizard() override { return named(QStringLiteral("CD at a store")); }
+    ETOrderWizard *createOnlineWizard() override { return named(QStringLiteral("online")); }
+    ETOrderWizard *createCDMailOrderWizard() override { return named(QStringLiteral("CD by mail")); }
+    ETOrderWizard *createCDStoreWizard() override { return named(QStringLiteral("CD at a store")); }
 
 private:
-    static QDialog *named(const QString &way)
+    static ETOrderWizard *named(const QString &way)
     {
-        auto *wizard = new QDialog;
+        auto *wizard = new ETOrderWizard;
         wizard->setObjectName(way);
         return wizard;
     }

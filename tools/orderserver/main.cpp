@@ -56,12 +56,16 @@ int main(int argc, char **argv)
                                          QStringLiteral("count"), QStringLiteral("2"));
     const QCommandLineOption injectOption(
         QStringLiteral("inject"),
-        QStringLiteral("A fault to inject, \"target:kind[=value][*times]\" (target: a request name, upload or *; "
+        QStringLiteral("A fault to inject, \"target:kind[=value][*times][+skip]\" (target: a request name, upload or *; "
                        "kinds: code, status, delay, cut, never53, forget, filename, uplurl, customerid). Repeatable."),
         QStringLiteral("fault"));
     const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),
                                            QStringLiteral("Check received files but keep none (benchmarks)."));
-    parser.addOptions({discardOption, injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
+    const QCommandLineOption keepRequestsOption(
+        QStringLiteral("keep-requests"),
+        QStringLiteral("Keep the protocol requests as they arrived, for GET /control/requests (tests only: they hold "
+                       "passwords and payment data)."));
+    parser.addOptions({keepRequestsOption, discardOption, injectOption, updateOption, linksOption, refuseOption, portOption, certsOption, listsOption, downloadsOption, foreignOption, statusOption,
                        codeOption, delayOption, cutOption, stallOption, redirectOption});
     parser.process(application);
 
@@ -79,6 +83,7 @@ int main(int argc, char **argv)
     options.refusedHandshakes = parser.value(refuseOption).toInt();
     options.listFolder = parser.value(listsOption);
     options.discardUploads = parser.isSet(discardOption);
+    options.keepRequests = parser.isSet(keepRequestsOption);
     options.downloadFolder = parser.value(downloadsOption);
     OrderServerSwitches &switches = options.switches;
     switches.status = parser.value(statusOption).toInt();

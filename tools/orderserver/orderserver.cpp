@@ -27,6 +27,7 @@ OrderServer::OrderServer(const OrderServerOptions &options, QObject *parent)
     , m_options(options)
     , m_answers(options.listFolder)
 {
+    m_answers.setKeepRequests(options.keepRequests);
 }
 
 bool OrderServer::start()

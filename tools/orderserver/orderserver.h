@@ -29,6 +29,7 @@ private:
 //   GET  /downloads/<path> a file of the download folder (content the lists announce)
 //   POST /control         lines "reset", "inject <fault>", "expect <uplid> <size>" (tests)
 //   GET  /control/received the files received for declarations, one line each
+//   GET  /control/requests the protocol requests received (only with --keep-requests)
 class OrderServer : public QObject
 {
     Q_OBJECT

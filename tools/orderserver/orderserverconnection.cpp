@@ -248,6 +248,13 @@ void OrderServerConnection::handleControl()
         respond(200, "text/plain; charset=UTF-8", answers.receivedListing());
         return;
     }
+    if (m_method == "GET" && m_target == "/control/requests") {
+        if (!answers.keepsRequests())
+            respond(404, "text/plain", "requests are not kept\n");
+        else
+            respond(200, "text/plain; charset=UTF-8", answers.requestListing());
+        return;
+    }
     if (m_method != "POST") {
         respond(405, "text/plain", "POST expected\n");
         return;

@@ -37,5 +37,6 @@ struct OrderServerOptions
     QString listFolder;     // the lists sent to list requests
     QString downloadFolder; // the files of GET /downloads/...
     bool discardUploads = false; // checked and counted, but not kept (benchmarks)
+    bool keepRequests = false;   // the protocol requests are kept for GET /control/requests (tests)
     OrderServerSwitches switches;
 };

@@ -2,6 +2,7 @@
 
 #include "orderserveroptions.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int zaroWrongLogin = 2;
@@ -20,6 +24,12 @@ constexpr int zaroBadEmail = 5;
 constexpr int zaroUploadRetry = 32;
 constexpr int zaroUploadComplete = 53;
 constexpr int zaroCouponInvalid = 72;
+constexpr int zaroStoreUnknown = 88;
+constexpr int zaroCardBrandUnsupported = 601;
+constexpr int zaroCardRefused = 613;
+constexpr int zaroBankAccountRefused = 614;
+// Kept requests beyond this many bytes are dropped.
+constexpr qsizetype zaroMaxKeptRequestBytes = 32 * 1024 * 1024;
 constexpr int zaroWrongAnswer = 80;
 constexpr int zaroUnknownUser = 81;
 constexpr int zaroMissingData = 93;
@@ -123,19 +133,47 @@ QString zaroListFile(const QString &root)
     return files.value(root);
 }
 
-// The children of the file's root element as text; false when it is no XML.
+// Whether the file's root holds its entries inside a single "content" element, as the
+// credit-card list does.
+bool zaroListHasContentWrapper(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int children = 0;
+    bool content = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2) {
+                ++children;
+                content = reader.name() == QLatin1String("content");
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return !reader.hasError() && children == 1 && content;
+}
+
+// The children of the file's root element as text (of its "content" element when the root
+// wraps them in one, since the answer puts them into a "content" of its own); false when it
+// is no XML.
 bool zaroListChildren(const QByteArray &bytes, QString *children)
 {
+    const int top = zaroListHasContentWrapper(bytes) ? 2 : 1;
     QXmlStreamReader reader(bytes);
     QXmlStreamWriter writer(children);
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && depth++ == 0)
+        if (token == QXmlStreamReader::StartElement && depth++ < top)
             continue;
-        if (token == QXmlStreamReader::EndElement && --depth == 0)
-            break;
-        if (depth > 0)
+        if (token == QXmlStreamReader::EndElement && --depth < top) {
+            if (depth == 0)
+                break;
+            continue;
+        }
+        if (depth >= top)
             writer.writeCurrentToken(reader);
     }
     return !reader.hasError() && depth == 0;
@@ -173,7 +211,8 @@ QString zaroNextVersion(const QString &version, bool major)
 
 bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A([A-Za-z0-9_*]+):([a-z0-9]+)(?:=(.*?))?(?:\\*(\\d+))?(?:\\+(\\d+))?\\z"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     // The value may hold blanks; only the ends are trimmed.
     if (!match.hasMatch())
@@ -182,6 +221,7 @@ bool ZaroInjection::parse(const QString &text, ZaroInjection *injection)
     injection->kind = match.captured(2);
     injection->value = match.captured(3);
     injection->times = match.capturedLength(4) > 0 ? match.captured(4).toInt() : -1;
+    injection->skip = match.capturedLength(5) > 0 ? match.captured(5).toInt() : 0;
     return true;
 }
 
@@ -218,7 +258,7 @@ bool ZaroAnswers::hasInjection(const QString &target, const QString &kind) const
 {
     for (const ZaroInjection &injection : m_injections) {
         if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
-            && injection.times != 0)
+            && injection.times != 0 && injection.skip == 0)
             return true;
     }
     return false;
@@ -229,6 +269,11 @@ QString ZaroAnswers::takeInjection(const QString &target, const QString &kind)
     for (ZaroInjection &injection : m_injections) {
         if ((injection.target == target || injection.target == QLatin1String("*")) && injection.kind == kind
             && injection.times != 0) {
+            // A request it lets pass counts down its skip.
+            if (injection.skip > 0) {
+                --injection.skip;
+                continue;
+            }
             if (injection.times > 0)
                 --injection.times;
             return injection.value.isNull() ? QStringLiteral("") : injection.value;
@@ -240,6 +285,8 @@ QString ZaroAnswers::takeInjection(const QString &target, const QString &kind)
 QByteArray ZaroAnswers::answer(const QByteArray &body, const OrderServerSwitches &switches,
                                const QString &controllerBase)
 {
+    if (m_keepRequests && m_requests.size() + body.size() < zaroMaxKeptRequestBytes)
+        m_requests += body + '\x1e';
     const QString root = rootName(body);
     if (root.isEmpty())
         return zaroDocument(QStringLiteral("error_answer"), zaroBadFormat, QString()).toUtf8();
@@ -391,8 +438,14 @@ QString ZaroAnswers::userChangeContent(const QByteArray &body, Session *session,
     }
     User user = m_users.take(session->login);
     for (const auto &child : zaroChildTexts(body)) {
-        if (child.first != QLatin1String("ocsid"))
-            user.fields.insert(child.first, child.second);
+        if (child.first == QLatin1String("ocsid"))
+            continue;
+        // The client never learns the password or the answer, so it sends them empty when the
+        // customer did not give them anew; they stay.
+        const bool secret = child.first == QLatin1String("pwd") || child.first == QLatin1String("sec_answer");
+        if (secret && child.second.isEmpty())
+            continue;
+        user.fields.insert(child.first, child.second);
     }
     const QString email = user.fields.value(QStringLiteral("email"));
     if (email != session->login && (m_users.contains(email) || !email.contains(QLatin1Char('@')))) {
@@ -465,9 +518,11 @@ QString ZaroAnswers::locationContent(const QByteArray &body)
     const QString zip = zaroElementText(body, QStringLiteral("zip"));
     const QString city = zaroElementText(body, QStringLiteral("city"));
     const QString id = zaroElementText(body, QStringLiteral("loc_id"));
+    // A search for nothing lists every store, as an edition with few stores asks.
+    const bool all = zip.isEmpty() && city.isEmpty() && id.isEmpty();
     QString content;
     for (const ZaroStore &store : zaroStores) {
-        const bool match = (!zip.isEmpty() && QString::fromUtf8(store.zip).startsWith(zip.left(2)))
+        const bool match = all || (!zip.isEmpty() && QString::fromUtf8(store.zip).startsWith(zip.left(2)))
             || (!city.isEmpty() && QString::fromUtf8(store.city).compare(city, Qt::CaseInsensitive) == 0)
             || (!id.isEmpty() && id.toInt() == store.id);
         if (!match)
@@ -534,6 +589,9 @@ QString ZaroAnswers::declarationContent(const QByteArray &body, Session *session
         *code = zaroBadFormat;
         return QString();
     }
+    *code = paymentCode(body);
+    if (*code != 0)
+        return QString();
     const QString ocsid = zaroElementText(body, QStringLiteral("ocsid"));
     for (const DeclaredFile &old : std::as_const(session->files))
         m_uploadSessions.remove(old.uplid);
@@ -627,6 +685,65 @@ QString ZaroAnswers::cdDeclarationContent(const QByteArray &body, int *code)
     return QStringLiteral("<ordertxt>%1</ordertxt><ord_id>%2</ord_id>")
         .arg(QString::fromLatin1(text.toLatin1().toBase64()))
         .arg(order);
+}
+
+QStringList ZaroAnswers::testCardNumbers()
+{
+    return {QStringLiteral("4111111111111111"), QStringLiteral("4012888888881881"), QStringLiteral("5555555555554444"),
+            QStringLiteral("378282246310005")};
+}
+
+QStringList ZaroAnswers::cardBrands() const
+{
+    QStringList brands;
+    QFile file(m_listFolder + QStringLiteral("/creditcards.xml"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxListBytes)
+        return brands;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("brand"))
+            brands.append(reader.readElementText().trimmed());
+    }
+    return brands;
+}
+
+int ZaroAnswers::paymentCode(const QByteArray &body) const
+{
+    static const QRegularExpression digits(QStringLiteral("\\A\\d+\\z"));
+    const int payment = zaroElementText(body, QStringLiteral("payment_id")).toInt();
+    if (zaroElementText(body, QStringLiteral("delivery_type")) == QLatin1String("0")) {
+        const int store = zaroElementText(body, QStringLiteral("loc_id")).toInt();
+        const bool known = std::any_of(std::begin(zaroStores), std::end(zaroStores),
+                                       [store](const ZaroStore &entry) { return entry.id == store; });
+        if (!known)
+            return zaroStoreUnknown;
+    }
+    if (payment == 1) {
+        const QString brand = zaroElementText(body, QStringLiteral("cc_brand"));
+        if (brand.isEmpty() || !cardBrands().contains(brand))
+            return zaroCardBrandUnsupported;
+        const QString number = zaroElementText(body, QStringLiteral("cc_number"));
+        const QString check = zaroElementText(body, QStringLiteral("cc_validation_code"));
+        const int month = zaroElementText(body, QStringLiteral("cc_valid_month")).toInt();
+        int year = zaroElementText(body, QStringLiteral("cc_valid_year")).toInt();
+        // The client writes two digits.
+        if (year < 100)
+            year += 2000;
+        const QDate today = QDate::currentDate();
+        const bool expired = year < today.year() || (year == today.year() && month < today.month());
+        const int checkLength = brand == QLatin1String("AMEX") ? 4 : 3;
+        if (!testCardNumbers().contains(number) || zaroElementText(body, QStringLiteral("cc_holder")).isEmpty()
+            || check.size() != checkLength || !digits.match(check).hasMatch() || month < 1 || month > 12 || expired)
+            return zaroCardRefused;
+    } else if (payment == 2 || payment == 12) {
+        static const QRegularExpression account(QStringLiteral("\\A\\d{5,10}\\z"));
+        static const QRegularExpression bankCode(QStringLiteral("\\A\\d{8}\\z"));
+        if (!account.match(zaroElementText(body, QStringLiteral("debit_account_number"))).hasMatch()
+            || zaroElementText(body, QStringLiteral("debit_holder")).isEmpty()
+            || (payment == 2 && !bankCode.match(zaroElementText(body, QStringLiteral("debit_bankcode"))).hasMatch()))
+            return zaroBankAccountRefused;
+    }
+    return 0;
 }
 
 void ZaroAnswers::expectUpload(const QString &uplid, qint64 size)

@@ -6,12 +6,13 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 struct OrderServerSwitches;
 
 // One fault the server is told to inject: for requests of the target (a request's root name,
 // "upload" for file posts, "*" for every request) the kind applies, as often as `times`
-// says (-1: always).
+// says (-1: always), once `skip` such requests have passed untouched.
 //   code=N       the answer's head code
 //   status=N     the HTTP status instead of an answer
 //   delay=MS     wait before answering
@@ -27,8 +28,9 @@ struct ZaroInjection
     QString kind;
     QString value;
     int times = -1;
+    int skip = 0;
 
-    // "target:kind[=value][*times]"; false when the text is no injection.
+    // "target:kind[=value][*times][+skip]"; false when the text is no injection.
     static bool parse(const QString &text, ZaroInjection *injection);
 };
 
@@ -72,11 +74,12 @@ public:
 
     // Faults to inject; takeInjection() counts one use down.
     void addInjection(const ZaroInjection &injection) { m_injections.append(injection); }
-    // Forgets the injections and the record of received files.
+    // Forgets the injections, the record of received files and the kept requests.
     void reset()
     {
         m_injections.clear();
         m_received.clear();
+        m_requests.clear();
     }
     // The value of the first live injection of that kind for the target; null when none.
     QString takeInjection(const QString &target, const QString &kind);
@@ -85,6 +88,16 @@ public:
     // The files received for declarations since the last reset: one line
     // "uplid<TAB>size<TAB>declared path".
     QByteArray receivedListing() const;
+
+    // With keeping on, every protocol request is kept as it arrived (up to a bound) until
+    // the next reset; off by default, as the requests hold passwords and payment data.
+    void setKeepRequests(bool keep) { m_keepRequests = keep; }
+    bool keepsRequests() const { return m_keepRequests; }
+    // The kept requests, each followed by the record separator 0x1e.
+    QByteArray requestListing() const { return m_requests; }
+
+    // The test cards the payment check accepts, whatever their owner and code.
+    static QStringList testCardNumbers();
 
 private:
     struct DeclaredFile
@@ -129,6 +142,9 @@ private:
     QString uploadControlContent(const QByteArray &body, Session *session, const QString &controllerBase, int *code);
     QString finishContent(Session *session, int *code);
     QString cdDeclarationContent(const QByteArray &body, int *code);
+    // The check of a declaration's payment and pick-up data: 0, or the code that refuses it.
+    int paymentCode(const QByteArray &body) const;
+    QStringList cardBrands() const;
 
     QString m_listFolder;
     QHash<QString, Session> m_sessions;
@@ -138,6 +154,8 @@ private:
     QHash<QString, qint64> m_expectedUploads;
     QList<ZaroInjection> m_injections;
     QByteArray m_received;
+    QByteArray m_requests;
+    bool m_keepRequests = false;
     int m_nextUpload = 1;
     int m_nextOrder = 1001;
 };

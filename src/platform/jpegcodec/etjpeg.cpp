@@ -3,13 +3,17 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jerror.h>
+// jpeglib.h needs FILE and size_t declared first; jerror.h after it lists the messages of the
+// library's configuration (the arithmetic decoder's among them).
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -17,6 +21,13 @@ struct ETJpegErrorManager
 {
     jpeg_error_mgr manager; // first: the library hands back a pointer to it
     std::jmp_buf jump;
+    // The first warning that says the picture's data is corrupt or was needed beyond the
+    // file's end; 0 for none.
+    int damageCode = 0;
+    char damageText[JMSG_LENGTH_MAX] = {};
+    // The file ended without its closing marker; harmless when no data was missing.
+    bool endedEarly = false;
+    char endText[JMSG_LENGTH_MAX] = {};
 };
 
 void etJpegErrorExit(j_common_ptr info)
@@ -31,6 +42,58 @@ void etJpegErrorExit(j_common_ptr info)
 }
 
 void etJpegSilentOutput(j_common_ptr) {}
+
+// libjpeg goes on after these warnings and fills what it could not decode with grey; the
+// picture it delivers is not the customer's photo.
+bool etJpegIsDamage(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+#if JPEG_LIB_VERSION >= 70 || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+void etJpegEmitMessage(j_common_ptr info, int level)
+{
+    // Levels 0 and above are trace messages.
+    if (level >= 0)
+        return;
+    auto *error = reinterpret_cast<ETJpegErrorManager *>(info->err);
+    ++error->manager.num_warnings;
+    const int code = error->manager.msg_code;
+    if (code == JWRN_JPEG_EOF && !error->endedEarly) {
+        error->endedEarly = true;
+        error->manager.format_message(info, error->endText);
+    } else if (error->damageCode == 0 && etJpegIsDamage(code)) {
+        error->damageCode = code;
+        error->manager.format_message(info, error->damageText);
+    }
+}
+
+// One line per damaged file (by path, size and time of change), however often it is read.
+void etJpegLogDamage(const QString &fileName, const QString &reason)
+{
+    static QMutex mutex;
+    static QSet<QString> logged;
+    const QFileInfo file(fileName);
+    const QString key = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|')
+        + QString::number(file.lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        if (logged.contains(key))
+            return;
+        logged.insert(key);
+    }
+    qWarning().noquote() << QStringLiteral("%1: damaged JPEG data (%2), the picture is not used").arg(fileName, reason);
+}
 
 // The byte order of QImage::Format_ARGB32 in memory.
 constexpr J_COLOR_SPACE kETJpegArgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
@@ -50,6 +113,7 @@ struct ETJpeg::Private
     int scaleDenominator = 1;
     bool cmykSamples = false;
     bool accurate = false;
+    bool damaged = false;
 
     bool storedCmyk() const { return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK; }
     bool decodesCmyk() const { return cmykSamples && storedCmyk(); }
@@ -59,6 +123,7 @@ struct ETJpeg::Private
         info.err = jpeg_std_error(&error.manager);
         error.manager.error_exit = etJpegErrorExit;
         error.manager.output_message = etJpegSilentOutput;
+        error.manager.emit_message = etJpegEmitMessage;
         if (setjmp(error.jump))
             return false;
         jpeg_create_decompress(&info);
@@ -68,6 +133,9 @@ struct ETJpeg::Private
 
     bool readHeader()
     {
+        error.damageCode = 0;
+        error.endedEarly = false;
+        damaged = false;
         if (setjmp(error.jump))
             return false;
         jpeg_stdio_src(&info, file);
@@ -111,8 +179,28 @@ struct ETJpeg::Private
                     row[i] = JSAMPLE(255 - row[i]);
             }
         }
+        // Every row is decoded now; a file that lacks only its closing marker is whole.
+        damaged = error.damageCode != 0 || (error.endedEarly && scansMissing());
+        if (damaged)
+            return false;
         jpeg_finish_decompress(&info);
         return true;
+    }
+
+    // A progressive file brings each coefficient in scans of falling precision; one that
+    // ended before the last of them is a blurred or grey picture. The library notes the
+    // precision reached per coefficient, -1 for none.
+    bool scansMissing() const
+    {
+        if (!info.progressive_mode || !info.coef_bits)
+            return false;
+        for (int component = 0; component < info.num_components; ++component) {
+            for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient) {
+                if (info.coef_bits[component][coefficient] != 0)
+                    return true;
+            }
+        }
+        return false;
     }
 
     void abort()
@@ -205,9 +293,37 @@ QImage ETJpeg::decode()
     QImage image(int(d->info.output_width), int(d->info.output_height), QImage::Format_ARGB32);
     if (image.isNull() || !d->readRows(image.bits(), image.bytesPerLine())) {
         d->abort();
+        if (isDamaged())
+            etJpegLogDamage(d->fileName, damage());
         return QImage();
     }
     return image;
+}
+
+bool ETJpeg::isDamaged() const
+{
+    return d->damaged;
+}
+
+QString ETJpeg::damage() const
+{
+    if (!d->damaged)
+        return QString();
+    // A file cut short says so first; the corrupt data it then meets is its consequence.
+    return QString::fromLatin1(d->error.endedEarly ? d->error.endText : d->error.damageText);
+}
+
+bool ETJpeg::isIntact(const QString &fileName)
+{
+    ETJpeg jpeg(fileName);
+    if (!jpeg.readHeader())
+        return false;
+    // The smallest scale still reads every coefficient of the file.
+    jpeg.setScaleDenominator(8);
+    jpeg.setCmykSamples(true);
+    const bool decoded = !jpeg.decode().isNull();
+    jpeg.close();
+    return decoded;
 }
 
 void ETJpeg::close()

@@ -12,6 +12,9 @@
 // Calling order: readHeader, then width and height (the full size), optionally
 // setScaleDenominator, decode, close.
 //
+// A file whose data the library finds cut short or corrupt (it would fill the rest with
+// grey) does not decode; the damage is logged once per file.
+//
 // Bounds: a decoded picture has at most kMaxPixels pixels, and the library works in at most
 // kMaxLibraryMemory bytes (a progressive picture keeps all its coefficients until the last
 // scan); bigger pictures are refused with a log line.
@@ -43,10 +46,17 @@ public:
     // Opens the file and reads the JPEG header; a failure leaves no file open.
     virtual bool readHeader();
     // The picture at the set scale; a null image when the file is not open or cannot be
-    // decoded (a CMYK picture among them: the library has no conversion of it to RGB). The
-    // file stays open.
+    // decoded (a CMYK picture among them: the library has no conversion of it to RGB), or
+    // when its data is damaged. The file stays open.
     virtual QImage decode();
     virtual void close();
+    // After decode: the data ended early or was corrupt, and the library's words for it.
+    bool isDamaged() const;
+    QString damage() const;
+
+    // Whether the whole file decodes without damage (read at the smallest scale, which still
+    // reads all of its data).
+    static bool isIntact(const QString &fileName);
 
 private:
     struct Private;

@@ -1,5 +1,7 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
+#include "platform/jpegcodec/etjpeg.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -39,7 +41,11 @@ QImage readPictureFileWithQt(const QString &path, const char *format)
         if (file.open(handle, QIODevice::ReadOnly)) {
             QImageReader reader(&file, format);
             reader.setAutoTransform(false);
-            image = reader.read();
+            // Qt's reader takes a JPEG cut short and fills the rest with grey without a word:
+            // such a file counts as unreadable here as it does everywhere else.
+            const QByteArray detected = reader.format();
+            if ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path))
+                image = reader.read();
         }
     }
     std::fclose(handle);

@@ -12,5 +12,6 @@ FILE *openPictureFileForReading(const QString &path);
 
 // The picture in a regular file as Qt's image readers decode it, in the format the file
 // names (null: the one Qt recognises), without applying an EXIF orientation. Null when the
-// file cannot be opened or read; Qt's allocation limit bounds the picture.
+// file cannot be opened or read, or when it is a JPEG file whose data is damaged; Qt's
+// allocation limit bounds the picture.
 QImage readPictureFileWithQt(const QString &path, const char *format = nullptr);

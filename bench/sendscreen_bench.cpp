@@ -1,0 +1,225 @@
+// Sending an order of prints through the online wizard's send screen to the local order
+// server: the prints are prepared (scaled, cut and written into the pool), then the upload
+// thread sends the declaration, each prepared file and the order finish. The transmission
+// is compared with curl posting the same prepared files to the same server ("curl -F
+// uplid=… -F upload=@file", one connection per file): the ratio of the times, and the
+// throughput of both. The upload thread runs without its fixed pause before each file; the
+// time with the pauses (one second per file) is added up beside it.
+//
+//   cmake --build build --target sendscreen_bench && build/bench/sendscreen_bench [prints]
+//
+// By default 40 photos of about 2 MB each (prints of about as much), so that a run takes about a minute; 200 gives
+// the full order.
+
+#include "benchorderserver.h"
+#include "benchsetup.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "catalog/etproductregistry.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
+#include "items/etitemregistry.h"
+#include "order/etcustomer.h"
+#include "order/etordergroup.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etuploadevents.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardfactory.h"
+#include "wizard/etwizardscreensendvianet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void dropSendScreenBenchMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// A photo of noise over a colour gradient: JPEG cannot make it much smaller, so the photos
+// and their prints keep a size near that of camera pictures.
+QImage sendScreenBenchPicture(const QSize &size, int number)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(number) + 1);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int noise = int(random.bounded(96));
+            line[x] = qRgb((x * 255 / size.width() + noise) & 255, (y * 255 / size.height() + noise) & 255,
+                           (number * 37 + noise) & 255);
+        }
+    }
+    return picture;
+}
+
+// Watches the send screen: when the first order data goes out, the preparation is over.
+class SendScreenBenchWatch : public QObject
+{
+public:
+    QElapsedTimer transmission;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (int(event->type()) == ETUploadOrderDataEvent::Type && !transmission.isValid())
+            transmission.start();
+        return false;
+    }
+};
+
+// The online wizard without the customer's screens, which the benchmark does in code.
+class SendScreenBenchFactory : public ETWizardFactoryApplication
+{
+public:
+    void addUserScreens(ETOrderWizard *) override {}
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")));
+    setBenchOffscreenUnlessSet();
+    QApplication application(argc, argv);
+    const int prints = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 40;
+
+    BenchOrderServer server;
+    if (!home.isValid() || !server.start({QStringLiteral("--discard-uploads")})) {
+        std::fprintf(stderr, "cannot start the order server\n");
+        return 1;
+    }
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETPlatformIndependent::setResourceDirectoryCopy(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    const QString caFile = server.trustTestCa();
+    const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
+    const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETApplicationConfig::instance()->setServer(controller);
+    QTemporaryDir photos;
+    QTemporaryDir pool;
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool.path()));
+
+    std::printf("generating %d photos ...\n", prints);
+    qint64 photoBytes = 0;
+    QStringList files;
+    for (int n = 0; n < prints; ++n) {
+        const QString name = photos.filePath(QStringLiteral("%1.jpg").arg(n, 4, 10, QLatin1Char('0')));
+        if (!sendScreenBenchPicture(QSize(2400, 1600), n).save(name, "JPEG", 85)) {
+            std::fprintf(stderr, "could not write the photos\n");
+            return 1;
+        }
+        photoBytes += QFileInfo(name).size();
+        files.append(name);
+    }
+
+    qInstallMessageHandler(dropSendScreenBenchMessages);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(0);
+    basket->setDeliveryType(3);
+    const int keyAccount = ETKeyAccountManager::instance()->defaultKeyAccount();
+    ETProductAbstract *product = ETProductRegistry::instance()->productWithName(QStringLiteral("20x30 cm"), 1);
+    if (!product) {
+        qInstallMessageHandler(nullptr);
+        std::fprintf(stderr, "the shipped product list has no 20x30 print\n");
+        return 1;
+    }
+    for (const QString &file : std::as_const(files)) {
+        if (!basket->addItem(ETItemRegistry::imageForFile(QFileInfo(file)), product, 1, -1)) {
+            qInstallMessageHandler(nullptr);
+            std::fprintf(stderr, "the basket refused a photo\n");
+            return 1;
+        }
+    }
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    signOn.setAskRetry(false);
+    if (!signOn.run()) {
+        qInstallMessageHandler(nullptr);
+        std::fprintf(stderr, "the order server refused the sign-on\n");
+        return 1;
+    }
+    basket->setOrderSelected(keyAccount, true);
+    ETNetworking::setUploadPauses(0, 0, 0);
+
+    // The customer is signed on above: the wizard starts at the send screen.
+    SendScreenBenchFactory factory;
+    std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
+    wizard->setOrderBranch(true);
+    ETWizardScreen *sendScreen = wizard->screenByName(ETWizardFactory::sendScreenName);
+    ETWizardScreen *finalScreen = wizard->screenByName(ETWizardFactory::finalNetScreenName);
+    SendScreenBenchWatch watch;
+    sendScreen->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    wizard->show();
+    while (wizard->isVisible() && wizard->currentScreen() != finalScreen)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double wholeSeconds = timer.nsecsElapsed() / 1e9;
+    const bool sent = wizard->isVisible() && wizard->failedOrders().isEmpty();
+    const double transmissionSeconds = watch.transmission.isValid() ? watch.transmission.nsecsElapsed() / 1e9 : 0;
+    if (!sent) {
+        qInstallMessageHandler(nullptr);
+        std::fprintf(stderr, "the order was not sent\n");
+        return 1;
+    }
+    const double preparationSeconds = wholeSeconds - transmissionSeconds;
+
+    // curl: the same prepared files, each as its own form post.
+    const QStringList prepared = QDir(pool.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    qint64 preparedBytes = 0;
+    QString control;
+    QString config;
+    for (int i = 0; i < prepared.size(); ++i) {
+        const QString path = pool.filePath(prepared.at(i));
+        const qint64 size = QFileInfo(path).size();
+        preparedBytes += size;
+        control += QStringLiteral("expect c%1 %2\n").arg(i).arg(size);
+        config += QStringLiteral("url = \"%1\"\nform = \"uplid=c%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                 "output = \"/dev/null\"\n%5")
+                      .arg(upload)
+                      .arg(i)
+                      .arg(path, caFile, i + 1 < prepared.size() ? QStringLiteral("next\n") : QString());
+    }
+    ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+    const bool expected = expect.postString(control) == 0;
+    qInstallMessageHandler(nullptr);
+    if (!expected)
+        return 1;
+    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+    if (curlSeconds < 0)
+        return 1;
+
+    const double megabytes = preparedBytes / (1024.0 * 1024.0);
+    std::printf("%d photos (%.1f MB), %lld prepared prints (%.1f MB, %.2f MB each)\n", prints,
+                photoBytes / (1024.0 * 1024.0), static_cast<long long>(prepared.size()), megabytes,
+                prepared.isEmpty() ? 0.0 : megabytes / prepared.size());
+    std::printf("send screen: preparation %.2f s, transmission %.2f s (%.1f MB/s) without the pauses, %.2f s with "
+                "them (added up)\n",
+                preparationSeconds, transmissionSeconds, megabytes / transmissionSeconds,
+                transmissionSeconds + prepared.size() * 1.0);
+    std::printf("curl -F:     %.2f s (%.1f MB/s)\n", curlSeconds, megabytes / curlSeconds);
+    std::printf("ratio send screen / curl: %.2f without the pauses, %.2f with them; whole send %.2f s\n",
+                transmissionSeconds / curlSeconds, (transmissionSeconds + prepared.size() * 1.0) / curlSeconds,
+                wholeSeconds);
+    wizard.reset();
+    return 0;
+}

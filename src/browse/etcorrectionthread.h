@@ -1,0 +1,48 @@
+#pragma once
+
+#include "browse/eteasycorrection.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class ETImage;
+
+// Changes the full picture of a photo on a thread of its own, so that the correction window
+// stays responsive: reads the picture, applies the correction and writes the result as a
+// JPEG file into the run directory. The photo must outlive the thread; the thread touches
+// nothing else the GUI thread uses.
+//
+// cancel() makes the thread stop at the next row; the destructor cancels and waits, so the
+// owner (the window) joins it whenever it goes, also when the program ends with the window
+// open: closing the window cancels and joins before the run directory is removed.
+class ETCorrectionThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    ETCorrectionThread(ETImage *photo, const ETEasyCorrection &correction, QObject *parent = nullptr);
+    ~ETCorrectionThread() override;
+
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    // 0 to 100.
+    int progress() const { return m_progress; }
+    // Once finished: the changed picture's file, which the caller owns from now on; empty
+    // when reading, changing or writing failed or the work was cancelled. A file nobody
+    // took is removed with the thread.
+    QString takeResultFile();
+
+protected:
+    void run() override;
+
+private:
+    ETImage *m_photo;
+    const ETEasyCorrection m_correction;
+    std::atomic_bool m_cancelled{false};
+    std::atomic_int m_progress{0};
+    QMutex m_mutex;
+    QString m_resultFile;
+};

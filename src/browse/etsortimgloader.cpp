@@ -1,0 +1,31 @@
+#include "browse/etsortimgloader.h"
+
+#include "browse/etimagelistmodel.h"
+#include "items/etimage.h"
+
+ETSortImgLoader::ETSortImgLoader(ETImageListModel *model, QObject *parent)
+    : QThread(parent)
+{
+    if (!model)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row)
+        m_pictures.append(model->data(model->index(row, 0), ETImageListModel::ImageRole).value<ETImage *>());
+}
+
+ETSortImgLoader::~ETSortImgLoader()
+{
+    requestStop();
+    wait();
+}
+
+void ETSortImgLoader::run()
+{
+    for (const QPointer<ETImage> &photo : std::as_const(m_pictures)) {
+        if (m_stop)
+            break;
+        if (ETImage *picture = photo.data())
+            picture->thumbnail(4);
+        emit imageIsLoaded();
+    }
+    emit ended();
+}

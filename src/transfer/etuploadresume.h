@@ -1,0 +1,66 @@
+#pragma once
+
+#include "transfer/etnetworking.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What an online order's upload leaves behind so that it can be finished at the next start
+// when the program is killed or the connection drops: the key account's session, the
+// controller it lives on, the files the declaration names and the order's confirmation
+// rows. Kept per key account in "resume/<id>" of the per-user data directory (owner only):
+// the record "upload.xml" and the declared files below "files", hard links where the file
+// system allows them, copies otherwise, because the run directory that holds the prepared
+// files does not outlive the process. The record goes once the order is finished or its
+// session has ended; a session that expired takes its record with it at the next start.
+//
+// The record holds the session id in the clear (the resumption needs it) and never a
+// secret of the customer: the declaration itself is not kept.
+class ETUploadResume
+{
+public:
+    struct Record
+    {
+        int keyAccount = 0;
+        QString sessionId;
+        QDateTime validUntil;
+        QString controllerUrl;
+        // Where the declared files lay when they were declared.
+        QString declaredPool;
+        QStringList files;
+        // Rich-text rows of the order confirmation (products, value, address).
+        QString confirmation;
+    };
+
+    // "resume" in the per-user data directory.
+    static QString directory();
+
+    // Keeps what the resumption of the upload needs, replacing an earlier record of the key
+    // account. The files of the declaration that lie below the order's pool folder are kept;
+    // false (logged, nothing kept) when the record or a file could not be written.
+    static bool keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation);
+    static bool has(int keyAccount);
+    static std::optional<Record> record(int keyAccount);
+    // The key accounts with a record, ascending.
+    static QList<int> keyAccounts();
+    // The upload of the kept record: no declaration to send, the kept files in place of the
+    // declared ones. Without a record, one that names no file, so that the server's upload
+    // control is refused.
+    static ETUploadOrder uploadOrder(int keyAccount);
+    static void remove(int keyAccount);
+
+    // At the start: the session of every record goes back to its key account, so that the
+    // resume wizard finds it; records whose session expired, and unreadable ones, go.
+    // Answers the key accounts whose session was restored.
+    static QList<int> restoreSessions();
+    // After the sessions were ended: the records of key accounts without a live session go;
+    // those whose session could not be ended stay for the next start.
+    static void dropEnded();
+
+private:
+    static QString recordFolder(int keyAccount);
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "wizard/etwizardscreennetorderbranch.h"
+
+#include <QElapsedTimer>
+#include <QList>
+
+#include <memory>
+
+class ETFotoBookOptimizer;
+class ETNetworkingThread;
+class ETOrder;
+struct ETUploadOrder;
+class QLabel;
+class QProgressBar;
+
+// The working screen of the online order: it prepares the orders to send, one after the
+// other, and transmits each through an upload thread, showing the stage, the picture being
+// uploaded, the progress, the rate and the time left. While it works it is the receiver of
+// the protocol client's upload events (1003 to 1006); the upload thread starts from values
+// taken here and reports by queued events. A failed transmission may be tried again; the
+// declaration is not sent twice.
+//
+// An order that cannot be sent stays in the basket, no longer selected, and the wizard
+// notes it for the final screen; once one order went out the wizard moves on, so the sent
+// orders leave the basket and none is sent twice. When nothing could be sent, or the
+// customer cancelled, the wizard closes as cancelled; orders sent before a cancel leave the
+// basket at once.
+//
+// Before an order's upload begins, what a later start needs to finish it is kept
+// (ETUploadResume). In the resume wizard the screen prepares nothing and sends no
+// declaration: it finishes the uploads an earlier run left, from what that run kept.
+class ETWizardScreenSendViaNet : public ETWizardScreenNetOrderBranch
+{
+    Q_OBJECT
+
+public:
+    ETWizardScreenSendViaNet(const QString &name, ETOrderWizard *wizard);
+    ~ETWizardScreenSendViaNet() override;
+
+    bool isComplete() override;
+    bool leaveForward() override;
+    bool atShow() override;
+    bool doWork() override;
+
+    // The declaration of the current order went through; a repeated attempt skips it.
+    virtual void setOrderDataSent(bool sent);
+
+    // "(<rate> KB/s, Geschätzte Dauer: ...)" for sentBytes of totalBytes after elapsedMs of
+    // transfer; empty while no rate can be told (nothing sent, less than a second gone).
+    // Hours are counted on past a day.
+    static QString rateText(qint64 sentBytes, qint64 totalBytes, qint64 elapsedMs);
+    // Whether a transmission failed because the server answered so (not because it was out
+    // of reach or asked to try again later).
+    static bool isRefusedByServer(int code);
+
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QLabel *pictureLabel() const { return m_picture; }
+    QLabel *statusLabel() const { return m_status; }
+    bool isCancelled() const { return m_cancelled; }
+
+public slots:
+    void cancel() override;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    bool prepareOrder(ETOrder *order);
+    bool transmitOrder(ETOrder *order);
+    // What the upload thread works from, taken now on this thread.
+    ETUploadOrder uploadOrder(ETOrder *order) const;
+    void showUploadProgress(qint64 bytes);
+    void setUploadTotal(qint64 bytes);
+    void releaseReceivers();
+
+    QProgressBar *m_progressBar;
+    QLabel *m_picture;
+    QLabel *m_status;
+    QString m_baseStatus;
+    QElapsedTimer m_clock;
+    bool m_finished = false;
+    bool m_orderDataSent = false;
+    bool m_cancelled = false;
+    // Set while an attempt runs; the attempt owns it.
+    ETNetworkingThread *m_thread = nullptr;
+    std::unique_ptr<ETFotoBookOptimizer> m_preparation;
+    // The bar counts in units of this many bytes, so that any order fits an int.
+    qint64 m_barUnit = 1;
+    qint64 m_totalBytes = 0;
+    qint64 m_shownBytes = 0;
+};

@@ -1,0 +1,674 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "filetreeutil.h"
+#include "isoimagereader.h"
+
+#include "orderroadhelpers.h"
+#include "signedonwizardfactory.h"
+
+#include "../order/preparationfixture.h"
+#include "../transfer/fakerecorder.h"
+#include "../transfer/orderserverprocess.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etkeyaccounttexts.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "items/etimage.h"
+#include "items/etitemfotobook.h"
+#include "order/etcustomer.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "platform/recorder/etrecorder.h"
+#include "transfer/etcdburner.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "ui/etinfocheckboxstack.h"
+#include "ui/etprogramupdatecontroller.h"
+#include "ui/etrequestercontroller.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardfactory.h"
+#include "wizard/etwizardscreenburn.h"
+#include "wizard/etwizardscreenburnparameter.h"
+#include "wizard/etwizardscreencdfinal.h"
+#include "wizard/etwizardscreennetfinal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace {
+
+constexpr int cdPrintKeyAccount = 1;
+constexpr int cdBookKeyAccount = 2;
+
+// The pool's own files (what the preparation wrote), without the folders.
+QMap<QString, QByteArray> cdWizardPoolFiles(const QDir &pool)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &info : pool.entryInfoList(QDir::Files | QDir::Hidden))
+        files.insert(info.fileName(), FileTree::read(info.absoluteFilePath()));
+    return files;
+}
+
+bool cdWizardHasXorriso()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty();
+}
+
+// Stands for an order server that fails every request: it counts the connections made to
+// it and closes each at once.
+class CdWizardDeadServer : public QTcpServer
+{
+public:
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        QTcpSocket socket;
+        socket.setSocketDescriptor(descriptor);
+        socket.abort();
+    }
+};
+
+} // namespace
+
+// The two wizards of the order CD with a real basket (prints and a photo book of two key
+// accounts) prepared by the preparation runner: the CD sent by mail, registered with a local
+// order server, and the CD for a store, both read back from their ISO images; the burn
+// through the recorder layer's test double; the burner choice. The customer is signed on
+// in code, as the login and form pages leave him.
+class TestCDWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void wizardSequences();
+    void mailOrderToIsoFile();
+    void mailOrderLeavesTheUncheckedOrder();
+    void storeCdReachesNoServer();
+    void burnFailsThenSucceedsOnRetry();
+    void burnerChoice_data();
+    void burnerChoice();
+    void cancelledIsoDialogClosesTheWizard();
+
+private:
+    bool fillBasket();
+    void useBackend(FakeRecorder::Backend *backend);
+    // Shows the wizard and waits for its first page to have appeared.
+    void start(ETOrderWizard *wizard);
+    ETOrderWizard *wizard() const { return m_wizard.get(); }
+    template<typename Screen>
+    Screen *screen(const QString &name) const
+    {
+        return qobject_cast<Screen *>(m_wizard->screenByName(name));
+    }
+
+    std::unique_ptr<OrderServerProcess> m_server;
+    QTemporaryDir m_lists;
+    std::unique_ptr<PreparationFixture> m_fixture;
+    std::unique_ptr<FakeRecorder::Backend> m_backend;
+    std::unique_ptr<ETOrderWizard> m_wizard;
+    QTemporaryDir m_out;
+};
+
+void TestCDWizard::initTestCase()
+{
+    // The server knows no lists: signing on changes no price.
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--lists"), m_lists.path()});
+    QVERIFY(m_server->isListening());
+}
+
+void TestCDWizard::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    QVERIFY(m_fixture->prepareDocuments());
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    QVERIFY(OrderServerProcess::installCaBundle());
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETProgramUpdateController::instance()->setOutcomeForTests(true, false);
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+
+    // The customer as the login and form pages leave the record.
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("password"), QStringLiteral("lumo"));
+    customer->setValue(QStringLiteral("salutation"), QStringLiteral("Frau"));
+    customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
+    customer->setValue(QStringLiteral("street"), QStringLiteral("Domplatz 1"));
+    customer->setValue(QStringLiteral("zip"), QStringLiteral("50667"));
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Köln"));
+    customer->setValue(QStringLiteral("country"), QStringLiteral("Deutschland"));
+    customer->setValue(QStringLiteral("email2"), QStringLiteral("kunde@lumo.example"));
+
+    // Images are built by the real libraries; no recorder unless a test adds one.
+    ETRecorderBackend::setInstanceForTests(nullptr);
+    m_backend = std::make_unique<FakeRecorder::Backend>(ETRecorderBackend::instance());
+    useBackend(m_backend.get());
+    ETCDBurner::setWaitClockForTests([] { return qint64(0); }, [](int) {});
+    ETRequesterController::setFileDialogHookForTests(nullptr);
+    QVERIFY(fillBasket());
+}
+
+void TestCDWizard::cleanup()
+{
+    m_wizard.reset();
+    ETRequesterController::setFileDialogHookForTests(nullptr);
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds())
+        manager->clearSessionId(id);
+    manager->clearOrderIds();
+    ETCDBurner::resetRegistryForTests(false);
+    ETCDBurner::setWaitClockForTests(nullptr, nullptr);
+    ETRecorderBackend::setInstanceForTests(nullptr);
+    m_backend.reset();
+    m_fixture.reset();
+    ETProgramUpdateController::instance()->resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestCDWizard::cleanupTestCase()
+{
+    m_server.reset();
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETNetworking::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestCDWizard::useBackend(FakeRecorder::Backend *backend)
+{
+    ETRecorderBackend::setInstanceForTests(backend);
+    ETCDBurner::resetRegistryForTests(true);
+}
+
+bool TestCDWizard::fillBasket()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    ETImage *a = m_fixture->photo(QStringLiteral("a.jpg"), PreparationFixture::cornerPicture(QSize(800, 1200)));
+    ETImage *b = m_fixture->photo(QStringLiteral("b.jpg"), PreparationFixture::cornerPicture(QSize(1200, 800)));
+    if (!a || !b || !basket->addItem(a, m_fixture->product(QStringLiteral("10x15")), 2, -1)
+        || !basket->addItem(b, m_fixture->product(QStringLiteral("20x30")), 1, -1))
+        return false;
+    ETPhotoFunModelFotoBook *model = PreparationFixture::newBook(2);
+    ETPhotoFunPage *page = model->pages().at(3);
+    auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 800, 600), 0, true);
+    page->addArea(frame, true);
+    frame->setContent(b, 0, 0, 1.0, false);
+    auto *book = new ETItemFotoBook(model);
+    return basket->addItem(book, book->product(), 1, -1) && basket->nonEmptyOrders().size() == 2;
+}
+
+void TestCDWizard::start(ETOrderWizard *wizard)
+{
+    m_wizard.reset(wizard);
+    m_wizard->show();
+    // The first page is shown by a queued call, as inside exec().
+    QCoreApplication::sendPostedEvents(m_wizard.get(), QEvent::MetaCall);
+    QVERIFY(m_wizard->currentScreen() && m_wizard->currentPage()->isVisible());
+}
+
+void TestCDWizard::wizardSequences()
+{
+    ETWizardFactoryApplication factory;
+    const auto names = [](ETOrderWizard *built) {
+        QStringList list;
+        for (ETWizardScreen *screen : built->screens())
+            list << screen->name() + (built->backButton() && screen->isFinal() ? QStringLiteral("*") : QString());
+        return list;
+    };
+
+    ETOrderGroup::instance()->setInputSource(1);
+    ETOrderGroup::instance()->setDeliveryType(3);
+    ETNetworking::instance()->raiseError(5000);
+    const std::unique_ptr<ETOrderWizard> mail(factory.createOrderWizard());
+    QVERIFY(mail);
+    QCOMPARE(mail->windowTitle(), QStringLiteral("Assistent für die CD-Bestellung"));
+    // The forms and the key-account choice of the online road, then the CD's own pages.
+    const QStringList mailNames = names(mail.get());
+    QCOMPARE(mailNames.first(), QStringLiteral("NetworkLoginScreen"));
+    QCOMPARE(mailNames.mid(mailNames.indexOf(QStringLiteral("Shippingaddress"))),
+             (QStringList{"Shippingaddress", "selectkeyaccountscreen", "agb", "selectBurnerScreen", "cdmailorderburn",
+                          "finalCDscreen", "finalNetScreen*"}));
+    QVERIFY(mail->isNetworkBranch());
+    QVERIFY(mail->updateCheck());
+    QVERIFY(!mail->isCDForStore());
+    QCOMPARE(ETNetworking::instance()->errorCode(), 0);
+    // The CD to mail leaves the burner choice and the burn once it is made.
+    QVERIFY(mail->screenByName(QStringLiteral("selectBurnerScreen"))->appropriate());
+    QVERIFY(mail->screenByName(QStringLiteral("cdmailorderburn"))->appropriate());
+    QVERIFY(mail->screenByName(QStringLiteral("finalCDscreen"))->appropriate());
+    QVERIFY(!mail->screenByName(QStringLiteral("finalNetScreen"))->appropriate());
+    mail->setOrderBranch(true);
+    QVERIFY(mail->screenByName(QStringLiteral("finalNetScreen"))->appropriate());
+
+    ETOrderGroup::instance()->setDeliveryType(0);
+    const std::unique_ptr<ETOrderWizard> store(factory.createOrderWizard());
+    QVERIFY(store);
+    QCOMPARE(store->windowTitle(), QStringLiteral("Assistent für die CD-Bestellung"));
+    QCOMPARE(names(store.get()), (QStringList{"addressScreen", "selectBurnerScreen", "burnCDScreen", "finalCDscreen*"}));
+    QVERIFY(store->isCDForStore());
+    QVERIFY(!store->isNetworkBranch());
+    QVERIFY(!store->updateCheck());
+    QVERIFY(qobject_cast<ETWizardScreenCDFinal *>(store->screenByName(QStringLiteral("finalCDscreen"))));
+    for (ETWizardScreen *screen : store->screens())
+        QVERIFY2(screen->appropriate(), qPrintable(screen->name()));
+
+    const std::unique_ptr<ETOrderWizard> resume(factory.createResumeWizard());
+    QCOMPARE(resume->windowTitle(), QStringLiteral("Assistent für die Onlinebestellung"));
+    QCOMPARE(names(resume.get()), (QStringList{"resumeScreen", "sendViaNet", "finalNetScreen*"}));
+    QVERIFY(resume->isResume());
+    QVERIFY(resume->isOrderBranch());
+    QVERIFY(resume->updateCheck());
+    for (ETWizardScreen *screen : resume->screens())
+        QVERIFY2(screen->appropriate(), qPrintable(screen->name()));
+}
+
+void TestCDWizard::mailOrderToIsoFile()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    const QString image = m_out.filePath(QStringLiteral("bestellung.iso"));
+    QStringList dialogs;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        dialogs << request.caption;
+        return image;
+    });
+    SignedOnWizardFactory factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    // As the login page does for a registered customer: the server is chosen and the
+    // customer signed on with the first key account; the key-account page signs on the rest.
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    built->setOrderBranch(true);
+    start(built);
+
+    // Both orders are offered, both checked; the customer keeps them.
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectkeyaccountscreen"));
+    QVERIFY(wizard()->nextButton()->isEnabled());
+    wizard()->nextButton()->click();
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+    auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
+    // Without a recorder the image file is the only way, and it has no speeds.
+    QCOMPARE(burners->burnerBox()->count(), 1);
+    QCOMPARE(burners->burnerBox()->currentText(), QStringLiteral("ISO-Datei erzeugen"));
+    QVERIFY(!burners->speedBox()->isEnabled());
+    QVERIFY(wizard()->nextButton()->isEnabled());
+    // Next prepares, registers, writes and images the CD before it returns.
+    wizard()->nextButton()->click();
+
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+    QCOMPARE(dialogs, QStringList{QStringLiteral("Bitte Filenamen auswählen")});
+    QCOMPARE(wizard()->imagePath(), image);
+    QVERIFY(QFileInfo(image).isFile());
+    QCOMPARE(wizard()->burnerName(), QStringLiteral("RecDevIsoOnly"));
+    QCOMPARE(wizard()->burnSpeed(), 0);
+    // The message about the image names no program of another system.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Brennen Sie diese Datei mit einem Brennprogramm als Image "
+                                                        "(nicht als Datei) auf eine CD.")),
+             qPrintable(boxes.first().text));
+    QVERIFY(!boxes.first().text.contains(QStringLiteral("Nero")));
+    const QString finalText = screen<ETWizardScreenCDFinal>(QStringLiteral("finalCDscreen"))->textLabel()->text();
+    QVERIFY2(finalText.contains(QDir::toNativeSeparators(image)), qPrintable(finalText));
+    QVERIFY(finalText.contains(ETKeyAccountTexts::instance()->text(7)));
+    QVERIFY(!finalText.contains(QStringLiteral("Menü")));
+    // Once the CD exists the wizard goes only forward.
+    QVERIFY(!wizard()->backButton()->isEnabled());
+    QVERIFY(!wizard()->cancelButton()->isEnabled());
+
+    // One folder per order, named after the server's numbers, each with the server's order
+    // text and the files its preparation wrote; every prepared file is on the CD once.
+    const QMap<QString, QByteArray> prepared = cdWizardPoolFiles(m_fixture->pool());
+    QVERIFY(!prepared.isEmpty());
+    const QMap<QString, qint64> listing = IsoImageReader::listing(image, false);
+    QStringList folders;
+    QSet<QString> onCd;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+        const QStringList parts = it.key().mid(1).split(QLatin1Char('/'));
+        if (parts.size() == 1 && it.value() < 0)
+            folders << parts.first();
+        if (parts.size() == 2 && parts.last() != QLatin1String("order.txt"))
+            onCd.insert(parts.last());
+    }
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(onCd, QSet<QString>(prepared.keyBegin(), prepared.keyEnd()));
+    for (const QString &name : {QStringLiteral("/_debug.txt"), QStringLiteral("/Offline2.clt"), QStringLiteral("/zzz.pad")})
+        QVERIFY2(listing.contains(name), qPrintable(name));
+    QCOMPARE(listing.value(QStringLiteral("/zzz.pad")), qint64(1024 * 1024));
+
+    const QString extracted = m_out.filePath(QStringLiteral("mail"));
+    QVERIFY(IsoImageReader::extract(image, extracted));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    QStringList orderNumbers;
+    for (const QString &folder : std::as_const(folders)) {
+        const QByteArray text = FileTree::read(extracted + QLatin1Char('/') + folder + QStringLiteral("/order.txt"));
+        QVERIFY2(text.startsWith("[ORDER]\r\nCUSTOMERID=LU"), text.constData());
+        orderNumbers << QString::fromLatin1(text).section(QStringLiteral("ORDERID="), 1).section(QLatin1Char('\r'), 0, 0);
+        QVERIFY2(folder.endsWith(QLatin1Char('_') + orderNumbers.last()), qPrintable(folder));
+        for (const QString &file : QDir(extracted + QLatin1Char('/') + folder).entryList(QDir::Files)) {
+            if (file != QLatin1String("order.txt"))
+                QCOMPARE(FileTree::read(extracted + QLatin1Char('/') + folder + QLatin1Char('/') + file),
+                         prepared.value(file));
+        }
+    }
+    QCOMPARE(QSet<QString>(orderNumbers.cbegin(), orderNumbers.cend()),
+             (QSet<QString>{manager->orderIdText(cdPrintKeyAccount), manager->orderIdText(cdBookKeyAccount)}));
+    // The content folder went with the burn; the image stays where the customer put it.
+    QVERIFY(QDir(m_fixture->pool()).entryList({QStringLiteral("ordercd-*")}, QDir::Dirs).isEmpty());
+
+    // The page about the CD leads to the confirmation with both order numbers.
+    wizard()->nextButton()->click();
+    auto *confirmation = screen<ETWizardScreenNetFinal>(QStringLiteral("finalNetScreen"));
+    QCOMPARE(wizard()->currentScreen(), confirmation);
+    const QString confirmationText = confirmation->browser()->toPlainText();
+    for (const QString &number : std::as_const(orderNumbers))
+        QVERIFY2(confirmationText.contains(number.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmationText));
+    wizard()->finishButton()->click();
+    QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+    QVERIFY(!manager->hasLiveSession());
+    basket->removeAllOfSelection(true);
+    QVERIFY(basket->isEmpty());
+}
+
+void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    const QString image = m_out.filePath(QStringLiteral("nur-fotos.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    SignedOnWizardFactory factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    built->setOrderBranch(true);
+    start(built);
+    // The customer sends the prints only.
+    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
+    QCOMPARE(wizard()->currentScreen(), keyAccounts);
+    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
+    wizard()->nextButton()->click();
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+    QStringList folders;
+    for (const QString &entry : IsoImageReader::listing(image, false).keys()) {
+        if (entry.count(QLatin1Char('/')) == 2 && entry.endsWith(QStringLiteral("/order.txt")))
+            folders << entry;
+    }
+    QCOMPARE(folders.size(), 1);
+    wizard()->nextButton()->click();
+    wizard()->finishButton()->click();
+    QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+    // Only what the CD carries leaves the basket: the book was not ordered and stays.
+    basket->removeAllOfSelection(true);
+    QCOMPARE(basket->orderForKeyAccount(cdPrintKeyAccount)->count(), 0);
+    QCOMPARE(basket->orderForKeyAccount(cdBookKeyAccount)->count(), 1);
+}
+
+void TestCDWizard::storeCdReachesNoServer()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    CdWizardDeadServer dead;
+    QVERIFY(dead.listen(QHostAddress::LocalHost));
+    ETApplicationConfig::instance()->setServer(QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(dead.serverPort()));
+    ETNetworking::resetForTests();
+    ETNetworking::instance()->raiseError(5000);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    // The store gets the whole basket, whatever was selected before.
+    basket->setOrderSelected(cdBookKeyAccount, false);
+    const QString image = m_out.filePath(QStringLiteral("laden.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETWizardFactoryApplication factory;
+    start(factory.createOrderWizard());
+
+    // The address for the order bag, with the e-mail address; nothing is sent anywhere.
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("addressScreen"));
+    for (const auto &[key, value] : QList<QPair<QString, QString>>{
+             {"salutation", "Frau"}, {"firstname", "Kim"}, {"lastname", "Kanarie"}, {"street", "Vogelsang 7"},
+             {"zip", "50667"}, {"city", "Köln"}, {"email", "kim.kanarie@lumo.example"}})
+        QVERIFY2(OrderRoad::enter(wizard(), key, value), qPrintable(key));
+    QVERIFY(OrderRoad::next(wizard()));
+    QCOMPARE(ETCustomer::instance()->value(QStringLiteral("lastname")), QStringLiteral("Kanarie"));
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+    // The store wizard leaves the protocol client alone.
+    QCOMPARE(ETNetworking::instance()->errorCode(), 5000);
+    wizard()->nextButton()->click();
+    auto *last = screen<ETWizardScreenCDFinal>(QStringLiteral("finalCDscreen"));
+    QCOMPARE(wizard()->currentScreen(), last);
+    QVERIFY(last->isFinal());
+    QVERIFY(wizard()->finishButton()->isVisible());
+    QVERIFY(!wizard()->cancelButton()->isVisible());
+    const QString where = ETKeyAccountTexts::instance()->text(1);
+    QVERIFY2(last->textLabel()->text().contains(QStringLiteral("Bitte stecken Sie Ihre gebrannte CD %1 in eine "
+                                                               "Fotoauftragstasche").arg(where)),
+             qPrintable(last->textLabel()->text()));
+    QVERIFY(last->textLabel()->text().contains(QDir::toNativeSeparators(image)));
+    // Every order counts as sent.
+    QCOMPARE(basket->selectedOrders().size(), 2);
+
+    // The CD holds every print and page file, the order text twice, the summary and the
+    // checksum, which the store's check accepts on the CD as read back.
+    const QMap<QString, QByteArray> prepared = cdWizardPoolFiles(m_fixture->pool());
+    QStringList expected = prepared.keys();
+    expected << QStringLiteral("00000000.txt") << QStringLiteral("order.txt") << QStringLiteral("order.html")
+             << QStringLiteral("checksum.txt") << QStringLiteral("_debug.txt") << QStringLiteral("Offline2.clt")
+             << QStringLiteral("zzz.pad");
+    expected.sort();
+    QStringList onCd;
+    for (const QString &entry : IsoImageReader::listing(image, false).keys())
+        onCd << entry.mid(1);
+    onCd.sort();
+    QCOMPARE(onCd, expected);
+    const QString extracted = m_out.filePath(QStringLiteral("store"));
+    QVERIFY(IsoImageReader::extract(image, extracted));
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+    const QByteArray orderText = FileTree::read(extracted + QStringLiteral("/order.txt"));
+    QCOMPARE(FileTree::read(extracted + QStringLiteral("/00000000.txt")), orderText);
+    QVERIFY(orderText.contains("[FOTOBOOK]") && orderText.contains("[PHOTOPRODUCT]"));
+    QProcess check;
+    check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), extracted});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+
+    wizard()->finishButton()->click();
+    QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+    // Not one request on the whole road, the close included.
+    QCoreApplication::processEvents();
+    QCOMPARE(dead.connections, 0);
+}
+
+void TestCDWizard::burnFailsThenSucceedsOnRetry()
+{
+    // A recorder whose first disc holds data; the second is blank.
+    FakeRecorder::Backend recorder(ETRecorderBackend::instance());
+    FakeRecorder::DriveSetup drive;
+    drive.discStates = {ETRecorderDiscState::NotEmpty, ETRecorderDiscState::Blank};
+    drive.currentKB = 16 * 176;
+    drive.maximumKB = 24 * 176;
+    recorder.drives.insert(QStringLiteral("/dev/sr0"), drive);
+    ETRecorderBackend::setInstanceForTests(nullptr);
+    useBackend(&recorder);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    SignedOnWizardFactory factory;
+    start(factory.createOrderWizard());
+
+    auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
+    QCOMPARE(wizard()->currentScreen(), burners);
+    QCOMPARE(burners->burnerBox()->count(), 2);
+    QCOMPARE(burners->burnerBox()->currentIndex(), 0);
+    QCOMPARE(burners->burnerBox()->itemText(1), QStringLiteral("ISO-Datei erzeugen"));
+    // 1, 2, 4, ..., 24 times; the drive's 16 is preselected.
+    QCOMPARE(burners->speedBox()->currentText(), QStringLiteral("16 fach"));
+    QVERIFY(burners->speedBox()->isEnabled());
+    burners->speedBox()->setCurrentIndex(burners->speedBox()->findText(QStringLiteral("8 fach")));
+
+    // The first burn finds data on the disc; the customer tries again with a blank one.
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETRequesterController::queueAnswer(ETRequesterController::Retry);
+    wizard()->nextButton()->click();
+    QCOMPARE(wizard()->currentScreen(), burners);
+    QCOMPARE(wizard()->burnerName(), QStringLiteral("/dev/sr0"));
+    QCOMPARE(wizard()->burnSpeed(), 8);
+    QCOMPARE(recorder.logs.value(QStringLiteral("/dev/sr0")).setSpeedKB, 8u * 177u);
+    QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).title, QStringLiteral("CD einlegen"));
+    QCOMPARE(boxes.at(1).title, QStringLiteral("CD Burn"));
+    QVERIFY(boxes.at(1).text.contains(QStringLiteral("Auf der CD befinden sich bereits Daten.")));
+    QVERIFY(!recorder.logs.value(QStringLiteral("/dev/sr0")).calls.contains(QStringLiteral("write")));
+    // Back on the burner choice, the customer may still leave.
+    QVERIFY(wizard()->cancelButton()->isEnabled());
+    QCOMPARE(burners->burnerBox()->count(), 2);
+
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    wizard()->nextButton()->click();
+    auto *last = screen<ETWizardScreenCDFinal>(QStringLiteral("finalCDscreen"));
+    QCOMPARE(wizard()->currentScreen(), last);
+    boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("CD einlegen"));
+    QCOMPARE(recorder.logs.value(QStringLiteral("/dev/sr0")).calls,
+             (QStringList{"calibrate", "write", "close", "verify"}));
+    // The disc is written: no image is left behind, and the last page thanks for the CD.
+    auto *burn = screen<ETWizardScreenBurn>(QStringLiteral("burnCDScreen"));
+    QVERIFY(!burn->imagePath().isEmpty());
+    QVERIFY(!QFileInfo::exists(burn->imagePath()));
+    QVERIFY(wizard()->imagePath().isEmpty());
+    QVERIFY(last->textLabel()->text().contains(QStringLiteral("Vielen Dank für das Brennen der CD.")));
+    // Each step of the recorder had its line, and all were done.
+    const QList<ETInfoCheckBox *> steps = burn->stepStack()->lines();
+    QCOMPARE(steps.size(), 7);
+    wizard()->finishButton()->click();
+    QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+}
+
+void TestCDWizard::burnerChoice_data()
+{
+    QTest::addColumn<int>("currentKB");
+    QTest::addColumn<int>("maximumKB");
+    QTest::addColumn<QStringList>("speeds");
+    QTest::addColumn<bool>("choice");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("current below the top") << 8 * 176 << 48 * 176
+                                           << QStringList{"1 fach", "2 fach", "4 fach", "8 fach", "12 fach", "16 fach",
+                                                          "20 fach", "24 fach", "28 fach", "32 fach", "36 fach", "40 fach",
+                                                          "44 fach", "48 fach"}
+                                           << true << 8;
+    QTest::newRow("current at the lowest") << 1 * 176 << 4 * 176
+                                           << QStringList{"1 fach", "2 fach", "4 fach", "keine Geschwindigkeiten verfügbar"}
+                                           << false << 0;
+}
+
+void TestCDWizard::burnerChoice()
+{
+    QFETCH(int, currentKB);
+    QFETCH(int, maximumKB);
+    QFETCH(QStringList, speeds);
+    QFETCH(bool, choice);
+    QFETCH(int, stored);
+    FakeRecorder::Backend recorder;
+    FakeRecorder::DriveSetup drive;
+    drive.currentKB = quint32(currentKB);
+    drive.maximumKB = quint32(maximumKB);
+    recorder.drives.insert(QStringLiteral("/dev/sr1"), drive);
+    useBackend(&recorder);
+    ETOrderGroup::instance()->setInputSource(1);
+    ETOrderGroup::instance()->setDeliveryType(0);
+    SignedOnWizardFactory factory;
+    m_wizard.reset(factory.createOrderWizard());
+    auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
+    QVERIFY(burners->atShow());
+    QStringList shown;
+    for (int i = 0; i < burners->speedBox()->count(); ++i)
+        shown << burners->speedBox()->itemText(i);
+    QCOMPARE(shown, speeds);
+    QCOMPARE(burners->speedBox()->isEnabled(), choice);
+    QVERIFY(burners->isComplete());
+    QVERIFY(burners->leaveForward());
+    QCOMPARE(wizard()->burnerName(), QStringLiteral("/dev/sr1"));
+    QCOMPARE(wizard()->burnSpeed(), stored);
+
+    // Choosing the image file instead refills the speeds.
+    burners->burnerBox()->setCurrentIndex(1);
+    burners->burnerSelected(1);
+    QVERIFY(!burners->speedBox()->isEnabled());
+    QVERIFY(burners->leaveForward());
+    QCOMPARE(wizard()->burnerName(), QStringLiteral("RecDevIsoOnly"));
+    QCOMPARE(wizard()->burnSpeed(), 0);
+
+    // Without any burner there is nothing to choose and Next stays off.
+    ETCDBurner::resetRegistryForTests(false);
+    QVERIFY(burners->atShow());
+    QCOMPARE(burners->burnerBox()->currentText(), QStringLiteral("keine Brenner gefunden"));
+    QVERIFY(!burners->burnerBox()->isEnabled());
+    QCOMPARE(burners->speedBox()->currentText(), QStringLiteral("kein Brenner ausgewählt"));
+    QVERIFY(!burners->isComplete());
+}
+
+void TestCDWizard::cancelledIsoDialogClosesTheWizard()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    basket->setOrderSelected(cdPrintKeyAccount, false);
+    basket->setOrderSelected(cdBookKeyAccount, false);
+    ETRequesterController::setFileDialogHookForTests([](const ETRequesterController::FileDialogRequest &) { return QString(); });
+    SignedOnWizardFactory factory;
+    start(factory.createOrderWizard());
+    wizard()->nextButton()->click();
+    QTRY_VERIFY(!wizard()->isVisible());
+    QCOMPARE(wizard()->result(), int(QDialog::Rejected));
+    // Nothing counts as sent, no message was shown, and the CD content is gone.
+    QVERIFY(basket->selectedOrders().isEmpty());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    QVERIFY(QDir(m_fixture->pool()).entryList({QStringLiteral("ordercd-*")}, QDir::Dirs).isEmpty());
+}
+
+LUMO_TEST(TestCDWizard)
+#include "tst_cdwizard.moc"

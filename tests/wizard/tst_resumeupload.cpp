@@ -1,0 +1,410 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+#include "filetreeutil.h"
+#include "signedonwizardfactory.h"
+
+#include "../order/preparationfixture.h"
+#include "../transfer/orderserverprocess.h"
+
+#include "app/etprogramstarthandler.h"
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "items/etimage.h"
+#include "order/etcustomer.h"
+#include "order/etordergroup.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etuploadcontrollist.h"
+#include "transfer/etuploadevents.h"
+#include "transfer/etuploadresume.h"
+#include "ui/etprogramupdatecontroller.h"
+#include "ui/etrequestercontroller.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardfactory.h"
+#include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreensendvianet.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int resumeKeyAccount = 1;
+
+// Calls back on every picture the upload begins to send.
+class ResumeUploadWatch : public QObject
+{
+public:
+    std::function<void()> onPicture;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (int(event->type()) == ETUploadImageEvent::Type && onPicture)
+            onPicture();
+        return false;
+    }
+};
+
+QSet<QString> resumeReceivedPaths(const OrderServerProcess &server)
+{
+    const QHash<QString, QString> received = server.received();
+    return QSet<QString>(received.cbegin(), received.cend());
+}
+
+} // namespace
+
+// An online order whose upload is cut off after three of its five files, and the next start
+// of the program, which offers the upload again and finishes it from what the first run kept
+// (the prepared files of that run are gone with its run directory by then). A local order
+// server stands for the service; the customer is signed on in code, as the login page would.
+class TestResumeUpload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void resumeAfterThreeOfFive();
+    void resumeDeclinedGivesTheUploadUp();
+    void serverThatForgotTheUpload();
+    void keptUploadAnswersForItsFilesOnly();
+    void expiredSessionIsNotOffered();
+
+private:
+    // The order of five prints, signed on and selected, sent until the connection drops
+    // after the third file; the customer neither retries the upload nor the end of the
+    // session, which the server no longer answers. Fills the server's paths of the three.
+    void cutOffUpload(QSet<QString> *arrived);
+    // What the next start finds: no session in memory, no basket, no run directory with the
+    // prepared files; the server has its faults mended.
+    void restart();
+    // Runs the program's start check for a cut-off upload, answering the resume wizard with
+    // `drive` while it is open; true when a wizard ran.
+    bool startProgram(const std::function<void(ETOrderWizard *)> &drive);
+
+    std::unique_ptr<OrderServerProcess> m_server;
+    std::unique_ptr<PreparationFixture> m_fixture;
+    std::unique_ptr<ETOrderWizard> m_wizard;
+    ResumeUploadWatch m_watch;
+};
+
+void TestResumeUpload::initTestCase()
+{
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+}
+
+void TestResumeUpload::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    ETNetworking::setUploadPauses(0, 0, 0);
+    QVERIFY(OrderServerProcess::installCaBundle());
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETProgramUpdateController::instance()->setOutcomeForTests(true, false);
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+    m_watch.onPicture = nullptr;
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
+    customer->setValue(QStringLiteral("street"), QStringLiteral("Domplatz 1"));
+    customer->setValue(QStringLiteral("zip"), QStringLiteral("50667"));
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Köln"));
+    ETOrderGroup::instance()->setInputSource(0);
+    ETOrderGroup::instance()->setDeliveryType(3);
+}
+
+void TestResumeUpload::cleanup()
+{
+    m_wizard.reset();
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds())
+        manager->clearSessionId(id);
+    manager->clearOrderIds();
+    for (int id : ETUploadResume::keyAccounts())
+        ETUploadResume::remove(id);
+    m_fixture.reset();
+    ETProgramUpdateController::instance()->resetForTests();
+    ETRequesterController::clearAnswers();
+}
+
+void TestResumeUpload::cleanupTestCase()
+{
+    m_server.reset();
+    ETNetworking::setUploadPauses(1000, 2000, 10000);
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETNetworking::resetForTests();
+    ETKeyAccountManager::resetForTests();
+}
+
+void TestResumeUpload::cutOffUpload(QSet<QString> *arrived)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    for (int i = 0; i < 5; ++i) {
+        ETImage *photo = m_fixture->photo(QStringLiteral("p%1.jpg").arg(i),
+                                          PreparationFixture::cornerPicture(QSize(600 + 40 * i, 900)));
+        QVERIFY(photo);
+        QVERIFY(basket->addItem(photo, m_fixture->product(QStringLiteral("10x15")), 1, -1));
+    }
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        resumeKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    basket->setOrderSelected(resumeKeyAccount, true);
+
+    // After the third file nothing of the order reaches the server any more.
+    QVERIFY(m_server->control(QStringLiteral("inject upload:status=503+3\n"
+                                             "inject uploadctrl_request:status=503+1\n"
+                                             "inject endsession_request:status=503")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+
+    // What a killed program leaves behind is there while the files go out.
+    int pictures = 0;
+    bool keptWhileSending = false;
+    m_watch.onPicture = [&] {
+        if (++pictures != 3)
+            return;
+        const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(resumeKeyAccount);
+        keptWhileSending = kept && kept->files.size() == 5
+            && kept->sessionId == ETKeyAccountManager::instance()->sessionId(resumeKeyAccount);
+    };
+    // Only the chosen order goes out: straight to the send screen.
+    SignedOnWizardFactory factory(false);
+    m_wizard.reset(factory.createOnlineWizard());
+    m_wizard->setOrderBranch(true);
+    m_wizard->screenByName(ETWizardFactory::sendScreenName)->installEventFilter(&m_watch);
+    m_wizard->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QVERIFY(keptWhileSending);
+    m_watch.onPicture = nullptr;
+
+    // The upload stopped after three files; the session could not be ended.
+    *arrived = resumeReceivedPaths(*m_server);
+    QCOMPARE(arrived->size(), 3);
+    QVERIFY(ETKeyAccountManager::instance()->hasSession(resumeKeyAccount));
+    QVERIFY(ETUploadResume::has(resumeKeyAccount));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
+    m_wizard.reset();
+}
+
+void TestResumeUpload::restart()
+{
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds())
+        manager->clearSessionId(id);
+    manager->clearOrderIds();
+    ETOrderGroup::instance()->removeAll();
+    const QDir pool = m_fixture->pool();
+    for (const QString &name : pool.entryList(QDir::Files))
+        QVERIFY(QFile::remove(pool.filePath(name)));
+    ETNetworking::resetForTests();
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETRequesterController::clearRecordedBoxes();
+}
+
+bool TestResumeUpload::startProgram(const std::function<void(ETOrderWizard *)> &drive)
+{
+    QTimer driver;
+    bool busy = false;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *wizard = qobject_cast<ETOrderWizard *>(QApplication::activeModalWidget());
+        if (busy || !wizard || !wizard->isVisible() || !wizard->currentScreen())
+            return;
+        busy = true;
+        drive(wizard);
+        busy = false;
+    });
+    driver.start(10);
+    return ETProgramStartHandler::instance()->resumeInterruptedUpload();
+}
+
+void TestResumeUpload::resumeAfterThreeOfFive()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList declared = ETUploadResume::record(resumeKeyAccount)->files;
+    QCOMPARE(declared.size(), 5);
+    restart();
+
+    QString confirmation;
+    QString number;
+    QStringList seen;
+    const bool offered = startProgram([&](ETOrderWizard *wizard) {
+        const QString name = wizard->currentScreen()->name();
+        if (seen.isEmpty() || seen.last() != name)
+            seen << name;
+        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled()) {
+            QVERIFY(wizard->isResume());
+            wizard->nextButton()->click();
+        } else if (name == ETWizardFactory::finalNetScreenName) {
+            confirmation = static_cast<ETWizardScreenNetFinal *>(wizard->currentScreen())->browser()->toPlainText();
+            // Closing the wizard forgets the number.
+            number = ETKeyAccountManager::instance()->orderIdText(resumeKeyAccount);
+            wizard->finishButton()->click();
+        }
+    });
+    QVERIFY(offered);
+    QCOMPARE(seen, (QStringList{ETWizardFactory::resumeScreenName, ETWizardFactory::finalNetScreenName}));
+
+    // Exactly the two files the server lacked went out; it holds all five now, or it would
+    // not have finished the order.
+    const QSet<QString> second = resumeReceivedPaths(*m_server);
+    QCOMPARE(second.size(), 2);
+    QVERIFY(!second.intersects(arrived));
+    QCOMPARE(second + arrived, QSet<QString>(declared.cbegin(), declared.cend()));
+    QVERIFY(number.toInt() > 0);
+    QVERIFY2(confirmation.contains(number.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmation));
+    QVERIFY2(confirmation.contains(QStringLiteral("5 x 10x15")), qPrintable(confirmation));
+    QVERIFY(!confirmation.contains(QStringLiteral("nicht übertragen")));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+
+    // Finished once: nothing is left to offer at the start after.
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QStringLiteral("/1")));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+}
+
+void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    QStringList seen;
+    QVERIFY(startProgram([&](ETOrderWizard *wizard) {
+        seen << wizard->currentScreen()->name();
+        wizard->cancelButton()->click();
+    }));
+    QCOMPARE(seen, QStringList{ETWizardFactory::resumeScreenName});
+    // The server was told; nothing was sent, nothing is kept, nothing offered again.
+    QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+}
+
+void TestResumeUpload::serverThatForgotTheUpload()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    // The server answers that it knows the session no more, and the end of the session does
+    // not get through.
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:code=4\n"
+                                             "inject endsession_request:status=503")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(startProgram([](ETOrderWizard *wizard) {
+        if (wizard->currentScreen()->name() == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
+            wizard->nextButton()->click();
+    }));
+    QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+    // What the server refused in so many words is not offered at every start from now on.
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    ETKeyAccountManager::instance()->clearSessionId(resumeKeyAccount);
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+}
+
+void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
+{
+    QTemporaryDir pool;
+    QTemporaryDir outside;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("book/page1.pdf")), "page"));
+    QVERIFY(LumoTest::writeFile(outside.filePath(QStringLiteral("secret.txt")), "not ours"));
+    ETUploadOrder order;
+    order.keyAccount = 2;
+    order.sessionId = QStringLiteral("s-1");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/><part filename=\"%2\"/>"
+                                       "<part filename=\"%3\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")), pool.filePath(QStringLiteral("book/page1.pdf")),
+                                 outside.filePath(QStringLiteral("secret.txt")));
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QStringLiteral("<tr></tr>")));
+    // The pool goes with its run; the kept files stay, the declaration itself is not kept.
+    QVERIFY(QDir(pool.path()).removeRecursively());
+    const QString recordText = QString::fromUtf8(
+        FileTree::read(ETUploadResume::directory() + QStringLiteral("/2/upload.xml")));
+    QVERIFY(!recordText.contains(QStringLiteral("orderdeclaration_request")));
+    QCOMPARE(QFile::permissions(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"))
+                 & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+
+    const ETUploadOrder resumed = ETUploadResume::uploadOrder(2);
+    QVERIFY(resumed.declaration.isEmpty());
+    QCOMPARE(resumed.sessionId, QStringLiteral("s-1"));
+    QCOMPARE(resumed.controllerUrl, m_server->controller());
+    const auto entry = [&](const QString &path) {
+        return ETUploadControlEntry{QUrl(m_server->url(QStringLiteral("/zaro2.0/upload"))), QFileInfo(path),
+                                    QStringLiteral("u1"), 0};
+    };
+    QString reason;
+    QVERIFY2(ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("I.jpg"))), &reason),
+             qPrintable(reason));
+    QVERIFY2(ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("book/page1.pdf"))), &reason),
+             qPrintable(reason));
+    QCOMPARE(FileTree::read(ETNetworking::localFile(resumed, pool.filePath(QStringLiteral("book/page1.pdf")))),
+             QByteArray("page"));
+    // A file the declaration named outside the pool was never uploadable and was not kept;
+    // a file it did not name is refused.
+    QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(outside.filePath(QStringLiteral("secret.txt"))), &reason));
+    QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("other.jpg"))), &reason));
+    QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("../x/I.jpg"))), &reason));
+
+    // Without a record there is nothing to upload.
+    ETUploadResume::remove(2);
+    QVERIFY(!ETNetworking::isAcceptableUpload(ETUploadResume::uploadOrder(2),
+                                              entry(pool.filePath(QStringLiteral("I.jpg"))), &reason));
+}
+
+void TestResumeUpload::expiredSessionIsNotOffered()
+{
+    QTemporaryDir pool;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-old");
+    order.poolDirectory = pool.path();
+    order.declaration =
+        QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(pool.filePath(QStringLiteral("I.jpg")));
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(-60), QString()));
+    // A record of a key account the program no longer has, and one that is no record.
+    order.keyAccount = 77;
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
+    QVERIFY(LumoTest::writeFile(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"), "<broken"));
+
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    QVERIFY(ETUploadResume::keyAccounts().isEmpty());
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+}
+
+LUMO_TEST(TestResumeUpload)
+#include "tst_resumeupload.moc"

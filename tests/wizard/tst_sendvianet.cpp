@@ -1,0 +1,469 @@
+#include "lumotest.h"
+
+#include "../order/preparationfixture.h"
+#include "../transfer/orderserverprocess.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "document/etphotofunimage.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
+#include "items/etitemfotobook.h"
+#include "order/etcustomer.h"
+#include "order/etorder.h"
+#include "order/etordergroup.h"
+#include "order/etprogressevent.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingfactory.h"
+#include "transfer/etuploadevents.h"
+#include "ui/etprogramupdatecontroller.h"
+#include "ui/etrequestercontroller.h"
+#include "wizard/etorderwizard.h"
+#include "wizard/etwizardfactory.h"
+#include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreensendvianet.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int sendPrintKeyAccount = 1;
+constexpr int sendBookKeyAccount = 2;
+constexpr int sendBudgetKeyAccount = 5;
+
+// Watches the events that reach the send screen, in order: "P" a preparation step,
+// "T:<text>" a status text of the upload thread, "I" a picture being uploaded.
+class SendEventWatch : public QObject
+{
+public:
+    QStringList seen;
+    std::function<void(const QString &)> onEvent;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        QString entry;
+        const int type = int(event->type());
+        if (type == ETProgressEvent::EventType)
+            entry = QStringLiteral("P");
+        else if (type == ETSetTextEvent::Type)
+            entry = QStringLiteral("T:") + static_cast<ETSetTextEvent *>(event)->text();
+        else if (type == ETUploadImageEvent::Type)
+            entry = QStringLiteral("I");
+        if (!entry.isEmpty()) {
+            seen.append(entry);
+            if (onEvent)
+                onEvent(entry);
+        }
+        return false;
+    }
+};
+
+// The online wizard without its customer screens: these tests sign on and fill the
+// customer record in code, as those screens would leave them.
+class SendOnlyWizardFactory : public ETWizardFactoryApplication
+{
+public:
+    void addUserScreens(ETOrderWizard *) override {}
+};
+
+int sendOrderLogFiles()
+{
+    return int(QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files).size());
+}
+
+} // namespace
+
+// The send screen and the final screen in the online wizard against a local order server:
+// a basket of print orders (and a photo book), signed on and filled in code as the login
+// and form pages would leave it, sent order by order with the faults the server injects.
+class TestSendViaNet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void onlineWizardSequence();
+    void unknownOrderWayBuildsNoWizard();
+    void sendsEveryOrder();
+    void firstOfTwoOrdersFails();
+    void cancelInTheSecondOfThree();
+    void droppedConnectionMidUpload();
+    void retrySendsNoSecondDeclaration();
+    void eventsAfterAFailedWizardReachNothing();
+
+private:
+    // The orders of the key accounts in the basket, signed on and selected.
+    bool fillBasket(const QList<int> &keyAccounts);
+    // Runs the online wizard until it shows its final page or has closed.
+    void runWizard();
+    ETWizardScreenSendViaNet *sendScreen() const;
+    ETWizardScreenNetFinal *finalScreen() const;
+
+    std::unique_ptr<OrderServerProcess> m_server;
+    std::unique_ptr<PreparationFixture> m_fixture;
+    std::unique_ptr<ETOrderWizard> m_wizard;
+    SendEventWatch m_watch;
+};
+
+void TestSendViaNet::initTestCase()
+{
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+}
+
+void TestSendViaNet::init()
+{
+    m_fixture = std::make_unique<PreparationFixture>();
+    QVERIFY(m_fixture->isValid());
+    // Budget prints with a print size, so that the third key account has an order to send.
+    QVERIFY(m_fixture->orders().resources().write(
+        QStringLiteral("productlist.5.xml"),
+        "<productlist><product format_id=\"50\" visible_name=\"9x13 Spar\"><size width=\"1063\" height=\"1535\" "
+        "dots_per_mm=\"0\" left=\"0\" top=\"0\"/><prices><price price=\"9\" art_id=\"1050\"/></prices>"
+        "<order_txt_lines head=\"[PHOTOPRODUCT]\"><line>TYPE=PRINT</line><line>SCALE=50</line></order_txt_lines>"
+        "</product></productlist>"));
+    QVERIFY(m_fixture->prepareDocuments());
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    ETNetworking::setUploadPauses(0, 0, 0);
+    QVERIFY(OrderServerProcess::installCaBundle());
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETProgramUpdateController::instance()->setOutcomeForTests(true, false);
+    ETRequesterController::clearRecordedBoxes();
+    m_watch.seen.clear();
+    m_watch.onEvent = nullptr;
+
+    // The customer as the form pages leave the record.
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("salutation"), QStringLiteral("Frau"));
+    customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
+    customer->setValue(QStringLiteral("street"), QStringLiteral("Domplatz 1"));
+    customer->setValue(QStringLiteral("zip"), QStringLiteral("50667"));
+    customer->setValue(QStringLiteral("city"), QStringLiteral("Köln"));
+    customer->setValue(QStringLiteral("country"), QStringLiteral("Deutschland"));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(0);
+    basket->setDeliveryType(3);
+}
+
+void TestSendViaNet::cleanup()
+{
+    m_wizard.reset();
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds())
+        manager->clearSessionId(id);
+    m_fixture.reset();
+    ETProgramUpdateController::instance()->resetForTests();
+    ETRequesterController::clearAnswers();
+}
+
+void TestSendViaNet::cleanupTestCase()
+{
+    m_server.reset();
+    ETNetworking::setUploadPauses(1000, 2000, 10000);
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETNetworking::resetForTests();
+}
+
+bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    for (int keyAccount : keyAccounts) {
+        if (keyAccount == sendPrintKeyAccount) {
+            ETImage *a = m_fixture->photo(QStringLiteral("a.jpg"), PreparationFixture::cornerPicture(QSize(800, 1200)));
+            ETImage *b = m_fixture->photo(QStringLiteral("b.jpg"), PreparationFixture::cornerPicture(QSize(1200, 800)));
+            if (!a || !b || !basket->addItem(a, m_fixture->product(QStringLiteral("10x15")), 2, -1)
+                || !basket->addItem(b, m_fixture->product(QStringLiteral("20x30")), 1, -1))
+                return false;
+        } else if (keyAccount == sendBudgetKeyAccount) {
+            ETImage *c = m_fixture->photo(QStringLiteral("c.jpg"), PreparationFixture::cornerPicture(QSize(900, 600)));
+            if (!c || !basket->addItem(c, m_fixture->product(QStringLiteral("9x13 Spar")), 3, -1))
+                return false;
+        } else {
+            ETPhotoFunModelFotoBook *model = PreparationFixture::newBook(2);
+            ETPhotoFunPage *page = model->pages().at(3);
+            auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 800, 600), 0, true);
+            page->addArea(frame, true);
+            ETImage *d = m_fixture->photo(QStringLiteral("d.jpg"), PreparationFixture::cornerPicture(QSize(1200, 900)));
+            if (!d)
+                return false;
+            frame->setContent(d, 0, 0, 1.0, false);
+            auto *book = new ETItemFotoBook(model);
+            if (!basket->addItem(book, book->product(), 1, -1))
+                return false;
+        }
+        ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+            keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+        if (!signOn.run())
+            return false;
+        basket->setOrderSelected(keyAccount, true);
+    }
+    return basket->selectedOrders().size() == keyAccounts.size();
+}
+
+void TestSendViaNet::runWizard()
+{
+    SendOnlyWizardFactory factory;
+    m_wizard.reset(factory.createOnlineWizard());
+    // As the login screen does for a registered customer.
+    m_wizard->setOrderBranch(true);
+    sendScreen()->installEventFilter(&m_watch);
+    m_wizard->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible() || m_wizard->currentScreen() == finalScreen(), 120000);
+}
+
+ETWizardScreenSendViaNet *TestSendViaNet::sendScreen() const
+{
+    return static_cast<ETWizardScreenSendViaNet *>(m_wizard->screenByName(ETWizardFactory::sendScreenName));
+}
+
+ETWizardScreenNetFinal *TestSendViaNet::finalScreen() const
+{
+    return static_cast<ETWizardScreenNetFinal *>(m_wizard->screenByName(ETWizardFactory::finalNetScreenName));
+}
+
+void TestSendViaNet::onlineWizardSequence()
+{
+    ETNetworking::instance()->raiseError(5000);
+    ETWizardFactoryApplication factory;
+    std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
+    QCOMPARE(wizard->windowTitle(), QStringLiteral("Assistent für die Onlinebestellung"));
+    QStringList names;
+    for (ETWizardScreen *screen : wizard->screens())
+        names.append(screen->name());
+    // The customer's screens come first; the send and final screens close the road.
+    QCOMPARE(names.first(), QStringLiteral("NetworkLoginScreen"));
+    QCOMPARE(names.mid(names.size() - 2), (QStringList{QStringLiteral("sendViaNet"), QStringLiteral("finalNetScreen")}));
+    QCOMPARE(wizard->pageStack()->count(), names.size());
+    QVERIFY(wizard->isNetworkBranch());
+    QVERIFY(!wizard->isOrderBranch());
+    QVERIFY(wizard->updateCheck());
+    QVERIFY(!wizard->isCDForStore());
+    QVERIFY(wizard->screenByName(QStringLiteral("finalNetScreen"))->isFinal());
+    QVERIFY(!wizard->screenByName(QStringLiteral("sendViaNet"))->isFinal());
+    // Both belong to the order road: before the login they take no part.
+    QVERIFY(!wizard->screenByName(QStringLiteral("sendViaNet"))->appropriate());
+    wizard->setOrderBranch(true);
+    QVERIFY(wizard->screenByName(QStringLiteral("finalNetScreen"))->appropriate());
+    QCOMPARE(ETNetworking::instance()->errorCode(), 0);
+
+    // The basket's online way gets the same wizard.
+    std::unique_ptr<ETOrderWizard> ordered(factory.createOrderWizard());
+    QVERIFY(ordered);
+    QCOMPARE(ordered->windowTitle(), wizard->windowTitle());
+}
+
+void TestSendViaNet::unknownOrderWayBuildsNoWizard()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(2);
+    const int lines = basket->count();
+    const LogCapture log;
+    ETWizardFactoryApplication factory;
+    QVERIFY(!factory.createOrderWizard());
+    QVERIFY(LogCapture::text().contains(QLatin1String("unknown InputSource in ETOrderTable: 2")));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, ETRequesterController::instance()->titleAttention());
+    QCOMPARE(basket->count(), lines);
+    QCOMPARE(basket->inputSource(), 2);
+}
+
+void TestSendViaNet::sendsEveryOrder()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount}));
+    QPointer<ETWizardScreenSendViaNet> screen;
+    runWizard();
+    screen = sendScreen();
+    QVERIFY(m_wizard->isVisible());
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    // The send screen gave up the upload events when it was left.
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+    QVERIFY(screen->isComplete());
+    // Each order was prepared, then transmitted: declaration, then the pictures.
+    const QStringList texts = m_watch.seen.filter(QRegularExpression(QStringLiteral("^T:")));
+    QCOMPARE(texts, (QStringList{QStringLiteral("T:Auftragsdaten übertragen"), QStringLiteral("T:Bilder übertragen"),
+                                 QStringLiteral("T:Auftragsdaten übertragen"), QStringLiteral("T:Bilder übertragen")}));
+    QVERIFY(m_watch.seen.indexOf(QStringLiteral("P")) < m_watch.seen.indexOf(texts.first()));
+
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString printNumber = manager->orderIdText(sendPrintKeyAccount);
+    const QString bookNumber = manager->orderIdText(sendBookKeyAccount);
+    QVERIFY(printNumber.toInt() > 0 && bookNumber.toInt() > 0);
+    // The sessions ended with the orders.
+    QVERIFY(!manager->hasLiveSession());
+    const QString confirmation = finalScreen()->browser()->toPlainText();
+    QVERIFY2(confirmation.contains(printNumber.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmation));
+    QVERIFY2(confirmation.contains(bookNumber.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmation));
+    QVERIFY(!confirmation.contains(QStringLiteral("nicht übertragen")));
+    QVERIFY(!m_wizard->nextButton()->isVisible());
+    QVERIFY(!m_wizard->cancelButton()->isVisible());
+    QVERIFY(m_wizard->finishButton()->isVisible());
+
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    // What the order summary does with an accepted wizard.
+    ETOrderGroup::instance()->removeAllOfSelection(true);
+    QVERIFY(ETOrderGroup::instance()->isEmpty());
+}
+
+void TestSendViaNet::firstOfTwoOrdersFails()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBudgetKeyAccount}));
+    // The first declaration is refused; the customer does not try again.
+    QVERIFY(m_server->control(QStringLiteral("inject orderdeclaration_request:code=1002*1")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    runWizard();
+
+    QVERIFY(m_wizard->isVisible());
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QVERIFY(!basket->isOrderSelected(sendPrintKeyAccount));
+    QVERIFY(basket->isOrderSelected(sendBudgetKeyAccount));
+    const QString budgetNumber = ETKeyAccountManager::instance()->orderIdText(sendBudgetKeyAccount);
+    QVERIFY(budgetNumber.toInt() > 0);
+    QCOMPARE(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount), QStringLiteral("0"));
+    // The confirmation names the sent order's number and the order that stays behind.
+    const QString confirmation = finalScreen()->browser()->toPlainText();
+    QVERIFY2(confirmation.contains(budgetNumber.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmation));
+    QVERIFY2(confirmation.contains(QStringLiteral("konnten nicht übertragen werden")), qPrintable(confirmation));
+    QCOMPARE(m_server->received().size(), 1);
+
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    basket->removeAllOfSelection(true);
+    QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 0);
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+}
+
+void TestSendViaNet::cancelInTheSecondOfThree()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount}));
+    // Each order asks the upload control twice; the second order's first question hangs.
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:delay=0*2\n"
+                                             "inject uploadctrl_request:delay=60000*1")));
+    int picturesTexts = 0;
+    m_watch.onEvent = [this, &picturesTexts](const QString &entry) {
+        if (entry == QStringLiteral("T:Bilder übertragen") && ++picturesTexts == 2)
+            QMetaObject::invokeMethod(m_wizard->cancelButton(), &QPushButton::click, Qt::QueuedConnection);
+    };
+    const QHash<QString, QString> before = m_server->received();
+    QElapsedTimer clock;
+    clock.start();
+    runWizard();
+
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    // The hanging request was given up, not waited for.
+    QVERIFY(clock.elapsed() < 50000);
+    QVERIFY(sendScreen()->isCancelled());
+    // The third order was not prepared after the cancel.
+    const qsizetype cancelledAt = m_watch.seen.lastIndexOf(QStringLiteral("T:Bilder übertragen"));
+    QVERIFY(!m_watch.seen.mid(cancelledAt).contains(QStringLiteral("P")));
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 2);
+    // The first order went out and left the basket; the others stay, nothing of them sent.
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 0);
+    QCOMPARE(basket->orderForKeyAccount(sendBookKeyAccount)->count(), 1);
+    QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 1);
+    QCOMPARE(m_server->received().size() - before.size(), 2);
+    // Closing ended the sessions that were still open.
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+}
+
+void TestSendViaNet::droppedConnectionMidUpload()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    // Every upload loses its connection halfway; the customer does not try again.
+    QVERIFY(m_server->control(QStringLiteral("inject upload:cut")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    runWizard();
+
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    // The order stays, with its lines, and nothing counts as sent.
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    QVERIFY(!basket->isOrderSelected(sendPrintKeyAccount));
+    QVERIFY(m_server->received().isEmpty());
+    QVERIFY(m_watch.seen.contains(QStringLiteral("I")));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+}
+
+void TestSendViaNet::retrySendsNoSecondDeclaration()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    // The server is not reached for the order's finish once; the customer tries again.
+    QVERIFY(m_server->control(QStringLiteral("inject orderfinish_request:code=5000*1")));
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    const int declarations = sendOrderLogFiles();
+    runWizard();
+
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QCOMPARE(sendOrderLogFiles(), declarations + 1);
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 1);
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Bilder übertragen")), 2);
+    QVERIFY(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount).toInt() > 0);
+    QCOMPARE(m_server->received().size(), 2);
+}
+
+void TestSendViaNet::eventsAfterAFailedWizardReachNothing()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    QVERIFY(m_server->control(QStringLiteral("inject orderdeclaration_request:code=1002")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    runWizard();
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+
+    // Events still on their way to the screen when the wizard goes, and events a late
+    // upload would post, reach nothing.
+    QPointer<QObject> screen = sendScreen();
+    (new ETUploadProgressTotalEvent(1000))->post(screen);
+    (new ETUploadProgressEvent(500))->post(screen);
+    (new ETUploadImageEvent(QStringLiteral("/nowhere.jpg")))->post(screen);
+    (new ETSetTextEvent(QStringLiteral("Bilder übertragen")))->post(screen);
+    m_wizard.reset();
+    QVERIFY(!screen);
+    QCoreApplication::processEvents();
+    const LogCapture log;
+    ETNetworking late(ETNetworkingSettings::current(), ETNetworking::instance()->eventReceiver());
+    QCOMPARE(late.eventReceiver(), nullptr);
+    (new ETUploadProgressEvent(700))->post(ETNetworking::instance()->eventReceiver());
+    QCoreApplication::processEvents();
+    QVERIFY(LogCapture::text().contains(QLatin1String("no receiver for event 1003")));
+}
+
+LUMO_TEST(TestSendViaNet)
+#include "tst_sendvianet.moc"
