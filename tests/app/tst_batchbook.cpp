@@ -69,17 +69,36 @@ bool editAlbum(const QString &resources, const QList<int> &pages, const QStringL
 {
     const QString listPath = resources + QStringLiteral("/productlist.2.xml");
     QByteArray list = readAll(listPath);
+    // The A4 products stand together from the first one on, which is the model of the new ones.
     const qsizetype start = list.indexOf("<product format_id=\"101\"");
-    const qsizetype end = list.indexOf("<product format_id=\"103\"");
-    if (start < 0 || end < start)
+    if (start < 0)
+        return false;
+    qsizetype end = start;
+    for (;;) {
+        const qsizetype close = list.indexOf("</product>", end);
+        if (close < 0)
+            return false;
+        if (!list.mid(end, close - end).contains("<size name=\"A4\" "))
+            break;
+        end = list.indexOf("<product ", close);
+        if (end < 0)
+            return false;
+    }
+    if (end == start)
         return false;
     const QByteArray model = list.mid(start, list.indexOf("</product>", start) + 11 - start);
+    const QRegularExpressionMatch modelPages = QRegularExpression(QStringLiteral("pages=\"(\\d+)\""))
+                                                   .match(QString::fromUtf8(model));
+    if (!modelPages.hasMatch())
+        return false;
+    const QByteArray own = modelPages.captured(1).toUtf8();
     QByteArray products;
     for (int count : pages) {
+        const QByteArray number = QByteArray::number(count);
         QByteArray product = model;
-        product.replace("ALB6_24", "ALB6_" + QByteArray::number(count));
-        product.replace("24 Seiten", QByteArray::number(count) + " Seiten");
-        product.replace("pages=\"24\"", "pages=\"" + QByteArray::number(count) + "\"");
+        product.replace("ALB6_" + own, "ALB6_" + number);
+        product.replace(own + " Seiten", number + " Seiten");
+        product.replace("pages=\"" + own + "\"", "pages=\"" + number + "\"");
         product.replace("format_id=\"101\"", "format_id=\"" + QByteArray::number(9000 + count) + "\"");
         products += product + "\n ";
     }
@@ -169,7 +188,7 @@ QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &
 
 void TestBatchBookRun::writesTheOrderIntoTheFolder()
 {
-    writeBatch(60, "layout=\"2PerPage\"", "47\n11");
+    writeBatch(120, "layout=\"2PerPage\"", "47\n11");
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QDir folder(m_folder);
@@ -187,10 +206,11 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
     QVERIFY(order.contains("\r\nORDERID=0815\r\n"));
     QVERIFY(order.contains("\r\nQTY=2\r\n"));
     QVERIFY(!order.contains("\r\n11\r\n"));
-    // The book: 60 pictures at two a page want 30 pages, the A4 book ends at 26.
+    // The book: 120 pictures at two a page want 60 pages, the A4 book ends at 58; the last
+    // pages take three and every picture is in.
     const QByteArray project = readAll(folder.filePath(QStringLiteral("data.qpb")));
-    QVERIFY(project.contains("normalpages=\"26\""));
-    for (int i = 0; i < 60; ++i)
+    QVERIFY(project.contains("normalpages=\"58\""));
+    for (int i = 0; i < 120; ++i)
         QVERIFY2(project.contains(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8()), qPrintable(QString::number(i)));
     QVERIFY(project.contains("templatename=\"574,"));
     QVERIFY(project.contains("templatename=\"clamp-0000ff,"));
@@ -199,6 +219,10 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
     const QByteArray front = project.mid(first, project.indexOf("<svg", first + 4) - first);
     QCOMPARE(front.count("areatype=\"2\""), 9);
     QCOMPARE(front.count("xlink:href=\"p"), 9);
+    // The pages added to the smallest book lie before the back cover, which closes the book.
+    const qsizetype last = project.lastIndexOf("<svg");
+    const QByteArray backTag = project.mid(last, project.indexOf('>', last) - last);
+    QVERIFY2(backTag.contains(" type=\"4\""), backTag.constData());
 }
 
 void TestBatchBookRun::pageCounts_data()

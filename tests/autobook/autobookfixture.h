@@ -14,7 +14,7 @@ class ETPhotoFunModelFotoBook;
 class ETPhotoFunPage;
 
 // The automatic photo book's world for one test: the shipped resources with fresh
-// catalogue and template registries, a fresh A4 landscape book (clamp binding, 24 to 26
+// catalogue and template registries, a fresh A4 landscape book (clamp binding, 26 to 58
 // pages) in the photo-book editor, an empty undo history and a folder for generated photos.
 // Leaving it gives the editor an empty book and forgets the photos.
 class AutoBookFixture

@@ -226,17 +226,19 @@ void TestAutoBookBuilder::wholeBookFromFourBursts()
     builder.setProductType(ETProductType(6));
     QVERIFY(builder.prepare());
     QCOMPARE(builder.images().size(), 120);
-    QCOMPARE(builder.pageCount(), 26);
-    QCOMPARE(builder.imagesPerPage(), 4.7);
-    QCOMPARE(builder.maxImages(), 122);
+    QCOMPARE(builder.pageCount(), 42);
+    QCOMPARE(builder.imagesPerPage(), 2.9);
+    QCOMPARE(builder.maxImages(), 121);
     QCOMPARE(builder.backgroundMask(), 1);
     builder.setup();
-    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 26);
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 42);
     const QString before = AutoBookFixture::snapshot();
     ETUndoManager::instance()->clear();
 
     QVERIFY(builder.fill());
     QCOMPARE(builderTopLevelSteps(), QStringList{QStringLiteral("Fotobuchwizard")});
+    // The pages grown for the book lie inside its covers: the pictures need no more of them.
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 42);
     // Every picture is on the inner pages once, and no page mixes two occasions.
     QHash<ETImage *, int> uses;
     for (const QList<ETImage *> &page : AutoBookFixture::pagePictures()) {

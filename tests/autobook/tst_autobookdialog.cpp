@@ -44,7 +44,7 @@ QStringList dialogPictureFiles(AutoBookFixture &fixture, int count)
 
 // The dialog of the automatic photo book: its numbers (average, recommended pages, places,
 // gauge), its explanation, its options with their stored defaults and its help and content
-// tabs, on the shipped A4 landscape book (24 or 26 pages).
+// tabs, on the shipped A4 landscape book (26 to 58 pages).
 class TestAutoBookDialog : public QObject
 {
     Q_OBJECT
@@ -136,8 +136,8 @@ void TestAutoBookDialog::recommendedPages()
 void TestAutoBookDialog::picturesSetPagesAndAverage()
 {
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
-    QCOMPARE(dialog.pageCountBox()->minimum(), 24);
-    QCOMPARE(dialog.pageCountBox()->maximum(), 26);
+    QCOMPARE(dialog.pageCountBox()->minimum(), 26);
+    QCOMPARE(dialog.pageCountBox()->maximum(), 58);
     QCOMPARE(dialog.imagesPerPageSlider()->value(), 30);
     QVERIFY(!dialog.startFromScratchBox());
     QVERIFY(!dialog.contentTab());
@@ -158,36 +158,36 @@ void TestAutoBookDialog::picturesSetPagesAndAverage()
 void TestAutoBookDialog::pagesAndAverageSetThePlaces()
 {
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
-    dialog.imageListModel()->setFiles(dialogPictureFiles(*m_fixture, 30));
-    QCOMPARE(dialog.pageCount(), 24);
-    QCOMPARE(dialog.imagesPerPageSlider()->value(), 13);
+    dialog.imageListModel()->setFiles(dialogPictureFiles(*m_fixture, 50));
+    QCOMPARE(dialog.pageCount(), 26);
+    QCOMPARE(dialog.imagesPerPageSlider()->value(), 20);
     // The customer takes more pictures a page: pages stay free for nothing.
-    dialog.imagesPerPageSlider()->setValue(20);
+    dialog.imagesPerPageSlider()->setValue(25);
     QCOMPARE(dialog.lastControl(), int(ETAutoBookDialog::ImagesPerPageControl));
-    QCOMPARE(dialog.countImageSpacesWithCurrentSettings(), 48);
-    QCOMPARE(dialog.reservedPages(), 24 - 15);
-    QCOMPARE(dialog.imagesPerPage(), 2.0);
+    QCOMPARE(dialog.countImageSpacesWithCurrentSettings(), 65);
+    QCOMPARE(dialog.reservedPages(), 26 - 20);
+    QCOMPARE(dialog.imagesPerPage(), 2.5);
     QVERIFY2(dialog.explanationLabel()->text().contains(
-                 QStringLiteral("<b>Ihre Einstellungen:</b> 30 Bilder werden auf 15 von 24 Seiten verteilt")),
+                 QStringLiteral("<b>Ihre Einstellungen:</b> 50 Bilder werden auf 20 von 26 Seiten verteilt")),
              qPrintable(dialog.explanationLabel()->text()));
-    QCOMPARE(dialog.gauge()->level(), 30.0 / 24 / 2.0);
+    QCOMPARE(dialog.gauge()->level(), 50.0 / 26 / 2.5);
 
     // A page count chosen by hand brings the average back to the pictures.
-    dialog.pageCountBox()->setValue(26);
+    dialog.pageCountBox()->setValue(34);
     QCOMPARE(dialog.lastControl(), int(ETAutoBookDialog::PageControl));
-    QCOMPARE(dialog.imagesPerPageSlider()->value(), 12);
+    QCOMPARE(dialog.imagesPerPageSlider()->value(), 15);
     QCOMPARE(dialog.reservedPages(), 0);
 }
 
 void TestAutoBookDialog::keptContentLeavesNoFreePage()
 {
-    ETAutoBookDialog dialog(nullptr, ETProductType(6), 30);
+    ETAutoBookDialog dialog(nullptr, ETProductType(6), 66);
     QVERIFY(dialog.startFromScratchBox());
     QVERIFY(dialog.startFromScratch());
     dialog.imageListModel()->setFiles(dialogPictureFiles(*m_fixture, 5));
     dialog.startFromScratchBox()->setChecked(false);
     QVERIFY(!dialog.startFromScratch());
-    // 30 pages kept of a book of at most 26: no page is free, the gauge shows it full.
+    // 66 pages kept of a book of at most 58: no page is free, the gauge shows it full.
     QCOMPARE(dialog.gauge()->level(), 1.0);
     QCOMPARE(dialog.explanationLabel()->text(),
              QStringLiteral("<b><i>Die gewählten Inhalte passen nicht in das Buch. Löschen Sie zunächst Inhalte, oder "

@@ -284,7 +284,7 @@ void TestBatchBook::picturesInCaptureOrderFromTheFolderOnly()
     QCOMPARE(builder->usedImages(), 3);
     // Two a page: the smallest book.
     QCOMPARE(builder->imagesPerPage(), 2);
-    QCOMPARE(builder->pageCount(), 24);
+    QCOMPARE(builder->pageCount(), 26);
 
     ETAutoBookBuilderSimple::resetForTests();
     QVERIFY(describe(batchDescription({{QStringLiteral("../aussen.jpg"), {}, 0, 0}})));
@@ -329,7 +329,7 @@ void TestBatchBook::bookWithTitlePicks()
     for (int frame = 0; frame < 9; ++frame)
         QCOMPARE(title.at(frame)->image(), picks.at(arrangement.at(frame)));
     // One a page in capture order, on white pages with the red clamp cover behind the title.
-    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 24);
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 26);
     const QList<QList<ETImage *>> onPages = AutoBookFixture::pagePictures();
     for (int i = 0; i < 6; ++i)
         QCOMPARE(onPages.at(i), QList<ETImage *>{photos.at(i)});
@@ -343,8 +343,8 @@ void TestBatchBook::bookWithTitlePicks()
 void TestBatchBook::wholeRunShowsNothing()
 {
     QList<BatchPicture> pictures;
-    for (int i = 0; i < 60; ++i)
-        pictures << BatchPicture{QStringLiteral("b%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QSize(48, 32), i * 7, 0};
+    for (int i = 0; i < 120; ++i)
+        pictures << BatchPicture{QStringLiteral("b%1.jpg").arg(i, 3, 10, QLatin1Char('0')), QSize(48, 32), i * 7, 0};
     writePictures(pictures);
     QVERIFY(describe(batchDescription(pictures)));
     ETRequesterController::setBatchMode(true);
@@ -368,12 +368,12 @@ void TestBatchBook::wholeRunShowsNothing()
     QFile cd(folder.filePath(QStringLiteral("00000000.txt")));
     QVERIFY(cd.open(QIODevice::ReadOnly));
     QVERIFY(cd.readAll().contains("CUSTOMERID=FC4711\r\n"));
-    // 60 pictures at two a page want 30 pages; the A4 book ends at 26.
-    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 26);
+    // 120 pictures at two a page want 60 pages; the A4 book ends at 58.
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 58);
     int placed = 0;
     for (const QList<ETImage *> &page : AutoBookFixture::pagePictures())
         placed += int(page.size());
-    QCOMPARE(placed, 60);
+    QCOMPARE(placed, 120);
 }
 
 LUMO_TEST(TestBatchBook)
