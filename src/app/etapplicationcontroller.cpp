@@ -7,6 +7,7 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "core/etappearanceconfig.h"
+#include "core/etconfigeditor.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
@@ -365,6 +366,8 @@ void ETApplicationController::enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemp
     if (editor.mode == ModeCalendarEditor)
         editor.controller->gotoDoublePage(1);
     progress.close(0);
+    if (photoFunTemplate->type() == ETPhotoFunTemplate::FotoBookPreviewKind && ETConfigEditor::instance()->enableAssistant)
+        ETPhotoFunControllerFotoBook::instance()->twoClickFotoBook();
 }
 
 bool ETApplicationController::prepareBasketForBudget(bool budget)

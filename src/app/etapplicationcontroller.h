@@ -115,6 +115,8 @@ public:
 
     // While false no mode switch succeeds (the automatic photo book clears it while it runs).
     bool modeChangeAllowed = true;
+    void setModeChangeAllowed(bool allowed) override { modeChangeAllowed = allowed; }
+    bool isModeChangeAllowed() const override { return modeChangeAllowed; }
 
 public slots:
     bool changeTo(ETProgramModeID id);

@@ -1,6 +1,7 @@
 #include "app/etcommandline.h"
 
 #include "app/etroot.h"
+#include "autobook/etautobookbuildersimple.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
@@ -172,6 +173,12 @@ ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments
         case 'N': ETApplicationConfig::instance()->setProgramName(value); break;
         case 'P': ETApplicationConfig::instance()->setProtocol(value); break;
         case 'Q':
+            if (!ETAutoBookBuilderSimple::instance()->readOrderDescription(value)) {
+                warnLine(ETAutoBookBuilderSimple::instance()->errorText());
+                result.exitNow = true;
+                result.exitCode = -1;
+                return result;
+            }
             result.autoBookRequested = true;
             result.autoBookSource = value;
             break;

@@ -4,7 +4,10 @@
 #include "app/etcommandline.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
+#include "autobook/etautobookbuildersimple.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
 #include "core/etappearanceconfig.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -15,7 +18,9 @@
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "document/etphotofuncalendarium.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofuncalendariumschemadialog.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "order/etordergroup.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/signals/etterminationnotifier.h"
@@ -30,17 +35,6 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
-
-namespace {
-
-// Batch modes whose subsystems are not part of this build yet.
-int batchModeNotAvailable(const char *option, const char *mode)
-{
-    qWarning("%s: %s is not available yet", option, mode);
-    return 2;
-}
-
-} // namespace
 
 LumoApplication::LumoApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -104,7 +98,7 @@ int LumoApplication::run()
     int result = 0;
     if (commandLine.autoBookRequested) {
         ETConfigGeneral::instance()->useExifOrientation = false;
-        result = batchModeNotAvailable("-Q", "the batch photo book");
+        result = runBatchBook();
     } else if (commandLine.productUpdateRequested) {
         result = ETProductUpdateWizard::instance()->exec() ? 0 : 1;
     } else if (commandLine.calendarPdfRequested) {
@@ -117,6 +111,28 @@ int LumoApplication::run()
     ETShutdown::runSteps();
     qDebug("Der TVL meldet sich ab. +drop");
     return result;
+}
+
+int LumoApplication::runBatchBook()
+{
+    ETAutoBookBuilderSimple *builder = ETAutoBookBuilderSimple::instance();
+    const ETProductType type(builder->bookTypeName());
+    // The book starts as the product of the type would start in the editor.
+    const ETProductFotoBook *product = ETProductRegistry::instance()->fotoBookProduct(type, 26);
+    ETPhotoFunTemplate *start = product ? product->photoFunTemplate() : nullptr;
+    if (!start) {
+        qWarning().noquote() << QStringLiteral("-Q: no photo book %1 or no template for it").arg(builder->bookTypeName());
+        return -1;
+    }
+    ETPhotoFunPageListModel *pages = ETPhotoFunControllerFotoBook::instance()->pageListModel();
+    if (!pages)
+        return -1;
+    pages->setTemplate(start, false, nullptr);
+    if (!builder->build(type) || !builder->writeOrder()) {
+        qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
+        return -1;
+    }
+    return 0;
 }
 
 void LumoApplication::splashVersionText(QPaintDevice *picture)

@@ -28,6 +28,11 @@ public:
     // The GUI start with the arguments from `firstArgument` on; the event loop's result.
     int startGui(int firstArgument);
 
+    // The batch photo book whose description the command line read (-Q): the book of the
+    // description's type is built, put into the basket and prepared, and the order texts are
+    // written; 0 on success, -1 on any failure. Shows no window and asks nothing.
+    static int runBatchBook();
+
     // Paints "Version: <two-digit version>" onto the splash picture.
     static void splashVersionText(QPaintDevice *picture);
 

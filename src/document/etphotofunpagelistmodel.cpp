@@ -436,8 +436,16 @@ bool ETPhotoFunPageListModel::addMissingPages()
     if (pageCount(false, true) >= type.maxPages())
         return false;
     for (int i = 0; i < step; ++i) {
-        m_document->insertPage(lastNonEmptyIndex(), ETPhotoFunPageProperties::NormalPage, m_document->theme());
-        ETPhotoFunPage *added = pageAt(lastNonEmptyIndex());
+        // New pages follow the last inner page: a back cover that closes the list stays last.
+        int after = lastNonEmptyIndex();
+        for (int row = int(m_pages.size()) - 1; row >= 0; --row) {
+            if (m_pages.at(row)->isNormalPage()) {
+                after = row;
+                break;
+            }
+        }
+        ETPhotoFunPage *added =
+            m_document->insertPage(after, ETPhotoFunPageProperties::NormalPage, m_document->theme());
         if (!added || !added->isNormalPage())
             continue;
         const int position = pagePosition(added);

@@ -1,10 +1,12 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 
+#include "autobook/etautobookbuilder.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etmodeswitchboard.h"
 
 #include <QAction>
 #include <QDebug>
@@ -147,6 +149,17 @@ void ETPhotoFunControllerFotoBook::modeActivated(bool active)
 
 void ETPhotoFunControllerFotoBook::twoClickFotoBook()
 {
+    if (!model())
+        return;
+    // The book is rebuilt underneath the editor: no other mode may take over meanwhile.
+    ETModeSwitchboard *shell = ETModeSwitchboard::instance();
+    shell->setModeChangeAllowed(false);
+    {
+        ETAutoBookBuilder builder;
+        builder.build(model()->productType());
+    }
+    emitLayoutAndBackgroundPageTypeChanged();
+    shell->setModeChangeAllowed(true);
 }
 
 void ETPhotoFunControllerFotoBook::resetSelection()
@@ -176,6 +189,8 @@ void ETPhotoFunControllerFotoBook::fillOptionsMenu(QMenu *menu)
         return;
     m_gridAction = ETPhotoFunKindRules::addGridEntry(menu, isGridEnabled());
     menu->addAction(tr("Vorschau..."), this, &ETController::showPreview);
+    // Started once the menu has closed: the assistant runs a dialog of its own.
+    menu->addAction(tr("Assistent..."), this, &ETPhotoFunControllerFotoBook::twoClickFotoBook, Qt::QueuedConnection);
 }
 
 bool ETPhotoFunControllerFotoBook::optionsMenuTriggered(QAction *action)

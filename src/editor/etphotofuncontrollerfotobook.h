@@ -28,7 +28,7 @@ public:
     // Only a photo book from the basket is taken; it becomes the edited document.
     void openItem(ETAbstractItem *item) override;
     void activateFirstPage() override;
-    // "Hilfsraster" and "Vorschau...".
+    // "Hilfsraster", "Vorschau..." and "Assistent...".
     void fillOptionsMenu(QMenu *menu) override;
     bool optionsMenuTriggered(QAction *action) override;
     // The category's templates for the kind and theme that suit the book's orientation.
@@ -47,7 +47,7 @@ public:
 public slots:
     // The page-count and binding boxes show the book when the editor comes up.
     void modeActivated(bool active) override;
-    // The automatic photo book is not part of this program: nothing happens.
+    // The automatic photo book fills the edited book; mode changes wait until it is done.
     void twoClickFotoBook();
     void changeTemplateByDoubleClick(ETPhotoFunTemplate *photoFunTemplate) override;
     // Fills the page-count box with the counts the product allows and the binding box with

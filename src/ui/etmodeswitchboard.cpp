@@ -47,6 +47,15 @@ bool ETModeSwitchboard::changeToMode(ETProgramMode *)
     return false;
 }
 
+void ETModeSwitchboard::setModeChangeAllowed(bool)
+{
+}
+
+bool ETModeSwitchboard::isModeChangeAllowed() const
+{
+    return true;
+}
+
 int ETModeSwitchboard::currentModeId() const
 {
     return ModeNone;

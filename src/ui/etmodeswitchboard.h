@@ -39,6 +39,10 @@ public:
     virtual ETProgramMode *mode(int id);
     // False when the switch did not happen (no mode, switching not allowed, refused).
     virtual bool changeToMode(ETProgramMode *mode);
+    // While not allowed, no mode switch succeeds (the automatic photo book forbids them while
+    // it runs). The idle board switches nothing anyway.
+    virtual void setModeChangeAllowed(bool allowed);
+    virtual bool isModeChangeAllowed() const;
     // ModeNone while no mode is current.
     virtual int currentModeId() const;
     virtual ETController *currentController() const;

@@ -114,8 +114,8 @@ private slots:
     void compressionTestOutputNames();
     void compressionTestWritesBesideInput();
     void compressionTestWithoutFile();
-    void unavailableBatchModes_data();
-    void unavailableBatchModes();
+    void batchModesThatCannotRun_data();
+    void batchModesThatCannotRun();
     void startFiles();
     void startDirectoryMode();
     void systemInformationLines();
@@ -443,21 +443,21 @@ void TestCommandLine::compressionTestWithoutFile()
     QVERIFY2(run.output.contains(QStringLiteral("no source file specified")), qPrintable(run.output));
 }
 
-void TestCommandLine::unavailableBatchModes_data()
+void TestCommandLine::batchModesThatCannotRun_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("line");
-    QTest::newRow("-Q") << QStringList{QStringLiteral("-Q"), QStringLiteral("/somewhere")} << 2
-                        << "-Q: the batch photo book is not available yet";
+    QTest::newRow("-Q without a description") << QStringList{QStringLiteral("-Q"), QStringLiteral("/somewhere")}
+                                              << ExitFailure << "input /somewhere file not found";
     QTest::newRow("-G without its words") << QStringList{QStringLiteral("-G")} << 1
                                           << "Usage: lumo -G MM.yyyy en_US XML-File outputfile [outputfolder]";
-    QTest::newRow("-Q runs before -A") << QStringList{QStringLiteral("-A"), QStringLiteral("-Qdir")} << 2
-                                       << "-Q: the batch photo book is not available yet";
+    QTest::newRow("-Q is read before -A runs") << QStringList{QStringLiteral("-A"), QStringLiteral("-Q/nowhere")}
+                                               << ExitFailure << "input /nowhere file not found";
     QTest::newRow("-Q without source") << QStringList{QStringLiteral("-Q")} << ExitFailure << "no source specified";
 }
 
-void TestCommandLine::unavailableBatchModes()
+void TestCommandLine::batchModesThatCannotRun()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);

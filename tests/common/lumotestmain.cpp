@@ -1,6 +1,9 @@
 #include "lumotest.h"
 
 #include "app/etapplicationcontroller.h"
+#include "autobook/etautobookbuilder.h"
+#include "autobook/etautobookdialog.h"
+#include "ui/etselectbooktypedialog.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
@@ -85,6 +88,10 @@ int main(int argc, char **argv)
     // floors below the shell reach it through its hooks.
     ETRequesterController::installUserReport();
     ETApplicationController::installHooks();
+    // Entering the photo-book editor may start the automatic photo book; no test waits at its
+    // dialogs unless it answers them itself.
+    ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
+    ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
 
     int failures = 0;
     for (const Registration &r : registrations()) {

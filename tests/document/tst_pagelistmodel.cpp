@@ -10,6 +10,7 @@
 #include "document/etundomanager.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
+#include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDomDocument>
@@ -88,6 +89,8 @@ private slots:
     void rememberedTemplatesGoToNewPages();
     void setNormalPageCount_data();
     void setNormalPageCount();
+    void newPagesStayInsideTheCovers_data();
+    void newPagesStayInsideTheCovers();
     void removingPagesWithContentAsks();
     void calendarSpreadsStartAtTheUpperPage();
     void documentCreatesAndInsertsPages();
@@ -348,6 +351,35 @@ void TestPageListModel::setNormalPageCount()
     QCOMPARE(model->setNormalPageCount(start, true), start);
     QCOMPARE(model->setNormalPageCount(asked, false), change);
     QCOMPARE(model->normalPageCount(), start + change);
+}
+
+void TestPageListModel::newPagesStayInsideTheCovers_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("covers first") << "ALB15" << QList<int>{Page::BackCover, Page::Spine, Page::FrontCover}
+                                  << QList<int>{};
+    QTest::newRow("back cover closes the book") << "ALB6" << QList<int>{Page::FrontCover}
+                                                << QList<int>{Page::BackCover};
+}
+
+void TestPageListModel::newPagesStayInsideTheCovers()
+{
+    QFETCH(QString, type);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    ProjectFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.emptyBook();
+    ETPhotoFunPageListModel *model = book->pageListModel();
+    model->setTemplate(ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Vorschau ") + type), false,
+                       nullptr);
+    QCOMPARE(model->normalPageCount(), 24);
+    QCOMPARE(model->setNormalPageCount(40, false), 16);
+    QList<int> types;
+    for (const ETPhotoFunPage *page : model->pages())
+        types << page->pageType();
+    QCOMPARE(types, before + QList<int>(40, Page::NormalPage) + after);
 }
 
 void TestPageListModel::removingPagesWithContentAsks()

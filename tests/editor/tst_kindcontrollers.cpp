@@ -499,7 +499,8 @@ void TestKindControllers::yearCalendarHidesTheStrip()
 void TestKindControllers::optionsMenus()
 {
     const QList<QPair<ETPhotoFunController *, QStringList>> kinds{
-        {ETPhotoFunControllerFotoBook::instance(), {QStringLiteral("Hilfsraster"), QStringLiteral("Vorschau...")}},
+        {ETPhotoFunControllerFotoBook::instance(),
+         {QStringLiteral("Hilfsraster"), QStringLiteral("Vorschau..."), QStringLiteral("Assistent...")}},
         {ETPhotoFunControllerCalendar::instance(), {QStringLiteral("Hilfsraster"), QStringLiteral("Vorschau...")}},
         {ETPhotoFunControllerCard::instance(), {}},
         {ETPhotoFunControllerGift::instance(), {}},

@@ -523,13 +523,14 @@ void TestShippedTemplates::defaultsAndQueries()
     }
     QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 
-    // Layouts of 1 to 4 pictures, with and without text, for the landscape A4 book.
+    // Layouts of 1 to 4 pictures, with and without text, and of 5 to 8 pictures for the
+    // automatic photo book's fuller pages, for the landscape A4 book.
     QList<int> counts;
     for (const ETPhotoFunTemplate *layout : registry->layoutTemplates(ETProductType(6))) {
         QCOMPARE(layout->orientation(), 2);
         counts << layout->imageAreaCount();
     }
-    QCOMPARE(counts, QList<int>({1, 2, 3, 4, 1, 2}));
+    QCOMPARE(counts, QList<int>({1, 2, 3, 4, 1, 2, 5, 6, 7, 8}));
     QCOMPARE(registry->multicolorBackgrounds().size(), 37);
     QCOMPARE(registry->backgroundSubCategories(16), QStringList());
 

@@ -1,0 +1,307 @@
+// The automatic photo book on a folder of generated camera JPEGs with capture times, in
+// bursts of 5 to 500 shots: its phases one by one on the shipped A4 book (26 pages at 4.7
+// pictures a page, so that the weaker pictures are dropped):
+//   - the capture-time tree;
+//   - the measures of sharpness, exposure and colourfulness, cold and again with the
+//     measures stored;
+//   - the look-alike pairs within the groups;
+//   - the selection of the pictures that fit;
+//   - the distribution over the pages and the fill of the editor's book;
+// and the batch book "lumo -Q" of a second folder; each against `djpeg -scale 1/8` decoding
+// the same files in the same run (one process a file).
+//
+//   autobook_bench [pictures [batch-pictures [width height]]]
+//   autobook_bench --full      (1000 pictures, a batch book of 200, 4000 by 3000 pixels)
+//
+// The defaults (200 pictures, a batch book of 50, 12 megapixels) run in about a minute.
+// Twenty pictures are encoded; every file is one of them with its own EXIF segment, and the
+// batch folder holds hard links to the first files, so that the full run does not fill the disk.
+
+#include "autobook/etautobookbuilder.h"
+#include "benchsetup.h"
+#include "catalog/etproductfotobook.h"
+#include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "items/etclusterleaf.h"
+#include "items/etclusternode.h"
+#include "items/etevaluatorcolorfulness.h"
+#include "items/etevaluatorexposure.h"
+#include "items/etevaluatorsimilarity.h"
+#include "items/etevaluatorsobel.h"
+#include "items/etimage.h"
+#include "items/etimagelist.h"
+#include "items/etrankinggenerator.h"
+#include "platform/jpegcodec/etexifinfo.h"
+#include "platform/jpegcodec/etexifwriter.h"
+#include "platform/jpegcodec/etjpegencoder.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kAutoBookBenchScenes = 10;
+// Shots a burst, in turn; the last burst takes what is left.
+constexpr int kAutoBookBenchBursts[] = {5, 12, 30, 75, 500, 150, 40, 8, 180};
+
+QByteArray autoBookBenchScene(int scene, int exposure, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    quint32 noise = 4242u + quint32(scene * 2 + exposure);
+    const QColor top = QColor::fromHsv(scene * 36, 110 + scene * 12, 245 - scene * 10);
+    const QColor bottom = QColor::fromHsv((scene * 36 + 140) % 360, 190, 70 + scene * 14);
+    const QColor shapes = QColor::fromHsv((scene * 36 + 80) % 360, 220, 225);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        const int t = y * 256 / size.height();
+        const int r0 = (top.red() * (256 - t) + bottom.red() * t) / 256;
+        const int g0 = (top.green() * (256 - t) + bottom.green() * t) / 256;
+        const int b0 = (top.blue() * (256 - t) + bottom.blue() * t) / 256;
+        for (int x = 0; x < size.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 29) + exposure * 7;
+            const bool shape = ((x / (180 + scene * 25)) + (y / (140 + scene * 18))) % 3 == 0;
+            line[x] = qRgb(qMin((shape ? shapes.red() : r0) + grain, 255), qMin((shape ? shapes.green() : g0) + grain, 255),
+                           qMin((shape ? shapes.blue() : b0) + grain, 255));
+        }
+    }
+    ETJpegEncoder encoder;
+    encoder.setQuality(90);
+    return encoder.encode(picture);
+}
+
+// The files of the folder, bursts of shots two seconds apart, a burst every two hours; the
+// first `linked` also as hard links in the second folder.
+bool autoBookBenchGenerate(const QString &folder, const QString &linkedFolder, int count, int linked, const QSize &size)
+{
+    QList<QByteArray> scenes;
+    for (int s = 0; s < kAutoBookBenchScenes; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            scenes.append(autoBookBenchScene(s, e, size));
+            if (scenes.last().isEmpty())
+                return false;
+        }
+    }
+    std::printf("file size: about %lld bytes each\n", qint64(scenes.first().size()));
+    const QDateTime start(QDate(2024, 8, 3), QTime(8, 0, 0));
+    int burst = 0;
+    int shot = 0;
+    for (int n = 0; n < count; ++n) {
+        const int burstSize = kAutoBookBenchBursts[burst % int(std::size(kAutoBookBenchBursts))];
+        if (shot == burstSize) {
+            ++burst;
+            shot = 0;
+        }
+        ETExifInfo facts;
+        facts.dateTime =
+            start.addSecs(burst * 7200 + shot * 2).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+        facts.orientation = 1;
+        facts.width = size.width();
+        facts.height = size.height();
+        const QByteArray &scene = scenes.at((burst % kAutoBookBenchScenes) * 2 + (shot / 3) % 2);
+        const QByteArray bytes = ETExifWriter::withExifSegment(scene, ETExifWriter::exifSegment(facts));
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0'));
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        if (n < linked) {
+            const QByteArray target = QFile::encodeName(linkedFolder + QLatin1Char('/') + name);
+            if (::link(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
+                return false;
+        }
+        ++shot;
+    }
+    return true;
+}
+
+bool autoBookBenchDescription(const QString &folder, int count)
+{
+    QByteArray images;
+    for (int n = 0; n < count; ++n)
+        images += "<image><file src=\"IMG_" + QByteArray::number(n).rightJustified(4, '0') + ".jpg\"/></image>";
+    QFile file(folder + QStringLiteral("/batchbook.xml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("<?xml version=\"1.0\"?><BatchBook><order-section keyaccountid=\"2\"><dealer>1</dealer>"
+               "<envelope>1</envelope><photobook type=\"A4 Upright\"><pagedefault layout=\"2PerPage\"/><images>" +
+               images + "</images></photobook></order-section></BatchBook>");
+    return true;
+}
+
+QStringList autoBookBenchFiles(const QString &folder)
+{
+    QStringList files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        files << folder + QLatin1Char('/') + name;
+    return files;
+}
+
+double autoBookBenchTime(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QList<ETClusterLeaf *> autoBookBenchRank(ETClusterNode *root, const QList<ETEvaluatorAbstract *> &evaluators)
+{
+    ETRankingGenerator generator;
+    for (ETEvaluatorAbstract *evaluator : evaluators)
+        generator.addEvaluator(evaluator);
+    return generator.rank(root);
+}
+
+ETEvaluatorSimilarity *autoBookBenchSimilarity()
+{
+    auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
+    similarity->setOption(1);
+    similarity->weight = 1.5;
+    return similarity;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
+                 home.filePath(QStringLiteral("cache")));
+    setBenchOffscreenUnlessSet();
+    QApplication application(argc, argv);
+    ETUserReport::setBatchMode(true);
+    ETRequesterController::setBatchMode(true);
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+
+    const bool full = argc > 1 && QByteArray(argv[1]) == "--full";
+    const int count = full ? 1000 : (argc > 1 ? QByteArray(argv[1]).toInt() : 200);
+    const int batch = full ? 200 : (argc > 2 ? QByteArray(argv[2]).toInt() : 50);
+    const QSize size = !full && argc > 4 ? QSize(QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt())
+                                         : QSize(4000, 3000);
+    if (count <= 0 || batch <= 0 || batch > count || size.isEmpty()) {
+        std::fprintf(stderr, "usage: autobook_bench [pictures [batch-pictures (at most pictures) [width height]]]"
+                             " | --full\n");
+        return 2;
+    }
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("urlaub"));
+    const QString batchFolder = work.filePath(QStringLiteral("auftrag"));
+    QDir().mkpath(folder);
+    QDir().mkpath(batchFolder);
+    std::printf("generating %d JPEGs of %d x %d pixels (%d of them also in the batch folder) ...\n", count,
+                size.width(), size.height(), batch);
+    if (!autoBookBenchGenerate(folder, batchFolder, count, batch, size) || !autoBookBenchDescription(batchFolder, batch)) {
+        std::fprintf(stderr, "could not generate the files\n");
+        return 1;
+    }
+
+    // The editor's book: the shipped A4 book as a new photo book starts.
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    const ETProductFotoBook *product = ETProductRegistry::instance()->productForType(ETProductType(6));
+    if (!product || !product->photoFunTemplate()) {
+        std::fprintf(stderr, "no A4 photo book in the shipped resources\n");
+        return 1;
+    }
+    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
+    editor->changePageCount(26, true);
+
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(6));
+    builder.setImages(ETImageList::loadableFiles({folder}));
+    builder.setPageCount(26);
+    builder.setImagesPerPage(4.7);
+    builder.setMaxImages(122);
+    builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure);
+    builder.setBackgroundMask(1);
+    builder.setLayoutMask(7);
+
+    const double cluster = autoBookBenchTime([&builder] { builder.buildClusters(); });
+    ETClusterNode *tree = builder.clusterTree();
+    const auto measures = [] {
+        return QList<ETEvaluatorAbstract *>{new ETEvaluatorSobel(1.0), new ETEvaluatorExposure(1.0, 16, 1),
+                                            new ETEvaluatorColorfulness};
+    };
+    const double measuresCold = autoBookBenchTime([&] { autoBookBenchRank(tree, measures()); });
+    const double measuresWarm = autoBookBenchTime([&] { autoBookBenchRank(tree, measures()); });
+    const double pairs = autoBookBenchTime([&] { autoBookBenchRank(tree, {autoBookBenchSimilarity()}); });
+    QList<ETClusterLeaf *> ranked;
+    const double rankedWarm = autoBookBenchTime([&] {
+        ranked = autoBookBenchRank(tree, {new ETEvaluatorSobel(1.0), new ETEvaluatorExposure(1.0, 16, 1),
+                                          autoBookBenchSimilarity()});
+    });
+    const double selection = autoBookBenchTime([&] { builder.selectImages(ranked); });
+    QList<ETPhotoFunPageModification> pages;
+    const double distribution = autoBookBenchTime([&] { pages = builder.distributeImages(); });
+    const double fill = autoBookBenchTime([&] {
+        ETUndoManager::instance()->beginMacro(QStringLiteral("Fotobuchwizard"));
+        builder.fillBook(pages);
+        ETUndoManager::instance()->endMacro(QStringLiteral("Fotobuchwizard"));
+    });
+    const double total = cluster + measuresCold + pairs + selection + distribution + fill;
+    std::printf("pictures %d in %lld groups, %lld pages, %d chosen\n", count,
+                qint64(tree->lowestNodes(false).size()), qint64(pages.size()), builder.countedSelections());
+    std::printf("capture-time tree:        %9.1f ms\n", cluster);
+    std::printf("measures, cold:           %9.1f ms (%.2f ms per picture)\n", measuresCold, measuresCold / count);
+    std::printf("measures, warm:           %9.1f ms (%.3f ms per picture)\n", measuresWarm, measuresWarm / count);
+    std::printf("look-alike pairs:         %9.1f ms (%.2f ms per picture)\n", pairs, pairs / count);
+    std::printf("ranking, warm:            %9.1f ms\n", rankedWarm);
+    std::printf("selection:                %9.1f ms\n", selection);
+    std::printf("distribution:             %9.1f ms\n", distribution);
+    std::printf("fill of the book:         %9.1f ms\n", fill);
+    std::printf("total (cold measures):    %9.1f ms (%.2f ms per picture)\n", total, total / count);
+
+    const QString lumo = QStringLiteral(LUMO_BINARY);
+    double batchRun = -1;
+    if (QFileInfo(lumo).isExecutable()) {
+        batchRun = autoBookBenchTime([&] {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            process.setProcessEnvironment(environment);
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            process.start(lumo, {QStringLiteral("-Q"), batchFolder});
+            process.waitForFinished(-1);
+            if (process.exitCode() != 0)
+                std::printf("lumo -Q ended with %d\n", process.exitCode());
+        });
+        std::printf("lumo -Q, %d pictures:     %9.1f ms (%.2f ms per picture)\n", batch, batchRun, batchRun / batch);
+    } else {
+        std::printf("%s not built: no batch book\n", qPrintable(lumo));
+    }
+
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty()) {
+        std::printf("djpeg not found (package libjpeg-turbo-progs): no comparison\n");
+        return 0;
+    }
+    const QStringList files = autoBookBenchFiles(folder);
+    const QStringList batchFiles = autoBookBenchFiles(batchFolder);
+    const double decode = benchDjpegMilliseconds(djpeg, files);
+    const double batchDecode = benchDjpegMilliseconds(djpeg, batchFiles);
+    std::printf("djpeg -scale 1/8, %d files:  %9.1f ms (%.2f ms per picture)\n", count, decode, decode / count);
+    std::printf("djpeg -scale 1/8, %d files:  %9.1f ms (%.2f ms per picture)\n", batch, batchDecode, batchDecode / batch);
+    std::printf("ratio ours / djpeg: automatic book %.2f (measures warm %.3f), batch book %.2f\n", total / decode,
+                measuresWarm / decode, batchRun < 0 ? 0.0 : batchRun / batchDecode);
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalog/etproducttype.h"
+
+#include <QList>
+
+class ETImage;
+class ETPhotoFunControllerFotoBook;
+class ETPhotoFunPage;
+class ETPhotoFunPageListModel;
+
+// The flow every automatic photo book shares: take the book type, gather the pictures and
+// settings (prepare), turn the photo-book editor's book into that type and page count
+// (setup), fill it. The interactive builder asks the customer, the batch builder reads a
+// description; both fill the book of the photo-book editor.
+class ETAutoBookBuilderAbstract
+{
+public:
+    ETAutoBookBuilderAbstract();
+    virtual ~ETAutoBookBuilderAbstract();
+
+    ETAutoBookBuilderAbstract(const ETAutoBookBuilderAbstract &) = delete;
+    ETAutoBookBuilderAbstract &operator=(const ETAutoBookBuilderAbstract &) = delete;
+
+    virtual ETProductType productType() const;
+    // Builds the pages; the base does nothing.
+    virtual bool fill();
+    // Gathers pictures and settings; false cancels the build.
+    virtual bool prepare() = 0;
+    // Whether the book's present content is replaced.
+    virtual bool startFromScratch() const;
+
+    // prepare, setup and fill; false when prepare declined (nothing else happens then).
+    bool build(const ETProductType &productType);
+    // The editor's book becomes the builder's type and, when one is set, page count.
+    void setup();
+
+    // The cover the book shows outside: the first page of a front-cover kind (clamp, hard or
+    // foil cover front, full cover, linen, leather), where the book's cover design and its
+    // picture frame sit; the list's front cover when no page is of such a kind. The back
+    // cover likewise the first page of the back-cover kind.
+    static ETPhotoFunPage *frontCoverPage(const ETPhotoFunPageListModel *pages);
+    static ETPhotoFunPage *backCoverPage(const ETPhotoFunPageListModel *pages);
+
+    int pageCount() const { return m_pageCount; }
+    const QList<ETImage *> &images() const { return m_images; }
+    ETImage *coverImage() const { return m_coverImage; }
+
+protected:
+    static ETPhotoFunControllerFotoBook *editor();
+
+    // 0 keeps the book's page count.
+    int m_pageCount = 0;
+    ETProductType m_productType = ETProductType(ETProductType::UnknownCode);
+    // Not owned.
+    QList<ETImage *> m_images;
+    ETImage *m_coverImage = nullptr;
+};

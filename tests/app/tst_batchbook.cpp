@@ -1,0 +1,321 @@
+#include "../items/photofixture.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct BatchRun
+{
+    int exitCode = -1000;
+    QString output;
+};
+
+// -1 becomes 255 as a process exit code.
+constexpr int BatchExitFailure = 255;
+
+BatchRun runBatch(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display and no platform named: the batch run must not need one.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(LumoTest::lumoBinary(), arguments);
+    BatchRun run;
+    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.output = QString::fromLocal8Bit(process.readAll());
+    return run;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The A4 book's products get these page counts, its batch layouts these names.
+bool editAlbum(const QString &resources, const QList<int> &pages, const QStringList &layouts)
+{
+    const QString listPath = resources + QStringLiteral("/productlist.2.xml");
+    QByteArray list = readAll(listPath);
+    // The A4 products stand together from the first one on, which is the model of the new ones.
+    const qsizetype start = list.indexOf("<product format_id=\"101\"");
+    if (start < 0)
+        return false;
+    qsizetype end = start;
+    for (;;) {
+        const qsizetype close = list.indexOf("</product>", end);
+        if (close < 0)
+            return false;
+        if (!list.mid(end, close - end).contains("<size name=\"A4\" "))
+            break;
+        end = list.indexOf("<product ", close);
+        if (end < 0)
+            return false;
+    }
+    if (end == start)
+        return false;
+    const QByteArray model = list.mid(start, list.indexOf("</product>", start) + 11 - start);
+    const QRegularExpressionMatch modelPages = QRegularExpression(QStringLiteral("pages=\"(\\d+)\""))
+                                                   .match(QString::fromUtf8(model));
+    if (!modelPages.hasMatch())
+        return false;
+    const QByteArray own = modelPages.captured(1).toUtf8();
+    QByteArray products;
+    for (int count : pages) {
+        const QByteArray number = QByteArray::number(count);
+        QByteArray product = model;
+        product.replace("ALB6_" + own, "ALB6_" + number);
+        product.replace(own + " Seiten", number + " Seiten");
+        product.replace("pages=\"" + own + "\"", "pages=\"" + number + "\"");
+        product.replace("format_id=\"101\"", "format_id=\"" + QByteArray::number(9000 + count) + "\"");
+        products += product + "\n ";
+    }
+    list.replace(start, end - start, products);
+
+    const QString bookPath = resources + QStringLiteral("/fotobook.xml");
+    QByteArray books = readAll(bookPath);
+    const qsizetype album = books.indexOf("<album name=\"ALB6\"");
+    const qsizetype from = books.indexOf("<onesteplayouts>", album);
+    const qsizetype to = books.indexOf("</onesteplayouts>", from) + int(qstrlen("</onesteplayouts>"));
+    if (album < 0 || from < 0)
+        return false;
+    QByteArray named = "<onesteplayouts>";
+    for (const QString &layout : layouts)
+        named += "<layout>" + layout.toUtf8() + "</layout>";
+    books.replace(from, to - from, named + "</onesteplayouts>");
+    return LumoTest::writeFile(listPath, list) && LumoTest::writeFile(bookPath, books);
+}
+
+} // namespace
+
+// The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
+// with the shipped resources or a copy with other page counts and layouts.
+class TestBatchBookRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesTheOrderIntoTheFolder();
+    void pageCounts_data();
+    void pageCounts();
+    void failuresEndTheRun_data();
+    void failuresEndTheRun();
+
+private:
+    // Pictures p00 ... a minute apart and the description naming them.
+    void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
+                    const QByteArray &dealer = "4711");
+    QString resources(const QList<int> &pages, const QStringList &layouts);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_folder;
+};
+
+void TestBatchBookRun::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_folder = m_root->filePath(QStringLiteral("auftrag"));
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void TestBatchBookRun::cleanup()
+{
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_root.reset();
+}
+
+void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, const QByteArray &dealer)
+{
+    QByteArray images;
+    const QDateTime start(QDate(2024, 8, 3), QTime(10, 0));
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((i * 13) % 360, 150, 200));
+        QVERIFY(LumoTest::writeFile(m_folder + QLatin1Char('/') + name,
+                                    PhotoFixture::datedJpeg(picture, start.addSecs(60 * i))));
+        images += "<image><file src=\"" + name.toUtf8() + "\"/><rotate angle=\"0\"/></image>";
+    }
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/batchbook.xml"),
+                                "<?xml version=\"1.0\"?><BatchBook><order-section keyaccountid=\"2\"><dealer>" + dealer +
+                                    "</dealer><envelope>0815</envelope><photobook type=\"A4 Upright\" quantity=\"2\" "
+                                    "covercolor=\"Blue\"><pagedefault " + pageDefaults + " bgcolor=\"Grey\"/><images>" +
+                                    images + "</images></photobook></order-section></BatchBook>"));
+}
+
+QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
+{
+    const QString copy = m_root->filePath(QStringLiteral("Resources"));
+    if (!copyTree(LumoTest::shippedResource(QString()), copy) || !editAlbum(copy, pages, layouts))
+        return QString();
+    return copy;
+}
+
+void TestBatchBookRun::writesTheOrderIntoTheFolder()
+{
+    writeBatch(120, "layout=\"2PerPage\"", "47\n11");
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QDir folder(m_folder);
+    for (const QString &file : {QStringLiteral("00000000.txt"), QStringLiteral("order.txt"),
+                                QStringLiteral("Offline2.clt"), QStringLiteral("data.qpb"), QStringLiteral("p00.jpg")})
+        QVERIFY2(folder.exists(file), qPrintable(file));
+    QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("Offline2.clt"))).size(), 0);
+    const QByteArray order = readAll(folder.filePath(QStringLiteral("order.txt")));
+    const QByteArray cd = readAll(folder.filePath(QStringLiteral("00000000.txt")));
+    // Every line ends in CR LF; the dealer's line break does not start a line of its own.
+    QVERIFY(!order.isEmpty());
+    QCOMPARE(order.count('\n'), order.count("\r\n"));
+    QVERIFY(order.contains("\r\nCUSTOMERID=FT4711\r\n"));
+    QVERIFY(cd.contains("\r\nCUSTOMERID=FC4711\r\n"));
+    QVERIFY(order.contains("\r\nORDERID=0815\r\n"));
+    QVERIFY(order.contains("\r\nQTY=2\r\n"));
+    QVERIFY(!order.contains("\r\n11\r\n"));
+    // The book: 120 pictures at two a page want 60 pages, the A4 book ends at 58; the last
+    // pages take three and every picture is in.
+    const QByteArray project = readAll(folder.filePath(QStringLiteral("data.qpb")));
+    QVERIFY(project.contains("normalpages=\"58\""));
+    for (int i = 0; i < 120; ++i)
+        QVERIFY2(project.contains(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8()), qPrintable(QString::number(i)));
+    QVERIFY(project.contains("templatename=\"574,"));
+    QVERIFY(project.contains("templatename=\"clamp-0000ff,"));
+    // The title: nine pictures on the front cover, the book's first page.
+    const qsizetype first = project.indexOf("<svg");
+    const QByteArray front = project.mid(first, project.indexOf("<svg", first + 4) - first);
+    QCOMPARE(front.count("areatype=\"2\""), 9);
+    QCOMPARE(front.count("xlink:href=\"p"), 9);
+    // The pages added to the smallest book lie before the back cover, which closes the book.
+    const qsizetype last = project.lastIndexOf("<svg");
+    const QByteArray backTag = project.mid(last, project.indexOf('>', last) - last);
+    QVERIFY2(backTag.contains(" type=\"4\""), backTag.constData());
+}
+
+void TestBatchBookRun::pageCounts_data()
+{
+    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("normalPages");
+    QTest::addColumn<int>("firstPlaced");
+    QTest::newRow("24 to 100 pages, 30 needed: 32") << QList<int>{24, 26, 100} << 30 << 32 << 0;
+    QTest::newRow("24 to 28 pages, 40 pictures: 28, the first 12 left out") << QList<int>{24, 26, 28} << 40 << 28 << 12;
+    QTest::newRow("a page step would pass the largest count") << QList<int>{24, 28} << 40 << 28 << 12;
+}
+
+void TestBatchBookRun::pageCounts()
+{
+    QFETCH(QList<int>, pages);
+    QFETCH(int, pictures);
+    QFETCH(int, normalPages);
+    QFETCH(int, firstPlaced);
+    const QString copy = resources(pages, {QStringLiteral("autobook-1")});
+    QVERIFY(!copy.isEmpty());
+    writeBatch(pictures, "layout=\"1PerPage\"");
+    const BatchRun run = runBatch({QStringLiteral("-R"), copy, QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(3000)));
+    const QByteArray project = readAll(m_folder + QStringLiteral("/data.qpb"));
+    QVERIFY2(project.contains("normalpages=\"" + QByteArray::number(normalPages) + "\""), project.left(300).constData());
+    for (int i = 0; i < pictures; ++i) {
+        const QByteArray name = QStringLiteral("\"p%1.jpg\"").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+        QCOMPARE(project.contains(name), i >= firstPlaced);
+    }
+    if (firstPlaced > 0)
+        QVERIFY(run.output.contains(QStringLiteral("%1 pictures do not fit into the book").arg(firstPlaced)));
+}
+
+using BatchSetup = std::function<QStringList(const QString &root, const QString &folder)>;
+Q_DECLARE_METATYPE(BatchSetup)
+
+void TestBatchBookRun::failuresEndTheRun_data()
+{
+    QTest::addColumn<BatchSetup>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no description") << BatchSetup([](const QString &, const QString &folder) {
+        QFile::remove(folder + QStringLiteral("/batchbook.xml"));
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("input %1/batchbook.xml file not found");
+    QTest::newRow("another kind of description") << BatchSetup([](const QString &, const QString &folder) {
+        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), "<Order><order-section/></Order>");
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("error reading %1/batchbook.xml");
+    QTest::newRow("a picture from beside the folder") << BatchSetup([](const QString &root, const QString &folder) {
+        QFile::copy(folder + QStringLiteral("/p00.jpg"), root + QStringLiteral("/x.jpg"));
+        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
+        description.replace("src=\"p01.jpg\"", "src=\"../x.jpg\"");
+        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("picture ../x.jpg not found in %1");
+    QTest::newRow("no batch layouts") << BatchSetup([](const QString &root, const QString &folder) {
+        const QString copy = root + QStringLiteral("/Resources");
+        if (!copyTree(LumoTest::shippedResource(QString()), copy) || !editAlbum(copy, {24, 26}, {}))
+            return QStringList();
+        return QStringList{QStringLiteral("-R"), copy, QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("no batch layouts for the book type A4");
+    QTest::newRow("order text cannot be written") << BatchSetup([](const QString &, const QString &folder) {
+        QDir().mkpath(folder + QStringLiteral("/00000000.txt/besetzt"));
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("could not create 00000000.txt");
+    QTest::newRow("folder refuses files") << BatchSetup([](const QString &, const QString &folder) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("could not prepare the order files in %1");
+}
+
+void TestBatchBookRun::failuresEndTheRun()
+{
+    QFETCH(BatchSetup, setup);
+    QFETCH(QString, message);
+    writeBatch(8);
+    const QStringList arguments = setup(m_root->path(), m_folder);
+    QVERIFY(!arguments.isEmpty());
+    if (QTest::currentDataTag() == QLatin1String("folder refuses files")) {
+        QFile probe(m_folder + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("the folder takes files despite its mode (the tests run as root)");
+        }
+    }
+    const BatchRun run = runBatch(arguments);
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    QVERIFY2(run.output.contains(message.arg(m_folder)), qPrintable(run.output.right(2000)));
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
+    // The pictures stay where they were.
+    QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
+}
+
+LUMO_TEST(TestBatchBookRun)
+#include "tst_batchbook.moc"

@@ -1,0 +1,362 @@
+#include "autobookfixture.h"
+#include "lumotest.h"
+
+#include "app/etapplicationcontroller.h"
+#include "autobook/etautobookbuilder.h"
+#include "autobook/etautobookdialog.h"
+#include "browse/etimagelistmodel.h"
+#include "catalog/etproductabstract.h"
+#include "catalog/etproductregistry.h"
+#include "core/etconfigeditor.h"
+#include "core/etuserprogress.h"
+#include "document/etcommand.h"
+#include "document/etcommandqueue.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etundomanager.h"
+#include "editor/etphotofuncontrollerfotobook.h"
+#include "items/etclusterleaf.h"
+#include "items/etclusternode.h"
+#include "items/etimage.h"
+#include "templates/etphotofuntemplate.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "ui/etmodeswitchboard.h"
+#include "ui/etprogressdialogcontroller.h"
+#include "ui/etselectbooktypedialog.h"
+
+#include <memory>
+
+namespace {
+
+// A progress whose user has pressed cancel.
+class BuilderCancelledProgress : public ETUserProgress
+{
+public:
+    bool wasCanceled() override { return true; }
+};
+
+QStringList builderTopLevelSteps()
+{
+    QStringList steps;
+    int depth = 0;
+    for (const ETCommandPtr &command : ETUndoManager::instance()->commandQueue().commands()) {
+        if (command->type() == ETCommand::MacroBeginType) {
+            if (depth++ == 0)
+                steps.append(command->text().remove(QStringLiteral("Macro begin: ")));
+        } else if (command->type() == ETCommand::MacroEndType) {
+            --depth;
+        } else if (depth == 0) {
+            steps.append(command->text());
+        }
+    }
+    return steps;
+}
+
+int builderActiveLeaves(const ETClusterNode *root)
+{
+    return root ? int(root->leaves(true).size()) : 0;
+}
+
+QStringList builderFiles(const QList<ETImage *> &photos)
+{
+    QStringList files;
+    for (ETImage *photo : photos)
+        files << photo->fileInfo().absoluteFilePath();
+    return files;
+}
+
+} // namespace
+
+// The interactive automatic photo book: which pictures it takes, its cover candidates and
+// content pages, and a whole build into the editor's book with its one undo step.
+class TestAutoBookBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void allPicturesFitMiddleIsCover();
+    void oneMoreThanFitsCountsExactly();
+    void noPlaceLeavesEveryLeafOut();
+    void singlePictureGroupsComeLater();
+    void coverCandidatesFromTheMiddleOfTheTimeLine();
+    void contentPagesWithLeadPage_data();
+    void contentPagesWithLeadPage();
+    void wholeBookFromFourBursts();
+    void hardcoverShowsTheCoverCandidate();
+    void cancelLeavesTheBook();
+    void rejectedDialogOffersTheBinding();
+    void editorBlocksModeChangesMeanwhile();
+    void newBookFromPreviewStartsTheAssistant_data();
+    void newBookFromPreviewStartsTheAssistant();
+
+private:
+    std::unique_ptr<AutoBookFixture> m_fixture;
+};
+
+void TestAutoBookBuilder::init()
+{
+    m_fixture = std::make_unique<AutoBookFixture>();
+}
+
+void TestAutoBookBuilder::cleanup()
+{
+    ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
+    ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
+    ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
+    m_fixture.reset();
+}
+
+void TestAutoBookBuilder::allPicturesFitMiddleIsCover()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({4, 3});
+    ETAutoBookBuilder builder;
+    builder.setImages(photos);
+    builder.setMaxImages(7);
+    builder.chooseImages();
+    QCOMPARE(builderActiveLeaves(builder.clusterTree()), 7);
+    QCOMPARE(builder.coverImage(), photos.at(3));
+}
+
+void TestAutoBookBuilder::oneMoreThanFitsCountsExactly()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({4, 4});
+    ETAutoBookBuilder builder;
+    builder.setImages(photos);
+    builder.setMaxImages(7);
+    builder.setEvaluatorMask(ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure | ETAutoBookBuilder::Similarity);
+    builder.chooseImages();
+    QCOMPARE(builder.countedSelections(), 7);
+    QCOMPARE(builderActiveLeaves(builder.clusterTree()), 7);
+    QVERIFY(photos.contains(builder.coverImage()));
+    // Each group keeps at least its best picture.
+    for (ETClusterNode *group : builder.clusterTree()->lowestNodes(false))
+        QVERIFY(group->activeLeafCount() >= 3);
+}
+
+void TestAutoBookBuilder::noPlaceLeavesEveryLeafOut()
+{
+    ETAutoBookBuilder builder;
+    builder.setImages(m_fixture->bursts({3, 3}));
+    builder.setMaxImages(0);
+    builder.chooseImages();
+    QCOMPARE(builder.countedSelections(), 0);
+    QCOMPARE(builderActiveLeaves(builder.clusterTree()), 0);
+    QVERIFY(builder.bestImages(5).isEmpty());
+    builder.setPageCount(24);
+    builder.setImagesPerPage(3.0);
+    QVERIFY(builder.distributeImages().isEmpty());
+}
+
+void TestAutoBookBuilder::singlePictureGroupsComeLater()
+{
+    // A picture alone in its group never is in the top half of its share, but it is its
+    // group's best: the second pass takes it while places are left.
+    const QList<ETImage *> photos = m_fixture->bursts({1, 6});
+    ETAutoBookBuilder builder;
+    builder.setImages(photos);
+    builder.setMaxImages(6);
+    builder.chooseImages();
+    QCOMPARE(builderActiveLeaves(builder.clusterTree()), 6);
+    const QList<ETClusterNode *> groups = builder.clusterTree()->lowestNodes(false);
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.first()->activeLeafCount(), 1);
+}
+
+void TestAutoBookBuilder::coverCandidatesFromTheMiddleOfTheTimeLine()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({5, 2, 6, 3, 1});
+    ETAutoBookBuilder builder;
+    builder.setImages(photos);
+    builder.setMaxImages(int(photos.size()));
+    builder.chooseImages();
+    // The first and the last group lie in the outer fifths; the others by their size.
+    QCOMPARE(builder.bestImages(5), (QList<ETImage *>{photos.at(7), photos.at(13), photos.at(5)}));
+    QCOMPARE(builder.bestImages(2), (QList<ETImage *>{photos.at(7), photos.at(13)}));
+}
+
+void TestAutoBookBuilder::contentPagesWithLeadPage_data()
+{
+    QTest::addColumn<int>("productType");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("contentAt");
+    QTest::newRow("booklet: an empty page first") << 13 << 4 << 1;
+    QTest::newRow("A4 book") << 6 << 3 << 0;
+}
+
+void TestAutoBookBuilder::contentPagesWithLeadPage()
+{
+    QFETCH(int, productType);
+    QFETCH(int, pages);
+    QFETCH(int, contentAt);
+    ETPhotoFunTemplate *travel = ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Reise"));
+    QVERIFY(travel);
+    QCOMPARE(travel->numberOfPages(), 3);
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(productType));
+    builder.setContentTemplates(ETPhotoFunTemplateList(travel));
+    QCOMPARE(builder.contentPageCount(), pages);
+    const QList<ETPhotoFunPageModification> modifications = builder.contentPages();
+    QCOMPARE(modifications.size(), pages);
+    for (int i = 0; i < modifications.size(); ++i) {
+        const ETPhotoFunTemplateList templates = modifications.at(i).templates();
+        QCOMPARE(templates.size(), i == contentAt ? 1 : 0);
+        QVERIFY(modifications.at(i).images().isEmpty());
+    }
+    QCOMPARE(modifications.at(contentAt).templates().at(0), travel);
+    QCOMPARE(ETAutoBookBuilder::contentPageCount(ETPhotoFunTemplateList(), ETProductType(13)), 0);
+}
+
+void TestAutoBookBuilder::wholeBookFromFourBursts()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({30, 30, 30, 30});
+    QHash<ETImage *, int> burstOf;
+    for (int i = 0; i < photos.size(); ++i)
+        burstOf.insert(photos.at(i), i / 30);
+    ETAutoBookBuilder::setDialogRunnerForTests([&photos](ETAutoBookDialog *dialog) {
+        dialog->imageListModel()->setFiles(builderFiles(photos));
+        return int(QDialog::Accepted);
+    });
+
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(6));
+    QVERIFY(builder.prepare());
+    QCOMPARE(builder.images().size(), 120);
+    QCOMPARE(builder.pageCount(), 42);
+    QCOMPARE(builder.imagesPerPage(), 2.9);
+    QCOMPARE(builder.maxImages(), 121);
+    QCOMPARE(builder.backgroundMask(), 1);
+    builder.setup();
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 42);
+    const QString before = AutoBookFixture::snapshot();
+    ETUndoManager::instance()->clear();
+
+    QVERIFY(builder.fill());
+    QCOMPARE(builderTopLevelSteps(), QStringList{QStringLiteral("Fotobuchwizard")});
+    // The pages grown for the book lie inside its covers: the pictures need no more of them.
+    QCOMPARE(AutoBookFixture::book()->numberOfNormalPages(), 42);
+    // Every picture is on the inner pages once, and no page mixes two occasions.
+    QHash<ETImage *, int> uses;
+    for (const QList<ETImage *> &page : AutoBookFixture::pagePictures()) {
+        QSet<int> bursts;
+        for (ETImage *picture : page) {
+            ++uses[picture];
+            bursts.insert(burstOf.value(picture, -1));
+        }
+        QVERIFY(bursts.size() <= 1);
+        QVERIFY(!bursts.contains(-1));
+    }
+    QCOMPARE(uses.size(), 120);
+    for (int count : std::as_const(uses))
+        QCOMPARE(count, 1);
+    // The cover shows a picture of the book, white pages lie behind the pictures.
+    const ETPhotoFunPage *cover = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
+    QVERIFY(cover);
+    const ETPhotoFunAreaList coverFrames = cover->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(coverFrames.size(), 1);
+    QVERIFY(burstOf.contains(coverFrames.first()->image()));
+    for (const ETPhotoFunPage *page : AutoBookFixture::book()->pageListModel()->normalPages())
+        QCOMPARE(page->backgroundTemplates().first()->name(), QStringLiteral("Weiß"));
+
+    QVERIFY(ETUndoManager::instance()->undo());
+    QCOMPARE(AutoBookFixture::snapshot(), before);
+}
+
+void TestAutoBookBuilder::hardcoverShowsTheCoverCandidate()
+{
+    m_fixture->newBook(QStringLiteral("ALB15"));
+    ETPhotoFunPage *front = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
+    QVERIFY(front);
+    QVERIFY(!front->hasImageBackground());
+    const QList<ETImage *> photos = m_fixture->bursts({6, 6, 6, 6, 6});
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(15));
+    builder.setImages(photos);
+    builder.setMaxImages(int(photos.size()));
+    builder.setImagesPerPage(3.0);
+    builder.setPageCount(AutoBookFixture::book()->numberOfNormalPages());
+    QVERIFY(builder.fill());
+    // The normal theme has no cover design of its own: the middle picture is the cover.
+    QCOMPARE(builder.coverImage(), photos.at(15));
+    QVERIFY(front->hasImageBackground());
+    QCOMPARE(builderTopLevelSteps(), QStringList{QStringLiteral("Fotobuchwizard")});
+}
+
+void TestAutoBookBuilder::cancelLeavesTheBook()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({5, 5});
+    ETUserProgress::setFactory([] { return std::make_unique<BuilderCancelledProgress>(); });
+    const QString before = AutoBookFixture::snapshot();
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(6));
+    builder.setImages(photos);
+    builder.setMaxImages(10);
+    builder.setImagesPerPage(3.0);
+    builder.setPageCount(24);
+    QVERIFY(builder.fill());
+    QCOMPARE(AutoBookFixture::snapshot(), before);
+    QVERIFY(builderTopLevelSteps().isEmpty());
+}
+
+void TestAutoBookBuilder::rejectedDialogOffersTheBinding()
+{
+    int offered = 0;
+    ETAutoBookBuilder::setBookTypeRunnerForTests([&offered](ETSelectBookTypeDialog *) {
+        ++offered;
+        return int(QDialog::Rejected);
+    });
+    ETAutoBookBuilder builder;
+    QVERIFY(!builder.build(ETProductType(6)));
+    const int bindings = ETPhotoFunControllerFotoBook::instance()->theme().bindings();
+    QCOMPARE(offered, ETSelectBookTypeDialog(ETProductType(6), bindings).hasChoice() ? 1 : 0);
+    QCOMPARE(AutoBookFixture::book()->productType(), ETProductType(6));
+}
+
+void TestAutoBookBuilder::editorBlocksModeChangesMeanwhile()
+{
+    bool allowedMeanwhile = true;
+    ETAutoBookBuilder::setDialogRunnerForTests([&allowedMeanwhile](ETAutoBookDialog *) {
+        allowedMeanwhile = ETModeSwitchboard::instance()->isModeChangeAllowed();
+        return int(QDialog::Rejected);
+    });
+    ETPhotoFunControllerFotoBook::instance()->twoClickFotoBook();
+    QVERIFY(!allowedMeanwhile);
+    QVERIFY(ETModeSwitchboard::instance()->isModeChangeAllowed());
+}
+
+void TestAutoBookBuilder::newBookFromPreviewStartsTheAssistant_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("assistant on") << true << 1;
+    QTest::newRow("assistant off") << false << 0;
+}
+
+void TestAutoBookBuilder::newBookFromPreviewStartsTheAssistant()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, starts);
+    ETConfigEditor::instance()->enableAssistant = enabled;
+    int runs = 0;
+    ETAutoBookBuilder::setDialogRunnerForTests([&runs](ETAutoBookDialog *) {
+        ++runs;
+        return int(QDialog::Rejected);
+    });
+    ETProductAbstract *product =
+        ETProductRegistry::instance()->productWithType(QStringLiteral("ALB6_26"), ETProductRegistry::AllKeyAccountTypes);
+    ETPhotoFunTemplate *preview = ETPhotoFunTemplateRegistry::instance()->templateForProduct(product);
+    QVERIFY(preview);
+    QCOMPARE(preview->type(), int(ETPhotoFunTemplate::FotoBookPreviewKind));
+    ETApplicationController::instance()->enterPhotoFunMode(preview, product, QStringLiteral("normal"));
+    QCOMPARE(runs, starts);
+    QVERIFY(ETModeSwitchboard::instance()->isModeChangeAllowed());
+    ETConfigEditor::instance()->enableAssistant = true;
+    ETApplicationController::resetForTests();
+}
+
+LUMO_TEST(TestAutoBookBuilder)
+#include "tst_autobookbuilder.moc"
