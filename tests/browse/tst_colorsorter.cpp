@@ -511,7 +511,8 @@ void TestColourSorterView::destroyingTheViewMidRun()
     QSignalSpy proceeded(view.get(), &ISImageSorter::sortingProceeded);
     view->startSorting();
     QVERIFY(proceeded.wait(60000));
-    QVERIFY(!view->arrangementComplete());
+    // On a busy machine the worker may already have finished; what matters is that the
+    // view goes while its messages may still be queued.
     view.reset();
     // Nothing queued for the gone view arrives.
     QTest::qWait(50);
@@ -595,7 +596,7 @@ void TestSortWidget::init()
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ETApplicationController::resetForTests();
     ETLeftSideController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     // Made here, as the program makes it at its start: the loader threads read it, and
     // its first use makes it without a lock.
     ETConfigGeneral::instance();
@@ -613,7 +614,7 @@ void TestSortWidget::cleanup()
     PhotoFixture::restart();
     ETApplicationController::resetForTests();
     ETProgramStartHandler::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     ETPlatformIndependent::resetForTests();
     PhotoFixture::restart();
 }

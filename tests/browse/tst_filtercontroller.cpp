@@ -78,7 +78,7 @@ void TestFilterController::init()
     PhotoFixture::restart();
     ETFilterController::resetForTests();
     ETLeftSideController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     m_folder = std::make_unique<QTemporaryDir>();
 }
 
@@ -88,7 +88,7 @@ void TestFilterController::cleanup()
     ETRequesterController::installUserReport();
     ETFilterController::resetForTests();
     ETLeftSideController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     PhotoFixture::restart();
     m_folder.reset();
 }
@@ -194,7 +194,7 @@ void TestFilterController::dialogShowsAndSavesTheChoices()
     QCOMPARE(filter->threshold(), 0.17);
     QCOMPARE(filter->countCells(), 7);
     // Saved, not only set.
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     QCOMPARE(ETConfigGeneral::instance()->filterController, QStringLiteral("0,1,12"));
 }
 

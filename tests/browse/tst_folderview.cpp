@@ -242,16 +242,16 @@ void TestFolderView::startFolder()
         folder(QStringLiteral("zuletzt"));
     if (picturesExist)
         folder(QStringLiteral("Bilder"));
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
     ETConfigGeneral::instance()->setLastPictureFolder(last);
     // Kept across a restart.
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
     QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, last);
     const QString start = ETConfigGeneral::instance()->pictureStartFolder();
     QCOMPARE(start, expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath());
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
 }
 
 LUMO_TEST(TestFolderView)

@@ -25,6 +25,13 @@
 
 namespace PhotoFixture {
 
+// The general settings anew; the decoding thread stops first, as it reads them.
+inline void resetSettings()
+{
+    ETImageCache::resetForTests();
+    ETConfigGeneral::resetForTests();
+}
+
 inline void restart()
 {
     ETImageCache::resetForTests();

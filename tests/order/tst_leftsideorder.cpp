@@ -31,7 +31,7 @@ void TestLeftSideOrder::cleanup()
 {
     ETLeftSideController::resetForTests();
     ETApplicationController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     PhotoFixture::restart();
 }
 

@@ -192,7 +192,7 @@ private:
 void TestOrderFotoMode::init()
 {
     ETApplicationController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
     PhotoFixture::restart();
@@ -210,7 +210,7 @@ void TestOrderFotoMode::cleanup()
     ETProgramStartHandler::resetForTests();
     m_fixture.reset();
     fotoModePhotos().clear();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     PhotoFixture::restart();
 }
 

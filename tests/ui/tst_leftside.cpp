@@ -92,7 +92,7 @@ void TestLeftSide::init()
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ETApplicationController::resetForTests();
     ETLeftSideController::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -103,7 +103,7 @@ void TestLeftSide::cleanup()
     ETLeftSideController::resetForTests();
     ETApplicationController::resetForTests();
     ETProgramStartHandler::resetForTests();
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     ETPlatformIndependent::resetForTests();
     PhotoFixture::restart();
 }
@@ -221,7 +221,7 @@ void TestLeftSide::sliderStoresIconSize()
     QCOMPARE(controller->shownList()->iconSize(), QSize(150, 150));
     slider->setValue(60);
     QCOMPARE(controller->shownList()->iconSize(), QSize(60, 60));
-    ETConfigGeneral::resetForTests();
+    PhotoFixture::resetSettings();
     QCOMPARE(ETConfigGeneral::instance()->iconSizeLeft, 60);
 }
 
