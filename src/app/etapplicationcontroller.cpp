@@ -9,6 +9,7 @@
 #include "core/etappearanceconfig.h"
 #include "core/etconfigeditor.h"
 #include "core/etkeyaccounttexts.h"
+#include "core/etlogging.h"
 #include "core/etshutdown.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
@@ -281,7 +282,7 @@ void ETApplicationController::showPages(QWidget *mainPage, QWidget *leftPage, QW
     if (rightPage && m_modeStack)
         show(m_modeStack, rightPage);
     else
-        qWarning() << "Kein Widget auf dem rechten Stack";
+        qCDebug(lumoApp) << "Kein Widget auf dem rechten Stack";
 }
 
 int ETApplicationController::editorModeForTemplateType(int templateType)

@@ -8,6 +8,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etdirectorychecksum.h"
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
 #include "platform/jpegcodec/etpegasus.h"
@@ -266,13 +267,13 @@ ETCommandLine::StartDirectory ETCommandLine::enterStartDirectoryMode(const QStri
     StartDirectory start;
     if (index < arguments.size()) {
         start.directory = arguments.at(index++);
-        qDebug().noquote() << QStringLiteral("*Orba mode*: using start-directory ") + start.directory;
+        qCDebug(lumoApp).noquote() << QStringLiteral("*Orba mode*: using start-directory ") + start.directory;
     } else {
         qWarning("*Orba mode*: requested, but no directory specified. Assuming root directory.");
     }
     if (index < arguments.size()) {
         start.productId = arguments.at(index);
-        qDebug().noquote() << QStringLiteral("*Orba mode*: using start-product ") + start.productId;
+        qCDebug(lumoApp).noquote() << QStringLiteral("*Orba mode*: using start-product ") + start.productId;
     } else {
         qWarning("*Orba mode*: No product to start with was specified. Assuming standard foto 11x15.");
     }

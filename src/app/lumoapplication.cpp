@@ -12,6 +12,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etjobthread.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
@@ -109,7 +110,7 @@ int LumoApplication::run()
     }
     // Batch runs end here; the GUI has run the steps already unless its loop ended otherwise.
     ETShutdown::runSteps();
-    qDebug("Der TVL meldet sich ab. +drop");
+    qCDebug(lumoApp, "Der TVL meldet sich ab. +drop");
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "calendar/etcalendariumrenderer.h"
 
 #include "calendar/etcalendariumconfig.h"
+#include "core/etlogging.h"
 #include "document/etphotofuncalendarium.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ QString ETCalendariumRenderer::yearText(int year, int flags)
 
 QString ETCalendariumRenderer::titleText(const QDate &date) const
 {
-    qDebug("Monat: gültig %d", date.isValid() ? 1 : 0);
+    qCDebug(lumoCalendar, "Monat: gültig %d", date.isValid() ? 1 : 0);
     const QDate month = date.isValid() ? date : monthStart(QDate());
     const int flags = parameters().renderFlags();
     QString year;

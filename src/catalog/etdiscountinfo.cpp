@@ -4,6 +4,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etpricecheck.h"
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
 
@@ -107,8 +108,8 @@ int ETDiscountInfo::bestTransferLevel(qint64 spentMoney, int countPrints) const
 
 int ETDiscountInfo::bestTransferLevel(qint64 spentMoney) const
 {
-    qDebug() << "Deprecated: do not use bestTransferLevel(int spentMoney) anymore. Please use "
-                "ETDiscountInfo::bestTransferLevel(int spentMoney, int countPrints) )";
+    qCDebug(lumoCatalog) << "Deprecated: do not use bestTransferLevel(int spentMoney) anymore. Please use "
+                            "ETDiscountInfo::bestTransferLevel(int spentMoney, int countPrints) )";
     return levelFor(m_thresholds, spentMoney, LevelCount - 1);
 }
 
@@ -220,17 +221,17 @@ int ETDiscountInfo::transferWays() const
 void ETDiscountInfo::priceModelReport() const
 {
     const auto verdict = [](bool ok) { return ok ? QStringLiteral("ok") : QStringLiteral("Fail"); };
-    qDebug().noquote() << "==================";
-    qDebug().noquote() << "Price Model Report";
-    qDebug().noquote() << "==================";
-    qDebug().noquote() << QStringLiteral("%1 Transferlevels. Konsistenzcheck: ").arg(thresholdCount())
-                              + verdict(thresholdsConsistent());
-    qDebug().noquote() << QStringLiteral("%1 Discountlevels. Konsistenzcheck: ").arg(levelCount())
-                              + verdict(levelsConsistent());
-    qDebug().noquote() << "Prüfung der Transferpreise:";
+    qCDebug(lumoCatalog).noquote() << "==================";
+    qCDebug(lumoCatalog).noquote() << "Price Model Report";
+    qCDebug(lumoCatalog).noquote() << "==================";
+    qCDebug(lumoCatalog).noquote() << QStringLiteral("%1 Transferlevels. Konsistenzcheck: ").arg(thresholdCount())
+                                          + verdict(thresholdsConsistent());
+    qCDebug(lumoCatalog).noquote() << QStringLiteral("%1 Discountlevels. Konsistenzcheck: ").arg(levelCount())
+                                          + verdict(levelsConsistent());
+    qCDebug(lumoCatalog).noquote() << "Prüfung der Transferpreise:";
     forEachAllowedPayment([this](int inputSource, int code, const QString &label) {
         const bool ok = transferPricesConsistent(inputSource, code);
-        qDebug().noquote() << label + QLatin1Char(' ') + (ok ? QStringLiteral("ok") : QStringLiteral("fail"));
+        qCDebug(lumoCatalog).noquote() << label + QLatin1Char(' ') + (ok ? QStringLiteral("ok") : QStringLiteral("fail"));
     });
 }
 

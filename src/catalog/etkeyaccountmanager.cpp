@@ -5,6 +5,7 @@
 #include "catalog/ethumanreadable.h"
 #include "catalog/etkeyaccount.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "core/etlogging.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ QString ETKeyAccountManager::sessionId(int id) const
     const ETKeyAccount *record = keyAccount(id);
     if (record && record->hasValidSession())
         return record->sessionId;
-    qWarning("Warning: No valid Session for keyaccount %d", id);
+    qCDebug(lumoCatalog, "Warning: No valid Session for keyaccount %d", id);
     return QString();
 }
 
@@ -265,7 +266,7 @@ int ETKeyAccountManager::sessionState(int id) const
 
 void ETKeyAccountManager::clearSessionId(int id)
 {
-    qWarning("Clear Session ID %d", id);
+    qCDebug(lumoCatalog, "Clear Session ID %d", id);
     ETKeyAccount *record = keyAccount(id);
     if (!record)
         return;

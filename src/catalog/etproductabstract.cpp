@@ -5,6 +5,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etpricecheck.h"
 #include "catalog/etproductdownloadinfo.h"
+#include "core/etlogging.h"
 #include "core/etxmlhelpers.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -235,7 +236,7 @@ bool ETProductAbstract::isNullProduct() const
 
 void ETProductAbstract::checkPrices() const
 {
-    qDebug().noquote() << QStringLiteral("Prüfe Product ") + visibleName();
+    qCDebug(lumoCatalog).noquote() << QStringLiteral("Prüfe Product ") + visibleName();
     const ETDiscountInfo *model = ETKeyAccountManager::instance()->discountInfo(m_keyAccountId);
     const int levelCount = model ? model->levelCount() : 0;
     forEachAllowedPayment([this, levelCount](int inputSource, int code, const QString &label) {

@@ -9,6 +9,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "catalog/etproductnameorder.h"
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
 #include "items/etimage.h"
@@ -154,8 +155,8 @@ void ETProductRegistry::addProduct(ETProductAbstract *product)
 
 void ETProductRegistry::checkAllPrices() const
 {
-    qDebug().noquote() << QStringLiteral("Prüfung der Produktpreise");
-    qDebug().noquote() << QStringLiteral("-------------------------");
+    qCDebug(lumoCatalog).noquote() << QStringLiteral("Prüfung der Produktpreise");
+    qCDebug(lumoCatalog).noquote() << QStringLiteral("-------------------------");
     for (const auto &product : m_products)
         product->checkPrices();
 }

@@ -7,6 +7,7 @@
 #include "catalog/etproducttypeconfigcalendar.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "catalog/etproducttypeconfiggift.h"
+#include "core/etlogging.h"
 #include "core/etxmlenumregistry.h"
 #include "templates/etphotofuntemplate.h"
 
@@ -185,8 +186,8 @@ ETProductTypeConfig *ETProductType::productTypeConfig() const
         break;
     }
     if (!m_warnedUnknown) {
-        qWarning() << "ETProductType::productTypeConfig() kennt den Produkttypen nicht, wir nehmen mal die "
-                      "fotobookconfig, um das zu verhindern";
+        qCDebug(lumoCatalog) << "ETProductType::productTypeConfig() kennt den Produkttypen nicht, wir nehmen mal die "
+                                "fotobookconfig, um das zu verhindern";
         m_warnedUnknown = true;
     }
     return ETProductTypeConfigFotoBook::instance();

@@ -1,5 +1,6 @@
 #include "core/etfilehandler.h"
 
+#include "core/etlogging.h"
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlconfig.h"
@@ -84,9 +85,9 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
 {
     if (image.isNull())
         return false;
-    qDebug().noquote() << QStringLiteral("ETFileHandler::saveQImageAsJPEG size %1x%2 pixels")
-                              .arg(image.width())
-                              .arg(image.height());
+    qCDebug(lumoCore).noquote() << QStringLiteral("ETFileHandler::saveQImageAsJPEG size %1x%2 pixels")
+                                       .arg(image.width())
+                                       .arg(image.height());
     const QString suffix = target.suffix().toLower();
     const bool jpeg2000 = suffix == QLatin1String("j2k") || suffix == QLatin1String("jp2");
     // The image loaders write JPEG and JPEG 2000 through this codec; the ground, below them,

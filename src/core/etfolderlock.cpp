@@ -1,5 +1,7 @@
 #include "core/etfolderlock.h"
 
+#include "core/etlogging.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -78,7 +80,7 @@ int ETFolderLock::removeStale(const QString &parent, const QString &nameTemplate
         lock.unlock();
         if (QDir(folder).removeRecursively()) {
             ++removed;
-            qDebug().noquote() << QStringLiteral("Removed %1, left by a process that no longer runs").arg(folder);
+            qCDebug(lumoCore).noquote() << QStringLiteral("Removed %1, left by a process that no longer runs").arg(folder);
         } else {
             qWarning().noquote() << QStringLiteral("Cannot remove %1, left by a process that no longer runs").arg(folder);
         }

@@ -1,6 +1,7 @@
 #include "core/etshutdown.h"
 
 #include "core/etjobthread.h"
+#include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
 
@@ -70,7 +71,7 @@ void ETShutdown::requestExit(int code)
         handler = s_exitHandler;
         processExit = s_processExit;
     }
-    qInfo("The program ends with exit code %d", code);
+    qCDebug(lumoCore, "The program ends with exit code %d", code);
     if (!handler) {
         runSteps();
         if (processExit)

@@ -1,5 +1,6 @@
 #include "core/etsysteminformation.h"
 
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 
 #include <QDebug>
@@ -40,5 +41,5 @@ QStringList systemInformationLines(const ETSystemFigures &figures)
 void logSystemInformation()
 {
     for (const QString &line : systemInformationLines(currentSystemFigures()))
-        qDebug().noquote() << line;
+        qCDebug(lumoCore).noquote() << line;
 }

@@ -23,5 +23,5 @@ ETSystemFigures currentSystemFigures();
 // The log lines for the figures, in their order.
 QStringList systemInformationLines(const ETSystemFigures &figures);
 
-// Writes the lines of this machine with qDebug.
+// Writes the lines of this machine as debug lines of "lumo.core".
 void logSystemInformation();

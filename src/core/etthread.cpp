@@ -1,5 +1,7 @@
 #include "core/etthread.h"
 
+#include "core/etlogging.h"
+
 #include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,7 +20,7 @@ bool ETThread::isCancelled() const
 
 void ETThread::cancel()
 {
-    qWarning("#### ETThread::cancel() ####");
+    qCDebug(lumoCore, "#### ETThread::cancel() ####");
     {
         QMutexLocker lock(&m_mutex);
         m_cancelled = true;

@@ -1,5 +1,7 @@
 #include "document/etcommand.h"
 
+#include "core/etlogging.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ bool ETCommand::isEmpty()
 
 void ETCommand::dump(int indent) const
 {
-    qDebug().noquote() << QString(7, QLatin1Char(' ')).left(std::clamp(indent, 0, 7)) + m_text;
+    qCDebug(lumoDocument).noquote() << QString(7, QLatin1Char(' ')).left(std::clamp(indent, 0, 7)) + m_text;
 }
 
 int ETCommand::type() const

@@ -1,5 +1,6 @@
 #include "document/etcommandpage.h"
 
+#include "core/etlogging.h"
 #include "document/etcommandarea.h"
 #include "document/etmementoarea.h"
 #include "document/etmementopage.h"
@@ -180,7 +181,7 @@ ETCommandModifyPageBundle::ETCommandModifyPageBundle(const QString &text, const 
         const ETMementoPtr counterpart = afterPages.findPageMemento(page->page());
         // Both snapshots are taken of the same bundle; a page without a counterpart is left out.
         if (!counterpart) {
-            qDebug() << "ETCommandModifyPageBundle: no snapshot after the change for page" << place;
+            qCDebug(lumoDocument) << "ETCommandModifyPageBundle: no snapshot after the change for page" << place;
             continue;
         }
         if (!memento->equals(counterpart.get()))

@@ -6,6 +6,7 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttype.h"
 #include "catalog/etproducttypeconfig.h"
+#include "core/etlogging.h"
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlhelpers.h"
@@ -111,7 +112,7 @@ QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhot
     root.setAttribute(QStringLiteral("covercolor"), QStringLiteral("000000"));
     root.setAttribute(QStringLiteral("startdatecalendarium"), model->startDate().toString(projectDateFormat));
     root.setAttribute(QStringLiteral("programversion"), ETVersionConfig::instance()->versionNumber());
-    qDebug().noquote() << QStringLiteral("imageDir ") + imageFolderText;
+    qCDebug(lumoDocument).noquote() << QStringLiteral("imageDir ") + imageFolderText;
     root.setAttribute(QStringLiteral("imagedir"), imageFolderText);
 
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();

@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
+#include "core/etlogging.h"
 #include "core/etmath.h"
 #include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
@@ -331,14 +332,14 @@ void ETPhotoFunImage::shrinkFrameForQuality(bool removePicture)
     frame.moveCenter(positionRect().center());
     setPosition(frame);
     setZoomToFit(true);
-    qWarning() << "Rahmen verkleinern";
+    qCDebug(lumoDocument) << "Rahmen verkleinern";
 }
 
 bool ETPhotoFunImage::setSpecialBatchRotation(int degrees)
 {
     if (degrees % 90 != 0) {
-        qDebug().noquote() << QStringLiteral("Fehler ETPhotoFunImage::setSpecialBatchRotation( %1 ): Winkel ist ungültig")
-                                  .arg(degrees);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("Fehler ETPhotoFunImage::setSpecialBatchRotation( %1 ): Winkel ist ungültig")
+                                               .arg(degrees);
         return false;
     }
     const int step = degrees < 0 ? -90 : 90;

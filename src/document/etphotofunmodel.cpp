@@ -1,5 +1,6 @@
 #include "document/etphotofunmodel.h"
 
+#include "core/etlogging.h"
 #include "document/etmementomodel.h"
 #include "document/etmementopage.h"
 #include "document/etphotofunarea.h"
@@ -778,7 +779,7 @@ ETProductType ETPhotoFunModelFotoBook::bookTypeForCover(int coverPageTypes, int 
         if (current.code() != ETProductType::UnknownCode
             && current.pageTypes(current.minPages()).contains(ETPhotoFunPageProperties::FullCover))
             return current;
-        qDebug() << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
+        qCDebug(lumoDocument) << "ETPhotoFunControllerFotoBook::currentBookTypeFor gibt immer softcover zurück. todo fix";
         return ETProductType(portrait ? 14 : 16);
     }
     case ETPhotoFunPageProperties::FrontCover:
@@ -890,7 +891,7 @@ void ETPhotoFunModelCalendar::initTheme(const ETTheme &theme)
     if (isCurrentTheme(theme))
         return;
     ETPhotoFunModel::initTheme(theme);
-    qDebug() << "TODO ETPhotoFunModelCalendar::initTheme";
+    qCDebug(lumoDocument) << "TODO ETPhotoFunModelCalendar::initTheme";
 }
 
 ETProductAbstract *ETPhotoFunModelCalendar::product() const
@@ -900,13 +901,13 @@ ETProductAbstract *ETPhotoFunModelCalendar::product() const
 
 bool ETPhotoFunModelCalendar::convert(const ETPhotoFunTemplate *)
 {
-    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    qCDebug(lumoDocument) << "TODO: ETPhotoFunModelCalendar::convert";
     return false;
 }
 
 bool ETPhotoFunModelCalendar::convertToBinding(const QString &)
 {
-    qDebug() << "TODO: ETPhotoFunModelCalendar::convert";
+    qCDebug(lumoDocument) << "TODO: ETPhotoFunModelCalendar::convert";
     return false;
 }
 
@@ -979,7 +980,7 @@ void ETPhotoFunModelProductParameter::initTheme(const ETTheme &theme)
     if (isCurrentTheme(theme))
         return;
     ETPhotoFunModel::initTheme(theme);
-    qDebug().noquote() << QStringLiteral("TODO ETPhotoFunModel%1::initTheme").arg(QLatin1String(kindName()));
+    qCDebug(lumoDocument).noquote() << QStringLiteral("TODO ETPhotoFunModel%1::initTheme").arg(QLatin1String(kindName()));
 }
 
 void ETPhotoFunModelProductParameter::setProductType(const ETProductType &type)
@@ -1027,7 +1028,7 @@ void ETPhotoFunModelProductParameter::setupPages(ETPhotoFunTemplate *photoFunTem
 ETMementoPtr ETPhotoFunModelProductParameter::createMemento()
 {
     // Cards and gifts keep no snapshots of themselves; the log line says so.
-    qDebug().noquote() << QStringLiteral("TODO: ETPhotoFunModel%1::createMemento()").arg(QLatin1String(kindName()));
+    qCDebug(lumoDocument).noquote() << QStringLiteral("TODO: ETPhotoFunModel%1::createMemento()").arg(QLatin1String(kindName()));
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "document/etphotofunpagefactory.h"
 
+#include "core/etlogging.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "templates/etcurrenteditor.h"
@@ -74,7 +75,7 @@ ETPhotoFunPage *ETPhotoFunPageFactory::createPhotoFunPage(int row, int pageType,
         setupLeatherCover(page);
         break;
     default:
-        qDebug() << "Unbekannter Seitentyp in ETPhotoFunPageFactory::createPhotoFunPage";
+        qCDebug(lumoDocument) << "Unbekannter Seitentyp in ETPhotoFunPageFactory::createPhotoFunPage";
         break;
     }
     return page;

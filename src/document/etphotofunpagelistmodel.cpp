@@ -2,6 +2,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etuserprogress.h"
 #include "core/etuserquestions.h"
 #include "document/etcommandarea.h"
@@ -529,8 +530,8 @@ void ETPhotoFunPageListModel::canAcceptPageTemplate(int strategy, ETPhotoFunPage
         *last = lastPage();
         break;
     default:
-        qDebug() << "ETPhotoFunPageListModel::canAcceptPageTemplate hat nicht implementierete InsertionStrategy "
-                    "entdeckt, benutze 'nur auf dieser Seite'!";
+        qCDebug(lumoDocument) << "ETPhotoFunPageListModel::canAcceptPageTemplate hat nicht implementierete InsertionStrategy "
+                                 "entdeckt, benutze 'nur auf dieser Seite'!";
         *first = page;
         *last = page;
         break;
@@ -573,7 +574,7 @@ bool ETPhotoFunPageListModel::setPageTemplate(ETPhotoFunTemplate *photoFunTempla
         visited.insert(photoFunTemplate);
         const int resolved = resolveInsertionStrategy(strategy, page, photoFunTemplate);
         if (resolved < OnlyThisPage || resolved > HereAndTheFollowing)
-            qDebug() << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy entdeckt!";
+            qCDebug(lumoDocument) << "ETPhotoFunPageListModel::setPageTemplate hat nicht implementierete InsertionStrategy entdeckt!";
         if (resolved == OnAllNormalPages)
             m_leftPageTemplate = m_rightPageTemplate = photoFunTemplate;
         else if (resolved == OnAllNormalLeftPages || resolved == OnAllNormalUpperPages)
@@ -1007,26 +1008,26 @@ void ETPhotoFunPageListModel::overwriteImageAreas(int startRow, ETPhotoFunArea *
 {
     ETPhotoFunPage *startPage = pageAt(startRow);
     if (!startPage) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) hat keine gültige "
-                                             "Seitenposition.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) hat keine gültige "
+                                                          "Seitenposition.").arg(startRow);
         return;
     }
     if (startArea && !startPage->containsArea(startArea)) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) Angegebene StartArea "
-                                             "liegt nicht auf der angegebenen Startseite.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) Angegebene StartArea "
+                                                          "liegt nicht auf der angegebenen Startseite.").arg(startRow);
         startArea = nullptr;
     }
     if (!startArea)
         startArea = startPage->areas().nextImageArea(nullptr);
     if (!startArea) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1). Es konnte keine "
-                                             "freie ImageArea gefunden werden.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1). Es konnte keine "
+                                                          "freie ImageArea gefunden werden.").arg(startRow);
         return;
     }
     int row = indexOf(startArea->parentPage());
     if (row < 0) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) ungültige Startseite.")
-                                  .arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::overwriteImageAreas(%1) ungültige Startseite.")
+                                               .arg(startRow);
         return;
     }
     // Overwriting begins with the page's first frame, so the frames are counted from there.
@@ -1047,21 +1048,21 @@ void ETPhotoFunPageListModel::fillEmptyImageAreas(int startRow, ETPhotoFunArea *
 {
     ETPhotoFunPage *startPage = pageAt(startRow);
     if (!startPage) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) hat keine gültige "
-                                             "Seitenposition.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) hat keine gültige "
+                                                          "Seitenposition.").arg(startRow);
         return;
     }
     if (!startArea)
         startArea = startPage->areas().nextImageArea(nullptr);
     if (!startArea) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1). Es konnte keine "
-                                             "freie ImageArea gefunden werden.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1). Es konnte keine "
+                                                          "freie ImageArea gefunden werden.").arg(startRow);
         return;
     }
     int row = indexOf(startArea->parentPage());
     if (row < 0) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) ungültige Startseite.")
-                                  .arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreas(%1) ungültige Startseite.")
+                                               .arg(startRow);
         return;
     }
     ensureFreeImageAreas(startArea, int(pictures.size()), true);
@@ -1084,8 +1085,8 @@ void ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty(int startRow, 
                                                                   QList<ETImage *> pictures)
 {
     if (!startArea || (startArea->isOfType(ETPhotoFunArea::ImageType) && startArea->isEmpty())) {
-        qDebug() << "void ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty. Angegebene StartArea ist "
-                    "ungültig.";
+        qCDebug(lumoDocument) << "void ETPhotoFunPageListModel::overwriteFirstImageAreaAndFillEmpty. Angegebene StartArea ist "
+                                 "ungültig.";
     } else {
         ensureFreeImageAreas(startArea, int(pictures.size()) - 1, true);
         const ETMementoPtr before = startArea->createMemento();
@@ -1101,14 +1102,14 @@ void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(int startRow, QList
 {
     ETPhotoFunPage *startPage = pageAt(startRow);
     if (!startPage) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) hat keine "
-                                             "gültige Seitenposition.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) hat keine "
+                                                          "gültige Seitenposition.").arg(startRow);
         return;
     }
     const ETPhotoFunPageBundle bundle = startPage->pageBundle();
     if (bundle.pages().isEmpty() || !containsPage(bundle.pages().first())) {
-        qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) ungültige "
-                                             "Startseite.").arg(startRow);
+        qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::fillEmptyImageAreasOrCreateNew(%1) ungültige "
+                                                          "Startseite.").arg(startRow);
         return;
     }
     assureThatEnoughImageAreasAreFreeOnThisBundle(bundle, int(pictures.size()));
@@ -1139,8 +1140,8 @@ bool ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle(cons
         }
     }
     if (!target) {
-        qDebug() << "ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle konnte keine Seite finden "
-                    "die Bilder zulässt!";
+        qCDebug(lumoDocument) << "ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle konnte keine Seite finden "
+                                 "die Bilder zulässt!";
         return false;
     }
     const ETMementoPtr before = bundle.createMemento();
@@ -1189,8 +1190,8 @@ void ETPhotoFunPageListModel::doModification(int startRow, const QList<ETPhotoFu
                 pushPageGrowth(before);
         }
         if (!pageAt(row))
-            qDebug().noquote() << QStringLiteral("void ETPhotoFunPageListModel::doModification(int %1) nicht im gültigen "
-                                                 "Breich.").arg(row);
+            qCDebug(lumoDocument).noquote() << QStringLiteral("void ETPhotoFunPageListModel::doModification(int %1) nicht im gültigen "
+                                                              "Breich.").arg(row);
         else
             doModification(row, modification, nullptr, flags, nullptr);
         ++row;
@@ -1202,7 +1203,7 @@ void ETPhotoFunPageListModel::doModification(ETPhotoFunPage *page, const QList<E
 {
     const int row = indexOf(page);
     if (row < 0) {
-        qDebug() << "ETPhotoFunPageListModel::doModification(int -1) nicht im gültigen Breich.";
+        qCDebug(lumoDocument) << "ETPhotoFunPageListModel::doModification(int -1) nicht im gültigen Breich.";
         return;
     }
     doModification(row, modifications, flags);

@@ -1,5 +1,6 @@
 #include "document/etphotofunpagemodification.h"
 
+#include "core/etlogging.h"
 #include "items/etimage.h"
 #include "templates/etphotofuntemplate.h"
 
@@ -18,11 +19,11 @@ ETPhotoFunPageModification::ETPhotoFunPageModification(int insertionStrategy, in
 
 void ETPhotoFunPageModification::dump() const
 {
-    qDebug() << "Seitenbeschreibung:";
+    qCDebug(lumoDocument) << "Seitenbeschreibung:";
     for (qsizetype i = 0; i < m_templates.size(); ++i) {
         if (const ETPhotoFunTemplate *photoFunTemplate = m_templates.at(i))
-            qDebug().noquote() << QStringLiteral("Template: %1").arg(photoFunTemplate->name());
+            qCDebug(lumoDocument).noquote() << QStringLiteral("Template: %1").arg(photoFunTemplate->name());
     }
     for (const ETImage *image : m_images)
-        qDebug().noquote() << QStringLiteral("Bild: %1").arg(image ? image->visibleDescription() : QString());
+        qCDebug(lumoDocument).noquote() << QStringLiteral("Bild: %1").arg(image ? image->visibleDescription() : QString());
 }

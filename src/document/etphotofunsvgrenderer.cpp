@@ -1,5 +1,6 @@
 #include "document/etphotofunsvgrenderer.h"
 
+#include "core/etlogging.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunbackground.h"
@@ -563,7 +564,7 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const QDomElement &conten
     area->setUpdatesEnabled(false);
     const QDomElement image = svgFirstChildElement(translate);
     if (image.isNull()) {
-        qDebug() << "leeres imagearea gefunden";
+        qCDebug(lumoDocument) << "leeres imagearea gefunden";
         return area;
     }
     const bool useABK = parseBool(image.attribute(QStringLiteral("useABK")), false);

@@ -1,5 +1,6 @@
 #include "document/etprojectfile.h"
 
+#include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etitemfotobookloader.h"
@@ -96,7 +97,7 @@ bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ET
 {
     if (!model)
         return false;
-    qDebug().noquote() << file.absoluteFilePath();
+    qCDebug(lumoDocument).noquote() << file.absoluteFilePath();
     QDomDocument document;
     ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText,
                                                     pictureFiles);

@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "core/etconfigeditor.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "document/etcommandmodel.h"
@@ -247,7 +248,7 @@ void ETPhotoFunController::setActivePageAndArea(ETPhotoFunPage *page, ETPhotoFun
     if (area && !area->isOfType(controllerSelectableTypes))
         area = nullptr;
     if (!page && !area) {
-        qDebug() << "ETPhotoFunController::setActivePageAndArea Area und page sind NULL.";
+        qCDebug(lumoEditor) << "ETPhotoFunController::setActivePageAndArea Area und page sind NULL.";
         return;
     }
     if (!page)
@@ -280,7 +281,7 @@ void ETPhotoFunController::guessActivePageAndArea()
 {
     const QList<ETPhotoFunPage *> shown = visiblePages();
     if (shown.isEmpty()) {
-        qDebug() << "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden";
+        qCDebug(lumoEditor) << "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden";
         return;
     }
     ETPhotoFunPage *target = shown.last();
@@ -1113,7 +1114,7 @@ void ETPhotoFunController::findImageUse(ETImage *photo)
             uses.append(page);
     }
     if (uses.isEmpty()) {
-        qDebug() << "Bild befindet sich nicht im Buch";
+        qCDebug(lumoEditor) << "Bild befindet sich nicht im Buch";
         return;
     }
     const QList<ETPhotoFunPage *> pages = m_model->pages();

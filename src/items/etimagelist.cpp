@@ -1,5 +1,6 @@
 #include "items/etimagelist.h"
 
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
@@ -112,7 +113,7 @@ QMimeData *ETImageList::toMimeData() const
         urls.append(QUrl::fromLocalFile(photo->fileInfo().absoluteFilePath()));
     auto *data = new QMimeData;
     data->setUrls(urls);
-    qDebug() << "ETImageList::toMimeData() " << urls;
+    qCDebug(lumoItems) << "ETImageList::toMimeData() " << urls;
     return data;
 }
 
@@ -159,7 +160,7 @@ ETImageList ETImageList::loadableFiles(const QStringList &paths)
             const QString suffix = file.suffix().toLower();
             if (!filters.contains(QStringLiteral("*.") + suffix))
                 continue;
-            qDebug().noquote() << suffix;
+            qCDebug(lumoItems).noquote() << suffix;
             more = builder.addFile(file.absoluteFilePath());
         } else if (file.isDir()) {
             more = builder.addFolder(file.absoluteFilePath());

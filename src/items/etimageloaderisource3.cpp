@@ -1,5 +1,6 @@
 #include "items/etimageloaderisource3.h"
 
+#include "core/etlogging.h"
 #include "platform/imaging/etimaging.h"
 
 #include <QDebug>
@@ -20,7 +21,7 @@ std::unique_ptr<QImage> ETImageLoaderISource3::loadFile(const QString &path, ETI
 
 bool ETImageLoaderISource3::save(const QImage &image, const QString &path, int quality, ETImageMetaData *)
 {
-    qDebug().noquote() << QStringLiteral("ETImageLoaderISource3::save %1").arg(path);
+    qCDebug(lumoItems).noquote() << QStringLiteral("ETImageLoaderISource3::save %1").arg(path);
     if (saveFormat() == SaveJpeg2000)
         return ETImaging::writeJpeg2000(image, path);
     return ETImaging::writeJpeg(image, path, quality);

@@ -1,5 +1,6 @@
 #include "items/etimageloaderqt.h"
 
+#include "core/etlogging.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
@@ -20,6 +21,6 @@ std::unique_ptr<QImage> ETImageLoaderQt::loadFile(const QString &path, ETImageMe
 
 bool ETImageLoaderQt::save(const QImage &image, const QString &path, int quality, ETImageMetaData *)
 {
-    qDebug().noquote() << QStringLiteral("ETImageLoaderQt::save %1").arg(path);
+    qCDebug(lumoItems).noquote() << QStringLiteral("ETImageLoaderQt::save %1").arg(path);
     return image.save(path, "JPEG", quality);
 }

@@ -1,6 +1,7 @@
 #include "order/etcustomer.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etredaction.h"
 #include "order/etcountrylist.h"
@@ -275,6 +276,6 @@ void ETCustomer::dumpValues() const
         const QString element = it.key() == QLatin1String("passwordcheck")
             ? QStringLiteral("password")
             : ETCustomerDescription::findIgnoringCase(it.key()).protocol;
-        qDebug().noquote() << it.key() + QStringLiteral(" => ") + redactElementText(element, it.value());
+        qCDebug(lumoOrder).noquote() << it.key() + QStringLiteral(" => ") + redactElementText(element, it.value());
     }
 }

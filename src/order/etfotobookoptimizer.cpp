@@ -1,6 +1,7 @@
 #include "order/etfotobookoptimizer.h"
 
 #include "catalog/etproductimagedvd.h"
+#include "core/etlogging.h"
 #include "items/etimage.h"
 #include "order/etimagedvdjob.h"
 #include "order/etoptimizejob.h"
@@ -51,7 +52,7 @@ int ETFotoBookOptimizer::addOrder(ETOrder *order)
                 dvdJob->addImagesJob(job);
             }
         } else if (dynamic_cast<ETProductImageDVD *>(orderItem->product())) {
-            qDebug("skipping DVD");
+            qCDebug(lumoOrder, "skipping DVD");
         } else if (item) {
             if (ETOptimizeJob *job = item->optimizeJob()) {
                 m_jobs.append(job);

@@ -1,5 +1,6 @@
 #include "order/etoptimizejobcalendar.h"
 
+#include "core/etlogging.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
@@ -102,8 +103,8 @@ void ETOptimizeJobCalendar::coverBackgrounds2ZARO(QDomDocument &document, QDomEl
             colour = QStringLiteral("#000000");
             break;
         default:
-            qDebug("ETOptimizeJobCalendar::coverBackgrounds2ZARO: illegal backgroundcolor: %d (using black as default)",
-                   variant);
+            qCDebug(lumoOrder, "ETOptimizeJobCalendar::coverBackgrounds2ZARO: illegal backgroundcolor: %d (using black as default)",
+                    variant);
             colour = QStringLiteral("#000000");
         }
         printfun.setAttribute(QStringLiteral("color"), colour);

@@ -8,6 +8,7 @@
 #include "catalog/etproductregistry.h"
 #include "catalog/ettransferconfig.h"
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "items/etitemdvd.h"
 #include "items/etitemregistry.h"
 #include "order/etdvdoptions.h"
@@ -417,11 +418,11 @@ void ETOrderGroup::applyCoupon(const ETCoupon &coupon)
         qWarning("no order to apply coupon to?!");
         return;
     }
-    qDebug("Keyaccount: %d, Discount: %d", best->keyAccountId(), bestValue);
+    qCDebug(lumoOrder, "Keyaccount: %d, Discount: %d", best->keyAccountId(), bestValue);
     ETCoupon placed = coupon;
     placed.setOrder(best);
     best->setCoupon(placed);
-    qDebug("Rabatt: %d", best->coupon().price(0));
+    qCDebug(lumoOrder, "Rabatt: %d", best->coupon().price(0));
 }
 
 void ETOrderGroup::clearCoupons()

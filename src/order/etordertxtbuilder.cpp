@@ -4,6 +4,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etredaction.h"
 #include "core/etversionconfig.h"
@@ -50,7 +51,7 @@ QString ETOrderTxtBuilder::build(int masterKeyAccount, const QString &customerNu
     text += m_productText;
     text += orderItemsText();
     for (const QString &line : text.split(QLatin1Char('\n')))
-        qDebug().noquote() << redactSecrets(line);
+        qCDebug(lumoOrder).noquote() << redactSecrets(line);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "core/etlogging.h"
 #include "templates/etcurrenteditor.h"
 #include "templates/etphotofunfiles.h"
 #include "templates/etphotofunpackage.h"
@@ -117,10 +118,10 @@ ETPhotoFunTemplateList ETPhotoFunTemplateRegistry::getTemplates(const QString &c
                                                                 int pageTypeMask,
                                                                 const ETPhotoFunTemplateConfig &config) const
 {
-    qDebug().noquote() << QStringLiteral("getTemplates(%1,%2,%3,%4,%5,%6,%7,%8)")
-                              .arg(category, QString::number(kindMask), productType.toString(),
-                                   QString::number(flag ? 1 : 0), QString::number(imageCount), subCategory,
-                                   QString::number(pageTypeMask), QStringLiteral("templateconfig"));
+    qCDebug(lumoTemplates).noquote() << QStringLiteral("getTemplates(%1,%2,%3,%4,%5,%6,%7,%8)")
+                                            .arg(category, QString::number(kindMask), productType.toString(),
+                                                 QString::number(flag ? 1 : 0), QString::number(imageCount), subCategory,
+                                                 QString::number(pageTypeMask), QStringLiteral("templateconfig"));
     const ETCurrentEditor *controller = registryCurrentController();
     const QString themeId = controller ? controller->theme().id() : QStringLiteral("normal");
     const int productOrientation = productType.orientation();

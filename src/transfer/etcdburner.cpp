@@ -1,5 +1,6 @@
 #include "transfer/etcdburner.h"
 
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etcdburnerrecdev.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
@@ -141,15 +142,15 @@ bool ETCDBurner::setCancelled(bool cancelled)
 
 void ETCDBurner::debugDump()
 {
-    qDebug().noquote() << QStringLiteral("\ninternal name: ") + internalName()
-                              + QStringLiteral("\nexternal name: ") + externalName()
-                              + QStringLiteral("\nmaximum speed: ") + QString::number(maxSpeed())
-                              + QStringLiteral("\ncurrent speed: ") + QString::number(currentSpeed())
-                              + QStringLiteral("\ntest supported: ") + etCDBurnerYesNo(isTestSupported())
-                              + QStringLiteral("\nBUP supported: ")
-                              + etCDBurnerYesNo(isBufferUnderrunProtectionSupported())
-                              + QStringLiteral("\nBUP enabled: ") + etCDBurnerYesNo(isBufferUnderrunProtectionEnabled())
-                              + QStringLiteral("\nbuffer size: ") + QString::number(bufferSizeKB());
+    qCDebug(lumoTransfer).noquote() << QStringLiteral("\ninternal name: ") + internalName()
+                                           + QStringLiteral("\nexternal name: ") + externalName()
+                                           + QStringLiteral("\nmaximum speed: ") + QString::number(maxSpeed())
+                                           + QStringLiteral("\ncurrent speed: ") + QString::number(currentSpeed())
+                                           + QStringLiteral("\ntest supported: ") + etCDBurnerYesNo(isTestSupported())
+                                           + QStringLiteral("\nBUP supported: ")
+                                           + etCDBurnerYesNo(isBufferUnderrunProtectionSupported())
+                                           + QStringLiteral("\nBUP enabled: ") + etCDBurnerYesNo(isBufferUnderrunProtectionEnabled())
+                                           + QStringLiteral("\nbuffer size: ") + QString::number(bufferSizeKB());
 }
 
 void ETCDBurner::cancel()

@@ -1,5 +1,6 @@
 #include "transfer/etcdburnerrecdev.h"
 
+#include "core/etlogging.h"
 #include "platform/recorder/etrecorder.h"
 
 #include <QDebug>
@@ -51,9 +52,9 @@ ETCDBurnerRecDev::~ETCDBurnerRecDev() = default;
 void ETCDBurnerRecDev::enumerateDrives()
 {
     ETRecorderBackend *backend = ETRecorderBackend::instance();
-    qDebug().noquote() << "Recording library" << backend->libraryVersion();
+    qCDebug(lumoTransfer).noquote() << "Recording library" << backend->libraryVersion();
     const QStringList addresses = backend->driveAddresses();
-    qDebug().noquote() << addresses.size() << "Brenner gefunden";
+    qCDebug(lumoTransfer).noquote() << addresses.size() << "Brenner gefunden";
     for (const QString &address : addresses)
         etRecDevEnumerated().push_back(std::make_unique<ETCDBurnerRecDev>(address));
 }
@@ -120,7 +121,7 @@ bool ETCDBurnerRecDev::setBufferUnderrunProtection(bool on)
 
 bool ETCDBurnerRecDev::buildIsoImage(const QString &sourceFolder, const QString &imagePath)
 {
-    qDebug().noquote() << "ETCDBurnerRecDev::buildIsoImage(" + sourceFolder + ", " + imagePath + ")";
+    qCDebug(lumoTransfer).noquote() << "ETCDBurnerRecDev::buildIsoImage(" + sourceFolder + ", " + imagePath + ")";
     return writeIsoImage(sourceFolder, imagePath);
 }
 
@@ -152,9 +153,9 @@ void ETCDBurnerRecDev::reportProgress(qint64 done, qint64 total)
 bool ETCDBurnerRecDev::burnCD(const QString &imagePath, bool test)
 {
     setLastError(NoError);
-    qDebug().noquote() << "Recording library" << ETRecorderBackend::instance()->libraryVersion();
-    qDebug().noquote() << "ETCDBurnerRecDev::burnCD(" + imagePath + ", "
-                              + (test ? QStringLiteral("true") : QStringLiteral("false")) + ")";
+    qCDebug(lumoTransfer).noquote() << "Recording library" << ETRecorderBackend::instance()->libraryVersion();
+    qCDebug(lumoTransfer).noquote() << "ETCDBurnerRecDev::burnCD(" + imagePath + ", "
+                                           + (test ? QStringLiteral("true") : QStringLiteral("false")) + ")";
     if (!m_drive) {
         setLastError(DriveNotOpened);
         return false;
@@ -190,7 +191,7 @@ bool ETCDBurnerRecDev::burnCD(const QString &imagePath, bool test)
     emit endAction(WriteDisc);
 
     if (!test) {
-        qDebug("ETCDBurnerRecDev::burnCD() - calling closeSession");
+        qCDebug(lumoTransfer, "ETCDBurnerRecDev::burnCD() - calling closeSession");
         emit beginAction(CloseSession);
         if (!m_drive->closeSession()) {
             setLastError(WriteFailed);

@@ -1,5 +1,6 @@
 #include "transfer/etcdburnerthread.h"
 
+#include "core/etlogging.h"
 #include "transfer/etcdburner.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ void ETCDBurnerThread::run()
 void ETCDBurnerThread::cancel()
 {
     ETThread::cancel();
-    qDebug("### ETCDBurnerThread::cancel() ###");
+    qCDebug(lumoTransfer, "### ETCDBurnerThread::cancel() ###");
     if (m_burner)
         m_burner->cancel();
 }

@@ -2,6 +2,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
 #include "core/etxmlconfig.h"
@@ -212,7 +213,7 @@ ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUr
 ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings)
 {
     const QString base = baseServerUrl.isEmpty() ? settings.serverUrl : baseServerUrl;
-    qDebug().noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + base;
+    qCDebug(lumoTransfer).noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + base;
     auto *connection = new ETNetworkingCurl(base);
     if (!settings.proxy.isEmpty())
         connection->setProxy(settings.proxy);
@@ -243,7 +244,7 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
     const ETNetworkingWaitCursor cursor;
     m_error.clear();
     if (m_cancelled) {
-        qDebug().noquote() << "ETNetworking::send: cancelled, " + root + " is not sent";
+        qCDebug(lumoTransfer).noquote() << "ETNetworking::send: cancelled, " + root + " is not sent";
         m_error.raise(cancelledCode);
         return QDomDocument();
     }

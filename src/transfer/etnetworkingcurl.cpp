@@ -1,6 +1,7 @@
 #include "transfer/etnetworkingcurl.h"
 
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
 #include "core/etxmlbounds.h"
@@ -175,7 +176,7 @@ void ETNetworkingCurl::setCertificateChecking()
         const QFileInfo bundle(directory + name);
         if (!bundle.isFile())
             continue;
-        qDebug() << "ETNetworkingCurl::init: enable peer certificate verification with" << bundle.filePath();
+        qCDebug(lumoTransfer) << "ETNetworkingCurl::init: enable peer certificate verification with" << bundle.filePath();
         curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(bundle.filePath()).constData());
         return;
     }
@@ -210,7 +211,7 @@ void ETNetworkingCurl::setProxyLogin(const QString &login, int mode)
     m_proxyLogin = login;
     if (login.isEmpty())
         return;
-    qDebug("curl proxy authentification mode: %d", mode);
+    qCDebug(lumoTransfer, "curl proxy authentification mode: %d", mode);
     if (mode != 0)
         curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXYAUTH, long(mode));
     curl_easy_setopt(curlHandle(m_handle), CURLOPT_PROXYUSERPWD, login.toUtf8().constData());
@@ -290,7 +291,7 @@ int ETNetworkingCurl::postString(const QString &text)
         qWarning("curl_slist_append failed!");
 
     m_postBody = text.toUtf8();
-    qDebug().noquote() << "postString=>" + redactSecrets(text).left(curlDebugTextLimit);
+    qCDebug(lumoTransfer).noquote() << "postString=>" + redactSecrets(text).left(curlDebugTextLimit);
 
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, m_postBody.constData());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
@@ -303,7 +304,7 @@ int ETNetworkingCurl::postString(const QString &text)
     curl_slist_free_all(static_cast<curl_slist *>(m_headers));
     m_headers = nullptr;
 
-    qDebug().noquote() << "postString result=>" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
+    qCDebug(lumoTransfer).noquote() << "postString result=>" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
     return m_curlCode;
 }
 
@@ -345,7 +346,7 @@ int ETNetworkingCurl::postFile(const QString &uplid, const QString &path, const 
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlFilePostTimeoutSeconds);
     perform();
-    qDebug().noquote() << "postFile result=" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
+    qCDebug(lumoTransfer).noquote() << "postFile result=" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
     return m_curlCode;
 }
 
@@ -381,8 +382,8 @@ QDomDocument ETNetworkingCurl::answerDocument() const
         qWarning().noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "refused:" << parsed.refusal;
         break;
     case ETXmlParseResult::Malformed:
-        qDebug().noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "does not parse:"
-                           << parsed.errorMessage << parsed.errorLine << parsed.errorColumn;
+        qCDebug(lumoTransfer).noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "does not parse:"
+                                        << parsed.errorMessage << parsed.errorLine << parsed.errorColumn;
         break;
     }
     return QDomDocument();
@@ -395,12 +396,12 @@ int ETNetworkingCurl::perform()
     m_answerRefused = false;
     // Cancelled before it started: not one byte goes out.
     if (m_cancel) {
-        qDebug().noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + m_url;
+        qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + m_url;
         m_curlCode = CURLE_ABORTED_BY_CALLBACK;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
         return m_curlCode;
     }
-    qDebug().noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
+    qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
 
     for (int attempt = 1; attempt <= curlAttempts; ++attempt) {
         m_errorBuffer[0] = '\0';
@@ -414,9 +415,9 @@ int ETNetworkingCurl::perform()
         sleepMilliseconds(pause >= 0 ? pause : 1000);
     }
 
-    qDebug("<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
-           m_curlCode != CURLE_OK ? m_errorBuffer : "");
-    qDebug().noquote() << "<<    time finish=" + curlIsoTime();
+    qCDebug(lumoTransfer, "<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
+            m_curlCode != CURLE_OK ? m_errorBuffer : "");
+    qCDebug(lumoTransfer).noquote() << "<<    time finish=" + curlIsoTime();
     return m_curlCode;
 }
 
@@ -519,11 +520,11 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
         const qint64 total = m_downloadFlag ? downloadTotal : uploadTotal;
         const qint64 done = m_downloadFlag ? downloadNow : uploadNow;
         const int step = total > 0 ? int(m_progressScale / double(total) * double(done)) : 0;
-        qDebug() << "ETNetworkingCurl::progressCallback step: " << step;
+        qCDebug(lumoTransfer) << "ETNetworkingCurl::progressCallback step: " << step;
         emit progress(step);
     }
     if (m_cancel) {
-        qDebug("##### ETNetworkingCurl::progressCallback() cancelling #####");
+        qCDebug(lumoTransfer, "##### ETNetworkingCurl::progressCallback() cancelling #####");
         return CURLE_ABORTED_BY_CALLBACK;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "transfer/etnetworkingerror.h"
 
+#include "core/etlogging.h"
 #include "core/etuserquestions.h"
 #include "core/etuserreport.h"
 
@@ -117,7 +118,7 @@ ETNetworkingError::ETNetworkingError(int code)
 
 void ETNetworkingError::raise(int code)
 {
-    qDebug("ETNetworkingError::raise(%d)", code);
+    qCDebug(lumoTransfer, "ETNetworkingError::raise(%d)", code);
     m_code = code;
 }
 

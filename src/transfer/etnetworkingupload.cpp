@@ -1,6 +1,7 @@
 // The upload of one order: the exchanges of the protocol client that the upload thread runs.
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etlogging.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etorderxmlbuilder.h"
@@ -268,7 +269,7 @@ int ETNetworking::uploadImageList(const ETUploadOrder &order, ETUploadControlLis
 
 bool ETNetworking::sendImages(const ETUploadOrder &order)
 {
-    qWarning("*************************  Enter Fast Upload Loop **********************************");
+    qCDebug(lumoTransfer, "*************************  Enter Fast Upload Loop **********************************");
     ETUploadControlList list;
     bool done = startUploadControl(order, true, list);
     const qsizetype firstLength = list.entries().size();

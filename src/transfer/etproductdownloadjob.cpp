@@ -2,6 +2,7 @@
 
 #include "catalog/etproductdownloadinfo.h"
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -104,7 +105,7 @@ bool ETProductDownloadJobTemplateDescription::needsUpdate() const
     const QFileInfo file = descriptionFile();
     const QDomElement root = file.isFile() ? readXmlFile(file) : QDomElement();
     if (root.isNull()) {
-        qDebug("Keine XML Beschreibung");
+        qCDebug(lumoTransfer, "Keine XML Beschreibung");
         return true;
     }
     return QDateTime::fromString(root.attribute(QStringLiteral("date")), Qt::ISODate) < m_date;

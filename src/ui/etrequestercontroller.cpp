@@ -3,6 +3,7 @@
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "core/etuserreport.h"
@@ -42,7 +43,7 @@ ETRequesterController::PrintDialogHook s_printDialogHook;
 int execMessageBox(QMessageBox &messageBox)
 {
     QTimer::singleShot(0, &messageBox, [&messageBox] {
-        qInfo().noquote() << QStringLiteral("message box shown: ") + messageBox.windowTitle();
+        qCDebug(lumoUi).noquote() << QStringLiteral("message box shown: ") + messageBox.windowTitle();
     });
     return messageBox.exec();
 }

@@ -1,6 +1,7 @@
 #include "ui/etstartscreen.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etshutdown.h"
@@ -348,7 +349,7 @@ bool ETStartScreen::saveLayout()
         qWarning() << "ETStartScreen: could not write the layout to" << target;
         return false;
     }
-    qDebug() << "ETStartScreen: layout written to" << target;
+    qCDebug(lumoUi) << "ETStartScreen: layout written to" << target;
     return true;
 }
 
@@ -415,8 +416,8 @@ void ETStartMoveWidget::mousePressEvent(QMouseEvent *event)
     const QPoint pointer = event->position().toPoint();
     m_offset = pointer - child->pos();
     child->raise();
-    qDebug("Pos of Mouse / Widget: (%d/%d) / (%d/%d)", pointer.x(), pointer.y(), child->x(), child->y());
-    qDebug("Widget: %s", qPrintable(child->objectName()));
+    qCDebug(lumoUi, "Pos of Mouse / Widget: (%d/%d) / (%d/%d)", pointer.x(), pointer.y(), child->x(), child->y());
+    qCDebug(lumoUi, "Widget: %s", qPrintable(child->objectName()));
 }
 
 void ETStartMoveWidget::mouseMoveEvent(QMouseEvent *event)

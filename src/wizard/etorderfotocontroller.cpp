@@ -2,6 +2,7 @@
 
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
+#include "core/etlogging.h"
 #include "items/etimage.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -66,7 +67,7 @@ bool ETOrderFotoController::mayLeaveTo(ETProgramMode *target)
 
 void ETOrderFotoController::activate()
 {
-    qDebug() << "Fotobestellmodus";
+    qCDebug(lumoWizard) << "Fotobestellmodus";
     ETModeSwitchboard *start = ETModeSwitchboard::instance();
     const QStringList files = start->startImages();
     if (files.isEmpty())

@@ -1,6 +1,7 @@
 #include "wizard/etwizardabstract.h"
 
 #include "core/etappearanceconfig.h"
+#include "core/etlogging.h"
 #include "ui/etdialogheader.h"
 
 #include <QCloseEvent>
@@ -80,7 +81,7 @@ void ETWizardAbstract::setCancelEnabled(bool enabled)
 void ETWizardAbstract::showPage(QWidget *page)
 {
     m_firstPagePending = false;
-    qDebug("showPage %d", int(m_pages->indexOf(page)));
+    qCDebug(lumoWizard, "showPage %d", int(m_pages->indexOf(page)));
     m_pages->setCurrentWidget(page);
     checkWindowControls();
 }

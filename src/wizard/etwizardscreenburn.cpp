@@ -1,6 +1,7 @@
 #include "wizard/etwizardscreenburn.h"
 
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimagediskhandlingpool.h"
 #include "order/etfotobookoptimizer.h"
@@ -148,7 +149,7 @@ bool ETWizardScreenBurn::burnIt()
     if (isCancelled())
         return true;
     wizard()->setImagePath(m_helper->isVirtual() ? m_imagePath : QString());
-    qDebug("ETWizardScreenBurn::burnIt() finished");
+    qCDebug(lumoWizard, "ETWizardScreenBurn::burnIt() finished");
     return result;
 }
 

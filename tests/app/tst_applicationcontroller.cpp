@@ -263,6 +263,7 @@ void TestApplicationController::commandsReachCurrentController()
 
 void TestApplicationController::pagesOfModeOrDefaults()
 {
+    const LumoTest::DebugLinesOn debugLines;
     ETApplicationController *controller = ETApplicationController::instance();
     QStackedWidget left;
     QStackedWidget right;
@@ -286,7 +287,7 @@ void TestApplicationController::pagesOfModeOrDefaults()
     QCOMPARE(left.currentWidget(), defaultLeft);
     QVERIFY(controller->changeTo(5));
     QCOMPARE(right.currentWidget(), orderPage);
-    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QTest::ignoreMessage(QtDebugMsg, "Kein Widget auf dem rechten Stack");
     QVERIFY(controller->changeTo(15));
     QCOMPARE(left.currentWidget(), summary);
     QCOMPARE(right.currentWidget(), orderPage);

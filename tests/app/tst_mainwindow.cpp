@@ -147,13 +147,14 @@ void TestMainWindow::opensMaximisedWithoutStoredGeometry()
 
 void TestMainWindow::closeRefusedWhenModeRefuses()
 {
+    const LumoTest::DebugLinesOn debugLines;
     LeaveController editor;
     editor.allowLeave = false;
     CountingQuitHandler handler;
     ETApplicationController::addQuitHandler(&handler);
     ETApplicationController *controller = ETApplicationController::instance();
     controller->mode(12)->setController(&editor);
-    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QTest::ignoreMessage(QtDebugMsg, "Kein Widget auf dem rechten Stack");
     QVERIFY(controller->changeTo(12));
     const QString runDirectory = ETRunDirectory::path();
 
@@ -200,6 +201,7 @@ void TestMainWindow::filledBasketIsAskedAboutFirst_data()
 // mode (which may reset its product) is asked.
 void TestMainWindow::filledBasketIsAskedAboutFirst()
 {
+    const LumoTest::DebugLinesOn debugLines;
     QFETCH(bool, filled);
     QFETCH(int, answer);
     QFETCH(bool, closes);
@@ -214,7 +216,7 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     LeaveController editor;
     ETApplicationController *controller = ETApplicationController::instance();
     controller->mode(12)->setController(&editor);
-    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QTest::ignoreMessage(QtDebugMsg, "Kein Widget auf dem rechten Stack");
     QVERIFY(controller->changeTo(12));
     ETRequesterController::clearRecordedBoxes();
     if (answer)

@@ -118,9 +118,10 @@ void TestProgramEnd::cleanup()
 
 void TestProgramEnd::showStubbornWindow()
 {
+    const LumoTest::DebugLinesOn debugLines;
     ETApplicationController *controller = ETApplicationController::instance();
     controller->mode(12)->setController(&m_controller);
-    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QTest::ignoreMessage(QtDebugMsg, "Kein Widget auf dem rechten Stack");
     QVERIFY(controller->changeTo(12));
     m_window = std::make_unique<ETMainWindow>();
     m_window->show();

@@ -22,6 +22,8 @@ void TestProgramStarts::startsAndQuits()
     QProcess lumo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program's debug lines tell how far it got.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
     lumo.setProcessEnvironment(environment);
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {});
@@ -54,6 +56,7 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
     lumo.setProcessEnvironment(environment);
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {project});
@@ -82,6 +85,7 @@ void TestProgramStarts::batchRunWithoutDisplay()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
     lumo.setProcessEnvironment(environment);
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-c") + temp.path()});

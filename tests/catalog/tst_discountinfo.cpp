@@ -1,5 +1,6 @@
 #include "catalogresources.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etdiscountinfo.h"
 #include "catalog/etkeyaccountmanager.h"
@@ -102,6 +103,7 @@ void TestDiscountInfo::quantityCountedModel()
     QCOMPARE(model.bestTransferLevel(1000000, 9), 0);
     QCOMPARE(model.bestTransferLevel(0, 50), 2);
     // The older form counts money whatever the model says.
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Deprecated: do not use bestTransferLevel")));
     QCOMPARE(model.bestTransferLevel(6000), 2);
 }
@@ -284,6 +286,7 @@ void TestDiscountInfo::reportLogsConsistency()
     TransferListFolder resources;
     QVERIFY(resources.write(QStringLiteral("transferlist.7.xml"), transferList(thresholds(5000, 4000))));
     const ETDiscountInfo model(KeyAccount);
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "2 Transferlevels. Konsistenzcheck: Fail");
     QTest::ignoreMessage(QtDebugMsg, "0 Discountlevels. Konsistenzcheck: ok");
     model.priceModelReport();

@@ -1,5 +1,6 @@
 #include "catalogresources.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etdiscountinfo.h"
 #include "catalog/ethumanreadable.h"
@@ -214,12 +215,13 @@ void TestKeyAccounts::commandLineIdsReplaceList()
 
 void TestKeyAccounts::sessions()
 {
+    const LumoTest::DebugLinesOn debugLines;
     ETKeyAccountManager *manager = readFixture("<keyaccount type=\"foto\">1</keyaccount>"
                                                "<keyaccount type=\"book\">2</keyaccount>");
     QVERIFY(manager);
     QCOMPARE(manager->sessionState(1), 0);
-    QTest::ignoreMessage(QtWarningMsg, "Warning: No valid Session for keyaccount 1");
-    QTest::ignoreMessage(QtWarningMsg, "Warning: No valid Session for keyaccount 2");
+    QTest::ignoreMessage(QtDebugMsg, "Warning: No valid Session for keyaccount 1");
+    QTest::ignoreMessage(QtDebugMsg, "Warning: No valid Session for keyaccount 2");
     QVERIFY(!manager->hasLiveSession());
 
     manager->setSession(2, QStringLiteral("s-2"), QDateTime::currentDateTime().addSecs(600));
@@ -227,13 +229,13 @@ void TestKeyAccounts::sessions()
     QCOMPARE(manager->sessionId(2), QStringLiteral("s-2"));
     QVERIFY(manager->hasSession(2));
     QCOMPARE(manager->keyAccountsWithSession(), QList<int>{2});
-    QTest::ignoreMessage(QtWarningMsg, "Warning: No valid Session for keyaccount 1");
+    QTest::ignoreMessage(QtDebugMsg, "Warning: No valid Session for keyaccount 1");
     QVERIFY(manager->hasLiveSession());
 
     manager->setSessionState(2, 7);
     QCOMPARE(manager->sessionState(2), 7);
 
-    QTest::ignoreMessage(QtWarningMsg, "Clear Session ID 2");
+    QTest::ignoreMessage(QtDebugMsg, "Clear Session ID 2");
     manager->clearSessionId(2);
     QCOMPARE(manager->sessionState(2), 0);
     QVERIFY(manager->keyAccountsWithSession().isEmpty());
@@ -242,10 +244,11 @@ void TestKeyAccounts::sessions()
 
 void TestKeyAccounts::expiredSession()
 {
+    const LumoTest::DebugLinesOn debugLines;
     ETKeyAccountManager *manager = readFixture("<keyaccount type=\"foto\">1</keyaccount>");
     QVERIFY(manager);
     manager->setSession(1, QStringLiteral("old"), QDateTime::currentDateTime().addSecs(-1));
-    QTest::ignoreMessage(QtWarningMsg, "Warning: No valid Session for keyaccount 1");
+    QTest::ignoreMessage(QtDebugMsg, "Warning: No valid Session for keyaccount 1");
     QCOMPARE(manager->sessionId(1), QString());
     QCOMPARE(manager->sessionState(1), 1);
     QVERIFY(manager->keyAccountsWithSession().isEmpty());
@@ -259,13 +262,14 @@ void TestKeyAccounts::expiredSession()
 void TestKeyAccounts::sessionOfUnknownKeyAccount()
 {
     ETKeyAccountManager *manager = readFixture("<keyaccount type=\"foto\">1</keyaccount>");
+    const LumoTest::DebugLinesOn debugLines;
     QVERIFY(manager);
     QTest::ignoreMessage(QtWarningMsg, "There is no keyaccount data for keyaccount 99");
     manager->setSession(99, QStringLiteral("s"), QDateTime::currentDateTime().addSecs(60));
-    QTest::ignoreMessage(QtWarningMsg, "Warning: No valid Session for keyaccount 99");
+    QTest::ignoreMessage(QtDebugMsg, "Warning: No valid Session for keyaccount 99");
     QVERIFY(!manager->hasSession(99));
     QCOMPARE(manager->sessionState(99), 0);
-    QTest::ignoreMessage(QtWarningMsg, "Clear Session ID 99");
+    QTest::ignoreMessage(QtDebugMsg, "Clear Session ID 99");
     manager->clearSessionId(99);
 }
 

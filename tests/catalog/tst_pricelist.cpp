@@ -666,6 +666,7 @@ void TestProductAbstract::checkPricesLogsFailingWays()
                                                     "<p input_source=\"0\" delivery_type=\"1\" discount_level=\"0\" price=\"30\"/>"
                                                     "<p input_source=\"0\" delivery_type=\"1\" discount_level=\"2\" price=\"40\"/>"
                                                     "</prices></product>"));
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "Prüfe Product Test");
     // Credit card and debit by post, online and asynchronous.
     for (const char *failing : {"^Untersuche net creditcardfail$", "^Untersuche net debitfail$",

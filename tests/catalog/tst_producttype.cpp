@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "producttypefixture.h"
 
 #include "catalog/etproductfotobook.h"
@@ -141,7 +142,8 @@ void TestProductType::unknownCategoryUsesPhotoBookConfiguration()
 {
     ProductTypeFixture fixture;
     const ETProductType unknown(QStringLiteral("Zauberbuch"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kennt den Produkttypen nicht")));
+    const LumoTest::DebugLinesOn debugLines;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("kennt den Produkttypen nicht")));
     QCOMPARE(unknown.productTypeConfig(), ETProductTypeConfigFotoBook::instance());
     // Bound once: no second warning from the same value.
     QCOMPARE(unknown.productTypeConfig(), ETProductTypeConfigFotoBook::instance());

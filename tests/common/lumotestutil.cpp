@@ -5,7 +5,38 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QWidget>
+
+#include <atomic>
+
+namespace {
+
+QMutex s_debugLinesMutex;
+int s_debugLinesUsers = 0;
+// Set once installFilter returns; the pass of installFilter itself leaves the states the
+// previous filter gave and only adds the debug lines.
+std::atomic<QLoggingCategory::CategoryFilter> s_debugLinesPrevious = nullptr;
+
+void debugLinesFilter(QLoggingCategory *category)
+{
+    if (const QLoggingCategory::CategoryFilter previous = s_debugLinesPrevious)
+        previous(category);
+    if (qstrncmp(category->categoryName(), "lumo.", 5) == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
+
+QMutex s_recorderMutex;
+QList<LumoTest::LoggedMessage> s_recorded;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    QMutexLocker lock(&s_recorderMutex);
+    s_recorded.append({type, QString::fromLatin1(context.category ? context.category : ""), text});
+}
+
+} // namespace
 
 QString LumoTest::dataPath(const QString &relative)
 {
@@ -45,4 +76,58 @@ void LumoTest::hideBrowserWaitBox()
         if (widget->objectName() == QLatin1String("ETBrowserWaitBox"))
             widget->hide();
     }
+}
+
+LumoTest::DebugLinesOn::DebugLinesOn()
+{
+    QMutexLocker lock(&s_debugLinesMutex);
+    if (s_debugLinesUsers++ == 0)
+        s_debugLinesPrevious = QLoggingCategory::installFilter(debugLinesFilter);
+}
+
+LumoTest::DebugLinesOn::~DebugLinesOn()
+{
+    QMutexLocker lock(&s_debugLinesMutex);
+    if (--s_debugLinesUsers == 0)
+        QLoggingCategory::installFilter(s_debugLinesPrevious.exchange(nullptr));
+}
+
+LumoTest::MessageRecorder::MessageRecorder()
+{
+    {
+        QMutexLocker lock(&s_recorderMutex);
+        s_recorded.clear();
+    }
+    m_previous = qInstallMessageHandler(recordMessage);
+}
+
+LumoTest::MessageRecorder::~MessageRecorder()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+QList<LumoTest::LoggedMessage> LumoTest::MessageRecorder::messages() const
+{
+    QMutexLocker lock(&s_recorderMutex);
+    return s_recorded;
+}
+
+QStringList LumoTest::MessageRecorder::debugLines() const
+{
+    QStringList lines;
+    for (const LoggedMessage &message : messages()) {
+        if (message.type == QtDebugMsg)
+            lines.append(message.category + QStringLiteral(": ") + message.text);
+    }
+    return lines;
+}
+
+QStringList LumoTest::MessageRecorder::texts(QtMsgType type) const
+{
+    QStringList lines;
+    for (const LoggedMessage &message : messages()) {
+        if (message.type == type)
+            lines.append(message.text);
+    }
+    return lines;
 }

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 // Small helpers shared by the tests.
 namespace LumoTest {
@@ -25,5 +28,43 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // Hides the modal "browser is opening" box that opening a page leaves up for a few
 // seconds, so that it does not swallow the key presses of the next test.
 void hideBrowserWaitBox();
+
+// Switches the program's debug lines (the "lumo.*" categories, off in a normal run) on while
+// it lives, for tests that look at them; other categories keep their rules. Instances nest.
+class DebugLinesOn
+{
+public:
+    DebugLinesOn();
+    ~DebugLinesOn();
+    DebugLinesOn(const DebugLinesOn &) = delete;
+    DebugLinesOn &operator=(const DebugLinesOn &) = delete;
+};
+
+// One message that passed the logging rules.
+struct LoggedMessage
+{
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+// Keeps every message that passes the logging rules while it lives, instead of printing it.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    QList<LoggedMessage> messages() const;
+    // The debug messages among them, each as "category: text".
+    QStringList debugLines() const;
+    // The texts of the messages of that type.
+    QStringList texts(QtMsgType type) const;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
 
 } // namespace LumoTest

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "core/etthread.h"
 #include "items/etabstractitem.h"
@@ -128,6 +129,7 @@ private slots:
 
 void TestThread::cancelSetsFlagAndSignals()
 {
+    const LumoTest::DebugLinesOn debugLines;
     FunctionThread thread([](FunctionThread *) {});
     QVERIFY(!thread.isCancelled());
     QList<bool> seenInSlot;
@@ -135,8 +137,8 @@ void TestThread::cancelSetsFlagAndSignals()
     connect(&thread, &ETThread::threadCancelled, &thread,
             [&](bool cancelled) { seenInSlot << cancelled << thread.isCancelled(); }, Qt::DirectConnection);
     QSignalSpy spy(&thread, &ETThread::threadCancelled);
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.cancel();
     thread.cancel();
     QCOMPARE(spy.count(), 2);
@@ -176,6 +178,7 @@ void TestThread::waitOnEndedThread()
 
 void TestThread::newestRequestWins()
 {
+    const LumoTest::DebugLinesOn debugLines;
     Receiver receiver;
     GatedReader gated;
     FileItem first(QStringLiteral("/pictures/1.jpg"));
@@ -200,13 +203,14 @@ void TestThread::newestRequestWins()
     // The item itself was never asked for pixels.
     QCOMPARE(first.pixelReads + second.pixelReads, 0);
 
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.cancel();
     QVERIFY(thread.waitProcessingEvents());
 }
 
 void TestThread::nullItemClearsPendingRequest()
 {
+    const LumoTest::DebugLinesOn debugLines;
     Receiver receiver;
     GatedReader gated;
     FileItem item(QStringLiteral("/pictures/1.jpg"));
@@ -220,16 +224,17 @@ void TestThread::nullItemClearsPendingRequest()
     QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 10)}));
     thread.requestScaling(&item, QSize(30, 30));
     QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 10), QSize(30, 30)}));
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
 }
 
 void TestThread::cancelWhileWaitingEndsThread()
 {
+    const LumoTest::DebugLinesOn debugLines;
     Receiver receiver;
     ETScalingThread thread(&receiver);
     thread.start();
     thread.requestScaling(nullptr, QSize(10, 10)); // a null item is no request
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.cancel();
     QVERIFY(thread.waitProcessingEvents());
     QVERIFY(thread.isCancelled());
@@ -239,6 +244,7 @@ void TestThread::cancelWhileWaitingEndsThread()
 
 void TestThread::cancelWhileScalingEndsAtNextTurn()
 {
+    const LumoTest::DebugLinesOn debugLines;
     Receiver receiver;
     GatedReader gated;
     FileItem item(QStringLiteral("/pictures/1.jpg"));
@@ -247,7 +253,7 @@ void TestThread::cancelWhileScalingEndsAtNextTurn()
     thread.requestScaling(&item, QSize(10, 10));
     gated.started.acquire();
     thread.requestScaling(&item, QSize(20, 20));
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.cancel(); // nobody waits on the condition now
     gated.gate.release(2);
     QVERIFY(thread.waitProcessingEvents());
@@ -258,6 +264,7 @@ void TestThread::cancelWhileScalingEndsAtNextTurn()
 
 void TestThread::deletedReceiverDropsResult()
 {
+    const LumoTest::DebugLinesOn debugLines;
     auto *receiver = new Receiver;
     GatedReader gated;
     FileItem item(QStringLiteral("/pictures/1.jpg"));
@@ -269,7 +276,7 @@ void TestThread::deletedReceiverDropsResult()
     // Both results find no receiver.
     QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
     QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     gated.gate.release();
     thread.requestScaling(&item, QSize(20, 20));
     gated.started.acquire();
@@ -281,6 +288,7 @@ void TestThread::deletedReceiverDropsResult()
 
 void TestThread::destroyedWhileScaling()
 {
+    const LumoTest::DebugLinesOn debugLines;
     Receiver receiver;
     GatedReader gated;
     FileItem item(QStringLiteral("/pictures/1.jpg"));
@@ -291,7 +299,7 @@ void TestThread::destroyedWhileScaling()
     thread->requestScaling(&item, QSize(20, 20)); // pending when the thread goes
     // Enough for the picture in work and for the pending one, should the thread take it.
     gated.gate.release(2);
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     delete thread;
     // Results not handed on yet went with the thread.
     QCoreApplication::sendPostedEvents();
@@ -300,6 +308,7 @@ void TestThread::destroyedWhileScaling()
 
 void TestThread::itemDeletedAfterRequest()
 {
+    const LumoTest::DebugLinesOn debugLines;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("wide.png"));
     QImage picture(40, 20, QImage::Format_RGB32);
@@ -313,7 +322,7 @@ void TestThread::itemDeletedAfterRequest()
     delete image;
     QTRY_COMPARE(receiver.sizes, QList<QSize>({QSize(10, 5)}));
     QCOMPARE(receiver.images.first().pixelColor(5, 2), QColor(Qt::blue));
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
 }
 
 void TestThread::unreadablePictureGivesNullImage_data()
@@ -326,6 +335,7 @@ void TestThread::unreadablePictureGivesNullImage_data()
 
 void TestThread::unreadablePictureGivesNullImage()
 {
+    const LumoTest::DebugLinesOn debugLines;
     QFETCH(QString, file);
     Receiver receiver;
     FileItem item(file);
@@ -334,7 +344,7 @@ void TestThread::unreadablePictureGivesNullImage()
     thread.requestScaling(&item, QSize(10, 10));
     QTRY_COMPARE(receiver.images.size(), 1);
     QVERIFY(receiver.images.first().isNull());
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
 }
 
 LUMO_TEST(TestThread)

@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "document/etcommandarea.h"
 #include "document/etcommandmodel.h"
@@ -267,6 +268,7 @@ void TestCommands::dump()
 {
     QFETCH(int, indent);
     QFETCH(QString, line);
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
     ETCommandSave().dump(indent);
 }

@@ -275,6 +275,7 @@ void TestDocumentKinds::conversionsWithoutATarget()
     QCOMPARE(book->productType(), before);
     QCOMPARE(book->numberOfNormalPages(), 24);
     ETPhotoFunModelCalendar calendar;
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "TODO: ETPhotoFunModelCalendar::convert");
     QVERIFY(!calendar.convertToBinding(QStringLiteral("hardcover")));
 }
@@ -298,6 +299,7 @@ void TestDocumentKinds::bookTypeForCoverTemplates()
     QFETCH(int, pageTypes);
     QFETCH(int, orientation);
     QFETCH(int, code);
+    const LumoTest::DebugLinesOn debugLines;
     if (pageTypes == 1 || pageTypes == 64)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("gibt immer softcover")));
     QCOMPARE(ETPhotoFunControllerFotoBook::currentBookTypeFor(pageTypes, orientation).code(), code);

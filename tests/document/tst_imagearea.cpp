@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "core/etconfigeditor.h"
 #include "document/etcommandpage.h"
@@ -344,11 +345,12 @@ void TestImageArea::brokenPicturesAreRefused()
 
 void TestImageArea::shrinkForQuality()
 {
+    const LumoTest::DebugLinesOn debugLines;
     DocumentFixture fixture;
     ETPhotoFunImage *frame = addFrame(fixture.book(2)->pages().at(3), QRect(0, 0, 2000, 1500));
     frame->setETImage(photo(pictureFile("q.jpg", QSize(400, 300))), false, true);
     QVERIFY(!frame->isQualityOk());
-    QTest::ignoreMessage(QtWarningMsg, "Rahmen verkleinern");
+    QTest::ignoreMessage(QtDebugMsg, "Rahmen verkleinern");
     frame->shrinkFrameForQuality(false);
     QCOMPARE(frame->positionRect().size(), QSize(1200, 900));
     QCOMPARE(frame->positionRect().center(), QRect(0, 0, 2000, 1500).center());
@@ -385,6 +387,7 @@ void TestImageArea::batchRotationByQuarterTurns_data()
 
 void TestImageArea::batchRotationByQuarterTurns()
 {
+    const LumoTest::DebugLinesOn debugLines;
     QFETCH(int, degrees);
     QFETCH(bool, done);
     QFETCH(int, rotation);

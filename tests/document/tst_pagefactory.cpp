@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -153,6 +154,7 @@ void TestPhotoFunPageFactory::unknownPageTypeStaysBare()
     registerRecipeTemplates(fixture);
     ETPhotoFunModel *book = fixture.book(0, false);
     ETPhotoFunPageFactory factory(book);
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "Unbekannter Seitentyp in ETPhotoFunPageFactory::createPhotoFunPage");
     const std::unique_ptr<ETPhotoFunPage> page(factory.createPhotoFunPage(3, 128, book->theme(), 2));
     QVERIFY(page->backgroundTemplates().isEmpty());

@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "projectfixture.h"
 
 #include "catalog/etproductfotobook.h"
@@ -259,6 +260,7 @@ void TestPageListModel::strategies()
     book->insertPage(book->numberOfPages() - 1, Page::EmptyPage, book->theme());
     ETPhotoFunPageListModel *model = book->pageListModel();
     ETPhotoFunTemplate *colour = pageListBackground(fixture, QStringLiteral("colour"));
+    const LumoTest::DebugLinesOn debugLines;
     if (strategy == 12)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("setPageTemplate hat nicht implementierete"));
     if (strategy == 12)
@@ -273,6 +275,7 @@ void TestPageListModel::spineWithSameAlignedStaysOnThePage()
     DocumentFixture fixture;
     ETPhotoFunPageListModel *model = fixture.book(4)->pageListModel();
     ETPhotoFunTemplate *colour = pageListBackground(fixture, QStringLiteral("colour"));
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("setPageTemplate hat nicht implementierete"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("canAcceptPageTemplate hat nicht implementierete"));
     model->setPageTemplate(colour, model->pageAt(1), 9, 0);

@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "projectfixture.h"
 
 #include "document/etphotofunareageometry.h"
@@ -117,6 +118,7 @@ void TestPlacement::overwriteAndFillFromTheMiddle()
     QCOMPARE(placementNames(frames), (QStringList{"p1.jpg", "p1.jpg", "p1.jpg"}));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     // A start area of another page is dropped with a log line.
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("StartArea liegt nicht")));
     model->overwriteImageAreas(4, frames.at(0), {photos.at(0)});
     QCOMPARE(placementNames(frames), (QStringList{"p1.jpg", "p1.jpg", "p1.jpg"}));

@@ -1,6 +1,7 @@
 #include "../document/documentfixture.h"
 #include "../items/photofixture.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "core/etconfigeditor.h"
 #include "core/etrundirectory.h"
@@ -189,6 +190,7 @@ void TestEditorController::activePageAndArea()
     QCOMPARE(pageChanged.size(), 1);
 
     // Neither page nor usable area: logged, nothing changes.
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::setActivePageAndArea Area und page sind NULL.");
     m_editor->setActivePageAndArea(nullptr, placeholder, true);
     QCOMPARE(m_editor->activePage(), m_right);
@@ -724,6 +726,7 @@ void TestEditorController::removedPagesLeaveTheSelection()
     // An editor without pages has nothing to guess.
     m_editor->setModel(m_fixture->release(m_fixture->book(0, false)));
     QVERIFY(m_editor->visiblePages().isEmpty());
+    const LumoTest::DebugLinesOn debugLines;
     QTest::ignoreMessage(QtDebugMsg, "ETPhotoFunController::guessActivePageAndArea(): keine Area vorhanden");
     m_editor->guessActivePageAndArea();
     QCOMPARE(m_editor->activePage(), nullptr);

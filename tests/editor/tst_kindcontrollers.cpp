@@ -167,6 +167,7 @@ void TestKindControllers::bookTypeForCoverTemplates()
     ETProductTypeConfigFotoBook::resetForTests();
 
     const ETProductType type = current.isEmpty() ? ETProductType() : ETProductType(current);
+    const LumoTest::DebugLinesOn debugLines;
     if (softcoverNote)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("gibt immer softcover")));
     QCOMPARE(ETPhotoFunControllerFotoBook::currentBookTypeFor(pageTypes, orientation, type).code(), code);

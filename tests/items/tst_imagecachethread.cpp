@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofixture.h"
 
 #include "core/etquithandler.h"
@@ -248,6 +249,7 @@ void TestImageCacheThread::jobOfADeletedPhotoIsDropped()
 
 void TestImageCacheThread::stoppedWhileBusy()
 {
+    const LumoTest::DebugLinesOn debugLines;
     FakeCacheLoader loader;
     loader.holdFirst = true;
     ETImageCacheThread thread(loader.reader());
@@ -258,7 +260,7 @@ void TestImageCacheThread::stoppedWhileBusy()
         thread.addJob(photo(QLatin1String(name)), ETImageCacheThumbnail, 1, 0);
     thread.start();
     loader.entered.acquire();
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.shutDown();
     QVERIFY(thread.isFinished());
     QCOMPARE(loader.read(), QStringList({"c/1/0"}));
@@ -313,6 +315,7 @@ void TestImageCacheThread::midResolutionOfJpegAndPng()
 
 void TestImageCacheThread::shutDownStepsStopTheThread()
 {
+    const LumoTest::DebugLinesOn debugLines;
     ETImageCacheThread *thread = ETImageCacheThread::instance();
     QVERIFY(thread->isRunning());
     QCOMPARE(thread->priority(), QThread::LowPriority);
@@ -323,7 +326,7 @@ void TestImageCacheThread::shutDownStepsStopTheThread()
         thread->addJob(ETItemRegistry::imageForFile(QFileInfo(m_dir->filePath(name))), ETImageCacheFullRes, 1, 0);
     }
     const QString runDirectory = ETRunDirectory::path();
-    QTest::ignoreMessage(QtWarningMsg, "#### ETThread::cancel() ####");
+    QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     ETShutdown::runSteps();
     QVERIFY(thread->isFinished());
     QCOMPARE(ETImageCacheThread::instance(), thread);

@@ -29,7 +29,7 @@ QByteArray customerTestStoreBytes()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every message logged while it lives, whatever its level.
+// Every message logged while it lives, whatever its level, the debug lines switched on.
 class CustomerTestLog
 {
 public:
@@ -54,6 +54,7 @@ private:
     }
 
     static inline CustomerTestLog *s_current = nullptr;
+    LumoTest::DebugLinesOn m_debugLines;
     QtMessageHandler m_previous = nullptr;
     QStringList m_lines;
 };

@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QDomDocument>
+#include <QLoggingCategory>
 
 // The template packages and the theme shipped in resources/photofun: they load without a
 // warning, every product of the shipped lists finds its preview template and opens its
@@ -58,6 +59,8 @@ private slots:
     void defaultsAndQueries();
     void everyTemplateHasItsPictures();
     void fileNamesAreLowerCase();
+    void queriesQuietUnlessSwitchedOn_data();
+    void queriesQuietUnlessSwitchedOn();
 
 private:
     static QStringList startScreenProductIds();
@@ -112,6 +115,7 @@ void TestShippedTemplates::init()
 
 void TestShippedTemplates::cleanup()
 {
+    QLoggingCategory::setFilterRules(QString());
     ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
     ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
     ETApplicationController::resetForTests();
@@ -574,6 +578,47 @@ void TestShippedTemplates::fileNamesAreLowerCase()
             QCOMPARE(relative, relative.toLower());
         }
     }
+}
+
+void TestShippedTemplates::queriesQuietUnlessSwitchedOn_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("categories");
+    QTest::newRow("normal run") << QString() << QStringList();
+    QTest::newRow("templates") << QStringLiteral("lumo.templates.debug=true") << QStringList{QStringLiteral("lumo.templates")};
+    QTest::newRow("all subsystems") << QStringLiteral("lumo.*.debug=true")
+                                    << QStringList{QStringLiteral("lumo.catalog"), QStringLiteral("lumo.templates")};
+}
+
+// What the start screen and the editors ask of the catalogue and the templates again and
+// again says nothing on a normal run; the rules switch each subsystem's lines on.
+void TestShippedTemplates::queriesQuietUnlessSwitchedOn()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, categories);
+    if (qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("lumo.")))
+        QSKIP("the environment's logging rules decide here");
+    QLoggingCategory::setFilterRules(rules);
+    QStringList seen;
+    {
+        const LumoTest::MessageRecorder recorder;
+        ETProductRegistry::instance();
+        const ETProductType unknown(QStringLiteral("Zauberbuch"));
+        unknown.productTypeConfig();
+        ETPhotoFunTemplateRegistry::instance()->getTemplates(QStringLiteral("Hintergrund"), 256, unknown, true, 0, QString(), 16,
+                                                             ETPhotoFunTemplateConfig(-1, -1));
+        for (const LumoTest::LoggedMessage &message : recorder.messages()) {
+            QVERIFY2(message.type != QtDebugMsg || categories.contains(message.category),
+                     qPrintable(message.category + QStringLiteral(": ") + message.text));
+            if (message.type == QtDebugMsg && !seen.contains(message.category))
+                seen.append(message.category);
+        }
+        if (categories.contains(QStringLiteral("lumo.templates")))
+            QVERIFY(recorder.debugLines().contains(
+                QStringLiteral("lumo.templates: getTemplates(Hintergrund,256,%1,1,0,,16,templateconfig)").arg(unknown.toString())));
+    }
+    seen.sort();
+    QCOMPARE(seen, categories);
 }
 
 #include "tst_shippedtemplates.moc"

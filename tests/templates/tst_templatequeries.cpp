@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofunfixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -320,6 +321,7 @@ void TestTemplateQueries::getTemplates()
 
 void TestTemplateQueries::getTemplatesUnderAController()
 {
+    const LumoTest::DebugLinesOn debugLines;
     const ETPhotoFunTemplateRegistry *registry = loadQueryPackages();
     ETPhotoFunTemplate *unknownTheme = new ETPhotoFunTemplate;
     unknownTheme->setName(QStringLiteral("unbekannt-thema"));
@@ -338,7 +340,7 @@ void TestTemplateQueries::getTemplatesUnderAController()
     ETProgramMode *mode = application->mode(ModeSelectionScreen);
     ETController controller(0);
     mode->setController(&controller);
-    QTest::ignoreMessage(QtWarningMsg, "Kein Widget auf dem rechten Stack");
+    QTest::ignoreMessage(QtDebugMsg, "Kein Widget auf dem rechten Stack");
     QVERIFY(application->changeToMode(mode));
     QCOMPARE(names(registry->getTemplates(QStringLiteral("Hintergrund"), 4, ETProductType(6), false, 0, QString(), 16,
                                           ETPhotoFunTemplateConfig(-1, -1))),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/etplatformindependent.h"
+#include "lumotestutil.h"
 #include "transfer/etnetworkingcurl.h"
 
 #include <QFile>
@@ -96,7 +97,8 @@ private:
     quint16 m_port = 0;
 };
 
-// Everything the program logs while it exists (what would reach stderr), kept instead.
+// Everything the program logs while it exists, kept instead of reaching stderr; the debug
+// lines are switched on meanwhile, so a check for leaks looks at all of it.
 class LogCapture
 {
 public:
@@ -133,5 +135,6 @@ private:
         return captureMutex;
     }
 
+    LumoTest::DebugLinesOn m_debugLines;
     QtMessageHandler m_previous = nullptr;
 };

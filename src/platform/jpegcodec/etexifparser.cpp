@@ -1,5 +1,7 @@
 #include "platform/jpegcodec/etexifparser.h"
 
+#include "core/etlogging.h"
+
 #include <QDateTime>
 #include <QDebug>
 
@@ -347,7 +349,7 @@ bool ETExifParser::readJpeg(FILE *file)
         int padding = 0;
         while ((marker = std::fgetc(file)) == 0xFF) {
             if (++padding > kExifParserMaxPadding) {
-                qDebug("too many padding unsigned chars");
+                qCDebug(lumoPlatform, "too many padding unsigned chars");
                 return false;
             }
         }
@@ -380,7 +382,7 @@ bool ETExifParser::readJpeg(FILE *file)
         }
         switch (marker) {
         case kExifParserEoi:
-            qDebug("No image in jpeg!");
+            qCDebug(lumoPlatform, "No image in jpeg!");
             return false;
         case kExifParserSos:
             return true;

@@ -1,5 +1,6 @@
 #include "platform/jpegcodec/etpegasus.h"
 
+#include "core/etlogging.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
@@ -416,7 +417,7 @@ QByteArray ETPegasus::encode(const QString &path, int codec, int quality, int su
 
 bool ETPegasus::save(const QString &path, int codec, int quality, const ETExifInfo *exif, int, int, int subsampling)
 {
-    qDebug().noquote() << QStringLiteral("ETPegasus::save %1").arg(path);
+    qCDebug(lumoPlatform).noquote() << QStringLiteral("ETPegasus::save %1").arg(path);
     if (codec != CodecJpeg2000 && codec != CodecJpeg)
         return false;
     QMutexLocker lock(&pegasusMutex());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One logging category per subsystem folder, "lumo.<folder>". Their debug lines are off, so a
+// normal run leaves the terminal quiet; warnings and criticals always show. Switch the debug
+// lines on with QT_LOGGING_RULES, for example "lumo.*.debug=true" or "lumo.transfer.debug=true"
+// (the order protocol's requests and answers, redacted).
+Q_DECLARE_LOGGING_CATEGORY(lumoPlatform)
+Q_DECLARE_LOGGING_CATEGORY(lumoCore)
+Q_DECLARE_LOGGING_CATEGORY(lumoCatalog)
+Q_DECLARE_LOGGING_CATEGORY(lumoItems)
+Q_DECLARE_LOGGING_CATEGORY(lumoTemplates)
+Q_DECLARE_LOGGING_CATEGORY(lumoDocument)
+Q_DECLARE_LOGGING_CATEGORY(lumoCalendar)
+Q_DECLARE_LOGGING_CATEGORY(lumoOrder)
+Q_DECLARE_LOGGING_CATEGORY(lumoTransfer)
+Q_DECLARE_LOGGING_CATEGORY(lumoUi)
+Q_DECLARE_LOGGING_CATEGORY(lumoEditor)
+Q_DECLARE_LOGGING_CATEGORY(lumoBrowse)
+Q_DECLARE_LOGGING_CATEGORY(lumoWizard)
+Q_DECLARE_LOGGING_CATEGORY(lumoAutobook)
+Q_DECLARE_LOGGING_CATEGORY(lumoApp)
