@@ -3,6 +3,7 @@
 #include "autobook/etautobookdialog.h"
 #include "autobook/etautobookdialogtaboptions.h"
 #include "catalog/etpriceclass.h"
+#include "core/etlogging.h"
 #include "core/etuserprogress.h"
 #include "document/etclusterdistributor.h"
 #include "document/etphotofunmodel.h"
@@ -96,7 +97,7 @@ int ETAutoBookBuilder::pagesUsedByFormerContent() const
     const ETPhotoFunModel *book = editor()->model();
     const int used = book ? book->numberOfUsedPages() : 0;
     const int result = startFromScratch() ? 0 : used;
-    qDebug("ETAutoBookBuilder::pagesUsedByFormerContent() : %d, %d", result, used);
+    qCDebug(lumoAutobook, "ETAutoBookBuilder::pagesUsedByFormerContent() : %d, %d", result, used);
     return result;
 }
 
@@ -328,7 +329,7 @@ QList<ETPhotoFunPageModification> ETAutoBookBuilder::contentPages() const
 
 void ETAutoBookBuilder::buildCover()
 {
-    qDebug("ETAutoBookBuilder::buildCover() hello world");
+    qCDebug(lumoAutobook, "ETAutoBookBuilder::buildCover() hello world");
     QList<ETImage *> best = bestImages(BestCoverPictures);
     const QList<int> kinds = m_productType.pageTypes(m_productType.minPages());
     const int coverKinds = ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::BackCover

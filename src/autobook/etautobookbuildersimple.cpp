@@ -1,6 +1,7 @@
 #include "autobook/etautobookbuildersimple.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -184,7 +185,7 @@ bool ETAutoBookBuilderSimple::readPhotoBook(const QDomElement &photoBook)
     m_backgroundColor = pageDefault.attribute(QStringLiteral("bgcolor"), QStringLiteral("White"));
     // The title's font, text and picture are part of the description but not of the book.
     const QDomElement title = photoBook.firstChildElement(QStringLiteral("title"));
-    qDebug().noquote() << QStringLiteral("ETAutoBookBuilderSimple: title font %1, picture %2")
+    qCDebug(lumoAutobook).noquote() << QStringLiteral("ETAutoBookBuilderSimple: title font %1, picture %2")
                               .arg(title.attribute(QStringLiteral("font"), QStringLiteral("Arial")),
                                    title.firstChildElement(QStringLiteral("image"))
                                        .firstChildElement(QStringLiteral("file"))

@@ -1,5 +1,6 @@
 #include "document/etclusterdistributor.h"
 
+#include "core/etlogging.h"
 #include "core/etuserprogress.h"
 #include "document/etbackgroundcolorindex.h"
 #include "document/etlayoutchooser.h"
@@ -36,9 +37,9 @@ void ETClusterDistributor::rebuild()
 
 void ETClusterDistributor::dump() const
 {
-    qDebug().noquote() << QString(82, QLatin1Char('='));
+    qCDebug(lumoDocument).noquote() << QString(82, QLatin1Char('='));
     for (const auto &record : m_records) {
-        qDebug().noquote() << QStringLiteral("Cluster Data: tagged: %1 of %4, distances(mins)= %2, %3")
+        qCDebug(lumoDocument).noquote() << QStringLiteral("Cluster Data: tagged: %1 of %4, distances(mins)= %2, %3")
                                   .arg(record->activeCount)
                                   .arg(record->gapBefore / 60)
                                   .arg(record->gapAfter / 60)
