@@ -371,10 +371,11 @@ void TestNetworkingTransport::secretsNeverLogged()
     const QString orderLog = QString::fromLatin1(record.text);
 
     const QString messages = LogCapture::text();
-    // The checks mean something only when the bodies were logged and traced at all.
+    // The checks mean something only when the bodies were logged and the requests traced at
+    // all; the trace holds their lines and headers, never a body.
     QVERIFY(messages.contains(QLatin1String("postString=><?xml")));
-    QVERIFY(traces.contains(QLatin1String("<pwd>***</pwd>")));
-    QVERIFY(traces.contains(QLatin1String("<cc_number>************5678</cc_number>")));
+    QCOMPARE(traces.count(QLatin1String("POST /zaro2.0/controller")), 2);
+    QVERIFY(!traces.contains(QLatin1String("<cc_number>")));
     QVERIFY(orderLog.contains(QLatin1String("<debit_account_number>******************3000</debit_account_number>")));
     const QStringList secrets = {password, answer, session, card, account, QStringLiteral(">739<"),
                                  card.left(12), account.left(18)};
