@@ -15,7 +15,12 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,9 @@ std::atomic<bool> curlTraceKeptWhole = false;
 
 QMutex curlTraceMutex;
 QString curlTraceFile;
+// The trace file, open from its first write on; -1 when it is not open.
+int curlTraceDescriptor = -1;
+QString curlTraceDescriptorName;
 
 CURL *curlHandle(void *handle)
 {
@@ -102,6 +110,48 @@ private:
 
 thread_local ETNetworkingCurlHandles curlThreadHandles;
 
+// A new connection starts the trace anew, unless the trace is kept whole. The open file is
+// emptied while its name still leads to it: a new file each time costs the file system far
+// more. Otherwise the name is deleted and the first write opens it again. Called with
+// curlTraceMutex held.
+void curlStartTraceFile()
+{
+    if (curlTraceDescriptor >= 0) {
+        struct stat open {};
+        struct stat named {};
+        const bool same = curlTraceDescriptorName == curlTraceFile && ::fstat(curlTraceDescriptor, &open) == 0
+            && ::lstat(QFile::encodeName(curlTraceFile).constData(), &named) == 0 && open.st_dev == named.st_dev
+            && open.st_ino == named.st_ino;
+        if (same && (curlTraceKeptWhole || ::ftruncate(curlTraceDescriptor, 0) == 0))
+            return;
+        ::close(curlTraceDescriptor);
+        curlTraceDescriptor = -1;
+    }
+    if (!curlTraceFile.isEmpty() && !curlTraceKeptWhole)
+        ::unlink(QFile::encodeName(curlTraceFile).constData());
+}
+
+// The open trace file, with mode 0600; never through a link, never a FIFO or a device; -1
+// when it cannot be had. Called with curlTraceMutex held.
+int curlTraceFileDescriptor()
+{
+    if (curlTraceDescriptor >= 0 || curlTraceFile.isEmpty())
+        return curlTraceDescriptor;
+    const int descriptor = ::open(QFile::encodeName(curlTraceFile).constData(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                  S_IRUSR | S_IWUSR);
+    if (descriptor < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    curlTraceDescriptor = descriptor;
+    curlTraceDescriptorName = curlTraceFile;
+    return descriptor;
+}
+
 } // namespace
 
 struct ETNetworkingCurlCallbacks
@@ -152,11 +202,10 @@ void ETNetworkingCurl::init(const QString &url)
 {
     const QString dataDirectory = ETPlatformIndependent::userDataDirectory();
     {
+        // The trace holds the newest connection only.
         QMutexLocker lock(&curlTraceMutex);
         curlTraceFile = dataDirectory.isEmpty() ? QString() : dataDirectory + QStringLiteral("/network.log");
-        // The trace holds the newest connection only.
-        if (!curlTraceFile.isEmpty() && !curlTraceKeptWhole)
-            QFile::remove(curlTraceFile);
+        curlStartTraceFile();
     }
 
     m_httpCode = 0;
@@ -191,12 +240,12 @@ void ETNetworkingCurl::init(const QString &url)
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ETNetworkingCurlCallbacks::progressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    setCertificateChecking();
+    setCertificateChecking(dataDirectory);
 
     setUrl(url);
 }
 
-void ETNetworkingCurl::setCertificateChecking()
+void ETNetworkingCurl::setCertificateChecking(const QString &dataDirectory)
 {
     CURL *handle = curlHandle(m_handle);
     if (!ETApplicationConfig::instance()->validateServerCertificate) {
@@ -214,7 +263,7 @@ void ETNetworkingCurl::setCertificateChecking()
     // folder when only the file is set.
     const QString name = QStringLiteral("/ca-bundle.crt");
     for (const QString &directory :
-         {ETPlatformIndependent::userDataDirectory(), ETPlatformIndependent::resourceDirectory()}) {
+         {dataDirectory, ETPlatformIndependent::resourceDirectory()}) {
         if (directory.isEmpty())
             continue;
         const QFileInfo bundle(directory + name);
@@ -588,12 +637,16 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
 bool ETNetworkingCurl::appendToTrace(const QByteArray &text)
 {
     QMutexLocker lock(&curlTraceMutex);
-    if (curlTraceFile.isEmpty())
+    const int descriptor = curlTraceFileDescriptor();
+    if (descriptor < 0)
         return false;
-    QFile file(curlTraceFile);
-    if (QFileInfo(curlTraceFile).isSymLink())
-        return false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    return file.write(text) == text.size();
+    for (qsizetype written = 0; written < text.size();) {
+        const ssize_t result = ::write(descriptor, text.constData() + written, size_t(text.size() - written));
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += result;
+    }
+    return true;
 }

@@ -103,7 +103,7 @@ private:
     friend struct ETNetworkingCurlCallbacks;
 
     void init(const QString &url);
-    void setCertificateChecking();
+    void setCertificateChecking(const QString &dataDirectory);
     void resetWriteTarget();
     size_t writeAnswer(const char *data, size_t bytes);
     size_t writeDownload(const char *data, size_t bytes);
