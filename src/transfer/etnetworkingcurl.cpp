@@ -117,11 +117,11 @@ thread_local ETNetworkingCurlHandles curlThreadHandles;
 void curlStartTraceFile()
 {
     if (curlTraceDescriptor >= 0) {
-        struct stat open {};
+        struct stat opened {};
         struct stat named {};
-        const bool same = curlTraceDescriptorName == curlTraceFile && ::fstat(curlTraceDescriptor, &open) == 0
-            && ::lstat(QFile::encodeName(curlTraceFile).constData(), &named) == 0 && open.st_dev == named.st_dev
-            && open.st_ino == named.st_ino;
+        const bool same = curlTraceDescriptorName == curlTraceFile && ::fstat(curlTraceDescriptor, &opened) == 0
+            && ::lstat(QFile::encodeName(curlTraceFile).constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino;
         if (same && (curlTraceKeptWhole || ::ftruncate(curlTraceDescriptor, 0) == 0))
             return;
         ::close(curlTraceDescriptor);

@@ -109,7 +109,7 @@ private:
     size_t writeDownload(const char *data, size_t bytes);
     void trace(int kind, const char *data, size_t size);
     void takePendingTrace();
-    // Writes what the transfer traced so far into the trace file, with one open of it.
+    // Writes what the transfer traced so far into the trace file, in one piece.
     void flushTrace();
     void writeTrace();
     int progressReport(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal, qint64 uploadNow);

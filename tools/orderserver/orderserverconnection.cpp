@@ -54,6 +54,7 @@ OrderServerConnection::OrderServerConnection(QSslSocket *socket, OrderServer *se
     connect(m_idleTimer, &QTimer::timeout, this, &OrderServerConnection::finish);
     connect(socket, &QSslSocket::readyRead, this, &OrderServerConnection::readRequest);
     connect(socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
+    m_idleTimer->start();
     readRequest();
 }
 
