@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 // The order server on 127.0.0.1, killed with the object.
 struct BenchOrderServer
 {
@@ -51,15 +53,27 @@ struct BenchOrderServer
     }
 };
 
+// Processor seconds (user and system) of this process, or with children of the children it
+// has waited for.
+inline double benchCpuSeconds(bool children = false)
+{
+    rusage usage {};
+    getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Writes the curl config to the file and runs curl on it; the seconds curl took, or a
-// negative number (with a message when curl failed) when the file or curl failed.
-inline double benchCurlSeconds(const QString &configFile, const QString &config)
+// negative number (with a message when curl failed) when the file or curl failed. The
+// processor seconds curl used go to cpuSeconds when given.
+inline double benchCurlSeconds(const QString &configFile, const QString &config, double *cpuSeconds = nullptr)
 {
     QFile configOut(configFile);
     if (!configOut.open(QIODevice::WriteOnly) || configOut.write(config.toUtf8()) < 0)
         return -1;
     configOut.close();
     QProcess curl;
+    const double cpuBefore = benchCpuSeconds(true);
     QElapsedTimer timer;
     timer.start();
     curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("-K"), configFile});
@@ -67,5 +81,8 @@ inline double benchCurlSeconds(const QString &configFile, const QString &config)
         std::fprintf(stderr, "curl failed (exit %d)\n", curl.exitCode());
         return -1;
     }
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (cpuSeconds)
+        *cpuSeconds = benchCpuSeconds(true) - cpuBefore;
+    return seconds;
 }

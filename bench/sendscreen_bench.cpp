@@ -2,7 +2,7 @@
 // server: the prints are prepared (scaled, cut and written into the pool), then the upload
 // thread sends the declaration, each prepared file and the order finish. The transmission
 // is compared with curl posting the same prepared files to the same server ("curl -F
-// uplid=… -F upload=@file", one connection per file): the ratio of the times, and the
+// uplid=… -F upload=@file", the connection kept): the ratio of the times, and the
 // throughput of both. The upload thread runs without its fixed pause before each file; the
 // time with the pauses (one second per file) is added up beside it.
 //

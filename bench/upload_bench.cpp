@@ -1,8 +1,9 @@
 // Upload of an order: N files of 2 MB sent by the upload thread (declaration, upload
 // control, one multipart post per file, order finish) against the same files posted by
-// curl ("curl -F uplid=… -F upload=@file", one process, one connection per file) to the same
+// curl ("curl -F uplid=… -F upload=@file", one process, the connection kept) to the same
 // local order server. The thread runs without its pauses; the time with the pauses (one
 // second before each file) is reported beside it, measured with --pauses, else added up.
+// The processor time of both is reported too.
 //
 //   upload_bench [files] [--pauses]
 
@@ -27,6 +28,8 @@ namespace {
 
 void dropUploadBenchMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+constexpr int uploadBenchWarmUps = 8;
+
 QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
 {
     return ETNetworking::childText(answer.content(), QString::fromLatin1(name));
@@ -41,7 +44,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     const bool pauses = arguments.contains(QStringLiteral("--pauses"));
-    const int files = arguments.size() > 1 && arguments.at(1) != QLatin1String("--pauses") ? arguments.at(1).toInt() : 200;
+    const int files = qMax(1, arguments.size() > 1 && arguments.at(1) != QLatin1String("--pauses") ? arguments.at(1).toInt() : 200);
     constexpr qint64 fileBytes = 2 * 1024 * 1024;
 
     BenchOrderServer server;
@@ -65,6 +68,25 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
         paths.append(path);
+    }
+
+    // The server's first uploads are slow while its memory grows; both runs meet it warm.
+    QString warmControl;
+    QString warmConfig;
+    for (int i = 0; i < uploadBenchWarmUps; ++i) {
+        warmControl += QStringLiteral("expect w%1 %2\n").arg(i).arg(fileBytes);
+        warmConfig += QStringLiteral("url = \"%1\"\nform = \"uplid=w%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                     "output = \"/dev/null\"\n%5")
+                          .arg(upload)
+                          .arg(i)
+                          .arg(paths.at(i % files), caFile,
+                               i + 1 < uploadBenchWarmUps ? QStringLiteral("next\n") : QString());
+    }
+    {
+        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+        if (expect.postString(warmControl) != 0
+            || benchCurlSeconds(home.filePath(QStringLiteral("warm.config")), warmConfig) < 0)
+            return 1;
     }
 
     qInstallMessageHandler(dropUploadBenchMessages);
@@ -95,6 +117,7 @@ int main(int argc, char **argv)
     if (!pauses)
         ETNetworking::setUploadPauses(0, 0, 0);
 
+    const double cpuBefore = benchCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     ETNetworkingThread *thread = ETNetworkingThread::create(order, nullptr, false);
@@ -104,6 +127,7 @@ int main(int argc, char **argv)
     const int code = thread->error().code();
     delete thread;
     const double ownSeconds = timer.nsecsElapsed() / 1e9;
+    const double ownCpu = benchCpuSeconds() - cpuBefore;
     qInstallMessageHandler(nullptr);
     if (!ok) {
         std::fprintf(stderr, "the upload thread failed with code %d\n", code);
@@ -124,7 +148,8 @@ int main(int argc, char **argv)
     ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
     if (expect.postString(control) != 0)
         return 1;
-    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+    double curlCpu = 0;
+    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config, &curlCpu);
     if (curlSeconds < 0)
         return 1;
 
@@ -134,5 +159,6 @@ int main(int argc, char **argv)
                 "ratio thread/curl %.2f without pauses, %.2f with them\n",
                 files, withoutPauses, withPauses, pauses ? "measured" : "added up", curlSeconds,
                 withoutPauses / curlSeconds, withPauses / curlSeconds);
+    std::printf("processor time: upload thread %.3f s, curl %.3f s, ratio %.2f\n", ownCpu, curlCpu, ownCpu / curlCpu);
     return 0;
 }

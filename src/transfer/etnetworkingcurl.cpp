@@ -16,7 +16,12 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,12 +35,18 @@ constexpr int curlAttempts = 5;
 // What a download answered with 404 gives, as callers have always been told.
 constexpr int curlDownloadNotFound = 76;
 
+// The trace is written once a transfer ends, or earlier when this much text has collected.
+constexpr qsizetype curlTraceWriteBytes = 64 * 1024;
+
 std::atomic<long> curlIdleTimeoutOverride = 0;
 std::atomic<int> curlRetryPauseOverride = -1;
 std::atomic<bool> curlTraceKeptWhole = false;
 
 QMutex curlTraceMutex;
 QString curlTraceFile;
+// The trace file, open from its first write on; -1 when it is not open.
+int curlTraceDescriptor = -1;
+QString curlTraceDescriptorName;
 
 CURL *curlHandle(void *handle)
 {
@@ -53,9 +64,93 @@ QString curlIsoTime()
     return QDateTime::currentDateTime().toString(Qt::ISODate);
 }
 
-bool curlTraceKindIsTlsData(int kind)
+// libcurl's own lines and the headers; never the bodies nor the TLS records, which would
+// copy every uploaded byte into the trace.
+bool curlTraceKindIsText(int kind)
 {
-    return kind == CURLINFO_SSL_DATA_IN || kind == CURLINFO_SSL_DATA_OUT;
+    return kind == CURLINFO_TEXT || kind == CURLINFO_HEADER_IN || kind == CURLINFO_HEADER_OUT;
+}
+
+// One easy handle per thread is kept between transfers, so that the next request to the same
+// server reuses the open connection and its TLS session instead of a new handshake. Only the
+// thread that took a handle uses it; a second transfer alive on the same thread gets a handle
+// of its own.
+class ETNetworkingCurlHandles
+{
+public:
+    ETNetworkingCurlHandles() = default;
+    ETNetworkingCurlHandles(const ETNetworkingCurlHandles &) = delete;
+    ETNetworkingCurlHandles &operator=(const ETNetworkingCurlHandles &) = delete;
+    ~ETNetworkingCurlHandles()
+    {
+        if (m_idle)
+            curl_easy_cleanup(m_idle);
+    }
+
+    CURL *take()
+    {
+        CURL *handle = m_idle;
+        m_idle = nullptr;
+        return handle ? handle : curl_easy_init();
+    }
+
+    void giveBack(CURL *handle)
+    {
+        // Every option goes: headers, body, callbacks and the object they point at, proxy
+        // and credentials. Only the connections, the TLS sessions and the DNS cache stay.
+        curl_easy_reset(handle);
+        // The newer handle holds the newer connection.
+        if (m_idle)
+            curl_easy_cleanup(m_idle);
+        m_idle = handle;
+    }
+
+private:
+    CURL *m_idle = nullptr;
+};
+
+thread_local ETNetworkingCurlHandles curlThreadHandles;
+
+// A new connection starts the trace anew, unless the trace is kept whole. The open file is
+// emptied while its name still leads to it: a new file each time costs the file system far
+// more. Otherwise the name is deleted and the first write opens it again. Called with
+// curlTraceMutex held.
+void curlStartTraceFile()
+{
+    if (curlTraceDescriptor >= 0) {
+        struct stat opened {};
+        struct stat named {};
+        const bool same = curlTraceDescriptorName == curlTraceFile && ::fstat(curlTraceDescriptor, &opened) == 0
+            && ::lstat(QFile::encodeName(curlTraceFile).constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino;
+        if (same && (curlTraceKeptWhole || ::ftruncate(curlTraceDescriptor, 0) == 0))
+            return;
+        ::close(curlTraceDescriptor);
+        curlTraceDescriptor = -1;
+    }
+    if (!curlTraceFile.isEmpty() && !curlTraceKeptWhole)
+        ::unlink(QFile::encodeName(curlTraceFile).constData());
+}
+
+// The open trace file, with mode 0600; never through a link, never a FIFO or a device; -1
+// when it cannot be had. Called with curlTraceMutex held.
+int curlTraceFileDescriptor()
+{
+    if (curlTraceDescriptor >= 0 || curlTraceFile.isEmpty())
+        return curlTraceDescriptor;
+    const int descriptor = ::open(QFile::encodeName(curlTraceFile).constData(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                  S_IRUSR | S_IWUSR);
+    if (descriptor < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    curlTraceDescriptor = descriptor;
+    curlTraceDescriptorName = curlTraceFile;
+    return descriptor;
 }
 
 } // namespace
@@ -99,9 +194,7 @@ ETNetworkingCurl::ETNetworkingCurl(const QUrl &url)
 ETNetworkingCurl::~ETNetworkingCurl()
 {
     if (m_handle)
-        curl_easy_cleanup(curlHandle(m_handle));
-    // Closing the connection leaves its last lines in the trace.
-    flushTrace();
+        curlThreadHandles.giveBack(curlHandle(m_handle));
     curl_mime_free(static_cast<curl_mime *>(m_mime));
     curl_slist_free_all(static_cast<curl_slist *>(m_headers));
 }
@@ -110,11 +203,10 @@ void ETNetworkingCurl::init(const QString &url)
 {
     const QString dataDirectory = ETPlatformIndependent::userDataDirectory();
     {
+        // The trace holds the newest connection only.
         QMutexLocker lock(&curlTraceMutex);
         curlTraceFile = dataDirectory.isEmpty() ? QString() : dataDirectory + QStringLiteral("/network.log");
-        // The trace holds the newest connection only.
-        if (!curlTraceFile.isEmpty() && !curlTraceKeptWhole)
-            QFile::remove(curlTraceFile);
+        curlStartTraceFile();
     }
 
     m_httpCode = 0;
@@ -123,7 +215,7 @@ void ETNetworkingCurl::init(const QString &url)
     m_curlCode = 0;
 
     initialiseCurlOnce();
-    m_handle = curl_easy_init();
+    m_handle = curlThreadHandles.take();
     if (!m_handle)
         qFatal("**** cURL init failed ***");
 
@@ -149,12 +241,12 @@ void ETNetworkingCurl::init(const QString &url)
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ETNetworkingCurlCallbacks::progressCallback);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    setCertificateChecking();
+    setCertificateChecking(dataDirectory);
 
     setUrl(url);
 }
 
-void ETNetworkingCurl::setCertificateChecking()
+void ETNetworkingCurl::setCertificateChecking(const QString &dataDirectory)
 {
     CURL *handle = curlHandle(m_handle);
     if (!ETApplicationConfig::instance()->validateServerCertificate) {
@@ -166,11 +258,13 @@ void ETNetworkingCurl::setCertificateChecking()
 
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A new connection reads the trust files as they are now, as it did with a fresh handle.
+    curl_easy_setopt(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     // The bundle adds to the system's trust store: libcurl keeps its default certificate
     // folder when only the file is set.
     const QString name = QStringLiteral("/ca-bundle.crt");
     for (const QString &directory :
-         {ETPlatformIndependent::userDataDirectory(), ETPlatformIndependent::resourceDirectory()}) {
+         {dataDirectory, ETPlatformIndependent::resourceDirectory()}) {
         if (directory.isEmpty())
             continue;
         const QFileInfo bundle(directory + name);
@@ -489,29 +583,40 @@ size_t ETNetworkingCurl::writeDownload(const char *data, size_t bytes)
 
 void ETNetworkingCurl::trace(int kind, const char *data, size_t size)
 {
-    if (size == 0)
+    if (size == 0 || !curlTraceKindIsText(kind))
         return;
-    QString text = QString::fromLatin1(data, qsizetype(size));
-    if (kind == CURLINFO_TEXT)
-        text += QLatin1Char('\n');
-    // TLS records are written at once; the text around them is collected per kind, so that
-    // a secret split over several chunks is redacted as a whole.
-    if (curlTraceKindIsTlsData(kind)) {
-        appendToTrace(redactSecrets(text));
-        return;
-    }
+    // The text of one kind is collected until the kind changes, so that a secret split over
+    // several chunks is redacted as a whole.
     if (kind != m_pendingTraceKind)
-        flushTrace();
+        takePendingTrace();
     m_pendingTraceKind = kind;
-    m_pendingTrace += text;
+    m_pendingTrace += QString::fromLatin1(data, qsizetype(size));
+    if (kind == CURLINFO_TEXT)
+        m_pendingTrace += QLatin1Char('\n');
+    if (m_traceText.size() > curlTraceWriteBytes)
+        writeTrace();
+}
+
+void ETNetworkingCurl::takePendingTrace()
+{
+    if (!m_pendingTrace.isEmpty())
+        m_traceText += redactSecrets(m_pendingTrace).toLatin1();
+    m_pendingTrace.clear();
+    m_pendingTraceKind = -1;
 }
 
 void ETNetworkingCurl::flushTrace()
 {
-    if (!m_pendingTrace.isEmpty())
-        appendToTrace(redactSecrets(m_pendingTrace));
-    m_pendingTrace.clear();
-    m_pendingTraceKind = -1;
+    takePendingTrace();
+    writeTrace();
+}
+
+void ETNetworkingCurl::writeTrace()
+{
+    if (m_traceText.isEmpty())
+        return;
+    appendToTrace(m_traceText);
+    m_traceText.clear();
 }
 
 int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal, qint64 uploadNow)
@@ -530,15 +635,19 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
     return 0;
 }
 
-bool ETNetworkingCurl::appendToTrace(const QString &text)
+bool ETNetworkingCurl::appendToTrace(const QByteArray &text)
 {
     QMutexLocker lock(&curlTraceMutex);
-    if (curlTraceFile.isEmpty())
+    const int descriptor = curlTraceFileDescriptor();
+    if (descriptor < 0)
         return false;
-    QFile file(curlTraceFile);
-    if (QFileInfo(curlTraceFile).isSymLink())
-        return false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    return file.write(text.toLatin1()) >= 0;
+    for (qsizetype written = 0; written < text.size();) {
+        const ssize_t result = ::write(descriptor, text.constData() + written, size_t(text.size() - written));
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += result;
+    }
+    return true;
 }

@@ -14,7 +14,8 @@ class QComboBox;
 
 // One HTTP or HTTPS transfer over libcurl: posts protocol texts as text/xml, uploads files
 // as multipart forms, downloads into files, reports progress, keeps the answer bytes and
-// writes libcurl's trace, redacted, into "network.log" of the per-user data directory.
+// writes libcurl's trace, redacted, into "network.log" of the per-user data directory: its
+// own lines and the headers sent and received, never a body nor TLS data.
 //
 // The server certificate and host name are always checked, against the system's trust
 // store and the "ca-bundle.crt" of the per-user data directory or else of the resource
@@ -23,8 +24,9 @@ class QComboBox;
 // cannot connect within 30 s or receives nothing for 60 s (code 28); posts also end after
 // 120 s, file posts after 900 s.
 //
-// A connection belongs to the thread that made it and is used for one request; only
-// cancel() may be called from another thread.
+// An object belongs to the thread that made it and is used for one request; only cancel()
+// may be called from another thread. The libcurl handle underneath outlives it: each thread
+// keeps one, so that its next request reuses the open connection to the same server.
 class ETNetworkingCurl : public QObject
 {
     Q_OBJECT
@@ -101,14 +103,17 @@ private:
     friend struct ETNetworkingCurlCallbacks;
 
     void init(const QString &url);
-    void setCertificateChecking();
+    void setCertificateChecking(const QString &dataDirectory);
     void resetWriteTarget();
     size_t writeAnswer(const char *data, size_t bytes);
     size_t writeDownload(const char *data, size_t bytes);
     void trace(int kind, const char *data, size_t size);
+    void takePendingTrace();
+    // Writes what the transfer traced so far into the trace file, in one piece.
     void flushTrace();
+    void writeTrace();
     int progressReport(qint64 downloadTotal, qint64 downloadNow, qint64 uploadTotal, qint64 uploadNow);
-    static bool appendToTrace(const QString &text);
+    static bool appendToTrace(const QByteArray &text);
 
     void *m_handle = nullptr;  // CURL *
     void *m_mime = nullptr;    // curl_mime *
@@ -131,4 +136,6 @@ private:
     std::atomic<bool> m_cancel = false;
     int m_pendingTraceKind = -1;
     QString m_pendingTrace;
+    // Redacted trace lines not yet written.
+    QByteArray m_traceText;
 };

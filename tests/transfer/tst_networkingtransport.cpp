@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +31,72 @@ QByteArray transportFileBytes(const QString &path)
 QString echoedText(const ETNetworkingAnswer &answer)
 {
     return answer.content().firstChildElement(QStringLiteral("echo")).text();
+}
+
+// Counts the opens of one file of a folder, by inotify.
+class TransportOpenCounter
+{
+public:
+    TransportOpenCounter(const QString &folder, const QString &name)
+        : m_name(QFile::encodeName(name))
+    {
+        m_descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // The closes keep two opens in a row apart: inotify folds equal events together.
+        if (m_descriptor >= 0
+            && inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE) < 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
+    ~TransportOpenCounter()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    TransportOpenCounter(const TransportOpenCounter &) = delete;
+    TransportOpenCounter &operator=(const TransportOpenCounter &) = delete;
+
+    bool isValid() const { return m_descriptor >= 0; }
+    // The opens since the last call; -1 when events were lost.
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(m_descriptor, buffer, sizeof buffer);
+            if (length <= 0)
+                return count;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+                if (event->mask & IN_Q_OVERFLOW)
+                    return -1;
+                if ((event->mask & IN_OPEN) && event->len > 0 && m_name == event->name)
+                    ++count;
+                offset += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_descriptor = -1;
+    QByteArray m_name;
+};
+
+// The first byte of the text that is neither printable ASCII nor a line end or tab; -1 when
+// there is none.
+qsizetype transportFirstNonText(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes.at(i));
+        if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c >= 0x7f)
+            return i;
+    }
+    return -1;
+}
+
+QByteArray transportTrace()
+{
+    return transportFileBytes(ETNetworking::networkLogPath());
 }
 
 } // namespace
@@ -56,6 +126,11 @@ private slots:
     void uploadOfMissingFile();
     void cancelStopsTransfer();
     void secretsNeverLogged();
+    void traceHoldsLinesAndHeadersOnly_data();
+    void traceHoldsLinesAndHeadersOnly();
+    void connectionKeptPerThread();
+    void nothingCarriedToTheNextRequest_data();
+    void nothingCarriedToTheNextRequest();
 
 private:
     std::unique_ptr<OrderServerProcess> m_server;
@@ -87,6 +162,7 @@ void TestNetworkingTransport::cleanup()
     ETApplicationConfig::instance()->validateServerCertificate = true;
     ETNetworkingCurl::setIdleTimeoutForTests(0);
     ETNetworkingCurl::setRetryPauseForTests(-1);
+    ETNetworkingCurl::setTraceKeptWholeForTests(false);
 }
 
 void TestNetworkingTransport::cleanupTestCase()
@@ -247,6 +323,12 @@ void TestNetworkingTransport::unknownCertificate()
     QCOMPARE(answer.errorCode(), 0);
     QVERIFY(!ETNetworking::childText(answer.content(), QStringLiteral("ocsid")).isEmpty());
     QVERIFY(LogCapture::text().contains(QLatin1String("server certificates are NOT verified")));
+
+    // The connection -Y left open is not good enough once the check is back.
+    ETApplicationConfig::instance()->validateServerCertificate = true;
+    answer = networking->sendRequest(QStringLiteral("session_request"), QStringLiteral("<session_request/>"),
+                                     foreign.controller());
+    QCOMPARE(answer.errorCode(), 3060);
 }
 
 void TestNetworkingTransport::uploadAndDownloadKeepUtf8Paths()
@@ -371,10 +453,11 @@ void TestNetworkingTransport::secretsNeverLogged()
     const QString orderLog = QString::fromLatin1(record.text);
 
     const QString messages = LogCapture::text();
-    // The checks mean something only when the bodies were logged and traced at all.
+    // The checks mean something only when the bodies were logged and the requests traced at
+    // all; the trace holds their lines and headers, never a body.
     QVERIFY(messages.contains(QLatin1String("postString=><?xml")));
-    QVERIFY(traces.contains(QLatin1String("<pwd>***</pwd>")));
-    QVERIFY(traces.contains(QLatin1String("<cc_number>************5678</cc_number>")));
+    QCOMPARE(traces.count(QLatin1String("POST /zaro2.0/controller")), 2);
+    QVERIFY(!traces.contains(QLatin1String("<cc_number>")));
     QVERIFY(orderLog.contains(QLatin1String("<debit_account_number>******************3000</debit_account_number>")));
     const QStringList secrets = {password, answer, session, card, account, QStringLiteral(">739<"),
                                  card.left(12), account.left(18)};
@@ -383,6 +466,179 @@ void TestNetworkingTransport::secretsNeverLogged()
         QVERIFY2(!traces.contains(secret), qPrintable(secret));
         QVERIFY2(!orderLog.contains(secret), qPrintable(secret));
     }
+}
+
+void TestNetworkingTransport::traceHoldsLinesAndHeadersOnly_data()
+{
+    // What travels: "posts", "uploads", "downloads" or "proxy" (posts through a proxy with
+    // a login, which the order server is not: the tunnel fails after its request).
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("transfers");
+    // The request line each transfer leaves in the trace.
+    QTest::addColumn<QString>("requestLine");
+
+    QTest::newRow("protocol posts") << "posts" << 3 << "POST /zaro2.0/controller HTTP/1.1";
+    QTest::newRow("uploads") << "uploads" << 3 << "POST /zaro2.0/upload HTTP/1.1";
+    QTest::newRow("downloads") << "downloads" << 2 << "GET /uploads/";
+    QTest::newRow("posts through a proxy with a login") << "proxy" << 1 << "CONNECT 127.0.0.1:";
+}
+
+void TestNetworkingTransport::traceHoldsLinesAndHeadersOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, transfers);
+    QFETCH(QString, requestLine);
+
+    const QByteArray payload = "Nutzlast-Kanarienvogel";
+    const QString password = QStringLiteral("Kanarien-Passwort-5");
+    const QString proxyPassword = QStringLiteral("Kanarien-Proxy-6");
+    QTemporaryDir folder;
+    QStringList files;
+    QRandomGenerator generator(11);
+    for (int i = 0; i < transfers; ++i) {
+        // Text to find and bytes of every value, as a picture has them.
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        bytes.replace(100 * i, payload.size(), payload);
+        files.append(folder.filePath(QStringLiteral("bild%1.jpg").arg(i)));
+        QVERIFY(LumoTest::writeFile(files.last(), bytes));
+        QVERIFY(m_server->control(QStringLiteral("expect trace-%1 %2").arg(i).arg(bytes.size())));
+    }
+    if (kind == QLatin1String("downloads")) {
+        for (int i = 0; i < transfers; ++i) {
+            ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
+            QCOMPARE(upload.postFile(QStringLiteral("trace-%1").arg(i), files.at(i), QStringLiteral("image/jpeg")), 0);
+        }
+    }
+
+    ETNetworkingCurl::setTraceKeptWholeForTests(true);
+    ETNetworkingCurl::setRetryPauseForTests(0);
+    QFile::remove(ETNetworking::networkLogPath());
+    TransportOpenCounter counter(ETPlatformIndependent::userDataDirectory(), QStringLiteral("network.log"));
+    QVERIFY(counter.isValid());
+    for (int i = 0; i < transfers; ++i) {
+        const QString body = QStringLiteral("<login_request><pwd>%1</pwd><note>%2</note></login_request>")
+                                 .arg(password, QString::fromLatin1(payload));
+        if (kind == QLatin1String("posts")) {
+            ETNetworkingCurl post(m_server->controller());
+            QCOMPARE(post.postString(ETNetworking::buildRequest(QStringLiteral("login_request"), body)), 0);
+        } else if (kind == QLatin1String("uploads")) {
+            ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
+            QCOMPARE(upload.postFile(QStringLiteral("trace-%1").arg(i), files.at(i), QStringLiteral("image/jpeg")), 0);
+            QVERIFY(upload.responseData().contains("<errorcode>0</errorcode>"));
+        } else if (kind == QLatin1String("downloads")) {
+            ETNetworkingCurl download(m_server->url(QStringLiteral("/uploads/trace-%1").arg(i)));
+            QCOMPARE(download.downloadToFile(folder.filePath(QStringLiteral("zurueck%1.jpg").arg(i))), 0);
+            QCOMPARE(transportFileBytes(folder.filePath(QStringLiteral("zurueck%1.jpg").arg(i))),
+                     transportFileBytes(files.at(i)));
+        } else {
+            ETNetworkingCurl post(m_server->controller());
+            post.setProxy(QStringLiteral("127.0.0.1:%1").arg(QUrl(m_server->controller()).port()));
+            post.setProxyLogin(QStringLiteral("kunde:") + proxyPassword, 1);
+            QVERIFY(post.postString(ETNetworking::buildRequest(QStringLiteral("login_request"), body)) != 0);
+        }
+    }
+    const int opens = counter.opens();
+
+    const QByteArray trace = transportTrace();
+    QVERIFY2(trace.count(requestLine.toLatin1()) >= transfers, trace.constData());
+    if (kind != QLatin1String("proxy"))
+        QCOMPARE(trace.count(requestLine.toLatin1()), transfers);
+    QVERIFY2(trace.contains("User-Agent: Tovalin"), trace.constData());
+    if (kind == QLatin1String("proxy"))
+        QVERIFY2(trace.contains("Proxy-Authorization: ***"), trace.constData());
+    else
+        QVERIFY2(trace.contains("HTTP/1.1 200 OK"), trace.constData());
+    QVERIFY(!trace.contains(payload));
+    QVERIFY(!trace.contains(password.toLatin1()));
+    QVERIFY(!trace.contains(proxyPassword.toLatin1()));
+    QVERIFY(!trace.contains(QByteArray("kunde:" + proxyPassword.toLatin1()).toBase64()));
+    QCOMPARE(transportFirstNonText(trace), qsizetype(-1));
+    // Once per transfer at most, however many pieces the trace came in.
+    QVERIFY2(opens >= 0 && opens <= transfers, qPrintable(QString::number(opens)));
+}
+
+void TestNetworkingTransport::connectionKeptPerThread()
+{
+    const auto post = [this] {
+        ETNetworkingCurl connection(m_server->controller());
+        return connection.postString(QStringLiteral("<session_request/>")) == 0 ? transportTrace() : QByteArray("failed");
+    };
+    post();
+    const QByteArray again = post();
+    QVERIFY2(again.contains("Re-using existing connection"), again.constData());
+    QVERIFY(!again.contains("SSL connection using"));
+
+    // Another thread never takes this thread's handle, nor its connection.
+    QByteArray elsewhere;
+    std::thread other([&] { elsewhere = post(); });
+    other.join();
+    QVERIFY2(!elsewhere.contains("Re-using existing connection"), elsewhere.constData());
+    QVERIFY2(elsewhere.contains("SSL connection using"), elsewhere.constData());
+}
+
+void TestNetworkingTransport::nothingCarriedToTheNextRequest_data()
+{
+    // The transfer before, on the same thread: "post", "upload" or "proxy" (a post through
+    // a proxy with a login, which fails).
+    QTest::addColumn<QString>("before");
+    // The transfer after, without any option set: "post" or "get".
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("post, then get") << "post" << "get" << QStringList{"GET /uploads/none HTTP/1.1"}
+                                    << QStringList{"Content-Type: text/xml", "POST"};
+    QTest::newRow("upload, then post") << "upload" << "post" << QStringList{"Content-Type: text/xml"}
+                                       << QStringList{"multipart/form-data", "Expect:", "/upload"};
+    QTest::newRow("proxy login, then post") << "proxy" << "post" << QStringList{"POST /zaro2.0/controller HTTP/1.1"}
+                                            << QStringList{"CONNECT", "Proxy-Authorization", "proxy"};
+}
+
+void TestNetworkingTransport::nothingCarriedToTheNextRequest()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    ETNetworkingCurl::setRetryPauseForTests(0);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bild.jpg"));
+    QVERIFY(LumoTest::writeFile(file, QByteArray(2 * 1024 * 1024, 'b')));
+    QVERIFY(m_server->control(QStringLiteral("expect carried-1 %1").arg(2 * 1024 * 1024)));
+    {
+        ETNetworkingCurl first(before == QLatin1String("upload") ? m_server->url(QStringLiteral("/zaro2.0/upload"))
+                                                                 : m_server->controller());
+        if (before == QLatin1String("upload")) {
+            QCOMPARE(first.postFile(QStringLiteral("carried-1"), file, QStringLiteral("image/jpeg")), 0);
+        } else if (before == QLatin1String("proxy")) {
+            first.setProxy(QStringLiteral("127.0.0.1:%1").arg(QUrl(m_server->controller()).port()));
+            first.setProxyLogin(QStringLiteral("kunde:geheim"), 1);
+            QVERIFY(first.postString(QStringLiteral("<session_request/>")) != 0);
+        } else {
+            QCOMPARE(first.postString(QStringLiteral("<session_request/>")), 0);
+        }
+    }
+
+    int code = -1;
+    QByteArray answer;
+    if (after == QLatin1String("get")) {
+        ETNetworkingCurl second(m_server->url(QStringLiteral("/uploads/none")));
+        code = second.get();
+        answer = second.responseData();
+    } else {
+        ETNetworkingCurl second(m_server->controller());
+        code = second.postString(QStringLiteral("<session_request/>"));
+        answer = second.responseData();
+    }
+    QCOMPARE(code, 0);
+    QVERIFY(!answer.isEmpty());
+    const QByteArray trace = transportTrace();
+    for (const QString &text : present)
+        QVERIFY2(trace.contains(text.toLatin1()), qPrintable(text + QLatin1Char('\n') + QString::fromLatin1(trace)));
+    for (const QString &text : absent)
+        QVERIFY2(!trace.contains(text.toLatin1()), qPrintable(text + QLatin1Char('\n') + QString::fromLatin1(trace)));
 }
 
 LUMO_TEST(TestNetworkingTransport)

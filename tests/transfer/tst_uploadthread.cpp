@@ -354,7 +354,10 @@ void TestUploadThread::faultsThatHeal_data()
     QTest::addColumn<QString>("injection");
     QTest::addColumn<int>("bulkStops");
 
-    QTest::newRow("cut mid-upload") << "upload:cut*1" << 1;
+    // libcurl sends a request again on a new connection when a kept one dies before any
+    // answer; only a second cut reaches the upload's own repetition.
+    QTest::newRow("cut mid-upload on a kept connection") << "upload:cut*1" << 0;
+    QTest::newRow("cut mid-upload twice") << "upload:cut*2" << 1;
     QTest::newRow("HTTP 500 on an upload") << "upload:status=500*1" << 1;
     QTest::newRow("an upload answer with an error") << "upload:code=1000*1" << 0;
     QTest::newRow("code 32, then 53") << "uploadctrl_request:code=32*1" << 1;

@@ -266,7 +266,7 @@ void TestWizardFrame::closing()
     QFETCH(bool, updateCheck);
     QFETCH(QString, mode);
 
-    OrderServerProcess server;
+    OrderServerProcess server({QStringLiteral("--keep-requests")});
     QVERIFY(server.isListening());
     ETApplicationConfig::resetForTests();
     ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
@@ -298,8 +298,10 @@ void TestWizardFrame::closing()
     QCOMPARE(frameJournal().contains(QStringLiteral("a:cancel-live")), !accept);
     QVERIFY(!frameJournal().contains(QStringLiteral("a:cancel")));
     QVERIFY(!manager->hasLiveSession());
-    // The trace holds the last connection: the end of the session.
-    const QString sent = ETNetworking::readNetworkLog();
+    // The last request the server received ends the session.
+    const QList<QByteArray> requests = server.requests();
+    QVERIFY(!requests.isEmpty());
+    const QString sent = QString::fromUtf8(requests.last());
     QVERIFY2(sent.contains(QStringLiteral("endsession_request")), qPrintable(sent));
     QVERIFY2(sent.contains(QStringLiteral("mode=\"%1\"").arg(mode)), qPrintable(sent));
     QCOMPARE(manager->orderIdText(keyAccount), QStringLiteral("0"));

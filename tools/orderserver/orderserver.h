@@ -22,7 +22,7 @@ private:
     int m_refused = 0;
 };
 
-// The local order server: HTTPS on 127.0.0.1, one request per connection.
+// The local order server: HTTPS on 127.0.0.1, connections kept open between requests.
 //   POST .../controller   a request of the order protocol, answered from ZaroAnswers
 //   POST .../upload       a multipart form of "uplid" and the file "upload"
 //   GET  /uploads/<uplid> a received file, as it arrived

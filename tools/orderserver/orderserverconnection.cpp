@@ -48,15 +48,21 @@ OrderServerConnection::OrderServerConnection(QSslSocket *socket, OrderServer *se
     , m_switches(server->defaultSwitches())
 {
     socket->setParent(this);
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(idleTimeoutMs);
+    connect(m_idleTimer, &QTimer::timeout, this, &OrderServerConnection::finish);
     connect(socket, &QSslSocket::readyRead, this, &OrderServerConnection::readRequest);
     connect(socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
+    m_idleTimer->start();
     readRequest();
 }
 
 void OrderServerConnection::readRequest()
 {
-    if (m_answered)
+    if (m_answered || !m_socket)
         return;
+    m_idleTimer->stop();
     m_buffer += m_socket->readAll();
     if (!m_headerRead) {
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
@@ -78,6 +84,7 @@ void OrderServerConnection::readRequest()
             if (colon > 0)
                 m_headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
         }
+        m_keepAlive = requestLine.value(2) == "HTTP/1.1" && m_headers.value("connection").toLower() != "close";
         if (m_headers.contains("transfer-encoding")) {
             respond(411, "text/plain", "length required\n");
             return;
@@ -102,6 +109,7 @@ void OrderServerConnection::readRequest()
     }
     if (m_buffer.size() < m_contentLength)
         return;
+    m_next = m_buffer.mid(qsizetype(m_contentLength));
     m_buffer.truncate(qsizetype(m_contentLength));
     m_answered = true;
 
@@ -282,10 +290,15 @@ void OrderServerConnection::handleControl()
 void OrderServerConnection::respond(int status, const QByteArray &contentType, const QByteArray &body,
                                     const QByteArray &extraHeaders)
 {
+    // An answer given before the whole request was read leaves the rest of it unread.
+    if (!m_answered)
+        m_keepAlive = false;
     m_answered = true;
+    if (m_switches.cutAfter >= 0 || m_switches.stallAfter >= 0)
+        m_keepAlive = false;
     const QByteArray header = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
         + "Content-Type: " + contentType + "\r\n" + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-        + extraHeaders + "Connection: close\r\n\r\n";
+        + extraHeaders + (m_keepAlive ? "" : "Connection: close\r\n") + "\r\n";
     sendAnswer(header + body, header.size());
 }
 
@@ -302,11 +315,34 @@ void OrderServerConnection::sendAnswer(const QByteArray &answer, qint64 headerBy
         return;
     }
     m_socket->write(answer);
-    finish();
+    finishRequest();
 }
 
 void OrderServerConnection::finish()
 {
     // Closes after everything written has left.
-    m_socket->disconnectFromHost();
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}
+
+void OrderServerConnection::finishRequest()
+{
+    if (!m_keepAlive) {
+        finish();
+        return;
+    }
+    m_buffer = m_next;
+    m_next.clear();
+    m_headerRead = false;
+    m_answered = false;
+    m_method.clear();
+    m_target.clear();
+    m_headers.clear();
+    m_contentLength = 0;
+    m_switches = m_server->defaultSwitches();
+    m_cutAt = -1;
+    m_idleTimer->start();
+    // A request that arrived while this one was answered sent no new signal.
+    if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, this, &OrderServerConnection::readRequest);
 }

@@ -7,10 +7,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 class OrderServer;
 
-// One connection: reads one HTTP request, answers it as its switches say and closes.
+// One connection: reads HTTP requests one after the other and answers each as its switches
+// say. The connection stays open for the next request unless the client asked to close it, a
+// switch cuts or stalls the answer, or the request could not be read; an idle connection is
+// closed after idleTimeoutMs.
 class OrderServerConnection : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,7 @@ public:
     // Bounds of what a client may send.
     static constexpr qsizetype maxHeaderBytes = 64 * 1024;
     static constexpr qint64 maxBodyBytes = 256 * 1024 * 1024;
+    static constexpr int idleTimeoutMs = 30000;
 
     OrderServerConnection(QSslSocket *socket, OrderServer *server);
 
@@ -34,10 +39,16 @@ private:
     // The target of injections: the request's root name, "upload" or "control".
     QString injectionTarget() const;
     void finish();
+    // After a whole answer: ready for the next request, or closed.
+    void finishRequest();
 
     QPointer<QSslSocket> m_socket;
     OrderServer *m_server;
     QByteArray m_buffer;
+    // Bytes that arrived after the body of the current request: the start of the next one.
+    QByteArray m_next;
+    bool m_keepAlive = false;
+    QTimer *m_idleTimer = nullptr;
     bool m_headerRead = false;
     bool m_answered = false;
     QByteArray m_method;
