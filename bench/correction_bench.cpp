@@ -1,0 +1,269 @@
+// The picture correction of the correction window ("Änderungen übernehmen") on a generated
+// 12-megapixel JPEG, against `vips` doing the same colour operations on the same file.
+//
+// Two comparisons per correction, five runs each, the median counts:
+// - whole: what accepting the dialog runs, through ETCorrectionThread without the window:
+//   decode the full picture, change it, write it as a JPEG (quality 75, 4:2:0) into the run
+//   directory; against the vips chain from the JPEG to a JPEG of the same quality (one vips
+//   process per operation, intermediates in vips's own format in a temporary folder).
+// - colour step: ETEasyCorrection::apply on the decoded picture in memory; against the same
+//   vips chain from and to vips's own format (memory-mapped, so vips pays little for I/O).
+// The vips chains do the same operations in vips's terms (its HSV, its rounding), so their
+// pixels differ a little from ours; the work is the same.
+//
+//   cmake --build build --target correction_bench && build/bench/correction_bench [runs [name-part]]
+// With a part of a correction's name, only the corrections whose name holds it run.
+
+#include "benchsetup.h"
+#include "browse/etcorrectionthread.h"
+#include "browse/eteasycorrection.h"
+#include "core/etrundirectory.h"
+#include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachesizedescription.h"
+#include "items/etitemregistry.h"
+#include "platform/jpegcodec/etjpegencoder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct CorrectionBenchCase {
+    const char *name;
+    ETEasyCorrection correction;
+    // vips command lines; "IN" and "OUT" stand for the chain's ends, other names are
+    // intermediates in the temporary folder.
+    QList<QStringList> vips;
+};
+
+ETEasyCorrection correctionBenchTint(double saturation, double brightness, int hue, double intensity)
+{
+    ETEasyCorrection correction;
+    correction.mode = 1;
+    correction.saturation = saturation;
+    correction.brightness = brightness;
+    correction.hue = hue;
+    correction.intensity = intensity;
+    return correction;
+}
+
+ETEasyCorrection correctionBenchEffect(int effect)
+{
+    ETEasyCorrection correction;
+    correction.effect = effect;
+    return correction;
+}
+
+QList<CorrectionBenchCase> correctionBenchCases()
+{
+    const QStringList toHsv = {"colourspace", "IN", "hsv.v", "hsv"};
+    // Saturation and value scaled in HSV, rounded and limited to 0..255.
+    const QStringList scale = {"linear", "hsv.v", "scaled.v", "1 1.4 1.2", "0 0 0", "--uchar"};
+    QList<CorrectionBenchCase> cases;
+    cases.append({"saturation 1.4, brightness 1.2", correctionBenchTint(1.4, 1.2, 0, 0),
+                  {toHsv, scale, {"colourspace", "scaled.v", "OUT", "srgb", "--source-space", "hsv"}}});
+    // The tint: the scaled colour and the scaled colour at hue 200 degrees (142 of 256 in
+    // vips's HSV), mixed 70 : 30.
+    cases.append({"saturation 1.4, brightness 1.2, tint 30 % to hue 200", correctionBenchTint(1.4, 1.2, 200, 30),
+                  {toHsv,
+                   scale,
+                   {"colourspace", "scaled.v", "base.v", "srgb", "--source-space", "hsv"},
+                   {"linear", "scaled.v", "turned.v", "0 1 1", "142 0 0", "--uchar"},
+                   {"colourspace", "turned.v", "tint.v", "srgb", "--source-space", "hsv"},
+                   {"bandjoin", "base.v tint.v", "joined.v"},
+                   {"recomb", "joined.v", "OUT", "mix.mat"}}});
+    // Grey (11 R + 16 G + 5 B) / 32, then red + 25 and blue - 25.
+    cases.append({"sepia", correctionBenchEffect(ETEasyCorrection::Sepia),
+                  {{"recomb", "IN", "grey.v", "grey.mat"},
+                   {"linear", "grey.v", "OUT", "1 1 1", "25 0 -25", "--uchar"}}});
+    cases.append({"negative", correctionBenchEffect(ETEasyCorrection::Negative),
+                  {{"invert", "IN", "OUT"}}});
+    // The edge effects have no exact vips counterpart; the anchor is a Sobel magnitude of
+    // the grey picture, the same kind of work.
+    cases.append({"x-ray (Sobel magnitude)", correctionBenchEffect(ETEasyCorrection::XRay),
+                  {{"colourspace", "IN", "bw.v", "b-w"}, {"sobel", "bw.v", "OUT"}}});
+    cases.append({"sharper (edge enhancement)", correctionBenchEffect(ETEasyCorrection::Sharper),
+                  {{"colourspace", "IN", "bw.v", "b-w"}, {"sobel", "bw.v", "OUT"}}});
+    return cases;
+}
+
+bool correctionBenchWriteMatrices(const QString &folder)
+{
+    QFile mix(folder + QStringLiteral("/mix.mat"));
+    QFile grey(folder + QStringLiteral("/grey.mat"));
+    if (!mix.open(QIODevice::WriteOnly) || !grey.open(QIODevice::WriteOnly))
+        return false;
+    mix.write("6 3 1 0\n0.7 0 0 0.3 0 0\n0 0.7 0 0 0.3 0\n0 0 0.7 0 0 0.3\n");
+    grey.write("3 3 1 0\n0.34375 0.5 0.15625\n0.34375 0.5 0.15625\n0.34375 0.5 0.15625\n");
+    return true;
+}
+
+// A camera-like picture: gradients with texture and grain, every hue and saturation.
+QImage correctionBenchPicture()
+{
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    quint32 noise = 4711u;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 28);
+            line[x] = qRgb((x / 16 + grain) % 256, (y / 12 + grain) % 256, ((x ^ y) / 4 + grain) % 256);
+        }
+    }
+    return picture;
+}
+
+double correctionBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// The photo's full picture changed and written, as accepting the dialog runs it.
+double correctionBenchWhole(ETImage *photo, const ETEasyCorrection &correction)
+{
+    ETCorrectionThread thread(photo, correction);
+    QElapsedTimer timer;
+    timer.start();
+    thread.start();
+    thread.wait();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QString file = thread.takeResultFile();
+    if (file.isEmpty())
+        return -1;
+    QFile::remove(file);
+    // The decoded picture reaches the cache through the event loop; the next run decodes
+    // again, as vips does.
+    QCoreApplication::processEvents();
+    ETImageCache::instance()->clearAll();
+    return seconds;
+}
+
+double correctionBenchVips(const QString &vips, const QString &folder, const QList<QStringList> &chain,
+                           const QString &in, const QString &out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QStringList &step : chain) {
+        QStringList arguments;
+        for (const QString &argument : step)
+            arguments.append(argument == QLatin1String("IN") ? in : (argument == QLatin1String("OUT") ? out : argument));
+        // The intermediates are named relative to the folder.
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(vips, arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "vips %s failed: %s\n", qPrintable(arguments.join(' ')),
+                         process.readAllStandardError().constData());
+            return -1;
+        }
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void correctionBenchLine(const char *what, double ours, double theirs)
+{
+    if (theirs > 0)
+        std::printf("  %-12s lumo %7.3f s   vips %7.3f s   ratio lumo / vips %5.2f\n", what, ours, theirs,
+                    ours / theirs);
+    else
+        std::printf("  %-12s lumo %7.3f s   vips -\n", what, ours);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setBenchOffscreenUnlessSet();
+    QTemporaryDir home;
+    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
+                 home.filePath(QStringLiteral("cache")));
+    QGuiApplication application(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vips"));
+    QTemporaryDir folder;
+    if (!folder.isValid() || !correctionBenchWriteMatrices(folder.path()))
+        return 1;
+
+    std::printf("generating a JPEG of 4000 x 3000 pixels ...\n");
+    const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
+    {
+        ETJpegEncoder encoder;
+        encoder.setQuality(90);
+        QFile file(jpeg);
+        if (!file.open(QIODevice::WriteOnly) || file.write(encoder.encode(correctionBenchPicture())) <= 0) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(jpeg));
+            return 1;
+        }
+    }
+    std::printf("file size %lld bytes; %d runs each, median\n", QFileInfo(jpeg).size(), runs);
+    const QString vipsIn = folder.filePath(QStringLiteral("photo.v"));
+    if (vips.isEmpty())
+        std::printf("vips not found (libvips-tools): no comparison\n");
+    else if (correctionBenchVips(vips, folder.path(), {{"copy", "IN", "OUT"}}, jpeg, vipsIn) < 0)
+        return 1;
+
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(jpeg));
+    const QImage decoded = photo ? photo->image(ETImageCacheFullRes, 4, 0, nullptr) : QImage();
+    QCoreApplication::processEvents();
+    ETImageCache::instance()->clearAll();
+    if (decoded.isNull()) {
+        std::fprintf(stderr, "could not read %s\n", qPrintable(jpeg));
+        return 1;
+    }
+
+    // The floor of the whole path: reading and writing the picture without a change.
+    std::vector<double> reads, writes;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage read = photo->image(ETImageCacheFullRes, 4, 0, nullptr);
+        reads.push_back(timer.nsecsElapsed() / 1e9);
+        QCoreApplication::processEvents();
+        ETImageCache::instance()->clearAll();
+        timer.restart();
+        const QString written = ETImage::writeTemporaryPicture(read);
+        writes.push_back(timer.nsecsElapsed() / 1e9);
+        QFile::remove(written);
+    }
+    std::printf("reading the full picture %.3f s, writing it as JPEG %.3f s\n", correctionBenchMedian(reads),
+                correctionBenchMedian(writes));
+
+    for (const CorrectionBenchCase &benchCase : correctionBenchCases()) {
+        if (!QString::fromUtf8(benchCase.name).contains(only))
+            continue;
+        std::vector<double> whole, wholeVips, step, stepVips;
+        for (int run = 0; run < runs; ++run) {
+            whole.push_back(correctionBenchWhole(photo, benchCase.correction));
+            QElapsedTimer timer;
+            timer.start();
+            const QImage changed = benchCase.correction.apply(decoded);
+            step.push_back(changed.isNull() ? -1 : timer.nsecsElapsed() / 1e9);
+            if (vips.isEmpty())
+                continue;
+            wholeVips.push_back(correctionBenchVips(vips, folder.path(), benchCase.vips, jpeg,
+                                                    folder.filePath(QStringLiteral("out.jpg[Q=75]"))));
+            stepVips.push_back(correctionBenchVips(vips, folder.path(), benchCase.vips, vipsIn,
+                                                   folder.filePath(QStringLiteral("out.v"))));
+        }
+        std::printf("%s:\n", benchCase.name);
+        correctionBenchLine("whole", correctionBenchMedian(whole), correctionBenchMedian(wholeVips));
+        correctionBenchLine("colour step", correctionBenchMedian(step), correctionBenchMedian(stepVips));
+    }
+    ETRunDirectory::remove();
+    return 0;
+}
