@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etjpeg.h"
 
 #include "platform/jpegcodec/etpicturefile.h"
+#include "platform/memory/etlargeimage.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -292,8 +293,8 @@ QImage ETJpeg::decode()
         return QImage();
     }
     // CMYK samples are four bytes a pixel too; the caller turns them into colours.
-    QImage image(int(d->info.output_width), int(d->info.output_height),
-                 d->decodesCmyk() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = ETLargeImage::create(QSize(int(d->info.output_width), int(d->info.output_height)),
+                                        d->decodesCmyk() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull() || !d->readRows(image.bits(), image.bytesPerLine())) {
         d->abort();
         if (isDamaged())
