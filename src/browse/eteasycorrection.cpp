@@ -4,7 +4,9 @@
 #include "items/etedgefilter.h"
 #include "items/ethsvcolour.h"
 #include "items/imageeffects.h"
+#include "platform/memory/etlargeimage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -115,25 +117,104 @@ void easyCorrectionEffectRow(int effect, const QRgb *in, QRgb *out, int width)
     }
 }
 
-// The mirrors and turns of the settings; the picture itself (shared) when there are none.
-QImage easyCorrectionTurned(const QImage &image, const ETEasyCorrection &settings)
+// Where each pixel of the mirrored and turned picture comes from: the source pixel at column
+// ax * x + bx * y + cx and row ay * x + by * y + cy. Mirrors and turns only move pixels, so
+// they are read through this map in the pass that recolours them, not done as passes of
+// their own.
+struct EasyCorrectionPlacement {
+    int ax = 1, bx = 0, cx = 0;
+    int ay = 0, by = 1, cy = 0;
+    QSize size;
+
+    bool isIdentity() const { return ax == 1 && bx == 0 && cx == 0 && ay == 0 && by == 1 && cy == 0; }
+
+    // Follows the map with a step whose new picture (of the new size) reads the current one
+    // at column gax * x + gbx * y + gcx and row gay * x + gby * y + gcy.
+    void then(int gax, int gbx, int gcx, int gay, int gby, int gcy, const QSize &newSize)
+    {
+        const EasyCorrectionPlacement current = *this;
+        ax = current.ax * gax + current.bx * gay;
+        bx = current.ax * gbx + current.bx * gby;
+        cx = current.ax * gcx + current.bx * gcy + current.cx;
+        ay = current.ay * gax + current.by * gay;
+        by = current.ay * gbx + current.by * gby;
+        cy = current.ay * gcx + current.by * gcy + current.cy;
+        size = newSize;
+    }
+};
+
+// The order of the steps is that of mirrorImageTopBottom, mirrorImageLeftRight, then the
+// quarter turns with rotateImageClockwise and rotateImageCounterClockwise.
+EasyCorrectionPlacement easyCorrectionPlacement(const ETEasyCorrection &settings, const QSize &size)
 {
-    QImage result = image;
+    EasyCorrectionPlacement placement;
+    placement.size = size;
+    const int w = size.width();
+    const int h = size.height();
     if (settings.mirrorTopBottom)
-        result = mirrorImageTopBottom(result);
+        placement.then(1, 0, 0, 0, -1, h - 1, size);
     if (settings.mirrorLeftRight)
-        result = mirrorImageLeftRight(result);
+        placement.then(-1, 0, w - 1, 0, 1, 0, size);
     switch (settings.quarterTurns % 4) {
     case 1:
-        return rotateImageClockwise(result);
+        // Clockwise: the source pixel (x, y) goes to (h - 1 - y, x).
+        placement.then(0, 1, 0, -1, 0, h - 1, size.transposed());
+        break;
     case 2:
-        // Two quarter turns, moved in one pass.
-        return result.mirrored(true, true);
+        placement.then(-1, 0, w - 1, 0, -1, h - 1, size);
+        break;
     case 3:
-        return rotateImageCounterClockwise(result);
+        // Counter-clockwise: the source pixel (x, y) goes to (y, w - 1 - x).
+        placement.then(0, -1, w - 1, 1, 0, 0, size.transposed());
+        break;
     default:
-        return result;
+        break;
     }
+    return placement;
+}
+
+using EasyCorrectionRow = std::function<void(const QRgb *in, QRgb *out, int width)>;
+
+// A new picture of the placement's size (the source's 32-bit format) whose rows are the
+// row function of the placed source rows. Null when the progress asked to stop.
+QImage easyCorrectionMapped(const QImage &source, const EasyCorrectionPlacement &placement,
+                            const EasyCorrectionRow &recolour, const ETEasyCorrection::Progress &progress)
+{
+    QImage result = ETLargeImage::create(placement.size, source.format());
+    if (result.isNull())
+        return result;
+    const auto *in = reinterpret_cast<const QRgb *>(source.constBits());
+    const qsizetype stride = source.bytesPerLine() / qsizetype(sizeof(QRgb));
+    uchar *out = result.bits();
+    const qsizetype outStride = result.bytesPerLine();
+    const int width = result.width();
+    const int height = result.height();
+    const qsizetype step = placement.ax + placement.ay * stride;
+    std::atomic_int rowsDone{0};
+    std::atomic_bool stopped{false};
+    const bool finished = ETRowBands::run(height, width, [&](int first, int end) {
+        // The source pixels of a row that does not lie in one source row, side by side.
+        std::vector<QRgb> gathered(step == 1 ? 0 : size_t(width));
+        for (int y = first; y < end; ++y) {
+            if (stopped.load(std::memory_order_relaxed))
+                return false;
+            const QRgb *row = in + (placement.by * y + placement.cy) * stride + placement.bx * y + placement.cx;
+            if (step != 1) {
+                for (int x = 0; x < width; ++x)
+                    gathered[size_t(x)] = row[x * step];
+                row = gathered.data();
+            }
+            recolour(row, reinterpret_cast<QRgb *>(out + y * outStride), width);
+            if (progress && !progress(++rowsDone, height)) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!finished || stopped)
+        return QImage();
+    return result;
 }
 
 } // namespace
@@ -182,70 +263,42 @@ QImage ETEasyCorrection::apply(const QImage &image, const Progress &progress) co
 {
     if (image.isNull())
         return image;
-    QImage turned = easyCorrectionTurned(image, *this);
-    if (turned.format() != QImage::Format_RGB32 && turned.format() != QImage::Format_ARGB32)
-        turned = toRgb32Image(turned);
-    const int height = turned.height();
-    if (mode == 0) {
-        if (const unsigned type = easyCorrectionFilterType(effect)) {
-            if (progress && !progress(0, height))
-                return QImage();
-            ETEdgeFilter filter(type);
-            QImage output;
-            filter.apply(output, turned);
-            if (progress && !progress(height, height))
-                return QImage();
-            return output;
-        }
-    }
-    // A round trip through HSV would move some pixels by one.
-    if (!hasColourChanges())
-        return turned;
+    const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        ? image
+        : toRgb32Image(image);
+    const EasyCorrectionPlacement placement = easyCorrectionPlacement(*this, source.size());
+    const unsigned filterType = mode == 0 ? easyCorrectionFilterType(effect) : 0;
+    // A round trip through HSV would move some pixels by one: without a colour change the
+    // pixels are only moved.
+    const bool recoloured = filterType == 0 && hasColourChanges();
 
-    // A picture made here is changed in place; one shared with the caller is read and the
-    // result written to a new one.
-    QImage source;
-    QImage result;
-    if (turned.isDetached()) {
-        result = std::move(turned);
-    } else {
-        source = std::move(turned);
-        result = QImage(source.size(), source.format());
+    QImage result = source;
+    if (recoloured || !placement.isIdentity()) {
+        EasyCorrectionRow recolour = [](const QRgb *in, QRgb *out, int width) { std::copy(in, in + width, out); };
+        if (recoloured && mode == 1) {
+            auto tint = std::make_shared<const EasyCorrectionTint>(saturation, brightness, hue, intensity / 100.0);
+            recolour = [tint](const QRgb *in, QRgb *out, int width) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = tint->map(in[x]);
+            };
+        } else if (recoloured) {
+            recolour = [effect = effect](const QRgb *in, QRgb *out, int width) {
+                easyCorrectionEffectRow(effect, in, out, width);
+            };
+        }
+        result = easyCorrectionMapped(source, placement, recolour, filterType ? Progress() : progress);
         if (result.isNull())
             return result;
     }
-    const QImage &from = source.isNull() ? result : source;
-    const uchar *in = from.constBits();
-    const qsizetype inStride = from.bytesPerLine();
-    uchar *out = result.bits();
-    const qsizetype outStride = result.bytesPerLine();
-    const int width = result.width();
-
-    const int effectOfMode = effect;
-    const std::unique_ptr<EasyCorrectionTint> tint =
-        mode == 1 ? std::make_unique<EasyCorrectionTint>(saturation, brightness, hue, intensity / 100.0) : nullptr;
-    std::atomic_int rowsDone{0};
-    std::atomic_bool stopped{false};
-    const bool finished = ETRowBands::run(height, width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            if (stopped.load(std::memory_order_relaxed))
-                return false;
-            const auto *row = reinterpret_cast<const QRgb *>(in + y * inStride);
-            auto *target = reinterpret_cast<QRgb *>(out + y * outStride);
-            if (tint) {
-                for (int x = 0; x < width; ++x)
-                    target[x] = tint->map(row[x]);
-            } else {
-                easyCorrectionEffectRow(effectOfMode, row, target, width);
-            }
-            if (progress && !progress(++rowsDone, height)) {
-                stopped = true;
-                return false;
-            }
-        }
-        return true;
-    });
-    if (!finished || stopped)
+    if (!filterType)
+        return result;
+    const int height = result.height();
+    if (progress && !progress(0, height))
         return QImage();
-    return result;
+    ETEdgeFilter filter(filterType);
+    QImage output;
+    filter.apply(output, result);
+    if (progress && !progress(height, height))
+        return QImage();
+    return output;
 }

@@ -3,6 +3,7 @@
 #include "core/etrowbands.h"
 #include "items/ethsvcolour.h"
 #include "items/imageeffects.h"
+#include "platform/memory/etlargeimage.h"
 
 #include <QtDebug>
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -43,16 +43,20 @@ QRgb edgeFilterGrey(int level)
 
 // One byte a pixel: the red byte (of a grey picture) or max(R, G, B) (of a colour one), so
 // that the kernels read a quarter of the memory.
-std::vector<uchar> edgeFilterLevels(const QImage &in, bool valueOfColour)
+QImage edgeFilterLevels(const QImage &in, bool valueOfColour)
 {
+    QImage levels = ETLargeImage::create(in.size(), QImage::Format_Grayscale8);
+    if (levels.isNull())
+        return levels;
     const int width = in.width();
-    std::vector<uchar> levels(size_t(width) * size_t(qMax(in.height(), 0)));
     const uchar *bits = in.constBits();
     const qsizetype stride = in.bytesPerLine();
+    uchar *levelBits = levels.bits();
+    const qsizetype levelStride = levels.bytesPerLine();
     ETRowBands::run(in.height(), width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const auto *source = reinterpret_cast<const QRgb *>(bits + y * stride);
-            uchar *level = levels.data() + size_t(y) * size_t(width);
+            uchar *level = levelBits + y * levelStride;
             if (valueOfColour) {
                 for (int x = 0; x < width; ++x)
                     level[x] = uchar(std::max({qRed(source[x]), qGreen(source[x]), qBlue(source[x])}));
@@ -76,13 +80,15 @@ inline int edgeFilterSum(const std::array<int, 9> &k, const uchar *above, const 
 // A new RGB32 picture whose interior pixels are pixel(above, row, below, x) over the
 // levels, and whose one-pixel border is the border colour.
 template <typename Pixel>
-QImage edgeFilterInterior(const QSize &size, const std::vector<uchar> &levels, QRgb border, Pixel pixel)
+QImage edgeFilterInterior(const QImage &levels, QRgb border, Pixel pixel)
 {
-    QImage output(size, QImage::Format_RGB32);
+    QImage output = ETLargeImage::create(levels.size(), QImage::Format_RGB32);
     if (output.isNull())
         return output;
-    const int width = size.width();
-    const int height = size.height();
+    const int width = levels.width();
+    const int height = levels.height();
+    const uchar *levelBits = levels.constBits();
+    const qsizetype levelStride = levels.bytesPerLine();
     uchar *bits = output.bits();
     const qsizetype stride = output.bytesPerLine();
     ETRowBands::run(height, width, [&](int first, int end) {
@@ -92,9 +98,9 @@ QImage edgeFilterInterior(const QSize &size, const std::vector<uchar> &levels, Q
                 std::fill(out, out + width, border);
                 continue;
             }
-            const uchar *row = levels.data() + size_t(y) * size_t(width);
-            const uchar *above = row - width;
-            const uchar *below = row + width;
+            const uchar *row = levelBits + y * levelStride;
+            const uchar *above = row - levelStride;
+            const uchar *below = row + levelStride;
             out[0] = border;
             for (int x = 1; x < width - 1; ++x)
                 out[x] = pixel(above, row, below, x);
@@ -133,8 +139,10 @@ QImage edgeFilterSobel(const QImage &in, bool inverted)
     // Half the weight of either kernel.
     constexpr int divisor = 4;
     const std::array<uchar, 256 * 256> &magnitudes = edgeFilterMagnitudes();
-    const std::vector<uchar> levels = edgeFilterLevels(in, true);
-    return edgeFilterInterior(in.size(), levels, edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(0) : 0),
+    const QImage levels = edgeFilterLevels(in, true);
+    if (levels.isNull())
+        return levels;
+    return edgeFilterInterior(levels, edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(0) : 0),
                               [&](const uchar *above, const uchar *row, const uchar *below, int x) {
                                   const int a = (std::abs(edgeFilterSum(vertical, above, row, below, x)) / divisor) % 256;
                                   const int b = (std::abs(edgeFilterSum(horizontal, above, row, below, x)) / divisor) % 256;
@@ -154,8 +162,10 @@ QImage edgeFilterConvolved(const QImage &in, bool valueOfColour, const std::arra
         output.fill(border);
         return output;
     }
-    const std::vector<uchar> levels = edgeFilterLevels(in, valueOfColour);
-    return edgeFilterInterior(in.size(), levels, border,
+    const QImage levels = edgeFilterLevels(in, valueOfColour);
+    if (levels.isNull())
+        return levels;
+    return edgeFilterInterior(levels, border,
                               [&](const uchar *above, const uchar *row, const uchar *below, int x) {
                                   const int level = (std::abs(edgeFilterSum(kernel, above, row, below, x)) / divisor) % 256;
                                   return edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(level) : level);
@@ -241,26 +251,37 @@ QImage ETEdgeFilter::sobelMagnitude(QImage &output, const QImage &input)
 QImage ETEdgeFilter::enhanceEdges(QImage &output, const QImage &input) const
 {
     const QImage in = edgeFilterRgb32(input);
-    output = in.convertToFormat(QImage::Format_RGB32);
     const int divisor = kernelWeight() / 4;
     const int width = in.width();
     const int height = in.height();
-    if (divisor == 0 || output.isNull() || width < 3 || height < 3)
+    const QImage levels = divisor == 0 ? QImage() : edgeFilterLevels(in, true);
+    output = levels.isNull() ? QImage() : ETLargeImage::create(in.size(), QImage::Format_RGB32);
+    if (output.isNull()) {
+        output = in.convertToFormat(QImage::Format_RGB32);
         return output;
-    const std::vector<uchar> levels = edgeFilterLevels(in, true);
+    }
     const std::array<int, 9> kernel = m_kernel;
     const uchar *sourceBits = in.constBits();
     const qsizetype sourceStride = in.bytesPerLine();
+    const uchar *levelBits = levels.constBits();
+    const qsizetype levelStride = levels.bytesPerLine();
     uchar *bits = output.bits();
     const qsizetype stride = output.bytesPerLine();
-    // The border keeps the picture's own colours.
-    ETRowBands::run(height - 2, width, [&](int first, int end) {
-        for (int y = first + 1; y < end + 1; ++y) {
+    ETRowBands::run(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
             const auto *source = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
             auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
-            const uchar *row = levels.data() + size_t(y) * size_t(width);
+            // The border keeps the picture's own colours, opaque as an RGB32 copy has them.
+            if (y == 0 || y == height - 1 || width < 3) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = source[x] | 0xFF000000u;
+                continue;
+            }
+            out[0] = source[0] | 0xFF000000u;
+            out[width - 1] = source[width - 1] | 0xFF000000u;
+            const uchar *row = levelBits + y * levelStride;
             for (int x = 1; x < width - 1; ++x) {
-                int e = (std::abs(edgeFilterSum(kernel, row - width, row, row + width, x)) / divisor) % 256;
+                int e = (std::abs(edgeFilterSum(kernel, row - levelStride, row, row + levelStride, x)) / divisor) % 256;
                 int h = 0;
                 int s = 0;
                 int v = 0;
