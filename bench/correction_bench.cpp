@@ -34,8 +34,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -132,31 +135,78 @@ double correctionBenchMedian(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// Wall-clock and processor seconds of a run: on a busy machine the threads wait for a
+// processor, and the processor time shows the work itself.
+struct CorrectionBenchTime {
+    double wall = -1;
+    double cpu = -1;
+};
+
+struct CorrectionBenchTimes {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const CorrectionBenchTime &time)
+    {
+        wall.push_back(time.wall);
+        cpu.push_back(time.cpu);
+    }
+    CorrectionBenchTime median() const { return {correctionBenchMedian(wall), correctionBenchMedian(cpu)}; }
+};
+
+// Processor seconds of this process (all its threads), or of its waited-for children.
+double correctionBenchCpu(bool children)
+{
+    if (children) {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+class CorrectionBenchClock
+{
+public:
+    explicit CorrectionBenchClock(bool children) : m_children(children), m_cpu(correctionBenchCpu(children))
+    {
+        m_timer.start();
+    }
+    CorrectionBenchTime elapsed() const
+    {
+        return {m_timer.nsecsElapsed() / 1e9, correctionBenchCpu(m_children) - m_cpu};
+    }
+
+private:
+    bool m_children;
+    double m_cpu;
+    QElapsedTimer m_timer;
+};
+
 // The photo's full picture changed and written, as accepting the dialog runs it.
-double correctionBenchWhole(ETImage *photo, const ETEasyCorrection &correction)
+CorrectionBenchTime correctionBenchWhole(ETImage *photo, const ETEasyCorrection &correction)
 {
     ETCorrectionThread thread(photo, correction);
-    QElapsedTimer timer;
-    timer.start();
+    const CorrectionBenchClock clock(false);
     thread.start();
     thread.wait();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const CorrectionBenchTime time = clock.elapsed();
     const QString file = thread.takeResultFile();
     if (file.isEmpty())
-        return -1;
+        return {};
     QFile::remove(file);
     // The decoded picture reaches the cache through the event loop; the next run decodes
     // again, as vips does.
     QCoreApplication::processEvents();
     ETImageCache::instance()->clearAll();
-    return seconds;
+    return time;
 }
 
-double correctionBenchVips(const QString &vips, const QString &folder, const QList<QStringList> &chain,
+CorrectionBenchTime correctionBenchVips(const QString &vips, const QString &folder, const QList<QStringList> &chain,
                            const QString &in, const QString &out)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const CorrectionBenchClock clock(true);
     for (const QStringList &step : chain) {
         QStringList arguments;
         for (const QString &argument : step)
@@ -168,19 +218,20 @@ double correctionBenchVips(const QString &vips, const QString &folder, const QLi
         if (!process.waitForFinished(-1) || process.exitCode() != 0) {
             std::fprintf(stderr, "vips %s failed: %s\n", qPrintable(arguments.join(' ')),
                          process.readAllStandardError().constData());
-            return -1;
+            return {};
         }
     }
-    return timer.nsecsElapsed() / 1e9;
+    return clock.elapsed();
 }
 
-void correctionBenchLine(const char *what, double ours, double theirs)
+void correctionBenchLine(const char *what, const CorrectionBenchTime &ours, const CorrectionBenchTime &theirs)
 {
-    if (theirs > 0)
-        std::printf("  %-12s lumo %7.3f s   vips %7.3f s   ratio lumo / vips %5.2f\n", what, ours, theirs,
-                    ours / theirs);
+    if (theirs.wall > 0)
+        std::printf("  %-12s lumo %6.3f s (cpu %6.3f s)   vips %6.3f s (cpu %6.3f s)   ratio lumo / vips %5.2f "
+                    "(cpu %5.2f)\n",
+                    what, ours.wall, ours.cpu, theirs.wall, theirs.cpu, ours.wall / theirs.wall, ours.cpu / theirs.cpu);
     else
-        std::printf("  %-12s lumo %7.3f s   vips -\n", what, ours);
+        std::printf("  %-12s lumo %6.3f s (cpu %6.3f s)   vips -\n", what, ours.wall, ours.cpu);
 }
 
 } // namespace
@@ -214,7 +265,7 @@ int main(int argc, char **argv)
     const QString vipsIn = folder.filePath(QStringLiteral("photo.v"));
     if (vips.isEmpty())
         std::printf("vips not found (libvips-tools): no comparison\n");
-    else if (correctionBenchVips(vips, folder.path(), {{"copy", "IN", "OUT"}}, jpeg, vipsIn) < 0)
+    else if (correctionBenchVips(vips, folder.path(), {{"copy", "IN", "OUT"}}, jpeg, vipsIn).wall < 0)
         return 1;
 
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(jpeg));
@@ -227,42 +278,42 @@ int main(int argc, char **argv)
     }
 
     // The floor of the whole path: reading and writing the picture without a change.
-    std::vector<double> reads, writes;
+    CorrectionBenchTimes reads, writes;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const CorrectionBenchClock reading(false);
         const QImage read = photo->image(ETImageCacheFullRes, 4, 0, nullptr);
-        reads.push_back(timer.nsecsElapsed() / 1e9);
+        reads.add(reading.elapsed());
         QCoreApplication::processEvents();
         ETImageCache::instance()->clearAll();
-        timer.restart();
+        const CorrectionBenchClock writing(false);
         const QString written = ETImage::writeTemporaryPicture(read);
-        writes.push_back(timer.nsecsElapsed() / 1e9);
+        writes.add(writing.elapsed());
         QFile::remove(written);
     }
-    std::printf("reading the full picture %.3f s, writing it as JPEG %.3f s\n", correctionBenchMedian(reads),
-                correctionBenchMedian(writes));
+    std::printf("reading the full picture %.3f s (cpu %.3f s), writing it as JPEG %.3f s (cpu %.3f s)\n",
+                reads.median().wall, reads.median().cpu, writes.median().wall, writes.median().cpu);
 
     for (const CorrectionBenchCase &benchCase : correctionBenchCases()) {
         if (!QString::fromUtf8(benchCase.name).contains(only))
             continue;
-        std::vector<double> whole, wholeVips, step, stepVips;
+        CorrectionBenchTimes whole, wholeVips, step, stepVips;
         for (int run = 0; run < runs; ++run) {
-            whole.push_back(correctionBenchWhole(photo, benchCase.correction));
-            QElapsedTimer timer;
-            timer.start();
-            const QImage changed = benchCase.correction.apply(decoded);
-            step.push_back(changed.isNull() ? -1 : timer.nsecsElapsed() / 1e9);
+            whole.add(correctionBenchWhole(photo, benchCase.correction));
+            {
+                const CorrectionBenchClock clock(false);
+                const QImage changed = benchCase.correction.apply(decoded);
+                step.add(changed.isNull() ? CorrectionBenchTime() : clock.elapsed());
+            }
             if (vips.isEmpty())
                 continue;
-            wholeVips.push_back(correctionBenchVips(vips, folder.path(), benchCase.vips, jpeg,
-                                                    folder.filePath(QStringLiteral("out.jpg[Q=75]"))));
-            stepVips.push_back(correctionBenchVips(vips, folder.path(), benchCase.vips, vipsIn,
-                                                   folder.filePath(QStringLiteral("out.v"))));
+            wholeVips.add(correctionBenchVips(vips, folder.path(), benchCase.vips, jpeg,
+                                              folder.filePath(QStringLiteral("out.jpg[Q=75]"))));
+            stepVips.add(correctionBenchVips(vips, folder.path(), benchCase.vips, vipsIn,
+                                             folder.filePath(QStringLiteral("out.v"))));
         }
         std::printf("%s:\n", benchCase.name);
-        correctionBenchLine("whole", correctionBenchMedian(whole), correctionBenchMedian(wholeVips));
-        correctionBenchLine("colour step", correctionBenchMedian(step), correctionBenchMedian(stepVips));
+        correctionBenchLine("whole", whole.median(), wholeVips.median());
+        correctionBenchLine("colour step", step.median(), stepVips.median());
     }
     ETRunDirectory::remove();
     return 0;
