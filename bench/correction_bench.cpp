@@ -4,8 +4,9 @@
 // Two comparisons per correction, five runs each, the median counts:
 // - whole: what accepting the dialog runs, through ETCorrectionThread without the window:
 //   decode the full picture, change it, write it as a JPEG (quality 75, 4:2:0) into the run
-//   directory; against the vips chain from the JPEG to a JPEG of the same quality (one vips
-//   process per operation, intermediates in vips's own format in a temporary folder).
+//   directory, then make it a photo in the pool as the window does; against the vips chain
+//   from the JPEG to a JPEG of the same quality (one vips process per operation,
+//   intermediates in vips's own format in a temporary folder).
 // - colour step: ETEasyCorrection::apply on the decoded picture in memory; against the same
 //   vips chain from and to vips's own format (memory-mapped, so vips pays little for I/O).
 // The vips chains do the same operations in vips's terms (its HSV, its rounding), so their
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -191,11 +193,13 @@ CorrectionBenchTime correctionBenchWhole(ETImage *photo, const ETEasyCorrection 
     const CorrectionBenchClock clock(false);
     thread.start();
     thread.wait();
-    const CorrectionBenchTime time = clock.elapsed();
     const QString file = thread.takeResultFile();
-    if (file.isEmpty())
+    // What the window then does on the GUI thread: the changed picture becomes a photo in
+    // the pool.
+    const std::unique_ptr<ETImage> changed(ETImage::createFromFile(file, photo));
+    const CorrectionBenchTime time = clock.elapsed();
+    if (!changed)
         return {};
-    QFile::remove(file);
     // The decoded picture reaches the cache through the event loop; the next run decodes
     // again, as vips does.
     QCoreApplication::processEvents();
