@@ -54,7 +54,7 @@ public:
         m_mix.resize(256 * 256);
         for (int first = 0; first < 256; ++first) {
             for (int second = 0; second < 256; ++second) {
-                m_tint[first << 8 | second] = ETHsvColour::fromHsv(targetHue, first, second);
+                m_tint[first << 8 | second] = m_hsv.fromHsv(targetHue, first, second);
                 m_mix[first << 8 | second] = uchar(clampByte(int(first + (second - first) * intensity)));
             }
         }
@@ -65,10 +65,10 @@ public:
         int hue = 0;
         int saturation = 0;
         int value = 0;
-        ETHsvColour::toHsv(pixel, hue, saturation, value);
+        m_hsv.toHsv(pixel, hue, saturation, value);
         saturation = m_saturation[saturation];
         value = m_value[value];
-        const QRgb base = ETHsvColour::fromHsv(hue, saturation, value);
+        const QRgb base = m_hsv.fromHsv(hue, saturation, value);
         if (!m_tinted)
             return base;
         const QRgb tint = m_tint[saturation << 8 | value];
@@ -77,6 +77,7 @@ public:
     }
 
 private:
+    ETHsvColour m_hsv;
     bool m_tinted;
     std::array<uchar, 256> m_saturation{};
     std::array<uchar, 256> m_value{};

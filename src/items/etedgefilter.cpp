@@ -261,6 +261,7 @@ QImage ETEdgeFilter::enhanceEdges(QImage &output, const QImage &input) const
         return output;
     }
     const std::array<int, 9> kernel = m_kernel;
+    const ETHsvColour hsv;
     const uchar *sourceBits = in.constBits();
     const qsizetype sourceStride = in.bytesPerLine();
     const uchar *levelBits = levels.constBits();
@@ -285,18 +286,18 @@ QImage ETEdgeFilter::enhanceEdges(QImage &output, const QImage &input) const
                 int h = 0;
                 int s = 0;
                 int v = 0;
-                ETHsvColour::toHsv(source[x], h, s, v);
+                hsv.toHsv(source[x], h, s, v);
                 if (s == 0) {
                     out[x] = source[x];
                     continue;
                 }
                 if (s >= 100) {
-                    out[x] = ETHsvColour::fromHsv(h, s, e);
+                    out[x] = hsv.fromHsv(h, s, e);
                     continue;
                 }
                 if (e <= 100)
                     e = v;
-                const QRgb mixed = ETHsvColour::fromHsv(h, s, e);
+                const QRgb mixed = hsv.fromHsv(h, s, e);
                 out[x] = qRgb((qRed(source[x]) * (150 - s) + qRed(mixed) * s) / 150,
                               (qGreen(source[x]) * (150 - s) + qGreen(mixed) * s) / 150,
                               (qBlue(source[x]) * (150 - s) + qBlue(mixed) * s) / 150);

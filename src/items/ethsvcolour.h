@@ -11,16 +11,31 @@
 // QColor's to the last bit (the tests compare them with QColor); a faster formula would move
 // some colours by a level or a degree, and a hue off by one degree moves a channel by up to
 // four levels.
+//
+// What depends on two levels only (the saturation of a highest and a lowest channel, the
+// lowest channel of a saturation and value) is looked up in tables built on first use; an
+// object holds them for the loops of a picture.
 class ETHsvColour
 {
 public:
+    ETHsvColour();
+
     // Hue 0..359, -1 for greys; saturation and value 0..255.
-    static inline void toHsv(QRgb rgb, int &hue, int &saturation, int &value);
+    inline void toHsv(QRgb rgb, int &hue, int &saturation, int &value) const;
     // Hue -1..359 (-1: grey), saturation and value 0..255; opaque.
-    static inline QRgb fromHsv(int hue, int saturation, int value);
+    inline QRgb fromHsv(int hue, int saturation, int value) const;
+
+    // QColor's steps: a level as the float it computes with (QColor keeps a channel as
+    // c * 257 over 65535), and such a float back to a level, rounded as QColor does.
+    static float unit(int level) { return s_unit[level]; }
+    static int to8(float unit) { return to8(qRound(unit * 65535)); }
 
 private:
-    // QColor keeps a channel as 16 bits (c * 257) and computes with it over 65535.
+    // By highest << 8 | lowest channel.
+    const uchar *m_saturation;
+    // The lowest channel by saturation << 8 | value.
+    const uchar *m_lowest;
+
     static constexpr std::array<float, 256> s_unit = [] {
         std::array<float, 256> unit{};
         for (int c = 0; c < 256; ++c)
@@ -46,12 +61,11 @@ private:
         return sectors;
     }();
 
-    // A 16-bit component back to 0..255, rounded as QColor does.
+    // A 16-bit component back to 0..255.
     static constexpr int to8(int component) { return (component + 128) / 257; }
-    static int to8(float unit) { return to8(qRound(unit * 65535)); }
 };
 
-void ETHsvColour::toHsv(QRgb rgb, int &hue, int &saturation, int &value)
+void ETHsvColour::toHsv(QRgb rgb, int &hue, int &saturation, int &value) const
 {
     const int red = qRed(rgb);
     const int green = qGreen(rgb);
@@ -67,9 +81,8 @@ void ETHsvColour::toHsv(QRgb rgb, int &hue, int &saturation, int &value)
     const float r = s_unit[red];
     const float g = s_unit[green];
     const float b = s_unit[blue];
-    const float max = s_unit[high];
-    const float delta = max - s_unit[low];
-    saturation = to8(delta / max);
+    const float delta = s_unit[high] - s_unit[low];
+    saturation = m_saturation[high << 8 | low];
     float h = 0;
     if (red == high)
         h = (g - b) / delta;
@@ -83,14 +96,14 @@ void ETHsvColour::toHsv(QRgb rgb, int &hue, int &saturation, int &value)
     hue = qRound(h * 100) / 100;
 }
 
-QRgb ETHsvColour::fromHsv(int hue, int saturation, int value)
+QRgb ETHsvColour::fromHsv(int hue, int saturation, int value) const
 {
     if (saturation == 0 || hue < 0)
         return qRgb(value, value, value);
     const Sector &sector = s_sectors[hue % 360];
     const float s = s_unit[saturation];
     const float v = s_unit[value];
-    const int p = to8(v * (1.0f - s));
+    const int p = m_lowest[saturation << 8 | value];
     if (sector.index & 1) {
         const int q = to8(v * (1.0f - (s * sector.fraction)));
         switch (sector.index) {

@@ -231,6 +231,7 @@ private slots:
 
 void TestEasyCorrection::hsvAsQColor()
 {
+    const ETHsvColour hsv;
     // Every grey, and colours a few levels apart in every channel.
     for (int r = 0; r < 256; r += 3) {
         for (int g = 0; g < 256; g += (r % 2 ? 5 : 4)) {
@@ -238,7 +239,7 @@ void TestEasyCorrection::hsvAsQColor()
                 for (const QRgb rgb : {qRgb(r, g, b), qRgb(r, r, r)}) {
                     int h = 0, s = 0, v = 0, fastH = 0, fastS = 0, fastV = 0;
                     QColor(rgb).getHsv(&h, &s, &v);
-                    ETHsvColour::toHsv(rgb, fastH, fastS, fastV);
+                    hsv.toHsv(rgb, fastH, fastS, fastV);
                     if (fastH != h || fastS != s || fastV != v)
                         QFAIL(qPrintable(QStringLiteral("toHsv of %1").arg(QColor(rgb).name())));
                 }
@@ -248,7 +249,7 @@ void TestEasyCorrection::hsvAsQColor()
     for (int h = -1; h < 360; ++h) {
         for (int s = 0; s < 256; s += 6) {
             for (int v = (h + 7) % 7; v < 256; v += 7) {
-                if (ETHsvColour::fromHsv(h, s, v) != QColor::fromHsv(h, s, v).rgb())
+                if (hsv.fromHsv(h, s, v) != QColor::fromHsv(h, s, v).rgb())
                     QFAIL(qPrintable(QStringLiteral("fromHsv of %1, %2, %3").arg(h).arg(s).arg(v)));
             }
         }
