@@ -225,7 +225,17 @@ CorrectionBenchTime correctionBenchVips(const QString &vips, const QString &fold
             return {};
         }
     }
-    return clock.elapsed();
+    const CorrectionBenchTime time = clock.elapsed();
+    // The intermediates go, so that the next run's memory is not taken by their pages.
+    for (const QStringList &step : chain) {
+        for (const QString &argument : step) {
+            for (const QString &name : argument.split(QLatin1Char(' '))) {
+                if (name.endsWith(QLatin1String(".v")) && !name.contains(QLatin1Char('/')))
+                    QFile::remove(folder + QLatin1Char('/') + name);
+            }
+        }
+    }
+    return time;
 }
 
 void correctionBenchLine(const char *what, const CorrectionBenchTime &ours, const CorrectionBenchTime &theirs)
@@ -300,21 +310,22 @@ int main(int argc, char **argv)
     for (const CorrectionBenchCase &benchCase : correctionBenchCases()) {
         if (!QString::fromUtf8(benchCase.name).contains(only))
             continue;
+        // Each side's runs one after another, so that neither works while the other's
+        // memory is being given back.
         CorrectionBenchTimes whole, wholeVips, step, stepVips;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < runs; ++run)
             whole.add(correctionBenchWhole(photo, benchCase.correction));
-            {
-                const CorrectionBenchClock clock(false);
-                const QImage changed = benchCase.correction.apply(decoded);
-                step.add(changed.isNull() ? CorrectionBenchTime() : clock.elapsed());
-            }
-            if (vips.isEmpty())
-                continue;
+        for (int run = 0; run < runs; ++run) {
+            const CorrectionBenchClock clock(false);
+            const QImage changed = benchCase.correction.apply(decoded);
+            step.add(changed.isNull() ? CorrectionBenchTime() : clock.elapsed());
+        }
+        for (int run = 0; run < runs && !vips.isEmpty(); ++run)
             wholeVips.add(correctionBenchVips(vips, folder.path(), benchCase.vips, jpeg,
                                               folder.filePath(QStringLiteral("out.jpg[Q=75]"))));
+        for (int run = 0; run < runs && !vips.isEmpty(); ++run)
             stepVips.add(correctionBenchVips(vips, folder.path(), benchCase.vips, vipsIn,
                                              folder.filePath(QStringLiteral("out.v"))));
-        }
         std::printf("%s:\n", benchCase.name);
         correctionBenchLine("whole", whole.median(), wholeVips.median());
         correctionBenchLine("colour step", step.median(), stepVips.median());
