@@ -20,10 +20,11 @@ class ETHsvColour
 public:
     ETHsvColour();
 
-    // Hue 0..359, -1 for greys; saturation and value 0..255.
-    inline void toHsv(QRgb rgb, int &hue, int &saturation, int &value) const;
+    // Hue 0..359, -1 for greys; saturation and value 0..255. Inlined even at -O1: they are
+    // the inner loops of the brightness mode and the edge enhancement.
+    Q_ALWAYS_INLINE void toHsv(QRgb rgb, int &hue, int &saturation, int &value) const;
     // Hue -1..359 (-1: grey), saturation and value 0..255; opaque.
-    inline QRgb fromHsv(int hue, int saturation, int value) const;
+    Q_ALWAYS_INLINE QRgb fromHsv(int hue, int saturation, int value) const;
 
     // QColor's steps: a level as the float it computes with (QColor keeps a channel as
     // c * 257 over 65535), and such a float back to a level, rounded as QColor does.
@@ -100,7 +101,7 @@ QRgb ETHsvColour::fromHsv(int hue, int saturation, int value) const
 {
     if (saturation == 0 || hue < 0)
         return qRgb(value, value, value);
-    const Sector &sector = s_sectors[hue % 360];
+    const Sector &sector = s_sectors[hue];
     const float s = s_unit[saturation];
     const float v = s_unit[value];
     const int p = m_lowest[saturation << 8 | value];
