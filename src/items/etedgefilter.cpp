@@ -152,7 +152,7 @@ QImage edgeFilterSobel(const QImage &in, bool inverted)
 }
 
 // The normalised correlation of the levels with the kernel (convolve), inverted as
-// invertDoubled would when asked. A kernel without weight answers black.
+// invertDoubled would when asked. A kernel without weight answers the border colour all over.
 QImage edgeFilterConvolved(const QImage &in, bool valueOfColour, const std::array<int, 9> &kernel, int divisor,
                            bool inverted)
 {
