@@ -46,6 +46,6 @@ public:
     QColor transformColor(const QColor &colour) const;
     // The picture turned, mirrored and recoloured; a null image when the progress asked to
     // stop. Without a colour change the pixels stay exactly as they were. Large pictures
-    // are worked on in bands on the global thread pool.
+    // are worked on in bands by several threads.
     QImage apply(const QImage &image, const Progress &progress = Progress()) const;
 };

@@ -1,10 +1,11 @@
 #include "core/etrowbands.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,19 +22,32 @@ bool ETRowBands::run(int rows, int pixelsPerRow, const std::function<bool(int fi
 {
     if (rows <= 0)
         return true;
-    if (rows <= kRowBandRows || (long long)rows * pixelsPerRow < kRowBandsThreadedPixels
-        || QThreadPool::globalInstance()->maxThreadCount() < 2)
+    const int bands = (rows + kRowBandRows - 1) / kRowBandRows;
+    // As many threads as the program gives its thread pool.
+    const int threads = std::min(bands, QThreadPool::globalInstance()->maxThreadCount());
+    if (threads < 2 || (long long)rows * pixelsPerRow < kRowBandsThreadedPixels)
         return work(0, rows);
-    std::vector<int> starts;
-    starts.reserve(size_t(rows / kRowBandRows + 1));
-    for (int first = 0; first < rows; first += kRowBandRows)
-        starts.push_back(first);
+    // Threads of their own rather than the pool's: they start and end within this call, and
+    // the thread sanitizer sees both (it does not see inside the Qt libraries).
+    std::atomic_int next{0};
     std::atomic_bool stopped{false};
-    QtConcurrent::blockingMap(starts, [&](int first) {
-        if (stopped.load(std::memory_order_relaxed))
-            return;
-        if (!work(first, std::min(first + kRowBandRows, rows)))
-            stopped = true;
-    });
+    const auto takeBands = [&] {
+        for (int band = next++; band < bands && !stopped.load(std::memory_order_relaxed); band = next++) {
+            const int first = band * kRowBandRows;
+            if (!work(first, std::min(first + kRowBandRows, rows)))
+                stopped = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads - 1));
+    try {
+        for (int i = 1; i < threads; ++i)
+            helpers.emplace_back(takeBands);
+    } catch (const std::system_error &) {
+        // Without more threads the ones there (at least this one) take all the bands.
+    }
+    takeBands();
+    for (std::thread &helper : helpers)
+        helper.join();
     return !stopped;
 }

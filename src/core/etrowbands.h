@@ -2,7 +2,7 @@
 
 #include <functional>
 
-// Work on the rows of a picture in bands that run side by side on the global thread pool;
+// Work on the rows of a picture in bands that threads of their own take one after another;
 // the calling thread works along and returns when every band is done. Pictures too small to
 // gain from threads run at once on the calling thread. The work must touch only its own rows
 // of the output.

@@ -9,7 +9,7 @@
 // correction window and the sharpness score. The filters write every pixel but the
 // one-pixel border, which stays black (grey outputs) or keeps the input's colour (edge
 // enhancement). Levels wrap at 256 rather than saturate. Large pictures are filtered in bands
-// on the global thread pool; every call returns with its output done.
+// by several threads; every call returns with its output done.
 class ETEdgeFilter
 {
 public:
