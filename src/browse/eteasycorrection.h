@@ -11,7 +11,8 @@
 class ETEasyCorrection
 {
 public:
-    // Answers whether to go on; told how many rows of the picture are done.
+    // Answers whether to go on; told how many rows of the picture are done. The rows are
+    // worked on by several threads, which may call it at the same time.
     using Progress = std::function<bool(int done, int total)>;
 
     enum Effect {
@@ -44,6 +45,7 @@ public:
     bool hasChanges() const;
     QColor transformColor(const QColor &colour) const;
     // The picture turned, mirrored and recoloured; a null image when the progress asked to
-    // stop. Without a colour change the pixels stay exactly as they were.
+    // stop. Without a colour change the pixels stay exactly as they were. Large pictures
+    // are worked on in bands by several threads.
     QImage apply(const QImage &image, const Progress &progress = Progress()) const;
 };

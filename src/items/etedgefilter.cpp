@@ -1,8 +1,10 @@
 #include "items/etedgefilter.h"
 
+#include "core/etrowbands.h"
+#include "items/ethsvcolour.h"
 #include "items/imageeffects.h"
+#include "platform/memory/etlargeimage.h"
 
-#include <QColor>
 #include <QtDebug>
 
 #include <algorithm>
@@ -39,15 +41,135 @@ QRgb edgeFilterGrey(int level)
     return 0xFF000000u | (uint(level) * 0x010101u);
 }
 
-// The correlation sum of the kernel at (x, y) over the red bytes of a grey picture.
-int edgeFilterSum(const std::array<int, 9> &k, const QImage &grey, int x, int y)
+// One byte a pixel: the red byte (of a grey picture) or max(R, G, B) (of a colour one), so
+// that the kernels read a quarter of the memory.
+QImage edgeFilterLevels(const QImage &in, bool valueOfColour)
 {
-    const auto *above = reinterpret_cast<const QRgb *>(grey.constScanLine(y - 1));
-    const auto *row = reinterpret_cast<const QRgb *>(grey.constScanLine(y));
-    const auto *below = reinterpret_cast<const QRgb *>(grey.constScanLine(y + 1));
-    return k[0] * qRed(above[x - 1]) + k[1] * qRed(above[x]) + k[2] * qRed(above[x + 1])
-        + k[3] * qRed(row[x - 1]) + k[4] * qRed(row[x]) + k[5] * qRed(row[x + 1])
-        + k[6] * qRed(below[x - 1]) + k[7] * qRed(below[x]) + k[8] * qRed(below[x + 1]);
+    QImage levels = ETLargeImage::create(in.size(), QImage::Format_Grayscale8);
+    if (levels.isNull())
+        return levels;
+    const int width = in.width();
+    const uchar *bits = in.constBits();
+    const qsizetype stride = in.bytesPerLine();
+    uchar *levelBits = levels.bits();
+    const qsizetype levelStride = levels.bytesPerLine();
+    ETRowBands::run(in.height(), width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *source = reinterpret_cast<const QRgb *>(bits + y * stride);
+            uchar *level = levelBits + y * levelStride;
+            if (valueOfColour) {
+                for (int x = 0; x < width; ++x)
+                    level[x] = uchar(std::max({qRed(source[x]), qGreen(source[x]), qBlue(source[x])}));
+            } else {
+                for (int x = 0; x < width; ++x)
+                    level[x] = uchar(qRed(source[x]));
+            }
+        }
+        return true;
+    });
+    return levels;
+}
+
+// The correlation sum of the kernel at column x of three rows of levels.
+inline int edgeFilterSum(const std::array<int, 9> &k, const uchar *above, const uchar *row, const uchar *below, int x)
+{
+    return k[0] * above[x - 1] + k[1] * above[x] + k[2] * above[x + 1] + k[3] * row[x - 1] + k[4] * row[x]
+        + k[5] * row[x + 1] + k[6] * below[x - 1] + k[7] * below[x] + k[8] * below[x + 1];
+}
+
+// A new RGB32 picture whose interior pixels are pixel(above, row, below, x) over the
+// levels, and whose one-pixel border is the border colour.
+template <typename Pixel>
+QImage edgeFilterInterior(const QImage &levels, QRgb border, Pixel pixel)
+{
+    QImage output = ETLargeImage::create(levels.size(), QImage::Format_RGB32);
+    if (output.isNull())
+        return output;
+    const int width = levels.width();
+    const int height = levels.height();
+    const uchar *levelBits = levels.constBits();
+    const qsizetype levelStride = levels.bytesPerLine();
+    uchar *bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
+    ETRowBands::run(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
+            if (y == 0 || y == height - 1 || width < 3) {
+                std::fill(out, out + width, border);
+                continue;
+            }
+            const uchar *row = levelBits + y * levelStride;
+            const uchar *above = row - levelStride;
+            const uchar *below = row + levelStride;
+            out[0] = border;
+            for (int x = 1; x < width - 1; ++x)
+                out[x] = pixel(above, row, below, x);
+            out[width - 1] = border;
+        }
+        return true;
+    });
+    return output;
+}
+
+// Low eight bits of trunc(sqrt(a^2 + b^2)) for two levels.
+const std::array<uchar, 256 * 256> &edgeFilterMagnitudes()
+{
+    static const std::array<uchar, 256 * 256> magnitudes = [] {
+        std::array<uchar, 256 * 256> table{};
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b)
+                table[a << 8 | b] = uchar(int(std::sqrt(double(a * a + b * b))) & 0xFF);
+        }
+        return table;
+    }();
+    return magnitudes;
+}
+
+uchar edgeFilterInvertedDoubled(int level)
+{
+    return uchar((2 * (255 - level)) & 0xFF);
+}
+
+// The Sobel magnitude of the value-grey picture (combineMagnitude of both convolutions), in
+// one pass; inverted as invertDoubled would.
+QImage edgeFilterSobel(const QImage &in, bool inverted)
+{
+    static constexpr std::array<int, 9> vertical = {1, 2, 1, 0, 0, 0, -1, -2, -1};
+    static constexpr std::array<int, 9> horizontal = {1, 0, -1, 2, 0, -2, 1, 0, -1};
+    // Half the weight of either kernel.
+    constexpr int divisor = 4;
+    const std::array<uchar, 256 * 256> &magnitudes = edgeFilterMagnitudes();
+    const QImage levels = edgeFilterLevels(in, true);
+    if (levels.isNull())
+        return levels;
+    return edgeFilterInterior(levels, edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(0) : 0),
+                              [&](const uchar *above, const uchar *row, const uchar *below, int x) {
+                                  const int a = (std::abs(edgeFilterSum(vertical, above, row, below, x)) / divisor) % 256;
+                                  const int b = (std::abs(edgeFilterSum(horizontal, above, row, below, x)) / divisor) % 256;
+                                  const int magnitude = magnitudes[a << 8 | b];
+                                  return edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(magnitude) : magnitude);
+                              });
+}
+
+// The normalised correlation of the levels with the kernel (convolve), inverted as
+// invertDoubled would when asked. A kernel without weight answers the border colour all over.
+QImage edgeFilterConvolved(const QImage &in, bool valueOfColour, const std::array<int, 9> &kernel, int divisor,
+                           bool inverted)
+{
+    const QRgb border = edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(0) : 0);
+    if (divisor == 0) {
+        QImage output(in.size(), QImage::Format_RGB32);
+        output.fill(border);
+        return output;
+    }
+    const QImage levels = edgeFilterLevels(in, valueOfColour);
+    if (levels.isNull())
+        return levels;
+    return edgeFilterInterior(levels, border,
+                              [&](const uchar *above, const uchar *row, const uchar *below, int x) {
+                                  const int level = (std::abs(edgeFilterSum(kernel, above, row, below, x)) / divisor) % 256;
+                                  return edgeFilterGrey(inverted ? edgeFilterInvertedDoubled(level) : level);
+                              });
 }
 
 } // namespace
@@ -85,20 +207,22 @@ int ETEdgeFilter::kernelWeight() const
 
 QImage ETEdgeFilter::apply(QImage &output, const QImage &input)
 {
-    QImage work;
+    // The compositions of the building blocks below, each in one pass over the picture.
+    const QImage in = edgeFilterRgb32(input);
     switch (m_type) {
     case DrawingFine:
-        convolveGray(work, input);
-        return invertDoubled(output, work);
+        output = edgeFilterConvolved(in, true, m_kernel, kernelWeight() / 2, true);
+        return output;
     case DrawingSobel:
-        sobelMagnitude(work, input);
-        return invertDoubled(output, work);
     case SobelMagnitude:
-        return sobelMagnitude(output, input);
+        m_kernel = {1, 2, 1, 0, 0, 0, -1, -2, -1};
+        output = edgeFilterSobel(in, m_type == DrawingSobel);
+        return output;
     case Sharpen:
         return enhanceEdges(output, input);
     case Relief:
-        return convolveGray(output, input);
+        output = edgeFilterConvolved(in, true, m_kernel, kernelWeight() / 2, false);
+        return output;
     default:
         output = input.copy();
         return output;
@@ -107,74 +231,80 @@ QImage ETEdgeFilter::apply(QImage &output, const QImage &input)
 
 QImage ETEdgeFilter::convolve(QImage &output, const QImage &grey) const
 {
-    const QImage in = edgeFilterRgb32(grey);
-    output = edgeFilterBlack(in.size());
-    // Half the weight; a zero kernel would divide by zero, so it answers black.
-    const int divisor = kernelWeight() / 2;
-    if (divisor == 0)
-        return output;
-    for (int y = 1; y < in.height() - 1; ++y) {
-        auto *out = reinterpret_cast<QRgb *>(output.scanLine(y));
-        for (int x = 1; x < in.width() - 1; ++x)
-            out[x] = edgeFilterGrey((std::abs(edgeFilterSum(m_kernel, in, x, y)) / divisor) % 256);
-    }
+    output = edgeFilterConvolved(edgeFilterRgb32(grey), false, m_kernel, kernelWeight() / 2, false);
     return output;
 }
 
 QImage ETEdgeFilter::convolveGray(QImage &output, const QImage &input) const
 {
-    QImage grey;
-    valueGray(grey, input);
-    return convolve(output, grey);
+    output = edgeFilterConvolved(edgeFilterRgb32(input), true, m_kernel, kernelWeight() / 2, false);
+    return output;
 }
 
 QImage ETEdgeFilter::sobelMagnitude(QImage &output, const QImage &input)
 {
-    QImage a;
-    QImage b;
     m_kernel = {1, 2, 1, 0, 0, 0, -1, -2, -1};
-    convolveGray(a, input);
-    m_kernel = {1, 0, -1, 2, 0, -2, 1, 0, -1};
-    convolveGray(b, input);
-    m_kernel = {1, 2, 1, 0, 0, 0, -1, -2, -1};
-    return combineMagnitude(output, a, b);
+    output = edgeFilterSobel(edgeFilterRgb32(input), false);
+    return output;
 }
 
 QImage ETEdgeFilter::enhanceEdges(QImage &output, const QImage &input) const
 {
     const QImage in = edgeFilterRgb32(input);
-    QImage grey;
-    valueGray(grey, in);
-    output = in.convertToFormat(QImage::Format_RGB32);
     const int divisor = kernelWeight() / 4;
-    if (divisor == 0)
+    const int width = in.width();
+    const int height = in.height();
+    const QImage levels = divisor == 0 ? QImage() : edgeFilterLevels(in, true);
+    output = levels.isNull() ? QImage() : ETLargeImage::create(in.size(), QImage::Format_RGB32);
+    if (output.isNull()) {
+        output = in.convertToFormat(QImage::Format_RGB32);
         return output;
-    for (int y = 1; y < in.height() - 1; ++y) {
-        const auto *source = reinterpret_cast<const QRgb *>(in.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(output.scanLine(y));
-        for (int x = 1; x < in.width() - 1; ++x) {
-            int e = (std::abs(edgeFilterSum(m_kernel, grey, x, y)) / divisor) % 256;
-            const QColor colour(source[x]);
-            int h = 0;
-            int s = 0;
-            int v = 0;
-            colour.getHsv(&h, &s, &v);
-            if (s == 0) {
-                out[x] = source[x];
-                continue;
-            }
-            if (s >= 100) {
-                out[x] = QColor::fromHsv(h, s, e).rgb() | 0xFF000000u;
-                continue;
-            }
-            if (e <= 100)
-                e = v;
-            const QColor mixed = QColor::fromHsv(h, s, e);
-            out[x] = qRgb((qRed(source[x]) * (150 - s) + mixed.red() * s) / 150,
-                          (qGreen(source[x]) * (150 - s) + mixed.green() * s) / 150,
-                          (qBlue(source[x]) * (150 - s) + mixed.blue() * s) / 150);
-        }
     }
+    const std::array<int, 9> kernel = m_kernel;
+    const ETHsvColour hsv;
+    const uchar *sourceBits = in.constBits();
+    const qsizetype sourceStride = in.bytesPerLine();
+    const uchar *levelBits = levels.constBits();
+    const qsizetype levelStride = levels.bytesPerLine();
+    uchar *bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
+    ETRowBands::run(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *source = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
+            auto *out = reinterpret_cast<QRgb *>(bits + y * stride);
+            // The border keeps the picture's own colours, opaque as an RGB32 copy has them.
+            if (y == 0 || y == height - 1 || width < 3) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = source[x] | 0xFF000000u;
+                continue;
+            }
+            out[0] = source[0] | 0xFF000000u;
+            out[width - 1] = source[width - 1] | 0xFF000000u;
+            const uchar *row = levelBits + y * levelStride;
+            for (int x = 1; x < width - 1; ++x) {
+                int e = (std::abs(edgeFilterSum(kernel, row - levelStride, row, row + levelStride, x)) / divisor) % 256;
+                int h = 0;
+                int s = 0;
+                int v = 0;
+                hsv.toHsv(source[x], h, s, v);
+                if (s == 0) {
+                    out[x] = source[x];
+                    continue;
+                }
+                if (s >= 100) {
+                    out[x] = hsv.fromHsv(h, s, e);
+                    continue;
+                }
+                if (e <= 100)
+                    e = v;
+                const QRgb mixed = hsv.fromHsv(h, s, e);
+                out[x] = qRgb((qRed(source[x]) * (150 - s) + qRed(mixed) * s) / 150,
+                              (qGreen(source[x]) * (150 - s) + qGreen(mixed) * s) / 150,
+                              (qBlue(source[x]) * (150 - s) + qBlue(mixed) * s) / 150);
+            }
+        }
+        return true;
+    });
     return output;
 }
 

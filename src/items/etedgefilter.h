@@ -8,7 +8,8 @@
 // A 3 by 3 kernel filter on 32-bit pictures, behind the edge and relief effects of the
 // correction window and the sharpness score. The filters write every pixel but the
 // one-pixel border, which stays black (grey outputs) or keeps the input's colour (edge
-// enhancement). Levels wrap at 256 rather than saturate.
+// enhancement). Levels wrap at 256 rather than saturate. Large pictures are filtered in bands
+// by several threads; every call returns with its output done.
 class ETEdgeFilter
 {
 public:

@@ -91,7 +91,7 @@ void TestJpeg::scaledDecode()
         jpeg.setScaleDenominator(denominator);
         const QImage image = jpeg.decode();
         QCOMPARE(image.size(), decoded);
-        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QCOMPARE(image.format(), QImage::Format_RGB32);
         // The full size is still what the header says.
         QCOMPARE(QSize(jpeg.width(), jpeg.height()), full);
     }

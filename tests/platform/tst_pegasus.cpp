@@ -85,6 +85,7 @@ private slots:
     void convertsCmyk();
     void readsExifItemsByItsOwnMapping();
     void factorsScaleTheQuantisationTables();
+    void encodesRgb32AsItsColours();
     void subsamplingSetsTheSamplingFactors_data();
     void subsamplingSetsTheSamplingFactors();
     void writesExifItems();
@@ -295,6 +296,27 @@ void TestPegasus::readsExifItemsByItsOwnMapping()
     QCOMPARE(record.exposureBias, float(quint32(-7) / 10u));
     QCOMPARE(record.isoSpeed, -1);
     QCOMPARE(record.focalLength, -1.0f);
+}
+
+void TestPegasus::encodesRgb32AsItsColours()
+{
+    // 32-bit rows go to the library as they are; the file must be the one the same colours
+    // in 24 bits give, for every subsampling.
+    QImage picture(67, 45, QImage::Format_RGB32);
+    quint32 noise = 17;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            picture.setPixel(x, y, 0xFF000000u | (noise >> 8));
+        }
+    }
+    for (int subsampling = 0; subsampling < 4; ++subsampling) {
+        ETJpegEncoder encoder;
+        encoder.setSubsampling(subsampling);
+        const QByteArray direct = encoder.encode(picture);
+        QVERIFY(!direct.isEmpty());
+        QCOMPARE(direct, encoder.encode(picture.convertToFormat(QImage::Format_RGB888)));
+    }
 }
 
 void TestPegasus::factorsScaleTheQuantisationTables()

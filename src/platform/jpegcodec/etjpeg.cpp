@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etjpeg.h"
 
 #include "platform/jpegcodec/etpicturefile.h"
+#include "platform/memory/etlargeimage.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -95,8 +96,9 @@ void etJpegLogDamage(const QString &fileName, const QString &reason)
     qWarning().noquote() << QStringLiteral("%1: damaged JPEG data (%2), the picture is not used").arg(fileName, reason);
 }
 
-// The byte order of QImage::Format_ARGB32 in memory.
-constexpr J_COLOR_SPACE kETJpegArgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+// The byte order of QImage::Format_RGB32 in memory; the library sets the unused byte to 0xFF,
+// as the format wants it. Without an alpha channel the picture needs no conversion later.
+constexpr J_COLOR_SPACE kETJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 } // namespace
 
@@ -147,7 +149,7 @@ struct ETJpeg::Private
     {
         if (setjmp(error.jump))
             return false;
-        info.out_color_space = decodesCmyk() ? JCS_CMYK : kETJpegArgb32;
+        info.out_color_space = decodesCmyk() ? JCS_CMYK : kETJpegRgb32;
         info.scale_num = 1;
         info.scale_denom = unsigned(scaleDenominator);
         info.dct_method = accurate ? JDCT_ISLOW : JDCT_IFAST;
@@ -290,7 +292,9 @@ QImage ETJpeg::decode()
         d->abort();
         return QImage();
     }
-    QImage image(int(d->info.output_width), int(d->info.output_height), QImage::Format_ARGB32);
+    // CMYK samples are four bytes a pixel too; the caller turns them into colours.
+    QImage image = ETLargeImage::create(QSize(int(d->info.output_width), int(d->info.output_height)),
+                                        d->decodesCmyk() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull() || !d->readRows(image.bits(), image.bytesPerLine())) {
         d->abort();
         if (isDamaged())

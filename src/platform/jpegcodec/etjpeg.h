@@ -6,7 +6,7 @@
 #include <memory>
 
 // Reads a JPEG file through libjpeg: the header alone, to learn the picture's size cheaply,
-// or the picture, decoded straight into an ARGB32 image at full size or, by the library's
+// or the picture, decoded straight into an RGB32 image at full size or, by the library's
 // DCT scaling, at 1/2, 1/4 or 1/8 of it. Markers the library does not know are passed over.
 //
 // Calling order: readHeader, then width and height (the full size), optionally

@@ -54,8 +54,14 @@ bool jpegEncoderRun(jpeg_compress_struct *info, JpegEncoderErrorManager *error, 
     jpeg_mem_dest(info, output, outputSize);
     info->image_width = JDIMENSION(rgb.width());
     info->image_height = JDIMENSION(rgb.height());
-    info->input_components = 3;
-    info->in_color_space = JCS_RGB;
+    if (rgb.format() == QImage::Format_RGB32) {
+        // The library reads the 32-bit rows as they are, as it would the same colours in RGB888.
+        info->input_components = 4;
+        info->in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    } else {
+        info->input_components = 3;
+        info->in_color_space = JCS_RGB;
+    }
     jpeg_set_defaults(info);
     jpeg_add_quant_table(info, 0, kJpegEncoderLuminanceTable, luminanceScale, TRUE);
     jpeg_add_quant_table(info, 1, kJpegEncoderChrominanceTable, chrominanceScale, TRUE);
@@ -122,7 +128,8 @@ QByteArray ETJpegEncoder::encode(const QImage &image) const
     // A segment's 16-bit length counts itself.
     if (m_exifSegment.size() > 65533)
         return QByteArray();
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // RGB32 goes in as it is; other formats (an alpha channel among them) as Qt converts them.
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         return QByteArray();
     jpeg_compress_struct info{};
