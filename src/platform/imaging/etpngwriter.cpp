@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <system_error>
@@ -21,9 +22,11 @@ namespace {
 
 // IDAT chunks of this size: small enough that their memory is reused from file to file.
 constexpr int kPngWriterChunkBytes = 1 << 16;
-// Bands of rows compressed side by side: at most so many, each of at least so many rows.
-constexpr int kPngWriterMostBands = 4;
-constexpr int kPngWriterBandRows = 512;
+// Bands of rows compressed apart, of at least so many rows and at most so many bands, by
+// the calling thread and at most so many helpers.
+constexpr int kPngWriterBandRows = 128;
+constexpr int kPngWriterMostBands = 64;
+constexpr int kPngWriterMostHelpers = 3;
 // Adler-32: its modulus, and the most bytes after which its sums must be reduced so that
 // they cannot overflow 32 bits (zlib's NMAX).
 constexpr quint32 kPngWriterAdlerBase = 65521;
@@ -347,22 +350,26 @@ bool ETPngWriter::write(const QImage &image, QIODevice *device)
     const int height = source.height();
 
     // Large pictures are compressed in bands side by side: reading 60 MB from memory is
-    // most of the work, and several cores read faster than one.
-    const int bandCount = std::clamp(std::min(height / kPngWriterBandRows, QThread::idealThreadCount()), 1,
-                                     kPngWriterMostBands);
+    // most of the work, and several cores read faster than one. Each thread takes the next
+    // band left until none is, so a helper that gets no processor delays nothing.
+    const int bandCount = std::clamp(height / kPngWriterBandRows, 1, kPngWriterMostBands);
     std::vector<PngWriterBand> bands(static_cast<size_t>(bandCount));
-    std::vector<std::thread> helpers;
-    const auto encode = [&source, &bands, bandCount, height](int index) {
-        pngWriterEncodeBand(bands[size_t(index)], source, height * index / bandCount, height * (index + 1) / bandCount);
+    std::atomic<int> nextBand = 0;
+    const auto encodeBands = [&source, &bands, &nextBand, bandCount, height] {
+        for (int index = nextBand++; index < bandCount; index = nextBand++)
+            pngWriterEncodeBand(bands[size_t(index)], source, height * index / bandCount,
+                                height * (index + 1) / bandCount);
     };
-    for (int index = 1; index < bandCount; ++index) {
+    std::vector<std::thread> helpers;
+    const int helperCount = std::min({kPngWriterMostHelpers, QThread::idealThreadCount() - 1, bandCount - 1});
+    for (int helper = 0; helper < helperCount; ++helper) {
         try {
-            helpers.emplace_back(encode, index);
+            helpers.emplace_back(encodeBands);
         } catch (const std::system_error &) {
-            encode(index);
+            break;
         }
     }
-    encode(0);
+    encodeBands();
     for (std::thread &helper : helpers)
         helper.join();
 

@@ -11,8 +11,8 @@ class QIODevice;
 // when it repeats the row above and by "Sub" otherwise; the filtered bytes go into
 // fixed-Huffman deflate blocks in which runs of zeros become back-references, with no
 // other search. Flat colour and empty rows cost next to nothing; text and photographs are
-// stored larger than a thorough encoder would store them. Pictures of 1024 rows and more
-// are compressed in up to four bands on threads of their own.
+// stored larger than a thorough encoder would store them. Pictures of 256 rows and more
+// are compressed in bands, on up to three threads besides the caller's.
 //
 // The pixels are stored as 8-bit RGBA, unpremultiplied by Qt's own conversion, with the
 // image's dots per metre: a reader gets the same pixels as from QImage::save().
