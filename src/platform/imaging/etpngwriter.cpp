@@ -357,8 +357,8 @@ bool ETPngWriter::write(const QImage &image, QIODevice *device)
     std::atomic<int> nextBand = 0;
     const auto encodeBands = [&source, &bands, &nextBand, bandCount, height] {
         for (int index = nextBand++; index < bandCount; index = nextBand++)
-            pngWriterEncodeBand(bands[size_t(index)], source, height * index / bandCount,
-                                height * (index + 1) / bandCount);
+            pngWriterEncodeBand(bands[size_t(index)], source, int(qint64(height) * index / bandCount),
+                                int(qint64(height) * (index + 1) / bandCount));
     };
     std::vector<std::thread> helpers;
     const int helperCount = std::min({kPngWriterMostHelpers, QThread::idealThreadCount() - 1, bandCount - 1});
