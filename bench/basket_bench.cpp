@@ -4,17 +4,18 @@
 //
 //   cmake --build build --target basket_bench && build/bench/basket_bench [lines]
 
+#include "benchorderableitem.h"
+#include "benchsetup.h"
+
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
-#include "items/etorderableitem.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,40 +28,12 @@ namespace {
 constexpr int Rounds = 5;
 const int KeyAccounts[] = {1, 2, 3};
 
-class BenchPhoto : public ETOrderableItem
-{
-public:
-    BenchPhoto()
-        : ETOrderableItem(QStringLiteral("Bild"))
-    {
-    }
-    bool containsId(int id) const override { return id == this->id(); }
-    bool copyToPool(bool) override { return true; }
-    QImage fullImage() override { return QImage(); }
-    QImage scaledImage(const QSize &) override { return QImage(); }
-    bool acceptsProduct(ETProductAbstract *) override { return true; }
-    bool isValid() override { return true; }
-    bool supportsKeyAccount(int) override { return true; }
-    void writeOrderXml(QDomDocument &, QDomNode, int, ETProductAbstract *, int) override {}
-    double resolutionRatio(ETProductAbstract *) override { return 1.0; }
-    bool isImage() const override { return true; }
-
-protected:
-    void createIcon() override {}
-};
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Two products per key account with four discount levels; fees by order value.
 bool writeResources(const QString &dir)
 {
-    bool ok = writeFile(dir + QStringLiteral("/default.xml"),
-                        "<config><currency>EUR</currency><keyaccount type=\"foto\">1</keyaccount>"
-                        "<keyaccount type=\"poster\">2</keyaccount><keyaccount type=\"budgetfoto\">3</keyaccount></config>");
+    bool ok = benchWriteFile(dir + QStringLiteral("/default.xml"),
+                             "<config><currency>EUR</currency><keyaccount type=\"foto\">1</keyaccount>"
+                             "<keyaccount type=\"poster\">2</keyaccount><keyaccount type=\"budgetfoto\">3</keyaccount></config>");
     for (int id : KeyAccounts) {
         QByteArray products = "<productlist>";
         for (int format = 10; format < 12; ++format) {
@@ -74,12 +47,12 @@ bool writeResources(const QString &dir)
             products += "</prices></product>";
         }
         products += "</productlist>";
-        ok = ok && writeFile(dir + QStringLiteral("/productlist.%1.xml").arg(id), products);
+        ok = ok && benchWriteFile(dir + QStringLiteral("/productlist.%1.xml").arg(id), products);
         ok = ok
-            && writeFile(dir + QStringLiteral("/transferlist.%1.xml").arg(id),
-                         "<transferlist><threshold level=\"1\">5000</threshold><homog_min level=\"1\">100</homog_min>"
-                         "<homog_min level=\"2\">500</homog_min><transfers><t discount_level=\"0\" price=\"495\" "
-                         "art_id=\"9000\"/><t discount_level=\"1\" price=\"0\" art_id=\"9000\"/></transfers></transferlist>");
+            && benchWriteFile(dir + QStringLiteral("/transferlist.%1.xml").arg(id),
+                              "<transferlist><threshold level=\"1\">5000</threshold><homog_min level=\"1\">100</homog_min>"
+                              "<homog_min level=\"2\">500</homog_min><transfers><t discount_level=\"0\" price=\"495\" "
+                              "art_id=\"9000\"/><t discount_level=\"1\" price=\"0\" art_id=\"9000\"/></transfers></transferlist>");
     }
     return ok;
 }
@@ -113,11 +86,11 @@ int main(int argc, char *argv[])
 
     ETProductRegistry *registry = ETProductRegistry::instance();
     ETOrderGroup *basket = ETOrderGroup::instance();
-    std::vector<std::unique_ptr<BenchPhoto>> photos;
+    std::vector<std::unique_ptr<BenchOrderableItem>> photos;
     photos.reserve(size_t(lines));
     for (int i = 0; i < lines; ++i) {
         const int keyAccount = KeyAccounts[i % 3];
-        photos.push_back(std::make_unique<BenchPhoto>());
+        photos.push_back(std::make_unique<BenchOrderableItem>());
         ETProductAbstract *product = registry->productWithName(QStringLiteral("P%1-10").arg(keyAccount), 255);
         if (!product || !basket->addItem(photos.back().get(), product, 1, -1)) {
             std::fprintf(stderr, "line %d not added\n", i);

@@ -1,8 +1,10 @@
 #pragma once
 
 // Set-up shared by the benchmarks: a per-user home of their own, the best time of rounds,
-// the djpeg run the picture benchmarks compare with.
+// files written whole, the djpeg and vipsthumbnail runs the picture benchmarks compare with.
 
+#include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -69,4 +71,38 @@ inline double benchDjpegMilliseconds(const QString &djpeg, const QStringList &fi
         process.waitForFinished(-1);
     }
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The whole file or false.
+inline bool benchWriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The paths of the folder's "*.jpg" files, by name.
+inline QStringList benchJpegFiles(const QString &folder)
+{
+    QStringList files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        files.append(folder + QLatin1Char('/') + name);
+    return files;
+}
+
+// Milliseconds vipsthumbnail takes to make thumbnails of the files at its --size value, one
+// process for all files as the tool works, written after the output pattern ("%s" is the
+// file's name). A failed run is told on stderr.
+inline double benchVipsThumbnailMilliseconds(const QString &vips, const QString &size, const QString &outputPattern,
+                                             const QStringList &files)
+{
+    const QStringList arguments = QStringList{QStringLiteral("--size=") + size, QStringLiteral("-o"), outputPattern} + files;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(vips, arguments);
+    process.waitForFinished(-1);
+    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        std::fprintf(stderr, "vipsthumbnail failed: %s\n", process.readAllStandardError().constData());
+    return milliseconds;
 }

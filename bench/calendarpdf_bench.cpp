@@ -1,7 +1,9 @@
 // Calendar pages as PDF: one template with nine calendar areas (every layout, the week
 // sheet twice) drawn for the twelve months of 2024, each as an A1 PDF, then again with the
 // PNG besides. Prints the time per template and its ratio to writing an empty A1 page with
-// the same PDF writer, the floor that any page of this program pays.
+// the same PDF writer, the floor that any page of this program pays; then the PNG pass
+// alone (the difference of the two) and its ratio to the PDF pass. Each pass is the best of
+// five rounds over the twelve months.
 //
 //   cmake --build build --target calendarpdf_bench && build/bench/calendarpdf_bench
 
@@ -16,6 +18,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -53,12 +56,16 @@ ETCalendarTemplateJob benchTemplate(bool png)
 double msPerTemplate(const QString &directory, bool png)
 {
     const ETCalendarTemplateJob job = benchTemplate(png);
-    QElapsedTimer timer;
-    timer.start();
-    for (int month = 1; month <= 12; ++month)
-        ETGenerateCalendarienAsPDF::instance()->renderTemplate(directory, QDate(2024, month, 1),
-                                                               QStringLiteral("m%1.pdf").arg(month), job);
-    return timer.nsecsElapsed() / 1e6 / 12;
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int month = 1; month <= 12; ++month)
+            ETGenerateCalendarienAsPDF::instance()->renderTemplate(directory, QDate(2024, month, 1),
+                                                                   QStringLiteral("m%1.pdf").arg(month), job);
+        best = std::min(best, timer.nsecsElapsed() / 1e6 / 12);
+    }
+    return best;
 }
 
 double msPerEmptyPage(const QString &directory)
@@ -91,5 +98,6 @@ int main(int argc, char **argv)
     std::printf("empty A1 page with one text:   %8.1f ms\n", empty);
     std::printf("template, PDF only:            %8.1f ms  (%.1fx the empty page)\n", pdf, pdf / empty);
     std::printf("template, PDF and PNG:         %8.1f ms  (%.1fx the empty page)\n", png, png / empty);
+    std::printf("PNG pass alone:                %8.1f ms  (ratio PNG/PDF %.2f)\n", png - pdf, (png - pdf) / pdf);
     return 0;
 }

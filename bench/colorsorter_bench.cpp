@@ -198,20 +198,6 @@ SorterBenchIssueResult sorterBenchIssueMeasure(const QList<ETImage *> &photos)
     return result;
 }
 
-double sorterBenchVips(const QString &vips, const QString &out, const QStringList &files)
-{
-    QStringList arguments{QStringLiteral("--size=500x500"), QStringLiteral("-o"), out + QStringLiteral("/%s_500.jpg")};
-    arguments += files;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(vips, arguments);
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "vipsthumbnail failed: %s\n", process.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e6;
-}
-
 struct SorterBenchWindowResult
 {
     double loadMs = 0;
@@ -327,7 +313,8 @@ int main(int argc, char **argv)
         QDir().mkpath(out);
         double theirs = 1e300;
         for (int run = 0; run < 3; ++run)
-            theirs = std::min(theirs, sorterBenchVips(vips, out, files));
+            theirs = std::min(theirs, benchVipsThumbnailMilliseconds(vips, QStringLiteral("500x500"),
+                                                                     out + QStringLiteral("/%s_500.jpg"), files));
         std::printf("   vipsthumbnail --size=500x500:         %9.1f ms  (%.2f ms per photo, best of 3)\n", theirs,
                     theirs / count);
         std::printf("   ratio ours/vipsthumbnail: 500 x 500 versions %.2f, signatures and training %.2f, total %.2f\n",

@@ -11,6 +11,7 @@
 //
 //   imagelist_bench [file-count [width height]]
 
+#include "benchsetup.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etplatformindependent.h"
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -153,19 +153,6 @@ ListBenchResult listBenchRun(const QString &folder, int count)
     return result;
 }
 
-double listBenchVips(const QString &vips, const QString &folder, const QString &out)
-{
-    QStringList arguments{QStringLiteral("--size=120"), QStringLiteral("-o"), out + QStringLiteral("/%s.jpg")};
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        arguments.append(folder + QLatin1Char('/') + name);
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(vips, arguments);
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,7 +195,8 @@ int main(int argc, char **argv)
         return 0;
     }
     QTemporaryDir out;
-    const double theirs = listBenchVips(vips, pictures, out.path());
+    const double theirs = benchVipsThumbnailMilliseconds(vips, QStringLiteral("120"), out.path() + QStringLiteral("/%s.jpg"),
+                                                         benchJpegFiles(pictures));
     std::printf("vipsthumbnail --size=120:          %9.1f ms (%.2f ms per picture)  ratio ours/vips = %.2f\n", theirs,
                 theirs / count, best.allCachedMs / theirs);
     return 0;

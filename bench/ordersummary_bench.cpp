@@ -5,17 +5,16 @@
 //
 //   cmake --build build --target ordersummary_bench && build/bench/ordersummary_bench [lines] [books]
 
+#include "benchorderableitem.h"
 #include "benchsetup.h"
 
 #include "catalog/etproductregistry.h"
 #include "core/etplatformindependent.h"
-#include "items/etorderableitem.h"
 #include "order/etordergroup.h"
 #include "wizard/etorderdisplayfactory.h"
 #include "wizard/ettextnonavigatebrowser.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -31,34 +30,6 @@ constexpr int Rounds = 5;
 constexpr int Width = 900;
 constexpr int Height = 700;
 
-class SummaryBenchItem : public ETOrderableItem
-{
-public:
-    SummaryBenchItem()
-        : ETOrderableItem(QStringLiteral("Bild"))
-    {
-    }
-    bool containsId(int id) const override { return id == this->id(); }
-    bool copyToPool(bool) override { return true; }
-    QImage fullImage() override { return QImage(); }
-    QImage scaledImage(const QSize &) override { return QImage(); }
-    bool acceptsProduct(ETProductAbstract *) override { return true; }
-    bool isValid() override { return true; }
-    bool supportsKeyAccount(int) override { return true; }
-    void writeOrderXml(QDomDocument &, QDomNode, int, ETProductAbstract *, int) override {}
-    double resolutionRatio(ETProductAbstract *) override { return 1.0; }
-    bool isImage() const override { return true; }
-
-protected:
-    void createIcon() override {}
-};
-
-bool writeSummaryFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray summaryProduct(int formatId, const QByteArray &name, int cents)
 {
     return "<product format_id=\"" + QByteArray::number(formatId) + "\" visible_name=\"" + name
@@ -69,16 +40,16 @@ QByteArray summaryProduct(int formatId, const QByteArray &name, int cents)
 bool writeSummaryResources(const QString &dir)
 {
     const QByteArray fees = "<transferlist><transfers><t price=\"495\" art_id=\"9000\"/></transfers></transferlist>";
-    return writeSummaryFile(dir + QStringLiteral("/default.xml"),
-                            "<config><currency>EUR</currency><keyaccount type=\"foto\">1</keyaccount>"
-                            "<keyaccount type=\"book\">2</keyaccount></config>")
-        && writeSummaryFile(dir + QStringLiteral("/productlist.1.xml"),
-                            "<productlist>" + summaryProduct(10, "9x13", 9) + summaryProduct(11, "10x15", 12)
-                                + summaryProduct(12, "13x18", 25) + summaryProduct(13, "20x30", 99) + "</productlist>")
-        && writeSummaryFile(dir + QStringLiteral("/productlist.2.xml"),
-                            "<productlist>" + summaryProduct(40, "Fotobuch A4", 2995) + "</productlist>")
-        && writeSummaryFile(dir + QStringLiteral("/transferlist.1.xml"), fees)
-        && writeSummaryFile(dir + QStringLiteral("/transferlist.2.xml"), fees);
+    return benchWriteFile(dir + QStringLiteral("/default.xml"),
+                           "<config><currency>EUR</currency><keyaccount type=\"foto\">1</keyaccount>"
+                           "<keyaccount type=\"book\">2</keyaccount></config>")
+        && benchWriteFile(dir + QStringLiteral("/productlist.1.xml"),
+                           "<productlist>" + summaryProduct(10, "9x13", 9) + summaryProduct(11, "10x15", 12)
+                               + summaryProduct(12, "13x18", 25) + summaryProduct(13, "20x30", 99) + "</productlist>")
+        && benchWriteFile(dir + QStringLiteral("/productlist.2.xml"),
+                           "<productlist>" + summaryProduct(40, "Fotobuch A4", 2995) + "</productlist>")
+        && benchWriteFile(dir + QStringLiteral("/transferlist.1.xml"), fees)
+        && benchWriteFile(dir + QStringLiteral("/transferlist.2.xml"), fees);
 }
 
 void paintSummaryDocument(QTextDocument *document, QImage &target)
@@ -110,9 +81,9 @@ int main(int argc, char *argv[])
     ETOrderGroup *basket = ETOrderGroup::instance();
     const QStringList formats = {QStringLiteral("9x13"), QStringLiteral("10x15"), QStringLiteral("13x18"),
                                  QStringLiteral("20x30")};
-    std::vector<std::unique_ptr<SummaryBenchItem>> items;
+    std::vector<std::unique_ptr<BenchOrderableItem>> items;
     for (int i = 0; i < lines + books; ++i) {
-        items.push_back(std::make_unique<SummaryBenchItem>());
+        items.push_back(std::make_unique<BenchOrderableItem>());
         const QString name = i < lines ? formats.at(i % formats.size()) : QStringLiteral("Fotobuch A4");
         if (!basket->addItem(items.back().get(), registry->productWithName(name, 255), 1, -1)) {
             std::fprintf(stderr, "line %d not added\n", i);

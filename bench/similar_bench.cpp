@@ -41,7 +41,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -120,19 +119,6 @@ bool similarBenchGenerate(const QString &folder, const QString &rankedFolder, in
         }
     }
     return true;
-}
-
-double similarBenchVips(const QString &vips, const QString &folder, const QString &out)
-{
-    QStringList arguments{QStringLiteral("--size=70x70"), QStringLiteral("-o"), out + QStringLiteral("/%s.jpg")};
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        arguments.append(folder + QLatin1Char('/') + name);
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(vips, arguments);
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // The similar-image filter around the folder's first picture; the milliseconds and the count
@@ -229,8 +215,12 @@ int main(int argc, char **argv)
     }
     QTemporaryDir outFilter;
     QTemporaryDir outRanked;
-    const double vipsFilter = similarBenchVips(vips, folder, outFilter.path());
-    const double vipsRanked = similarBenchVips(vips, rankedFolder, outRanked.path());
+    const double vipsFilter = benchVipsThumbnailMilliseconds(vips, QStringLiteral("70x70"),
+                                                             outFilter.path() + QStringLiteral("/%s.jpg"),
+                                                             benchJpegFiles(folder));
+    const double vipsRanked = benchVipsThumbnailMilliseconds(vips, QStringLiteral("70x70"),
+                                                             outRanked.path() + QStringLiteral("/%s.jpg"),
+                                                             benchJpegFiles(rankedFolder));
     std::printf("vipsthumbnail 70x70, %d files: %9.1f ms (%.2f ms per picture)\n", count, vipsFilter,
                 vipsFilter / count);
     std::printf("vipsthumbnail 70x70, %d files: %9.1f ms (%.2f ms per picture)\n", ranked, vipsRanked,

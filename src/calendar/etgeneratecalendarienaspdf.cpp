@@ -7,6 +7,8 @@
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
+#include "platform/imaging/etlargeimage.h"
+#include "platform/imaging/etpngwriter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <utility>
 
 namespace {
 
@@ -140,6 +144,20 @@ int ETGenerateCalendarienAsPDF::run(const QStringList &arguments)
     return allWritten ? 0 : 1;
 }
 
+QImage ETGenerateCalendarienAsPDF::takePngCanvas(const QSize &size)
+{
+    // At 200 dots per inch a template is some 60 MB of pixels. Fresh memory of that size
+    // costs a page fault every 4 KB, which took longer than drawing and writing the PDF:
+    // the picture is made in large pages and kept for the templates that follow.
+    QImage canvas = std::exchange(m_pngCanvas, QImage());
+    if (canvas.size() == size) {
+        canvas.fill(Qt::transparent);
+        return canvas;
+    }
+    canvas = QImage();
+    return ETLargeImage::create(size, QImage::Format_ARGB32_Premultiplied);
+}
+
 bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, const QDate &month,
                                                 const QString &fileName, const ETCalendarTemplateJob &job)
 {
@@ -177,8 +195,8 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
     QImage image;
     QPainter imagePainter;
     if (wantsPng) {
-        image = QImage(qRound(job.totalSize.width() * kCalendarPngPixelsPerTenth),
-                       qRound(job.totalSize.height() * kCalendarPngPixelsPerTenth), QImage::Format_ARGB32_Premultiplied);
+        image = takePngCanvas(QSize(qRound(job.totalSize.width() * kCalendarPngPixelsPerTenth),
+                                    qRound(job.totalSize.height() * kCalendarPngPixelsPerTenth)));
         if (image.isNull()) {
             calendarPdfLog(QStringLiteral("Cannot make a picture of %1 x %2 tenths of a millimetre")
                                .arg(job.totalSize.width())
@@ -190,7 +208,6 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
         const int dotsPerMeter = qRound(kCalendarPdfResolution / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
-        image.fill(Qt::transparent);
         imagePainter.begin(&image);
     }
 
@@ -215,11 +232,13 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
     }
     if (wantsPng) {
         imagePainter.end();
+        // A writer for flat pictures: libpng's thorough compression took a second a page.
         const QString pngPath = QDir(outputDirectory).filePath(pngName);
-        if (!image.save(pngPath, "PNG")) {
+        if (!ETPngWriter::write(image, pngPath)) {
             calendarPdfLog(QStringLiteral("Cannot write ") + pngPath);
             written = false;
         }
+        m_pngCanvas = std::move(image);
     }
     return written;
 }

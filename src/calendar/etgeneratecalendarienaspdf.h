@@ -3,6 +3,7 @@
 #include "calendar/etcalendariumparameters.h"
 
 #include <QDate>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -62,4 +63,9 @@ private:
     ETGenerateCalendarienAsPDF() = default;
     bool renderTemplate(const QString &outputDirectory, const QDate &month, const QString &fileName,
                         const QString &pngName, const ETCalendarTemplateJob &job);
+    // A transparent picture of the size for the PNG: the one kept from the last template
+    // when it has that size.
+    QImage takePngCanvas(const QSize &size);
+
+    QImage m_pngCanvas;
 };

@@ -3,6 +3,7 @@
 #include "document/etphotofuntextdocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTextFrame>
 
@@ -32,6 +33,10 @@ ETPhotoFunAbstractTextArea::ETPhotoFunAbstractTextArea(const ETPhotoFunAreaGeome
 bool ETPhotoFunAbstractTextArea::isQualityOk() const
 {
     const QRect box = positionRect();
+    const QString html = text();
+    const QString font = QGuiApplication::font().key();
+    if (m_fitCheck.box == box.size() && m_fitCheck.text == html && m_fitCheck.font == font)
+        return m_fitCheck.fits;
     const int width = textAreaPixels(box.width());
     const int height = textAreaPixels(box.height());
 
@@ -43,14 +48,14 @@ bool ETPhotoFunAbstractTextArea::isQualityOk() const
     ETPhotoFunTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
     document.setPageSize(QSizeF(width, height));
-    document.setHtml(text());
+    document.setHtml(html);
     QTextFrameFormat format = document.rootFrame()->frameFormat();
     format.setMargin(0);
     document.rootFrame()->setFrameFormat(format);
 
-    if (document.toPlainText().isEmpty())
-        return true;
-    return height >= document.size().height();
+    const bool fits = document.toPlainText().isEmpty() || height >= document.size().height();
+    m_fitCheck = {html, box.size(), font, fits};
+    return fits;
 }
 
 bool ETPhotoFunAbstractTextArea::isSpineText() const

@@ -2,6 +2,7 @@
 
 #include "document/etphotofunarea.h"
 
+#include <QSize>
 #include <QString>
 
 // Base of the areas whose content is laid out as text (text areas and calendar grids). A
@@ -15,7 +16,8 @@ public:
     ETPhotoFunAbstractTextArea(const ETPhotoFunAreaGeometry &geometry, bool editable);
 
     // Whether the text, laid out at 200 dots per inch with lines wrapped at the box width,
-    // is no higher than the box; an empty text always fits.
+    // is no higher than the box; an empty text always fits. The editor asks on every paint:
+    // the answer is kept while text, box and default font stay the same.
     bool isQualityOk() const override;
 
     // The area's text as HTML.
@@ -24,4 +26,13 @@ public:
     virtual bool isSpineText() const;
     // Spine texts, and only they, are centred vertically in their box.
     virtual bool centersVertically() const;
+
+private:
+    struct FitCheck {
+        QString text;
+        QSize box;
+        QString font;
+        bool fits = true;
+    };
+    mutable FitCheck m_fitCheck;
 };

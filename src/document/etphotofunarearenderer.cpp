@@ -13,12 +13,18 @@
 #include "items/etimage.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCache>
 #include <QDate>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTextFrame>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -31,6 +37,9 @@ constexpr int areaRendererSmallArea = 99;
 constexpr int areaRendererFadedAlpha = 90;
 // Rich text may run this far past the right edge of its box.
 constexpr int areaRendererTextOverhang = 48;
+
+// What areas drew on screen, as device pixels, at most this much.
+constexpr int areaRendererCacheKilobytes = 32 * 1024;
 
 QSize areaRendererScaledSize(const QSize &size, double scale)
 {
@@ -82,6 +91,126 @@ void areaRendererDrawPicture(QPainter *painter, const QImage &picture, const QSi
     else
         painter->drawImage(at, picture, source);
     painter->restore();
+}
+
+// On screen a picture is scaled down smoothly and a text laid out and drawn at 200 dots per
+// inch, on every paint. What they drew is kept as device pixels for each area and size and
+// put down again while everything it came from stays the same: the key holds all of that
+// (the picture's own cache key, crop, text, sizes, render hints).
+struct AreaRendererSlot {
+    const ETPhotoFunArea *area;
+    char kind;
+    QSize size;
+    bool operator==(const AreaRendererSlot &other) const = default;
+};
+
+size_t qHash(const AreaRendererSlot &slot, size_t seed = 0)
+{
+    return qHashMulti(seed, slot.area, slot.kind, slot.size.width(), slot.size.height());
+}
+
+struct AreaRendererDrawn {
+    QString key;
+    QImage pixels;
+};
+
+QCache<AreaRendererSlot, AreaRendererDrawn> &areaRendererCache()
+{
+    static QCache<AreaRendererSlot, AreaRendererDrawn> cache(areaRendererCacheKilobytes);
+    return cache;
+}
+
+// Any thread may draw areas.
+QMutex &areaRendererCacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// Kept pixels look the same as drawn ones only where the painter merely shifts by whole
+// device pixels onto a raster device, with nothing applied to the drawing as a whole.
+// Print passes, which load their pictures past the cache, draw afresh.
+bool areaRendererCacheable(const QPainter *painter, int flags)
+{
+    if (flags & (ETPhotoFunAreaRenderer::FullResolution | ETPhotoFunAreaRenderer::Uncached))
+        return false;
+    const QPaintDevice *device = painter->device();
+    if (!device)
+        return false;
+    const int type = device->devType();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+        return false;
+    if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform transform = painter->deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+}
+
+bool areaRendererOpaque(const QImage &pixels)
+{
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Puts down what draw() paints at the painter's origin inside the slot's size: the kept
+// pixels when the key is the one they were drawn for, else drawn into the cache first.
+void areaRendererDrawCached(QPainter *painter, int flags, const AreaRendererSlot &slot, const QString &content,
+                            const std::function<void(QPainter *)> &draw)
+{
+    // A drawing larger than a quarter of the cache would only push the others out.
+    const qint64 kilobytes = qint64(slot.size.width()) * slot.size.height() * 4 / 1024;
+    if (slot.size.isEmpty() || kilobytes > areaRendererCacheKilobytes / 4 || !areaRendererCacheable(painter, flags)) {
+        draw(painter);
+        return;
+    }
+    const QString key = QString::number(int(painter->renderHints())) + QLatin1Char(' ') + content;
+    QImage pixels;
+    {
+        const QMutexLocker lock(&areaRendererCacheLock());
+        if (const AreaRendererDrawn *drawn = areaRendererCache().object(slot); drawn && drawn->key == key)
+            pixels = drawn->pixels;
+    }
+    if (pixels.isNull()) {
+        pixels = QImage(slot.size, QImage::Format_ARGB32_Premultiplied);
+        if (pixels.isNull()) {
+            draw(painter);
+            return;
+        }
+        pixels.fill(Qt::transparent);
+        QPainter cachePainter(&pixels);
+        cachePainter.setRenderHints(painter->renderHints());
+        draw(&cachePainter);
+        cachePainter.end();
+        // Opaque pixels cover what lies below: they are put down as a copy, not blended.
+        if (areaRendererOpaque(pixels))
+            pixels.reinterpretAsFormat(QImage::Format_RGB32);
+        const QMutexLocker lock(&areaRendererCacheLock());
+        areaRendererCache().insert(slot, new AreaRendererDrawn{key, pixels}, qMax<qint64>(1, kilobytes));
+    }
+    painter->drawImage(QPoint(0, 0), pixels);
+}
+
+// What a picture's drawing comes from: its pixels (the image cache hands out the same
+// image until it changes), the frame and the crop.
+QString areaRendererPictureKey(const QImage &picture, const QSize &frame, const QPoint &offset, const QSize &displayed,
+                               bool fade)
+{
+    return QStringLiteral("%1 %2x%3 %4,%5 %6x%7 %8")
+        .arg(picture.cacheKey())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(offset.x())
+        .arg(offset.y())
+        .arg(displayed.width())
+        .arg(displayed.height())
+        .arg(fade ? 1 : 0);
 }
 
 // The grey box of an empty frame with its text, centred, where there is room for it.
@@ -145,8 +274,13 @@ void areaRendererRenderImage(QPainter *painter, ETPhotoFunArea *area, double sca
     }
     const bool small = scaledFrame.width() <= areaRendererSmallArea && scaledFrame.height() <= areaRendererSmallArea;
     const bool fade = !small && hints.activeArea && hints.activeArea->isImageBackground();
-    areaRendererDrawPicture(painter, areaRendererFetch(photo, scaledFrame, flags, area->effects()), size,
-                            frame->offset(), frame->scaledPictureSize(), scaledFrame, fade);
+    const QImage picture = areaRendererFetch(photo, scaledFrame, flags, area->effects());
+    const QPoint offset = frame->offset();
+    const QSize displayed = frame->scaledPictureSize();
+    areaRendererDrawCached(painter, flags, {area, 'p', scaledFrame},
+                           areaRendererPictureKey(picture, size, offset, displayed, fade), [&](QPainter *target) {
+        areaRendererDrawPicture(target, picture, size, offset, displayed, scaledFrame, fade);
+    });
     const ETPhotoFunPage *page = area->parentPage();
     if (area->borderWidth() > 0 && !(page && page->isLocked()) && area->isResizable())
         areaRendererDrawBorder(painter, area, size, scale);
@@ -166,8 +300,13 @@ void areaRendererRenderImageBackground(QPainter *painter, ETPhotoFunArea *area, 
         return;
     }
     // Printed like every other picture: in full resolution and past the cache when asked.
-    areaRendererDrawPicture(painter, areaRendererFetch(photo, scaledFrame, flags, 0), size, background->offset(),
-                            background->scaledPictureSize(), scaledFrame, false);
+    const QImage picture = areaRendererFetch(photo, scaledFrame, flags, 0);
+    const QPoint offset = background->offset();
+    const QSize displayed = background->scaledPictureSize();
+    areaRendererDrawCached(painter, flags, {area, 'b', scaledFrame},
+                           areaRendererPictureKey(picture, size, offset, displayed, false), [&](QPainter *target) {
+                               areaRendererDrawPicture(target, picture, size, offset, displayed, scaledFrame, false);
+                           });
 }
 
 // The area's rich text laid out for the painter's device in a box of that size at the
@@ -224,18 +363,27 @@ void areaRendererRenderText(QPainter *painter, ETPhotoFunArea *area, double scal
                        qRound(heightMetres * areaRendererTextDotsPerMetre));
     if (pixels.isEmpty())
         return;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return;
-    image.fill(0);
-    image.setDotsPerMeterX(qRound(pixels.width() / widthMetres));
-    image.setDotsPerMeterY(qRound(pixels.height() / heightMetres));
-    {
-        QPainter imagePainter(&image);
-        imagePainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        areaRendererDrawRichText(&imagePainter, textArea, QSizeF(pixels));
-    }
-    painter->drawImage(target, image);
+    // The layout follows the text, the box and the program's default font.
+    const QString content = QStringLiteral("%1x%2 %3 %4 ")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(textArea->centersVertically() ? 1 : 0)
+                                .arg(QGuiApplication::font().key())
+        + text;
+    areaRendererDrawCached(painter, flags, {area, 't', target.size()}, content, [&](QPainter *targetPainter) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return;
+        image.fill(0);
+        image.setDotsPerMeterX(qRound(pixels.width() / widthMetres));
+        image.setDotsPerMeterY(qRound(pixels.height() / heightMetres));
+        {
+            QPainter imagePainter(&image);
+            imagePainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            areaRendererDrawRichText(&imagePainter, textArea, QSizeF(pixels));
+        }
+        targetPainter->drawImage(target, image);
+    });
 }
 
 void areaRendererRenderCalendarium(QPainter *painter, ETPhotoFunArea *area, double scale, int flags)

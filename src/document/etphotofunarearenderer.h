@@ -15,8 +15,10 @@ class QPainter;
 // they look the same at every zoom), placeholder areas; texts and grids also as vector
 // drawings for PDF. Over the contents it paints the editor's decorations: quality
 // warnings, highlight and selection frames with their handles, labels and the frame of an
-// image background being edited. It keeps no state; the scale is device pixels per area
-// unit (tenth of a millimetre).
+// image background being edited. On screen it keeps what pictures and texts drew, as
+// device pixels for each area and size, and puts them down again until what they came
+// from changes; print passes draw afresh. The scale is device pixels per area unit (tenth
+// of a millimetre).
 class ETPhotoFunAreaRenderer
 {
     Q_DECLARE_TR_FUNCTIONS(ETPhotoFunAreaRenderer)

@@ -96,6 +96,7 @@ private slots:
     void twoTemplates();
     void pdfAndPngAgree();
     void pngOnlyWhenAsked();
+    void keptPictureStartsEmpty();
     void failures_data();
     void failures();
 
@@ -215,6 +216,39 @@ void TestGenerateCalendarien::pngOnlyWhenAsked()
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QStringList written = QDir(work + QStringLiteral("/sub/dir")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(written, (QStringList{"a.b.pdf", "a.b_2.pdf"}));
+}
+
+void TestGenerateCalendarien::keptPictureStartsEmpty()
+{
+    // The PNG's picture is kept from one template to the next of the same size: the second
+    // must not show what the first drew.
+    const auto job = [](const QRect &area) {
+        ETCalendarTemplateJob template_;
+        template_.totalSize = QSize(1000, 1400);
+        template_.pngSize = QSize(1, 1);
+        ETCalendarAreaJob areaJob;
+        areaJob.rect = area;
+        areaJob.parameters.setColorSchema(QStringLiteral("Blau"));
+        areaJob.parameters.setLayoutSchema(QStringLiteral("Monatsblatt"));
+        template_.areas.append(areaJob);
+        return template_;
+    };
+    const QRect top(QPoint(50, 50), QPoint(949, 649));
+    const QRect bottom(QPoint(50, 750), QPoint(949, 1349));
+    const QString out = m_dir.filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(out));
+    ETGenerateCalendarienAsPDF *generator = ETGenerateCalendarienAsPDF::instance();
+    QVERIFY(generator->renderTemplate(out, QDate(2024, 5, 1), QStringLiteral("unten.pdf"), job(bottom)));
+    const QImage alone(out + QStringLiteral("/unten.png"));
+    QVERIFY(generator->renderTemplate(out, QDate(2024, 5, 1), QStringLiteral("oben.pdf"), job(top)));
+    QVERIFY(generator->renderTemplate(out, QDate(2024, 5, 1), QStringLiteral("unten.pdf"), job(bottom)));
+    const QImage after(out + QStringLiteral("/unten.png"));
+    QVERIFY(!alone.isNull());
+    QCOMPARE(after, alone);
+    const double perTenth = 200 / 254.0;
+    const QPoint inTop(int(500 * perTenth), int(300 * perTenth));
+    QCOMPARE(QImage(out + QStringLiteral("/oben.png")).pixelColor(inTop).alpha(), 255);
+    QCOMPARE(after.pixelColor(inTop).alpha(), 0);
 }
 
 void TestGenerateCalendarien::failures_data()

@@ -53,6 +53,41 @@ QImage renderedAlone(ETPhotoFunArea *area, double scale, int flags, ETPhotoFunRe
     return image;
 }
 
+// Hands out the same picture for every request, as the image cache does, until it is given
+// new pixels.
+class SteadyPhoto : public ETImage
+{
+public:
+    explicit SteadyPhoto(const QString &path)
+        : ETImage(QFileInfo(path))
+        , m_picture(QImage(path).scaled(500, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+    {
+    }
+
+    void setPicture(const QImage &picture)
+    {
+        m_picture = picture.scaled(500, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    QImage image(ETImageCacheSizeDescription, int, ETImageFXs, ETImageMetaData *) override { return m_picture; }
+
+private:
+    QImage m_picture;
+};
+
+std::unique_ptr<SteadyPhoto> steadyPhoto(const QTemporaryDir &folder, const QString &name, const QImage &picture)
+{
+    const QString path = folder.filePath(name);
+    return picture.save(path, "PNG") ? std::make_unique<SteadyPhoto>(path) : nullptr;
+}
+
+QImage solidPicture(const QColor &colour)
+{
+    QImage picture(gradientSize, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
 bool hasDarkPixel(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -85,6 +120,8 @@ private slots:
     void placeholders();
     void areaTypes();
     void richTextOnScreen();
+    void keptDrawingFollowsChanges_data();
+    void keptDrawingFollowsChanges();
     void pageAreasByMaskAndBundle();
     void printPassLoadsBackgroundsUncached();
     void pdfTextPass();
@@ -345,6 +382,91 @@ void TestAreaRenderer::richTextOnScreen()
     text->setText(QStringLiteral("<img src=\"%1\" width=\"300\" height=\"300\">").arg(elsewhere));
     const QImage withPicture = renderedAlone(text, 0.2, 0);
     QVERIFY(withPicture == RenderFixture::canvas(withPicture.size()));
+}
+
+void TestAreaRenderer::keptDrawingFollowsChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("another photo in the frame") << 0;
+    QTest::newRow("new pixels of the same photo") << 1;
+    QTest::newRow("the crop moves") << 2;
+    QTest::newRow("the picture is zoomed") << 3;
+    QTest::newRow("the frame shrinks") << 4;
+    QTest::newRow("faded while the background is edited") << 5;
+    QTest::newRow("another text") << 6;
+    QTest::newRow("the text box grows") << 7;
+}
+
+void TestAreaRenderer::keptDrawingFollowsChanges()
+{
+    // On screen an area's drawing is kept and put down again: after a change the next paint
+    // shows what a new area in the same state shows.
+    QFETCH(int, change);
+    const std::unique_ptr<SteadyPhoto> gradient =
+        steadyPhoto(*m_folder, QStringLiteral("verlauf.png"), RenderFixture::gradient(gradientSize));
+    const std::unique_ptr<SteadyPhoto> blue = steadyPhoto(*m_folder, QStringLiteral("blau.png"), solidPicture(Qt::blue));
+    DocumentFixture fixture;
+    ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
+    page->setImageBackground(blue.get(), false, false);
+    struct State {
+        SteadyPhoto *photo;
+        QPoint offset;
+        double zoom;
+        QRect rect;
+        QString text;
+        bool editingBackground;
+    };
+    State state{gradient.get(), QPoint(0, 0), 1.0, QRect(200, 300, 400, 300), QString(), false};
+    if (change >= 6)
+        state.text = QStringLiteral("<p style=\"font-size:30pt\">Sommer</p>");
+    const auto make = [page](const State &wanted) -> ETPhotoFunArea * {
+        if (!wanted.text.isEmpty())
+            return addTextArea(page, wanted.rect, wanted.text);
+        return addPictureFrame(page, wanted.rect, wanted.photo, wanted.offset, wanted.zoom);
+    };
+    const auto paint = [page](ETPhotoFunArea *area, const State &shown) {
+        ETPhotoFunRenderHints hints;
+        if (shown.editingBackground)
+            hints.activeArea = page->areasOfType(ETPhotoFunArea::ImageBackgroundType).first();
+        return renderedAlone(area, 1.0, 0, hints, QSize(700, 500), QPoint(20, 30));
+    };
+
+    ETPhotoFunArea *area = make(state);
+    const QImage before = paint(area, state);
+    QCOMPARE(paint(area, state), before);
+    auto *frame = qobject_cast<ETPhotoFunImage *>(area);
+    switch (change) {
+    case 0:
+        state.photo = blue.get();
+        break;
+    case 1:
+        gradient->setPicture(solidPicture(Qt::green));
+        break;
+    case 2:
+        state.offset = QPoint(-100, -50);
+        break;
+    case 3:
+        state.zoom = 1.5;
+        break;
+    case 4:
+    case 7:
+        state.rect = change == 4 ? QRect(200, 300, 300, 200) : QRect(200, 300, 500, 400);
+        area->setPosition(state.rect);
+        break;
+    case 5:
+        state.editingBackground = true;
+        break;
+    default:
+        state.text = QStringLiteral("<p style=\"font-size:30pt\">Winter</p>");
+        static_cast<ETPhotoFunText *>(area)->setText(state.text);
+        break;
+    }
+    if (frame && change != 4)
+        frame->setContent(state.photo, state.offset.x(), state.offset.y(), state.zoom, false);
+
+    const QImage after = paint(area, state);
+    QVERIFY(after != before);
+    QCOMPARE(after, paint(make(state), state));
 }
 
 void TestAreaRenderer::pageAreasByMaskAndBundle()

@@ -63,6 +63,12 @@ void TestTextFit::fitsExactlyAtTheBoundary()
     TestTextArea tooLow(nullptr, QRect(0, 0, width, tenths - 1), fitText);
     QVERIFY(pixelsAt200Dpi(tenths - 1) < height);
     QVERIFY(!tooLow.isQualityOk());
+
+    // The answer is kept between questions, but not past a change of the box.
+    fits.setPosition(QRect(0, 0, width, tenths - 1));
+    QVERIFY(!fits.isQualityOk());
+    tooLow.setPosition(QRect(0, 0, width, tenths));
+    QVERIFY(tooLow.isQualityOk());
 }
 
 void TestTextFit::emptyTextsAlwaysFit_data()

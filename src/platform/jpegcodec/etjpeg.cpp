@@ -1,7 +1,7 @@
 #include "platform/jpegcodec/etjpeg.h"
 
 #include "platform/jpegcodec/etpicturefile.h"
-#include "platform/memory/etlargeimage.h"
+#include "platform/imaging/etlargeimage.h"
 
 #include <QDebug>
 #include <QFileInfo>
