@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,6 +84,43 @@ QString richLabelText(const QString &text)
     rich.replace(QLatin1String("@b@"), QLatin1String("<b>"));
     rich.replace(QLatin1String("@/b@"), QLatin1String("</b>"));
     return rich;
+}
+
+// The pictures of the start screen, each decoded once: the page background, the top line and
+// the buttons repeat on every page. A file changed on disk since (an edition's update) is
+// read again.
+struct StartScreenPicture {
+    QDateTime modified;
+    qint64 size = -1;
+    QImage image;
+    QPixmap pixmap;
+};
+
+QHash<QString, StartScreenPicture> &startScreenPictures()
+{
+    static QHash<QString, StartScreenPicture> pictures;
+    return pictures;
+}
+
+// The cached entry of the named picture, read when missing or changed; null when the file
+// does not exist.
+StartScreenPicture *startScreenPicture(const QString &name, bool warnIfMissing)
+{
+    const QString path = ETStartScreen::picturePath(name);
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        if (warnIfMissing)
+            qWarning("Image %s does not exist!", qPrintable(name));
+        return nullptr;
+    }
+    StartScreenPicture &entry = startScreenPictures()[path];
+    if (entry.size != file.size() || entry.modified != file.lastModified()) {
+        entry.modified = file.lastModified();
+        entry.size = file.size();
+        entry.image = QImage(path);
+        entry.pixmap = QPixmap();
+    }
+    return &entry;
 }
 
 QImage scaledIfSized(const QImage &image, int width, int height)
@@ -179,16 +217,21 @@ void ETStartScreen::build()
         for (QDomElement tab = button.firstChildElement(QStringLiteral("tab")); !tab.isNull();
              tab = tab.nextSiblingElement(QStringLiteral("tab"))) {
             QWidget *page = m_layoutMode ? new ETStartMoveWidget(tabs) : new QWidget(tabs);
-            buildPage(button, tab, page);
+            // The actions and information texts exist from the start; the pictures and
+            // buttons of a page are made when it is first shown.
+            PendingPage pending{button, tab, {}};
             for (QDomNode node = tab.firstChild(); !node.isNull(); node = node.nextSibling()) {
                 const QDomElement element = node.toElement();
                 if (element.tagName() == QLatin1String("product")) {
-                    addProduct(page, element, index++);
+                    pending.items.append({element, index, addAction(element, index)});
+                    ++index;
                 } else if (element.tagName() == QLatin1String("label")) {
-                    place(page, addLabel(page, element), element, LabelLift);
+                    pending.items.append({element, index, nullptr});
                     ++index;
                 }
             }
+            m_pendingPages.insert(page, pending);
+            page->installEventFilter(this);
             tabs->addTab(page, tab, tabNumber++);
         }
         m_pageStack->addWidget(tabs);
@@ -201,6 +244,48 @@ void ETStartScreen::build()
     m_pageStack->setCurrentIndex(m_sideWidget->initialIndex());
     m_sideWidget->setActiveButton(m_sideWidget->initialIndex());
     m_sideWidget->lower();
+    // The page the screen opens with is complete before it is first shown.
+    page(m_sideWidget->initialIndex(), 0);
+}
+
+QWidget *ETStartScreen::page(int button, int tab)
+{
+    auto *tabs = qobject_cast<ETStartScreenTabWidget *>(m_pageStack ? m_pageStack->widget(button) : nullptr);
+    QWidget *page = tabs ? tabs->pageArea()->widget(tab) : nullptr;
+    if (page)
+        buildPageContent(page);
+    return page;
+}
+
+void ETStartScreen::buildPageContent(QWidget *page)
+{
+    const auto found = m_pendingPages.constFind(page);
+    if (found == m_pendingPages.cend())
+        return;
+    const PendingPage pending = found.value();
+    m_pendingPages.erase(found);
+    page->removeEventFilter(this);
+    buildPage(pending.button, pending.tab, page);
+    for (const PendingItem &item : pending.items) {
+        if (item.action)
+            addProductWidget(page, item.element, item.index, item.action);
+        else
+            place(page, addLabel(page, item.element), item.element, LabelLift);
+    }
+    // Children made while the page is already visible stay hidden until shown.
+    if (page->isVisible()) {
+        for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
+}
+
+bool ETStartScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        buildPageContent(static_cast<QWidget *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void ETStartScreen::buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page)
@@ -236,13 +321,18 @@ ETStartScreenAction *ETStartScreen::createAction(const QDomElement &product)
     }
 }
 
-void ETStartScreen::addProduct(QWidget *page, const QDomElement &product, int index)
+ETStartScreenAction *ETStartScreen::addAction(const QDomElement &product, int index)
 {
     ETStartScreenAction *action = createAction(product);
     m_actions.append(action);
-
-    QWidget *widget = m_layoutMode ? addLabel(page, product) : createProductButton(page, product, index);
     m_infoLabel->addText(index, productInfoText(product));
+    return action;
+}
+
+void ETStartScreen::addProductWidget(QWidget *page, const QDomElement &product, int index,
+                                     ETStartScreenAction *action)
+{
+    QWidget *widget = m_layoutMode ? addLabel(page, product) : createProductButton(page, product, index);
     place(page, widget, product, ProductLift);
     m_mapper->setMapping(widget, action);
     if (auto *button = qobject_cast<ETPushButton *>(widget)) {
@@ -298,7 +388,7 @@ QWidget *ETStartScreen::addLabel(QWidget *page, const QDomElement &label)
     if (picture.isEmpty())
         picture = label.attribute(QStringLiteral("image"));
     if (!picture.isEmpty()) {
-        widget->setPixmap(QPixmap::fromImage(loadPicture(picture, false)));
+        widget->setPixmap(loadPixmap(picture, false));
         widget->adjustSize();
         return widget;
     }
@@ -359,13 +449,18 @@ QString ETStartScreen::picturePath(const QString &name)
 
 QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
 {
-    const QString path = picturePath(name);
-    if (!QFileInfo::exists(path)) {
-        if (warnIfMissing)
-            qWarning("Image %s does not exist!", qPrintable(name));
-        return QImage();
-    }
-    return QImage(path);
+    const StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
+    return picture ? picture->image : QImage();
+}
+
+QPixmap ETStartScreen::loadPixmap(const QString &name, bool warnIfMissing)
+{
+    StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
+    if (!picture)
+        return QPixmap();
+    if (picture->pixmap.isNull() && !picture->image.isNull())
+        picture->pixmap = QPixmap::fromImage(picture->image);
+    return picture->pixmap;
 }
 
 QBrush ETStartScreen::backgroundBrush(const QColor &color, const QColor &color2)
