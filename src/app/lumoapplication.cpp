@@ -11,6 +11,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etjobthread.h"
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etuserquestions.h"
@@ -191,7 +192,7 @@ int LumoApplication::startGui(int firstArgument)
         dialog.exec();
     });
     const QString splashFile = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("splashscreen/content.png"));
-    QPixmap picture(splashFile);
+    QPixmap picture = ETResourcePicture::readPixmap(splashFile);
     // Without its picture the start goes on without a splash screen rather than not at all.
     QSplashScreen *splash = nullptr;
     if (picture.isNull()) {

@@ -3,6 +3,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
+#include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "core/ettranslate.h"
 #include "core/etxmlbounds.h"
@@ -20,9 +21,9 @@
 #include "ui/etstartscreensidewidget.h"
 #include "ui/etstartscreentabwidget.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -88,12 +90,14 @@ QString richLabelText(const QString &text)
 
 // The pictures of the start screen, each decoded once: the page background, the top line and
 // the buttons repeat on every page. A file changed on disk since (an edition's update) is
-// read again.
+// read again. Labels want a pixmap, buttons an image: each form is made on first request,
+// the pixmap straight from the file, so a background is not held twice.
 struct StartScreenPicture {
+    QString path;
     QDateTime modified;
     qint64 size = -1;
-    QImage image;
-    QPixmap pixmap;
+    std::optional<QImage> image;
+    std::optional<QPixmap> pixmap;
 };
 
 QHash<QString, StartScreenPicture> &startScreenPictures()
@@ -102,7 +106,7 @@ QHash<QString, StartScreenPicture> &startScreenPictures()
     return pictures;
 }
 
-// The cached entry of the named picture, read when missing or changed; null when the file
+// The cached entry of the named picture, emptied when the file changed; null when the file
 // does not exist.
 StartScreenPicture *startScreenPicture(const QString &name, bool warnIfMissing)
 {
@@ -114,12 +118,8 @@ StartScreenPicture *startScreenPicture(const QString &name, bool warnIfMissing)
         return nullptr;
     }
     StartScreenPicture &entry = startScreenPictures()[path];
-    if (entry.size != file.size() || entry.modified != file.lastModified()) {
-        entry.modified = file.lastModified();
-        entry.size = file.size();
-        entry.image = QImage(path);
-        entry.pixmap = QPixmap();
-    }
+    if (entry.size != file.size() || entry.modified != file.lastModified())
+        entry = StartScreenPicture{path, file.lastModified(), file.size(), std::nullopt, std::nullopt};
     return &entry;
 }
 
@@ -449,8 +449,12 @@ QString ETStartScreen::picturePath(const QString &name)
 
 QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
 {
-    const StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
-    return picture ? picture->image : QImage();
+    StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
+    if (!picture)
+        return QImage();
+    if (!picture->image)
+        picture->image = ETResourcePicture::read(picture->path);
+    return *picture->image;
 }
 
 QPixmap ETStartScreen::loadPixmap(const QString &name, bool warnIfMissing)
@@ -458,9 +462,10 @@ QPixmap ETStartScreen::loadPixmap(const QString &name, bool warnIfMissing)
     StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
     if (!picture)
         return QPixmap();
-    if (picture->pixmap.isNull() && !picture->image.isNull())
-        picture->pixmap = QPixmap::fromImage(picture->image);
-    return picture->pixmap;
+    if (!picture->pixmap)
+        picture->pixmap = picture->image ? QPixmap::fromImage(*picture->image)
+                                         : ETResourcePicture::readPixmap(picture->path);
+    return *picture->pixmap;
 }
 
 QBrush ETStartScreen::backgroundBrush(const QColor &color, const QColor &color2)
