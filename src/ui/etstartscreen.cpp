@@ -365,15 +365,22 @@ QWidget *ETStartScreen::createProductButton(QWidget *page, const QDomElement &pr
 
     const QImage normal = scaledIfSized(normalPicture, intAttribute(product, QStringLiteral("width")),
                                         intAttribute(product, QStringLiteral("height")));
-    const auto stateImage = [&](const char *attribute, double saturation) {
-        const QString name = product.attribute(QLatin1String(attribute));
-        return name.isEmpty() ? scaleSaturation(normal, saturation) : loadPicture(name, true);
-    };
+    // The hover and pressed pictures are read when first needed; a missing one is reported now.
+    const QString over = product.attribute(QStringLiteral("overimg"));
+    const QString down = product.attribute(QStringLiteral("downimg"));
+    for (const QString &name : {over, down}) {
+        if (!name.isEmpty())
+            hasPicture(name, true);
+    }
     ETPushButtonImages images;
     images.setNormal(normal);
-    images.setOver(stateImage("overimg", 0.7));
-    images.setDown(stateImage("downimg", 0.5));
-    button->setImages(images);
+    button->setImages(images, [normal, over, down](ETPushButtonImages &pictures) {
+        const auto stateImage = [&normal](const QString &name, double saturation) {
+            return name.isEmpty() ? scaleSaturation(normal, saturation) : loadPicture(name, false);
+        };
+        pictures.setOver(stateImage(over, 0.7));
+        pictures.setDown(stateImage(down, 0.5));
+    });
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setToolTip(ETTranslate::tr(product.attribute(QStringLiteral("name"))));
     button->setFixedSize(normal.size());
@@ -455,6 +462,11 @@ QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
     if (!picture->image)
         picture->image = ETResourcePicture::read(picture->path);
     return *picture->image;
+}
+
+bool ETStartScreen::hasPicture(const QString &name, bool warnIfMissing)
+{
+    return startScreenPicture(name, warnIfMissing) != nullptr;
 }
 
 QPixmap ETStartScreen::loadPixmap(const QString &name, bool warnIfMissing)

@@ -68,6 +68,9 @@ public:
     static QImage loadPicture(const QString &name, bool warnIfMissing);
     // The same as a pixmap, converted once and shared by the labels that show it.
     static QPixmap loadPixmap(const QString &name, bool warnIfMissing);
+    // Whether the picture's file exists, with loadPicture's log line when it does not; the
+    // picture is not read.
+    static bool hasPicture(const QString &name, bool warnIfMissing);
     // "#rrggbb" gives that colour; anything else opaque black.
     static QColor parseColor(const QString &text);
     // The colour, or with a valid second colour a gradient from it at (0, 0) to the colour

@@ -125,6 +125,7 @@ private slots:
     void shippedLayoutFindsAllItsPictures();
     void pagesAreBuiltWhenFirstShown();
     void picturesAreDecodedOnce();
+    void missingStatePictureIsReportedAtOnce();
 
 private:
     std::unique_ptr<StartScreenResources> m_resources;
@@ -606,6 +607,26 @@ void TestStartScreen::picturesAreDecodedOnce()
     QVERIFY(wider.save(ETStartScreen::picturePath(QStringLiteral("product.png")), "PNG"));
     QCOMPARE(ETStartScreen::loadPicture(QStringLiteral("product.png"), true).size(), QSize(61, 40));
     QVERIFY(ETStartScreen::loadPixmap(QStringLiteral("missing.png"), false).isNull());
+}
+
+void TestStartScreen::missingStatePictureIsReportedAtOnce()
+{
+    m_resources->write(QStringLiteral("startscreen/layout.xml"),
+                       "<layout><button name=\"A\" image=\"side.png\" activeimg=\"gone.png\">"
+                       "<tab name=\"T\"/></button></layout>");
+    // Hover and selected pictures are read when first shown, but a missing one is reported
+    // with the screen, once.
+    QTest::ignoreMessage(QtWarningMsg, "Image gone.png does not exist!");
+    ETStartScreen screen(nullptr);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not exist")));
+    ETStartScreenButton *button = screen.sideWidget()->button(0);
+    button->setActive(false);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(button, &enter);
+    QVERIFY(button->currentPicture().isNull());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QVERIFY(!button->currentPicture().isNull());
 }
 
 // Layout mode: pictures are dragged, Space writes the layout to the per-user data folder.
