@@ -42,6 +42,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 ETApplicationController *s_applicationController = nullptr;
@@ -200,10 +202,25 @@ ETApplicationController::~ETApplicationController()
 
 ETProgramMode *ETApplicationController::mode(int id)
 {
+    if (id != ModeHomePage)
+        buildHomeArea();
     ETProgramMode *&entry = m_modes[id];
     if (!entry)
         entry = new ETProgramMode(id);
     return entry;
+}
+
+void ETApplicationController::setHomeAreaBuilder(std::function<void()> builder)
+{
+    m_homeAreaBuilder = std::move(builder);
+}
+
+void ETApplicationController::buildHomeArea()
+{
+    // Taken first: the builders ask for their modes while they build.
+    const std::function<void()> builder = std::exchange(m_homeAreaBuilder, {});
+    if (builder)
+        builder();
 }
 
 bool ETApplicationController::changeToMode(ETProgramMode *newMode)
@@ -320,6 +337,8 @@ ETPhotoFunModel *ETApplicationController::createDocument(int category, const QFi
 
 void ETApplicationController::openModelInEditor(ETPhotoFunModel *document)
 {
+    // The editors' controllers take the document before their mode is asked for.
+    buildHomeArea();
     const EditorChoice editor = editorForMode(editorModeForModel(document));
     if (!editor.controller) {
         // No editor takes the document: it was handed over to be shown, so it goes.
@@ -344,6 +363,7 @@ void ETApplicationController::enterPhotoFunMode(ETPhotoFunTemplate *photoFunTemp
 {
     if (!photoFunTemplate)
         return;
+    buildHomeArea();
     const EditorChoice editor = editorForMode(editorModeForTemplateType(photoFunTemplate->type()));
     if (!editor.controller) {
         qWarning("ETApplicationController::enterPhotoFunMode(): TemplateType %d not handled in switch",

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+#include <functional>
+
 class ETController;
 class ETPhotoFunModel;
 class ETPhotoFunTemplate;
@@ -35,8 +37,17 @@ public:
     // without modes.
     static void resetForTests();
 
-    // The mode of the id, created on first request and kept from then on.
+    // The mode of the id, created on first request and kept from then on. Any mode but the
+    // home page builds the home area first when it is still to be built.
     ETProgramMode *mode(int id) override;
+
+    // What builds the home area (the left stack with the picture panels and the mode stack
+    // with the basket and editor modes, the order summary); it runs once, on first need.
+    void setHomeAreaBuilder(std::function<void()> builder);
+    // Builds the home area now unless it is built already or nothing is set to build it.
+    void buildHomeArea();
+    // Whether a home area builder is still waiting for its first use.
+    bool isHomeAreaPending() const { return bool(m_homeAreaBuilder); }
     // The switching protocol; false when the mode is null, switching is not allowed or the
     // current mode refuses to be left.
     bool changeToMode(ETProgramMode *mode) override;
@@ -152,6 +163,7 @@ private:
 
     QString askForProjectFile();
 
+    std::function<void()> m_homeAreaBuilder;
     QMap<int, ETProgramMode *> m_modes;
     ETProgramMode *m_currentMode = nullptr;
     QPointer<QStackedWidget> m_mainStack;

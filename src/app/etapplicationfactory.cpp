@@ -53,7 +53,13 @@ void ETApplicationFactory::build()
     splash(tr("Erzeuge Infoseite"));
     buildStartPage();
     ETRoot::restoreMainWindowGeometry();
-    buildCentralArea();
+    // The start page shows nothing of the home area (picture panels, basket and editor
+    // modes, order summary): it is built when a mode first needs it, not at start.
+    ETApplicationController::instance()->setHomeAreaBuilder(
+        [factory = QPointer<ETApplicationFactory>(this)] {
+            if (factory)
+                factory->buildCentralArea();
+        });
     splash(tr("Konfiguriere Hauptfenster"));
     ETApplicationController::instance()->raiseHomePage();
 }

@@ -8,7 +8,8 @@ class QWidget;
 
 // Builds the main window: the central area with the head bar and the page stacks, the
 // home area with the explorer splitter, the basket modes and the editor modes of the
-// product kinds that the key accounts offer.
+// product kinds that the key accounts offer. The start builds the start page only; the
+// home area follows when a mode first needs it (ETApplicationController::buildHomeArea).
 class ETApplicationFactory : public ETApplicationFactoryAbstract
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "order/etordergroup.h"
 #include "ui/etrequestercontroller.h"
@@ -16,7 +17,8 @@ ETMainWindow::ETMainWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("ETMainWindow"));
     setWindowTitle(ETApplicationConfig::instance()->windowTitle());
-    const QPixmap icon(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/titlebar_icon.png")));
+    const QPixmap icon = ETResourcePicture::readPixmap(
+        ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/titlebar_icon.png")));
     if (!icon.isNull())
         setWindowIcon(QIcon(icon));
 }

@@ -95,7 +95,11 @@ QStringList ETProgramStartHandler::readListFile(const QString &path)
 
 bool ETProgramStartHandler::start()
 {
-    if (ETConfigGeneral::instance()->startDirectoryMode)
+    const bool startDirectoryMode = ETConfigGeneral::instance()->startDirectoryMode;
+    // The folder tree and the editors live in the home area, which is built on first need.
+    if (startDirectoryMode || !m_projectFile.isEmpty() || !m_startDirectory.isEmpty())
+        ETApplicationController::instance()->buildHomeArea();
+    if (startDirectoryMode)
         return openSelectedProduct();
     if (!m_projectFile.isEmpty()) {
         ETApplicationController::instance()->loadProjectFromFile(QFileInfo(m_projectFile));

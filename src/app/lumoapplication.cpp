@@ -2,6 +2,7 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etcommandline.h"
+#include "app/etmainwindow.h"
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "autobook/etautobookbuildersimple.h"
@@ -14,6 +15,7 @@
 #include "core/etjobthread.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etuserquestions.h"
@@ -36,6 +38,55 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Ends the program once the main window has painted a frame and the start is over (the
+// event loop runs): the start-up benchmark sets LUMO_EXIT_AFTER_FIRST_FRAME=1 to time a start
+// to the first window the customer can use. The splash screen's messages let the window paint
+// while the start still builds, so the frame alone does not end it. The exit is queued, so
+// the frame is on the screen before it is carried out.
+class LumoFirstFrameExit : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void loopStarted()
+    {
+        m_loopRunning = true;
+        exitWhenDone();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted || !watched->isWidgetType())
+            return false;
+        const QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (!qobject_cast<const ETMainWindow *>(window) || !window->windowHandle()
+            || !window->windowHandle()->isExposed())
+            return false;
+        m_painted = true;
+        exitWhenDone();
+        return false;
+    }
+
+private:
+    void exitWhenDone()
+    {
+        if (!m_painted || !m_loopRunning || m_exitQueued)
+            return;
+        m_exitQueued = true;
+        QMetaObject::invokeMethod(qApp, [] { ETShutdown::requestExit(0); }, Qt::QueuedConnection);
+    }
+
+    bool m_painted = false;
+    bool m_loopRunning = false;
+    bool m_exitQueued = false;
+};
+
+} // namespace
 
 LumoApplication::LumoApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -151,13 +202,18 @@ void LumoApplication::splashVersionText(QPaintDevice *picture)
 int LumoApplication::startGui(int firstArgument)
 {
     const QStringList arguments = QCoreApplication::arguments();
+    LumoFirstFrameExit *firstFrameExit = nullptr;
+    if (qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1) {
+        firstFrameExit = new LumoFirstFrameExit(this);
+        installEventFilter(firstFrameExit);
+    }
     // Editing a calendar grid's content opens its settings dialog.
     ETPhotoFunCalendarium::setSchemaDialogHook([](ETPhotoFunCalendarium *area) {
         ETPhotoFunCalendariumSchemaDialog dialog(area);
         dialog.exec();
     });
     const QString splashFile = ETPlatformIndependent::instance()->resolvePath(QStringLiteral("splashscreen/content.png"));
-    QPixmap picture(splashFile);
+    QPixmap picture = ETResourcePicture::readPixmap(splashFile);
     // Without its picture the start goes on without a splash screen rather than not at all.
     QSplashScreen *splash = nullptr;
     if (picture.isNull()) {
@@ -206,6 +262,8 @@ int LumoApplication::startGui(int firstArgument)
         return endStartForExit();
     ETProgramUpdateController::instance()->checkAtStart();
     QTimer::singleShot(0, this, &ETApplicationController::eventLoopStarted);
+    if (firstFrameExit)
+        QTimer::singleShot(0, firstFrameExit, [firstFrameExit] { firstFrameExit->loopStarted(); });
     const int result = exec();
     // The main window's close quits the loop as well; the requested code wins over that.
     return ETShutdown::exitRequested() ? ETShutdown::exitCode() : result;

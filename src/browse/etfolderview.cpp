@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFont>
 #include <QHeaderView>
@@ -94,6 +95,32 @@ private:
 
 namespace {
 
+// The file system model asks for the icon and type of every entry it reads, files too,
+// and the standard provider looks into each file to learn its type: in a big folder on the
+// way to home that is most of the start's time. The tree shows folders only.
+class ETFolderViewIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QFileIconProvider::icon(info) : QIcon();
+    }
+
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QFileIconProvider::type(info) : QString();
+    }
+};
+
+// Shared by every tree and never destroyed: the model's reader thread asks it while it runs.
+QFileIconProvider *folderViewIconProvider()
+{
+    static QFileIconProvider *provider = new ETFolderViewIconProvider;
+    return provider;
+}
+
 // The folder and every folder above it, up to the root.
 void addWithAncestors(QSet<QString> &folders, const QString &folder)
 {
@@ -129,7 +156,9 @@ ETFolderView::ETFolderView(QWidget *parent)
 
     m_files->setReadOnly(true);
     m_files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    // No look into the files: the tree names folders only.
+    // No look into the files: the tree names folders only. The option goes to the
+    // provider, so the provider comes first.
+    m_files->setIconProvider(folderViewIconProvider());
     m_files->setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
     m_files->setRootPath(QDir::rootPath());
     m_model->setSourceModel(m_files);

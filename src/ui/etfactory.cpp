@@ -3,6 +3,7 @@
 #include "core/etappearanceconfig.h"
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 #include "ui/etfactorybuttonsabstract.h"
 #include "ui/etmodeswitchboard.h"
 
@@ -118,6 +119,6 @@ QLabel *ETFactory::createPixmapLabel(QWidget *parent, const QString &file)
 {
     auto *label = new QLabel(parent);
     const QString path = QDir::isAbsolutePath(file) ? file : ETPlatformIndependent::instance()->resolvePath(file);
-    label->setPixmap(QPixmap(path));
+    label->setPixmap(ETResourcePicture::readPixmap(path));
     return label;
 }

@@ -5,6 +5,7 @@
 #include "core/etappearanceconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpricelistpages.h"
@@ -78,7 +79,8 @@ QWidget *ETHeadlineController::createHeadBar()
     m_headBar = bar;
 
     const ETPlatformIndependent *platform = ETPlatformIndependent::instance();
-    const QImage gradient(platform->resolvePath(QStringLiteral("icons/head/topbar_gradient.png")));
+    const QImage gradient =
+        ETResourcePicture::read(platform->resolvePath(QStringLiteral("icons/head/topbar_gradient.png")));
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
     QPalette palette = bar->palette();

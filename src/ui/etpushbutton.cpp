@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <utility>
+
 ETPushButton::ETPushButton(QWidget *parent)
     : QPushButton(parent)
 {
@@ -24,10 +26,23 @@ ETPushButton::~ETPushButton()
 
 void ETPushButton::setImages(const ETPushButtonImages &images)
 {
+    setImages(images, {});
+}
+
+void ETPushButton::setImages(const ETPushButtonImages &images, std::function<void(ETPushButtonImages &)> complete)
+{
     m_images = images;
+    m_completeImages = std::move(complete);
     m_hasImages = true;
     updateGeometry();
     update();
+}
+
+const ETPushButtonImages &ETPushButton::images() const
+{
+    if (m_completeImages)
+        std::exchange(m_completeImages, {})(m_images);
+    return m_images;
 }
 
 void ETPushButton::setImageName(const QString &name)
@@ -129,11 +144,11 @@ QSize ETPushButton::sizeHint() const
 const QImage &ETPushButton::currentImage() const
 {
     if (!isEnabled())
-        return m_images.disabled;
+        return images().disabled;
     if (isDown() || isChecked())
-        return m_images.down;
+        return images().down;
     if (m_hover)
-        return m_images.over;
+        return images().over;
     return m_images.normal;
 }
 

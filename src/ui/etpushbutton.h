@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 class QAction;
 class QKeyEvent;
 class QPainter;
@@ -27,10 +29,13 @@ public:
     int id() const { return m_id; }
 
     void setImages(const ETPushButtonImages &images);
+    // The normal picture now, the others from `complete` when one of them is first drawn or
+    // the pictures are asked for: a page of picture buttons shows their normal faces only.
+    void setImages(const ETPushButtonImages &images, std::function<void(ETPushButtonImages &)> complete);
     // Loads the head-bar picture set of the name (ETPushButtonImages::fromName).
     void setImageName(const QString &name);
     bool hasImages() const { return m_hasImages; }
-    const ETPushButtonImages &images() const { return m_images; }
+    const ETPushButtonImages &images() const;
     bool isHovered() const { return m_hover; }
 
     // Replaces every action of the button by this one.
@@ -66,7 +71,8 @@ private:
     // Pops the override cursors this button pushed; with `announce` each pop emits mouseOut().
     void restoreCursors(bool announce);
 
-    ETPushButtonImages m_images;
+    mutable ETPushButtonImages m_images;
+    mutable std::function<void(ETPushButtonImages &)> m_completeImages;
     bool m_hasImages = false;
     bool m_hover = false;
     int m_overrideCursors = 0;

@@ -1,6 +1,7 @@
 #include "ui/etpushbuttonimages.h"
 
 #include "core/etplatformindependent.h"
+#include "core/etresourcepicture.h"
 
 void ETPushButtonImages::setNormal(const QImage &image)
 {
@@ -26,7 +27,7 @@ void ETPushButtonImages::setOver(const QImage &image)
 ETPushButtonImages ETPushButtonImages::fromName(const QString &name)
 {
     const auto load = [&name](const char *suffix) {
-        return QImage(ETPlatformIndependent::instance()->resolvePath(
+        return ETResourcePicture::read(ETPlatformIndependent::instance()->resolvePath(
             QStringLiteral("icons/head/buttons/%1%2").arg(name, QLatin1String(suffix))));
     };
     ETPushButtonImages images;

@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
+#include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "core/ettranslate.h"
 #include "core/etxmlbounds.h"
@@ -21,6 +22,7 @@
 #include "ui/etstartscreensidewidget.h"
 #include "ui/etstartscreentabwidget.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,7 @@
 #include <QStackedWidget>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -84,6 +87,41 @@ QString richLabelText(const QString &text)
     rich.replace(QLatin1String("@b@"), QLatin1String("<b>"));
     rich.replace(QLatin1String("@/b@"), QLatin1String("</b>"));
     return rich;
+}
+
+// The pictures of the start screen, each decoded once: the page background, the top line and
+// the buttons repeat on every page. A file changed on disk since (an edition's update) is
+// read again. Labels want a pixmap, buttons an image: each form is made on first request,
+// the pixmap straight from the file, so a background is not held twice.
+struct StartScreenPicture {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    std::optional<QImage> image;
+    std::optional<QPixmap> pixmap;
+};
+
+QHash<QString, StartScreenPicture> &startScreenPictures()
+{
+    static QHash<QString, StartScreenPicture> pictures;
+    return pictures;
+}
+
+// The cached entry of the named picture, emptied when the file changed; null when the file
+// does not exist.
+StartScreenPicture *startScreenPicture(const QString &name, bool warnIfMissing)
+{
+    const QString path = ETStartScreen::picturePath(name);
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        if (warnIfMissing)
+            qWarning("Image %s does not exist!", qPrintable(name));
+        return nullptr;
+    }
+    StartScreenPicture &entry = startScreenPictures()[path];
+    if (entry.size != file.size() || entry.modified != file.lastModified())
+        entry = StartScreenPicture{path, file.lastModified(), file.size(), std::nullopt, std::nullopt};
+    return &entry;
 }
 
 QImage scaledIfSized(const QImage &image, int width, int height)
@@ -180,16 +218,21 @@ void ETStartScreen::build()
         for (QDomElement tab = button.firstChildElement(QStringLiteral("tab")); !tab.isNull();
              tab = tab.nextSiblingElement(QStringLiteral("tab"))) {
             QWidget *page = m_layoutMode ? new ETStartMoveWidget(tabs) : new QWidget(tabs);
-            buildPage(button, tab, page);
+            // The actions and information texts exist from the start; the pictures and
+            // buttons of a page are made when it is first shown.
+            PendingPage pending{button, tab, {}};
             for (QDomNode node = tab.firstChild(); !node.isNull(); node = node.nextSibling()) {
                 const QDomElement element = node.toElement();
                 if (element.tagName() == QLatin1String("product")) {
-                    addProduct(page, element, index++);
+                    pending.items.append({element, index, addAction(element, index)});
+                    ++index;
                 } else if (element.tagName() == QLatin1String("label")) {
-                    place(page, addLabel(page, element), element, LabelLift);
+                    pending.items.append({element, index, nullptr});
                     ++index;
                 }
             }
+            m_pendingPages.insert(page, pending);
+            page->installEventFilter(this);
             tabs->addTab(page, tab, tabNumber++);
         }
         m_pageStack->addWidget(tabs);
@@ -202,6 +245,48 @@ void ETStartScreen::build()
     m_pageStack->setCurrentIndex(m_sideWidget->initialIndex());
     m_sideWidget->setActiveButton(m_sideWidget->initialIndex());
     m_sideWidget->lower();
+    // The page the screen opens with is complete before it is first shown.
+    page(m_sideWidget->initialIndex(), 0);
+}
+
+QWidget *ETStartScreen::page(int button, int tab)
+{
+    auto *tabs = qobject_cast<ETStartScreenTabWidget *>(m_pageStack ? m_pageStack->widget(button) : nullptr);
+    QWidget *page = tabs ? tabs->pageArea()->widget(tab) : nullptr;
+    if (page)
+        buildPageContent(page);
+    return page;
+}
+
+void ETStartScreen::buildPageContent(QWidget *page)
+{
+    const auto found = m_pendingPages.constFind(page);
+    if (found == m_pendingPages.cend())
+        return;
+    const PendingPage pending = found.value();
+    m_pendingPages.erase(found);
+    page->removeEventFilter(this);
+    buildPage(pending.button, pending.tab, page);
+    for (const PendingItem &item : pending.items) {
+        if (item.action)
+            addProductWidget(page, item.element, item.index, item.action);
+        else
+            place(page, addLabel(page, item.element), item.element, LabelLift);
+    }
+    // Children made while the page is already visible stay hidden until shown.
+    if (page->isVisible()) {
+        for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
+}
+
+bool ETStartScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        buildPageContent(static_cast<QWidget *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void ETStartScreen::buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page)
@@ -237,13 +322,18 @@ ETStartScreenAction *ETStartScreen::createAction(const QDomElement &product)
     }
 }
 
-void ETStartScreen::addProduct(QWidget *page, const QDomElement &product, int index)
+ETStartScreenAction *ETStartScreen::addAction(const QDomElement &product, int index)
 {
     ETStartScreenAction *action = createAction(product);
     m_actions.append(action);
-
-    QWidget *widget = m_layoutMode ? addLabel(page, product) : createProductButton(page, product, index);
     m_infoLabel->addText(index, productInfoText(product));
+    return action;
+}
+
+void ETStartScreen::addProductWidget(QWidget *page, const QDomElement &product, int index,
+                                     ETStartScreenAction *action)
+{
+    QWidget *widget = m_layoutMode ? addLabel(page, product) : createProductButton(page, product, index);
     place(page, widget, product, ProductLift);
     m_mapper->setMapping(widget, action);
     if (auto *button = qobject_cast<ETPushButton *>(widget)) {
@@ -276,15 +366,22 @@ QWidget *ETStartScreen::createProductButton(QWidget *page, const QDomElement &pr
 
     const QImage normal = scaledIfSized(normalPicture, intAttribute(product, QStringLiteral("width")),
                                         intAttribute(product, QStringLiteral("height")));
-    const auto stateImage = [&](const char *attribute, double saturation) {
-        const QString name = product.attribute(QLatin1String(attribute));
-        return name.isEmpty() ? scaleSaturation(normal, saturation) : loadPicture(name, true);
-    };
+    // The hover and pressed pictures are read when first needed; a missing one is reported now.
+    const QString over = product.attribute(QStringLiteral("overimg"));
+    const QString down = product.attribute(QStringLiteral("downimg"));
+    for (const QString &name : {over, down}) {
+        if (!name.isEmpty())
+            hasPicture(name, true);
+    }
     ETPushButtonImages images;
     images.setNormal(normal);
-    images.setOver(stateImage("overimg", 0.7));
-    images.setDown(stateImage("downimg", 0.5));
-    button->setImages(images);
+    button->setImages(images, [normal, over, down](ETPushButtonImages &pictures) {
+        const auto stateImage = [&normal](const QString &name, double saturation) {
+            return name.isEmpty() ? scaleSaturation(normal, saturation) : loadPicture(name, false);
+        };
+        pictures.setOver(stateImage(over, 0.7));
+        pictures.setDown(stateImage(down, 0.5));
+    });
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setToolTip(ETTranslate::tr(product.attribute(QStringLiteral("name"))));
     button->setFixedSize(normal.size());
@@ -299,7 +396,7 @@ QWidget *ETStartScreen::addLabel(QWidget *page, const QDomElement &label)
     if (picture.isEmpty())
         picture = label.attribute(QStringLiteral("image"));
     if (!picture.isEmpty()) {
-        widget->setPixmap(QPixmap::fromImage(loadPicture(picture, false)));
+        widget->setPixmap(loadPixmap(picture, false));
         widget->adjustSize();
         return widget;
     }
@@ -360,13 +457,28 @@ QString ETStartScreen::picturePath(const QString &name)
 
 QImage ETStartScreen::loadPicture(const QString &name, bool warnIfMissing)
 {
-    const QString path = picturePath(name);
-    if (!QFileInfo::exists(path)) {
-        if (warnIfMissing)
-            qWarning("Image %s does not exist!", qPrintable(name));
+    StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
+    if (!picture)
         return QImage();
-    }
-    return QImage(path);
+    if (!picture->image)
+        picture->image = ETResourcePicture::read(picture->path);
+    return *picture->image;
+}
+
+bool ETStartScreen::hasPicture(const QString &name, bool warnIfMissing)
+{
+    return startScreenPicture(name, warnIfMissing) != nullptr;
+}
+
+QPixmap ETStartScreen::loadPixmap(const QString &name, bool warnIfMissing)
+{
+    StartScreenPicture *picture = startScreenPicture(name, warnIfMissing);
+    if (!picture)
+        return QPixmap();
+    if (!picture->pixmap)
+        picture->pixmap = picture->image ? QPixmap::fromImage(*picture->image)
+                                         : ETResourcePicture::readPixmap(picture->path);
+    return *picture->pixmap;
 }
 
 QBrush ETStartScreen::backgroundBrush(const QColor &color, const QColor &color2)

@@ -6,6 +6,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -51,8 +52,11 @@ public:
     ETStartScreenInfoLabel *infoLabel() const { return m_infoLabel; }
     ETStartScreenSideWidget *sideWidget() const { return m_sideWidget; }
     QStackedWidget *pageStack() const { return m_pageStack; }
-    // The action of every product, in layout order.
+    // The action of every product, in layout order; all exist from the start.
     QList<ETStartScreenAction *> actions() const { return m_actions; }
+    // The page of the side button's tab; null when there is none. A page's pictures and
+    // buttons are made when it is first shown, or here when it was not shown yet.
+    QWidget *page(int button, int tab);
     const QDomDocument &layoutDocument() const { return m_document; }
 
     // Where layout mode writes the edited layout.
@@ -60,8 +64,13 @@ public:
     // Path of a picture of the start screen.
     static QString picturePath(const QString &name);
     // The picture; null when missing, with the log line "Image <name> does not exist!"
-    // when asked to warn.
+    // when asked to warn. Each file is decoded once and then shared.
     static QImage loadPicture(const QString &name, bool warnIfMissing);
+    // The same as a pixmap, converted once and shared by the labels that show it.
+    static QPixmap loadPixmap(const QString &name, bool warnIfMissing);
+    // Whether the picture's file exists, with loadPicture's log line when it does not; the
+    // picture is not read.
+    static bool hasPicture(const QString &name, bool warnIfMissing);
     // "#rrggbb" gives that colour; anything else opaque black.
     static QColor parseColor(const QString &text);
     // The colour, or with a valid second colour a gradient from it at (0, 0) to the colour
@@ -80,12 +89,30 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Builds a page when it is first shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a page shows, kept until the page is built.
+    struct PendingItem {
+        QDomElement element;
+        int index = 0;
+        // Null for a label.
+        ETStartScreenAction *action = nullptr;
+    };
+    struct PendingPage {
+        QDomElement button;
+        QDomElement tab;
+        QList<PendingItem> items;
+    };
+
     void fail(const QString &title, const QString &text);
     void build();
+    void buildPageContent(QWidget *page);
     void buildPage(const QDomElement &button, const QDomElement &tab, QWidget *page);
-    void addProduct(QWidget *page, const QDomElement &product, int index);
+    // The product's action and information text under its running index.
+    ETStartScreenAction *addAction(const QDomElement &product, int index);
+    void addProductWidget(QWidget *page, const QDomElement &product, int index, ETStartScreenAction *action);
     QWidget *addLabel(QWidget *page, const QDomElement &label);
     // Moves the widget to the element's position, drawn `lift` pixels above its "ypos".
     void place(QWidget *page, QWidget *widget, const QDomElement &element, int lift);
@@ -102,6 +129,7 @@ private:
     QStackedWidget *m_pageStack = nullptr;
     ETStartScreenSideWidget *m_sideWidget = nullptr;
     QList<ETStartScreenAction *> m_actions;
+    QHash<QWidget *, PendingPage> m_pendingPages;
 };
 
 // A page of the start screen in layout mode: pictures on it can be dragged with the mouse,

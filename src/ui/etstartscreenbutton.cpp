@@ -12,11 +12,12 @@
 
 namespace {
 
-// The named picture, or the normal one with less saturation when no name is given.
+// The named picture, or the normal one with less saturation when no name is given. A
+// missing file was reported when the button was made.
 QImage pictureOrFaded(const QString &name, const QImage &normal, double saturation)
 {
     if (!name.isEmpty())
-        return ETStartScreen::loadPicture(name, true);
+        return ETStartScreen::loadPicture(name, false);
     return normal.isNull() ? QImage() : scaleSaturation(normal, saturation);
 }
 
@@ -38,9 +39,15 @@ ETStartScreenButton::ETStartScreenButton(QWidget *parent, const QDomElement &ele
 
     const QString image = element.attribute(QStringLiteral("image"));
     if (!image.isEmpty())
-        m_normal = ETStartScreen::loadPicture(image, true);
-    m_hoverPicture = pictureOrFaded(element.attribute(QStringLiteral("activeimg")), m_normal, 0.4);
-    m_selectedPicture = pictureOrFaded(element.attribute(QStringLiteral("downimg")), m_normal, 0.6);
+        m_source = ETStartScreen::loadPicture(image, true);
+    m_normal = m_source;
+    // Missing pictures are reported now, though they are read when first needed.
+    m_hoverName = element.attribute(QStringLiteral("activeimg"));
+    m_selectedName = element.attribute(QStringLiteral("downimg"));
+    for (const QString &name : {m_hoverName, m_selectedName}) {
+        if (!name.isEmpty())
+            ETStartScreen::hasPicture(name, true);
+    }
     const QString overlay = element.attribute(QStringLiteral("text"));
     if (!overlay.isEmpty())
         m_overlay = ETStartScreen::loadPicture(overlay, true);
@@ -50,8 +57,6 @@ ETStartScreenButton::ETStartScreenButton(QWidget *parent, const QDomElement &ele
             setFixedSize(m_configuredSize);
         } else {
             m_normal = scaledTo(m_normal, m_configuredSize);
-            m_hoverPicture = scaledTo(m_hoverPicture, m_configuredSize);
-            m_selectedPicture = scaledTo(m_selectedPicture, m_configuredSize);
             m_overlay = scaledTo(m_overlay, m_configuredSize);
         }
     }
@@ -86,12 +91,22 @@ void ETStartScreenButton::setActive(bool active)
     update();
 }
 
+QImage ETStartScreenButton::statePicture(std::optional<QImage> &picture, const QString &name, double saturation) const
+{
+    if (!picture) {
+        picture = pictureOrFaded(name, m_source, saturation);
+        if (m_configuredSize.isValid() && !m_normal.isNull())
+            picture = scaledTo(*picture, m_configuredSize);
+    }
+    return *picture;
+}
+
 QImage ETStartScreenButton::currentPicture() const
 {
     if (m_selected)
-        return m_selectedPicture;
+        return statePicture(m_selectedPicture, m_selectedName, 0.6);
     if (m_hover)
-        return m_hoverPicture;
+        return statePicture(m_hoverPicture, m_hoverName, 0.4);
     return m_normal;
 }
 

@@ -3,6 +3,9 @@
 #include <QDomElement>
 #include <QImage>
 #include <QPushButton>
+#include <QString>
+
+#include <optional>
 
 class QSignalMapper;
 
@@ -40,10 +43,17 @@ protected:
 
 private:
     void popCursors();
+    // The hover or selected picture, made when first painted or asked for: most of them are
+    // never seen, or only long after the start.
+    QImage statePicture(std::optional<QImage> &picture, const QString &name, double saturation) const;
 
+    // The normal picture as read, before any scaling; the faded ones derive from it.
+    QImage m_source;
     QImage m_normal;
-    QImage m_hoverPicture;
-    QImage m_selectedPicture;
+    QString m_hoverName;
+    QString m_selectedName;
+    mutable std::optional<QImage> m_hoverPicture;
+    mutable std::optional<QImage> m_selectedPicture;
     QImage m_overlay;
     QSize m_configuredSize;
     bool m_hover = false;

@@ -41,7 +41,7 @@ void ETStartScreenTabWidget::addTab(QWidget *page, const QDomElement &tab, int t
     }
     const QString topline = tab.attribute(QStringLiteral("topline"));
     if (!topline.isEmpty())
-        m_toplines.insert(index, ETStartScreen::loadPicture(topline, false));
+        m_toplines.insert(index, ETStartScreen::loadPixmap(topline, false));
 
     m_pages->addWidget(page);
     m_tabNumbers.append(tabNumber);
@@ -92,10 +92,10 @@ void ETStartScreenTabWidget::setActiveButton(int index)
 
 void ETStartScreenTabWidget::showTopline(int index)
 {
-    const QImage picture = m_toplines.value(index);
+    const QPixmap picture = m_toplines.value(index);
     if (picture.isNull())
         m_topline->clear();
     else
-        m_topline->setPixmap(QPixmap::fromImage(picture));
+        m_topline->setPixmap(picture);
     m_topline->raise();
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QWidget>
 
 class ETStartScreenButton;
@@ -43,7 +44,7 @@ private:
     QLabel *m_topline;
     int m_count = 0;
     QMap<int, ETStartScreenButton *> m_buttons;
-    QMap<int, QImage> m_toplines;
+    QMap<int, QPixmap> m_toplines;
     QList<int> m_tabNumbers;
     QSignalMapper *m_mapper;
 };

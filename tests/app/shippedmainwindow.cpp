@@ -10,10 +10,16 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "ui/etleftsidecontroller.h"
+#include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
+#include "ui/etstartscreen.h"
+#include "ui/etstartscreenbutton.h"
+#include "ui/etstartscreensidewidget.h"
+#include "ui/etstartscreentabwidget.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace ShippedMainWindow {
@@ -49,6 +55,27 @@ void stop()
     ETLeftSideController::resetForTests();
     ETProductGroupBuilder::resetForTests();
     ETPlatformIndependent::resetForTests();
+}
+
+ETPushButton *startPageButton(const QString &toolTip)
+{
+    auto *screen = ETRoot::mainWindow()->findChild<ETStartScreen *>();
+    if (!screen)
+        return nullptr;
+    for (int side = 0; side < screen->pageStack()->count(); ++side) {
+        auto *tabs = qobject_cast<ETStartScreenTabWidget *>(screen->pageStack()->widget(side));
+        for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
+            if (ETStartScreenButton *button = screen->sideWidget()->button(side))
+                button->click();
+            if (ETStartScreenButton *button = tabs->tabButton(tab))
+                button->click();
+            for (ETPushButton *button : screen->page(side, tab)->findChildren<ETPushButton *>()) {
+                if (button->toolTip() == toolTip)
+                    return button;
+            }
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ShippedMainWindow

@@ -1,5 +1,8 @@
 #pragma once
 
+class ETPushButton;
+class QString;
+
 // The real main window, built by the program's own start from the shipped resources with
 // every message box answered by its default; for the tests that walk a customer's road.
 namespace ShippedMainWindow {
@@ -8,5 +11,10 @@ namespace ShippedMainWindow {
 bool start();
 // Takes the window and the program's singletons down again.
 void stop();
+
+// The start page's product button with the tool tip; null when there is none. Its page is
+// shown first, by its side button and its tab, as a customer reaches it: the start page
+// builds a page's buttons when the page is first shown.
+ETPushButton *startPageButton(const QString &toolTip);
 
 } // namespace ShippedMainWindow

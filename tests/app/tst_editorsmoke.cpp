@@ -192,11 +192,7 @@ void TestEditorSmoke::designSaveAndReopen()
     QTRY_COMPARE(controller->currentModeId(), int(ModeHomePage));
 
     // The start page's product button; the chooser takes its first product.
-    ETPushButton *product = nullptr;
-    for (ETPushButton *button : ETRoot::mainWindow()->findChildren<ETPushButton *>()) {
-        if (button->toolTip() == startButton)
-            product = button;
-    }
+    ETPushButton *product = ShippedMainWindow::startPageButton(startButton);
     QVERIFY(product);
     QTimer::singleShot(0, [] {
         auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget());

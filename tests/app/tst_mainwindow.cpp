@@ -19,12 +19,15 @@
 #include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
 #include "ui/etprogrammode.h"
+#include "ui/etprogrammodeid.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etsplash.h"
+#include "ui/etstartscreenactioncreate.h"
 #include "wizard/etorderdisplaycontroller.h"
 #include "wizard/etwizardfactory.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplashScreen>
@@ -94,6 +97,8 @@ private slots:
     void filledBasketIsAskedAboutFirst();
     void modesPerKeyAccount_data();
     void modesPerKeyAccount();
+    void homeAreaBuiltOnFirstUse_data();
+    void homeAreaBuiltOnFirstUse();
     void programQuitsThroughClosePath();
     void checkBoxFollowsItsAction();
 };
@@ -269,7 +274,6 @@ void TestMainWindow::modesPerKeyAccount()
     connect(&splash, &QSplashScreen::messageChanged, this, [&messages](const QString &text) { messages << text; });
     ETSplash::instance()->setSplashScreen(&splash);
     ETRootApplication::instance()->start();
-    ETSplash::instance()->setSplashScreen(nullptr);
     QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
 
     ETApplicationController *controller = ETApplicationController::instance();
@@ -277,8 +281,18 @@ void TestMainWindow::modesPerKeyAccount()
     QVERIFY(ETRoot::mainWindow()->isVisible());
     QVERIFY(ETHeadlineController::instance()->headBar());
     QCOMPARE(ETHeadlineController::instance()->headBar()->window(), ETRoot::mainWindow());
+    // The start builds the start page only; the home area with the basket and editor modes
+    // follows when a mode is first asked for.
+    QCOMPARE(messages, QStringList({QStringLiteral("Erzeuge Infoseite..."),
+                                    QStringLiteral("Konfiguriere Hauptfenster..."),
+                                    QStringLiteral("Lade Startkonfiguration...")}));
+    QVERIFY(controller->isHomeAreaPending());
+    QVERIFY(!controller->modeStack());
+    messages.clear();
     for (int id : {5, 6, 8, 10, 12, 14})
         QCOMPARE(controller->mode(id)->rightPage() != nullptr, builtModes.contains(id));
+    ETSplash::instance()->setSplashScreen(nullptr);
+    QVERIFY(!controller->isHomeAreaPending());
     QCOMPARE(controller->mode(12)->modeButton() != nullptr, builtModes.contains(12));
     QCOMPARE(controller->mode(15)->modeButton(), ETHeadlineController::instance()->cartButton());
 
@@ -311,9 +325,61 @@ void TestMainWindow::modesPerKeyAccount()
     QVERIFY(qobject_cast<ETWizardFactoryApplication *>(ETModeSwitchboard::instance()->wizardFactory()));
     QCOMPARE(ETModeSwitchboard::instance()->wizardFactory(), ETRoot::wizardFactory());
     QVERIFY(controller->changeTo(2));
+}
 
-    QCOMPARE(messages.first(), QStringLiteral("Erzeuge Infoseite..."));
-    QCOMPARE(messages.last(), QStringLiteral("Lade Startkonfiguration..."));
+void TestMainWindow::homeAreaBuiltOnFirstUse_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("product"); // started from the start page; none: switched to
+    QTest::newRow("photo prints") << int(ModeOrder) << QString();
+    QTest::newRow("basket") << int(ModeOrderFinish) << QString();
+    QTest::newRow("photo book") << int(ModeFotoBookEditor) << QStringLiteral("ALB6_26");
+}
+
+void TestMainWindow::homeAreaBuiltOnFirstUse()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, product);
+    // The shipped catalogue, whatever tests before left behind.
+    ETKeyAccountManager::resetForTests();
+    ETProductRegistry::discardForTests();
+    ETKeyAccountManager::instance();
+    ETProductGroupBuilder::resetForTests();
+    for (int bit : {1, 8})
+        ETProductGroupBuilder::setGroupKeyAccount(bit, 10 + bit);
+    ETRootApplication::instance()->start();
+    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, qApp, nullptr);
+    ETApplicationController *controller = ETApplicationController::instance();
+    QVERIFY(controller->isHomeAreaPending());
+    QStackedWidget *mainStack = controller->mainStack();
+    QCOMPARE(mainStack->count(), 1); // the start page alone
+
+    if (product.isEmpty())
+        QVERIFY(controller->changeTo(mode));
+    else
+        ETStartScreenActionCreate::startProduct(product, QString(), "TestMainWindow");
+    QCOMPARE(controller->currentModeId(), mode);
+    QVERIFY(!controller->isHomeAreaPending());
+    ETProgramMode *entered = controller->mode(mode);
+    QPointer<QWidget> page = entered->rightPage() ? entered->rightPage() : entered->leftPage();
+    QVERIFY(page);
+    QTRY_VERIFY(page->isVisible());
+    const QList<int> counts = {mainStack->count(), controller->stackedWidget()->count(),
+                               controller->modeStack()->count()};
+
+    // Home and back: the same pages, nothing built a second time. An editor left asks
+    // whether its product goes into the basket: no.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(controller->raiseHomePage());
+    ETRequesterController::clearAnswers();
+    QVERIFY(controller->changeTo(mode));
+    QCOMPARE(entered->rightPage() ? entered->rightPage() : entered->leftPage(), page.data());
+    QTRY_VERIFY(page->isVisible());
+    QCOMPARE(QList<int>({mainStack->count(), controller->stackedWidget()->count(), controller->modeStack()->count()}),
+             counts);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(controller->raiseHomePage());
+    ETRequesterController::clearAnswers();
 }
 
 // The whole GUI start, then the event loop ends through the main window's close.

@@ -84,11 +84,7 @@ void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
 
     // The start page's photo button (on its prints tab) opens the photo-print mode.
     QVERIFY(application->raiseHomePage());
-    ETPushButton *photos = nullptr;
-    for (ETPushButton *button : ETRoot::mainWindow()->findChildren<ETPushButton *>()) {
-        if (!photos && button->toolTip() == QStringLiteral("Fotos bestellen"))
-            photos = button;
-    }
+    ETPushButton *photos = ShippedMainWindow::startPageButton(QStringLiteral("Fotos bestellen"));
     QVERIFY(photos);
     photos->click();
     QCOMPARE(application->currentModeId(), int(ModeOrder));

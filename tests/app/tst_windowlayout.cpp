@@ -138,6 +138,8 @@ void TestWindowLayout::initTestCase()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"), QStringLiteral("Tovalin"))
         .remove(QStringLiteral("mainwindow"));
     QVERIFY(ShippedMainWindow::start());
+    // The smallest size of the window with every screen in it, not only the start page.
+    ETApplicationController::instance()->buildHomeArea();
     QMainWindow *window = ETRoot::mainWindow();
     window->showNormal();
     window->resize(window->minimumSize());

@@ -58,6 +58,7 @@ private slots:
     void missingPicturesFallBackToNormal_data();
     void missingPicturesFallBackToNormal();
     void checkedButtonShowsDownWhileHovered();
+    void statePicturesMadeOnFirstNeed();
     void hoverPushesAndPopsOneCursor();
     void disablingUnderMouseRestoresCursor();
     void destroyingUnderMouseRestoresCursor();
@@ -135,6 +136,36 @@ void TestPushButton::checkedButtonShowsDownWhileHovered()
     enter(&button);
     QVERIFY(button.isHovered());
     QCOMPARE(paintedColor(button), QColor(Qt::red));
+}
+
+void TestPushButton::statePicturesMadeOnFirstNeed()
+{
+    ETPushButtonImages images;
+    images.setNormal(filled(Qt::green));
+    int completions = 0;
+    ETPushButton button;
+    button.setImages(images, [&completions](ETPushButtonImages &pictures) {
+        ++completions;
+        pictures.setOver(filled(Qt::blue));
+        pictures.setDown(filled(Qt::red));
+    });
+    button.resize(button.sizeHint());
+    QCOMPARE(button.sizeHint(), QSize(24, 16));
+    // The normal face needs no other picture.
+    QCOMPARE(paintedColor(button), QColor(Qt::green));
+    QCOMPARE(completions, 0);
+    enter(&button);
+    QCOMPARE(paintedColor(button), QColor(Qt::blue));
+    button.setDown(true);
+    QCOMPARE(paintedColor(button), QColor(Qt::red));
+    QCOMPARE(button.images().over.pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(completions, 1);
+
+    // Asked for, the pictures are complete without being drawn.
+    ETPushButton asked;
+    asked.setImages(images, [](ETPushButtonImages &pictures) { pictures.setDown(filled(Qt::red)); });
+    QCOMPARE(asked.images().down.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(asked.images().over.pixelColor(0, 0), QColor(Qt::green));
 }
 
 void TestPushButton::hoverPushesAndPopsOneCursor()

@@ -47,9 +47,10 @@ ETStartScreenTabWidget *tabWidget(const ETStartScreen &screen, int index)
     return qobject_cast<ETStartScreenTabWidget *>(screen.pageStack()->widget(index));
 }
 
-QWidget *page(const ETStartScreen &screen, int button, int tab)
+// Built when it was not shown yet.
+QWidget *page(ETStartScreen &screen, int button, int tab)
 {
-    return tabWidget(screen, button)->pageArea()->widget(tab);
+    return screen.page(button, tab);
 }
 
 // The product buttons of a page in layout order.
@@ -122,6 +123,9 @@ private slots:
     void parsesColours_data();
     void parsesColours();
     void shippedLayoutFindsAllItsPictures();
+    void pagesAreBuiltWhenFirstShown();
+    void picturesAreDecodedOnce();
+    void missingStatePictureIsReportedAtOnce();
 
 private:
     std::unique_ptr<StartScreenResources> m_resources;
@@ -539,10 +543,90 @@ void TestStartScreen::shippedLayoutFindsAllItsPictures()
             const ETStartScreenButton *tab = tabs->tabButton(j);
             QVERIFY(tab && !tab->currentPicture().isNull());
             // The page background is the label at the page's corner.
-            auto *background = qobject_cast<QLabel *>(tabs->pageArea()->widget(j)->childAt(0, 0));
+            auto *background = qobject_cast<QLabel *>(screen.page(i, j)->childAt(0, 0));
             QVERIFY(background && !background->pixmap().isNull());
         }
     }
+}
+
+void TestStartScreen::pagesAreBuiltWhenFirstShown()
+{
+    QVERIFY(m_resources->useLayout(QStringLiteral("valid.xml")));
+    ETStartScreen screen(nullptr);
+    // The page the screen opens with is complete; the others wait, but every action and
+    // information text is there from the start.
+    QCOMPARE(productButtons(tabWidget(screen, 2)->pageArea()->widget(0)).size(), 2);
+    QWidget *first = tabWidget(screen, 0)->pageArea()->widget(0);
+    QVERIFY(productButtons(first).isEmpty());
+    QCOMPARE(screen.actions().size(), 6);
+    QCOMPARE(screen.infoLabel()->storedText(2), QStringLiteral("Hilfe@zum Buch"));
+
+    screen.resize(screen.minimumSize());
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.sideWidget()->button(0)->click();
+    QList<ETPushButton *> buttons = productButtons(first);
+    QCOMPARE(buttons.size(), 3);
+    QVERIFY(buttons.at(0)->isVisible());
+    QCOMPARE(buttons.at(0)->pos(), QPoint(10, 0));
+    QVERIFY(buttons.at(1)->isVisible());
+    QVERIFY(!buttons.at(2)->isVisible()); // "NOSUCH" names no product
+    auto *picture = first->findChild<QLabel *>(QStringLiteral("deco.png"));
+    QVERIFY(picture && picture->isVisible());
+
+    // The second tab is built when its button is clicked, once however often it is shown.
+    ETStartScreenTabWidget *tabs = tabWidget(screen, 0);
+    tabs->tabButton(1)->click();
+    QWidget *second = tabs->pageArea()->widget(1);
+    QCOMPARE(productButtons(second).size(), 1);
+    QVERIFY(productButtons(second).at(0)->isVisible());
+    QCOMPARE(productButtons(second).at(0)->size(), QSize(40, 30));
+    tabs->tabButton(0)->click();
+    tabs->tabButton(1)->click();
+    QCOMPARE(page(screen, 0, 1), second);
+    QCOMPARE(productButtons(second).size(), 1);
+    QCOMPARE(productButtons(first).size(), 3);
+    QCOMPARE(screen.actions().size(), 6);
+}
+
+void TestStartScreen::picturesAreDecodedOnce()
+{
+    QVERIFY(m_resources->useLayout(QStringLiteral("valid.xml")));
+    ETStartScreen screen(nullptr);
+    // Every product of the page shows the one decoded "product.png".
+    const QList<ETPushButton *> buttons = productButtons(page(screen, 0, 0));
+    QCOMPARE(buttons.at(0)->images().normal.cacheKey(), buttons.at(1)->images().normal.cacheKey());
+    const QImage picture = ETStartScreen::loadPicture(QStringLiteral("product.png"), true);
+    QCOMPARE(picture.cacheKey(), buttons.at(0)->images().normal.cacheKey());
+    QCOMPARE(ETStartScreen::loadPixmap(QStringLiteral("deco.png"), true).cacheKey(),
+             ETStartScreen::loadPixmap(QStringLiteral("deco.png"), true).cacheKey());
+
+    // A picture changed on disk is read again.
+    QImage wider(61, 40, QImage::Format_ARGB32);
+    wider.fill(Qt::blue);
+    QVERIFY(wider.save(ETStartScreen::picturePath(QStringLiteral("product.png")), "PNG"));
+    QCOMPARE(ETStartScreen::loadPicture(QStringLiteral("product.png"), true).size(), QSize(61, 40));
+    QVERIFY(ETStartScreen::loadPixmap(QStringLiteral("missing.png"), false).isNull());
+}
+
+void TestStartScreen::missingStatePictureIsReportedAtOnce()
+{
+    m_resources->write(QStringLiteral("startscreen/layout.xml"),
+                       "<layout><button name=\"A\" image=\"side.png\" activeimg=\"gone.png\">"
+                       "<tab name=\"T\"/></button></layout>");
+    // Hover and selected pictures are read when first shown, but a missing one is reported
+    // with the screen, once.
+    QTest::ignoreMessage(QtWarningMsg, "Image gone.png does not exist!");
+    ETStartScreen screen(nullptr);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not exist")));
+    ETStartScreenButton *button = screen.sideWidget()->button(0);
+    button->setActive(false);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(button, &enter);
+    QVERIFY(button->currentPicture().isNull());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QVERIFY(!button->currentPicture().isNull());
 }
 
 // Layout mode: pictures are dragged, Space writes the layout to the per-user data folder.

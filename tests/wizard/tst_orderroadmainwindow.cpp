@@ -175,11 +175,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
 
     // The start page's photo button, two pictures of the folder, on to the basket.
     QVERIFY(application->raiseHomePage());
-    ETPushButton *photos = nullptr;
-    for (ETPushButton *button : ETRoot::mainWindow()->findChildren<ETPushButton *>()) {
-        if (!photos && button->toolTip() == QStringLiteral("Fotos bestellen"))
-            photos = button;
-    }
+    ETPushButton *photos = ShippedMainWindow::startPageButton(QStringLiteral("Fotos bestellen"));
     QVERIFY(photos);
     photos->click();
     QCOMPARE(application->currentModeId(), int(ModeOrder));
