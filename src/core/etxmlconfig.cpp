@@ -81,19 +81,21 @@ bool xmlConfigReadText(const QString &path, QString &text)
     return true;
 }
 
-QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
+// The file parsed into a DOM or, with tree set, into the read-only tree; refusals and parse
+// errors are logged (and shown as the box says) and leave a result that is not Parsed.
+ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree)
 {
     const QString path = fileInfo.absoluteFilePath();
     QString text;
     if (!xmlConfigReadText(path, text))
-        return QDomElement();
-    const ETXmlParseResult parsed = parseBoundedXml(text);
+        return ETXmlParseResult();
+    ETXmlParseResult parsed = tree ? parseBoundedXmlTree(text) : parseBoundedXml(text);
     switch (parsed.status) {
     case ETXmlParseResult::Parsed:
-        return parsed.document.documentElement();
+        return parsed;
     case ETXmlParseResult::Refused:
         logRefused(path, parsed.refusal);
-        return QDomElement();
+        return parsed;
     case ETXmlParseResult::Malformed:
         break;
     }
@@ -102,7 +104,17 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
         || (box == ParseErrorBox::OncePerFile && firstParseErrorOf(QFileInfo(path)));
     if (report)
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
-    return QDomElement();
+    return parsed;
+}
+
+QDomElement readXmlDom(const QFileInfo &fileInfo, ParseErrorBox box)
+{
+    return readXml(fileInfo, box, false).document.documentElement();
+}
+
+ETXmlElement readXmlTree(const QFileInfo &fileInfo, ParseErrorBox box)
+{
+    return readXml(fileInfo, box, true).tree;
 }
 
 QString childElementText(const QString &name, const QDomNode &parent)
@@ -136,7 +148,7 @@ void ETXMLConfig::load()
 bool ETXMLConfig::open(const QString &name)
 {
     const QString path = ETPlatformIndependent::instance()->resolvePath(name, m_receivedFile);
-    m_root = readXml(QFileInfo(path), ParseErrorBox::OncePerFile);
+    m_root = readXmlDom(QFileInfo(path), ParseErrorBox::OncePerFile);
     if (!m_root.isNull())
         return true;
 
@@ -177,12 +189,22 @@ int ETXMLConfig::intAttribute(const QString &elementName, const QString &attribu
 
 QDomElement readXmlFile(const QFileInfo &fileInfo)
 {
-    return readXml(fileInfo, ParseErrorBox::Always);
+    return readXmlDom(fileInfo, ParseErrorBox::Always);
 }
 
 QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo)
 {
-    return readXml(fileInfo, ParseErrorBox::Never);
+    return readXmlDom(fileInfo, ParseErrorBox::Never);
+}
+
+ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo)
+{
+    return readXmlTree(fileInfo, ParseErrorBox::Always);
+}
+
+ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo)
+{
+    return readXmlTree(fileInfo, ParseErrorBox::Never);
 }
 
 bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read)

@@ -286,8 +286,8 @@ void ETPhotoFunTemplateRegistry::addTemplateDescription(const QString &productCo
         return;
     ETPhotoFunTemplateFactory *factory = ETPhotoFunTemplateFactory::instance();
     if (ETPhotoFunTemplate *existing = templateForProduct(product)) {
-        factory->reReadTemplate(existing, element.toElement(), theme);
+        factory->reReadTemplate(existing, ETXmlElement(element.toElement()), theme);
         return;
     }
-    factory->createTemplate(element.toElement(), theme);
+    factory->createTemplate(ETXmlElement(element.toElement()), theme);
 }

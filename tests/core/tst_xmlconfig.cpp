@@ -61,10 +61,12 @@ bool makeHostileFile(const QString &path, const QString &special, const QByteArr
     return LumoTest::writeFile(path, content);
 }
 
-int elementCount(const QDomElement &element)
+// Elements of a DOM or of the read-only tree.
+template<typename Element>
+int elementCount(const Element &element)
 {
     int count = 1;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+    for (Element child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         count += elementCount(child);
     return count;
 }
@@ -383,6 +385,9 @@ void TestXmlConfig::hostileFilesRefused()
     QVERIFY(makeHostileFile(plain, special, content));
     expectRefusal(plain, reason);
     QVERIFY(readXmlFile(QFileInfo(plain)).isNull());
+    // The tree is read within the same bounds.
+    expectRefusal(plain, reason);
+    QVERIFY(readXmlTreeFile(QFileInfo(plain)).isNull());
 
     // The older photo-book files are read within the same bounds.
     const QString book = dir.filePath(QStringLiteral("book.dat"));
@@ -428,6 +433,9 @@ void TestXmlConfig::withinBoundsParses()
     const QDomElement root = readXmlFile(QFileInfo(path));
     QVERIFY(!root.isNull());
     QCOMPARE(elementCount(root), elements);
+    const ETXmlElement tree = readXmlTreeFile(QFileInfo(path));
+    QVERIFY(!tree.isNull());
+    QCOMPARE(elementCount(tree), elements);
 }
 
 // The bounds are measured before the parser runs, on the same characters it will read: tags
@@ -463,12 +471,17 @@ void TestXmlConfig::boundsMeasureWhatTheParserSees()
     QFETCH(QByteArray, content);
     QFETCH(QString, refusal);
     const ETXmlParseResult parsed = parseBoundedXml(content);
+    const ETXmlParseResult tree = parseBoundedXmlTree(content);
     if (refusal.isEmpty()) {
         QVERIFY2(parsed.status == ETXmlParseResult::Parsed, qPrintable(parsed.refusal + parsed.errorMessage));
         QVERIFY(!parsed.document.documentElement().isNull());
+        QVERIFY2(tree.status == ETXmlParseResult::Parsed, qPrintable(tree.refusal + tree.errorMessage));
+        QVERIFY(!tree.tree.isNull());
     } else {
         QCOMPARE(parsed.status, ETXmlParseResult::Refused);
         QCOMPARE(parsed.refusal, refusal);
+        QCOMPARE(tree.status, ETXmlParseResult::Refused);
+        QCOMPARE(tree.refusal, refusal);
     }
 }
 
