@@ -196,12 +196,12 @@ void ETFileHandler::setReadOnly(const QFileInfo &file, bool readOnly) const
     // A link's permissions are those of what it points to; leave that alone.
     if (!file.exists() || file.isSymLink())
         return;
-    QFileDevice::Permissions permissions = QFile::permissions(path);
-    if (readOnly)
-        permissions &= ~kAllWriteBits;
-    else
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    QFile::setPermissions(path, permissions);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    const QFileDevice::Permissions wanted = readOnly ? permissions & ~kAllWriteBits
+                                                     : permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    // Every save marks every picture of the side folder again; most already are.
+    if (wanted != permissions)
+        QFile::setPermissions(path, wanted);
 }
 
 void ETFileHandler::setDirectoryReadOnly(const QDir &folder, bool readOnly) const

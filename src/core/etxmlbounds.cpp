@@ -284,7 +284,7 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
     if (target == XmlBoundsTarget::Tree) {
         QXmlStreamReader reader(input);
         reader.setNamespaceProcessing(false);
-        result.tree = ETXmlTree::read(reader);
+        result.tree = ETXmlTree::read(reader, size);
         if (reader.hasError())
             return malformedXml(reader.errorString(), int(reader.lineNumber()), int(reader.columnNumber()));
         result.status = result.tree.isNull() ? ETXmlParseResult::Malformed : ETXmlParseResult::Parsed;

@@ -69,16 +69,51 @@ void xmlConfigLogParseError(const QString &path, int line, int column, const QSt
                                 .arg(message);
 }
 
-// The file's text: the declared encoding is not consulted, as configuration and project
-// files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads it).
+// The text of the file's bytes: the declared encoding is not consulted, as configuration and
+// project files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads
+// it).
+QString xmlConfigText(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return decode(bytes);
+}
+
 bool xmlConfigReadText(const QString &path, QString &text)
 {
     QByteArray bytes;
     if (!readBoundedXmlBytes(path, bytes))
         return false;
-    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    text = decode(bytes);
+    text = xmlConfigText(bytes);
     return true;
+}
+
+// Whether the stream reader, given the bytes themselves, reads the text xmlConfigText gives:
+// valid UTF-8 (with or without its byte-order mark) whose declaration names no other encoding.
+// Such a file need not be decoded into a text the reader would only encode again.
+bool xmlConfigBytesAreText(const QByteArray &bytes)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if ((marked && *marked != QStringConverter::Utf8) || !QByteArrayView(bytes).isValidUtf8())
+        return false;
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.indexOf("<?xml", start) != start)
+        return true;
+    const qsizetype end = bytes.indexOf("?>", start);
+    const QByteArray declaration = bytes.mid(start, end < 0 ? -1 : end - start);
+    const qsizetype encoding = declaration.indexOf("encoding");
+    if (encoding < 0)
+        return true;
+    // Anything but a plain quoted name goes the way of the text.
+    qsizetype open = declaration.indexOf('=', encoding) + 1;
+    while (open > 0 && open < declaration.size() && QChar::isSpace(uchar(declaration.at(open))))
+        ++open;
+    if (open <= 0 || open >= declaration.size() || (declaration.at(open) != '"' && declaration.at(open) != '\''))
+        return false;
+    const qsizetype close = declaration.indexOf(declaration.at(open), open + 1);
+    if (close < 0)
+        return false;
+    const QByteArray name = declaration.mid(open + 1, close - open - 1).toUpper();
+    return name == "UTF-8" || name == "UTF8";
 }
 
 // The file parsed into a DOM or, with tree set, into the read-only tree; refusals and parse
@@ -86,10 +121,16 @@ bool xmlConfigReadText(const QString &path, QString &text)
 ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree)
 {
     const QString path = fileInfo.absoluteFilePath();
-    QString text;
-    if (!xmlConfigReadText(path, text))
+    QByteArray bytes;
+    if (!readBoundedXmlBytes(path, bytes))
         return ETXmlParseResult();
-    ETXmlParseResult parsed = tree ? parseBoundedXmlTree(text) : parseBoundedXml(text);
+    ETXmlParseResult parsed;
+    if (tree && xmlConfigBytesAreText(bytes))
+        parsed = parseBoundedXmlTree(bytes);
+    else if (tree)
+        parsed = parseBoundedXmlTree(xmlConfigText(bytes));
+    else
+        parsed = parseBoundedXml(xmlConfigText(bytes));
     switch (parsed.status) {
     case ETXmlParseResult::Parsed:
         return parsed;

@@ -6,6 +6,7 @@
 #include <QSharedData>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -343,9 +344,15 @@ QString ETXmlElement::nodeValue() const
     return d->view(node.textBegin, node.textLength).toString();
 }
 
-ETXmlElement ETXmlTree::read(QXmlStreamReader &reader)
+ETXmlElement ETXmlTree::read(QXmlStreamReader &reader, qsizetype documentSize)
 {
     QExplicitlySharedDataPointer<ETXmlTreeData> data(new ETXmlTreeData);
+    // Names, values and texts take less than the document; markup takes some 50 characters
+    // an element and 25 an attribute.
+    const qsizetype reserved = std::min(documentSize, xmlTreeMaxStrings);
+    data->strings.reserve(reserved);
+    data->nodes.reserve(size_t(reserved / 50));
+    data->attributes.reserve(size_t(reserved / 25));
     XmlTreeBuilder builder(data.data());
     qint32 root = -1;
     while (!reader.atEnd()) {

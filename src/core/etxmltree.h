@@ -83,8 +83,9 @@ class ETXmlTree
 {
 public:
     // The document element read to the end of the document; a null element when the reader
-    // reports an error (left in the reader) or the document has no element.
-    static ETXmlElement read(QXmlStreamReader &reader);
+    // reports an error (left in the reader) or the document has no element. The size of the
+    // document in characters, when known, lets the tree take its memory at once.
+    static ETXmlElement read(QXmlStreamReader &reader, qsizetype documentSize = 0);
     // A tree of its own holding a copy of the DOM element's subtree.
     static ETXmlElement fromDom(const QDomElement &element);
 };

@@ -13,6 +13,20 @@ std::string_view xmlWriterName(QLatin1StringView name)
     return std::string_view(name.data(), size_t(name.size()));
 }
 
+// Appends without QByteArray::append's overlap checks, which the many short pieces of a
+// large document otherwise pay for each time.
+void xmlWriterAppend(QByteArray &out, const char *data, qsizetype size)
+{
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size_t(size));
+}
+
+void xmlWriterAppend(QByteArray &out, QLatin1StringView text)
+{
+    xmlWriterAppend(out, text.data(), text.size());
+}
+
 template<size_t N>
 char *xmlWriterPut(char *out, const char (&text)[N])
 {
@@ -94,7 +108,7 @@ void ETXmlWriter::startElement(QLatin1StringView name)
     if (!afterText)
         indent(m_open.size());
     m_bytes.append('<');
-    m_bytes.append(name.data(), name.size());
+    xmlWriterAppend(m_bytes, name);
     m_open.append(name);
     m_inStartTag = true;
     m_lastWasStart = true;
@@ -161,8 +175,8 @@ void ETXmlWriter::endElement()
     m_open.removeLast();
     if (!afterText && !m_lastWasStart)
         indent(m_open.size());
-    m_bytes.append("</", 2);
-    m_bytes.append(name.data(), name.size());
+    xmlWriterAppend(m_bytes, "</", 2);
+    xmlWriterAppend(m_bytes, name);
     m_bytes.append('>');
     m_lastWasStart = false;
 }
@@ -184,15 +198,15 @@ void ETXmlWriter::closeStartTag(bool empty)
                      });
     for (const PendingAttribute &attribute : std::as_const(m_attributes)) {
         m_bytes.append(' ');
-        m_bytes.append(attribute.name.data(), attribute.name.size());
-        m_bytes.append("=\"", 2);
-        m_bytes.append(m_values.constData() + attribute.begin, attribute.end - attribute.begin);
+        xmlWriterAppend(m_bytes, attribute.name);
+        xmlWriterAppend(m_bytes, "=\"", 2);
+        xmlWriterAppend(m_bytes, m_values.constData() + attribute.begin, attribute.end - attribute.begin);
         m_bytes.append('"');
     }
     m_attributes.clear();
     m_values.resize(0);
     if (empty)
-        m_bytes.append("/>", 2);
+        xmlWriterAppend(m_bytes, "/>", 2);
     else
         m_bytes.append('>');
     m_inStartTag = false;

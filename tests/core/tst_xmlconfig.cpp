@@ -98,6 +98,8 @@ private slots:
     void readXmlFileWarnsEveryTime();
     void parseErrorOffTheGuiThreadIsLogged();
     void readXmlFileIgnoresDeclaredEncoding();
+    void treeReadsTheTextOfTheDom_data();
+    void treeReadsTheTextOfTheDom();
 
     void hostileFilesRefused_data();
     void hostileFilesRefused();
@@ -341,6 +343,34 @@ void TestXmlConfig::readXmlFileIgnoresDeclaredEncoding()
     const QString path = dir.filePath(QStringLiteral("latin.xml"));
     QVERIFY(LumoTest::writeFile(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"Gr\xc3\xbc\xc3\x9f" "e\"/>"));
     QCOMPARE(readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n")), QStringLiteral("Grüße"));
+}
+
+// The tree takes UTF-8 files as they are and decodes the others first: either way it reads
+// the text the DOM reads.
+void TestXmlConfig::treeReadsTheTextOfTheDom_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray name = "Gr\xc3\xbc\xc3\x9f" "e";
+    QTest::newRow("no declaration") << "<r n=\"" + name + "\"/>";
+    QTest::newRow("UTF-8 declared") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("utf8 in single quotes") << "<?xml version='1.0' encoding = 'utf8'?><r n=\"" + name + "\"/>";
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF<?xml version=\"1.0\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("another encoding declared")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("broken UTF-8") << QByteArray("<r n=\"Gr\xfc\xdf" "e\"/>");
+    const QString text = QStringLiteral("\uFEFF<r n=\"Grüße\"/>");
+    QTest::newRow("UTF-16") << QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+void TestXmlConfig::treeReadsTheTextOfTheDom()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.xml"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    const QString expected = readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n"));
+    QVERIFY(expected.startsWith(QLatin1String("Gr")));
+    QCOMPARE(readXmlTreeFile(QFileInfo(path)).attribute(u"n"), expected);
 }
 
 void TestXmlConfig::hostileFilesRefused_data()
