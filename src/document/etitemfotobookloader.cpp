@@ -193,6 +193,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunMode
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
     ETXmlElement element = root.firstChildElement();
     const int pages = std::min(totalPages, model->numberOfPages());
+    renderer->beginDocument();
     for (int i = 0; i < pages; ++i) {
         ETPhotoFunPage *page = pageList->pageAt(i);
         page->setUpdatesEnabled(false);
@@ -201,6 +202,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunMode
         if (!element.isNull())
             element = element.nextSiblingElement();
     }
+    renderer->endDocument();
     for (ETPhotoFunPage *page : model->pages()) {
         for (ETPhotoFunArea *area : page->areas())
             area->setUpdatesEnabled(true);

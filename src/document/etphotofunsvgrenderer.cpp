@@ -204,8 +204,19 @@ void ETPhotoFunSVGRenderer::endDocument()
 {
     if (m_documentDepth > 0 && --m_documentDepth == 0) {
         m_templateFiles.clear();
+        m_regularFiles.clear();
         m_writtenImages = nullptr;
     }
+}
+
+bool ETPhotoFunSVGRenderer::isFile(const QFileInfo &file)
+{
+    if (m_documentDepth == 0)
+        return file.isFile();
+    auto it = m_regularFiles.constFind(file.filePath());
+    if (it == m_regularFiles.cend())
+        it = m_regularFiles.insert(file.filePath(), file.isFile());
+    return it.value();
 }
 
 QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoFunTemplate)
@@ -548,7 +559,7 @@ ETImage *ETPhotoFunSVGRenderer::pictureOf(const ETXmlElement &image, const QDir 
         href = QStringLiteral("unbekannt.jpeg");
     const QString name = svgPictureName(href);
     const QFileInfo file(imageFolder.filePath(name.isEmpty() ? QStringLiteral("unbekannt.jpeg") : name));
-    if (name.isEmpty() || !file.isFile()) {
+    if (name.isEmpty() || !isFile(file)) {
         qWarning().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::%1 konnte Datei %2 nicht finden.")
                                     .arg(QLatin1String(reader), file.absoluteFilePath());
         return nullptr;
@@ -558,7 +569,7 @@ ETImage *ETPhotoFunSVGRenderer::pictureOf(const ETXmlElement &image, const QDir 
         return nullptr;
     // The original is taken only from an absolute path to a picture file that exists.
     const QFileInfo master(image.attribute(QStringLiteral("xlink:href-master")));
-    if (!master.filePath().isEmpty() && master.isAbsolute() && master.isFile()
+    if (!master.filePath().isEmpty() && master.isAbsolute() && isFile(master)
         && ETImageLoader::canLoad(master.suffix().toLower())) {
         ETImage *original = ETItemRegistry::imageForFile(master);
         if (original && original != picture)

@@ -53,8 +53,9 @@ public:
                     const ETPreparedFiles *prepared = nullptr, const ETPictureFiles *pictureFiles = nullptr);
 
     // Between these two calls the pages belong to one document: each template's file is looked
-    // up in the folders once, not once per page that shows it, and the "xlink:href" of every
-    // image written is added to writtenImages when given. Calls may nest.
+    // up in the folders once, not once per page that shows it, a picture file read is looked
+    // for once however many frames show it, and the "xlink:href" of every image written is
+    // added to writtenImages when given. Calls may nest.
     void beginDocument(QStringList *writtenImages = nullptr);
     void endDocument();
 
@@ -109,9 +110,12 @@ private:
 
     // The template's file as renderBackground writes it, from the document's lookups.
     QString templateFilePath(const ETPhotoFunTemplate *photoFunTemplate);
+    // QFileInfo::isFile(), asked once per path within a document.
+    bool isFile(const QFileInfo &file);
 
     int m_clipCounter = 0;
     int m_documentDepth = 0;
     QHash<const ETPhotoFunTemplate *, QString> m_templateFiles;
+    QHash<QString, bool> m_regularFiles;
     QStringList *m_writtenImages = nullptr;
 };
