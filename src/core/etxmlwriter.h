@@ -14,7 +14,9 @@
 // new line and carriage return as character references; texts escape & < > ". Characters XML
 // cannot carry (controls, U+FFFE, U+FFFF, halves of surrogate pairs) are left out.
 //
-// Names are the caller's ASCII literals and are written as they are.
+// Names are the caller's ASCII literals, written as they are; they must stay valid until their
+// tag is closed. Attributes belong to the element just started: once it has a child or a text,
+// further ones are ignored.
 class ETXmlWriter
 {
 public:
