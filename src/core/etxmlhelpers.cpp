@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 // The colour that stands for "no colour given": invalid, and fully transparent so that a
@@ -229,12 +231,18 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file)
         return false;
     }
 
-    if (QFileInfo::exists(path)) {
-        // One generation of backups. A copy rather than a move: the old file must stay in
-        // place until the new one has been committed.
+    const QFileInfo old(path);
+    if (old.exists()) {
+        // One generation of backups. Not a move: the old file must stay in place until the new
+        // one has been committed. The commit puts the new file in place under its name, so a
+        // second name for the old file keeps it as it was without copying and syncing it again;
+        // a link, whose second name would lead to the new file, and a file system without such
+        // names get a copy.
         const QString backup = path + QLatin1Char('~');
         QFile::remove(backup);
-        if (!QFile::copy(path, backup))
+        const bool linked = !old.isSymLink()
+            && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
+        if (!linked && !QFile::copy(path, backup))
             qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
     }
 

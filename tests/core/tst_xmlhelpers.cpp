@@ -113,6 +113,7 @@ private slots:
 
     void saveWritesUtf8WithoutDeclaration();
     void saveKeepsOneBackup();
+    void saveThroughALinkKeepsACopy();
     void saveBelowAFileFails();
     void saveOverADirectoryFails();
     void saveWriteErrorKeepsOldFile();
@@ -585,6 +586,23 @@ void TestXmlHelpers::saveKeepsOneBackup()
     QVERIFY(readAll(path).contains("three"));
     // Nothing but the file and its one backup is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The backup of a file reached through a link is a file of its own with the old content;
+// the link keeps leading to the saved file.
+void TestXmlHelpers::saveThroughALinkKeepsACopy()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real.xml"));
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("one")), QFileInfo(target)));
+    QVERIFY(QFile::link(target, path));
+
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
+    const QFileInfo backup(path + QLatin1Char('~'));
+    QVERIFY(!backup.isSymLink());
+    QVERIFY(readAll(backup.filePath()).contains("one"));
+    QVERIFY(readAll(path).contains("two"));
 }
 
 void TestXmlHelpers::saveBelowAFileFails()
