@@ -1,5 +1,6 @@
 #include "document/etphotofunsvgrenderer.h"
 
+#include "core/etregularfile.h"
 #include "core/etxmlhelpers.h"
 #include "core/etxmltree.h"
 #include "core/etxmlwriter.h"
@@ -215,7 +216,7 @@ bool ETPhotoFunSVGRenderer::isFile(const QFileInfo &file)
         return file.isFile();
     auto it = m_regularFiles.constFind(file.filePath());
     if (it == m_regularFiles.cend())
-        it = m_regularFiles.insert(file.filePath(), file.isFile());
+        it = m_regularFiles.insert(file.filePath(), ETRegularFile::isRegular(file.absoluteFilePath()));
     return it.value();
 }
 
