@@ -1,10 +1,12 @@
-// Loading a product list: parse plus building every product with its price list, against
-// the bare DOM parse of the same file. Prints times, heap use and their ratios.
+// Loading a product list: the bounded parse the catalogue reads it with plus building every
+// product with its price list, against the bare DOM parse of the same file. Prints times, heap
+// use and their ratios.
 //
 //   cmake --build build --target pricelist_bench && build/bench/pricelist_bench [products]
 
 #include "catalog/etproductabstract.h"
 #include "core/etplatformindependent.h"
+#include "core/etxmlbounds.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -89,11 +91,7 @@ int main(int argc, char **argv)
     const QByteArray xml = productList(products);
 
     // Reading the first prices creates the payment configuration; keep that out of the timing.
-    {
-        QDomDocument warmUp;
-        warmUp.setContent(xml);
-        ETProductAbstract(1, warmUp.documentElement().firstChildElement());
-    }
+    ETProductAbstract(1, parseBoundedXmlTree(xml).tree.firstChildElement());
 
     const Measure parse = measure([&xml] {
         auto document = std::make_unique<QDomDocument>();
@@ -105,9 +103,8 @@ int main(int argc, char **argv)
     const Measure load = measure([&xml] {
         std::vector<std::unique_ptr<ETProductAbstract>> list;
         {
-            QDomDocument document;
-            document.setContent(xml);
-            for (QDomElement product = document.documentElement().firstChildElement(); !product.isNull();
+            const ETXmlParseResult parsed = parseBoundedXmlTree(xml);
+            for (ETXmlElement product = parsed.tree.firstChildElement(); !product.isNull();
                  product = product.nextSiblingElement())
                 list.push_back(std::make_unique<ETProductAbstract>(1, product));
         }

@@ -4,6 +4,8 @@
 #include "calendar/etcalendariumlayoutschemalistmodel.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmltree.h"
+#include "core/etxmlwriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -45,7 +47,7 @@ bool ETCalendariumParameters::setLayoutSchema(const QString &name)
     return copyCalendariumSchema(m_layout, *ETCalendariumLayoutSchemaListModel::instance(), name, "Layout");
 }
 
-bool ETCalendariumParameters::readLayout(const QDomElement &element)
+bool ETCalendariumParameters::readLayout(const ETXmlElement &element)
 {
     m_layout.setLayoutType(ETXMLEnumRegistry::instance()->calendarLayout(
         elementAttribute(element, QStringLiteral("type"), QStringLiteral("CALENDAR_DEFAULT"))));
@@ -66,17 +68,32 @@ bool ETCalendariumParameters::readLayout(const QDomElement &element)
     return found;
 }
 
+QList<std::pair<QLatin1StringView, QString>> ETCalendariumParameters::layoutAttributes() const
+{
+    QList<std::pair<QLatin1StringView, QString>> attributes = {
+        {QLatin1StringView("font"), m_fontName},
+        {QLatin1StringView("fontsize"), QString::number(m_fontSize)},
+        {QLatin1StringView("colorschema"), m_colors.name()},
+        {QLatin1StringView("layoutschema"), m_layout.name()},
+    };
+    if (!m_layout.extraInformation().isEmpty())
+        attributes.append({QLatin1StringView("extrainformation"), m_layout.extraInformation()});
+    if (m_layout.monthOffset() != 0)
+        attributes.append({QLatin1StringView("offsetmonth"), QString::number(m_layout.monthOffset())});
+    return attributes;
+}
+
 bool ETCalendariumParameters::writeLayout(QDomElement &element) const
 {
-    element.setAttribute(QStringLiteral("font"), m_fontName);
-    element.setAttribute(QStringLiteral("fontsize"), m_fontSize);
-    element.setAttribute(QStringLiteral("colorschema"), m_colors.name());
-    element.setAttribute(QStringLiteral("layoutschema"), m_layout.name());
-    if (!m_layout.extraInformation().isEmpty())
-        element.setAttribute(QStringLiteral("extrainformation"), m_layout.extraInformation());
-    if (m_layout.monthOffset() != 0)
-        element.setAttribute(QStringLiteral("offsetmonth"), m_layout.monthOffset());
+    for (const auto &[name, value] : layoutAttributes())
+        element.setAttribute(name, value);
     return true;
+}
+
+void ETCalendariumParameters::writeLayout(ETXmlWriter &writer) const
+{
+    for (const auto &[name, value] : layoutAttributes())
+        writer.attribute(name, value);
 }
 
 QFont ETCalendariumParameters::cellFont(int cellType) const

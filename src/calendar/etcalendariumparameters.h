@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QString>
 
+class ETXmlElement;
+class ETXmlWriter;
 class QDomElement;
 class QPaintDevice;
 
@@ -57,10 +59,12 @@ public:
     // "fontsize", the colour schema and, only when that was found, the layout schema; then
     // "offsetmonth" and "extrainformation" when given and not 0 or empty. Whether both
     // schemas were found.
-    bool readLayout(const QDomElement &element);
+    bool readLayout(const ETXmlElement &element);
     // Sets "font", "fontsize", "colorschema" and "layoutschema", then "extrainformation"
     // when not empty and "offsetmonth" when not 0, on an element the caller made; true.
     bool writeLayout(QDomElement &element) const;
+    // The same attributes on the element the writer has just started.
+    void writeLayout(ETXmlWriter &writer) const;
 
     // The layout's cell font with the record's family and size step applied.
     QFont cellFont(int cellType) const;
@@ -81,6 +85,9 @@ public:
     bool operator!=(const ETCalendariumParameters &other) const { return !(*this == other); }
 
 private:
+    // The attributes writeLayout sets, in that order.
+    QList<std::pair<QLatin1StringView, QString>> layoutAttributes() const;
+
     ETCalendariumLayoutSchema m_layout;
     ETCalendariumColorSchema m_colors;
     QString m_fontName;

@@ -9,7 +9,6 @@
 #include "core/etxmlconfig.h"
 
 #include <QDebug>
-#include <QDomElement>
 #include <QFileInfo>
 
 namespace {
@@ -54,10 +53,10 @@ void ETDiscountInfo::read()
     const QString path = ETPlatformIndependent::instance()->resolvePath(transferListName(m_keyAccountId), true);
     if (path.isEmpty())
         return;
-    readRoot(readXmlFile(QFileInfo(path)));
+    readRoot(readXmlTreeFile(QFileInfo(path)));
 }
 
-void ETDiscountInfo::readRoot(const QDomElement &root)
+void ETDiscountInfo::readRoot(const ETXmlElement &root)
 {
     if (root.isNull())
         return;
@@ -65,7 +64,7 @@ void ETDiscountInfo::readRoot(const QDomElement &root)
     if (!timestamp.isEmpty())
         m_timestamp = timestamp;
 
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (ETXmlElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("threshold")) {
             storeLevelValue(m_thresholds, child);
@@ -78,7 +77,7 @@ void ETDiscountInfo::readRoot(const QDomElement &root)
     }
 }
 
-void ETDiscountInfo::storeLevelValue(LevelValues &values, const QDomElement &element)
+void ETDiscountInfo::storeLevelValue(LevelValues &values, const ETXmlElement &element)
 {
     const QString levelText = element.attribute(QStringLiteral("level"));
     const int level = levelText.isEmpty() ? 1 : levelText.toInt();

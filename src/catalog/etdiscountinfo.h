@@ -6,7 +6,7 @@
 
 #include <array>
 
-class QDomElement;
+class ETXmlElement;
 
 // The price model of one key account beside its product prices, read from
 // "transferlist.<id>.xml": the order values (thresholds) from which each transfer level
@@ -79,8 +79,8 @@ private:
     using LevelValues = std::array<int, LevelCount>;
 
     void read();
-    void readRoot(const QDomElement &root);
-    static void storeLevelValue(LevelValues &values, const QDomElement &element);
+    void readRoot(const ETXmlElement &root);
+    static void storeLevelValue(LevelValues &values, const ETXmlElement &element);
     static int levelFor(const LevelValues &values, qint64 amount, int maxLevel);
     static bool valuesConsistent(const LevelValues &values);
     static bool transferPossible(int onlineWay, int cdWay);

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <array>
+#include <span>
 
 namespace {
 
@@ -23,36 +24,36 @@ constexpr std::array<int, 4> PostDeliveryTypes = {3, 1, 2, 12};
 // The values an "input_source" or "delivery_type" attribute stands for: all of them when
 // it is empty, the class of "0" or "1", and none for any other text.
 template <std::size_t All, std::size_t Zero, std::size_t One>
-QList<int> attributeValues(const QString &text, const std::array<int, All> &all, const std::array<int, Zero> &zero,
-                           const std::array<int, One> &one)
+std::span<const int> attributeValues(QStringView text, const std::array<int, All> &all,
+                                     const std::array<int, Zero> &zero, const std::array<int, One> &one)
 {
     if (text.isEmpty())
-        return QList<int>(all.begin(), all.end());
-    if (text == QLatin1String("0"))
-        return QList<int>(zero.begin(), zero.end());
-    if (text == QLatin1String("1"))
-        return QList<int>(one.begin(), one.end());
+        return all;
+    if (text == u"0")
+        return zero;
+    if (text == u"1")
+        return one;
     return {};
 }
 
 // Tells the payment configuration which kinds of prices exist at all.
-void notePriceSources(const QString &inputText, const QString &deliveryText)
+void notePriceSources(QStringView inputText, QStringView deliveryText)
 {
     ETTransferConfig *config = ETTransferConfig::instance();
-    if (inputText.isEmpty() || inputText == QLatin1String("0"))
+    if (inputText.isEmpty() || inputText == u"0")
         config->setOnlinePricesRead();
-    if (inputText.isEmpty() || inputText == QLatin1String("1"))
+    if (inputText.isEmpty() || inputText == u"1")
         config->setCdPricesRead();
-    if (deliveryText.isEmpty() || deliveryText == QLatin1String("0"))
+    if (deliveryText.isEmpty() || deliveryText == u"0")
         config->setDeliveryClass0Read();
-    if (deliveryText.isEmpty() || deliveryText == QLatin1String("1"))
+    if (deliveryText.isEmpty() || deliveryText == u"1")
         config->setDeliveryClass1Read();
 }
 
 // Decimal number of an attribute; 0 when absent or not a number.
-int numberAttribute(const QDomElement &element, const QString &name)
+int numberAttribute(const ETXmlElement &element, QAnyStringView name)
 {
-    return element.attribute(name).toInt();
+    return element.attributeView(name).toInt();
 }
 
 } // namespace
@@ -80,31 +81,31 @@ bool ETPriceList::isEmpty() const
     return d->exact.isEmpty() && d->allLevels.isEmpty();
 }
 
-void ETPriceList::readPriceList(const QDomElement &pricesElement)
+void ETPriceList::readPriceList(const ETXmlElement &pricesElement)
 {
     // Only elements are entries: a comment in a list must not price everything at 0.
-    for (QDomElement child = pricesElement.firstChildElement(); !child.isNull();
+    for (ETXmlElement child = pricesElement.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString levelText = child.attribute(QStringLiteral("discount_level"));
-        const QString inputText = child.attribute(QStringLiteral("input_source"));
-        const QString deliveryText = child.attribute(QStringLiteral("delivery_type"));
+        const QStringView levelText = child.attributeView(u"discount_level");
+        const QStringView inputText = child.attributeView(u"input_source");
+        const QStringView deliveryText = child.attributeView(u"delivery_type");
 
-        const QList<int> inputSources =
+        const std::span<const int> inputSources =
             attributeValues(inputText, AllInputSources, OnlineInputSources, CdInputSources);
-        const QList<int> deliveryTypes =
+        const std::span<const int> deliveryTypes =
             attributeValues(deliveryText, AllDeliveryTypes, OutletDeliveryTypes, PostDeliveryTypes);
 
         notePriceSources(inputText, deliveryText);
 
         Entry value;
-        value.price = numberAttribute(child, QStringLiteral("price"));
-        value.artId = numberAttribute(child, QStringLiteral("art_id"));
-        value.makerArtId = numberAttribute(child, QStringLiteral("lumo_art_id"));
+        value.price = numberAttribute(child, u"price");
+        value.artId = numberAttribute(child, u"art_id");
+        value.makerArtId = numberAttribute(child, u"lumo_art_id");
 
         const bool allLevels = levelText.isEmpty();
         const int level = levelText.toInt();
-        for (int inputSource : std::as_const(inputSources)) {
-            for (int deliveryType : std::as_const(deliveryTypes)) {
+        for (int inputSource : inputSources) {
+            for (int deliveryType : deliveryTypes) {
                 if (allLevels)
                     setAllLevels(inputSource, deliveryType, value);
                 else

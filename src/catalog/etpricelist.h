@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDomElement>
+#include "core/etxmltree.h"
+
 #include <QMap>
 #include <QSharedData>
 #include <QSharedDataPointer>
@@ -34,7 +35,7 @@ public:
     bool isEmpty() const;
 
     // Adds the entries of a "prices" element; later entries overwrite earlier ones.
-    void readPriceList(const QDomElement &pricesElement);
+    void readPriceList(const ETXmlElement &pricesElement);
 
     void setEntry(int inputSource, int deliveryType, int level, int price, int artId, int makerArtId);
 

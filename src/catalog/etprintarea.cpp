@@ -1,7 +1,8 @@
 #include "catalog/etprintarea.h"
 
+#include "core/etxmltree.h"
+
 #include <QDebug>
-#include <QDomElement>
 #include <QRegularExpression>
 
 #include <limits>
@@ -15,7 +16,7 @@ bool fitsInt(qint64 value)
 
 // Reads an attribute of a "size" element. Text that is no number counts as 0, like a missing
 // attribute; a number beyond the int range answers false.
-bool readNumber(const QDomElement &element, const char *name, qint64 *value)
+bool readNumber(const ETXmlElement &element, const char *name, qint64 *value)
 {
     const QString text = element.attribute(QLatin1String(name), QStringLiteral("0"));
     bool ok = false;
@@ -38,7 +39,7 @@ ETPrintArea::ETPrintArea(const QRect &rect)
 {
 }
 
-ETPrintArea::ETPrintArea(const QDomElement &sizeElement)
+ETPrintArea::ETPrintArea(const ETXmlElement &sizeElement)
     : m_rect(0, 0, 0, 0)
 {
     // Product lists come from the server: the sizes are computed in 64 bits and a rectangle

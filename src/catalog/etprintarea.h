@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QSize>
 
-class QDomElement;
+class ETXmlElement;
 
 // The printable area of a product, by which a photo item judges whether a picture has
 // enough pixels for it.
@@ -14,7 +14,7 @@ public:
     explicit ETPrintArea(const QRect &rect);
     // From a "size" element: with "dots_per_mm" the millimetre size in dots, otherwise
     // (left, top, width, height). A rectangle beyond the int range is logged and left empty.
-    explicit ETPrintArea(const QDomElement &sizeElement);
+    explicit ETPrintArea(const ETXmlElement &sizeElement);
     virtual ~ETPrintArea();
 
     ETPrintArea(const ETPrintArea &) = default;

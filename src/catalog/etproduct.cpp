@@ -1,8 +1,8 @@
 #include "catalog/etproduct.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
 
-ETProduct::ETProduct(int keyAccountId, const QDomElement &productElement)
+ETProduct::ETProduct(int keyAccountId, const ETXmlElement &productElement)
     : ETProductAbstract(keyAccountId, productElement)
     , m_printArea(productElement.firstChildElement(QStringLiteral("size")))
 {

@@ -9,7 +9,7 @@ class ETProduct : public ETProductAbstract
 {
 public:
     // The print area from the "size" child (0 x 0 without one).
-    ETProduct(int keyAccountId, const QDomElement &productElement);
+    ETProduct(int keyAccountId, const ETXmlElement &productElement);
 
     QSize printSize() const override;
     // Neither an accessory nor a photo product by its order-text head.

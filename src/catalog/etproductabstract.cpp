@@ -7,15 +7,15 @@
 #include "catalog/etproductdownloadinfo.h"
 #include "core/etlogging.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmltree.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplateregistry.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 namespace {
 
-int formatIdAttribute(const QDomElement &productElement)
+int formatIdAttribute(const ETXmlElement &productElement)
 {
     bool ok = false;
     const int formatId = productElement.attribute(QStringLiteral("format_id")).toInt(&ok);
@@ -30,14 +30,14 @@ ETProductAbstract::ETProductAbstract(int keyAccountId, const QString &visibleNam
 {
 }
 
-ETProductAbstract::ETProductAbstract(int keyAccountId, const QDomElement &productElement)
+ETProductAbstract::ETProductAbstract(int keyAccountId, const ETXmlElement &productElement)
     : m_visibleName(productElement.attribute(QStringLiteral("visible_name")))
     , m_keyAccountId(keyAccountId)
     , m_flags(ListProductFlags)
 {
     m_prices.readPriceList(productElement.firstChildElement(QStringLiteral("prices")));
     readOrderTxtLines(productElement.firstChildElement(QStringLiteral("order_txt_lines")));
-    const QDomElement download = productElement.firstChildElement(QStringLiteral("download"));
+    const ETXmlElement download = productElement.firstChildElement(QStringLiteral("download"));
     if (!download.isNull())
         m_downloadInfo = std::make_unique<ETProductDownloadInfo>(download);
     m_formatId = formatIdAttribute(productElement);
@@ -71,12 +71,12 @@ ETProductAbstract &ETProductAbstract::operator=(const ETProductAbstract &other)
 
 ETProductAbstract::~ETProductAbstract() = default;
 
-void ETProductAbstract::readOrderTxtLines(const QDomElement &linesElement)
+void ETProductAbstract::readOrderTxtLines(const ETXmlElement &linesElement)
 {
     if (linesElement.isNull())
         return;
     m_orderTxtHead = linesElement.attribute(QStringLiteral("head"));
-    for (QDomElement line = linesElement.firstChildElement(); !line.isNull(); line = line.nextSiblingElement())
+    for (ETXmlElement line = linesElement.firstChildElement(); !line.isNull(); line = line.nextSiblingElement())
         m_orderTxtLines.append(line.text());
 }
 
@@ -176,12 +176,12 @@ QSize ETProductAbstract::printSize() const
     return QSize(-1, -1);
 }
 
-void ETProductAbstract::addPrices(const QDomElement &productElement)
+void ETProductAbstract::addPrices(const ETXmlElement &productElement)
 {
     m_prices.readPriceList(productElement.firstChildElement(QStringLiteral("prices")));
 }
 
-void ETProductAbstract::replacePrices(const QDomElement &productElement)
+void ETProductAbstract::replacePrices(const ETXmlElement &productElement)
 {
     m_prices.clear();
     addPrices(productElement);

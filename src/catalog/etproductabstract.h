@@ -10,7 +10,7 @@
 
 class ETPhotoFunTemplate;
 class ETProductDownloadInfo;
-class QDomElement;
+class ETXmlElement;
 
 // Everything the customer can order: an entry of one key account's product list with a
 // visible name, a format id, the order-text lines that describe it in the order text file
@@ -33,7 +33,7 @@ public:
     ETProductAbstract(int keyAccountId, const QString &visibleName);
     // A product of a product list: "visible_name", "prices", "order_txt_lines", "download"
     // and "format_id" (-1 when absent or no number); flags ListProductFlags.
-    ETProductAbstract(int keyAccountId, const QDomElement &productElement);
+    ETProductAbstract(int keyAccountId, const ETXmlElement &productElement);
     // Copies share the prices; download info is not copied (only coupons are copied).
     ETProductAbstract(const ETProductAbstract &other);
     ETProductAbstract &operator=(const ETProductAbstract &other);
@@ -73,9 +73,9 @@ public:
 
     // Reads the "prices" child of another element of the same product (a product list
     // repeating the format id); existing keys are overwritten.
-    void addPrices(const QDomElement &productElement);
+    void addPrices(const ETXmlElement &productElement);
     // Replaces all prices by those of the element (a reloaded product list).
-    void replacePrices(const QDomElement &productElement);
+    void replacePrices(const ETXmlElement &productElement);
     // Whether an element of that key account's list with that format id describes this
     // product. Prices of different key accounts are kept apart even when their format ids
     // agree.
@@ -111,7 +111,7 @@ protected:
     void setFormatId(int formatId) { m_formatId = formatId; }
 
 private:
-    void readOrderTxtLines(const QDomElement &linesElement);
+    void readOrderTxtLines(const ETXmlElement &linesElement);
 
     QString m_visibleName;
     int m_keyAccountId;

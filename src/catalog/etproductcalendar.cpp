@@ -6,7 +6,7 @@ ETProductCalendar::ETProductCalendar(int keyAccountId, const QString &visibleNam
 {
 }
 
-ETProductCalendar::ETProductCalendar(int keyAccountId, const QDomElement &productElement)
+ETProductCalendar::ETProductCalendar(int keyAccountId, const ETXmlElement &productElement)
     : ETProductSortedCollection(keyAccountId, productElement)
     , m_productType(typeText())
 {

@@ -10,7 +10,7 @@ public:
     // The product type from the visible name.
     ETProductCalendar(int keyAccountId, const QString &visibleName);
     // The product type from the "type" of "printfun_info".
-    ETProductCalendar(int keyAccountId, const QDomElement &productElement);
+    ETProductCalendar(int keyAccountId, const ETXmlElement &productElement);
 
     ETProductType productType() const { return m_productType; }
 

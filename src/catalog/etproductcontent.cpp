@@ -1,9 +1,9 @@
 #include "catalog/etproductcontent.h"
 
 #include "catalog/etcurrency.h"
+#include "core/etxmltree.h"
 
 #include <QCoreApplication>
-#include <QDomElement>
 #include <QStringList>
 
 namespace {
@@ -18,14 +18,14 @@ QString contentUnitPriceText(const ETProductContent *content)
     return currency->formatAmount(price) + QLatin1Char(' ') + currency->symbolText();
 }
 
-QDomElement printFunInfo(const QDomElement &productElement)
+ETXmlElement printFunInfo(const ETXmlElement &productElement)
 {
     return productElement.firstChildElement(QStringLiteral("printfun_info"));
 }
 
 } // namespace
 
-ETProductContent::ETProductContent(int keyAccountId, const QDomElement &productElement)
+ETProductContent::ETProductContent(int keyAccountId, const ETXmlElement &productElement)
     : ETProductAbstract(keyAccountId, productElement)
     , m_linkedType(printFunInfo(productElement).attribute(QStringLiteral("linkedType")))
     , m_typeText(printFunInfo(productElement).attribute(QStringLiteral("type")))

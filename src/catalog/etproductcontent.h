@@ -15,7 +15,7 @@ class ETProductContent : public ETProductAbstract
 public:
     // From "printfun_info": "linkedType" (the product type), "type" and "productClass"
     // (the content name).
-    ETProductContent(int keyAccountId, const QDomElement &productElement);
+    ETProductContent(int keyAccountId, const ETXmlElement &productElement);
 
     ETProductType linkedType() const { return m_linkedType; }
     QString typeText() const { return m_typeText; }

@@ -1,12 +1,12 @@
 #include "catalog/etproductdownloadinfo.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
 
 #include <memory>
 
 namespace {
 
-QUrl downloadUrlAttribute(const QDomElement &element, const QString &name)
+QUrl downloadUrlAttribute(const ETXmlElement &element, const QString &name)
 {
     const QString text = element.attribute(name);
     return text.isEmpty() ? QUrl() : QUrl(text);
@@ -32,7 +32,7 @@ QString toPngFileName(const QString &name)
     return name;
 }
 
-ETProductDownloadInfo::ETProductDownloadInfo(const QDomElement &downloadElement)
+ETProductDownloadInfo::ETProductDownloadInfo(const ETXmlElement &downloadElement)
     : m_templateUrl(downloadUrlAttribute(downloadElement, QStringLiteral("template")))
     , m_thumbnailUrl(downloadUrlAttribute(downloadElement, QStringLiteral("thumbnail")))
     , m_descriptionUrl(downloadUrlAttribute(downloadElement, QStringLiteral("description")))

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QUrl>
 
-class QDomElement;
+class ETXmlElement;
 
 // The name with a final ".jpg" replaced by ".png" and a final ".JPG" by ".PNG": templates
 // are fetched as PNG pictures whatever the list names.
@@ -20,7 +20,7 @@ class ETProductDownloadInfo
 public:
     // Attributes "template", "thumbnail", "description", "icon" (URLs; empty ones give an
     // empty URL) and "date" (ISO 8601; invalid when absent).
-    explicit ETProductDownloadInfo(const QDomElement &downloadElement);
+    explicit ETProductDownloadInfo(const ETXmlElement &downloadElement);
 
     QUrl templateUrl() const { return m_templateUrl; }
     QUrl thumbnailUrl() const { return m_thumbnailUrl; }

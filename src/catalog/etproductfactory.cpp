@@ -6,9 +6,9 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductgame.h"
 #include "catalog/etproductimagedvd.h"
+#include "core/etxmltree.h"
 
 #include <QDebug>
-#include <QDomElement>
 #include <QRegularExpression>
 
 namespace {
@@ -24,14 +24,14 @@ bool isPlainProductType(const QString &type)
 
 } // namespace
 
-std::unique_ptr<ETProductAbstract> createProductFromXml(int keyAccountId, const QDomElement &productElement)
+std::unique_ptr<ETProductAbstract> createProductFromXml(int keyAccountId, const ETXmlElement &productElement)
 {
     static const QRegularExpression calendarType(QStringLiteral("\\ACAL(7|8|9|10|11|12|13)\\z"));
     static const QRegularExpression fotoBookType(
         QStringLiteral("\\AALB(6|7|8|9|13|14|15|16|17|28|29|30|31|32).*\\z"),
         QRegularExpression::DotMatchesEverythingOption);
 
-    const QDomElement info = productElement.firstChildElement(QStringLiteral("printfun_info"));
+    const ETXmlElement info = productElement.firstChildElement(QStringLiteral("printfun_info"));
     if (!info.attribute(QStringLiteral("productClass")).isEmpty())
         return std::make_unique<ETProductContent>(keyAccountId, productElement);
     if (info.isNull())

@@ -2,15 +2,15 @@
 
 #include "catalog/etcurrency.h"
 #include "catalog/etproductregistry.h"
+#include "core/etxmltree.h"
 
 #include <QDebug>
-#include <QDomElement>
 #include <QRegularExpression>
 
-ETProductFotoBook::ETProductFotoBook(int keyAccountId, const QDomElement &productElement)
+ETProductFotoBook::ETProductFotoBook(int keyAccountId, const ETXmlElement &productElement)
     : ETProductPrintFun(keyAccountId, productElement)
 {
-    const QDomElement size = productElement.firstChildElement(QStringLiteral("size"));
+    const ETXmlElement size = productElement.firstChildElement(QStringLiteral("size"));
     m_printArea = ETPrintArea(size);
     m_pages = size.attribute(QStringLiteral("pages"), QStringLiteral("0")).toInt();
     m_productType = ETProductType(size.attribute(QStringLiteral("name")));

@@ -14,7 +14,7 @@ class ETProductFotoBook : public ETProductPrintFun
 public:
     // Format and pages from the "size" child ("name", "pages"), completed from the album
     // code of the type text ("ALB6_24": format 6, 24 pages).
-    ETProductFotoBook(int keyAccountId, const QDomElement &productElement);
+    ETProductFotoBook(int keyAccountId, const ETXmlElement &productElement);
 
     QSize printSize() const override;
 

@@ -6,7 +6,7 @@ ETProductImageDVD::ETProductImageDVD(int keyAccountId, const QString &visibleNam
     setFlags(0);
 }
 
-ETProductImageDVD::ETProductImageDVD(int keyAccountId, const QDomElement &productElement)
+ETProductImageDVD::ETProductImageDVD(int keyAccountId, const ETXmlElement &productElement)
     : ETProductAbstract(keyAccountId, productElement)
 {
     setFlags(0);

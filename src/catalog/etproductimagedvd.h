@@ -8,5 +8,5 @@ class ETProductImageDVD : public ETProductAbstract
 {
 public:
     ETProductImageDVD(int keyAccountId, const QString &visibleName);
-    ETProductImageDVD(int keyAccountId, const QDomElement &productElement);
+    ETProductImageDVD(int keyAccountId, const ETXmlElement &productElement);
 };

@@ -1,6 +1,6 @@
 #include "catalog/etproductprintfun.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
 
 ETProductPrintFun::ETProductPrintFun(int keyAccountId, const QString &visibleName)
     : ETProductAbstract(keyAccountId, visibleName)
@@ -8,7 +8,7 @@ ETProductPrintFun::ETProductPrintFun(int keyAccountId, const QString &visibleNam
 {
 }
 
-ETProductPrintFun::ETProductPrintFun(int keyAccountId, const QDomElement &productElement)
+ETProductPrintFun::ETProductPrintFun(int keyAccountId, const ETXmlElement &productElement)
     : ETProductAbstract(keyAccountId, productElement)
     , m_typeText(productElement.firstChildElement(QStringLiteral("printfun_info")).attribute(QStringLiteral("type")))
 {

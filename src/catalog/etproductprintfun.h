@@ -9,7 +9,7 @@ public:
     // Type text "MEM1".
     ETProductPrintFun(int keyAccountId, const QString &visibleName);
     // Type text from the "type" attribute of "printfun_info" ("ALB6_24", "CAL9", "MEM1").
-    ETProductPrintFun(int keyAccountId, const QDomElement &productElement);
+    ETProductPrintFun(int keyAccountId, const ETXmlElement &productElement);
 
     bool isPrintFun() const override;
     virtual bool isOtherProduct() const;

@@ -33,12 +33,12 @@ QString productListName(int keyAccountId)
     return QStringLiteral("productlist.%1.xml").arg(keyAccountId);
 }
 
-QDomElement storedProductList(int keyAccountId)
+ETXmlElement storedProductList(int keyAccountId)
 {
     const QString path = ETPlatformIndependent::instance()->resolvePath(productListName(keyAccountId), true);
     if (path.isEmpty())
-        return QDomElement();
-    return readXmlFile(QFileInfo(path));
+        return ETXmlElement();
+    return readXmlTreeFile(QFileInfo(path));
 }
 
 // Prints and posters are listed together unless the caller asks for the exact type.
@@ -84,7 +84,7 @@ void ETProductRegistry::loadProductLists()
         readProductList(id, productListElement(id));
 }
 
-QDomElement ETProductRegistry::productListElement(int keyAccountId) const
+ETXmlElement ETProductRegistry::productListElement(int keyAccountId) const
 {
     return storedProductList(keyAccountId);
 }
@@ -99,7 +99,7 @@ void ETProductRegistry::loadStoredTimestamps()
     }
 }
 
-void ETProductRegistry::readProductList(int keyAccountId, const QDomElement &root)
+void ETProductRegistry::readProductList(int keyAccountId, const ETXmlElement &root)
 {
     if (root.isNull())
         return;
@@ -117,8 +117,8 @@ void ETProductRegistry::readProductList(int keyAccountId, const QDomElement &roo
     // format id adds its prices to the first element's.
     QSet<ETProductAbstract *> touched;
 
-    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        const int formatId = element.attribute(QStringLiteral("format_id")).toInt();
+    for (ETXmlElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        const int formatId = element.attributeView(u"format_id").toInt();
         if (ETProductAbstract *product = known.value(formatId)) {
             if (touched.contains(product)) {
                 product->addPrices(element);

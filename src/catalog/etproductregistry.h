@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalog/etproducttype.h"
+#include "core/etxmltree.h"
 
-#include <QDomElement>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,9 +54,9 @@ public:
     // format id gets the element's prices instead of a new product: the first element of
     // this read replaces its prices, a repeated element adds to them. The same format id
     // in another key account's list is a product of its own.
-    void readProductList(int keyAccountId, const QDomElement &root);
+    void readProductList(int keyAccountId, const ETXmlElement &root);
     // Root of the key account's product list; a null element when it cannot be read.
-    QDomElement productListElement(int keyAccountId) const;
+    ETXmlElement productListElement(int keyAccountId) const;
     // Keeps the time stamp of every stored product list with its key account, as reading the
     // list does, without making its products: the product update sends them, also in a run
     // that has not read the lists.

@@ -1,6 +1,6 @@
 #include "catalog/etproductsortedcollection.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
 
 ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const QString &visibleName)
     : ETProductPrintFun(keyAccountId, visibleName)
@@ -8,7 +8,7 @@ ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const QSt
 {
 }
 
-ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const QDomElement &productElement)
+ETProductSortedCollection::ETProductSortedCollection(int keyAccountId, const ETXmlElement &productElement)
     : ETProductPrintFun(keyAccountId, productElement)
     , m_printArea(productElement.firstChildElement(QStringLiteral("size")))
 {

@@ -11,7 +11,7 @@ public:
     // A print area of 3000 x 3000.
     ETProductSortedCollection(int keyAccountId, const QString &visibleName);
     // The print area from the "size" child (0 x 0 without one).
-    ETProductSortedCollection(int keyAccountId, const QDomElement &productElement);
+    ETProductSortedCollection(int keyAccountId, const ETXmlElement &productElement);
 
     QSize printSize() const override;
 

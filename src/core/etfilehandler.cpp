@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kJpegQuality = 75;
@@ -194,15 +196,19 @@ QFileInfo ETFileHandler::uniqueFileName(const QFileInfo &wanted) const
 void ETFileHandler::setReadOnly(const QFileInfo &file, bool readOnly) const
 {
     const QString path = file.absoluteFilePath();
-    // A link's permissions are those of what it points to; leave that alone.
-    if (!file.exists() || file.isSymLink())
+    // One look at the file itself. A link's permissions are those of what it points to; leave
+    // that alone. A file without write bits is read-only already, as the pictures of a side
+    // folder are at every save after the first.
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISLNK(status.st_mode))
         return;
-    QFileDevice::Permissions permissions = QFile::permissions(path);
-    if (readOnly)
-        permissions &= ~kAllWriteBits;
-    else
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    QFile::setPermissions(path, permissions);
+    if (readOnly && !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        return;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    const QFileDevice::Permissions wanted = readOnly ? permissions & ~kAllWriteBits
+                                                     : permissions | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (wanted != permissions)
+        QFile::setPermissions(path, wanted);
 }
 
 void ETFileHandler::setDirectoryReadOnly(const QDir &folder, bool readOnly) const

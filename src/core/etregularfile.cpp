@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <fcntl.h>
@@ -66,19 +67,24 @@ ETRegularFile::Status ETRegularFile::read(const QString &path, qint64 maxBytes, 
     const Status status = open(file, path, maxBytes);
     if (status != Opened)
         return status;
-    QByteArray data;
-    data.reserve(qsizetype(file.size()));
-    QByteArray block(kRegularFileReadBlock, Qt::Uninitialized);
+    // Straight into the content: room for the size the file has now and one byte more, so
+    // that a file that does not grow ends with one read that finds nothing; a growing one
+    // gets a block more each time.
+    QByteArray data(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
+        if (filled == data.size())
+            data.resize(filled + kRegularFileReadBlock);
+        const qint64 n = file.read(data.data() + filled, data.size() - filled);
         if (n < 0)
             return CannotOpen;
         if (n == 0)
             break;
-        if (maxBytes >= 0 && data.size() + n > maxBytes)
+        filled += qsizetype(n);
+        if (maxBytes >= 0 && filled > maxBytes)
             return TooLarge;
-        data.append(block.constData(), n);
     }
+    data.resize(filled);
     content = std::move(data);
     return Opened;
 }

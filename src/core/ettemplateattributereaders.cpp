@@ -23,17 +23,17 @@ int lookup(const QString &word, std::span<const WordEntry> table, int fallback)
     return fallback;
 }
 
-QString attribute(const QDomNode &node, const char *name, const char *defaultValue)
+QString attribute(const ETXmlElement &element, const char *name, const char *defaultValue)
 {
-    return elementAttribute(node.toElement(), QLatin1StringView(name), QLatin1StringView(defaultValue));
+    return elementAttribute(element, QLatin1StringView(name), QLatin1StringView(defaultValue));
 }
 
-QString lowerAttribute(const QDomNode &node, const char *name, const char *defaultValue)
+QString lowerAttribute(const ETXmlElement &element, const char *name, const char *defaultValue)
 {
-    return elementAttributeLower(node.toElement(), QLatin1StringView(name), QLatin1StringView(defaultValue));
+    return elementAttributeLower(element, QLatin1StringView(name), QLatin1StringView(defaultValue));
 }
 
-int readKind(const QDomNode &node, const char *name, const char *defaultValue)
+int readKind(const ETXmlElement &element, const char *name, const char *defaultValue)
 {
     static constexpr WordEntry kinds[] = {
         {QLatin1StringView("foreground-mask"), 2}, {QLatin1StringView("background-mask"), 512},
@@ -42,12 +42,12 @@ int readKind(const QDomNode &node, const char *name, const char *defaultValue)
         {QLatin1StringView("content-2"), 64},      {QLatin1StringView("content-3"), 128},
         {QLatin1StringView("content-4"), 256},
     };
-    return lookup(lowerAttribute(node, name, defaultValue), kinds, 1);
+    return lookup(lowerAttribute(element, name, defaultValue), kinds, 1);
 }
 
 } // namespace
 
-int readTemplateAlign(const QDomNode &node)
+int readTemplateAlign(const ETXmlElement &element)
 {
     static constexpr WordEntry placements[] = {
         {QLatin1StringView("nowhere"), 0},     {QLatin1StringView("leftpage"), 1},
@@ -55,10 +55,10 @@ int readTemplateAlign(const QDomNode &node)
         {QLatin1StringView("right"), 2},       {QLatin1StringView("coverpage"), 4},
         {QLatin1StringView("cover"), 4},       {QLatin1StringView("normalpages"), 3},
     };
-    return lookup(attribute(node, "align", "anywhere"), placements, 7);
+    return lookup(attribute(element, "align", "anywhere"), placements, 7);
 }
 
-int readAreaAlign(const QDomNode &node)
+int readAreaAlign(const ETXmlElement &element)
 {
     static constexpr WordEntry placements[] = {
         {QLatin1StringView("nowhere"), 0},     {QLatin1StringView("leftpage"), 1},
@@ -66,20 +66,20 @@ int readAreaAlign(const QDomNode &node)
         {QLatin1StringView("right"), 2},       {QLatin1StringView("spinepage"), 4},
         {QLatin1StringView("spine"), 4},
     };
-    return lookup(attribute(node, "align", "anywhere"), placements, 7);
+    return lookup(attribute(element, "align", "anywhere"), placements, 7);
 }
 
-int readTemplateType(const QDomNode &node)
+int readTemplateType(const ETXmlElement &element)
 {
-    return readKind(node, "type", "content-page");
+    return readKind(element, "type", "content-page");
 }
 
-int readBackgroundType(const QDomNode &node)
+int readBackgroundType(const ETXmlElement &element)
 {
-    return readKind(node, "backgroundType", "content-background");
+    return readKind(element, "backgroundType", "content-background");
 }
 
-int readOrientation(const QDomElement &element)
+int readOrientation(const ETXmlElement &element)
 {
     constexpr int any = 63;
     const QString orientation = lowerAttribute(element, "orientation", "");
@@ -97,7 +97,7 @@ int readOrientation(const QDomElement &element)
     return lookup(orientation, orientations, any);
 }
 
-int readRepeat(const QDomNode &node)
+int readRepeat(const ETXmlElement &element)
 {
     static constexpr WordEntry repeats[] = {
         {QLatin1StringView("everywhere"), 2},
@@ -107,31 +107,31 @@ int readRepeat(const QDomNode &node)
         {QLatin1StringView("here_and_the_following"), 8},
         {QLatin1StringView("on_all_same_aligned_normal_pages"), 9},
     };
-    return lookup(lowerAttribute(node, "repeat", "once"), repeats, 1);
+    return lookup(lowerAttribute(element, "repeat", "once"), repeats, 1);
 }
 
-bool readStayOnPage(const QDomNode &node)
+bool readStayOnPage(const ETXmlElement &element)
 {
-    return lowerAttribute(node, "stayonpage", "false") == QLatin1StringView("true");
+    return lowerAttribute(element, "stayonpage", "false") == QLatin1StringView("true");
 }
 
-int readImageSize(const QDomNode &node)
+int readImageSize(const ETXmlElement &element)
 {
-    return lowerAttribute(node, "imagesize", "singlepage") == QLatin1StringView("doublepage") ? 1 : 0;
+    return lowerAttribute(element, "imagesize", "singlepage") == QLatin1StringView("doublepage") ? 1 : 0;
 }
 
-bool readIsLocked(const QDomNode &node, bool lockedByDefault)
+bool readIsLocked(const ETXmlElement &element, bool lockedByDefault)
 {
-    const QString locked = lowerAttribute(node, "islocked", lockedByDefault ? "true" : "false");
+    const QString locked = lowerAttribute(element, "islocked", lockedByDefault ? "true" : "false");
     return locked != QLatin1StringView("false") && locked != QLatin1StringView("no");
 }
 
-QString readReferenceId(const QDomNode &node, const QString &defaultId)
+QString readReferenceId(const ETXmlElement &element, const QString &defaultId)
 {
-    return elementAttributeLower(node.toElement(), QStringLiteral("referenceid"), defaultId);
+    return elementAttributeLower(element, QStringLiteral("referenceid"), defaultId);
 }
 
-int readImageFx(const QDomNode &node)
+int readImageFx(const ETXmlElement &element)
 {
-    return lowerAttribute(node, "imageFX", "") == QLatin1StringView("gray") ? 1 : 0;
+    return lowerAttribute(element, "imageFX", "") == QLatin1StringView("gray") ? 1 : 0;
 }

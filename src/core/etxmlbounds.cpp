@@ -1,6 +1,7 @@
 #include "core/etxmlbounds.h"
 
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -264,9 +265,12 @@ QString xmlBoundsRefusalOf(const Char *data, qsizetype size, const ETXmlLimits &
     return QString();
 }
 
+enum class XmlBoundsTarget { Dom, Tree };
+
 template<typename Input, typename Char>
 ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsizetype size,
-                                      const ETXmlLimits &limits = ETXmlLimits())
+                                      const ETXmlLimits &limits = ETXmlLimits(),
+                                      XmlBoundsTarget target = XmlBoundsTarget::Dom)
 {
     ETXmlParseResult::Limit limit = ETXmlParseResult::NoLimit;
     const QString refusal = xmlBoundsRefusalOf(data, size, limits, &limit);
@@ -277,6 +281,15 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
     }
 
     ETXmlParseResult result;
+    if (target == XmlBoundsTarget::Tree) {
+        QXmlStreamReader reader(input);
+        reader.setNamespaceProcessing(false);
+        result.tree = ETXmlTree::read(reader, size);
+        if (reader.hasError())
+            return malformedXml(reader.errorString(), int(reader.lineNumber()), int(reader.columnNumber()));
+        result.status = result.tree.isNull() ? ETXmlParseResult::Malformed : ETXmlParseResult::Parsed;
+        return result;
+    }
     QString message;
     int line = 0;
     int column = 0;
@@ -284,6 +297,24 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
         return malformedXml(message, line, column);
     result.status = ETXmlParseResult::Parsed;
     return result;
+}
+
+// Bytes in the encoding their declaration names: the byte scan reads any encoding that keeps
+// ASCII as single bytes; UTF-16 and UTF-32 are measured in the characters the parser will see.
+ETXmlParseResult parseBoundedXmlBytes(const QByteArray &data, const ETXmlLimits &limits, XmlBoundsTarget target)
+{
+    if (data.size() > ETXmlBounds::maxBytes)
+        return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data, u'<');
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decode(*encoding);
+        const QString text = decode(data);
+        if (decode.hasError())
+            return malformedXml(QStringLiteral("encoding error"), 1, 1);
+        return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), limits,
+                                    target);
+    }
+    return parseWithinXmlBounds(data, data.constData(), data.size(), limits, target);
 }
 
 } // namespace
@@ -306,17 +337,16 @@ ETXmlParseResult parseBoundedXml(const QByteArray &data)
 
 ETXmlParseResult parseBoundedXml(const QByteArray &data, const ETXmlLimits &limits)
 {
-    if (data.size() > ETXmlBounds::maxBytes)
-        return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
-    // The byte scan reads any encoding that keeps ASCII as single bytes; UTF-16 and UTF-32 are
-    // measured in the characters the parser will see.
-    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data, u'<');
-    if (encoding && *encoding != QStringConverter::Utf8) {
-        QStringDecoder decode(*encoding);
-        const QString text = decode(data);
-        if (decode.hasError())
-            return malformedXml(QStringLiteral("encoding error"), 1, 1);
-        return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), limits);
-    }
-    return parseWithinXmlBounds(data, data.constData(), data.size(), limits);
+    return parseBoundedXmlBytes(data, limits, XmlBoundsTarget::Dom);
+}
+
+ETXmlParseResult parseBoundedXmlTree(const QString &text, const ETXmlLimits &limits)
+{
+    return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), limits,
+                                XmlBoundsTarget::Tree);
+}
+
+ETXmlParseResult parseBoundedXmlTree(const QByteArray &data, const ETXmlLimits &limits)
+{
+    return parseBoundedXmlBytes(data, limits, XmlBoundsTarget::Tree);
 }

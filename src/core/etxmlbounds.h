@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etxmltree.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
@@ -33,6 +35,7 @@ struct ETXmlParseResult {
     Status status = Malformed;
     Limit limit = NoLimit;
     QDomDocument document; // without namespace processing; empty unless Parsed
+    ETXmlElement tree;     // the document element when parsed into a tree instead
     QString refusal;       // Refused: the bound, for a log line ("more than 256 levels of nesting")
     QString errorMessage;  // Malformed: the parser's message and place
     int errorLine = 0;
@@ -50,6 +53,11 @@ ETXmlParseResult parseBoundedXml(const QString &text);
 // Bytes in the encoding their declaration names (UTF-8 without one).
 ETXmlParseResult parseBoundedXml(const QByteArray &data);
 ETXmlParseResult parseBoundedXml(const QByteArray &data, const ETXmlLimits &limits);
+
+// The same bounds and parse into the program's read-only tree (ETXmlParseResult::tree), which
+// costs a fraction of a DOM to build and to drop; the document stays empty.
+ETXmlParseResult parseBoundedXmlTree(const QString &text, const ETXmlLimits &limits = ETXmlLimits());
+ETXmlParseResult parseBoundedXmlTree(const QByteArray &data, const ETXmlLimits &limits = ETXmlLimits());
 
 // The same measure without the parse, for readers that stream a document instead of building
 // its tree: the refusal (as ETXmlParseResult::refusal) or an empty text when the text lies

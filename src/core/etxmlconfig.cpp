@@ -69,31 +69,74 @@ void xmlConfigLogParseError(const QString &path, int line, int column, const QSt
                                 .arg(message);
 }
 
-// The file's text: the declared encoding is not consulted, as configuration and project
-// files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads it).
+// The text of the file's bytes: the declared encoding is not consulted, as configuration and
+// project files are UTF-8 (a byte-order mark still names its encoding, as a text stream reads
+// it).
+QString xmlConfigText(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return decode(bytes);
+}
+
 bool xmlConfigReadText(const QString &path, QString &text)
 {
     QByteArray bytes;
     if (!readBoundedXmlBytes(path, bytes))
         return false;
-    QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    text = decode(bytes);
+    text = xmlConfigText(bytes);
     return true;
 }
 
-QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
+// Whether the stream reader, given the bytes themselves, reads the text xmlConfigText gives:
+// valid UTF-8 (with or without its byte-order mark) whose declaration names no other encoding.
+// Such a file need not be decoded into a text the reader would only encode again.
+bool xmlConfigBytesAreText(const QByteArray &bytes)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if ((marked && *marked != QStringConverter::Utf8) || !QByteArrayView(bytes).isValidUtf8())
+        return false;
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.indexOf("<?xml", start) != start)
+        return true;
+    const qsizetype end = bytes.indexOf("?>", start);
+    const QByteArray declaration = bytes.mid(start, end < 0 ? -1 : end - start);
+    const qsizetype encoding = declaration.indexOf("encoding");
+    if (encoding < 0)
+        return true;
+    // Anything but a plain quoted name goes the way of the text.
+    qsizetype open = declaration.indexOf('=', encoding) + 1;
+    while (open > 0 && open < declaration.size() && QChar::isSpace(uchar(declaration.at(open))))
+        ++open;
+    if (open <= 0 || open >= declaration.size() || (declaration.at(open) != '"' && declaration.at(open) != '\''))
+        return false;
+    const qsizetype close = declaration.indexOf(declaration.at(open), open + 1);
+    if (close < 0)
+        return false;
+    const QByteArray name = declaration.mid(open + 1, close - open - 1).toUpper();
+    return name == "UTF-8" || name == "UTF8";
+}
+
+// The file parsed into a DOM or, with tree set, into the read-only tree; refusals and parse
+// errors are logged (and shown as the box says) and leave a result that is not Parsed.
+ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree)
 {
     const QString path = fileInfo.absoluteFilePath();
-    QString text;
-    if (!xmlConfigReadText(path, text))
-        return QDomElement();
-    const ETXmlParseResult parsed = parseBoundedXml(text);
+    QByteArray bytes;
+    if (!readBoundedXmlBytes(path, bytes))
+        return ETXmlParseResult();
+    ETXmlParseResult parsed;
+    if (tree && xmlConfigBytesAreText(bytes))
+        parsed = parseBoundedXmlTree(bytes);
+    else if (tree)
+        parsed = parseBoundedXmlTree(xmlConfigText(bytes));
+    else
+        parsed = parseBoundedXml(xmlConfigText(bytes));
     switch (parsed.status) {
     case ETXmlParseResult::Parsed:
-        return parsed.document.documentElement();
+        return parsed;
     case ETXmlParseResult::Refused:
         logRefused(path, parsed.refusal);
-        return QDomElement();
+        return parsed;
     case ETXmlParseResult::Malformed:
         break;
     }
@@ -102,7 +145,17 @@ QDomElement readXml(const QFileInfo &fileInfo, ParseErrorBox box)
         || (box == ParseErrorBox::OncePerFile && firstParseErrorOf(QFileInfo(path)));
     if (report)
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
-    return QDomElement();
+    return parsed;
+}
+
+QDomElement readXmlDom(const QFileInfo &fileInfo, ParseErrorBox box)
+{
+    return readXml(fileInfo, box, false).document.documentElement();
+}
+
+ETXmlElement readXmlTree(const QFileInfo &fileInfo, ParseErrorBox box)
+{
+    return readXml(fileInfo, box, true).tree;
 }
 
 QString childElementText(const QString &name, const QDomNode &parent)
@@ -136,7 +189,7 @@ void ETXMLConfig::load()
 bool ETXMLConfig::open(const QString &name)
 {
     const QString path = ETPlatformIndependent::instance()->resolvePath(name, m_receivedFile);
-    m_root = readXml(QFileInfo(path), ParseErrorBox::OncePerFile);
+    m_root = readXmlDom(QFileInfo(path), ParseErrorBox::OncePerFile);
     if (!m_root.isNull())
         return true;
 
@@ -177,12 +230,22 @@ int ETXMLConfig::intAttribute(const QString &elementName, const QString &attribu
 
 QDomElement readXmlFile(const QFileInfo &fileInfo)
 {
-    return readXml(fileInfo, ParseErrorBox::Always);
+    return readXmlDom(fileInfo, ParseErrorBox::Always);
 }
 
 QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo)
 {
-    return readXml(fileInfo, ParseErrorBox::Never);
+    return readXmlDom(fileInfo, ParseErrorBox::Never);
+}
+
+ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo)
+{
+    return readXmlTree(fileInfo, ParseErrorBox::Always);
+}
+
+ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo)
+{
+    return readXmlTree(fileInfo, ParseErrorBox::Never);
 }
 
 bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etxmltree.h"
+
 #include <QDomElement>
 #include <QDomNode>
 #include <QFileInfo>
@@ -56,6 +58,10 @@ private:
 QDomElement readXmlFile(const QFileInfo &fileInfo);
 // The same for callers that tell the user themselves: a parse error is only logged.
 QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo);
+// The same two as the program's read-only tree (see ETXmlElement), for readers that only
+// take values out of the document.
+ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo);
+ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo);
 // Reads the file as readXmlFileWithoutReport does, but hands it to `read` through a stream
 // reader instead of building its tree, for callers that pick a few values out of a large
 // file. The reader is driven to the end after `read` returns, so a document malformed

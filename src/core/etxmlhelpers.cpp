@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 // The colour that stands for "no colour given": invalid, and fully transparent so that a
@@ -23,13 +25,29 @@ QColor defaultOrNoColor(const QColor &defaultColor)
     return defaultColor.isValid() ? defaultColor : noColor();
 }
 
-// Words of the general boolean rule, already lower-cased and trimmed; 1 true, 0 false, -1 neither.
-int boolWord(const QString &word)
+// Whether the trimmed text is the word in any case; the words are lower-case ASCII.
+bool isBoolWord(QStringView text, QLatin1StringView word)
 {
-    if (word == QLatin1String("yes") || word == QLatin1String("true") || word == QLatin1String("1"))
-        return 1;
-    if (word == QLatin1String("no") || word == QLatin1String("false") || word == QLatin1String("0"))
-        return 0;
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].toLower() != QLatin1Char(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// Words of the general boolean rule, trimmed; 1 true, 0 false, -1 neither.
+int boolWord(QStringView word)
+{
+    for (const char *yes : {"yes", "true", "1"}) {
+        if (isBoolWord(word, QLatin1StringView(yes)))
+            return 1;
+    }
+    for (const char *no : {"no", "false", "0"}) {
+        if (isBoolWord(word, QLatin1StringView(no)))
+            return 0;
+    }
     return -1;
 }
 
@@ -193,6 +211,11 @@ QByteArray xmlDocumentBytes(const QDomDocument &document)
 
 bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file)
 {
+    return saveXmlBytes(xmlDocumentBytes(document), file);
+}
+
+bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file)
+{
     const QString path = file.absoluteFilePath();
     // The new content goes to a temporary file beside the target and replaces it only when
     // completely written, so a full disk or a lost folder never leaves a half-written file.
@@ -202,19 +225,24 @@ bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file)
         qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
-    const QByteArray bytes = xmlDocumentBytes(document);
     if (out.write(bytes) != bytes.size()) {
         qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
         out.cancelWriting();
         return false;
     }
 
-    if (QFileInfo::exists(path)) {
-        // One generation of backups. A copy rather than a move: the old file must stay in
-        // place until the new one has been committed.
+    const QFileInfo old(path);
+    if (old.exists()) {
+        // One generation of backups. Not a move: the old file must stay in place until the new
+        // one has been committed. The commit puts the new file in place under its name, so a
+        // second name for the old file keeps it as it was without copying and syncing it again;
+        // a link, whose second name would lead to the new file, and a file system without such
+        // names get a copy.
         const QString backup = path + QLatin1Char('~');
         QFile::remove(backup);
-        if (!QFile::copy(path, backup))
+        const bool linked = !old.isSymLink()
+            && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
+        if (!linked && !QFile::copy(path, backup))
             qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
     }
 
@@ -259,7 +287,12 @@ bool attributeBool(const QDomNode &node, const QString &name, bool defaultValue)
 
 bool parseBool(const QString &text, bool defaultValue)
 {
-    const int value = boolWord(text.trimmed().toLower());
+    return parseBool(QStringView(text), defaultValue);
+}
+
+bool parseBool(QStringView text, bool defaultValue)
+{
+    const int value = boolWord(text.trimmed());
     return value < 0 ? defaultValue : value == 1;
 }
 
@@ -360,4 +393,71 @@ QSize readSizeAttributes(const QDomElement &element)
 {
     return QSize(element.attribute(QStringLiteral("width")).toInt(),
                  element.attribute(QStringLiteral("height")).toInt());
+}
+
+QString attributeString(const ETXmlElement &element, QAnyStringView name, const QString &defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isEmpty() ? defaultValue : value.toString();
+}
+
+int attributeInt(const ETXmlElement &element, QAnyStringView name, int defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isEmpty() ? defaultValue : value.toInt();
+}
+
+double attributeDouble(const ETXmlElement &element, QAnyStringView name, double defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isEmpty() ? defaultValue : value.toDouble();
+}
+
+bool attributeBool(const ETXmlElement &element, QAnyStringView name, bool defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isEmpty() ? defaultValue : parseBool(value, defaultValue);
+}
+
+QColor attributeColor(const ETXmlElement &element, QAnyStringView name, const QColor &defaultColor)
+{
+    const QStringView value = element.attributeView(name);
+    if (value.isNull())
+        return defaultOrNoColor(defaultColor);
+    return QColor::fromString(value.trimmed());
+}
+
+QString elementAttribute(const ETXmlElement &element, QAnyStringView name, const QString &defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isNull() ? defaultValue : value.toString().simplified();
+}
+
+QString elementAttributeLower(const ETXmlElement &element, QAnyStringView name, const QString &defaultValue)
+{
+    return elementAttribute(element, name, defaultValue).toLower();
+}
+
+int elementInt(const ETXmlElement &element, QAnyStringView name, int defaultValue)
+{
+    // Trimming is enough: white space inside a number spoils it either way.
+    const QStringView value = element.attributeView(name).trimmed();
+    return value.isEmpty() ? defaultValue : value.toInt();
+}
+
+double elementDouble(const ETXmlElement &element, QAnyStringView name, double defaultValue)
+{
+    const QStringView value = element.attributeView(name).trimmed();
+    return value.isEmpty() ? defaultValue : value.toDouble();
+}
+
+bool elementBool(const ETXmlElement &element, QAnyStringView name, bool defaultValue)
+{
+    return parseBool(element.attributeView(name), defaultValue);
+}
+
+QString childText(const ETXmlElement &element, QAnyStringView childName, const QString &defaultValue)
+{
+    const QString text = element.firstChildElement(childName).text();
+    return text.isEmpty() ? defaultValue : text;
 }

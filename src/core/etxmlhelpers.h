@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etxmltree.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QDomDocument>
@@ -44,6 +46,8 @@ QByteArray xmlDocumentBytes(const QDomDocument &document);
 // Writes xmlDocumentBytes() atomically; an existing file is kept as
 // "<name>~" (one generation). False, with the previous file untouched, on any failure.
 bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file);
+// The same for a document already written as bytes (see ETXmlWriter).
+bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file);
 
 // Node readers: untrimmed, default when the value is empty.
 QDomNode childNamed(const QDomNode &node, const QString &name);
@@ -52,6 +56,7 @@ int attributeInt(const QDomNode &node, const QString &name, int defaultValue);
 double attributeDouble(const QDomNode &node, const QString &name, double defaultValue);
 bool attributeBool(const QDomNode &node, const QString &name, bool defaultValue);
 bool parseBool(const QString &text, bool defaultValue);
+bool parseBool(QStringView text, bool defaultValue);
 // Format "yyyyMMddHHmm", local time; the default is a text in the same format.
 QDateTime attributeDateTime(const QDomNode &node, const QString &name, const QString &defaultText = QString());
 // "PRODUCT_FOTO" 1, "PRODUCT_GIFT" 2, "PRODUCT_CALENDAR" 4, "PRODUCT_FOTOBOOK" 8,
@@ -79,3 +84,17 @@ QColor readColorAttribute(const QDomNamedNodeMap &map, const QString &name, cons
 QFont readFont(const QDomElement &element);
 // "width" and "height"; missing or no number gives 0.
 QSize readSizeAttributes(const QDomElement &element);
+
+// The same two families over the read-only tree (ETXmlElement), under the same rules.
+QString attributeString(const ETXmlElement &element, QAnyStringView name, const QString &defaultValue = QString());
+int attributeInt(const ETXmlElement &element, QAnyStringView name, int defaultValue);
+double attributeDouble(const ETXmlElement &element, QAnyStringView name, double defaultValue);
+bool attributeBool(const ETXmlElement &element, QAnyStringView name, bool defaultValue);
+QColor attributeColor(const ETXmlElement &element, QAnyStringView name, const QColor &defaultColor = QColor());
+QString elementAttribute(const ETXmlElement &element, QAnyStringView name, const QString &defaultValue = QString());
+QString elementAttributeLower(const ETXmlElement &element, QAnyStringView name,
+                              const QString &defaultValue = QString());
+int elementInt(const ETXmlElement &element, QAnyStringView name, int defaultValue);
+double elementDouble(const ETXmlElement &element, QAnyStringView name, double defaultValue);
+bool elementBool(const ETXmlElement &element, QAnyStringView name, bool defaultValue);
+QString childText(const ETXmlElement &element, QAnyStringView childName, const QString &defaultValue = QString());

@@ -10,6 +10,8 @@
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmltree.h"
+#include "core/etxmlwriter.h"
 #include "document/etordertextkeymap.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -95,35 +97,34 @@ ETProductAbstract *ETItemFotoBookLoader::productFor(const ETProductType &type)
     return product && product->photoFunTemplate() ? product : nullptr;
 }
 
-QDomDocument &ETItemFotoBookLoader::writeFotoBook(QDomDocument &document, ETPhotoFunModel *model,
-                                                  const QDir &projectFolder, const ETPreparedFiles *prepared,
-                                                  const QString &imageFolderText,
-                                                  const ETPictureFiles *pictureFiles)
+void ETItemFotoBookLoader::writeFotoBook(ETXmlWriter &writer, ETPhotoFunModel *model, const QDir &projectFolder,
+                                         const ETPreparedFiles *prepared, const QString &imageFolderText,
+                                         const ETPictureFiles *pictureFiles, QStringList *writtenImages)
 {
-    QDomElement root = appendChildElement(document, document, QStringLiteral("fotobook"));
+    writer.startElement(QLatin1StringView("fotobook"));
     const ETProductType type = model->productType();
-    root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    root.setAttribute(QStringLiteral("theme"), model->themeId());
-    root.setAttribute(QStringLiteral("productname"), type.name());
-    root.setAttribute(QStringLiteral("producttype"), type.code());
-    root.setAttribute(QStringLiteral("fotobooksize"), type.toString());
-    root.setAttribute(QStringLiteral("totalpages"), model->numberOfPages());
-    root.setAttribute(QStringLiteral("normalpages"), model->numberOfNormalPages());
-    root.setAttribute(QStringLiteral("covercolor"), QStringLiteral("000000"));
-    root.setAttribute(QStringLiteral("startdatecalendarium"), model->startDate().toString(projectDateFormat));
-    root.setAttribute(QStringLiteral("programversion"), ETVersionConfig::instance()->versionNumber());
+    writer.attribute(QLatin1StringView("version"), QLatin1StringView("1.0"));
+    writer.attribute(QLatin1StringView("theme"), model->themeId());
+    writer.attribute(QLatin1StringView("productname"), type.name());
+    writer.attribute(QLatin1StringView("producttype"), type.code());
+    writer.attribute(QLatin1StringView("fotobooksize"), type.toString());
+    writer.attribute(QLatin1StringView("totalpages"), model->numberOfPages());
+    writer.attribute(QLatin1StringView("normalpages"), model->numberOfNormalPages());
+    writer.attribute(QLatin1StringView("covercolor"), QLatin1StringView("000000"));
+    writer.attribute(QLatin1StringView("startdatecalendarium"), model->startDate().toString(projectDateFormat));
+    writer.attribute(QLatin1StringView("programversion"), ETVersionConfig::instance()->versionNumber());
     qCDebug(lumoDocument).noquote() << QStringLiteral("imageDir ") + imageFolderText;
-    root.setAttribute(QStringLiteral("imagedir"), imageFolderText);
+    writer.attribute(QLatin1StringView("imagedir"), imageFolderText);
 
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
-    renderer->beginDocument();
+    renderer->beginDocument(writtenImages);
     for (const ETPhotoFunPage *page : model->pages())
-        renderer->renderPage(document, root, page, projectFolder, prepared, pictureFiles);
+        renderer->renderPage(writer, page, projectFolder, prepared, pictureFiles);
     renderer->endDocument();
-    return document;
+    writer.endElement();
 }
 
-bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
+bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
                                         const QDir &imageFolder)
 {
     if (root.isNull() || !model)
@@ -179,7 +180,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     model->initTheme(theme);
 
     int elements = 0;
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+    for (ETXmlElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         ++elements;
     if (elements != totalPages)
         qWarning().noquote() << QStringLiteral(
@@ -191,8 +192,9 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
     // Pages beyond the list have nothing to take an element; elements beyond "totalpages"
     // are ignored.
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
-    QDomElement element = root.firstChildElement();
+    ETXmlElement element = root.firstChildElement();
     const int pages = std::min(totalPages, model->numberOfPages());
+    renderer->beginDocument();
     for (int i = 0; i < pages; ++i) {
         ETPhotoFunPage *page = pageList->pageAt(i);
         page->setUpdatesEnabled(false);
@@ -201,6 +203,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const QDomElement &root, ETPhotoFunModel
         if (!element.isNull())
             element = element.nextSiblingElement();
     }
+    renderer->endDocument();
     for (ETPhotoFunPage *page : model->pages()) {
         for (ETPhotoFunArea *area : page->areas())
             area->setUpdatesEnabled(true);

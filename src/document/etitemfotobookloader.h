@@ -3,12 +3,13 @@
 #include "document/etphotofunsvgrenderer.h"
 
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 class ETPhotoFunModel;
+class ETXmlElement;
+class ETXmlWriter;
 class ETProductAbstract;
 class ETProductType;
 
@@ -26,15 +27,16 @@ public:
     ETItemFotoBookLoader(const ETItemFotoBookLoader &) = delete;
     ETItemFotoBookLoader &operator=(const ETItemFotoBookLoader &) = delete;
 
-    // The root with the product's attributes and one page element per page; listed picture
-    // files stand for their pictures (see ETPhotoFunSVGRenderer::renderPage).
-    QDomDocument &writeFotoBook(QDomDocument &document, ETPhotoFunModel *model, const QDir &projectFolder,
-                                const ETPreparedFiles *prepared, const QString &imageFolderText,
-                                const ETPictureFiles *pictureFiles = nullptr);
+    // Writes the root with the product's attributes and one page element per page; listed
+    // picture files stand for their pictures (see ETPhotoFunSVGRenderer::renderPage). The
+    // "xlink:href" of every image written is added to writtenImages when given.
+    void writeFotoBook(ETXmlWriter &writer, ETPhotoFunModel *model, const QDir &projectFolder,
+                       const ETPreparedFiles *prepared, const QString &imageFolderText,
+                       const ETPictureFiles *pictureFiles = nullptr, QStringList *writtenImages = nullptr);
     // Lays the model out from the product's template and reads the pages. False, with the
     // model untouched, for a null root, a file of a newer program version or a product the
     // catalogue does not have.
-    bool loadFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
+    bool loadFotoBook(const ETXmlElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
                       const QDir &imageFolder);
 
     // An order text file of an older ordering program as a photo book. False, with the model

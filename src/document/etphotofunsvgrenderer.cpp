@@ -1,7 +1,10 @@
 #include "document/etphotofunsvgrenderer.h"
 
 #include "core/etlogging.h"
+#include "core/etregularfile.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmltree.h"
+#include "core/etxmlwriter.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofuncalendarium.h"
@@ -60,9 +63,9 @@ constexpr std::array<const char *, 9> svgContentReadOrder{{
     "content_background_mask",
 }};
 
-QString svgFlag(bool value)
+const char *svgFlag(bool value)
 {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    return value ? "1" : "0";
 }
 
 QString svgScale(double value)
@@ -76,17 +79,17 @@ QString svgTranslate(int x, int y)
 }
 
 // The text between the first "(" and the first "," (or ")" when no comma follows).
-QString svgFirstArgument(const QString &transform)
+QStringView svgFirstArgument(QStringView transform)
 {
     const qsizetype open = transform.indexOf(QLatin1Char('('));
     if (open < 0)
-        return QString();
+        return QStringView();
     qsizetype end = transform.indexOf(QLatin1Char(','), open + 1);
     if (end < 0)
         end = transform.indexOf(QLatin1Char(')'), open + 1);
     if (end < 0)
-        return QString();
-    return transform.mid(open + 1, end - open - 1);
+        return QStringView();
+    return transform.sliced(open + 1, end - open - 1);
 }
 
 // A picture name from a file: its last component at "/" or "\", never a folder step.
@@ -99,16 +102,35 @@ QString svgPictureName(const QString &href)
     return name;
 }
 
-QDomElement svgFirstChildElement(const QDomNode &node)
+ETXmlElement svgFirstChildElement(const ETXmlElement &element)
 {
-    return node.firstChildElement();
+    return element.firstChildElement();
+}
+
+// The first child element that carries the flag attribute as "1".
+ETXmlElement svgChildWithFlag(const ETXmlElement &parent, QLatin1StringView flag)
+{
+    for (ETXmlElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.attributeView(flag) == u"1")
+            return child;
+    }
+    return ETXmlElement();
 }
 
 // The picture size an image element was written with; 0 by 0 when it names none.
-QSize svgStoredPictureSize(const QDomElement &image)
+QSize svgStoredPictureSize(const ETXmlElement &image)
 {
     return QSize(ETProjectNumbers::intAttribute(image, QStringLiteral("width"), 0),
                  ETProjectNumbers::intAttribute(image, QStringLiteral("height"), 0));
+}
+
+const char *svgContentTypeAttribute(int contentType)
+{
+    for (const SvgContentType &type : svgContentTypes) {
+        if (type.bit == contentType)
+            return type.attribute;
+    }
+    return nullptr;
 }
 
 int svgContentTypeOf(const char *attribute)
@@ -120,10 +142,10 @@ int svgContentTypeOf(const char *attribute)
     return 0;
 }
 
-bool svgIsBackgroundGroup(const QDomElement &element)
+bool svgIsBackgroundGroup(const ETXmlElement &element)
 {
     for (const SvgContentType &type : svgContentTypes) {
-        if (element.attribute(QLatin1String(type.attribute)) == QLatin1String("1"))
+        if (element.attributeView(QLatin1StringView(type.attribute)) == u"1")
             return true;
     }
     return false;
@@ -147,47 +169,56 @@ void ETPhotoFunSVGRenderer::resetForTests()
 
 QString ETPhotoFunSVGRenderer::contentTypeAttribute(int contentType)
 {
-    for (const SvgContentType &type : svgContentTypes) {
-        if (type.bit == contentType)
-            return QLatin1String(type.attribute);
-    }
-    return QString();
+    return QLatin1String(svgContentTypeAttribute(contentType));
 }
 
-QDomElement ETPhotoFunSVGRenderer::renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
-                                              const QDir &folder, const ETPreparedFiles *prepared,
-                                              const ETPictureFiles *pictureFiles)
+void ETPhotoFunSVGRenderer::renderPage(ETXmlWriter &writer, const ETPhotoFunPage *page, const QDir &folder,
+                                       const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles)
 {
-    QDomElement svg = appendChildElement(document, parent, QStringLiteral("svg"));
+    writer.startElement(QLatin1StringView("svg"));
     const QSize size = page->size();
-    svg.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
-    svg.setAttribute(QStringLiteral("xmlns:xlink"), QStringLiteral("http://www.w3.org/1999/xlink"));
-    svg.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    svg.setAttribute(QStringLiteral("height"), size.height());
-    svg.setAttribute(QStringLiteral("width"), size.width());
-    svg.setAttribute(QStringLiteral("pagenr"), page->pageNumber());
-    svg.setAttribute(QStringLiteral("type"), page->pageType());
+    writer.attribute(QLatin1StringView("xmlns"), QLatin1StringView("http://www.w3.org/2000/svg"));
+    writer.attribute(QLatin1StringView("xmlns:xlink"), QLatin1StringView("http://www.w3.org/1999/xlink"));
+    writer.attribute(QLatin1StringView("version"), QLatin1StringView("1.1"));
+    writer.attribute(QLatin1StringView("height"), size.height());
+    writer.attribute(QLatin1StringView("width"), size.width());
+    writer.attribute(QLatin1StringView("pagenr"), page->pageNumber());
+    writer.attribute(QLatin1StringView("type"), page->pageType());
 
-    const QDomElement clipPath = appendClipPath(document, svg, size.width(), size.height());
-    QDomElement clipGroup = appendClipGroup(document, svg, elementId(clipPath));
+    startClipGroup(writer, writeClipPath(writer, size.width(), size.height()));
     for (const SvgContentType &type : svgContentTypes) {
         if (page->background()->templateForType(type.bit) || page->background()->hasMissingTemplate(type.bit))
-            renderBackground(document, clipGroup, page->background(), type.bit, folder);
+            renderBackground(writer, page->background(), type.bit, folder);
     }
     for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::AllTypes).sortedByZPosition())
-        renderArea(document, clipGroup, area, folder, prepared, pictureFiles);
-    return svg;
+        renderArea(writer, area, folder, prepared, pictureFiles);
+    writer.endElement();
+    writer.endElement();
 }
 
-void ETPhotoFunSVGRenderer::beginDocument()
+void ETPhotoFunSVGRenderer::beginDocument(QStringList *writtenImages)
 {
-    ++m_documentDepth;
+    if (m_documentDepth++ == 0)
+        m_writtenImages = writtenImages;
 }
 
 void ETPhotoFunSVGRenderer::endDocument()
 {
-    if (m_documentDepth > 0 && --m_documentDepth == 0)
+    if (m_documentDepth > 0 && --m_documentDepth == 0) {
         m_templateFiles.clear();
+        m_regularFiles.clear();
+        m_writtenImages = nullptr;
+    }
+}
+
+bool ETPhotoFunSVGRenderer::isFile(const QFileInfo &file)
+{
+    if (m_documentDepth == 0)
+        return file.isFile();
+    auto it = m_regularFiles.constFind(file.filePath());
+    if (it == m_regularFiles.cend())
+        it = m_regularFiles.insert(file.filePath(), ETRegularFile::isRegular(file.absoluteFilePath()));
+    return it.value();
 }
 
 QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoFunTemplate)
@@ -200,33 +231,29 @@ QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoF
     return it.value();
 }
 
-QDomElement ETPhotoFunSVGRenderer::appendClipPath(QDomDocument &document, QDomElement parent, int width, int height)
+QString ETPhotoFunSVGRenderer::writeClipPath(ETXmlWriter &writer, int width, int height)
 {
-    QDomElement clipPath = appendChildElement(document, parent, QStringLiteral("clipPath"));
-    clipPath.setAttribute(QStringLiteral("id"), QStringLiteral("id%1").arg(++m_clipCounter));
-    QDomElement rect = appendChildElement(document, clipPath, QStringLiteral("rect"));
-    rect.setAttribute(QStringLiteral("x"), 0);
-    rect.setAttribute(QStringLiteral("y"), 0);
-    rect.setAttribute(QStringLiteral("height"), height);
-    rect.setAttribute(QStringLiteral("width"), width);
-    return clipPath;
+    const QString id = QStringLiteral("id%1").arg(++m_clipCounter);
+    writer.startElement(QLatin1StringView("clipPath"));
+    writer.attribute(QLatin1StringView("id"), id);
+    writer.startElement(QLatin1StringView("rect"));
+    writer.attribute(QLatin1StringView("x"), 0);
+    writer.attribute(QLatin1StringView("y"), 0);
+    writer.attribute(QLatin1StringView("height"), height);
+    writer.attribute(QLatin1StringView("width"), width);
+    writer.endElement();
+    writer.endElement();
+    return id;
 }
 
-QString ETPhotoFunSVGRenderer::elementId(const QDomElement &element)
+void ETPhotoFunSVGRenderer::startClipGroup(ETXmlWriter &writer, const QString &id)
 {
-    return element.attribute(QStringLiteral("id"));
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("clip-path"), QStringLiteral("url(#%1)").arg(id));
 }
 
-QDomElement ETPhotoFunSVGRenderer::appendClipGroup(QDomDocument &document, QDomElement parent, const QString &id)
-{
-    QDomElement group = appendChildElement(document, parent, QStringLiteral("g"));
-    group.setAttribute(QStringLiteral("clip-path"), QStringLiteral("url(#%1)").arg(id));
-    return group;
-}
-
-QDomElement ETPhotoFunSVGRenderer::renderBackground(QDomDocument &document, QDomElement parent,
-                                                    const ETPhotoFunBackground *background, int contentType,
-                                                    const QDir &folder)
+void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoFunBackground *background,
+                                             int contentType, const QDir &folder)
 {
     const ETPhotoFunTemplate *photoFunTemplate = background->templateForType(contentType);
     const QSize pictureSize = photoFunTemplate ? photoFunTemplate->backgroundImage().size() : QSize();
@@ -237,89 +264,89 @@ QDomElement ETPhotoFunSVGRenderer::renderBackground(QDomDocument &document, QDom
     const double sx = empty ? 1.0 : double(pageSize.width()) / source.width();
     const double sy = empty ? 1.0 : double(pageSize.height()) / source.height();
 
-    QDomElement group = appendChildElement(document, parent, QStringLiteral("g"));
-    group.setAttribute(QStringLiteral("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(sx), svgScale(sy)));
-    const QString flag = contentTypeAttribute(contentType);
-    if (flag.isEmpty())
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(sx), svgScale(sy)));
+    const char *flag = svgContentTypeAttribute(contentType);
+    if (!flag)
         qCritical().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::renderBackground unbekannter ContentTyp: %1")
                                      .arg(contentType);
     else
-        group.setAttribute(flag, QStringLiteral("1"));
+        writer.attribute(QLatin1StringView(flag), QLatin1StringView("1"));
     // A template that is not installed goes back under the name it was read with.
-    group.setAttribute(QStringLiteral("templatename"), photoFunTemplate
-                                                           ? photoFunTemplate->key()
-                                                           : background->missingTemplateName(contentType));
+    writer.attribute(QLatin1StringView("templatename"),
+                     photoFunTemplate ? photoFunTemplate->key() : background->missingTemplateName(contentType));
 
-    QDomElement translate = appendChildElement(document, group, QStringLiteral("g"));
-    translate.setAttribute(QStringLiteral("transform"),
-                           empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top()));
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("transform"),
+                     empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top()));
     const QString href = photoFunTemplate ? folder.relativeFilePath(templateFilePath(photoFunTemplate)) : QString();
-    appendImage(document, translate, href, QString(), pictureSize, false);
-    return group;
+    writeImage(writer, href, QString(), pictureSize, false);
+    writer.endElement();
+    writer.endElement();
 }
 
-QDomElement ETPhotoFunSVGRenderer::renderArea(QDomDocument &document, QDomElement parent,
-                                              const ETPhotoFunArea *area, const QDir &folder,
-                                              const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles)
+void ETPhotoFunSVGRenderer::renderArea(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,
+                                       const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles)
 {
     const QRect rect = area->positionRect();
-    QDomElement group = appendChildElement(document, parent, QStringLiteral("g"));
-    group.setAttribute(QStringLiteral("transform"), svgTranslate(rect.left(), rect.top()));
-    group.setAttribute(QStringLiteral("areatype"), area->areaType());
-    group.setAttribute(QStringLiteral("zposition"),
-                       QString::number(area->zPosition(), 'g', QLocale::FloatingPointShortest));
-    group.setAttribute(QStringLiteral("isresizable"), svgFlag(area->isResizable()));
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("transform"), svgTranslate(rect.left(), rect.top()));
+    writer.attribute(QLatin1StringView("areatype"), area->areaType());
+    writer.attribute(QLatin1StringView("zposition"),
+                     QString::number(area->zPosition(), 'g', QLocale::FloatingPointShortest));
+    writer.attribute(QLatin1StringView("isresizable"), svgFlag(area->isResizable()));
+    writer.attribute(QLatin1StringView("sizeborder"), area->borderWidth());
+    if (area->borderColor().isValid())
+        writer.attribute(QLatin1StringView("colorborder"), area->borderColor().name());
 
-    QDomElement rotate = appendChildElement(document, group, QStringLiteral("g"));
-    rotate.setAttribute(QStringLiteral("transform"), QStringLiteral("rotate(%1,%2,%3)")
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("transform"), QStringLiteral("rotate(%1,%2,%3)")
                                                          .arg(area->rotation())
                                                          .arg(rect.width() / 2)
                                                          .arg(rect.height() / 2));
-    const QDomElement clipPath = appendClipPath(document, rotate, rect.width(), rect.height());
-    QDomElement clipGroup = appendClipGroup(document, rotate, elementId(clipPath));
-
-    group.setAttribute(QStringLiteral("sizeborder"), area->borderWidth());
-    if (area->borderColor().isValid())
-        group.setAttribute(QStringLiteral("colorborder"), area->borderColor().name());
+    startClipGroup(writer, writeClipPath(writer, rect.width(), rect.height()));
 
     switch (area->areaType()) {
     case ETPhotoFunArea::ImageType:
     case ETPhotoFunArea::ImageBackgroundType:
-        renderPictureGroup(document, clipGroup, area, folder, prepared, pictureFiles);
+        renderPictureGroup(writer, area, folder, prepared, pictureFiles);
         break;
     case ETPhotoFunArea::TextType: {
         const auto *text = qobject_cast<const ETPhotoFunText *>(area);
-        QDomElement element =
-            appendTextElement(document, clipGroup, QStringLiteral("text"), text ? text->text() : QString());
-        element.setAttribute(QStringLiteral("isSpineText"), svgFlag(text && text->isSpineText()));
+        writer.startElement(QLatin1StringView("text"));
+        writer.attribute(QLatin1StringView("isSpineText"), svgFlag(text && text->isSpineText()));
+        writer.text(text ? text->text() : QString());
+        writer.endElement();
         break;
     }
     case ETPhotoFunArea::CalendariumType: {
-        QDomElement element = appendChildElement(document, clipGroup, QStringLiteral("calendararea"));
-        element.setAttribute(QStringLiteral("width"), rect.width());
-        element.setAttribute(QStringLiteral("height"), rect.height());
+        writer.startElement(QLatin1StringView("calendararea"));
+        writer.attribute(QLatin1StringView("width"), rect.width());
+        writer.attribute(QLatin1StringView("height"), rect.height());
         if (const auto *calendar = qobject_cast<const ETPhotoFunCalendarium *>(area))
-            calendar->parameters().writeLayout(element);
+            calendar->parameters().writeLayout(writer);
+        writer.endElement();
         break;
     }
-    case ETPhotoFunArea::DummyType: {
-        QDomElement element = appendChildElement(document, clipGroup, QStringLiteral("rect"));
-        element.setAttribute(QStringLiteral("style"), QStringLiteral("fill:white"));
-        element.setAttribute(QStringLiteral("width"), rect.width());
-        element.setAttribute(QStringLiteral("height"), rect.height());
+    case ETPhotoFunArea::DummyType:
+        writer.startElement(QLatin1StringView("rect"));
+        writer.attribute(QLatin1StringView("style"), QLatin1StringView("fill:white"));
+        writer.attribute(QLatin1StringView("width"), rect.width());
+        writer.attribute(QLatin1StringView("height"), rect.height());
+        writer.endElement();
         break;
-    }
     default:
-        appendChildElement(document, clipGroup, QStringLiteral("areainhalt_unbekannt"));
+        writer.startElement(QLatin1StringView("areainhalt_unbekannt"));
+        writer.endElement();
         break;
     }
-    return group;
+    writer.endElement();
+    writer.endElement();
+    writer.endElement();
 }
 
-QDomElement ETPhotoFunSVGRenderer::renderPictureGroup(QDomDocument &document, QDomElement parent,
-                                                      const ETPhotoFunArea *area, const QDir &folder,
-                                                      const ETPreparedFiles *prepared,
-                                                      const ETPictureFiles *pictureFiles)
+void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,
+                                               const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles)
 {
     double zoom = 1.0;
     QPoint offset;
@@ -340,69 +367,71 @@ QDomElement ETPhotoFunSVGRenderer::renderPictureGroup(QDomDocument &document, QD
         zoom = 0.0;
         offset = QPoint();
     }
-    QDomElement scale = appendChildElement(document, parent, QStringLiteral("g"));
-    scale.setAttribute(QStringLiteral("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(zoom), svgScale(zoom)));
-    QDomElement translate = appendChildElement(document, scale, QStringLiteral("g"));
+    writer.startElement(QLatin1StringView("g"));
+    writer.attribute(QLatin1StringView("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(zoom), svgScale(zoom)));
+    writer.startElement(QLatin1StringView("g"));
     const QPoint stored = zoom == 0.0 ? offset
                                       : QPoint(ETProjectNumbers::roundToInt(offset.x() / zoom),
                                                ETProjectNumbers::roundToInt(offset.y() / zoom));
-    translate.setAttribute(QStringLiteral("transform"), svgTranslate(stored.x(), stored.y()));
+    writer.attribute(QLatin1StringView("transform"), svgTranslate(stored.x(), stored.y()));
 
-    const ETImage *picture = area->image();
-    if (!picture)
-        return scale;
-    QString href;
-    QString master;
-    QSize pixelSize;
-    const auto replacement = prepared ? prepared->constFind(area) : ETPreparedFiles::const_iterator();
-    if (prepared && replacement != prepared->cend()) {
-        // The prepared file lies beside the copy of the project.
-        href = QFileInfo(replacement.value()).fileName();
-        pixelSize = QImageReader(replacement.value()).size();
-    } else {
-        const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
-        href = folder.relativeFilePath(listed.isEmpty() ? picture->fileInfo().absoluteFilePath() : listed);
-        pixelSize = picture->imageSize();
+    if (const ETImage *picture = area->image()) {
+        QString href;
+        QString master;
+        QSize pixelSize;
+        const auto replacement = prepared ? prepared->constFind(area) : ETPreparedFiles::const_iterator();
+        if (prepared && replacement != prepared->cend()) {
+            // The prepared file lies beside the copy of the project.
+            href = QFileInfo(replacement.value()).fileName();
+            pixelSize = QImageReader(replacement.value()).size();
+        } else {
+            const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
+            href = folder.relativeFilePath(listed.isEmpty() ? picture->fileInfo().absoluteFilePath() : listed);
+            pixelSize = picture->imageSize();
+        }
+        // Local paths never travel with an order.
+        if (!prepared) {
+            const ETImage *original = picture->originalImage();
+            master = (original ? original : picture)->fileInfo().absoluteFilePath();
+        }
+        writeImage(writer, href, master, pixelSize, useABK,
+                   area->areaType() == ETPhotoFunArea::ImageBackgroundType ? svgFlag(onSpread) : nullptr);
     }
-    // Local paths never travel with an order.
-    if (!prepared) {
-        const ETImage *original = picture->originalImage();
-        master = (original ? original : picture)->fileInfo().absoluteFilePath();
-    }
-    QDomElement image = appendImage(document, translate, href, master, pixelSize, useABK);
-    if (area->areaType() == ETPhotoFunArea::ImageBackgroundType)
-        image.setAttribute(QStringLiteral("useOnCompleteBundle"), svgFlag(onSpread));
-    return scale;
+    writer.endElement();
+    writer.endElement();
 }
 
-QDomElement ETPhotoFunSVGRenderer::appendImage(QDomDocument &document, QDomElement parent, const QString &href,
-                                               const QString &master, const QSize &pixelSize, bool useABK)
+void ETPhotoFunSVGRenderer::writeImage(ETXmlWriter &writer, const QString &href, const QString &master,
+                                       const QSize &pixelSize, bool useABK, const char *onSpread)
 {
-    QDomElement image = appendChildElement(document, parent, QStringLiteral("image"));
-    image.setAttribute(QStringLiteral("xlink:href"), href);
+    writer.startElement(QLatin1StringView("image"));
+    writer.attribute(QLatin1StringView("xlink:href"), href);
     if (!master.isEmpty())
-        image.setAttribute(QStringLiteral("xlink:href-master"), master);
-    image.setAttribute(QStringLiteral("width"), std::max(0, pixelSize.width()));
-    image.setAttribute(QStringLiteral("height"), std::max(0, pixelSize.height()));
-    image.setAttribute(QStringLiteral("useABK"), svgFlag(useABK));
-    return image;
+        writer.attribute(QLatin1StringView("xlink:href-master"), master);
+    writer.attribute(QLatin1StringView("width"), std::max(0, pixelSize.width()));
+    writer.attribute(QLatin1StringView("height"), std::max(0, pixelSize.height()));
+    writer.attribute(QLatin1StringView("useABK"), svgFlag(useABK));
+    if (onSpread)
+        writer.attribute(QLatin1StringView("useOnCompleteBundle"), onSpread);
+    writer.endElement();
+    if (m_writtenImages)
+        m_writtenImages->append(href);
 }
 
-void ETPhotoFunSVGRenderer::readPageFromSvg(const QDomElement &pageElement, ETPhotoFunPageListModel *,
+void ETPhotoFunSVGRenderer::readPageFromSvg(const ETXmlElement &pageElement, ETPhotoFunPageListModel *,
                                             ETPhotoFunPage *page, const QDir &, const QDir &imageFolder)
 {
     if (!page)
         return;
     // The first element is the page's clip path, the second its clip group.
-    const QDomElement clipGroup = svgFirstChildElement(pageElement).nextSiblingElement();
+    const ETXmlElement clipGroup = svgFirstChildElement(pageElement).nextSiblingElement();
     ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
 
     // Templates that are not installed keep their names as written; they are set once every
     // installed one is, which would otherwise take them for templates of another chain.
     page->background()->removeMissingTemplates(ETPhotoFunBackground::AllContentTypes);
     QMap<int, QString> missing;
-    const QDomElement background =
-        findChildByAttribute(clipGroup, QStringLiteral("background"), QStringLiteral("1")).toElement();
+    const ETXmlElement background = svgChildWithFlag(clipGroup, QLatin1StringView("background"));
     if (!background.isNull()) {
         const QString written = background.attribute(QStringLiteral("templatename"));
         QString name = written.isEmpty() ? QStringLiteral("fehler") : written;
@@ -415,8 +444,7 @@ void ETPhotoFunSVGRenderer::readPageFromSvg(const QDomElement &pageElement, ETPh
             missing.insert(ETPhotoFunBackground::ContentBackground, written);
     }
     for (const char *attribute : svgContentReadOrder) {
-        const QDomElement content =
-            findChildByAttribute(clipGroup, QLatin1String(attribute), QStringLiteral("1")).toElement();
+        const ETXmlElement content = svgChildWithFlag(clipGroup, QLatin1StringView(attribute));
         if (content.isNull())
             continue;
         const QString written = content.attribute(QStringLiteral("templatename"));
@@ -434,7 +462,7 @@ void ETPhotoFunSVGRenderer::readPageFromSvg(const QDomElement &pageElement, ETPh
     page->removeAllAreas();
     // Every group but the backgrounds is an area, also the first one of a page without
     // background templates.
-    for (QDomElement child = clipGroup.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (ETXmlElement child = clipGroup.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (svgIsBackgroundGroup(child))
             continue;
         if (ETPhotoFunArea *area = createArea(child, page, imageFolder))
@@ -442,15 +470,15 @@ void ETPhotoFunSVGRenderer::readPageFromSvg(const QDomElement &pageElement, ETPh
     }
 }
 
-ETPhotoFunArea *ETPhotoFunSVGRenderer::createArea(const QDomElement &group, ETPhotoFunPage *page,
+ETPhotoFunArea *ETPhotoFunSVGRenderer::createArea(const ETXmlElement &group, ETPhotoFunPage *page,
                                                   const QDir &imageFolder)
 {
     const int areaType = ETProjectNumbers::intAttribute(group, QStringLiteral("areatype"), 0);
     const double z = ETProjectNumbers::doubleAttribute(group, QStringLiteral("zposition"), 1.0);
-    const bool resizable = parseBool(group.attribute(QStringLiteral("isresizable")), true);
+    const bool resizable = parseBool(group.attributeView(u"isresizable"), true);
     const QPoint position = parseTranslate(group);
 
-    const QDomElement rotate = svgFirstChildElement(group);
+    const ETXmlElement rotate = svgFirstChildElement(group);
     const double angle = parseRotate(rotate);
     const QRect clip = readClipRect(svgFirstChildElement(rotate));
     if (clip.width() <= 0 || clip.height() <= 0)
@@ -458,7 +486,7 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createArea(const QDomElement &group, ETPh
 
     const int border = ETProjectNumbers::intAttribute(group, QStringLiteral("sizeborder"), 0);
     const QColor color = attributeColor(group, QStringLiteral("colorborder"));
-    const QDomElement content = svgFirstChildElement(svgFirstChildElement(rotate).nextSiblingElement());
+    const ETXmlElement content = svgFirstChildElement(svgFirstChildElement(rotate).nextSiblingElement());
 
     ETPhotoFunArea *area = nullptr;
     switch (areaType) {
@@ -494,48 +522,46 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createArea(const QDomElement &group, ETPh
     return area;
 }
 
-QPoint ETPhotoFunSVGRenderer::parseTranslate(const QDomElement &element)
+QPoint ETPhotoFunSVGRenderer::parseTranslate(const ETXmlElement &element)
 {
-    QString transform = element.attribute(QStringLiteral("transform"));
-    if (transform.isEmpty())
-        transform = QStringLiteral("translate(0,0)");
+    const QStringView transform = element.attributeView(u"transform");
     const qsizetype open = transform.indexOf(QLatin1Char('('));
     const qsizetype comma = transform.indexOf(QLatin1Char(','), open + 1);
     const qsizetype close = transform.indexOf(QLatin1Char(')'), comma + 1);
     if (open < 0 || comma < 0)
         return QPoint();
-    const int x = ETProjectNumbers::toInt(transform.mid(open + 1, comma - open - 1), 0);
-    const int y = ETProjectNumbers::toInt(close < 0 ? QString() : transform.mid(comma + 1, close - comma - 1), 0);
+    const int x = ETProjectNumbers::toInt(transform.sliced(open + 1, comma - open - 1), 0);
+    const int y = ETProjectNumbers::toInt(close < 0 ? QStringView() : transform.sliced(comma + 1, close - comma - 1), 0);
     return QPoint(x, y);
 }
 
-double ETPhotoFunSVGRenderer::parseRotate(const QDomElement &element)
+double ETPhotoFunSVGRenderer::parseRotate(const ETXmlElement &element)
 {
-    return ETProjectNumbers::toDouble(svgFirstArgument(element.attribute(QStringLiteral("transform"))), 0.0);
+    return ETProjectNumbers::toDouble(svgFirstArgument(element.attributeView(u"transform")), 0.0);
 }
 
-double ETPhotoFunSVGRenderer::parseScale(const QDomElement &element)
+double ETPhotoFunSVGRenderer::parseScale(const ETXmlElement &element)
 {
-    return ETProjectNumbers::toDouble(svgFirstArgument(element.attribute(QStringLiteral("transform"))), 0.0);
+    return ETProjectNumbers::toDouble(svgFirstArgument(element.attributeView(u"transform")), 0.0);
 }
 
-QRect ETPhotoFunSVGRenderer::readClipRect(const QDomElement &clipPath)
+QRect ETPhotoFunSVGRenderer::readClipRect(const ETXmlElement &clipPath)
 {
-    const QDomElement rect = svgFirstChildElement(clipPath);
+    const ETXmlElement rect = svgFirstChildElement(clipPath);
     return QRect(ETProjectNumbers::intAttribute(rect, QStringLiteral("x"), 0),
                  ETProjectNumbers::intAttribute(rect, QStringLiteral("y"), 0),
                  ETProjectNumbers::intAttribute(rect, QStringLiteral("width"), 0),
                  ETProjectNumbers::intAttribute(rect, QStringLiteral("height"), 0));
 }
 
-ETImage *ETPhotoFunSVGRenderer::pictureOf(const QDomElement &image, const QDir &imageFolder, const char *reader)
+ETImage *ETPhotoFunSVGRenderer::pictureOf(const ETXmlElement &image, const QDir &imageFolder, const char *reader)
 {
     QString href = image.attribute(QStringLiteral("xlink:href"));
     if (href.isEmpty())
         href = QStringLiteral("unbekannt.jpeg");
     const QString name = svgPictureName(href);
     const QFileInfo file(imageFolder.filePath(name.isEmpty() ? QStringLiteral("unbekannt.jpeg") : name));
-    if (name.isEmpty() || !file.isFile()) {
+    if (name.isEmpty() || !isFile(file)) {
         qWarning().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::%1 konnte Datei %2 nicht finden.")
                                     .arg(QLatin1String(reader), file.absoluteFilePath());
         return nullptr;
@@ -545,7 +571,7 @@ ETImage *ETPhotoFunSVGRenderer::pictureOf(const QDomElement &image, const QDir &
         return nullptr;
     // The original is taken only from an absolute path to a picture file that exists.
     const QFileInfo master(image.attribute(QStringLiteral("xlink:href-master")));
-    if (!master.filePath().isEmpty() && master.isAbsolute() && master.isFile()
+    if (!master.filePath().isEmpty() && master.isAbsolute() && isFile(master)
         && ETImageLoader::canLoad(master.suffix().toLower())) {
         ETImage *original = ETItemRegistry::imageForFile(master);
         if (original && original != picture)
@@ -554,20 +580,20 @@ ETImage *ETPhotoFunSVGRenderer::pictureOf(const QDomElement &image, const QDir &
     return picture;
 }
 
-ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const QDomElement &content, ETPhotoFunPage *page,
+ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const ETXmlElement &content, ETPhotoFunPage *page,
                                                        const QRect &rect, double angle, const QDir &imageFolder)
 {
     const double zoom = parseScale(content);
-    const QDomElement translate = svgFirstChildElement(content);
+    const ETXmlElement translate = svgFirstChildElement(content);
     const QPoint offset = parseTranslate(translate);
     auto *area = new ETPhotoFunImage(page, rect, ETProjectNumbers::truncateToInt(angle), true);
     area->setUpdatesEnabled(false);
-    const QDomElement image = svgFirstChildElement(translate);
+    const ETXmlElement image = svgFirstChildElement(translate);
     if (image.isNull()) {
         qCDebug(lumoDocument) << "leeres imagearea gefunden";
         return area;
     }
-    const bool useABK = parseBool(image.attribute(QStringLiteral("useABK")), false);
+    const bool useABK = parseBool(image.attributeView(u"useABK"), false);
     ETImage *picture = pictureOf(image, imageFolder, "createImageArea");
     if (!picture) {
         delete area;
@@ -583,17 +609,17 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const QDomElement &conten
     return area;
 }
 
-ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageBackgroundArea(const QDomElement &content, ETPhotoFunPage *page,
+ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageBackgroundArea(const ETXmlElement &content, ETPhotoFunPage *page,
                                                                  const QDir &imageFolder)
 {
     double zoom = parseScale(content);
-    const QDomElement translate = svgFirstChildElement(content);
+    const ETXmlElement translate = svgFirstChildElement(content);
     const QPoint offset = parseTranslate(translate);
-    const QDomElement image = svgFirstChildElement(translate);
+    const ETXmlElement image = svgFirstChildElement(translate);
     if (image.isNull())
         return nullptr;
-    const bool useABK = parseBool(image.attribute(QStringLiteral("useABK")), false);
-    const bool onSpread = parseBool(image.attribute(QStringLiteral("useOnCompleteBundle")), false);
+    const bool useABK = parseBool(image.attributeView(u"useABK"), false);
+    const bool onSpread = parseBool(image.attributeView(u"useOnCompleteBundle"), false);
     ETImage *picture = pictureOf(image, imageFolder, "createImageBackgroundArea");
     if (!picture)
         return nullptr;
@@ -613,18 +639,18 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageBackgroundArea(const QDomEleme
     return area;
 }
 
-ETPhotoFunArea *ETPhotoFunSVGRenderer::createTextArea(const QDomElement &content, ETPhotoFunPage *page,
+ETPhotoFunArea *ETPhotoFunSVGRenderer::createTextArea(const ETXmlElement &content, ETPhotoFunPage *page,
                                                       const QRect &rect, double angle)
 {
     const QString text = content.firstChild().nodeValue();
-    const bool spine = parseBool(content.attribute(QStringLiteral("isSpineText")), false);
+    const bool spine = parseBool(content.attributeView(u"isSpineText"), false);
     auto *area = new ETPhotoFunText(page, rect, ETProjectNumbers::truncateToInt(angle), spine);
     area->setUpdatesEnabled(false);
     area->setText(text);
     return area;
 }
 
-ETPhotoFunArea *ETPhotoFunSVGRenderer::createCalendarArea(const QDomElement &content, ETPhotoFunPage *page,
+ETPhotoFunArea *ETPhotoFunSVGRenderer::createCalendarArea(const ETXmlElement &content, ETPhotoFunPage *page,
                                                           const QRect &rect, double angle)
 {
     ETCalendariumParameters parameters;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class ETImage;
+class ETXmlElement;
+class ETXmlWriter;
 class ETPhotoFunArea;
 class ETPhotoFunBackground;
 class ETPhotoFunPage;
@@ -22,7 +23,7 @@ using ETPreparedFiles = QHash<const ETPhotoFunArea *, QString>;
 // stands for a picture in the copy's side folder.
 using ETPictureFiles = QHash<const ETImage *, QString>;
 
-// Writes the content of a page into its element of a project file and builds pages and
+// Writes the content of a page as its element of a project file and builds pages and
 // areas back from such elements. A page element looks like an SVG drawing: a clip path the
 // size of the page, and a group clipped to it that holds one group per background template
 // (in ascending content type) and one group per area (in ascending z position). The
@@ -44,75 +45,77 @@ public:
     ETPhotoFunSVGRenderer(const ETPhotoFunSVGRenderer &) = delete;
     ETPhotoFunSVGRenderer &operator=(const ETPhotoFunSVGRenderer &) = delete;
 
-    // The page element "svg" with its clip path, backgrounds and areas, appended to
-    // parent. With prepared files (the order copy) every picture is written to be fitted
-    // on reading, listed areas name their prepared file, and no original's path is written.
-    // Listed picture files name the file of a picture in place of the picture's own.
-    QDomElement renderPage(QDomDocument &document, QDomElement parent, const ETPhotoFunPage *page,
-                           const QDir &folder, const ETPreparedFiles *prepared = nullptr,
-                           const ETPictureFiles *pictureFiles = nullptr);
+    // Writes the page element "svg" with its clip path, backgrounds and areas. With prepared
+    // files (the order copy) every picture is written to be fitted on reading, listed areas
+    // name their prepared file, and no original's path is written. Listed picture files name
+    // the file of a picture in place of the picture's own.
+    void renderPage(ETXmlWriter &writer, const ETPhotoFunPage *page, const QDir &folder,
+                    const ETPreparedFiles *prepared = nullptr, const ETPictureFiles *pictureFiles = nullptr);
 
     // Between these two calls the pages belong to one document: each template's file is looked
-    // up in the folders once, not once per page that shows it. Calls may nest.
-    void beginDocument();
+    // up in the folders once, not once per page that shows it, a picture file read is looked
+    // for once however many frames show it, and the "xlink:href" of every image written is
+    // added to writtenImages when given. Calls may nest.
+    void beginDocument(QStringList *writtenImages = nullptr);
     void endDocument();
-
-    // A "clipPath" with the next identifier and its "rect".
-    QDomElement appendClipPath(QDomDocument &document, QDomElement parent, int width, int height);
-    static QString elementId(const QDomElement &element);
-    // A "g" clipped by the clip path of that identifier.
-    static QDomElement appendClipGroup(QDomDocument &document, QDomElement parent, const QString &id);
 
     // The group of the background's template of one content type. An empty part of the
     // template's picture is written as scale(1,1) translate(0,0).
-    QDomElement renderBackground(QDomDocument &document, QDomElement parent, const ETPhotoFunBackground *background,
-                                 int contentType, const QDir &folder);
-    QDomElement renderArea(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
-                           const QDir &folder, const ETPreparedFiles *prepared = nullptr,
-                           const ETPictureFiles *pictureFiles = nullptr);
+    void renderBackground(ETXmlWriter &writer, const ETPhotoFunBackground *background, int contentType,
+                          const QDir &folder);
+    void renderArea(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,
+                    const ETPreparedFiles *prepared = nullptr, const ETPictureFiles *pictureFiles = nullptr);
 
     // Applies the page's templates from the element, then replaces the page's areas by the
     // element's. A missing element empties the page and changes no template.
-    void readPageFromSvg(const QDomElement &pageElement, ETPhotoFunPageListModel *pageList, ETPhotoFunPage *page,
+    void readPageFromSvg(const ETXmlElement &pageElement, ETPhotoFunPageListModel *pageList, ETPhotoFunPage *page,
                          const QDir &projectFolder, const QDir &imageFolder);
     // A new area from an area group with its change notification off, or null for an empty
     // clip rectangle, an unknown type or a missing picture file.
-    ETPhotoFunArea *createArea(const QDomElement &group, ETPhotoFunPage *page, const QDir &imageFolder);
+    ETPhotoFunArea *createArea(const ETXmlElement &group, ETPhotoFunPage *page, const QDir &imageFolder);
 
     // The content-type attribute of a background group; empty for a value outside the ten.
     static QString contentTypeAttribute(int contentType);
 
     // Transform readers: "translate(x,y)", "rotate(a,...)" and "scale(s,...)" of the
     // element's "transform".
-    static QPoint parseTranslate(const QDomElement &element);
-    static double parseRotate(const QDomElement &element);
-    static double parseScale(const QDomElement &element);
+    static QPoint parseTranslate(const ETXmlElement &element);
+    static double parseRotate(const ETXmlElement &element);
+    static double parseScale(const ETXmlElement &element);
 
 private:
     ETPhotoFunSVGRenderer() = default;
 
-    QDomElement appendImage(QDomDocument &document, QDomElement parent, const QString &href, const QString &master,
-                            const QSize &pixelSize, bool useABK);
-    QDomElement renderPictureGroup(QDomDocument &document, QDomElement parent, const ETPhotoFunArea *area,
-                                   const QDir &folder, const ETPreparedFiles *prepared,
-                                   const ETPictureFiles *pictureFiles);
-    static QRect readClipRect(const QDomElement &clipPath);
-    ETPhotoFunArea *createImageArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect,
+    // A "clipPath" with the next identifier and its "rect"; the identifier.
+    QString writeClipPath(ETXmlWriter &writer, int width, int height);
+    // Starts a "g" clipped by the clip path of that identifier; the caller ends it.
+    static void startClipGroup(ETXmlWriter &writer, const QString &id);
+    void writeImage(ETXmlWriter &writer, const QString &href, const QString &master, const QSize &pixelSize,
+                    bool useABK, const char *onSpread = nullptr);
+    void renderPictureGroup(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,
+                            const ETPreparedFiles *prepared, const ETPictureFiles *pictureFiles);
+    static QRect readClipRect(const ETXmlElement &clipPath);
+    ETPhotoFunArea *createImageArea(const ETXmlElement &content, ETPhotoFunPage *page, const QRect &rect,
                                     double angle, const QDir &imageFolder);
-    ETPhotoFunArea *createImageBackgroundArea(const QDomElement &content, ETPhotoFunPage *page,
+    ETPhotoFunArea *createImageBackgroundArea(const ETXmlElement &content, ETPhotoFunPage *page,
                                               const QDir &imageFolder);
-    ETPhotoFunArea *createTextArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect, double angle);
-    ETPhotoFunArea *createCalendarArea(const QDomElement &content, ETPhotoFunPage *page, const QRect &rect,
+    ETPhotoFunArea *createTextArea(const ETXmlElement &content, ETPhotoFunPage *page, const QRect &rect,
+                                   double angle);
+    ETPhotoFunArea *createCalendarArea(const ETXmlElement &content, ETPhotoFunPage *page, const QRect &rect,
                                        double angle);
     ETPhotoFunArea *createDummyArea(ETPhotoFunPage *page, const QRect &rect, double angle);
     // The registered picture of the file named by the image's "xlink:href" in the image
     // folder, with the original its "xlink:href-master" names; null when the file is missing.
-    ETImage *pictureOf(const QDomElement &image, const QDir &imageFolder, const char *reader);
+    ETImage *pictureOf(const ETXmlElement &image, const QDir &imageFolder, const char *reader);
 
     // The template's file as renderBackground writes it, from the document's lookups.
     QString templateFilePath(const ETPhotoFunTemplate *photoFunTemplate);
+    // QFileInfo::isFile(), asked once per path within a document.
+    bool isFile(const QFileInfo &file);
 
     int m_clipCounter = 0;
     int m_documentDepth = 0;
     QHash<const ETPhotoFunTemplate *, QString> m_templateFiles;
+    QHash<QString, bool> m_regularFiles;
+    QStringList *m_writtenImages = nullptr;
 };

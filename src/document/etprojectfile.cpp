@@ -3,9 +3,11 @@
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmlwriter.h"
 #include "document/etitemfotobookloader.h"
 #include "document/etitemfotobookloaderpbf.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -56,19 +58,6 @@ QString projectFileSidePicture(const QDir &projectFolder, const QString &sideFol
     return picture.absolutePath() == sideFolder ? picture.absoluteFilePath() : QString();
 }
 
-void projectFileCollectPictures(const QDomElement &element, const QDir &projectFolder, const QString &sideFolder,
-                                QSet<QString> &pictures)
-{
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() == QLatin1String("image")) {
-            const QString picture =
-                projectFileSidePicture(projectFolder, sideFolder, child.attribute(QStringLiteral("xlink:href")));
-            if (!picture.isEmpty())
-                pictures.insert(picture);
-        }
-        projectFileCollectPictures(child, projectFolder, sideFolder, pictures);
-    }
-}
 
 } // namespace
 
@@ -98,13 +87,24 @@ bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ET
     if (!model)
         return false;
     qCDebug(lumoDocument).noquote() << file.absoluteFilePath();
-    QDomDocument document;
-    ETItemFotoBookLoader::instance()->writeFotoBook(document, model, file.absoluteDir(), prepared, imageFolderText,
-                                                    pictureFiles);
-    if (!saveXmlDocument(document, file))
+    // About 600 bytes an area; the buffer grows when a book needs more.
+    qsizetype areas = 0;
+    for (const ETPhotoFunPage *page : model->pages())
+        areas += page->areas().size();
+    ETXmlWriter writer(1024 + 1024 * model->pages().size() + 640 * areas);
+    QStringList images;
+    ETItemFotoBookLoader::instance()->writeFotoBook(writer, model, file.absoluteDir(), prepared, imageFolderText,
+                                                    pictureFiles, &images);
+    if (!saveXmlBytes(writer.finish(), file))
         return false;
     ProjectFilePictures written = projectFileStamp(file.absoluteFilePath());
-    projectFileCollectPictures(document.documentElement(), file.absoluteDir(), sideFolderPath(file), written.pictures);
+    const QDir projectFolder = file.absoluteDir();
+    const QString sideFolder = sideFolderPath(file);
+    for (const QString &href : std::as_const(images)) {
+        const QString picture = projectFileSidePicture(projectFolder, sideFolder, href);
+        if (!picture.isEmpty())
+            written.pictures.insert(picture);
+    }
     QMutexLocker lock(&projectFilePicturesMutex);
     projectFileLastPictures = written;
     return true;
@@ -156,7 +156,7 @@ bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
         return ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(file, model);
 
     // The one who opens the project tells the user why it cannot be read.
-    const QDomElement root = readXmlFileWithoutReport(file);
+    const ETXmlElement root = readXmlTreeFileWithoutReport(file);
     if (root.isNull()) {
         qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         model->setLoadFailure(ETPhotoFunModel::FileUnreadable);

@@ -14,7 +14,7 @@ bool fitsInt(double value)
 }
 }
 
-int toInt(const QString &text, int defaultValue)
+int toInt(QStringView text, int defaultValue)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
@@ -23,7 +23,7 @@ int toInt(const QString &text, int defaultValue)
     return int(value);
 }
 
-double toDouble(const QString &text, double defaultValue)
+double toDouble(QStringView text, double defaultValue)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -38,6 +38,18 @@ int intAttribute(const QDomElement &element, const QString &name, int defaultVal
 double doubleAttribute(const QDomElement &element, const QString &name, double defaultValue)
 {
     return element.hasAttribute(name) ? toDouble(element.attribute(name), defaultValue) : defaultValue;
+}
+
+int intAttribute(const ETXmlElement &element, QAnyStringView name, int defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isNull() ? defaultValue : toInt(value, defaultValue);
+}
+
+double doubleAttribute(const ETXmlElement &element, QAnyStringView name, double defaultValue)
+{
+    const QStringView value = element.attributeView(name);
+    return value.isNull() ? defaultValue : toDouble(value, defaultValue);
 }
 
 int roundToInt(double value, int fallback)

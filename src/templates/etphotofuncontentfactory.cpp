@@ -28,17 +28,17 @@ void ETPhotoFunContentFactory::resetForTests()
     s_lastContentNumber = 100;
 }
 
-void ETPhotoFunContentFactory::readContent(const QDomElement &content, int *budget)
+void ETPhotoFunContentFactory::readContent(const ETXmlElement &content, int *budget)
 {
     const int number = ++s_lastContentNumber;
     const QString theme = elementAttribute(content, QStringLiteral("theme_id"), QStringLiteral("normal"));
     const QString category = childText(content, QStringLiteral("category"));
-    for (QDomElement version = content.firstChildElement(QStringLiteral("bookversion")); !version.isNull();
-         version = version.nextSiblingElement(QStringLiteral("bookversion")))
+    for (ETXmlElement version = content.firstChildElement(u"bookversion"); !version.isNull();
+         version = version.nextSiblingElement(u"bookversion"))
         readBookVersion(version, theme, category, number, budget);
 }
 
-void ETPhotoFunContentFactory::readBookVersion(const QDomElement &bookVersion, const QString &theme,
+void ETPhotoFunContentFactory::readBookVersion(const ETXmlElement &bookVersion, const QString &theme,
                                                const QString &category, int contentNumber, int *budget)
 {
     BookVersion version;
@@ -47,17 +47,17 @@ void ETPhotoFunContentFactory::readBookVersion(const QDomElement &bookVersion, c
     version.contentNumber = contentNumber;
     version.orientation = readOrientation(bookVersion);
     version.pathPrefix = elementAttribute(bookVersion, QStringLiteral("pathprefix"));
-    version.bookTypes = readBookTypes(childNamed(bookVersion, QStringLiteral("booktypes")));
+    version.bookTypes = readBookTypes(bookVersion.firstChildElement(u"booktypes"));
     version.thumbnail = QStringLiteral("unbekannt.png");
-    const QDomNode thumbnail = childNamed(bookVersion, QStringLiteral("thumbnail"));
+    const ETXmlElement thumbnail = bookVersion.firstChildElement(u"thumbnail");
     if (!thumbnail.isNull())
-        version.thumbnail = elementAttribute(thumbnail.toElement(), QStringLiteral("filename"));
+        version.thumbnail = elementAttribute(thumbnail, u"filename");
     version.description = childText(bookVersion, QStringLiteral("description"));
 
     ETPhotoFunTemplate *previous = nullptr;
-    const QDomNode templates = childNamed(bookVersion, QStringLiteral("templates"));
-    for (QDomElement element = templates.firstChildElement(QStringLiteral("template")); !element.isNull();
-         element = element.nextSiblingElement(QStringLiteral("template"))) {
+    const ETXmlElement templates = bookVersion.firstChildElement(u"templates");
+    for (ETXmlElement element = templates.firstChildElement(u"template"); !element.isNull();
+         element = element.nextSiblingElement(u"template")) {
         if (budget) {
             // -1 tells the caller that a template was left out.
             if (*budget <= 0) {
@@ -73,7 +73,7 @@ void ETPhotoFunContentFactory::readBookVersion(const QDomElement &bookVersion, c
     }
 }
 
-ETPhotoFunTemplate *ETPhotoFunContentFactory::createContentTemplate(const QDomElement &element,
+ETPhotoFunTemplate *ETPhotoFunContentFactory::createContentTemplate(const ETXmlElement &element,
                                                                     const BookVersion &version)
 {
     auto *t = new ETPhotoFunTemplate;
@@ -102,7 +102,7 @@ ETPhotoFunTemplate *ETPhotoFunContentFactory::createContentTemplate(const QDomEl
     t->setImagePathPrefix(version.pathPrefix);
     t->setImageName(childText(element, QStringLiteral("imagename")));
     t->setPdfName(childText(element, QStringLiteral("pdfname")));
-    t->setPriceClass(readPriceClass(childNamed(element, QStringLiteral("priceclass")), ETPriceClass(QStringLiteral("00"))));
+    t->setPriceClass(readPriceClass(element.firstChildElement(u"priceclass"), ETPriceClass(QStringLiteral("00"))));
 
     // The pictures lie in "<theme>/<price class>/<path prefix>/" of the templates folder.
     const QString pictureFolder =
@@ -113,7 +113,7 @@ ETPhotoFunTemplate *ETPhotoFunContentFactory::createContentTemplate(const QDomEl
     if (!t->imageName().isEmpty())
         ETPhotoFunFiles::checkName(pictureFolder + t->imageName(), source);
 
-    const QDomElement layout = childNamed(element, QStringLiteral("layout")).toElement();
+    const ETXmlElement layout = element.firstChildElement(u"layout");
     if (!layout.isNull()) {
         readTemplateTotalSize(t, layout);
         ETPhotoFunTemplateFactory::boundTotalSize(t);

@@ -2,7 +2,8 @@
 
 #include "catalog/etproducttype.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
+
 #include <QList>
 #include <QString>
 
@@ -33,11 +34,11 @@ public:
 
     // Reads the content's bookversions. With a budget, at most that many templates are
     // made and the budget is lowered by each; it is -1 when a template was left out.
-    void readContent(const QDomElement &content, int *budget = nullptr);
-    void readBookVersion(const QDomElement &bookVersion, const QString &theme, const QString &category,
+    void readContent(const ETXmlElement &content, int *budget = nullptr);
+    void readBookVersion(const ETXmlElement &bookVersion, const QString &theme, const QString &category,
                          int contentNumber, int *budget = nullptr);
     // A new content template, entered in the registry.
-    ETPhotoFunTemplate *createContentTemplate(const QDomElement &element, const BookVersion &version);
+    ETPhotoFunTemplate *createContentTemplate(const ETXmlElement &element, const BookVersion &version);
 
 private:
     ETPhotoFunContentFactory() = default;

@@ -113,39 +113,43 @@ QFileInfo ETPhotoFunFiles::resolve(const QString &sub, const QString &name)
     return resolveIn(shippedDirectory(sub), name);
 }
 
-QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
+namespace {
+
+// The file parsed into a DOM or, with tree set, into the read-only tree; every refusal and
+// parse error is logged, and the result is then not Parsed.
+ETXmlParseResult photoFunReadXml(const QFileInfo &file, bool tree)
 {
     const QString path = file.absoluteFilePath();
     // Read through the regular-file check, which looks at the opened file again, so that a
     // file swapped for a link to a device after it was listed is still refused.
     QByteArray bytes;
-    const ETRegularFile::Status status = ETRegularFile::read(path, MaxXmlBytes, bytes);
+    const ETRegularFile::Status status = ETRegularFile::read(path, ETPhotoFunFiles::MaxXmlBytes, bytes);
     if (status == ETRegularFile::Missing || status == ETRegularFile::CannotOpen) {
         qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
-        return QDomElement();
+        return ETXmlParseResult();
     }
     if (status == ETRegularFile::NotRegular) {
         logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
-        return QDomElement();
+        return ETXmlParseResult();
     }
     if (status == ETRegularFile::TooLarge) {
-        logPhotoFunRefusal(path, QStringLiteral("größer als %1 Bytes").arg(MaxXmlBytes));
-        return QDomElement();
+        logPhotoFunRefusal(path, QStringLiteral("größer als %1 Bytes").arg(ETPhotoFunFiles::MaxXmlBytes));
+        return ETXmlParseResult();
     }
     // Tighter nesting and element limits than the program's common bounds, which still
     // refuse entity declarations and elements with an absurd number of attributes.
     ETXmlLimits limits;
-    limits.maxDepth = MaxXmlDepth;
-    limits.maxElements = MaxXmlElements;
-    const ETXmlParseResult parsed = parseBoundedXml(bytes, limits);
+    limits.maxDepth = ETPhotoFunFiles::MaxXmlDepth;
+    limits.maxElements = ETPhotoFunFiles::MaxXmlElements;
+    ETXmlParseResult parsed = tree ? parseBoundedXmlTree(bytes, limits) : parseBoundedXml(bytes, limits);
     if (parsed.status == ETXmlParseResult::Refused) {
         if (parsed.limit == ETXmlParseResult::DepthLimit)
-            logPhotoFunRefusal(path, QStringLiteral("tiefer als %1 Ebenen").arg(MaxXmlDepth));
+            logPhotoFunRefusal(path, QStringLiteral("tiefer als %1 Ebenen").arg(ETPhotoFunFiles::MaxXmlDepth));
         else if (parsed.limit == ETXmlParseResult::ElementLimit)
-            logPhotoFunRefusal(path, QStringLiteral("mehr als %1 Elemente").arg(MaxXmlElements));
+            logPhotoFunRefusal(path, QStringLiteral("mehr als %1 Elemente").arg(ETPhotoFunFiles::MaxXmlElements));
         else
             logPhotoFunRefusal(path, parsed.refusal);
-        return QDomElement();
+        return parsed;
     }
     if (parsed.status == ETXmlParseResult::Malformed) {
         qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
@@ -154,9 +158,20 @@ QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
                                     .arg(parsed.errorColumn)
                                     .arg(parsed.errorMessage);
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
-        return QDomElement();
     }
-    return parsed.document.documentElement();
+    return parsed;
+}
+
+} // namespace
+
+QDomElement ETPhotoFunFiles::readXml(const QFileInfo &file)
+{
+    return photoFunReadXml(file, false).document.documentElement();
+}
+
+ETXmlElement ETPhotoFunFiles::readXmlTree(const QFileInfo &file)
+{
+    return photoFunReadXml(file, true).tree;
 }
 
 QImage ETPhotoFunFiles::readPicture(const QFileInfo &file, const QSize &fitInto)

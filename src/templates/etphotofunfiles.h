@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etxmltree.h"
+
 #include <QDomElement>
 #include <QFileInfo>
 #include <QImage>
@@ -51,6 +53,8 @@ public:
     // Root element of an XML file within the bounds above, or a null element. Unreadable
     // and malformed files are reported as every configuration file is.
     static QDomElement readXml(const QFileInfo &file);
+    // The same as the program's read-only tree.
+    static ETXmlElement readXmlTree(const QFileInfo &file);
 
     // A picture file within the bounds above, scaled down to fit `fitInto` when that is
     // valid; a null image when the file is missing, unreadable or too large.

@@ -46,14 +46,14 @@ bool ETPhotoFunPackage::load()
     const auto forgetSource = qScopeGuard([factory] { factory->setSourceFile(QString()); });
 
     // A name refused by the categories folder leaves no file to read.
-    const QDomElement root = m_file.isEmpty() ? QDomElement() : ETPhotoFunFiles::readXml(QFileInfo(m_file));
+    const ETXmlElement root = m_file.isEmpty() ? ETXmlElement() : ETPhotoFunFiles::readXmlTree(QFileInfo(m_file));
     if (root.isNull())
         return false;
     m_templates.clear();
     m_budget = MaxTemplates;
-    if (root.tagName() == QLatin1String("templates"))
+    if (root.hasName(u"templates"))
         readTemplates(root);
-    else if (root.tagName() == QLatin1String("contents"))
+    else if (root.hasName(u"contents"))
         readContents(root);
     return true;
 }
@@ -63,15 +63,15 @@ QString ETPhotoFunPackage::displayName() const
     return m_name.isEmpty() ? tr("Paket ohne Namen") : m_name;
 }
 
-void ETPhotoFunPackage::readTemplates(const QDomElement &root)
+void ETPhotoFunPackage::readTemplates(const ETXmlElement &root)
 {
     if (m_name.isEmpty())
-        m_name = elementAttribute(root, QStringLiteral("package"));
-    QString theme = elementAttribute(root, QStringLiteral("theme"));
+        m_name = elementAttribute(root, u"package");
+    QString theme = elementAttribute(root, u"theme");
     if (theme.isEmpty())
         theme = QStringLiteral("normal");
-    for (QDomElement element = root.firstChildElement(QStringLiteral("template")); !element.isNull();
-         element = element.nextSiblingElement(QStringLiteral("template"))) {
+    for (ETXmlElement element = root.firstChildElement(u"template"); !element.isNull();
+         element = element.nextSiblingElement(u"template")) {
         if (!takeFromBudget())
             return;
         ETPhotoFunTemplate *photoFunTemplate = ETPhotoFunTemplateFactory::instance()->createTemplate(element, theme);
@@ -81,10 +81,10 @@ void ETPhotoFunPackage::readTemplates(const QDomElement &root)
     }
 }
 
-void ETPhotoFunPackage::readContents(const QDomElement &root)
+void ETPhotoFunPackage::readContents(const ETXmlElement &root)
 {
-    for (QDomElement content = root.firstChildElement(QStringLiteral("content")); !content.isNull();
-         content = content.nextSiblingElement(QStringLiteral("content"))) {
+    for (ETXmlElement content = root.firstChildElement(u"content"); !content.isNull();
+         content = content.nextSiblingElement(u"content")) {
         ETPhotoFunContentFactory::instance()->readContent(content, &m_budget);
         if (m_budget < 0) {
             takeFromBudget();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etxmltree.h"
 #include "templates/etphotofuntemplatelist.h"
 
 #include <QFileInfo>
@@ -37,8 +38,8 @@ public:
 
 private:
     void init(const QFileInfo &file);
-    void readTemplates(const QDomElement &root);
-    void readContents(const QDomElement &root);
+    void readTemplates(const ETXmlElement &root);
+    void readContents(const ETXmlElement &root);
     void createColorVariants(ETPhotoFunTemplate *photoFunTemplate);
     // Takes one template from the budget; false, logged once, when it is spent.
     bool takeFromBudget();

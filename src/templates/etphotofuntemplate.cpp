@@ -38,11 +38,10 @@ constexpr int templatePreviewDotsPerMeter = 7874;
 ETPhotoFunTemplate::ETPhotoFunTemplate() = default;
 
 ETPhotoFunTemplate::ETPhotoFunTemplate(const ETPhotoFunTemplate *base, const ETPhotoFunTemplateConfig *config)
+    : m_areaDefinitions(base ? base->m_areaDefinitions : QList<ETPhotoFunTemplateAreaDefinition>())
+    // A copy rather than defaults overwritten: every multicolor template brings 36 of these.
+    , d(base ? base->d : Fields())
 {
-    if (base) {
-        m_areaDefinitions = base->m_areaDefinitions;
-        d = base->d;
-    }
     d.config = config;
     if (!config)
         return;

@@ -9,12 +9,12 @@
 ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition() = default;
 
 ETPhotoFunTemplateAreaDefinition::ETPhotoFunTemplateAreaDefinition(const ETPhotoFunTemplate *owner,
-                                                                   const QDomElement &element, int type)
+                                                                   const ETXmlElement &element, int type)
     : m_type(type)
 {
     readRect(element, owner ? owner->zoomFactor() : 1, owner);
     m_rotation = elementInt(element, QStringLiteral("rotation"), 0);
-    m_resizable = namedNodeMapBool(element.attributes(), QStringLiteral("resizable"), true);
+    m_resizable = elementBool(element, u"resizable", true);
     m_align = readAreaAlign(element);
     m_defaultText = elementAttribute(element, QStringLiteral("defaulttext"), QString());
     m_imageFX = readImageFx(element);
@@ -34,7 +34,7 @@ void ETPhotoFunTemplateAreaDefinition::setImageFX(int imageFX)
     m_imageFX = imageFX;
 }
 
-void ETPhotoFunTemplateAreaDefinition::readRect(const QDomElement &element, int zoom,
+void ETPhotoFunTemplateAreaDefinition::readRect(const ETXmlElement &element, int zoom,
                                                 const ETPhotoFunTemplate *owner)
 {
     // Absent, empty and -1 all mean "not given"; decided before clamping and scaling.

@@ -2,7 +2,8 @@
 
 #include "calendar/etcalendariumparameters.h"
 
-#include <QDomElement>
+#include "core/etxmltree.h"
+
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -41,7 +42,7 @@ public:
     ETPhotoFunTemplateAreaDefinition();
     // Reads one slot element of the template; coordinates are multiplied by the
     // template's zoom factor.
-    ETPhotoFunTemplateAreaDefinition(const ETPhotoFunTemplate *owner, const QDomElement &element, int type);
+    ETPhotoFunTemplateAreaDefinition(const ETPhotoFunTemplate *owner, const ETXmlElement &element, int type);
     ETPhotoFunTemplateAreaDefinition(const ETPhotoFunTemplateAreaDefinition &) = default;
     ETPhotoFunTemplateAreaDefinition &operator=(const ETPhotoFunTemplateAreaDefinition &) = default;
     virtual ~ETPhotoFunTemplateAreaDefinition();
@@ -82,7 +83,7 @@ public:
     bool appliesTo(int pagePosition) const;
 
 private:
-    void readRect(const QDomElement &element, int zoom, const ETPhotoFunTemplate *owner);
+    void readRect(const ETXmlElement &element, int zoom, const ETPhotoFunTemplate *owner);
 
     int m_type = InvalidType;
     QRect m_rect;

@@ -39,7 +39,7 @@ ETPhotoFunTemplateFactory *ETPhotoFunTemplateFactory::instance()
     return factory;
 }
 
-ETPhotoFunTemplate *ETPhotoFunTemplateFactory::createTemplate(const QDomElement &element, const QString &defaultTheme)
+ETPhotoFunTemplate *ETPhotoFunTemplateFactory::createTemplate(const ETXmlElement &element, const QString &defaultTheme)
 {
     auto *photoFunTemplate = new ETPhotoFunTemplate;
     readTemplate(photoFunTemplate, element, defaultTheme);
@@ -47,7 +47,7 @@ ETPhotoFunTemplate *ETPhotoFunTemplateFactory::createTemplate(const QDomElement 
     return photoFunTemplate;
 }
 
-void ETPhotoFunTemplateFactory::reReadTemplate(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element,
+void ETPhotoFunTemplateFactory::reReadTemplate(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element,
                                                const QString &defaultTheme)
 {
     if (!photoFunTemplate)
@@ -58,7 +58,7 @@ void ETPhotoFunTemplateFactory::reReadTemplate(ETPhotoFunTemplate *photoFunTempl
     readTemplate(photoFunTemplate, element, defaultTheme);
 }
 
-void ETPhotoFunTemplateFactory::readTemplate(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element,
+void ETPhotoFunTemplateFactory::readTemplate(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element,
                                              const QString &defaultTheme)
 {
     if (!photoFunTemplate)
@@ -66,14 +66,14 @@ void ETPhotoFunTemplateFactory::readTemplate(ETPhotoFunTemplate *photoFunTemplat
     readAttributes(photoFunTemplate, element, defaultTheme);
     readTemplateAreas(photoFunTemplate, element);
 
-    const QDomNode font = childNamed(element, QStringLiteral("font"));
-    photoFunTemplate->setFontMaxSize(font.isNull() ? -1 : elementInt(font.toElement(), QStringLiteral("maxsize"), 0));
+    const ETXmlElement font = element.firstChildElement(u"font");
+    photoFunTemplate->setFontMaxSize(font.isNull() ? -1 : elementInt(font, u"maxsize", 0));
 
-    const QString kind = elementAttribute(element, QStringLiteral("type"));
+    const QString kind = elementAttribute(element, u"type");
     photoFunTemplate->setType(kind.isEmpty() ? int(ETPhotoFunTemplate::CardKind)
                                              : ETXMLEnumRegistry::instance()->templateTypeTable().valueForName(kind));
 
-    const QString selection = elementAttribute(element, QStringLiteral("selectionCategory"));
+    const QString selection = elementAttribute(element, u"selectionCategory");
     int selectionCategory = 0;
     if (!selection.isEmpty())
         selectionCategory = ETXMLEnumRegistry::instance()->selectionCategory(selection);
@@ -86,11 +86,10 @@ void ETPhotoFunTemplateFactory::readTemplate(ETPhotoFunTemplate *photoFunTemplat
     photoFunTemplate->setSelectionCategory(selectionCategory);
 }
 
-void ETPhotoFunTemplateFactory::readAttributes(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element,
+void ETPhotoFunTemplateFactory::readAttributes(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element,
                                                const QString &defaultTheme)
 {
     ETPhotoFunTemplate *t = photoFunTemplate;
-    const QDomNamedNodeMap attributes = element.attributes();
     const auto text = [&element](const char *name, const char *defaultValue = "") {
         return elementAttribute(element, QLatin1StringView(name), QLatin1StringView(defaultValue));
     };
@@ -103,18 +102,18 @@ void ETPhotoFunTemplateFactory::readAttributes(ETPhotoFunTemplate *photoFunTempl
     t->setProductTypeName(text("product"));
     t->setAutoThumb(text("autoThumb"));
     t->setCoverColor(text("covercolor"));
-    if (element.hasAttribute(QStringLiteral("theme")))
+    if (element.hasAttribute(u"theme"))
         t->setThemes(text("theme").split(QLatin1Char(','), Qt::SkipEmptyParts));
     else
         t->setTheme(defaultTheme);
     t->setPdfName(text("pdfname"));
     t->setImagePathPrefix(text("imagePathPrefix"));
     t->setPriceClass(ETPriceClass(text("priceclass", "01")));
-    t->setMulticolor(namedNodeMapBool(attributes, QStringLiteral("multicolor"), false));
-    t->setDefault(namedNodeMapBool(attributes, QStringLiteral("default"), false));
-    t->setPaintToFront(namedNodeMapBool(attributes, QStringLiteral("paintToFront"), false));
-    t->setDoNotCenter(namedNodeMapBool(attributes, QStringLiteral("doNotCenter"), false));
-    const int zoom = elementInt(element, QStringLiteral("zoomfactor"), 1);
+    t->setMulticolor(elementBool(element, u"multicolor", false));
+    t->setDefault(elementBool(element, u"default", false));
+    t->setPaintToFront(elementBool(element, u"paintToFront", false));
+    t->setDoNotCenter(elementBool(element, u"doNotCenter", false));
+    const int zoom = elementInt(element, u"zoomfactor", 1);
     if (zoom < 1 || zoom > ETPhotoFunTemplate::MaxZoomFactor) {
         warnOutOfBounds(t, QStringLiteral("zoomfactor %1 außerhalb von 1..%2 begrenzt")
                                .arg(zoom)
@@ -122,26 +121,24 @@ void ETPhotoFunTemplateFactory::readAttributes(ETPhotoFunTemplate *photoFunTempl
     }
     t->setZoomFactor(zoom);
     t->setOrientation(readOrientation(element));
-    t->setMulticolorIdAttribute(elementInt(element, QStringLiteral("multicolor_id"), 0));
+    t->setMulticolorIdAttribute(elementInt(element, u"multicolor_id", 0));
     t->setPageType(ETXMLEnumRegistry::instance()->pageTypeTable().flagsForNames(
-        elementAttributeLower(element, QStringLiteral("pagetype"))));
-    t->setDescription(childText(element, QStringLiteral("description")));
+        elementAttributeLower(element, u"pagetype")));
+    t->setDescription(childText(element, u"description"));
     t->setRepeat(readRepeat(element));
     t->setBackgroundType(readBackgroundType(element));
     t->setLocked(readIsLocked(element, false));
-    t->setInitialQualityFactor(
-        templateFiniteOrZero(namedNodeMapDouble(attributes, QStringLiteral("initialQualityFactor"), 0.0)));
-    t->setQualityDegression(
-        templateFiniteOrZero(namedNodeMapDouble(attributes, QStringLiteral("qualitydegression"), 0.0)));
+    t->setInitialQualityFactor(templateFiniteOrZero(elementDouble(element, u"initialQualityFactor", 0.0)));
+    t->setQualityDegression(templateFiniteOrZero(elementDouble(element, u"qualitydegression", 0.0)));
 
     // The description in the program's language replaces name and text; the key then
     // carries the localized name.
     const QString language = ETApplicationConfig::instance()->language();
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() != QLatin1String("description")
-            || child.attribute(QStringLiteral("lang")).toLower() != language)
+    for (ETXmlElement child = element.firstChildElement(u"description"); !child.isNull();
+         child = child.nextSiblingElement(u"description")) {
+        if (child.attribute(u"lang").toLower() != language)
             continue;
-        const QString localizedName = child.attribute(QStringLiteral("name"));
+        const QString localizedName = child.attribute(u"name");
         if (!localizedName.isEmpty())
             t->setName(localizedName);
         if (!child.text().isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDomElement>
+#include "core/etxmltree.h"
+
 #include <QString>
 
 class ETPhotoFunTemplate;
@@ -13,13 +14,13 @@ public:
     static ETPhotoFunTemplateFactory *instance();
 
     // A new template read from the element and entered in the template registry.
-    ETPhotoFunTemplate *createTemplate(const QDomElement &element, const QString &defaultTheme);
+    ETPhotoFunTemplate *createTemplate(const ETXmlElement &element, const QString &defaultTheme);
     // Clears the template's slots and preview and reads it again from the element.
-    void reReadTemplate(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element,
+    void reReadTemplate(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element,
                         const QString &defaultTheme);
     // Attributes, localized description, frame colours and total size, slots, font size,
     // kind and selection category, in that order.
-    void readTemplate(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element, const QString &defaultTheme);
+    void readTemplate(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element, const QString &defaultTheme);
 
     // The file read while the templates of a package are created, named by the log lines
     // of values out of bounds; empty outside a package.
@@ -32,7 +33,7 @@ public:
 
 private:
     ETPhotoFunTemplateFactory() = default;
-    void readAttributes(ETPhotoFunTemplate *photoFunTemplate, const QDomElement &element,
+    void readAttributes(ETPhotoFunTemplate *photoFunTemplate, const ETXmlElement &element,
                         const QString &defaultTheme);
 
     QString m_sourceFile;

@@ -11,6 +11,7 @@
 #include "templates/ettheme.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <algorithm>
 
@@ -198,10 +199,15 @@ QStringList ETPhotoFunTemplateRegistry::themeContentSubCategories(int pageTypeMa
 
 ETPhotoFunTemplate *ETPhotoFunTemplateRegistry::findTemplate(const QString &nameOrKey) const
 {
-    // Every key holds commas, so a text without one can only be a name.
+    // Every key holds commas, so a text without one can only be a name. A key starts with the
+    // name and a comma: only such a template's key is worth building.
     const bool mayBeKey = nameOrKey.contains(QLatin1Char(','));
     for (ETPhotoFunTemplate *t : m_templates) {
-        if (t->name() == nameOrKey || (mayBeKey && t->key() == nameOrKey))
+        const QString &name = t->name();
+        if (name == nameOrKey)
+            return t;
+        if (mayBeKey && nameOrKey.size() > name.size() && nameOrKey.at(name.size()) == QLatin1Char(',')
+            && nameOrKey.startsWith(name) && t->key() == nameOrKey)
             return t;
     }
     return nullptr;
@@ -254,13 +260,24 @@ ETPhotoFunTemplate *ETPhotoFunTemplateRegistry::templatesFor(ETPhotoFunTemplate 
 
 ETPhotoFunTemplateList ETPhotoFunTemplateRegistry::defaultTemplates(int kindMask, const ETTheme &theme) const
 {
-    ETPhotoFunTemplateList found;
-    for (const QString &category : categories(kindMask, theme)) {
-        for (ETPhotoFunTemplate *t : templatesFor(category, kindMask, theme)) {
-            if (t->isDefault())
-                found.append(t);
-        }
+    // Every new page asks, so the list is walked once rather than once per category: the
+    // defaults come category by category in the order the categories first appear, and an
+    // empty category, which templatesFor() takes for every one, brings all defaults again.
+    const bool anyTheme = theme.id() == QLatin1String("unbekannt");
+    ETPhotoFunTemplateList all;
+    QHash<QString, ETPhotoFunTemplateList> byCategory;
+    for (ETPhotoFunTemplate *t : m_templates) {
+        if (!t->isDefault() || !(t->type() & kindMask) || !t->isAvailable()
+            || (!anyTheme && !t->belongsToTheme(theme)))
+            continue;
+        all.append(t);
+        byCategory[t->category()].append(t);
     }
+    ETPhotoFunTemplateList found;
+    if (all.isEmpty())
+        return found;
+    for (const QString &category : categories(kindMask, theme))
+        found.append(category.isEmpty() ? all : byCategory.value(category));
     return found;
 }
 
@@ -287,8 +304,8 @@ void ETPhotoFunTemplateRegistry::addTemplateDescription(const QString &productCo
         return;
     ETPhotoFunTemplateFactory *factory = ETPhotoFunTemplateFactory::instance();
     if (ETPhotoFunTemplate *existing = templateForProduct(product)) {
-        factory->reReadTemplate(existing, element.toElement(), theme);
+        factory->reReadTemplate(existing, ETXmlElement(element.toElement()), theme);
         return;
     }
-    factory->createTemplate(element.toElement(), theme);
+    factory->createTemplate(ETXmlElement(element.toElement()), theme);
 }

@@ -41,42 +41,42 @@ bool isIgnoredTemplateChild(const QString &name)
 
 } // namespace
 
-ETPriceClass readPriceClass(const QDomNode &node, const ETPriceClass &defaultClass)
+ETPriceClass readPriceClass(const ETXmlElement &element, const ETPriceClass &defaultClass)
 {
-    if (!node.isElement())
+    if (!element.isElement())
         return defaultClass;
-    return ETPriceClass(node.toElement().text());
+    return ETPriceClass(element.text());
 }
 
-void readTemplateTotalSize(ETPhotoFunTemplate *target, const QDomNode &node)
+void readTemplateTotalSize(ETPhotoFunTemplate *target, const ETXmlElement &element)
 {
-    const QDomElement total = childNamed(node, QStringLiteral("total")).toElement();
+    const ETXmlElement total = element.firstChildElement(u"total");
     if (!target || total.isNull())
         return;
     target->setTotalSize(QSize(elementInt(total, QStringLiteral("width"), 0),
                                elementInt(total, QStringLiteral("height"), 0)));
 }
 
-QList<ETProductType> readBookTypes(const QDomNode &node)
+QList<ETProductType> readBookTypes(const ETXmlElement &element)
 {
     QList<ETProductType> types;
-    if (!node.isElement())
+    if (!element.isElement())
         return types;
-    for (QDomElement child = node.firstChildElement(QStringLiteral("booktype")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("booktype")))
+    for (ETXmlElement child = element.firstChildElement(u"booktype"); !child.isNull();
+         child = child.nextSiblingElement(u"booktype"))
         types.append(ETProductType(child.text()));
     return types;
 }
 
-void readTemplateAreas(ETPhotoFunTemplate *target, const QDomNode &node)
+void readTemplateAreas(ETPhotoFunTemplate *target, const ETXmlElement &element)
 {
     if (!target)
         return;
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    for (ETXmlElement child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString name = child.nodeName();
         const int type = areaTypeForNodeName(name);
         if (type != 0) {
-            target->addAreaDefinition(ETPhotoFunTemplateAreaDefinition(target, child.toElement(), type));
+            target->addAreaDefinition(ETPhotoFunTemplateAreaDefinition(target, child, type));
             continue;
         }
         if (!isIgnoredTemplateChild(name))

@@ -225,6 +225,10 @@ void TestFileHandler::readOnlyBits()
 
     m_handler.setReadOnly(QFileInfo(path("folder/a.txt")), false);
     QCOMPARE(QFile::permissions(path("folder/a.txt")) & writeBits, QFileDevice::WriteOwner);
+    // A link is left alone: its permissions are those of what it points to.
+    QVERIFY(QFile::link(path("folder/a.txt"), path("folder/link.txt")));
+    m_handler.setReadOnly(QFileInfo(path("folder/link.txt")), true);
+    QCOMPARE(QFile::permissions(path("folder/a.txt")) & writeBits, QFileDevice::WriteOwner);
     m_handler.setReadOnly(QFileInfo(path("folder/missing.txt")), true);
     QVERIFY(!QFileInfo::exists(path("folder/missing.txt")));
 }

@@ -61,10 +61,12 @@ bool makeHostileFile(const QString &path, const QString &special, const QByteArr
     return LumoTest::writeFile(path, content);
 }
 
-int elementCount(const QDomElement &element)
+// Elements of a DOM or of the read-only tree.
+template<typename Element>
+int elementCount(const Element &element)
 {
     int count = 1;
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+    for (Element child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         count += elementCount(child);
     return count;
 }
@@ -96,6 +98,8 @@ private slots:
     void readXmlFileWarnsEveryTime();
     void parseErrorOffTheGuiThreadIsLogged();
     void readXmlFileIgnoresDeclaredEncoding();
+    void treeReadsTheTextOfTheDom_data();
+    void treeReadsTheTextOfTheDom();
 
     void hostileFilesRefused_data();
     void hostileFilesRefused();
@@ -341,6 +345,34 @@ void TestXmlConfig::readXmlFileIgnoresDeclaredEncoding()
     QCOMPARE(readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n")), QStringLiteral("Grüße"));
 }
 
+// The tree takes UTF-8 files as they are and decodes the others first: either way it reads
+// the text the DOM reads.
+void TestXmlConfig::treeReadsTheTextOfTheDom_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray name = "Gr\xc3\xbc\xc3\x9f" "e";
+    QTest::newRow("no declaration") << "<r n=\"" + name + "\"/>";
+    QTest::newRow("UTF-8 declared") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("utf8 in single quotes") << "<?xml version='1.0' encoding = 'utf8'?><r n=\"" + name + "\"/>";
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF<?xml version=\"1.0\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("another encoding declared")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r n=\"" + name + "\"/>";
+    QTest::newRow("broken UTF-8") << QByteArray("<r n=\"Gr\xfc\xdf" "e\"/>");
+    const QString text = QStringLiteral("\uFEFF<r n=\"Grüße\"/>");
+    QTest::newRow("UTF-16") << QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+void TestXmlConfig::treeReadsTheTextOfTheDom()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.xml"));
+    QVERIFY(LumoTest::writeFile(path, content));
+    const QString expected = readXmlFile(QFileInfo(path)).attribute(QStringLiteral("n"));
+    QVERIFY(expected.startsWith(QLatin1String("Gr")));
+    QCOMPARE(readXmlTreeFile(QFileInfo(path)).attribute(u"n"), expected);
+}
+
 void TestXmlConfig::hostileFilesRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -383,6 +415,9 @@ void TestXmlConfig::hostileFilesRefused()
     QVERIFY(makeHostileFile(plain, special, content));
     expectRefusal(plain, reason);
     QVERIFY(readXmlFile(QFileInfo(plain)).isNull());
+    // The tree is read within the same bounds.
+    expectRefusal(plain, reason);
+    QVERIFY(readXmlTreeFile(QFileInfo(plain)).isNull());
 
     // The older photo-book files are read within the same bounds.
     const QString book = dir.filePath(QStringLiteral("book.dat"));
@@ -428,6 +463,9 @@ void TestXmlConfig::withinBoundsParses()
     const QDomElement root = readXmlFile(QFileInfo(path));
     QVERIFY(!root.isNull());
     QCOMPARE(elementCount(root), elements);
+    const ETXmlElement tree = readXmlTreeFile(QFileInfo(path));
+    QVERIFY(!tree.isNull());
+    QCOMPARE(elementCount(tree), elements);
 }
 
 // The bounds are measured before the parser runs, on the same characters it will read: tags
@@ -463,12 +501,17 @@ void TestXmlConfig::boundsMeasureWhatTheParserSees()
     QFETCH(QByteArray, content);
     QFETCH(QString, refusal);
     const ETXmlParseResult parsed = parseBoundedXml(content);
+    const ETXmlParseResult tree = parseBoundedXmlTree(content);
     if (refusal.isEmpty()) {
         QVERIFY2(parsed.status == ETXmlParseResult::Parsed, qPrintable(parsed.refusal + parsed.errorMessage));
         QVERIFY(!parsed.document.documentElement().isNull());
+        QVERIFY2(tree.status == ETXmlParseResult::Parsed, qPrintable(tree.refusal + tree.errorMessage));
+        QVERIFY(!tree.tree.isNull());
     } else {
         QCOMPARE(parsed.status, ETXmlParseResult::Refused);
         QCOMPARE(parsed.refusal, refusal);
+        QCOMPARE(tree.status, ETXmlParseResult::Refused);
+        QCOMPARE(tree.refusal, refusal);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/etxmlbounds.h"
 #include "core/etxmlhelpers.h"
 
 #include "lumotest.h"
@@ -19,6 +20,12 @@ QDomElement elementWith(const QString &attributes)
     const bool parsed = document.setContent(QStringLiteral("<e %1/>").arg(attributes));
     Q_ASSERT(parsed);
     return document.documentElement();
+}
+
+// The same element in the read-only tree.
+ETXmlElement treeElementWith(const QString &attributes)
+{
+    return parseBoundedXmlTree(QStringLiteral("<e %1/>").arg(attributes)).tree;
 }
 
 QDomElement parsedElement(const QString &xml)
@@ -106,6 +113,7 @@ private slots:
 
     void saveWritesUtf8WithoutDeclaration();
     void saveKeepsOneBackup();
+    void saveThroughALinkKeepsACopy();
     void saveBelowAFileFails();
     void saveOverADirectoryFails();
     void saveWriteErrorKeepsOldFile();
@@ -138,6 +146,12 @@ void TestXmlHelpers::stringReaders()
     QCOMPARE(elementAttribute(element, a, def), trimmedValue);
     QCOMPARE(namedNodeMapValue(element.attributes(), a, def), trimmedValue);
     QCOMPARE(elementAttributeLower(element, a, QStringLiteral("DEF")), trimmedValue.toLower());
+
+    // The tree's readers follow the same two rules.
+    const ETXmlElement tree = treeElementWith(attributes);
+    QCOMPARE(attributeString(tree, a, def), nodeValue);
+    QCOMPARE(elementAttribute(tree, a, def), trimmedValue);
+    QCOMPARE(elementAttributeLower(tree, a, QStringLiteral("DEF")), trimmedValue.toLower());
 }
 
 void TestXmlHelpers::stringReadersWithoutElement()
@@ -179,6 +193,9 @@ void TestXmlHelpers::intReaders()
     QCOMPARE(attributeInt(element, n, 7), expected);
     QCOMPARE(elementInt(element, n, 7), expected);
     QCOMPARE(namedNodeMapInt(element.attributes(), n, 7), expected);
+    const ETXmlElement tree = treeElementWith(attributes);
+    QCOMPARE(attributeInt(tree, n, 7), expected);
+    QCOMPARE(elementInt(tree, n, 7), expected);
 }
 
 void TestXmlHelpers::doubleReaders_data()
@@ -203,6 +220,9 @@ void TestXmlHelpers::doubleReaders()
 
     QCOMPARE(attributeDouble(element, QStringLiteral("d"), 2.5), expected);
     QCOMPARE(namedNodeMapDouble(element.attributes(), QStringLiteral("d"), 2.5), expected);
+    const ETXmlElement tree = treeElementWith(attributes);
+    QCOMPARE(attributeDouble(tree, u"d", 2.5), expected);
+    QCOMPARE(elementDouble(tree, u"d", 2.5), expected);
 }
 
 void TestXmlHelpers::parseBoolWords_data()
@@ -232,6 +252,7 @@ void TestXmlHelpers::parseBoolWords()
     for (const bool defaultValue : {false, true}) {
         const bool wanted = expected < 0 ? defaultValue : expected == 1;
         QCOMPARE(parseBool(text, defaultValue), wanted);
+        QCOMPARE(parseBool(QStringView(text), defaultValue), wanted);
     }
 }
 
@@ -255,11 +276,14 @@ void TestXmlHelpers::boolReaders()
     QFETCH(int, nodeReader);
     QFETCH(int, mapReader);
     const QDomElement element = elementWith(attributes);
+    const ETXmlElement tree = treeElementWith(attributes);
     for (const bool defaultValue : {false, true}) {
         QCOMPARE(attributeBool(element, QStringLiteral("b"), defaultValue),
                  nodeReader < 0 ? defaultValue : nodeReader == 1);
         QCOMPARE(namedNodeMapBool(element.attributes(), QStringLiteral("b"), defaultValue),
                  mapReader < 0 ? defaultValue : mapReader == 1);
+        QCOMPARE(attributeBool(tree, u"b", defaultValue), nodeReader < 0 ? defaultValue : nodeReader == 1);
+        QCOMPARE(elementBool(tree, u"b", defaultValue), mapReader < 0 ? defaultValue : mapReader == 1);
     }
 }
 
@@ -342,8 +366,9 @@ void TestXmlHelpers::colors()
     const QDomElement element = elementWith(attributes);
     const QColor fromNode = attributeColor(element, QStringLiteral("c"), defaultColor);
     const QColor fromMap = readColorAttribute(element.attributes(), QStringLiteral("c"), defaultColor);
+    const QColor fromTree = attributeColor(treeElementWith(attributes), u"c", defaultColor);
 
-    for (const QColor &read : {fromNode, fromMap}) {
+    for (const QColor &read : {fromNode, fromMap, fromTree}) {
         QCOMPARE(read.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(read, expected);
@@ -416,6 +441,12 @@ void TestXmlHelpers::childLookups()
     QCOMPARE(childText(root, QStringLiteral("empty"), def), def);
     QCOMPARE(childText(root, QStringLiteral("missing"), def), def);
     QCOMPARE(childText(root, QStringLiteral("spaced"), def), QStringLiteral("  v  "));
+
+    const ETXmlElement tree = ETXmlTree::fromDom(root);
+    QCOMPARE(childText(tree, u"a", def), QStringLiteral("first bold end"));
+    QCOMPARE(childText(tree, u"empty", def), def);
+    QCOMPARE(childText(tree, u"missing", def), def);
+    QCOMPARE(childText(tree, u"spaced", def), QStringLiteral("  v  "));
 }
 
 void TestXmlHelpers::findChildByAttribute_data()
@@ -555,6 +586,23 @@ void TestXmlHelpers::saveKeepsOneBackup()
     QVERIFY(readAll(path).contains("three"));
     // Nothing but the file and its one backup is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The backup of a file reached through a link is a file of its own with the old content;
+// the link keeps leading to the saved file.
+void TestXmlHelpers::saveThroughALinkKeepsACopy()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real.xml"));
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("one")), QFileInfo(target)));
+    QVERIFY(QFile::link(target, path));
+
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
+    const QFileInfo backup(path + QLatin1Char('~'));
+    QVERIFY(!backup.isSymLink());
+    QVERIFY(readAll(backup.filePath()).contains("one"));
+    QVERIFY(readAll(path).contains("two"));
 }
 
 void TestXmlHelpers::saveBelowAFileFails()

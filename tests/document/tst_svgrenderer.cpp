@@ -4,6 +4,8 @@
 
 #include "core/etplatformindependent.h"
 #include "core/etxmlhelpers.h"
+#include "core/etxmlwriter.h"
+#include "document/etphotofunbackground.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
@@ -19,6 +21,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 QString writePicture(const QString &folder, const QString &name, const QSize &size = QSize(300, 200))
@@ -30,13 +34,38 @@ QString writePicture(const QString &folder, const QString &name, const QSize &si
     return path;
 }
 
+// The first element the writing gives inside a root element, read back into the document.
+QDomElement writtenElement(QDomDocument &document, const std::function<void(ETXmlWriter &)> &write)
+{
+    ETXmlWriter writer;
+    writer.startElement(QLatin1StringView("root"));
+    write(writer);
+    document.setContent(writer.finish());
+    return document.documentElement().firstChildElement();
+}
+
 // The one area group written for the area, in its own document.
 QDomElement writtenArea(QDomDocument &document, const ETPhotoFunArea *area, const QDir &folder,
                         const ETPreparedFiles *prepared = nullptr)
 {
-    QDomElement root = document.createElement(QStringLiteral("root"));
-    document.appendChild(root);
-    return ETPhotoFunSVGRenderer::instance()->renderArea(document, root, area, folder, prepared);
+    return writtenElement(document, [&](ETXmlWriter &writer) {
+        ETPhotoFunSVGRenderer::instance()->renderArea(writer, area, folder, prepared);
+    });
+}
+
+QDomElement writtenPage(QDomDocument &document, const ETPhotoFunPage *page, const QDir &folder)
+{
+    return writtenElement(document, [&](ETXmlWriter &writer) {
+        ETPhotoFunSVGRenderer::instance()->renderPage(writer, page, folder);
+    });
+}
+
+QDomElement writtenBackground(QDomDocument &document, const ETPhotoFunBackground *background, int contentType,
+                              const QDir &folder)
+{
+    return writtenElement(document, [&](ETXmlWriter &writer) {
+        ETPhotoFunSVGRenderer::instance()->renderBackground(writer, background, contentType, folder);
+    });
 }
 
 QString transformAt(const QDomElement &group, const QList<int> &path)
@@ -213,18 +242,16 @@ void TestSvgRenderer::clipIdentifiersKeepCounting()
             ids.append(clips.at(i).toElement().attribute(QStringLiteral("id")));
     };
     QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("fotobook"));
-    document.appendChild(root);
-    ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
-    ETPhotoFunSVGRenderer::instance()->renderPage(document, root, second, QDir(m_folder->path()));
+    writtenElement(document, [&](ETXmlWriter &writer) {
+        ETPhotoFunSVGRenderer::instance()->renderPage(writer, m_page, QDir(m_folder->path()));
+        ETPhotoFunSVGRenderer::instance()->renderPage(writer, second, QDir(m_folder->path()));
+    });
     collect(document);
     QCOMPARE(ids, QStringList({"id1", "id2", "id3", "id4", "id5", "id6", "id7", "id8"}));
 
     ids.clear();
     QDomDocument again;
-    QDomElement root2 = again.createElement(QStringLiteral("fotobook"));
-    again.appendChild(root2);
-    ETPhotoFunSVGRenderer::instance()->renderPage(again, root2, m_page, QDir(m_folder->path()));
+    writtenPage(again, m_page, QDir(m_folder->path()));
     collect(again);
     QCOMPARE(ids.first(), QStringLiteral("id9"));
 }
@@ -239,10 +266,7 @@ void TestSvgRenderer::areasInZOrderAfterTheBackgrounds()
         area->setZPosition(z, false);
     }
     QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("fotobook"));
-    document.appendChild(root);
-    const QDomElement svg =
-        ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
+    const QDomElement svg = writtenPage(document, m_page, QDir(m_folder->path()));
     QCOMPARE(svg.attribute(QStringLiteral("type")), QString::number(m_page->pageType()));
     QCOMPARE(svg.attribute(QStringLiteral("width")), QString::number(m_page->size().width()));
     QCOMPARE(svg.attribute(QStringLiteral("version")), QStringLiteral("1.1"));
@@ -260,10 +284,7 @@ void TestSvgRenderer::backgroundGroups()
     ETPhotoFunTemplate *plain = m_fixture->addTemplate(QStringLiteral("ohnebild"));
     m_page->setTemplate(plain, 0);
     QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("root"));
-    document.appendChild(root);
-    QDomElement group = ETPhotoFunSVGRenderer::instance()->renderBackground(document, root, m_page->background(), 1,
-                                                                            QDir(m_folder->path()));
+    QDomElement group = writtenBackground(document, m_page->background(), 1, QDir(m_folder->path()));
     QCOMPARE(group.attribute(QStringLiteral("transform")), QStringLiteral("scale(1,1)"));
     QCOMPARE(transformAt(group, {0}), QStringLiteral("translate(0,0)"));
     QCOMPARE(group.attribute(QStringLiteral("background")), QStringLiteral("1"));
@@ -278,8 +299,7 @@ void TestSvgRenderer::backgroundGroups()
     ETPhotoFunTemplate *pictured = m_fixture->addTemplate(QStringLiteral("mitbild"), 16);
     ETPhotoFunPage *right = m_book->pages().at(4);
     right->setTemplate(pictured, 0);
-    group = ETPhotoFunSVGRenderer::instance()->renderBackground(document, root, right->background(), 16,
-                                                                QDir(m_folder->path()));
+    group = writtenBackground(document, right->background(), 16, QDir(m_folder->path()));
     QCOMPARE(group.attribute(QStringLiteral("transform")), QStringLiteral("scale(5,5)"));
     QCOMPARE(transformAt(group, {0}), QStringLiteral("translate(-%1,0)").arg(pageSize.width() / 5));
     QCOMPARE(group.attribute(QStringLiteral("content_0")), QStringLiteral("1"));
@@ -289,8 +309,7 @@ void TestSvgRenderer::backgroundGroups()
     QVERIFY(image.attribute(QStringLiteral("xlink:href")).endsWith(QLatin1String("photofun/templates/mitbild.jpg")));
 
     QTest::ignoreMessage(QtCriticalMsg, "ETPhotoFunSVGRenderer::renderBackground unbekannter ContentTyp: 3");
-    group = ETPhotoFunSVGRenderer::instance()->renderBackground(document, root, m_page->background(), 3,
-                                                                QDir(m_folder->path()));
+    group = writtenBackground(document, m_page->background(), 3, QDir(m_folder->path()));
     for (int bit = 1; bit <= 512; bit *= 2)
         QVERIFY(!group.hasAttribute(ETPhotoFunSVGRenderer::contentTypeAttribute(bit)));
     QCOMPARE(group.attribute(QStringLiteral("templatename")), QString());
@@ -596,10 +615,7 @@ void TestSvgRenderer::pageWithoutBackgroundKeepsItsFirstArea()
     for (int i = 0; i < 2; ++i)
         m_page->addArea(new ETPhotoFunDummy(m_page, QRect(100 * i, 0, 90, 90), 0, true), true);
     QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("fotobook"));
-    document.appendChild(root);
-    const QDomElement svg =
-        ETPhotoFunSVGRenderer::instance()->renderPage(document, root, m_page, QDir(m_folder->path()));
+    const QDomElement svg = writtenPage(document, m_page, QDir(m_folder->path()));
     ETPhotoFunPage *target = m_book->pages().at(4);
     ETPhotoFunSVGRenderer::instance()->readPageFromSvg(svg, m_book->pageListModel(), target, QDir(m_folder->path()),
                                                         QDir(m_folder->path()));

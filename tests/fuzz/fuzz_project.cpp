@@ -9,11 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzBookCatalogue();
-    const ETXmlParseResult parsed = parseBoundedXml(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const ETXmlParseResult parsed =
+        parseBoundedXmlTree(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (parsed.status != ETXmlParseResult::Parsed)
         return 0;
     ETPhotoFunModelFotoBook book;
     const QDir folder(fuzzBookFolder().path());
-    ETItemFotoBookLoader::instance()->loadFotoBook(parsed.document.documentElement(), &book, folder, folder);
+    ETItemFotoBookLoader::instance()->loadFotoBook(parsed.tree, &book, folder, folder);
     return 0;
 }
