@@ -93,7 +93,18 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
         const QImage big = lookup(larger, key);
         if (!big.isNull()) {
             picture = big.scaled(imageCacheTargetSize(sizeClass), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            imageLoaded(photo, picture, sizeClass, effects);
+            if (QThread::currentThread() == thread()) {
+                imageLoaded(photo, picture, sizeClass, effects);
+            } else {
+                // A worker (the colour sorter) asked: the photo and its views hear of it on
+                // the program's thread, as they do from the loader thread.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects] {
+                        imageLoaded(target, picture, sizeClass, effects);
+                    },
+                    Qt::QueuedConnection);
+            }
             loaderThread()->removeJob(photo, sizeClass, effects);
             return picture;
         }

@@ -9,6 +9,8 @@
 #include "items/etjobcopyfile.h"
 
 #include <QSemaphore>
+
+#include <atomic>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,14 +49,15 @@ public:
     bool run() override
     {
         m_journal.add(QStringLiteral("run ") + m_name);
-        if (started)
-            started->release();
+        if (QSemaphore *running = started.exchange(nullptr))
+            running->release();
         if (gate)
             gate->acquire();
         return true;
     }
 
-    QSemaphore *started = nullptr;
+    // Taken by the job thread once, so the test may hand over a semaphore of its own stack.
+    std::atomic<QSemaphore *> started = nullptr;
     QSemaphore *gate = nullptr;
     QSemaphore *deleted = nullptr;
 
@@ -72,7 +75,6 @@ void occupyJobThread(Journal &journal, const QString &name, QSemaphore &gate)
     job->gate = &gate;
     ETJobThread::instance()->addJob(job);
     started.acquire();
-    job->started = nullptr; // the semaphore ends with this function
 }
 
 } // namespace

@@ -64,6 +64,7 @@ private slots:
     void listIconFollowsTheThumbnail();
     void synchronousRequestReturnsThePicture();
     void synchronousRequestFromAWorker();
+    void thumbnailScaledForAWorkerIsReportedOnTheCacheThread();
     void uncachedRequestLeavesTheCacheAlone();
     void brokenFileEndsBrokenAndUnorderable();
     void folderOfPicturesThroughTheLoaderThread();
@@ -317,6 +318,27 @@ void TestImageCache::synchronousRequestFromAWorker()
     // The worker had its picture at once; the cache stores it on its own thread.
     QCOMPARE(fromWorker.size(), QSize(64, 48));
     QTRY_VERIFY(cache->contains(&photo, ETImageCacheFullRes));
+}
+
+void TestImageCache::thumbnailScaledForAWorkerIsReportedOnTheCacheThread()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("sorted.png"),
+                                                       PhotoFixture::markedPicture({600, 450}, Qt::blue)))};
+    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0);
+    QList<QThread *> reportedOn;
+    connect(&photo, &ETImage::imageDataChanged, this, [&] { reportedOn.append(QThread::currentThread()); },
+            Qt::DirectConnection);
+    QImage fromWorker;
+    std::unique_ptr<QThread> worker(QThread::create([&] { fromWorker = photo.thumbnail(4); }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(fromWorker.size(), QSize(120, 90));
+    // The photo and its icon change on the program's thread only, never under the worker.
+    QTRY_COMPARE(reportedOn.size(), 1);
+    QCOMPARE(reportedOn.at(0), QThread::currentThread());
+    QVERIFY(cache->contains(&photo, ETImageCacheThumbnail));
+    QCOMPARE(photo.icon().size(), QSize(120, 90));
 }
 
 void TestImageCache::uncachedRequestLeavesTheCacheAlone()
