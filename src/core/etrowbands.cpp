@@ -27,26 +27,37 @@ bool ETRowBands::run(int rows, int pixelsPerRow, const std::function<bool(int fi
     const int threads = std::min(bands, QThreadPool::globalInstance()->maxThreadCount());
     if (threads < 2 || (long long)rows * pixelsPerRow < kRowBandsThreadedPixels)
         return work(0, rows);
+    return runEach(bands, threads, [&](int band) {
+        const int first = band * kRowBandRows;
+        return work(first, std::min(first + kRowBandRows, rows));
+    });
+}
+
+bool ETRowBands::runEach(int count, int threads, const std::function<bool(int index)> &work)
+{
+    if (count <= 0)
+        return true;
+    threads = std::min(count, threads);
     // Threads of their own rather than the pool's: they start and end within this call, and
     // the thread sanitizer sees both (it does not see inside the Qt libraries).
     std::atomic_int next{0};
     std::atomic_bool stopped{false};
-    const auto takeBands = [&] {
-        for (int band = next++; band < bands && !stopped.load(std::memory_order_relaxed); band = next++) {
-            const int first = band * kRowBandRows;
-            if (!work(first, std::min(first + kRowBandRows, rows)))
+    const auto takePieces = [&] {
+        for (int index = next++; index < count && !stopped.load(std::memory_order_relaxed); index = next++) {
+            if (!work(index))
                 stopped = true;
         }
     };
     std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
+    if (threads > 1)
+        helpers.reserve(size_t(threads - 1));
     try {
         for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(takeBands);
+            helpers.emplace_back(takePieces);
     } catch (const std::system_error &) {
-        // Without more threads the ones there (at least this one) take all the bands.
+        // Without more threads the ones there (at least this one) take all the pieces.
     }
-    takeBands();
+    takePieces();
     for (std::thread &helper : helpers)
         helper.join();
     return !stopped;

@@ -1,5 +1,7 @@
 #include "platform/imaging/etpngwriter.h"
 
+#include "core/etrowbands.h"
+
 #include <QIODevice>
 #include <QSaveFile>
 #include <QThread>
@@ -11,11 +13,8 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -354,24 +353,12 @@ bool ETPngWriter::write(const QImage &image, QIODevice *device)
     // band left until none is, so a helper that gets no processor delays nothing.
     const int bandCount = std::clamp(height / kPngWriterBandRows, 1, kPngWriterMostBands);
     std::vector<PngWriterBand> bands(static_cast<size_t>(bandCount));
-    std::atomic<int> nextBand = 0;
-    const auto encodeBands = [&source, &bands, &nextBand, bandCount, height] {
-        for (int index = nextBand++; index < bandCount; index = nextBand++)
-            pngWriterEncodeBand(bands[size_t(index)], source, int(qint64(height) * index / bandCount),
-                                int(qint64(height) * (index + 1) / bandCount));
-    };
-    std::vector<std::thread> helpers;
-    const int helperCount = std::min({kPngWriterMostHelpers, QThread::idealThreadCount() - 1, bandCount - 1});
-    for (int helper = 0; helper < helperCount; ++helper) {
-        try {
-            helpers.emplace_back(encodeBands);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    encodeBands();
-    for (std::thread &helper : helpers)
-        helper.join();
+    ETRowBands::runEach(bandCount, std::min(kPngWriterMostHelpers + 1, QThread::idealThreadCount()),
+                        [&source, &bands, bandCount, height](int index) {
+                            pngWriterEncodeBand(bands[size_t(index)], source, int(qint64(height) * index / bandCount),
+                                                int(qint64(height) * (index + 1) / bandCount));
+                            return true;
+                        });
 
     QByteArray header = pngWriterTwoWords(quint32(width), quint32(height), 5);
     header[8] = 8; // bits per sample
