@@ -9,111 +9,119 @@
 ETNetworkingError::ETNetworkingError(int code)
     : m_code(code)
 {
+}
+
+// Made when a message is asked for: a post makes an error for every answer, and most are
+// never shown.
+ETNetworkingError::Texts ETNetworkingError::texts()
+{
+    Texts t;
     // Several code texts embed the hints, so they come first.
-    m_longHint = tr("Bitte überprüfen Sie die Netzwerkeinstellungen Ihres Systems und die Proxy-Einstellungen im "
+    t.longHint = tr("Bitte überprüfen Sie die Netzwerkeinstellungen Ihres Systems und die Proxy-Einstellungen im "
                     "Menü Extras/Optionen/Netzwerk. Bitte beachten Sie, dass in der Firewall die Ports 80 und 443 "
                     "freigeschaltet sein müssen.");
-    m_shortHint = tr("Bitte überprüfen Sie die Netzwerkeinstellungen Ihres Systems.");
+    t.shortHint = tr("Bitte überprüfen Sie die Netzwerkeinstellungen Ihres Systems.");
 
     const QString bugReport = QLatin1Char(' ') + tr("Bitte füllen Sie den Bugreport aus!");
-    m_categoryTexts.insert(0, tr("Kein Fehler"));
-    m_categoryTexts.insert(1, tr("Unbehebbarer Fehler.") + bugReport);
-    m_categoryTexts.insert(2, tr("Programmfehler!") + bugReport);
-    m_categoryTexts.insert(3, tr("Fehlerhafte Daten! Bitte überpüfen Sie Ihre Eingaben"));
-    m_categoryTexts.insert(4, tr("Remote System Fehler. Bitte versuchen Sie es später erneut"));
-    m_categoryTexts.insert(5, tr("Keine Verbindung zum Server. Bitte überprüfen Sie Ihre Internetverbindung und "
+    t.categoryTexts.insert(0, tr("Kein Fehler"));
+    t.categoryTexts.insert(1, tr("Unbehebbarer Fehler.") + bugReport);
+    t.categoryTexts.insert(2, tr("Programmfehler!") + bugReport);
+    t.categoryTexts.insert(3, tr("Fehlerhafte Daten! Bitte überpüfen Sie Ihre Eingaben"));
+    t.categoryTexts.insert(4, tr("Remote System Fehler. Bitte versuchen Sie es später erneut"));
+    t.categoryTexts.insert(5, tr("Keine Verbindung zum Server. Bitte überprüfen Sie Ihre Internetverbindung und "
                                  "versuchen Sie es erneut"));
-    m_categoryTexts.insert(6, tr("Bitte versuchen Sie es erneut!"));
-    m_categoryTexts.insert(7, tr("Programmfehler bei der Deklaration der Bestellung.") + bugReport);
+    t.categoryTexts.insert(6, tr("Bitte versuchen Sie es erneut!"));
+    t.categoryTexts.insert(7, tr("Programmfehler bei der Deklaration der Bestellung.") + bugReport);
 
     const QString serverDataText = richText(tr("Fehlerhafte Daten vom Server.  Bitte wenden Sie sich an den Support."));
-    m_codeTexts.insert(0, richText(tr("Entweder Ihr/e Proxy/Firewall unterbindet die Verbindung, oder das Preismodell auf dem Server fehlerhaft. Versuchen Sie es später noch einmal.")));
-    m_codeTexts.insert(1, richText(tr("Client Version ist zu alt. Kommunikation verweigert. Bitte installieren Sie eine neuere Version dieser Software.")));
-    m_codeTexts.insert(2, richText(tr("Falscher Benutzername oder falsches Passwort")));
-    m_codeTexts.insert(4, richText(tr("Ungültige Session ID")));
-    m_codeTexts.insert(5, richText(tr("Ihre E-Mail Adresse ist nicht korrekt.")));
-    m_codeTexts.insert(8, richText(tr("Die Validierung der Sicherheitsfrage ist fehlgeschlagen")));
-    m_codeTexts.insert(9, richText(tr("Die Validierung der Sicherheitsantwort ist fehlgeschlagen")));
-    m_codeTexts.insert(10, richText(tr("Die Validierung der Begrüßung ist fehlgeschlagen")));
-    m_codeTexts.insert(11, richText(tr("Die Validierung des Vornamens ist fehlgeschlagen")));
-    m_codeTexts.insert(12, richText(tr("Die Validierung des Nachnamens ist fehlgeschlagen")));
-    m_codeTexts.insert(13, richText(tr("Die Validierung der Straße fehlgeschlagen")));
-    m_codeTexts.insert(14, richText(tr("Die Validierung der Postleitzahl ist fehlgeschlagen")));
-    m_codeTexts.insert(15, richText(tr("Die Validierung der Stadt ist fehlgeschlagen")));
-    m_codeTexts.insert(16, richText(tr("Die Ländereinstellung stimmt nicht. Die Funktion 'Update' korrigiert die Länderliste im Zuge eines Preisupdates.")));
-    m_codeTexts.insert(34, richText(tr("Sie können kein Fotobuch ohne Bilder bestellen!")));
-    m_codeTexts.insert(50, richText(tr("Der Gutschein kann nur von eingeloggten Benutzern verwendet werden. Bitte melden Sie sich an, gehen dann eine Seite weiter und dann zurück auf diese Maske. Danach können Sie den Gutschein verwenden.")));
-    m_codeTexts.insert(68, richText(tr("Sie haben sich bereits einmal angemeldet. Mehrfache Anmeldung nicht möglich.")));
+    t.codeTexts.insert(0, richText(tr("Entweder Ihr/e Proxy/Firewall unterbindet die Verbindung, oder das Preismodell auf dem Server fehlerhaft. Versuchen Sie es später noch einmal.")));
+    t.codeTexts.insert(1, richText(tr("Client Version ist zu alt. Kommunikation verweigert. Bitte installieren Sie eine neuere Version dieser Software.")));
+    t.codeTexts.insert(2, richText(tr("Falscher Benutzername oder falsches Passwort")));
+    t.codeTexts.insert(4, richText(tr("Ungültige Session ID")));
+    t.codeTexts.insert(5, richText(tr("Ihre E-Mail Adresse ist nicht korrekt.")));
+    t.codeTexts.insert(8, richText(tr("Die Validierung der Sicherheitsfrage ist fehlgeschlagen")));
+    t.codeTexts.insert(9, richText(tr("Die Validierung der Sicherheitsantwort ist fehlgeschlagen")));
+    t.codeTexts.insert(10, richText(tr("Die Validierung der Begrüßung ist fehlgeschlagen")));
+    t.codeTexts.insert(11, richText(tr("Die Validierung des Vornamens ist fehlgeschlagen")));
+    t.codeTexts.insert(12, richText(tr("Die Validierung des Nachnamens ist fehlgeschlagen")));
+    t.codeTexts.insert(13, richText(tr("Die Validierung der Straße fehlgeschlagen")));
+    t.codeTexts.insert(14, richText(tr("Die Validierung der Postleitzahl ist fehlgeschlagen")));
+    t.codeTexts.insert(15, richText(tr("Die Validierung der Stadt ist fehlgeschlagen")));
+    t.codeTexts.insert(16, richText(tr("Die Ländereinstellung stimmt nicht. Die Funktion 'Update' korrigiert die Länderliste im Zuge eines Preisupdates.")));
+    t.codeTexts.insert(34, richText(tr("Sie können kein Fotobuch ohne Bilder bestellen!")));
+    t.codeTexts.insert(50, richText(tr("Der Gutschein kann nur von eingeloggten Benutzern verwendet werden. Bitte melden Sie sich an, gehen dann eine Seite weiter und dann zurück auf diese Maske. Danach können Sie den Gutschein verwenden.")));
+    t.codeTexts.insert(68, richText(tr("Sie haben sich bereits einmal angemeldet. Mehrfache Anmeldung nicht möglich.")));
     {
         const QString text = richText(tr("Kein gültiger Gutschein"));
         for (int code : {70, 71, 513, 514})
-            m_codeTexts.insert(code, text);
+            t.codeTexts.insert(code, text);
     }
-    m_codeTexts.insert(72, richText(tr("Gutschein ungültig oder bereits benutzt worden")));
-    m_codeTexts.insert(80, richText(tr("Die Antwort auf die Sicherheitsfrage nicht korrekt.")));
-    m_codeTexts.insert(81, richText(tr("Unbekannter Benutzer.  Prüfen Sie Ihre Eingabe. Wenn Sie noch kein Benutzerkonto besitzen, registrieren Sie sich bitte.")));
-    m_codeTexts.insert(85, richText(tr("Die Software befindet sich auf dem neuesten Stand.")));
-    m_codeTexts.insert(88, richText(tr("Die gewählte Filiale gibt es nicht mehr. Bitte wählen Sie eine andere aus.")));
-    m_codeTexts.insert(93, richText(tr("Eine erforderliche Angabe fehlt")));
-    m_codeTexts.insert(94, richText(tr("Die eingesetzte Softwareversion wird nicht unterstützt")));
-    m_codeTexts.insert(500, richText(tr("Allgemeiner un bekannter Fehler. Bitte wenden Sie sich an den Support, falls das Problem bestehen bleibt.")));
+    t.codeTexts.insert(72, richText(tr("Gutschein ungültig oder bereits benutzt worden")));
+    t.codeTexts.insert(80, richText(tr("Die Antwort auf die Sicherheitsfrage nicht korrekt.")));
+    t.codeTexts.insert(81, richText(tr("Unbekannter Benutzer.  Prüfen Sie Ihre Eingabe. Wenn Sie noch kein Benutzerkonto besitzen, registrieren Sie sich bitte.")));
+    t.codeTexts.insert(85, richText(tr("Die Software befindet sich auf dem neuesten Stand.")));
+    t.codeTexts.insert(88, richText(tr("Die gewählte Filiale gibt es nicht mehr. Bitte wählen Sie eine andere aus.")));
+    t.codeTexts.insert(93, richText(tr("Eine erforderliche Angabe fehlt")));
+    t.codeTexts.insert(94, richText(tr("Die eingesetzte Softwareversion wird nicht unterstützt")));
+    t.codeTexts.insert(500, richText(tr("Allgemeiner un bekannter Fehler. Bitte wenden Sie sich an den Support, falls das Problem bestehen bleibt.")));
     {
         const QString text = richText(tr("Das Preismodell hat sich geändert. Bitte starten Sie das Programm neu und bestellen Sie noch einmal."));
         for (int code : {505, 508})
-            m_codeTexts.insert(code, text);
+            t.codeTexts.insert(code, text);
     }
-    m_codeTexts.insert(509, richText(tr("Fehler im Preismodell (inkonsistente SHIPPING INFO)")));
-    m_codeTexts.insert(510, richText(tr("Inkonsistente Discount-Daten")));
-    m_codeTexts.insert(511, richText(tr("Die Anzahl der Bilder in einer Bestellung ist begrenzt. Leider haben Sie dieses Limit überschritten. Löschen Sie bitte ein paar Bilder aus ihrer Bestellung und starten Sie die Bestellung neu.")));
-    m_codeTexts.insert(512, richText(tr("Inkonsistente Discount-Daten vom Server.")));
-    m_codeTexts.insert(531, richText(tr("Sie können momentan nicht auf Rechnung bestellen, weil eine Rechnung von Ihnen aussteht.")));
-    m_codeTexts.insert(601, richText(tr("Dieser Kreditkartentyp wird nicht unterstützt.")));
-    m_codeTexts.insert(613, richText(tr("Die Kreditkartendaten sind nicht korrekt (kein Clearing möglich).")));
-    m_codeTexts.insert(614, richText(tr("Die Bankverbindung ist nicht korrekt. (kein Clearing möglich)")));
-    m_codeTexts.insert(800, richText(tr("Allgemeines Problem mit dem Gutschein.")));
-    m_codeTexts.insert(801, richText(tr("Ungültige E-Mail Anschrift.")));
-    m_codeTexts.insert(802, richText(tr("Gutschein wurde bereits benutzt.")));
-    m_codeTexts.insert(803, richText(tr("Keine Gutscheine verfügbar.")));
-    m_codeTexts.insert(804, richText(tr("Derzeit ist keine Bestellung per Mailorder möglich (Default Mail Order Location fehlt)")) + serverDataText);
-    m_codeTexts.insert(805, richText(tr("Für diesen Online-Partner existiert zuviele Mailorder-Location.")));
-    m_codeTexts.insert(999, richText(tr("Wöchentliche Wartungsarbeiten auf dem Server. Versuchen Sie es später noch einmal.")));
-    m_codeTexts.insert(1000, tr("Der Server kann derzeit die Anfrage nicht beantworten."));
-    m_codeTexts.insert(1002, tr("Server lehnt Auftrag aufgrund falschen Formats ab."));
-    m_codeTexts.insert(1004, tr("Datenbankfehler auf dem Server."));
-    m_codeTexts.insert(1007, tr("Serverfehler. Ungültiger Dokumententyp."));
-    m_codeTexts.insert(1008, tr("Anmeldefehler auf dem Server des Online-Partners."));
-    m_codeTexts.insert(1009, tr("Serverfehler. Nicht unterstützte Anfrage."));
+    t.codeTexts.insert(509, richText(tr("Fehler im Preismodell (inkonsistente SHIPPING INFO)")));
+    t.codeTexts.insert(510, richText(tr("Inkonsistente Discount-Daten")));
+    t.codeTexts.insert(511, richText(tr("Die Anzahl der Bilder in einer Bestellung ist begrenzt. Leider haben Sie dieses Limit überschritten. Löschen Sie bitte ein paar Bilder aus ihrer Bestellung und starten Sie die Bestellung neu.")));
+    t.codeTexts.insert(512, richText(tr("Inkonsistente Discount-Daten vom Server.")));
+    t.codeTexts.insert(531, richText(tr("Sie können momentan nicht auf Rechnung bestellen, weil eine Rechnung von Ihnen aussteht.")));
+    t.codeTexts.insert(601, richText(tr("Dieser Kreditkartentyp wird nicht unterstützt.")));
+    t.codeTexts.insert(613, richText(tr("Die Kreditkartendaten sind nicht korrekt (kein Clearing möglich).")));
+    t.codeTexts.insert(614, richText(tr("Die Bankverbindung ist nicht korrekt. (kein Clearing möglich)")));
+    t.codeTexts.insert(800, richText(tr("Allgemeines Problem mit dem Gutschein.")));
+    t.codeTexts.insert(801, richText(tr("Ungültige E-Mail Anschrift.")));
+    t.codeTexts.insert(802, richText(tr("Gutschein wurde bereits benutzt.")));
+    t.codeTexts.insert(803, richText(tr("Keine Gutscheine verfügbar.")));
+    t.codeTexts.insert(804, richText(tr("Derzeit ist keine Bestellung per Mailorder möglich (Default Mail Order Location fehlt)")) + serverDataText);
+    t.codeTexts.insert(805, richText(tr("Für diesen Online-Partner existiert zuviele Mailorder-Location.")));
+    t.codeTexts.insert(999, richText(tr("Wöchentliche Wartungsarbeiten auf dem Server. Versuchen Sie es später noch einmal.")));
+    t.codeTexts.insert(1000, tr("Der Server kann derzeit die Anfrage nicht beantworten."));
+    t.codeTexts.insert(1002, tr("Server lehnt Auftrag aufgrund falschen Formats ab."));
+    t.codeTexts.insert(1004, tr("Datenbankfehler auf dem Server."));
+    t.codeTexts.insert(1007, tr("Serverfehler. Ungültiger Dokumententyp."));
+    t.codeTexts.insert(1008, tr("Anmeldefehler auf dem Server des Online-Partners."));
+    t.codeTexts.insert(1009, tr("Serverfehler. Nicht unterstützte Anfrage."));
     {
         const QString text = tr("Serverfehler. Falsch konfigurierter Online-Partner.");
         for (int code : {1010, 1012})
-            m_codeTexts.insert(code, text);
+            t.codeTexts.insert(code, text);
     }
-    m_codeTexts.insert(1011, tr("Serverfehler. Entfernter Server antwortet nicht."));
-    m_codeTexts.insert(1013, tr("Serverfehler. Für diesen Benutzer konnten keine Adressdaten gefunden werden."));
-    m_codeTexts.insert(1014, tr("Serverfehler. Umwandlungs bzw Anordnungsfehler in der Datenübertragung."));
-    m_codeTexts.insert(1015, tr("Serverfehler. Netzwerk-Ausnahmefehler."));
-    m_codeTexts.insert(2000, richText(tr("Das Programm kann die Preisliste nicht speichern,<br>weil es keine Schreibrechte im Installationspfad des Programms hat.<br>Bitte starten Sie das Programm mit Adminstratorrechten oder installieren Sie es im Verzeichnis 'eigene Dateien'.")));
-    m_codeTexts.insert(2001, richText(tr("Bearbeitungspauschale falsch gepflegt. ")) + serverDataText);
-    m_codeTexts.insert(2002, richText(tr("Artikel falsch gepflegt. ")) + serverDataText);
-    m_codeTexts.insert(2003, richText(tr("Länderliste falsch gepflegt. ")) + serverDataText);
-    m_codeTexts.insert(2004, richText(tr("Kreditkartenliste falsch gepflegt.")) + serverDataText);
-    m_codeTexts.insert(2005, richText(tr("Schreiben auf Festplatte fehlgeschlagen")));
-    m_codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
-    m_codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
-    m_codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
-    m_codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + m_longHint));
-    m_codeTexts.insert(3006, richText(tr("Konnte Hostnamen nicht ermitteln.") + QStringLiteral("<br>") + m_shortHint));
-    m_codeTexts.insert(3007, richText(tr("Server antwortet nicht.") + QStringLiteral("<br>") + m_longHint));
-    m_codeTexts.insert(3026, richText(tr("Datei existiert nicht.")));
-    m_codeTexts.insert(3028, richText(tr("Operation zurückgesetzt. Server antwortet nicht (Timeout)")));
+    t.codeTexts.insert(1011, tr("Serverfehler. Entfernter Server antwortet nicht."));
+    t.codeTexts.insert(1013, tr("Serverfehler. Für diesen Benutzer konnten keine Adressdaten gefunden werden."));
+    t.codeTexts.insert(1014, tr("Serverfehler. Umwandlungs bzw Anordnungsfehler in der Datenübertragung."));
+    t.codeTexts.insert(1015, tr("Serverfehler. Netzwerk-Ausnahmefehler."));
+    t.codeTexts.insert(2000, richText(tr("Das Programm kann die Preisliste nicht speichern,<br>weil es keine Schreibrechte im Installationspfad des Programms hat.<br>Bitte starten Sie das Programm mit Adminstratorrechten oder installieren Sie es im Verzeichnis 'eigene Dateien'.")));
+    t.codeTexts.insert(2001, richText(tr("Bearbeitungspauschale falsch gepflegt. ")) + serverDataText);
+    t.codeTexts.insert(2002, richText(tr("Artikel falsch gepflegt. ")) + serverDataText);
+    t.codeTexts.insert(2003, richText(tr("Länderliste falsch gepflegt. ")) + serverDataText);
+    t.codeTexts.insert(2004, richText(tr("Kreditkartenliste falsch gepflegt.")) + serverDataText);
+    t.codeTexts.insert(2005, richText(tr("Schreiben auf Festplatte fehlgeschlagen")));
+    t.codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
+    t.codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
+    t.codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
+    t.codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + t.longHint));
+    t.codeTexts.insert(3006, richText(tr("Konnte Hostnamen nicht ermitteln.") + QStringLiteral("<br>") + t.shortHint));
+    t.codeTexts.insert(3007, richText(tr("Server antwortet nicht.") + QStringLiteral("<br>") + t.longHint));
+    t.codeTexts.insert(3026, richText(tr("Datei existiert nicht.")));
+    t.codeTexts.insert(3028, richText(tr("Operation zurückgesetzt. Server antwortet nicht (Timeout)")));
     {
-        const QString text = richText(tr("Problem mit Proxy oder Firewall. Ihre Anfrage wird nicht durchgereicht. Konfigurieren Sie die Ihre Firewall oder den Proxyserver neu, oder wenden Sie sich an deren Administrator.") + QStringLiteral("<br>") + m_longHint);
+        const QString text = richText(tr("Problem mit Proxy oder Firewall. Ihre Anfrage wird nicht durchgereicht. Konfigurieren Sie die Ihre Firewall oder den Proxyserver neu, oder wenden Sie sich an deren Administrator.") + QStringLiteral("<br>") + t.longHint);
         for (int code : {3052, 3056})
-            m_codeTexts.insert(code, text);
+            t.codeTexts.insert(code, text);
     }
-    m_codeTexts.insert(3060, richText(tr("Das Sicherheitszertifikat des Servers konnte nicht erfolgreich geprüft werden. Bitte versuchen Sie es später noch einmal.")));
-    m_codeTexts.insert(3407, richText(tr("Die Authentifizierung gegenüber den Proxy ist nicht gelungen")));
-    m_codeTexts.insert(5000, richText(tr("Load Balancing Server nicht erreichbar")));
+    t.codeTexts.insert(3060, richText(tr("Das Sicherheitszertifikat des Servers konnte nicht erfolgreich geprüft werden. Bitte versuchen Sie es später noch einmal.")));
+    t.codeTexts.insert(3407, richText(tr("Die Authentifizierung gegenüber den Proxy ist nicht gelungen")));
+    t.codeTexts.insert(5000, richText(tr("Load Balancing Server nicht erreichbar")));
+    return t;
 }
 
 void ETNetworkingError::raise(int code)
@@ -154,13 +162,14 @@ int ETNetworkingError::categoryOf(int code)
 
 QString ETNetworkingError::text() const
 {
+    const Texts t = texts();
     QString message;
-    if (m_codeTexts.contains(m_code))
-        message = m_codeTexts.value(m_code);
+    if (t.codeTexts.contains(m_code))
+        message = t.codeTexts.value(m_code);
     else if (m_code >= 3300 && m_code < 4000) // 3000 + an HTTP status of 300 or more
-        message = richText(tr("HTTP-Fehler %1 bei der Übertragung.").arg(m_code - 3000) + QLatin1Char(' ') + m_longHint);
+        message = richText(tr("HTTP-Fehler %1 bei der Übertragung.").arg(m_code - 3000) + QLatin1Char(' ') + t.longHint);
     else
-        message = m_categoryTexts.value(category());
+        message = t.categoryTexts.value(category());
     return message + QStringLiteral(" [") + QString::number(m_code) + QLatin1Char(']');
 }
 

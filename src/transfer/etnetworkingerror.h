@@ -35,9 +35,13 @@ public:
     static QString richText(const QString &text);
 
 private:
-    QString m_longHint;
-    QString m_shortHint;
+    struct Texts {
+        QString longHint;
+        QString shortHint;
+        QMap<int, QString> categoryTexts;
+        QMap<int, QString> codeTexts;
+    };
+    static Texts texts();
+
     int m_code = 0;
-    QMap<int, QString> m_categoryTexts;
-    QMap<int, QString> m_codeTexts;
 };
