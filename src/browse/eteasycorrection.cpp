@@ -236,25 +236,23 @@ bool ETEasyCorrection::hasChanges() const
 
 QColor ETEasyCorrection::transformColor(const QColor &colour) const
 {
-    const int r = colour.red();
-    const int g = colour.green();
-    const int b = colour.blue();
     if (mode == 1) {
         // The hue slider ends at 360, which is red again.
         return tintColor(colour, saturation, brightness, hue % 360, intensity / 100.0);
     }
     if (mode != 0)
         return colour;
-    const int grey = (r * 11 + g * 16 + b * 5) / 32;
     switch (effect) {
     case Grey:
-        return QColor(grey, grey, grey);
     case Sepia:
-        return QColor(grey + 25 < 255 ? grey + 25 : 255, grey, grey - 25 >= 0 ? grey - 25 : 0);
     case FalseColours:
-        return QColor(255 - g, 255 - r, 255 - b);
-    case Negative:
-        return QColor(255 - r, 255 - g, 255 - b);
+    case Negative: {
+        // One pixel through the row the whole picture goes through.
+        const QRgb in = colour.rgb();
+        QRgb out = 0;
+        easyCorrectionEffectRow(effect, &in, &out, 1);
+        return QColor(out);
+    }
     default:
         return colour;
     }

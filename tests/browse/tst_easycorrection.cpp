@@ -227,6 +227,8 @@ private slots:
     void matchesTheReference();
     void stopsWhenAsked_data();
     void stopsWhenAsked();
+    void previewColourIsTheAppliedColour_data();
+    void previewColourIsTheAppliedColour();
 };
 
 void TestEasyCorrection::hsvAsQColor()
@@ -358,6 +360,34 @@ void TestEasyCorrection::stopsWhenAsked()
     });
     QVERIFY(!whole.isNull());
     QCOMPARE(int(last), whole.height());
+}
+
+void TestEasyCorrection::previewColourIsTheAppliedColour_data()
+{
+    QTest::addColumn<ETEasyCorrection>("settings");
+    QTest::newRow("grey") << easyCorrectionTestSettings(0, ETEasyCorrection::Grey, 0, false, false);
+    QTest::newRow("sepia") << easyCorrectionTestSettings(0, ETEasyCorrection::Sepia, 0, false, false);
+    QTest::newRow("false colours") << easyCorrectionTestSettings(0, ETEasyCorrection::FalseColours, 0, false, false);
+    QTest::newRow("negative") << easyCorrectionTestSettings(0, ETEasyCorrection::Negative, 0, false, false);
+    QTest::newRow("saturation, brightness and tint")
+        << easyCorrectionTestSettings(1, 0, 0, false, false, 1.4, 0.8, 200, 30.0);
+}
+
+// The window's preview colours each pixel through transformColor; the applied picture must
+// come out the same.
+void TestEasyCorrection::previewColourIsTheAppliedColour()
+{
+    QFETCH(ETEasyCorrection, settings);
+    const QImage picture = toRgb32Image(easyCorrectionTestPicture(40, 30));
+    const QImage applied = settings.apply(picture);
+    QCOMPARE(applied.size(), picture.size());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb preview = settings.transformColor(QColor(picture.pixel(x, y))).rgb() | 0xFF000000u;
+            if (preview != (applied.pixel(x, y) | 0xFF000000u))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 LUMO_TEST(TestEasyCorrection)
