@@ -313,14 +313,20 @@ void ETFileHandler::removeDirectoryRecursively(const QString &path) const
     const QFileInfo info(path);
     if (!info.isDir() || info.isSymLink())
         return;
-    const QDir folder(path);
-    const QStringList pictures = ETPlatformIndependent::instance()->findFiles(path, pictureNameFilters());
-    for (const QString &name : pictures) {
-        const QString file = folder.absoluteFilePath(name);
-        if (!QFileInfo(file).isSymLink())
-            QFile::setPermissions(file, kAllWriteBits);
-        QFile::remove(file);
-    }
+    const QString absolute = info.absoluteFilePath();
+    const QByteArray encoded = QFile::encodeName(absolute);
+    // Removing a name takes write permission on its folder, never on the file. The file's
+    // mode stays as it is: the names here may be hard links to files that live on elsewhere
+    // (the prepared pictures an order CD or a kept upload links to).
+    struct stat status;
+    if (::lstat(encoded.constData(), &status) != 0)
+        return;
+    const mode_t mode = status.st_mode & 07777;
+    const bool granted = !(mode & S_IWUSR) && ::chmod(encoded.constData(), mode | S_IWUSR) == 0;
+    const QDir folder(absolute);
+    const QStringList pictures = ETPlatformIndependent::instance()->findFiles(absolute, pictureNameFilters());
+    for (const QString &name : pictures)
+        QFile::remove(folder.absoluteFilePath(name));
     removeFiles(folder);
     const QFileInfoList subfolders =
         folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
@@ -328,7 +334,9 @@ void ETFileHandler::removeDirectoryRecursively(const QString &path) const
         if (!isWriteProtected(sub))
             removeDirectoryRecursively(sub.absoluteFilePath());
     }
-    QDir().rmdir(info.absoluteFilePath());
+    // A folder that stays (it still holds protected files) keeps the mode it had.
+    if (!QDir().rmdir(absolute) && granted)
+        ::chmod(encoded.constData(), mode);
 }
 
 QDomElement ETFileHandler::readXmlFileAtPath(const QString &path) const

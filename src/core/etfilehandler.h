@@ -68,7 +68,8 @@ public:
     void removeFiles(const QDir &folder) const;
     // Removes the folder with everything below it: pictures even when write-protected, other
     // write-protected files stay (and with them their folders). Links are removed, never
-    // followed.
+    // followed. No file's mode changes, as a name may be a hard link to a file that lives on;
+    // the folder gets the write permission its removal needs and keeps its mode if it stays.
     void removeDirectoryRecursively(const QString &path) const;
 
     // The document element of the XML file at the path (null when it cannot be read).

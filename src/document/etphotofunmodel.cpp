@@ -279,7 +279,8 @@ void ETPhotoFunModel::removeSideFolderFile(const QString &path)
     const QFileInfo old(path);
     if (!old.isFile() || old.isSymLink())
         return;
-    QFile::setPermissions(path, old.permissions() | QFileDevice::WriteOwner);
+    // Removing takes write permission on the folder only: the write-protected copy keeps its
+    // mode, and so does any other name of the same file.
     if (!QFile::remove(path))
         qWarning().noquote() << QStringLiteral("ETPhotoFunModel::save: %1 could not be removed").arg(path);
 }

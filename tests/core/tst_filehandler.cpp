@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +92,7 @@ private slots:
     void treeCopyCancelled();
     void removeRecursively();
     void removeRecursivelyKeepsProtectedText();
+    void removeRecursivelyLeavesOtherNamesAlone();
     void jpegSaveAndConvert();
     void jpegSaveWritesExif();
     void convertKeepsTheSourcesExif();
@@ -313,6 +315,53 @@ void TestFileHandler::removeRecursivelyKeepsProtectedText()
     QVERIFY(LumoTest::writeFile(path("pool/free.txt"), "f"));
     m_handler.removeDirectoryRecursively(path("pool"));
     QCOMPARE(FileTree::entries(path("pool")), QStringList({"protected.txt"}));
+}
+
+void TestFileHandler::removeRecursivelyLeavesOtherNamesAlone()
+{
+    // Prepared files with modes of their own, and a folder of hard links to them, as an
+    // order CD's content or a kept upload holds: the links go, the files stay as they were.
+    const QMap<QString, uint> prepared{{QStringLiteral("I.jpg"), 0644u},
+                                       {QStringLiteral("I_1.JPG"), 0444u},
+                                       {QStringLiteral("scan.tif"), 0600u},
+                                       {QStringLiteral("page.pdf"), 0640u}};
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it) {
+        const QString file = path(QStringLiteral("pool/") + it.key());
+        QVERIFY(LumoTest::writeFile(file, it.key().toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), it.value()) == 0);
+        for (const QString &link : {QStringLiteral("cd/"), QStringLiteral("cd/order/")}) {
+            QVERIFY(QDir().mkpath(path(link)));
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(path(link + it.key())).constData()) == 0);
+        }
+    }
+    m_handler.removeDirectoryRecursively(path("cd"));
+    QVERIFY(!QFileInfo::exists(path("cd")));
+    QCOMPARE(FileTree::fileModes(path("pool")), prepared);
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QCOMPARE(FileTree::read(path(QStringLiteral("pool/") + it.key())), it.key().toUtf8());
+
+    // A folder without write permission: removing its entries needs it, not their files.
+    QVERIFY(QDir().mkpath(path("locked")));
+    QVERIFY(::link(QFile::encodeName(path("pool/I_1.JPG")).constData(),
+                   QFile::encodeName(path("locked/I_1.JPG")).constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path("locked")).constData(), 0500) == 0);
+    m_handler.removeDirectoryRecursively(path("locked"));
+    QVERIFY(!QFileInfo::exists(path("locked")));
+    QCOMPARE(FileTree::fileModes(path("pool")), prepared);
+
+    // A folder that stays (it keeps a protected text) keeps its mode as well.
+    QVERIFY(LumoTest::writeFile(path("kept/protected.txt"), "t"));
+    makeReadOnly(path("kept/protected.txt"));
+    QVERIFY(::link(QFile::encodeName(path("pool/I.jpg")).constData(),
+                   QFile::encodeName(path("kept/I.jpg")).constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path("kept")).constData(), 0500) == 0);
+    m_handler.removeDirectoryRecursively(path("kept"));
+    QCOMPARE(FileTree::entries(path("kept")), QStringList({"protected.txt"}));
+    QCOMPARE(FileTree::fileModes(path("pool")), prepared);
+    struct stat kept;
+    QVERIFY(::lstat(QFile::encodeName(path("kept")).constData(), &kept) == 0);
+    QCOMPARE(uint(kept.st_mode & 07777), 0500u);
+    QVERIFY(::chmod(QFile::encodeName(path("kept")).constData(), 0700) == 0);
 }
 
 void TestFileHandler::jpegSaveAndConvert()

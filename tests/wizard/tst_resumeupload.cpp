@@ -29,11 +29,14 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,6 +84,8 @@ private slots:
     void serverThatForgotTheUpload();
     void keptUploadAnswersForItsFilesOnly();
     void expiredSessionIsNotOffered();
+    void recordLeavesThePreparedFilesAsTheyWere_data();
+    void recordLeavesThePreparedFilesAsTheyWere();
 
 private:
     // The order of five prints, signed on and selected, sent until the connection drops
@@ -404,6 +409,63 @@ void TestResumeUpload::expiredSessionIsNotOffered()
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
     QVERIFY(ETUploadResume::keyAccounts().isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+}
+
+void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("order finished") << "remove";
+    QTest::newRow("kept anew") << "keep";
+    QTest::newRow("session ended") << "dropEnded";
+    QTest::newRow("session expired") << "restoreSessions";
+}
+
+void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
+{
+    QFETCH(QString, road);
+    // The prepared files of an order, each with a mode of its own; the record keeps hard
+    // links to them.
+    QTemporaryDir pool;
+    const QMap<QString, uint> prepared{{QStringLiteral("I.jpg"), 0644u},
+                                       {QStringLiteral("I_1.jpg"), 0444u},
+                                       {QStringLiteral("page.pdf"), 0600u}};
+    QString parts;
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it) {
+        const QString file = pool.filePath(it.key());
+        QVERIFY(LumoTest::writeFile(file, it.key().toUtf8()));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), it.value()) == 0);
+        parts += QStringLiteral("<part filename=\"%1\"/>").arg(file);
+    }
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-1");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request>%1</orderdeclaration_request>").arg(parts);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime validUntil = road == QLatin1String("restoreSessions") ? now.addSecs(-60) : now.addSecs(600);
+    QVERIFY(ETUploadResume::keep(order, validUntil, QString()));
+    QCOMPARE(FileTree::fileModes(pool.path()), prepared);
+
+    if (road == QLatin1String("keep")) {
+        // A second attempt at the same order replaces the record.
+        QVERIFY(ETUploadResume::keep(order, validUntil, QString()));
+        QCOMPARE(FileTree::fileModes(pool.path()), prepared);
+        ETUploadResume::remove(resumeKeyAccount);
+    } else if (road == QLatin1String("remove")) {
+        ETUploadResume::remove(resumeKeyAccount);
+    } else if (road == QLatin1String("dropEnded")) {
+        QVERIFY(!ETKeyAccountManager::instance()->hasSession(resumeKeyAccount));
+        ETUploadResume::dropEnded();
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be resumed any more")));
+        QVERIFY(ETUploadResume::restoreSessions().isEmpty());
+    }
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QStringLiteral("/1")));
+    QCOMPARE(FileTree::fileModes(pool.path()), prepared);
+    for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
+        QCOMPARE(FileTree::read(pool.filePath(it.key())), it.key().toUtf8());
 }
 
 LUMO_TEST(TestResumeUpload)

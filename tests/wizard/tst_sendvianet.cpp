@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "filetreeutil.h"
 
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
@@ -106,11 +107,14 @@ private slots:
     void cancelInTheSecondOfThree();
     void droppedConnectionMidUpload();
     void retrySendsNoSecondDeclaration();
+    void sameOrderSentTwice();
     void eventsAfterAFailedWizardReachNothing();
 
 private:
     // The orders of the key accounts in the basket, signed on and selected.
     bool fillBasket(const QList<int> &keyAccounts);
+    // Signs the customer on at the key account and selects its order.
+    static bool signOn(int keyAccount);
     // Runs the online wizard until it shows its final page or has closed.
     void runWizard();
     ETWizardScreenSendViaNet *sendScreen() const;
@@ -215,13 +219,20 @@ bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts)
             if (!basket->addItem(book, book->product(), 1, -1))
                 return false;
         }
-        ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
-            keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
-        if (!signOn.run())
+        if (!signOn(keyAccount))
             return false;
-        basket->setOrderSelected(keyAccount, true);
     }
     return basket->selectedOrders().size() == keyAccounts.size();
+}
+
+bool TestSendViaNet::signOn(int keyAccount)
+{
+    ETNetworkingController login(ETNetworkingFactory::createLoginActions(
+        keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    if (!login.run())
+        return false;
+    ETOrderGroup::instance()->setOrderSelected(keyAccount, true);
+    return true;
 }
 
 void TestSendViaNet::runWizard()
@@ -435,6 +446,43 @@ void TestSendViaNet::retrySendsNoSecondDeclaration()
     QCOMPARE(m_watch.seen.count(QStringLiteral("T:Bilder übertragen")), 2);
     QVERIFY(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount).toInt() > 0);
     QCOMPARE(m_server->received().size(), 2);
+}
+
+void TestSendViaNet::sameOrderSentTwice()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    // The prepared files as the upload finds them, after the upload's record was kept.
+    const QString pool = ETImageDiskHandlingPool::instance()->workDir().absolutePath();
+    QMap<QString, uint> modes;
+    m_watch.onEvent = [&modes, &pool](const QString &entry) {
+        if (entry == QStringLiteral("I") && modes.isEmpty())
+            modes = FileTree::fileModes(pool);
+    };
+    runWizard();
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(!modes.isEmpty());
+    // The record held links to the prepared files; removing it with the finished order
+    // leaves them as they were.
+    QCOMPARE(FileTree::fileModes(pool), modes);
+    m_wizard->finishButton()->click();
+    m_wizard.reset();
+    m_watch.onEvent = nullptr;
+    m_watch.seen.clear();
+    const qsizetype firstOrder = m_server->received().size();
+    QVERIFY(firstOrder > 0);
+
+    // The customer sends the same order once more in this session.
+    QVERIFY(signOn(sendPrintKeyAccount));
+    runWizard();
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    QCOMPARE(m_server->received().size(), 2 * firstOrder);
+    const QMap<QString, uint> after = FileTree::fileModes(pool);
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+        QCOMPARE(after.value(it.key()), it.value());
+        QVERIFY2(it.value() & 0400, qPrintable(it.key()));
+    }
 }
 
 void TestSendViaNet::eventsAfterAFailedWizardReachNothing()
