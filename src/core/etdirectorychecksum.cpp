@@ -181,8 +181,12 @@ quint16 crc16Iso3309Update(quint16 crc, const char *data, qsizetype length)
     return crc16Iso3309Tables(crc, p, length);
 }
 
-quint16 fileChecksum(const QString &folder, const QString &fileName)
+namespace {
+
+// The CRC-16 of one file; `read` tells whether the whole file could be read.
+quint16 fileChecksumRead(const QString &folder, const QString &fileName, bool *read)
 {
+    *read = false;
     // Only regular files: a link to a device would be read without end, a FIFO blocks.
     QFile file;
     if (ETRegularFile::open(file, folder + QLatin1Char('/') + fileName) != ETRegularFile::Opened) {
@@ -193,23 +197,45 @@ quint16 fileChecksum(const QString &folder, const QString &fileName)
     quint16 crc = 0xFFFF;
     for (;;) {
         const qint64 n = file.read(block.data(), kBlockSize);
-        if (n <= 0)
+        if (n < 0) {
+            qWarning().noquote() << QStringLiteral("konnte %1 nicht lesen").arg(fileName);
+            return 0;
+        }
+        if (n == 0)
             break;
         crc = crc16Iso3309Update(crc, block.constData(), n);
     }
+    *read = true;
     return quint16(~crc);
+}
+
+quint16 directoryChecksumRead(const QString &folder, bool *allRead)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    quint16 value = 0;
+    *allRead = true;
+    for (const QString &name : names) {
+        if (name.compare(QLatin1String(kDirectoryChecksumFileName), Qt::CaseInsensitive) == 0)
+            continue;
+        bool read = false;
+        value ^= fileChecksumRead(folder, name, &read);
+        *allRead = *allRead && read;
+    }
+    return value ^ kVerificationMask;
+}
+
+} // namespace
+
+quint16 fileChecksum(const QString &folder, const QString &fileName)
+{
+    bool read = false;
+    return fileChecksumRead(folder, fileName, &read);
 }
 
 quint16 directoryChecksum(const QString &folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-    quint16 value = 0;
-    for (const QString &name : names) {
-        if (name.compare(QLatin1String(kDirectoryChecksumFileName), Qt::CaseInsensitive) == 0)
-            continue;
-        value ^= fileChecksum(folder, name);
-    }
-    return value ^ kVerificationMask;
+    bool allRead = false;
+    return directoryChecksumRead(folder, &allRead);
 }
 
 QString checksumText(quint16 value)
@@ -240,7 +266,14 @@ bool verifyDirectoryChecksum(const QString &folder)
 
 bool writeDirectoryChecksum(const QString &folder)
 {
-    const QByteArray text = checksumText(directoryChecksum(folder)).toLatin1();
+    bool allRead = false;
+    const QByteArray text = checksumText(directoryChecksumRead(folder, &allRead)).toLatin1();
+    // A file counted as empty would make the value describe another folder: the check of
+    // whoever receives the folder would fail.
+    if (!allRead) {
+        qWarning() << "konnte checksum.txt nicht schreiben";
+        return false;
+    }
     QFile file(checksumFilePath(folder));
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
               && file.write(text) == text.size();

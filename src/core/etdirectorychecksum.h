@@ -14,7 +14,8 @@
 inline constexpr char kDirectoryChecksumFileName[] = "checksum.txt";
 
 // Computes the folder value and writes "checksum.txt" into the folder, replacing an existing
-// one. Returns false (after a warning) when the file cannot be written.
+// one. Returns false (after a warning) when the file cannot be written, or when a file of the
+// folder cannot be read: its value would describe another folder.
 bool writeDirectoryChecksum(const QString &folder);
 
 // Whether the folder matches its checksum file. A missing folder fails; a missing, empty or

@@ -4,6 +4,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etdirectorychecksum.h"
 #include "core/etfilehandler.h"
+#include "core/etregularfile.h"
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "order/etorderhtmlbuilder.h"
@@ -51,6 +52,11 @@ bool etCDFilesPutFile(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
         return false;
+    // A prepared file that cannot be read would reach the CD empty or not at all.
+    QFile readable;
+    if (ETRegularFile::open(readable, source) != ETRegularFile::Opened)
+        return false;
+    readable.close();
     if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     return ETFileHandler().copyFile(QFileInfo(source), QFileInfo(target));
@@ -144,6 +150,10 @@ QStringList ETCDFilesGenerator::missingOrderTextFiles(const QString &orderText, 
     QStringList missing;
     for (auto it = fileLine.globalMatch(text); it.hasNext();) {
         const QString name = it.next().captured(1);
+        // The service's own content (PDF backgrounds and contents of the templates) is named
+        // by its place at the service; it is never on the CD.
+        if (name.startsWith(QLatin1String("$CONTENT/")))
+            continue;
         const QFileInfo info(folder + QLatin1Char('/') + name);
         // The CD holds the files at its root, each under the name the text gives.
         const bool onCd = !name.isEmpty() && !name.contains(QLatin1Char('/')) && info.isFile() && !info.isSymLink();

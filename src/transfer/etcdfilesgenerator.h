@@ -58,7 +58,8 @@ protected:
 
     void taskStart(const QString &text, int steps);
     // The names the order text's file lines (FILE, IFILE, ALPDF) give that are not plain
-    // files at the root of the folder, each once: a text naming them is no order.
+    // files at the root of the folder, each once: a text naming them is no order. Names of
+    // the service's content ("$CONTENT/…") are not looked for.
     static QStringList missingOrderTextFiles(const QString &orderText, const QString &folder);
     // Whether every line of the key account's order that an order text names was prepared;
     // the others are logged.

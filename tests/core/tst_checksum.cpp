@@ -315,10 +315,19 @@ void TestDirectoryChecksum::dataFilesOfOtherKinds()
         QVERIFY(LumoTest::writeFile(outside, "linked"));
         QVERIFY(QFile::link(outside, entry));
     }
-    if (kind == QLatin1String("zero") || kind == QLatin1String("fifo-link"))
+    const bool unread = kind == QLatin1String("zero") || kind == QLatin1String("fifo-link");
+    if (unread)
         QTest::ignoreMessage(QtWarningMsg, "konnte 00000003.jpg nicht öffnen");
     const quint16 expected = counted ? quint16(before ^ qChecksum(QByteArrayView("linked"), Qt::ChecksumIso3309)) : before;
     QCOMPARE(directoryChecksum(f), expected);
+
+    // A value that left a listed file out would describe another folder: none is written.
+    if (unread) {
+        QTest::ignoreMessage(QtWarningMsg, "konnte 00000003.jpg nicht öffnen");
+        QTest::ignoreMessage(QtWarningMsg, "konnte checksum.txt nicht schreiben");
+    }
+    QCOMPARE(writeDirectoryChecksum(f), !unread);
+    QCOMPARE(QFileInfo::exists(f + QStringLiteral("/checksum.txt")), !unread);
 }
 
 void TestDirectoryChecksum::missingFolderFails()

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -68,6 +69,9 @@ public:
             for (const QString &name : find(id).files) {
                 if (!LumoTest::writeFile(m_pool + QLatin1Char('/') + name, name.toUtf8()))
                     return false;
+                // A file the run wrote but the program cannot read back.
+                if (name == unreadable)
+                    QFile::setPermissions(m_pool + QLatin1Char('/') + name, QFile::WriteOwner);
             }
         }
         return true;
@@ -113,6 +117,7 @@ public:
     QStringList calls;
     mutable QList<Selection> selections;
     bool failRun = false;
+    QString unreadable;
     QString text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n");
 
 private:
@@ -174,6 +179,10 @@ private slots:
     void storeCdFailures();
     void storeCdRefusesAnIncompleteOrderText_data();
     void storeCdRefusesAnIncompleteOrderText();
+    void storeCdLeavesTheServicesContentOut();
+    void storeCdBuiltTwice();
+    void unreadablePreparedFile_data();
+    void unreadablePreparedFile();
     void mailedInCd();
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
@@ -314,8 +323,11 @@ void TestCDFilesGenerator::storeCd()
     QVERIFY(verifyDirectoryChecksum(out));
 
     // Afterwards only the content folder is gone.
+    const QMap<QString, uint> modes = FileTree::fileModes(m_pool);
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder));
+    // The CD held links to the prepared files: they stay as they were.
+    QCOMPARE(FileTree::fileModes(m_pool), modes);
     QCOMPARE(content.calls.last(), QStringLiteral("reset"));
     QCOMPARE(FileTree::read(m_pool + QStringLiteral("/basket/book.qpb")), QByteArray("project"));
     QCOMPARE(FileTree::read(m_pool + QStringLiteral("/I.jpg")), QByteArray("I.jpg"));
@@ -379,6 +391,91 @@ void TestCDFilesGenerator::storeCdRefusesAnIncompleteOrderText()
                                 QStringLiteral("checksum.txt"), QStringLiteral("zzz.pad")})
         QVERIFY2(!QFileInfo::exists(generator.directory().filePath(name)), qPrintable(name));
     generator.cleanUp();
+}
+
+void TestCDFilesGenerator::storeCdLeavesTheServicesContentOut()
+{
+    // A book with the service's PDF background and content: those files are the service's
+    // own and never on the CD.
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(2, {QStringLiteral("I.jpg"), QStringLiteral("page.pdf")}, QString());
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\n[FOTOBOOK]\nFILE=I.jpg\nALPDF1=$CONTENT/00/bg/muster_left.pdf\n"
+                                  "ALPDFPAGE1=3\nALPDF2=page.pdf\nALPDF3=$CONTENT/3/clip/stern.pdf\n");
+    ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(generator.generate(nullptr));
+    QCOMPARE(cdBoxTexts(), QStringList());
+    QVERIFY(FileTree::read(generator.directory().filePath(QStringLiteral("order.txt"))).contains("ALPDF1=$CONTENT/00/bg/muster_left.pdf\r\n"));
+    generator.cleanUp();
+}
+
+void TestCDFilesGenerator::storeCdBuiltTwice()
+{
+    // The burn failed and the customer tries again: the second CD is made from the same pool.
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QString())
+                       << cdTestOrder(2, {QStringLiteral("page.pdf"), QStringLiteral("data.qpb")}, QString());
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nFILE=I.jpg\nIFILE2=I_1.jpg\nALPDF1=page.pdf\n");
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QMap<QString, uint> modes;
+    QMap<QString, qint64> firstImage;
+    for (int round = 1; round <= 2; ++round) {
+        ETCDFilesGeneratorOneOrderTxt generator(QDir(m_pool), &content);
+        QVERIFY(generator.generate(&helper));
+        if (round == 1)
+            modes = FileTree::fileModes(m_pool);
+        QCOMPARE(FileTree::fileModes(m_pool), modes);
+        const QString image = m_dir->filePath(QStringLiteral("store%1.iso").arg(round));
+        QVERIFY(helper.buildIso(generator.directory().absolutePath(), image));
+        const QString out = m_dir->filePath(QStringLiteral("out%1").arg(round));
+        QVERIFY(IsoImageReader::extract(image, out));
+        QVERIFY(verifyDirectoryChecksum(out));
+        QCOMPARE(FileTree::read(out + QStringLiteral("/I_1.jpg")), QByteArray("I_1.jpg"));
+        if (round == 1)
+            firstImage = IsoImageReader::listing(image, false);
+        QCOMPARE(IsoImageReader::listing(image, false), firstImage);
+        // Removing the CD's links leaves the prepared files as they were.
+        generator.cleanUp();
+        QCOMPARE(FileTree::fileModes(m_pool), modes);
+        QVERIFY2(modes.value(QStringLiteral("I.jpg")) & 0400, qPrintable(QString::number(modes.value(QStringLiteral("I.jpg")), 8)));
+        content.calls.clear();
+        content.clearJobs();
+    }
+    QCOMPARE(cdBoxTexts(), QStringList());
+}
+
+void TestCDFilesGenerator::unreadablePreparedFile_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("store CD") << true;
+    QTest::newRow("mailed-in CD") << false;
+}
+
+void TestCDFilesGenerator::unreadablePreparedFile()
+{
+    QFETCH(bool, store);
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QStringLiteral("4711_1"));
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nFILE=I.jpg\nFILE2=I_1.jpg\n");
+    content.unreadable = QStringLiteral("I_1.jpg");
+    const QString probePath = m_dir->filePath(QStringLiteral("probe"));
+    QVERIFY(LumoTest::writeFile(probePath, "p"));
+    QVERIFY(QFile::setPermissions(probePath, QFile::WriteOwner));
+    if (QFile probe(probePath); probe.open(QIODevice::ReadOnly))
+        QSKIP("The user may read files without read permission");
+    std::unique_ptr<ETCDFilesGenerator> generator;
+    if (store)
+        generator = std::make_unique<ETCDFilesGeneratorOneOrderTxt>(QDir(m_pool), &content);
+    else
+        generator = std::make_unique<ETCDFilesGeneratorManyOrderTxt>(QDir(m_pool), &content);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot put .*I_1.jpg")));
+    // A file that cannot be read would go onto the CD empty or not at all.
+    QVERIFY(!generator->generate(nullptr));
+    QCOMPARE(cdBoxTexts().size(), 1);
+    QVERIFY(!content.calls.contains(QStringLiteral("register 1")));
+    for (const QString &name : {QStringLiteral("00000000.txt"), QStringLiteral("checksum.txt"), QStringLiteral("zzz.pad")})
+        QVERIFY2(!QFileInfo::exists(generator->directory().filePath(name)), qPrintable(name));
+    generator->cleanUp();
+    QVERIFY(QFile::setPermissions(m_pool + QStringLiteral("/I_1.jpg"), QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void TestCDFilesGenerator::mailedInCd()

@@ -12,6 +12,7 @@
 #include "core/etconfignetwork.h"
 #include "core/etdirectorychecksum.h"
 #include "core/etplatformindependent.h"
+#include "document/etphotofunbackground.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -22,6 +23,7 @@
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etprogressevent.h"
+#include "templates/etphotofuntemplate.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
 #include "transfer/etcdburnhelper.h"
@@ -91,6 +93,8 @@ private slots:
 
     void storeCd();
     void storeCdOfACancelledPreparation();
+    void storeCdBuiltTwice();
+    void storeCdOfABookWithAPdfBackground();
     void mailedInCd();
     void mailedInCdRegistrationFails_data();
     void mailedInCdRegistrationFails();
@@ -104,6 +108,10 @@ private:
 
     std::unique_ptr<OrderServerProcess> m_server;
     std::unique_ptr<PreparationFixture> m_fixture;
+    // The basket's book.
+    ETPhotoFunModelFotoBook *m_book = nullptr;
+    // Templates the book's pages use; they go after the basket.
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> m_templates;
 };
 
 void TestCDOrder::initTestCase()
@@ -142,6 +150,8 @@ void TestCDOrder::cleanup()
     ETRequesterController::clearRecordedBoxes();
     ETCDBurner::resetRegistryForTests(false);
     m_fixture.reset();
+    m_book = nullptr;
+    m_templates.clear();
 }
 
 bool TestCDOrder::fillBasket()
@@ -162,6 +172,7 @@ bool TestCDOrder::fillBasket()
     page->addArea(frame, true);
     frame->setContent(b, 0, 0, 1.0, false);
     auto *book = new ETItemFotoBook(bookModel);
+    m_book = bookModel;
     return basket->addItem(book, book->product(), 1, -1) && basket->nonEmptyOrders().size() == 2;
 }
 
@@ -293,6 +304,93 @@ void TestCDOrder::storeCdOfACancelledPreparation()
         QVERIFY2(!folder.exists(name), qPrintable(name));
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
+}
+
+void TestCDOrder::storeCdBuiltTwice()
+{
+    // The burn fails and the customer tries again: as the burn screen does, a fresh
+    // preparation writes into the same pool, and the second CD holds what the first did.
+    const QDir pool = m_fixture->pool();
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QTemporaryDir out;
+    QMap<QString, QByteArray> prepared;
+    QMap<QString, uint> modes;
+    QMap<QString, qint64> firstImage;
+    // The files of the first preparation as they are now.
+    const auto firstFilesNow = [&pool, &modes](bool content) {
+        QMap<QString, QByteArray> now;
+        const QMap<QString, uint> allModes = FileTree::fileModes(pool.absolutePath());
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+            now.insert(it.key(), content ? FileTree::read(pool.filePath(it.key()))
+                                         : QByteArray::number(allModes.value(it.key()), 8));
+        return now;
+    };
+    QMap<QString, QByteArray> firstModes;
+    for (int round = 1; round <= 2; ++round) {
+        ETFotoBookOptimizer preparation;
+        ETCDOrderPreparation content(&preparation);
+        ETCDFilesGeneratorOneOrderTxt generator(pool, &content);
+        QVERIFY(generator.generate(&helper));
+        if (round == 1) {
+            prepared = cdOrderPoolFiles(pool);
+            modes = FileTree::fileModes(pool.absolutePath());
+            firstModes = firstFilesNow(false);
+        }
+        const QString image = out.filePath(QStringLiteral("store%1.iso").arg(round));
+        QVERIFY(helper.buildIso(generator.directory().absolutePath(), image));
+        const QString extracted = out.filePath(QStringLiteral("cd%1").arg(round));
+        QVERIFY(IsoImageReader::extract(image, extracted));
+        QVERIFY(verifyDirectoryChecksum(extracted));
+        const QByteArray orderText = FileTree::read(extracted + QStringLiteral("/order.txt"));
+        for (const QString &name : cdOrderTextFiles(orderText)) {
+            QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + name) == FileTree::read(pool.filePath(name)),
+                     qPrintable(name));
+        }
+        if (round == 1)
+            firstImage = IsoImageReader::listing(image, false);
+        QCOMPARE(IsoImageReader::listing(image, false).size(), firstImage.size());
+        // The CD's folder held links to the pool's files: they stay readable and unchanged.
+        generator.cleanUp();
+        QCOMPARE(firstFilesNow(false), firstModes);
+        if (round == 1)
+            QCOMPARE(firstFilesNow(true), prepared);
+    }
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+        QVERIFY2(it.value() & 0400, qPrintable(it.key()));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+}
+
+void TestCDOrder::storeCdOfABookWithAPdfBackground()
+{
+    // The book's pages carry a background of the service's PDF content: the order text names
+    // it by the service's content path, and it is not on the CD.
+    auto *pdf = new ETPhotoFunTemplate;
+    m_templates.emplace_back(pdf);
+    pdf->setName(QStringLiteral("Muster"));
+    pdf->setFileName(QStringLiteral("muster3.jpg"));
+    pdf->setBackgroundType(1);
+    pdf->setPdfName(QStringLiteral("muster.pdf"));
+    pdf->setImagePathPrefix(QStringLiteral("bg"));
+    QVERIFY(m_book);
+    m_book->pages().at(3)->background()->addTemplate(pdf);
+    m_book->pages().at(4)->background()->addTemplate(pdf);
+
+    ETFotoBookOptimizer preparation;
+    ETCDOrderPreparation content(&preparation);
+    ETCDFilesGeneratorOneOrderTxt generator(m_fixture->pool(), &content);
+    QVERIFY(generator.generate(nullptr));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    const QString folder = generator.directory().absolutePath();
+    const QByteArray orderText = FileTree::read(folder + QStringLiteral("/order.txt"));
+    QVERIFY2(orderText.contains("ALPDF1=$CONTENT/00/bg/muster_left.pdf\r\n"), orderText.constData());
+    QVERIFY2(orderText.contains("ALPDF2=$CONTENT/00/bg/muster_right.pdf\r\n"), orderText.constData());
+    // The files the order text names of its own are on the CD.
+    for (const QString &name : cdOrderTextFiles(orderText)) {
+        if (!name.startsWith(QLatin1String("$CONTENT/")))
+            QVERIFY2(QFileInfo(folder + QLatin1Char('/') + name).isFile(), qPrintable(name));
+    }
+    QVERIFY(QFileInfo(folder + QStringLiteral("/checksum.txt")).isFile());
+    generator.cleanUp();
 }
 
 void TestCDOrder::mailedInCd()
