@@ -16,6 +16,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etresourcepicture.h"
+#include "core/etrundirectory.h"
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etuserquestions.h"
@@ -134,6 +135,9 @@ int LumoApplication::run()
         ETShutdown::setExitHandler(&ETApplicationController::exitProgram);
     }
 
+    // What crashed runs left in the temporary folder goes at every start, also in a run
+    // that makes no run directory of its own.
+    ETRunDirectory::removeStale();
     ETJobThread::instance();
     connectCouponsToBasket();
     logSystemInformation();

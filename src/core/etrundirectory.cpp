@@ -25,6 +25,13 @@ bool s_removed = false;
 // Names this process inside the run directory; released before the directory goes.
 ETFolderLock s_runDirectoryLock;
 
+int removeStaleLocked()
+{
+    if (QDir::tempPath().isEmpty())
+        return 0;
+    return ETFolderLock::removeStale(QDir::tempPath(), kRunDirectoryTemplate);
+}
+
 QString pathLocked()
 {
     if (s_removed) {
@@ -39,7 +46,7 @@ QString pathLocked()
         }
         // Run directories of killed processes would keep the user's photos in the temporary
         // folder for good.
-        ETFolderLock::removeStale(QDir::tempPath(), kRunDirectoryTemplate);
+        removeStaleLocked();
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kRunDirectoryTemplate);
         if (!dir->isValid()) {
             qWarning() << "Cannot create the run directory in" << QDir::tempPath() << dir->errorString();
@@ -95,6 +102,12 @@ QString ETRunDirectory::subDirectory(const QString &name)
         }
     }
     return folder;
+}
+
+int ETRunDirectory::removeStale()
+{
+    QMutexLocker lock(&s_runDirectoryMutex);
+    return removeStaleLocked();
 }
 
 void ETRunDirectory::remove()

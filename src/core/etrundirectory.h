@@ -21,6 +21,12 @@ public:
     // the owner only. Empty when the run directory is not there or the folder cannot be made.
     static QString subDirectory(const QString &name);
 
+    // Removes the run directories that this user's processes left when they ended without
+    // shutting down (a crash, a kill); those of running processes stay. Runs at every start,
+    // as a run may make no run directory of its own (a resumed upload reads the files its
+    // record kept elsewhere). Answers how many went.
+    static int removeStale();
+
     // Removes the run directory with everything in it (symbolic links are removed,
     // never followed); from then on path() and subDirectory() refuse.
     static void remove();
