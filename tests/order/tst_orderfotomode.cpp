@@ -735,6 +735,23 @@ void TestOrderFotoMode::correctionOfALine()
     QCOMPARE(corrected->product(), m_fixture->product(QStringLiteral("B")));
     QVERIFY(!corrected->optimization());
     QCOMPARE(photoOrder()->orderItems(), QList<ETOrderItem *>{corrected});
+
+    // The picture's file is gone when the change is to be made: the customer is told, and the
+    // line keeps its picture and its optimisation as on cancelling.
+    ETOrderableItem *shown = corrected->item();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETEditWindowEasyCorrect::setScriptForTests([shown](ETEditWindowEasyCorrect &window) {
+        window.rotateCW();
+        window.labCorrectionBox()->setChecked(true);
+        QFile::remove(shown->pictureFile());
+        return true;
+    });
+    mode.view()->edit(mode.model()->index(0));
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    QCOMPARE(mode.model()->rows(), ETOrderItemList{corrected});
+    QCOMPARE(corrected->item(), shown);
+    QVERIFY(!corrected->optimization());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
 }
 
 void TestOrderFotoMode::cardEditor_data()
