@@ -50,6 +50,8 @@ void ETCorrectionThread::run()
     // Request mode 4 decodes here, on this thread, and hands the picture to the cache
     // through the GUI thread's event loop.
     const QImage full = m_photo->image(ETImageCacheFullRes, 4, 0, nullptr);
+    if (full.isNull())
+        m_readFailed = true;
     if (full.isNull() || m_cancelled)
         return;
     m_progress = s_correctionRead;

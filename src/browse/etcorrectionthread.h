@@ -34,6 +34,9 @@ public:
     // when reading, changing or writing failed or the work was cancelled. A file nobody
     // took is removed with the thread.
     QString takeResultFile();
+    // Once finished: whether the photo's picture could not be read (its file gone or
+    // damaged), as opposed to the changed picture not being written.
+    bool readFailed() const { return m_readFailed; }
 
 protected:
     void run() override;
@@ -43,6 +46,7 @@ private:
     const ETEasyCorrection m_correction;
     std::atomic_bool m_cancelled{false};
     std::atomic_int m_progress{0};
+    std::atomic_bool m_readFailed{false};
     QMutex m_mutex;
     QString m_resultFile;
 };

@@ -1,9 +1,11 @@
 #include "browse/eteditwindoweasycorrect.h"
 
 #include "browse/etcorrectionthread.h"
+#include "core/etlogging.h"
 #include "core/etuserreport.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
+#include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
 #include <QApplication>
@@ -147,13 +149,40 @@ void ETEditWindowEasyCorrect::applyFinished()
         return;
     m_progressTimer->stop();
     const QString file = m_applying->takeResultFile();
+    const bool unreadable = m_applying->readFailed();
     delete m_applying;
     m_applying = nullptr;
-    m_progress->setValue(100);
     m_changedPhoto.reset(ETImage::createFromFile(file, m_photo));
-    if (!m_changedPhoto)
-        qWarning().noquote() << QStringLiteral("ETEditWindowEasyCorrect: the changed picture could not be made");
+    if (!m_changedPhoto) {
+        // Accepting now would take the lab's correction away from a picture that did not
+        // get the effect either: the customer is told and nothing changes, as on "Abbrechen".
+        qCWarning(lumoBrowse).noquote() << QStringLiteral("ETEditWindowEasyCorrect: the changed picture could not be made");
+        m_progress->hide();
+        reportFailedChange(unreadable);
+        QDialog::reject();
+        return;
+    }
+    m_progress->setValue(100);
     QDialog::accept();
+}
+
+void ETEditWindowEasyCorrect::reportFailedChange(bool unreadable)
+{
+    ETRequesterController *requester = ETRequesterController::instance();
+    const QString unchanged = tr("Die Änderungen wurden nicht übernommen, das Bild bleibt unverändert.");
+    if (unreadable) {
+        const QString name = m_photo ? m_photo->visibleDescription() : QString();
+        requester->showMessageBox(requester->titleAttention(),
+                                  tr("Das Bild %1 konnte nicht gelesen werden.").arg(name) + QLatin1Char('\n')
+                                      + unchanged,
+                                  ETRequesterController::Warning, ETRequesterController::Ok,
+                                  ETRequesterController::NoButton, ETRequesterController::NoButton, this);
+        return;
+    }
+    requester->showMessageBox(requester->titleWriteError(),
+                              tr("Das veränderte Bild konnte nicht gespeichert werden.") + QLatin1Char('\n') + unchanged,
+                              ETRequesterController::Warning, ETRequesterController::Ok,
+                              ETRequesterController::NoButton, ETRequesterController::NoButton, this);
 }
 
 QWidget *ETEditWindowEasyCorrect::createEffectsPage()

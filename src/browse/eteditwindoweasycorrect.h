@@ -22,7 +22,9 @@ class QTimer;
 //
 // With a photo set, accepting a change runs it on the full picture on a thread of its own:
 // the window shows the progress and stays responsive, its controls wait, "Abbrechen" stops
-// the work, and the window closes accepted once the changed photo is made.
+// the work, and the window closes accepted once the changed photo is made. When the photo
+// cannot be read or the changed picture cannot be stored, the customer is told and the
+// window closes as cancelled: neither the picture nor the lab's correction changes.
 class ETEditWindowEasyCorrect : public ETEditWindow
 {
     Q_OBJECT
@@ -79,14 +81,14 @@ public:
     int applyProgress() const;
     QProgressBar *progressBar() const { return m_progress; }
     // After the window closed accepted: the changed photo made in the background (the
-    // caller owns it); null when nothing was changed or the picture could not be made.
+    // caller owns it); null when nothing was changed.
     ETImage *takeChangedPhoto();
 
     // The whole correction of a placed picture: the dialog opens modally on the photo's
     // 500 by 500 version with the lab-correction state. True when it was accepted; then
     // *labCorrection holds the box's state and *changed the new photo when the picture was
     // changed (null otherwise; the caller owns it). Where no dialog may be shown (batch
-    // runs, other threads) it counts as cancelled.
+    // runs, other threads), and when the change could not be made, it counts as cancelled.
     static bool correctPhoto(ETImage *photo, bool *labCorrection, ETImage **changed, QWidget *parent = nullptr);
     // Test-only: instead of the user, the script works the dialog and answers whether it
     // accepts; an empty script restores the dialog.
@@ -114,6 +116,7 @@ private:
     QWidget *createEffectsPage();
     QWidget *createBrightnessPage();
     QWidget *createTransformPanel(bool labCorrection);
+    void reportFailedChange(bool unreadable);
 
     int m_mode = 0;
     int m_effect = OriginalColours;

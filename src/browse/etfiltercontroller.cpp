@@ -6,8 +6,6 @@
 #include "items/etautosimilaritytester.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
-#include "items/etimagedata.h"
-#include "items/etmetadataentry.h"
 #include "ui/etfactory.h"
 #include "ui/etleftsidecontroller.h"
 
@@ -184,7 +182,7 @@ ETImageList ETFilterController::folderImages() const
     if (!m_reference)
         return {};
     // The folder the customer keeps the picture in, also when it went into the pool since.
-    const QString folder = m_reference->imageData()->metaDataEntry()->fileInfo().absolutePath();
+    const QString folder = m_reference->originalFileInfo().absolutePath();
     return ETImageList::loadableFiles({folder});
 }
 

@@ -1,9 +1,7 @@
 #include "browse/etfolderview.h"
 
 #include "items/etimage.h"
-#include "items/etimagedata.h"
 #include "items/etitemregistry.h"
-#include "items/etmetadataentry.h"
 
 #include <QCursor>
 #include <QDir>
@@ -310,7 +308,7 @@ void ETFolderView::updateBoldFolders()
         if (!photo || photo->usageCount() <= 0)
             continue;
         // The folder of the customer's own file, not of a pool copy.
-        addWithAncestors(bold, photo->imageData()->metaDataEntry()->fileInfo().absolutePath());
+        addWithAncestors(bold, photo->originalFileInfo().absolutePath());
     }
     m_model->setBold(bold);
 }

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString s_uriList = QStringLiteral("text/uri-list");
@@ -93,6 +95,11 @@ void ETImageListModel::addImage(ETImage *photo)
 
 void ETImageListModel::addImages(const ETImageList &photos)
 {
+    // Nothing new keeps the views as they are: their selection, a sorter's order.
+    const QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
+    if (std::none_of(photos.cbegin(), photos.cend(),
+                     [&present](ETImage *photo) { return photo && !present.contains(photo); }))
+        return;
     beginResetModel();
     appendNew(photos);
     endResetModel();

@@ -146,7 +146,8 @@ void ETImageListView::dropEvent(QDropEvent *event)
         const ETImageList sorted = dropped.sorted(false);
         if (ETImageListModel *list = imageListModel())
             list->addImages(sorted);
-        emit lastDraggedDirectory(sorted.first()->fileInfo().absolutePath());
+        // The folder the customer dragged from, also for a picture that already reads its pool copy.
+        emit lastDraggedDirectory(sorted.first()->originalFileInfo().absolutePath());
     }
     event->acceptProposedAction();
 }

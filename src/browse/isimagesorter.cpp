@@ -468,7 +468,7 @@ bool ISImageSorter::event(QEvent *event)
         return true;
     }
     // Plain text: a file name is shown as it is written, "<" and all.
-    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTipText(photo->fileInfo()), Qt::WhiteSpacePre),
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTipText(photo->originalFileInfo()), Qt::WhiteSpacePre),
                        this);
     return true;
 }

@@ -1291,10 +1291,36 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
     return true;
 }
 
-void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
+namespace {
+
+// The dropped pictures a frame can show. A damaged one would empty the frame it replaces,
+// so it is left out and the customer told which.
+QList<ETImage *> pageListShowablePictures(const QList<ETImage *> &pictures)
+{
+    QList<ETImage *> showable;
+    QList<ETImage *> damaged;
+    for (ETImage *picture : pictures) {
+        if (!picture)
+            continue;
+        if (ETPhotoFunPictureLayout::canShow(picture))
+            showable.append(picture);
+        else
+            damaged.append(picture);
+    }
+    if (damaged.size() == 1)
+        ETUserQuestions::instance()->warnImageUnreadable(damaged.first()->originalFileInfo().absoluteFilePath());
+    else if (damaged.size() > 1)
+        ETUserQuestions::instance()->warnImagesNotInserted(int(damaged.size()));
+    return showable;
+}
+
+} // namespace
+
+void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &dropped,
                                            ETPageEditor *controller)
 {
     ETPhotoFunPage *page = geometry.page();
+    const QList<ETImage *> pictures = page ? pageListShowablePictures(dropped) : dropped;
     if (!page || pictures.isEmpty()
         || !page->canAcceptImages(pictures, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))
         return;
@@ -1311,9 +1337,10 @@ void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometr
     applyModification(page, modification, frames.at(frames.size() - 1), 0, controller);
 }
 
-void ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures,
+void ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &dropped,
                                                const ETPhotoFunAreaList &areas)
 {
+    const QList<ETImage *> pictures = page ? pageListShowablePictures(dropped) : dropped;
     if (!page || pictures.isEmpty() || !page->canAcceptImages(pictures, areas))
         return;
     const ETPhotoFunAreaList frames = areas.areasOfType(ETPhotoFunArea::ImageType);

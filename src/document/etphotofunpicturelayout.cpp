@@ -19,9 +19,14 @@ int ETPhotoFunPictureLayout::turnForRotation(int degrees)
 
 bool ETPhotoFunPictureLayout::isUsable() const
 {
-    if (!image || image->isBroken())
+    return canShow(image);
+}
+
+bool ETPhotoFunPictureLayout::canShow(ETImage *picture)
+{
+    if (!picture || picture->isBroken())
         return false;
-    const QSize size = image->imageSize();
+    const QSize size = picture->imageSize();
     return size.width() > 0 && size.height() > 0;
 }
 

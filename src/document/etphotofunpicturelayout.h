@@ -31,6 +31,8 @@ public:
 
     // A photo with a known pixel size that is not broken.
     bool isUsable() const;
+    // Whether a frame can show the photo: isUsable for a layout of it.
+    static bool canShow(ETImage *picture);
     // The pixel size times the zoom; invalid without a usable photo.
     QSize scaledSize() const;
     // The zoom at which the picture covers the frame (cover) or fits into it whole; 1.0

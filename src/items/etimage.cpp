@@ -85,6 +85,12 @@ QFileInfo ETImage::fileInfo() const
     return m_data->poolFileInfo();
 }
 
+QFileInfo ETImage::originalFileInfo() const
+{
+    // Looked at afresh, as fileInfo() is.
+    return QFileInfo(m_data->metaDataEntry()->fileInfo().absoluteFilePath());
+}
+
 QString ETImage::suffix() const
 {
     return m_data->suffix();

@@ -37,6 +37,9 @@ public:
     ETImageData *imageData() const { return m_data.get(); }
     // The current file: the original, or its pool or folder copy after a copy.
     QFileInfo fileInfo() const;
+    // The file the photo was made of, also once it reads its pool copy: the name and folder
+    // the customer knows it by.
+    QFileInfo originalFileInfo() const;
     // The original's suffix in lower case.
     QString suffix() const;
     // The size of the pixels the photo delivers (turned by its EXIF orientation as the cache

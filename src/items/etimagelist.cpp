@@ -3,10 +3,8 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
-#include "items/etimagedata.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
-#include "items/etmetadataentry.h"
 #include "order/etorderitem.h"
 
 #include <QDebug>
@@ -67,7 +65,7 @@ private:
 // The original file's name in lower case: a photo copied into the pool keeps its place.
 QString imageListOriginalName(ETImage *photo)
 {
-    return photo->imageData()->metaDataEntry()->fileInfo().fileName().toLower();
+    return photo->originalFileInfo().fileName().toLower();
 }
 
 bool imageListMatchesFilters(const QFileInfo &file)

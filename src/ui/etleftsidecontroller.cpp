@@ -218,7 +218,7 @@ void ETLeftSideController::showItemInDirectory(ETImage *photo)
     showCurrentDirectory();
     QModelIndex index = folder->indexOf(photo);
     if (!index.isValid()) {
-        const QString directory = photo->fileInfo().absolutePath();
+        const QString directory = photo->originalFileInfo().absolutePath();
         loadDirectory(directory);
         selectDirectoryInTree(directory);
         index = folder->indexOf(photo);

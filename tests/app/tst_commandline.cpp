@@ -31,11 +31,15 @@ struct Run
 };
 
 // The built program, offscreen, with the test's private home; stdout and stderr together.
-Run runLumo(const QStringList &arguments, const QString &workingDirectory = QString())
+// With debugLines the program's debug lines are printed as well (the farewell line among
+// them).
+Run runLumo(const QStringList &arguments, const QString &workingDirectory = QString(), bool debugLines = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (debugLines)
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (!workingDirectory.isEmpty())
@@ -160,7 +164,8 @@ void TestCommandLine::unknownOptionPrintsUsage_data()
 void TestCommandLine::unknownOptionPrintsUsage()
 {
     QFETCH(QStringList, arguments);
-    const Run run = runLumo(arguments);
+    // With the debug lines on, so that the farewell line would show if the run went on.
+    const Run run = runLumo(arguments, QString(), true);
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.output.split(QLatin1Char('\n'));
     const QString unknown = arguments.at(arguments.size() > 1 ? 1 : 0);
@@ -372,7 +377,8 @@ void TestCommandLine::checksumOption()
     }
     const QStringList arguments =
         glued ? QStringList{QStringLiteral("-c") + folder} : QStringList{QStringLiteral("-c"), folder};
-    const Run run = runLumo(arguments);
+    // The check ends the run before the farewell line, which the debug lines would show.
+    const Run run = runLumo(arguments, QString(), true);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(!run.output.contains(QStringLiteral("Der TVL meldet sich ab.")));
 }

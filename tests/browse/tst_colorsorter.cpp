@@ -423,6 +423,10 @@ void TestColourSorterView::toolTipShowsTheNameAsWritten()
     const QString folder = colourSorterTestPictures(*m_dir, QStringLiteral("t"), 4);
     QVERIFY(QFile::rename(folder + QStringLiteral("/p001.png"), folder + QStringLiteral("/a<b>.png")));
     model.loadDirectory(folder);
+    // A picture placed in a product reads its pool copy; the tooltip names its own file.
+    ETImage *placed = ETItemRegistry::imageForFile(QFileInfo(folder + QStringLiteral("/a<b>.png")));
+    QVERIFY(placed && placed->copyToPool(false));
+    QVERIFY(placed->fileInfo().fileName() != QStringLiteral("a<b>.png"));
     ISImageSorter view;
     view.resize(300, 300);
     view.setModel(&model);
@@ -434,7 +438,7 @@ void TestColourSorterView::toolTipShowsTheNameAsWritten()
     view.repaint();
     int index = -1;
     for (int i = 0; i < view.entryCount(); ++i) {
-        if (view.entry(i).photo->fileInfo().fileName() == QStringLiteral("a<b>.png"))
+        if (view.entry(i).photo == placed)
             index = i;
     }
     QVERIFY(index >= 0);

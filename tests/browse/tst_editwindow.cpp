@@ -1,12 +1,15 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "../items/photofixture.h"
 
 #include "browse/eteditwindoweasycorrect.h"
 #include "core/etrundirectory.h"
 #include "items/etedgefilter.h"
 #include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
 #include "items/imageeffects.h"
+#include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
 #include <QCheckBox>
@@ -61,6 +64,8 @@ private slots:
     void cancelLeavesEverything();
     void fullPictureChangesInTheBackground();
     void cancelStopsTheBackgroundRun();
+    void failedChangeChangesNothing_data();
+    void failedChangeChangesNothing();
     void keepsItsFrame();
 
 private:
@@ -370,6 +375,65 @@ void TestEditWindow::cancelStopsTheBackgroundRun()
     }
     // No changed picture is left in the run directory.
     QCOMPARE(QDir(ETRunDirectory::path()).entryList(QDir::Files), poolBefore);
+}
+
+void TestEditWindow::failedChangeChangesNothing_data()
+{
+    QTest::addColumn<bool>("pictureGone");
+    QTest::newRow("picture file gone before the change") << true;
+    QTest::newRow("changed picture cannot be stored") << false;
+}
+
+void TestEditWindow::failedChangeChangesNothing()
+{
+    QFETCH(bool, pictureGone);
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("karte.jpg"),
+                                                    PhotoFixture::markedPicture({640, 480}, QColor(10, 200, 10)));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+
+    // A file where the pool folder belongs: no copy can go into the pool, whoever runs this.
+    const QString pool = ETImageDiskHandlingPool::instance()->imageDir().absolutePath();
+    const QString poolAside = pool + QStringLiteral("-aside");
+    struct PoolRestore {
+        QString pool;
+        QString aside;
+        ~PoolRestore()
+        {
+            if (!QFileInfo(aside).isDir())
+                return;
+            QFile::remove(pool);
+            QDir().rename(aside, pool);
+        }
+    } restore{pool, poolAside};
+    if (!pictureGone) {
+        QVERIFY(QDir().rename(pool, poolAside));
+        QVERIFY(LumoTest::writeFile(pool, "no folder"));
+    }
+
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETEditWindowEasyCorrect::setScriptForTests([&](ETEditWindowEasyCorrect &window) {
+        window.effectChanged(ETEditWindowEasyCorrect::Sepia);
+        // The card is pulled while the window is open.
+        if (pictureGone)
+            QFile::remove(file);
+        return true;
+    });
+    bool labCorrection = true;
+    ETImage *changed = nullptr;
+    const bool accepted = ETEditWindowEasyCorrect::correctPhoto(photo, &labCorrection, &changed);
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    ETRequesterController::clearAnswers();
+
+    // As cancelled: no new picture, the lab's correction stays on, and the customer is told.
+    QVERIFY(!accepted);
+    QVERIFY(!changed);
+    QVERIFY(labCorrection);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().icon, int(ETRequesterController::Warning));
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("unverändert")), qPrintable(boxes.first().text));
 }
 
 LUMO_TEST(TestEditWindow)

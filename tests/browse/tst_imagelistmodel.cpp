@@ -148,11 +148,19 @@ void TestImageListModel::duplicatesListedOnce()
     ETImageListModel model(0);
     model.setImages({a, b, a});
     QCOMPARE(model.images(), ETImageList({a, b}));
+    // Nothing new: the model is not reset, so views keep their selection.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.addImages({b, a, nullptr});
     QCOMPARE(model.images(), ETImageList({a, b}));
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.addImage(a);
     QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(resets.size(), 0);
+    // A new picture among known ones is appended once, with one reset.
+    model.addImages({a, b, a});
+    ETImage *c = ETItemRegistry::imageForFile(QFileInfo(picture(QStringLiteral("c.jpg"))));
+    model.addImages({b, c, c});
+    QCOMPARE(model.images(), ETImageList({a, b, c}));
+    QCOMPARE(resets.size(), 1);
 }
 
 void TestImageListModel::imagesAtFollowsModelOrder()

@@ -285,6 +285,10 @@ void TestImageListView::dropFolderOntoCollection()
     QTemporaryDir folder;
     for (const char *name : {"c.jpg", "B.jpg", "a.png"})
         PhotoFixture::writePicture(folder, QLatin1String(name), PhotoFixture::markedPicture({8, 8}, Qt::red));
+    // The first picture of the drop is placed already and reads its pool copy.
+    ETImage *placed = ETItemRegistry::imageForFile(QFileInfo(folder.filePath(QStringLiteral("a.png"))));
+    QVERIFY(placed && placed->copyToPool(false));
+    QVERIFY(placed->fileInfo().absolutePath() != QFileInfo(folder.path()).absoluteFilePath());
     ETImageListModel clipboard(7);
     OpenListView view(nullptr, 0);
     view.setModel(&clipboard);
@@ -313,6 +317,17 @@ void TestImageListView::dropFolderOntoCollection()
     QVERIFY(nothing.isAccepted());
     QCOMPARE(clipboard.rowCount(), 3);
     QCOMPARE(directories.size(), 1);
+
+    // The same folder again adds nothing, and the list keeps its selection.
+    view.selectionModel()->select(clipboard.index(1), QItemSelectionModel::ClearAndSelect);
+    QSignalSpy resets(&clipboard, &QAbstractItemModel::modelReset);
+    QDropEvent again(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    view.dropEvent(&again);
+    QCOMPARE(clipboard.rowCount(), 3);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{clipboard.index(1)});
+    QCOMPARE(directories.size(), 2);
+    QCOMPARE(directories.last().first().toString(), QFileInfo(folder.path()).absoluteFilePath());
 }
 
 void TestImageListView::dragRefusedWhenPictureAlreadyListed()

@@ -11,11 +11,13 @@
 #include "document/etphotofunpagemodification.h"
 #include "document/etundomanager.h"
 #include "items/etimage.h"
+#include "items/etimagelist.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QMimeData>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,6 +52,8 @@ private slots:
     void overwriteAndFillFromTheMiddle();
     void oneDroppedPictureCreatesAFrame();
     void dropOnPageFillModes();
+    void damagedPicturesAreNotDropped_data();
+    void damagedPicturesAreNotDropped();
     void modificationsAddPagesWhenAsked();
     void placeItemsAcrossPages();
     void pagesAddedForPicturesWhenTheUserAgrees();
@@ -167,6 +171,77 @@ void TestPlacement::dropOnPageFillModes()
     ETPhotoFunPage *right = model->pageAt(4);
     model->dropImagesAt(ETPhotoFunAreaGeometry(right, QPoint(1000, 1500), 0), {photos.at(1)}, nullptr);
     QCOMPARE(right->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+}
+
+void TestPlacement::damagedPicturesAreNotDropped_data()
+{
+    QTest::addColumn<bool>("damageKnown");
+    QTest::addColumn<bool>("ontoThePage");
+    QTest::addColumn<bool>("withGoodPicture");
+    QTest::addColumn<QString>("framePicture");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("onto the frame, thumbnail failed before") << true << false << false << "p0.jpg" << "kaputt.jpg";
+    QTest::newRow("onto the frame, never looked at") << false << false << false << "p0.jpg" << "kaputt.jpg";
+    QTest::newRow("onto the page's frame, two damaged") << true << true << false << "p0.jpg" << "2 Bilder";
+    QTest::newRow("onto the frame with a good one") << false << false << true << "p1.jpg" << "kaputt.jpg";
+}
+
+// A picture that cannot be read never empties the frame it is dropped on: the drop leaves
+// it out and says so; what remains of the drop is placed as usual.
+void TestPlacement::damagedPicturesAreNotDropped()
+{
+    QFETCH(bool, damageKnown);
+    QFETCH(bool, ontoThePage);
+    QFETCH(bool, withGoodPicture);
+    QFETCH(QString, framePicture);
+    QFETCH(QString, boxText);
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETPhotoFunPageListModel *model = book->pageListModel();
+    ETPhotoFunPage *page = model->pageAt(3);
+    ETPhotoFunImage *frame = placementFrame(page, 100);
+    const QList<ETImage *> photos = pictures(2);
+    frame->setETImage(photos.at(0), false, false);
+    ETUndoManager::instance()->clear();
+
+    // A folder of its own per row: the registry keeps what it found out about a file.
+    const QDir rowFolder(QDir(m_folder.path()).filePath(QString::fromLatin1(QTest::currentDataTag())));
+    QList<ETImage *> dropped;
+    for (const QString &name : {QStringLiteral("kaputt.jpg"), QStringLiteral("defekt.jpg")}) {
+        const QString file = rowFolder.filePath(name);
+        QVERIFY(LumoTest::writeFile(file, "no picture at all"));
+        ETImage *damaged = ETItemRegistry::imageForFile(QFileInfo(file));
+        QVERIFY(damaged);
+        // The thumbnail of the picture list finds out.
+        if (damageKnown)
+            damaged->fullImage();
+        QCOMPARE(damaged->isBroken(), damageKnown);
+        dropped << damaged;
+        if (!ontoThePage)
+            break;
+    }
+    if (withGoodPicture)
+        dropped << photos.at(1);
+
+    if (ontoThePage) {
+        ETPhotoFunAreaList targets;
+        targets.append(frame);
+        model->dropImagesOnPage(page, dropped, targets);
+    } else {
+        const std::unique_ptr<QMimeData> data(ETImageList(dropped).toMimeData());
+        ETUndoManager::instance()->beginMacro(QStringLiteral("Drag'n'Drop"));
+        QVERIFY(book->dropOnPage(ETPhotoFunAreaGeometry(page, frame->positionRect().center(), 0), data.get(), nullptr));
+        ETUndoManager::instance()->endMacro(QStringLiteral("Drag'n'Drop"));
+    }
+
+    const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.at(0), frame);
+    QCOMPARE(placementNames({frame}), QStringList{framePicture});
+    QCOMPARE(ETUndoManager::instance()->canUndo(), withGoodPicture);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
 }
 
 void TestPlacement::modificationsAddPagesWhenAsked()

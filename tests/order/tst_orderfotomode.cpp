@@ -45,8 +45,58 @@ class FotoModePhoto : public OrderTestPhoto
 
 public:
     bool valid = true;
+    // What the basket shows of the picture; nothing by default.
+    QImage picture;
     bool isValid() override { return valid; }
+    QImage scaledImage(const QSize &size) override
+    {
+        return picture.isNull() ? QImage() : picture.scaled(size, Qt::KeepAspectRatio);
+    }
 };
+
+// The pixels of a card that differ between two shots of it.
+QList<QPoint> fotoModeChangedPixels(const QImage &before, const QImage &after)
+{
+    QList<QPoint> changed;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed.append(QPoint(x, y));
+        }
+    }
+    return changed;
+}
+
+// The hatching of the parts a print cuts off.
+int fotoModeRedPixels(const QImage &card)
+{
+    int red = 0;
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            const QColor colour = card.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80)
+                ++red;
+        }
+    }
+    return red;
+}
+
+// The middle of the picture's black mark, above the card's band.
+QPointF fotoModeMarkCentre(const QImage &card, int band)
+{
+    QPointF sum;
+    int count = 0;
+    for (int y = 0; y < card.height() - band; ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            const QColor colour = card.pixelColor(x, y);
+            if (colour.red() < 40 && colour.green() < 40 && colour.blue() < 40) {
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / count : QPointF(-1, -1);
+}
 
 // The pictures of a test; they outlive the basket lines that name them.
 std::vector<std::unique_ptr<FotoModePhoto>> &fotoModePhotos()
@@ -735,6 +785,23 @@ void TestOrderFotoMode::correctionOfALine()
     QCOMPARE(corrected->product(), m_fixture->product(QStringLiteral("B")));
     QVERIFY(!corrected->optimization());
     QCOMPARE(photoOrder()->orderItems(), QList<ETOrderItem *>{corrected});
+
+    // The picture's file is gone when the change is to be made: the customer is told, and the
+    // line keeps its picture and its optimisation as on cancelling.
+    ETOrderableItem *shown = corrected->item();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETEditWindowEasyCorrect::setScriptForTests([shown](ETEditWindowEasyCorrect &window) {
+        window.rotateCW();
+        window.labCorrectionBox()->setChecked(true);
+        QFile::remove(shown->pictureFile());
+        return true;
+    });
+    mode.view()->edit(mode.model()->index(0));
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    QCOMPARE(mode.model()->rows(), ETOrderItemList{corrected});
+    QCOMPARE(corrected->item(), shown);
+    QVERIFY(!corrected->optimization());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
 }
 
 void TestOrderFotoMode::cardEditor_data()
@@ -795,18 +862,43 @@ void TestOrderFotoMode::cardsShowQualityAndState()
     mode.page()->resize(900, 700);
     mode.page()->show();
     QVERIFY(QTest::qWaitForWindowExposed(mode.page()));
-    mode.addPhotos(2);
+    const QList<FotoModePhoto *> photos = mode.addPhotos(2);
+    // A wide light picture with a black mark in its top-left corner, so that turns and cuts show.
+    photos.first()->picture = PhotoFixture::markedPicture({240, 120}, QColor(200, 230, 255));
     ETOrderItem *line = mode.model()->rows().first();
-    line->setEnableOptimization(false);
-    line->setCropping(2);
-    line->incrementQuarterTurns();
-
-    // The band under the first (unselected) card has the colour of its print quality.
-    const QImage shot = mode.view()->viewport()->grab().toImage();
     const QRect card = mode.view()->visualRect(mode.model()->index(0));
     QVERIFY(!card.isEmpty());
-    const QColor band = shot.pixelColor(card.right() - 3, card.bottom() - 8);
-    QCOMPARE(band, line->item()->qualityColor(line->product()));
+    const auto shot = [&] { return mode.view()->viewport()->grab().toImage().copy(card); };
+    constexpr int band = 18;
+
+    // The first (unselected) card as ordered first: the mark in the picture's top-left corner.
+    const QImage plain = shot();
+    QCOMPARE(fotoModeRedPixels(plain), 0);
+    QVERIFY(fotoModeMarkCentre(plain, band).x() < card.width() / 2.0);
+
+    // Turned: the mark goes to the right.
+    line->incrementQuarterTurns();
+    const QImage turned = shot();
+    QVERIFY(fotoModeMarkCentre(turned, band).x() > card.width() / 2.0);
+    QCOMPARE(fotoModeRedPixels(turned), 0);
+
+    // Cut to 3:2: the parts the print loses are hatched.
+    line->setCropping(2);
+    const QImage cut = shot();
+    QVERIFY(fotoModeRedPixels(cut) > 0);
+
+    // Without optimisation: "Opt. aus" in the top-right corner, nothing else changes.
+    line->setEnableOptimization(false);
+    const QImage noted = shot();
+    const QList<QPoint> note = fotoModeChangedPixels(cut, noted);
+    QVERIFY(!note.isEmpty());
+    for (const QPoint &pixel : note) {
+        QVERIFY2(pixel.x() > card.width() / 2 && pixel.y() < card.height() / 3,
+                 qPrintable(QStringLiteral("%1,%2").arg(pixel.x()).arg(pixel.y())));
+    }
+
+    // The band under the card has the colour of its print quality.
+    QCOMPARE(noted.pixelColor(card.width() - 4, card.height() - 9), line->item()->qualityColor(line->product()));
 }
 
 LUMO_TEST(TestOrderFotoMode)

@@ -272,6 +272,9 @@ void TestLeftSide::showItemInAnotherFolder()
     buildPanel();
     ETLeftSideController *controller = ETLeftSideController::instance();
     ETImage *target = ETItemRegistry::imageForFile(QFileInfo(elsewhere + QStringLiteral("/y.jpg")));
+    // Placed in a product, the picture reads its pool copy; its folder is still the trip's.
+    QVERIFY(target->copyToPool(false));
+    QVERIFY(target->fileInfo().absolutePath() != elsewhere);
     controller->setImageListModel(QStringLiteral("Suchergebnisse"));
     controller->showItemInDirectory(target);
     QCOMPARE(controller->shownList(), controller->currentDirectoryList());
