@@ -66,3 +66,7 @@ void ETUserProgress::setProgress(int)
 void ETUserProgress::setLabelText(const QString &)
 {
 }
+
+void ETUserProgress::setCancelHandler(const std::function<void()> &)
+{
+}

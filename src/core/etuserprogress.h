@@ -34,4 +34,8 @@ public:
     virtual void increaseProgress();
     virtual void setProgress(int value);
     virtual void setLabelText(const QString &text);
+    // Called on the GUI thread the moment the user cancels, even while the task waits for a
+    // transfer; wasCanceled() answers true afterwards all the same. Kept across close and
+    // reopen; an empty handler removes it.
+    virtual void setCancelHandler(const std::function<void()> &handler);
 };

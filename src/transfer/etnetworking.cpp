@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <zlib.h>
@@ -237,8 +238,22 @@ void ETNetworking::clearInFlight()
     m_inFlight = nullptr;
 }
 
+bool ETNetworking::refusesNestedRequest(const QString &root) const
+{
+    if (!m_sending)
+        return false;
+    // Events handled while a request waits may ask for another one; requests go one at a
+    // time, and the first one's error record stays as it is.
+    qWarning().noquote() << "ETNetworking::send: another request is under way, " + root + " is not sent";
+    return true;
+}
+
 QDomDocument ETNetworking::send(const QString &root, const QString &body, const QString &serverUrl)
 {
+    if (refusesNestedRequest(root))
+        return QDomDocument();
+    m_sending = true;
+    const auto sent = qScopeGuard([this] { m_sending = false; });
     const ETNetworkingSettings current = settings();
     const QString text = requestHeader(root, current.serverDtd) + body;
     const ETNetworkingWaitCursor cursor;
@@ -282,6 +297,8 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
 
 ETNetworkingAnswer ETNetworking::sendRequest(const QString &root, const QString &body, const QString &serverUrl)
 {
+    if (refusesNestedRequest(root))
+        return ETNetworkingAnswer();
     const QDomDocument document = send(root, body, serverUrl);
     if (document.isNull())
         return ETNetworkingAnswer(errorCode());

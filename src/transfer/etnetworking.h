@@ -105,9 +105,12 @@ public:
     ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl);
     static ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings);
     // The answer document, or a null document with the failure on the error record. A
-    // cancelled client sends nothing (3042).
+    // cancelled client sends nothing (3042). A request asked for while another one of the
+    // client waits (the GUI thread handles events meanwhile) is not sent and leaves the
+    // record alone.
     QDomDocument send(const QString &root, const QString &body, const QString &serverUrl);
-    // The answer of the request; an empty server address means ServerURL.
+    // The answer of the request; an empty server address means ServerURL. A request refused
+    // while another one waits answers 7777 (nothing sent).
     ETNetworkingAnswer sendRequest(const QString &root, const QString &body, const QString &serverUrl = QString());
 
     void readHeadError(const QDomDocument &document);
@@ -201,6 +204,7 @@ private:
     ETNetworking() = default;
 
     static QDomElement answerRoot(const QDomDocument &document);
+    bool refusesNestedRequest(const QString &root) const;
     // Makes the connection the one in flight, or cancels it at once when the client is
     // cancelled already; releases it from that role.
     void setInFlight(ETNetworkingCurl *connection);
@@ -216,4 +220,6 @@ private:
     QString m_lastErrorText;
     std::atomic<bool> m_cancelled = false;
     QObject *m_eventReceiver = nullptr;
+    // A request is under way; only the thread that sends reads and writes it.
+    bool m_sending = false;
 };

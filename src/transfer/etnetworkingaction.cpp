@@ -138,8 +138,9 @@ ETNetworkingAnswer ETNetworkingActionLoadBalancing::send()
         }
         // The probe goes to the server with the scheme its entry names.
         ETNetworkingAnswer answer = client->sendRequest(QStringLiteral("zaro2_request"), document, url);
-        // Neither proxy nor host can be resolved: the next server will not fare better.
-        if (answer.errorCode() == 3005 || answer.errorCode() == 3006)
+        // Neither proxy nor host can be resolved: the next server will not fare better. A
+        // cancel ends the probe as well.
+        if (answer.errorCode() == 3005 || answer.errorCode() == 3006 || answer.errorCode() == ETNetworking::cancelledCode)
             return answer;
         if (!answer.hasError())
             return answer;

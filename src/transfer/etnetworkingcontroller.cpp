@@ -1,8 +1,11 @@
 #include "transfer/etnetworkingcontroller.h"
 
-#include "transfer/etnetworkingaction.h"
-#include "transfer/etnetworkingerror.h"
+#include "core/etlogging.h"
 #include "core/etuserprogress.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingaction.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etnetworkingerror.h"
 
 #include <QDebug>
 
@@ -32,11 +35,11 @@ void ETNetworkingController::showProgress(int maximum, const QString &text)
     m_progress->open(text.isEmpty() ? tr("Kommunikation mit dem Server ...") : text, maximum, 0);
 }
 
-void ETNetworkingController::closeProgress()
+void ETNetworkingController::closeProgress(int waitSeconds)
 {
     if (!m_progress)
         return;
-    m_progress->close(1);
+    m_progress->close(waitSeconds);
     m_progress.reset();
 }
 
@@ -79,6 +82,21 @@ bool ETNetworkingController::runWithProgress()
     if (m_actions.isEmpty())
         return true;
     showProgress(count(), QString());
+    ETNetworking *client = ETNetworking::instance();
+    const bool clientCancelledBefore = client->isCancelled();
+    m_cancelRequested = false;
+    // The dialog's Cancel ends the request under way at once, and the client sends nothing
+    // more until the run is over.
+    m_progress->setCancelHandler([this, client] {
+        m_cancelRequested = true;
+        ETNetworkingCurl::setUserInputWhileWaiting(false);
+        client->setCancelled(true);
+        client->abort();
+    });
+    // The modal dialog takes the user's input while a request waits, so that its Cancel can
+    // be pressed; the windows below it get none.
+    const bool inputBefore = ETNetworkingCurl::setUserInputWhileWaiting(m_progress->isOpen());
+
     bool cancelled = false;
     for (ETNetworkingAction *action : std::as_const(m_actions)) {
         if (!action)
@@ -89,6 +107,12 @@ bool ETNetworkingController::runWithProgress()
             m_lastAnswer = action->execute();
             if (!m_lastAnswer.hasError())
                 break;
+            // A cancelled request is no failure to report or to try again.
+            if (m_cancelRequested) {
+                qCDebug(lumoTransfer).noquote() << QStringLiteral("The server request %1 was cancelled")
+                                                       .arg(action->requestName());
+                break;
+            }
             qWarning().noquote() << QStringLiteral("The server request %1 failed with error %2")
                                         .arg(action->requestName())
                                         .arg(m_lastAnswer.errorCode());
@@ -96,11 +120,16 @@ bool ETNetworkingController::runWithProgress()
                 break;
         }
         increaseProgress(1);
-        cancelled = wasCanceled();
+        cancelled = m_cancelRequested || wasCanceled();
         if (cancelled || m_lastAnswer.hasError())
             break;
     }
-    closeProgress();
+
+    ETNetworkingCurl::setUserInputWhileWaiting(inputBefore);
+    m_progress->setCancelHandler({});
+    client->setCancelled(clientCancelledBefore);
+    // The full bar after a cancel would tell of a success.
+    closeProgress(cancelled ? 0 : 1);
     return !cancelled && !m_lastAnswer.hasError();
 }
 

@@ -28,7 +28,9 @@ public:
     int count() const { return int(m_actions.size()); }
     // With a progress dialog showing each action's label; true when every action
     // succeeded, false after a failure or when the user cancelled. An empty list is true at
-    // once, without a dialog.
+    // once, without a dialog. The windows keep painting while a request waits, and the
+    // dialog's Cancel ends the request at once: the last answer then carries 3042 and no
+    // further action runs.
     bool runWithProgress();
     // The same without a progress dialog of its own and without cancelling.
     bool run();
@@ -41,7 +43,8 @@ public:
     // Progress helpers; each does nothing (or answers false) without a dialog, except
     // showProgress, which opens one.
     void showProgress(int maximum, const QString &text);
-    void closeProgress();
+    // With waitSeconds > 0 the full bar stays visible that long.
+    void closeProgress(int waitSeconds = 1);
     bool wasCanceled() const;
     void setProgress(int value);
     void increaseProgress(int step);
@@ -55,4 +58,6 @@ private:
     std::unique_ptr<ETUserProgress> m_progress;
     ETNetworkingAnswer m_lastAnswer{0};
     bool m_askRetry = true;
+    // The progress dialog's Cancel was pressed during runWithProgress.
+    bool m_cancelRequested = false;
 };

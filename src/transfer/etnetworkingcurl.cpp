@@ -4,11 +4,15 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
+#include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "transfer/etnetworking.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
@@ -18,6 +22,8 @@
 
 #include <cerrno>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +40,8 @@ constexpr long curlFilePostTimeoutSeconds = 900;
 constexpr int curlAttempts = 5;
 // What a download answered with 404 gives, as callers have always been told.
 constexpr int curlDownloadNotFound = 76;
+// Longest wait for the sockets of a transfer; cancel() wakes the wait at once.
+constexpr int curlPollMilliseconds = 1000;
 
 // The trace is written once a transfer ends, or earlier when this much text has collected.
 constexpr qsizetype curlTraceWriteBytes = 64 * 1024;
@@ -53,6 +61,22 @@ CURL *curlHandle(void *handle)
     return static_cast<CURL *>(handle);
 }
 
+CURLM *curlMultiHandle(void *handle)
+{
+    return static_cast<CURLM *>(handle);
+}
+
+// What curl_easy_perform makes of a failure of its multi handle.
+int curlMultiFailure(CURLMcode code)
+{
+    return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
+}
+
+// GUI thread only: a transfer of the GUI thread is waiting in an event loop, and whether
+// user input is handled meanwhile.
+bool curlGuiThreadWaiting = false;
+bool curlUserInputWhileWaiting = false;
+
 void initialiseCurlOnce()
 {
     static std::once_flag once;
@@ -71,42 +95,64 @@ bool curlTraceKindIsText(int kind)
     return kind == CURLINFO_TEXT || kind == CURLINFO_HEADER_IN || kind == CURLINFO_HEADER_OUT;
 }
 
-// One easy handle per thread is kept between transfers, so that the next request to the same
-// server reuses the open connection and its TLS session instead of a new handshake. Only the
-// thread that took a handle uses it; a second transfer alive on the same thread gets a handle
-// of its own.
+// One transfer handle per thread is kept between transfers, with the multi handle that runs
+// it and holds its open connections, so that the next request to the same server reuses the
+// open connection and its TLS session instead of a new handshake; libcurl reuses a connection
+// only for a request with the same TLS settings. Only the thread that took a pair uses it
+// (its transfers may run on a helper while the thread waits, see ETNetworkingCurl::perform);
+// a second transfer alive on the same thread gets a pair of its own.
 class ETNetworkingCurlHandles
 {
 public:
+    struct Pair
+    {
+        CURL *easy = nullptr;
+        CURLM *multi = nullptr;
+    };
+
     ETNetworkingCurlHandles() = default;
     ETNetworkingCurlHandles(const ETNetworkingCurlHandles &) = delete;
     ETNetworkingCurlHandles &operator=(const ETNetworkingCurlHandles &) = delete;
-    ~ETNetworkingCurlHandles()
+    ~ETNetworkingCurlHandles() { release(m_idle); }
+
+    // Both handles, or none when libcurl could not make them.
+    Pair take()
     {
-        if (m_idle)
-            curl_easy_cleanup(m_idle);
+        Pair pair = m_idle;
+        m_idle = Pair();
+        if (pair.easy)
+            return pair;
+        pair.easy = curl_easy_init();
+        pair.multi = curl_multi_init();
+        if (!pair.easy || !pair.multi) {
+            release(pair);
+            return Pair();
+        }
+        return pair;
     }
 
-    CURL *take()
-    {
-        CURL *handle = m_idle;
-        m_idle = nullptr;
-        return handle ? handle : curl_easy_init();
-    }
-
-    void giveBack(CURL *handle)
+    void giveBack(Pair pair)
     {
         // Every option goes: headers, body, callbacks and the object they point at, proxy
         // and credentials. Only the connections, the TLS sessions and the DNS cache stay.
-        curl_easy_reset(handle);
-        // The newer handle holds the newer connection.
-        if (m_idle)
-            curl_easy_cleanup(m_idle);
-        m_idle = handle;
+        curl_easy_reset(pair.easy);
+        // The newer pair holds the newer connection.
+        release(m_idle);
+        m_idle = pair;
     }
 
 private:
-    CURL *m_idle = nullptr;
+    static void release(Pair pair)
+    {
+        // The multi handle closes the connections it keeps; the transfer handle is never
+        // attached to it outside a transfer.
+        if (pair.multi)
+            curl_multi_cleanup(pair.multi);
+        if (pair.easy)
+            curl_easy_cleanup(pair.easy);
+    }
+
+    Pair m_idle;
 };
 
 thread_local ETNetworkingCurlHandles curlThreadHandles;
@@ -194,7 +240,7 @@ ETNetworkingCurl::ETNetworkingCurl(const QUrl &url)
 ETNetworkingCurl::~ETNetworkingCurl()
 {
     if (m_handle)
-        curlThreadHandles.giveBack(curlHandle(m_handle));
+        curlThreadHandles.giveBack({curlHandle(m_handle), curlMultiHandle(m_multi)});
     curl_mime_free(static_cast<curl_mime *>(m_mime));
     curl_slist_free_all(static_cast<curl_slist *>(m_headers));
 }
@@ -215,9 +261,11 @@ void ETNetworkingCurl::init(const QString &url)
     m_curlCode = 0;
 
     initialiseCurlOnce();
-    m_handle = curlThreadHandles.take();
-    if (!m_handle)
+    const ETNetworkingCurlHandles::Pair pair = curlThreadHandles.take();
+    if (!pair.easy)
         qFatal("**** cURL init failed ***");
+    m_handle = pair.easy;
+    m_multi = pair.multi;
 
     CURL *handle = curlHandle(m_handle);
     resetWriteTarget();
@@ -485,7 +533,6 @@ QDomDocument ETNetworkingCurl::answerDocument() const
 
 int ETNetworkingCurl::perform()
 {
-    CURL *handle = curlHandle(m_handle);
     m_answer.clear();
     m_answerRefused = false;
     // Cancelled before it started: not one byte goes out.
@@ -497,22 +544,151 @@ int ETNetworkingCurl::perform()
     }
     qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
 
+    if (ETUserReport::canShowWidgets())
+        performWhileWaiting();
+    else
+        performAttempts();
+
+    qCDebug(lumoTransfer, "<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
+            m_curlCode != CURLE_OK ? m_errorBuffer : "");
+    qCDebug(lumoTransfer).noquote() << "<<    time finish=" + curlIsoTime();
+    return m_curlCode;
+}
+
+void ETNetworkingCurl::performWhileWaiting()
+{
+    // A second transfer would run inside the wait of the first one.
+    if (curlGuiThreadWaiting) {
+        qWarning().noquote() << "ETNetworkingCurl::perform: another transfer is under way, not sent:" << m_url;
+        m_curlCode = CURLE_AGAIN;
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "another transfer is under way");
+        return;
+    }
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        performAttempts();
+        return;
+    }
+
+    // The transfer runs on a helper while this thread handles its events. The helper's start
+    // and end (thread creation and join) are the hand-overs of the object; meanwhile this
+    // thread touches only the flags, and the helper only wakes this thread's dispatcher.
+    std::atomic<bool> finished = false;
+    m_waitingDispatcher = dispatcher;
+    std::thread helper;
+    try {
+        helper = std::thread([this, dispatcher, &finished] {
+            performAttempts();
+            finished.store(true, std::memory_order_release);
+            dispatcher->wakeUp();
+        });
+    } catch (const std::system_error &error) {
+        qWarning() << "ETNetworkingCurl::perform: no helper thread, the transfer blocks:" << error.what();
+        m_waitingDispatcher = nullptr;
+        performAttempts();
+        return;
+    }
+    curlGuiThreadWaiting = true;
+    while (!finished.load(std::memory_order_acquire)) {
+        // Read on every round: a cancel may have closed the dialog that let input through.
+        const QEventLoop::ProcessEventsFlags input =
+            curlUserInputWhileWaiting ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | input);
+        emitPendingProgress();
+    }
+    helper.join();
+    curlGuiThreadWaiting = false;
+    m_waitingDispatcher = nullptr;
+    emitPendingProgress();
+}
+
+void ETNetworkingCurl::performAttempts()
+{
+    CURL *handle = curlHandle(m_handle);
     for (int attempt = 1; attempt <= curlAttempts; ++attempt) {
         m_errorBuffer[0] = '\0';
-        m_curlCode = curl_easy_perform(handle);
+        m_curlCode = transferOnce();
         flushTrace();
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &m_httpCode);
         if (m_curlCode != CURLE_SSL_CONNECT_ERROR && m_curlCode != CURLE_RECV_ERROR)
             break;
         qWarning("    curl_error %d (http_code %ld), retrying...", m_curlCode, m_httpCode);
         const int pause = curlRetryPauseOverride;
-        sleepMilliseconds(pause >= 0 ? pause : 1000);
+        pauseUnlessCancelled(pause >= 0 ? pause : 1000);
     }
+}
 
-    qCDebug(lumoTransfer, "<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
-            m_curlCode != CURLE_OK ? m_errorBuffer : "");
-    qCDebug(lumoTransfer).noquote() << "<<    time finish=" + curlIsoTime();
-    return m_curlCode;
+int ETNetworkingCurl::transferOnce()
+{
+    if (m_cancel) {
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    CURL *handle = curlHandle(m_handle);
+    CURLM *multi = curlMultiHandle(m_multi);
+    const CURLMcode added = curl_multi_add_handle(multi, handle);
+    if (added != CURLM_OK)
+        return curlMultiFailure(added);
+
+    int result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        CURLMcode state = curl_multi_perform(multi, &running);
+        if (state != CURLM_OK) {
+            result = curlMultiFailure(state);
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (const CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (running == 0) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        // Without waiting for the next progress report, which comes only once a second while
+        // the server is silent: the transfer is taken off its connection, which is closed.
+        if (m_cancel) {
+            qCDebug(lumoTransfer, "##### ETNetworkingCurl::perform() cancelling #####");
+            qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        state = curl_multi_poll(multi, nullptr, 0, curlPollMilliseconds, nullptr);
+        if (state != CURLM_OK) {
+            result = curlMultiFailure(state);
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, handle);
+    return result;
+}
+
+void ETNetworkingCurl::pauseUnlessCancelled(int milliseconds)
+{
+    // The multi handle's wait holds no transfer here; cancel() wakes it.
+    const QDeadlineTimer deadline(milliseconds);
+    while (!m_cancel && !deadline.hasExpired())
+        curl_multi_poll(curlMultiHandle(m_multi), nullptr, 0, int(qMax<qint64>(1, deadline.remainingTime())), nullptr);
+}
+
+void ETNetworkingCurl::emitPendingProgress()
+{
+    if (m_progressPending.exchange(false))
+        emit progress(m_pendingStep.load());
+}
+
+bool ETNetworkingCurl::setUserInputWhileWaiting(bool allowed)
+{
+    const bool before = curlUserInputWhileWaiting;
+    curlUserInputWhileWaiting = allowed;
+    return before;
 }
 
 void ETNetworkingCurl::addProxyAuthenticationModes(QComboBox *box)
@@ -546,6 +722,8 @@ void ETNetworkingCurl::setRetryPauseForTests(int milliseconds)
 void ETNetworkingCurl::cancel()
 {
     m_cancel = true;
+    // Ends the wait for the sockets, wherever the transfer runs.
+    curl_multi_wakeup(curlMultiHandle(m_multi));
 }
 
 void ETNetworkingCurl::resetWriteTarget()
@@ -626,7 +804,14 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
         const qint64 done = m_downloadFlag ? downloadNow : uploadNow;
         const int step = total > 0 ? int(m_progressScale / double(total) * double(done)) : 0;
         qCDebug(lumoTransfer) << "ETNetworkingCurl::progressCallback step: " << step;
-        emit progress(step);
+        if (m_waitingDispatcher) {
+            // The signal leaves from the thread the object belongs to, which waits.
+            m_pendingStep.store(step);
+            if (!m_progressPending.exchange(true))
+                m_waitingDispatcher->wakeUp();
+        } else {
+            emit progress(step);
+        }
     }
     if (m_cancel) {
         qCDebug(lumoTransfer, "##### ETNetworkingCurl::progressCallback() cancelling #####");

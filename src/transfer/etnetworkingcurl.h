@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+class QAbstractEventDispatcher;
 class QComboBox;
 
 // One HTTP or HTTPS transfer over libcurl: posts protocol texts as text/xml, uploads files
@@ -25,8 +26,16 @@ class QComboBox;
 // 120 s, file posts after 900 s.
 //
 // An object belongs to the thread that made it and is used for one request; only cancel()
-// may be called from another thread. The libcurl handle underneath outlives it: each thread
-// keeps one, so that its next request reuses the open connection to the same server.
+// may be called from another thread, and it ends a transfer at once. The libcurl handle
+// underneath outlives it: each thread keeps one, so that its next request reuses the open
+// connection to the same server.
+//
+// On the GUI thread a transfer runs on a helper thread while the GUI thread waits in an event
+// loop: windows paint, timers fire and the progress signal is emitted there, so the calls
+// still return with the transfer done. User input waits for the transfer's end unless
+// setUserInputWhileWaiting() lets it through; one transfer of the GUI thread waits at a time,
+// a second one started from within the wait is refused with code 81. Batch modes and other
+// threads run their transfers in place.
 class ETNetworkingCurl : public QObject
 {
     Q_OBJECT
@@ -79,6 +88,10 @@ public:
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
     QString url() const { return m_url; }
 
+    // GUI thread: whether user input is handled while a transfer waits; a caller whose modal
+    // dialog offers to cancel turns it on for the time being. Returns the previous setting.
+    static bool setUserInputWhileWaiting(bool allowed);
+
     // Adds "Basic", "Digest" and "NTLM" with libcurl's bits for them (1, 2 and 8) as item
     // data; the chosen bit becomes the proxy authentication mode setting.
     static void addProxyAuthenticationModes(QComboBox *box);
@@ -103,6 +116,13 @@ private:
     friend struct ETNetworkingCurlCallbacks;
 
     void init(const QString &url);
+    // The attempts of one perform(), on a helper thread while the GUI thread waits.
+    void performWhileWaiting();
+    void performAttempts();
+    // One transfer through the multi handle; its libcurl code.
+    int transferOnce();
+    void pauseUnlessCancelled(int milliseconds);
+    void emitPendingProgress();
     void setCertificateChecking(const QString &dataDirectory);
     void resetWriteTarget();
     size_t writeAnswer(const char *data, size_t bytes);
@@ -116,6 +136,7 @@ private:
     static bool appendToTrace(const QByteArray &text);
 
     void *m_handle = nullptr;  // CURL *
+    void *m_multi = nullptr;   // CURLM *, runs the transfers of m_handle
     void *m_mime = nullptr;    // curl_mime *
     void *m_headers = nullptr; // curl_slist *
     QString m_url;
@@ -134,6 +155,10 @@ private:
     bool m_progressEnabled = false;
     bool m_downloadFlag = false;
     std::atomic<bool> m_cancel = false;
+    // While the GUI thread waits: its dispatcher, woken for a progress step to emit.
+    QAbstractEventDispatcher *m_waitingDispatcher = nullptr;
+    std::atomic<int> m_pendingStep = 0;
+    std::atomic<bool> m_progressPending = false;
     int m_pendingTraceKind = -1;
     QString m_pendingTrace;
     // Redacted trace lines not yet written.

@@ -36,6 +36,11 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
     dialog->setLabelText(label);
     dialog->setFixedSize(300, 100);
     centerOverMainWindow(dialog);
+    // After the dialog's own handling, which marks it cancelled.
+    connect(dialog, &QProgressDialog::canceled, this, [this] {
+        if (m_cancelHandler)
+            m_cancelHandler();
+    });
     m_dialog = dialog;
     dialog->show();
     QCoreApplication::processEvents();
@@ -44,6 +49,11 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
 QProgressDialog *ETProgressDialogController::dialog() const
 {
     return m_dialog;
+}
+
+void ETProgressDialogController::setCancelHandler(const std::function<void()> &handler)
+{
+    m_cancelHandler = handler;
 }
 
 void ETProgressDialogController::setMaximum(int maximum)

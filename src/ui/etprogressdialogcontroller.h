@@ -34,6 +34,7 @@ public:
     bool isOpen() const override { return !m_dialog.isNull(); }
     // The shown dialog, null while none is shown.
     QProgressDialog *dialog() const;
+    void setCancelHandler(const std::function<void()> &handler) override;
 
 public slots:
     void increaseProgress(int step) override;
@@ -48,4 +49,5 @@ private:
     int m_maximum = 0;
     int m_value = 0;
     QString m_label;
+    std::function<void()> m_cancelHandler;
 };

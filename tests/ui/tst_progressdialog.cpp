@@ -37,6 +37,7 @@ private slots:
     void closeAndReopenKeepState();
     void reopenWhileShownChangesNothing();
     void cancelIsForgottenAfterClose();
+    void cancelHandlerCalledAtThePress();
     void callsWithoutDialogAreIgnored();
     void progressSignalsDriveTheDialog();
     void sitsOnTheMainWindow();
@@ -131,6 +132,30 @@ void TestProgressDialog::cancelIsForgottenAfterClose()
     QVERIFY(!controller.wasCanceled());
     controller.reopen();
     QVERIFY(!controller.wasCanceled());
+    controller.close(0);
+}
+
+void TestProgressDialog::cancelHandlerCalledAtThePress()
+{
+    // A task waiting for a transfer learns of the press at once, without polling; the
+    // handler stays for a dialog reopened after a message box.
+    ETProgressDialogController controller;
+    int calls = 0;
+    controller.setCancelHandler([&] { ++calls; });
+    controller.open(QStringLiteral("x"), 5, 0);
+    controller.close(0);
+    controller.reopen();
+    auto *cancel = controller.dialog()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QCOMPARE(calls, 1);
+    QVERIFY(controller.wasCanceled());
+
+    controller.close(0);
+    controller.setCancelHandler({});
+    controller.reopen();
+    controller.dialog()->findChild<QPushButton *>()->click();
+    QCOMPARE(calls, 1);
     controller.close(0);
 }
 

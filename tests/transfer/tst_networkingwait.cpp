@@ -1,0 +1,195 @@
+#include "lumotest.h"
+#include "orderserverprocess.h"
+
+#include "catalog/etcoupon.h"
+#include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
+#include "core/etplatformindependent.h"
+#include "core/etuserprogress.h"
+#include "transfer/etnetworking.h"
+#include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingcurl.h"
+#include "transfer/etnetworkingfactory.h"
+#include "ui/etprogressdialogcontroller.h"
+#include "ui/etrequestercontroller.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+// A request of the GUI thread against a slow server: the thread keeps handling its events,
+// the progress dialog's Cancel ends the request at once, and requests stay one at a time.
+class TestNetworkingWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void cancelEndsSlowRequest();
+    void secondRequestRefusedWhileOneWaits();
+    void progressReportedOnOwnThread();
+
+private:
+    std::unique_ptr<OrderServerProcess> m_server;
+};
+
+void TestNetworkingWait::initTestCase()
+{
+    ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    ETApplicationConfig::resetForTests();
+    ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
+    ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
+    m_server = std::make_unique<OrderServerProcess>();
+    QVERIFY(m_server->isListening());
+    QVERIFY(OrderServerProcess::installCaBundle());
+    // As the program runs: a widget application outside batch mode, with real progress dialogs.
+    ETRequesterController::setBatchMode(false);
+    ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
+}
+
+void TestNetworkingWait::init()
+{
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETNetworking::resetForTests();
+    ETRequesterController::clearAnswers();
+    ETRequesterController::clearRecordedBoxes();
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int id : manager->keyAccountIds()) {
+        manager->clearSessionId(id);
+        manager->setSessionState(id, 0);
+    }
+}
+
+void TestNetworkingWait::cleanupTestCase()
+{
+    m_server.reset();
+    ETUserProgress::setFactory({});
+    ETRequesterController::clearAnswers();
+    QFile::remove(ETPlatformIndependent::userDataDirectory() + QStringLiteral("/ca-bundle.crt"));
+    for (int id : ETKeyAccountManager::instance()->keyAccountIds()) {
+        ETKeyAccountManager::instance()->clearSessionId(id);
+        ETKeyAccountManager::instance()->setSessionState(id, 0);
+    }
+    ETConfigNetwork::resetForTests();
+    ETApplicationConfig::resetForTests();
+    ETPlatformIndependent::resetForTests();
+    ETNetworking::resetForTests();
+}
+
+void TestNetworkingWait::cancelEndsSlowRequest()
+{
+    // The session request is answered after 30 s.
+    QVERIFY(m_server->control(QStringLiteral("inject session_request:delay=30000*1")));
+    // Should the run show an error, the box is answered instead of waiting for a user.
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+
+    // A timer of the GUI thread ticks while the request waits; its tenth tick presses the
+    // progress dialog's Cancel.
+    int ticks = 0;
+    bool pressed = false;
+    QElapsedTimer sincePress;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (++ticks != 10)
+            return;
+        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        QPushButton *cancel = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+        if (!cancel || !dialog->isVisible())
+            return;
+        pressed = true;
+        sincePress.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    ticker.start();
+
+    QElapsedTimer whole;
+    whole.start();
+    ETNetworkingController runner(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    const bool succeeded = runner.runWithProgress();
+    const qint64 afterPress = sincePress.isValid() ? sincePress.elapsed() : -1;
+    const qint64 total = whole.elapsed();
+    ticker.stop();
+
+    QVERIFY2(pressed, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(total)));
+    QVERIFY(!succeeded);
+    QCOMPARE(runner.lastAnswer().errorCode(), ETNetworking::cancelledCode);
+    // Far below the server's 30 s: the request ended when Cancel was pressed, not when the
+    // answer came. The bound is loose so that a loaded machine passes.
+    QVERIFY2(afterPress >= 0 && afterPress < 10000, qPrintable(QString::number(afterPress)));
+    QVERIFY2(total < 15000, qPrintable(QString::number(total)));
+    // A cancel is no failure to show, and no dialog stays behind.
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    ETRequesterController::clearAnswers();
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!ETNetworking::instance()->isCancelled());
+
+    // The next request goes out and is answered.
+    ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    QVERIFY(again.runWithProgress());
+    QVERIFY(ETKeyAccountManager::instance()->hasSession(ETKeyAccountManager::instance()->defaultKeyAccount()));
+}
+
+void TestNetworkingWait::secondRequestRefusedWhileOneWaits()
+{
+    // Asked for from an event handled while the first request waits, without any dialog.
+    ETNetworking *client = ETNetworking::instance();
+    int nestedCode = -1;
+    int nestedTransfer = -1;
+    QTimer::singleShot(0, this, [&] {
+        nestedCode = client->sendRequest(QStringLiteral("session_request"), QStringLiteral("<session_request/>"),
+                                         m_server->controller())
+                         .errorCode();
+        ETNetworkingCurl direct(m_server->controller());
+        nestedTransfer = direct.postString(QStringLiteral("<session_request/>"));
+    });
+    QTest::ignoreMessage(QtWarningMsg, "ETNetworking::send: another request is under way, session_request is not sent");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another transfer is under way, not sent")));
+    const ETNetworkingAnswer answer = client->sendRequest(QStringLiteral("session_request"),
+                                                          QStringLiteral("<session_request/>"),
+                                                          m_server->controller(QStringLiteral("delay=1500")));
+    // The handler ran while the first request waited; nothing of it was sent.
+    QCOMPARE(nestedCode, 7777);
+    QCOMPARE(nestedTransfer, 81);
+    // The first request and the client's record are untouched by it.
+    QCOMPARE(answer.errorCode(), 0);
+    QVERIFY(!ETNetworking::childText(answer.content(), QStringLiteral("ocsid")).isEmpty());
+    QCOMPARE(client->errorCode(), 0);
+
+    // Once it is over, requests go out again.
+    QCOMPARE(client->sendRequest(QStringLiteral("session_request"), QStringLiteral("<session_request/>"),
+                                 m_server->controller())
+                 .errorCode(),
+             0);
+}
+
+void TestNetworkingWait::progressReportedOnOwnThread()
+{
+    // The transfer runs elsewhere; its progress signal still comes from the object's thread,
+    // where receivers such as a dialog live, and the last step arrives before the call returns.
+    ETNetworkingCurl post(m_server->controller(QStringLiteral("fill=200000")));
+    post.enableProgress(100);
+    QList<int> steps;
+    bool elsewhere = false;
+    connect(&post, &ETNetworkingCurl::progress, this, [&](int step) {
+        elsewhere = elsewhere || QThread::currentThread() != thread();
+        steps.append(step);
+    }, Qt::DirectConnection);
+    QCOMPARE(post.postString(QStringLiteral("<session_request/>")), 0);
+    QVERIFY(!elsewhere);
+    QVERIFY(!steps.isEmpty());
+    QVERIFY(post.responseData().size() >= 200000);
+}
+
+LUMO_TEST(TestNetworkingWait)
+#include "tst_networkingwait.moc"
