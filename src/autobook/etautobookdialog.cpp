@@ -1,5 +1,7 @@
 #include "autobook/etautobookdialog.h"
 
+#include "core/etapplicationconfig.h"
+
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialogtabcontent.h"
 #include "autobook/etautobookdialogtabhelp.h"
@@ -9,6 +11,7 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etappearanceconfig.h"
+#include "core/etapplicationconfig.h"
 #include "core/etconfigeditor.h"
 #include "core/etconfiggeneral.h"
 #include "core/etkeyaccounttexts.h"
@@ -407,13 +410,13 @@ int ETAutoBookDialog::reservedPages() const
 
 QString ETAutoBookDialog::averageText(int tenths)
 {
-    return tr("(Ø %1 Bilder/Seite)").arg(tenths / 10.0, 0, 'f', 1);
+    return tr("(Ø %1 Bilder/Seite)").arg(ETApplicationConfig::instance()->locale().toString(tenths / 10.0, 'f', 1));
 }
 
 void ETAutoBookDialog::updateShowCountPicturesLabel()
 {
     const int average = averageTenths();
-    m_averageLabel->setText(tr(" (%1)").arg(average / 10.0, 0, 'f', 1));
+    m_averageLabel->setText(tr(" (%1)").arg(ETApplicationConfig::instance()->locale().toString(average / 10.0, 'f', 1)));
     const int pages = m_pageCount->value();
     const int kept = existingPagesKept();
     const int content = contentPages(true);

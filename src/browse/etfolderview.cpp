@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -161,11 +162,17 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_files->setRootPath(QDir::rootPath());
     m_model->setSourceModel(m_files);
 
-    // The places of a customer's pictures: his home, and where removable media appear.
+    // The places of a customer's pictures: his home, where removable media appear, and the
+    // other mounted disks and shares, as the computer's drives.
     m_model->addPlace(QDir::homePath());
     for (const QString &media : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {
         if (QFileInfo(media).isDir())
             m_model->addPlace(media);
+    }
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && isPicturePlace(volume.rootPath(), volume.fileSystemType())
+            && QFileInfo(volume.rootPath()).isDir())
+            m_model->addPlace(volume.rootPath());
     }
 
     // Folders that other programs make or remove while the customer looks at the tree must
@@ -201,6 +208,32 @@ ETFolderView::ETFolderView(QWidget *parent)
 }
 
 ETFolderView::~ETFolderView() = default;
+
+bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &fileSystemType)
+{
+    // File systems of the kernel and of memory, which hold no customer's pictures.
+    static const QSet<QByteArray> pseudo{
+        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
+        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs", "rpc_pipefs",
+        "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
+    // The system's own folders; removable media are mounted below "/run/media".
+    static const QStringList system{
+        QStringLiteral("/bin"), QStringLiteral("/boot"), QStringLiteral("/dev"), QStringLiteral("/efi"),
+        QStringLiteral("/etc"), QStringLiteral("/lib"), QStringLiteral("/lib32"), QStringLiteral("/lib64"),
+        QStringLiteral("/libx32"), QStringLiteral("/opt"), QStringLiteral("/proc"), QStringLiteral("/root"),
+        QStringLiteral("/run"), QStringLiteral("/sbin"), QStringLiteral("/snap"),
+        QStringLiteral("/sys"), QStringLiteral("/tmp"), QStringLiteral("/usr"), QStringLiteral("/var")};
+    const QString path = QDir::cleanPath(mountPoint);
+    if (!path.startsWith(QLatin1Char('/')) || path == QDir::rootPath() || pseudo.contains(fileSystemType))
+        return false;
+    if (path == QLatin1String("/run/media") || path.startsWith(QLatin1String("/run/media/")))
+        return true;
+    for (const QString &folder : system) {
+        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
+            return false;
+    }
+    return true;
+}
 
 bool ETFolderView::selectPath(const QString &path, bool expand)
 {

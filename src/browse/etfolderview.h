@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
@@ -14,8 +15,8 @@ class QModelIndex;
 class QTreeView;
 
 // The folder tree of the picture panels: the folders of the places a customer keeps his
-// pictures in (his home, the mount points of removable media, any folder selected on
-// request) and the folders on the way to them, no hidden ones and no files. Every folder
+// pictures in (his home, the mount points of removable media, the other mounted disks and
+// shares, any folder selected on request) and the folders on the way to them, no hidden ones and no files. Every folder
 // that holds a picture in use in a product is shown in bold together with its ancestors.
 // Reports the folder the user selects and selects a folder on request. Folders that appear
 // or vanish while the tree is shown do not move the row under the mouse.
@@ -36,6 +37,9 @@ public:
     // Whether the folder is shown in bold.
     bool isBold(const QString &path) const;
     QTreeView *treeView() const { return m_tree; }
+    // Whether a mounted file system is a place of pictures: a disk or share of its own, not
+    // the root, not a folder of the system and not a file system of the kernel or of memory.
+    static bool isPicturePlace(const QString &mountPoint, const QByteArray &fileSystemType);
 
 signals:
     void nodeSelected(const QString &path);

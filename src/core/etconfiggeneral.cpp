@@ -151,6 +151,11 @@ void ETConfigGeneral::setLastPayment(int number)
     storeIntValue(QStringLiteral("lastPayment"), number);
 }
 
+int ETConfigGeneral::lastPayment()
+{
+    return intValue(QStringLiteral("lastPayment"), -1);
+}
+
 void ETConfigGeneral::setLastPictureFolder(const QString &path)
 {
     if (path.isEmpty() || path == lastPictureFolder)

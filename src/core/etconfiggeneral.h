@@ -36,6 +36,8 @@ public:
 
     // Stores the id of the payment type chosen last.
     void setLastPayment(int number);
+    // The id of the payment type chosen last; -1 when none was ever chosen.
+    int lastPayment();
     // The folder the picture panel showed last, written at once; a start shows it again.
     void setLastPictureFolder(const QString &path);
     // Where the picture panel starts: the folder shown last, else the pictures folder, else

@@ -110,6 +110,9 @@ public:
     // debit, else direct debit.
     void selectDefaultDeliveryType();
     bool copyToWebAlbum() const { return m_copyToWebAlbum; }
+    // The pictures go to the online album only with an online order, and then as the
+    // customer last chose on one of the album boxes (copied when he never chose).
+    void setWebAlbumForInputSource(bool online) { m_copyToWebAlbum = online && m_webAlbumChosen; }
     int paperType() const { return m_paperType; }
     int cropType() const { return m_cropType; }
     bool imageDVD() const { return m_imageDVD; }
@@ -140,7 +143,12 @@ public:
 
 public slots:
     void removeAll();
-    void setCopyToWebAlbum(bool copy) { m_copyToWebAlbum = copy; }
+    // The customer's choice on an album box.
+    void setCopyToWebAlbum(bool copy)
+    {
+        m_copyToWebAlbum = copy;
+        m_webAlbumChosen = copy;
+    }
     // Adds the image DVD to the photo order, or takes it out.
     void setImageDVD(bool on);
     void setCropType(int cropType) { m_cropType = cropType; }
@@ -166,6 +174,7 @@ private:
     int m_inputSource = 0;
     int m_deliveryType = -1;
     bool m_copyToWebAlbum = false;
+    bool m_webAlbumChosen = true;
     int m_paperType = 1;
     int m_cropType = 1;
     bool m_imageDVD = false;

@@ -11,6 +11,7 @@
 #include "items/etimagesavecontroller.h"
 #include "platform/libraries/etlibraryversions.h"
 #include "templates/ettheme.h"
+#include "ui/etfiledialoglocalemodel.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpreferencestab.h"
 #include "ui/etprogressdialogcontroller.h"
@@ -658,17 +659,25 @@ QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
         qWarning().noquote() << QStringLiteral("file dialog not shown in batch mode: ") + request.caption;
         return QString();
     }
+    QFileDialog dialog(request.kind == FileDialogRequest::Directory ? request.parent : nullptr, request.caption,
+                       request.start, request.filter);
+    dialog.setOptions(request.options);
     switch (request.kind) {
     case FileDialogRequest::Directory:
-        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.start, request.options);
+        dialog.setFileMode(QFileDialog::Directory);
+        break;
     case FileDialogRequest::Save:
-        return QFileDialog::getSaveFileName(nullptr, request.caption, request.start, request.filter, nullptr,
-                                            request.options);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
     case FileDialogRequest::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
         break;
     }
-    return QFileDialog::getOpenFileName(nullptr, request.caption, request.start, request.filter, nullptr,
-                                        request.options);
+    // Sizes and dates in the program's language, as in its other texts.
+    dialog.setProxyModel(new ETFileDialogLocaleModel(ETApplicationConfig::instance()->locale(), &dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString &ETRequesterController::rememberedDirectory(bool isoKind)

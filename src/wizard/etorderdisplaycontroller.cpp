@@ -140,7 +140,7 @@ void ETOrderDisplayController::setInputSource(int inputSource)
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->setInputSource(inputSource);
-    basket->setCopyToWebAlbum(inputSource == 0);
+    basket->setWebAlbumForInputSource(inputSource == 0);
     emit cdSubmitEnabled(inputSource == 1);
     updateTotalPrices();
 }

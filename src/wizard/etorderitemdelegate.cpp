@@ -9,6 +9,7 @@
 #include "wizard/etorderproxy.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPainter>
@@ -121,6 +122,17 @@ QWidget *ETOrderItemDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     auto *editor = new ETOrderItemDelegateEditor(parent, orderDelegateFullEditor(index));
     editor->installEventFilter(const_cast<ETOrderItemDelegate *>(this));
     return editor;
+}
+
+bool ETOrderItemDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto *editor = qobject_cast<ETOrderItemDelegateEditor *>(object)) {
+            emit cardDoubleClicked(editor);
+            return true;
+        }
+    }
+    return QItemDelegate::eventFilter(object, event);
 }
 
 void ETOrderItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -28,6 +28,14 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+
+signals:
+    // The editor lies over the whole card: a double-click on its free part, the picture,
+    // is meant for the card.
+    void cardDoubleClicked(QWidget *editor);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 // The editor on a print card: the quantity, and unless the line is a budget print the

@@ -50,6 +50,12 @@ ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ETOrderProxyView::checkSelection);
     connect(this, &ETOrderProxyView::somethingSelected, remove, &QAction::setEnabled);
     connect(this, &QAbstractItemView::doubleClicked, this, qOverload<const QModelIndex &>(&ETOrderProxyView::edit));
+    // Once a card has its editor, the double-click reaches the editor instead of the list.
+    connect(&m_delegate, &ETOrderItemDelegate::cardDoubleClicked, this, [this](QWidget *editor) {
+        const QModelIndex index = indexAt(editor->geometry().center());
+        if (index.isValid())
+            edit(index);
+    });
     connect(model, &ETOrderProxy::selectLastItem, this, &ETOrderProxyView::selectLastItem);
     connect(model, &QAbstractItemModel::modelReset, this, &ETOrderProxyView::checkSelection);
 }

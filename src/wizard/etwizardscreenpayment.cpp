@@ -157,10 +157,19 @@ bool ETWizardScreenPayment::atShow()
         }
     }
     offerProtectedTypesOnly();
-    const int deliveryType = ETOrderGroup::instance()->deliveryType();
-    QRadioButton *current = m_buttons.value(deliveryType);
-    if (ETTransferConfig::instance()->isPaymentListed(deliveryType) && current && current->isEnabled())
-        current->setChecked(true);
+    // The basket's delivery type, or rather the way the customer paid last time: the
+    // basket starts each session with a default of its own. Picking up at a store is chosen
+    // on the basket's page, so neither side of that choice is overruled here.
+    const int basketType = ETOrderGroup::instance()->deliveryType();
+    const int lastType = ETConfigGeneral::instance()->lastPayment();
+    QList<int> preferred{basketType};
+    if (basketType != 0 && lastType != 0)
+        preferred.append(lastType);
+    for (const int deliveryType : preferred) {
+        QRadioButton *current = m_buttons.value(deliveryType);
+        if (ETTransferConfig::instance()->isPaymentListed(deliveryType) && current && current->isEnabled())
+            current->setChecked(true);
+    }
     // A checked button that may not be chosen is no choice.
     if (QAbstractButton *checked = m_group->checkedButton(); checked && !checked->isEnabled()) {
         m_group->setExclusive(false);

@@ -2,6 +2,7 @@
 
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
 #include "order/etfotobookoptimizer.h"
@@ -271,7 +272,7 @@ QString ETWizardScreenSendViaNet::rateText(qint64 sentBytes, qint64 totalBytes, 
     const qint64 hours = remaining / 3600;
     const qint64 minutes = remaining % 3600 / 60;
     const qint64 seconds = remaining % 60;
-    const QString rateValue = QString::number(rate, 'f', 2);
+    const QString rateValue = ETApplicationConfig::instance()->locale().toString(rate, 'f', 2);
     if (hours > 0)
         return tr("(%1 KB/s, Geschätzte Dauer: %2 Std. %3 Min. %4 Sek.)").arg(rateValue).arg(hours).arg(minutes).arg(seconds);
     if (minutes > 0)

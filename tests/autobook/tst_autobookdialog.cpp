@@ -1,3 +1,4 @@
+#include "applicationlocale.h"
 #include "autobookfixture.h"
 #include "lumotest.h"
 
@@ -135,6 +136,8 @@ void TestAutoBookDialog::recommendedPages()
 
 void TestAutoBookDialog::picturesSetPagesAndAverage()
 {
+    // The average in the program's language, whatever the system's.
+    const LumoTest::ApplicationLocale german(QStringLiteral("de_DE"));
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
     QCOMPARE(dialog.pageCountBox()->minimum(), 26);
     QCOMPARE(dialog.pageCountBox()->maximum(), 58);
@@ -147,8 +150,8 @@ void TestAutoBookDialog::picturesSetPagesAndAverage()
     // 90 pictures at 3.5 want 26 pages; on them 3.5 pictures a page, within the slider.
     QCOMPARE(dialog.pageCount(), 26);
     QCOMPARE(dialog.imagesPerPageSlider()->value(), std::min(35, dialog.imagesPerPageSlider()->maximum()));
-    QCOMPARE(dialog.averageLabel()->text(),
-             QStringLiteral(" (%1)").arg(dialog.imagesPerPageSlider()->value() / 10.0, 0, 'f', 1));
+    const int tenths = dialog.imagesPerPageSlider()->value();
+    QCOMPARE(dialog.averageLabel()->text(), QStringLiteral(" (%1,%2)").arg(tenths / 10).arg(tenths % 10));
     QVERIFY2(dialog.explanationLabel()->text().startsWith(QStringLiteral("<b>Empfehlung:</b> 90 Bilder werden auf 26 Seiten")),
              qPrintable(dialog.explanationLabel()->text()));
     QCOMPARE(dialog.countImageSpacesWithCurrentSettings(), dialog.imagesPerPageSlider()->value() * 26 / 10);

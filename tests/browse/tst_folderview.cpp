@@ -24,6 +24,8 @@ private slots:
     void listsVisibleFoldersOnly();
     void foldersOfPicturesInUseAreBold();
     void showsThePlacesOfPicturesOnly();
+    void mountedDisksArePlaces_data();
+    void mountedDisksArePlaces();
     void rowsHoldStillWhenFoldersAppear();
     void startFolder_data();
     void startFolder();
@@ -188,6 +190,38 @@ void TestFolderView::showsThePlacesOfPicturesOnly()
     // A folder chosen elsewhere is shown with the way to it.
     QVERIFY(view.selectPath(folder(QStringLiteral("extern")), true));
     QCOMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
+}
+
+void TestFolderView::mountedDisksArePlaces_data()
+{
+    QTest::addColumn<QString>("mountPoint");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("place");
+    QTest::newRow("second disk") << QStringLiteral("/data") << QByteArray("ext4") << true;
+    QTest::newRow("network share") << QStringLiteral("/srvshare/photos") << QByteArray("cifs") << true;
+    QTest::newRow("NFS below home") << QStringLiteral("/home/anna/nas") << QByteArray("nfs4") << true;
+    QTest::newRow("removable medium") << QStringLiteral("/run/media/anna/CARD") << QByteArray("vfat") << true;
+    QTest::newRow("trailing slash") << QStringLiteral("/data/") << QByteArray("xfs") << true;
+    QTest::newRow("root") << QStringLiteral("/") << QByteArray("ext4") << false;
+    QTest::newRow("boot") << QStringLiteral("/boot") << QByteArray("ext2") << false;
+    QTest::newRow("EFI") << QStringLiteral("/boot/efi") << QByteArray("vfat") << false;
+    QTest::newRow("proc") << QStringLiteral("/proc") << QByteArray("proc") << false;
+    QTest::newRow("sys") << QStringLiteral("/sys/fs/cgroup") << QByteArray("cgroup2") << false;
+    QTest::newRow("dev") << QStringLiteral("/dev/shm") << QByteArray("tmpfs") << false;
+    QTest::newRow("run") << QStringLiteral("/run/user/1000") << QByteArray("tmpfs") << false;
+    QTest::newRow("run lock on a disk") << QStringLiteral("/run/lock") << QByteArray("ext4") << false;
+    QTest::newRow("var on its own disk") << QStringLiteral("/var") << QByteArray("ext4") << false;
+    QTest::newRow("memory file system") << QStringLiteral("/scratch") << QByteArray("tmpfs") << false;
+    QTest::newRow("snap package") << QStringLiteral("/media/snap") << QByteArray("squashfs") << false;
+    QTest::newRow("relative") << QStringLiteral("data") << QByteArray("ext4") << false;
+}
+
+void TestFolderView::mountedDisksArePlaces()
+{
+    QFETCH(QString, mountPoint);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, place);
+    QCOMPARE(ETFolderView::isPicturePlace(mountPoint, type), place);
 }
 
 void TestFolderView::rowsHoldStillWhenFoldersAppear()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applicationlocale.h"
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
 
@@ -22,30 +23,7 @@ inline void useShippedResources()
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
 }
 
-// The program's language for the calendar grids while it lives. The system's locale is the
-// plain C locale meanwhile, so that the grids must take their names from the program's
-// language and not from the system.
-class ApplicationLocale
-{
-public:
-    explicit ApplicationLocale(const QString &name)
-        : m_before(ETApplicationConfig::instance()->locale())
-    {
-        ETApplicationConfig::instance()->setLocale(QLocale(name));
-        QLocale::setDefault(QLocale::c());
-    }
-    ~ApplicationLocale()
-    {
-        ETApplicationConfig::instance()->setLocale(m_before);
-        QLocale::setDefault(m_systemBefore);
-    }
-    ApplicationLocale(const ApplicationLocale &) = delete;
-    ApplicationLocale &operator=(const ApplicationLocale &) = delete;
-
-private:
-    QLocale m_before;
-    QLocale m_systemBefore;
-};
+using LumoTest::ApplicationLocale;
 
 struct DrawnText {
     QPointF position;

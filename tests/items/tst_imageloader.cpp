@@ -15,7 +15,9 @@
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
+#include <QImageWriter>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -30,6 +32,36 @@ bool nearColour(QRgb pixel, QColor colour, int tolerance)
 {
     return qAbs(qRed(pixel) - colour.red()) <= tolerance && qAbs(qGreen(pixel) - colour.green()) <= tolerance
            && qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG file whose header claims the size; its one row of data is all the file has.
+QByteArray pngClaiming(QSize size)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(pngCrc(type + data), crc.data());
+        return out + type + data + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits a channel
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header)
+           + chunk("IDAT", qCompress(QByteArray(1 + 3 * 16, '\0')).mid(4)) + chunk("IEND", {});
 }
 
 QList<int> prioritiesOf(const QList<ETImageLoader *> &loaders)
@@ -70,6 +102,8 @@ private slots:
     void damagedJpegIsBroken();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
+    void largePicturesLoadUpToTheBound_data();
+    void largePicturesLoadUpToTheBound();
     void progressiveJpegFallsToTheNextLoader();
     void loadReconcilesTheOrientation();
     void codecLoaderFillsTheMetadata();
@@ -408,6 +442,61 @@ void TestImageLoader::hostileFilesAreRefused()
     QSize full;
     const QImage thumbnail = ETImageLoader::loadThumbnail(QFileInfo(file), QSize(120, 120), &full);
     QVERIFY(thumbnail.isNull() || (thumbnail.width() <= 120 && thumbnail.height() <= 120));
+}
+
+void TestImageLoader::largePicturesLoadUpToTheBound_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("maker"); // "qt", "qt16", "magick" or "bytes"
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("loads");
+    // Each of these decodes to more than Qt's default limit of 128 MiB.
+    QTest::newRow("PNG 6000 x 5700") << QStringLiteral("a.png") << QStringLiteral("qt") << QSize(6000, 5700) << true;
+    QTest::newRow("PNG 8000 x 6000") << QStringLiteral("b.png") << QStringLiteral("qt") << QSize(8000, 6000) << true;
+    QTest::newRow("PNG of 16 bits 5000 x 4000")
+        << QStringLiteral("c.png") << QStringLiteral("qt16") << QSize(5000, 4000) << true;
+    QTest::newRow("TIFF 8000 x 6000") << QStringLiteral("d.tif") << QStringLiteral("qt") << QSize(8000, 6000) << true;
+    QTest::newRow("PSD 8000 x 6000 under a TIFF name")
+        << QStringLiteral("e.tif") << QStringLiteral("magick") << QSize(8000, 6000) << true;
+    // Past the bound of 2^28 pixels: refused from the header, nothing decoded.
+    QTest::newRow("PNG claiming 20000 x 20000")
+        << QStringLiteral("f.png") << QStringLiteral("bytes") << QSize(20000, 20000) << false;
+    QTest::newRow("PNG claiming 16385 x 16385")
+        << QStringLiteral("g.png") << QStringLiteral("bytes") << QSize(16385, 16385) << false;
+}
+
+void TestImageLoader::largePicturesLoadUpToTheBound()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, maker);
+    QFETCH(QSize, size);
+    QFETCH(bool, loads);
+    const QString file = path(name);
+    if (maker == QLatin1String("bytes")) {
+        QVERIFY(LumoTest::writeFile(file, pngClaiming(size)));
+    } else if (maker == QLatin1String("magick")) {
+        if (!PictureFixture::haveTool(QStringLiteral("convert")))
+            QSKIP("ImageMagick's convert is not installed");
+        QVERIFY(PictureFixture::magickPicture(QStringLiteral("psd:") + file, size, kFixtureColour,
+                                              {QStringLiteral("-compress"), QStringLiteral("RLE")}));
+    } else {
+        QImage picture(size, maker == QLatin1String("qt16") ? QImage::Format_RGBA64 : QImage::Format_RGB32);
+        picture.fill(kFixtureColour);
+        QImageWriter writer(file);
+        writer.setCompression(1);
+        QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    }
+    const QImage image = ETImageLoader::load(QFileInfo(file));
+    QCOMPARE(image.isNull(), !loads);
+    if (!loads)
+        return;
+    QCOMPARE(image.size(), size);
+    QVERIFY(nearColour(image.pixel(size.width() / 2, size.height() / 2), kFixtureColour, 1));
+
+    // The photo of the file is not marked broken on the way to its thumbnail.
+    ETImage photo{QFileInfo(file)};
+    QVERIFY(!photo.thumbnail(4).isNull());
+    QVERIFY(!photo.isBroken());
 }
 
 void TestImageLoader::progressiveJpegFallsToTheNextLoader()

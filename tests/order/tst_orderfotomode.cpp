@@ -229,6 +229,7 @@ private slots:
     void linesMoveBetweenLists();
     void iconSize();
     void startPicturesTakenOnce();
+    void doubleClickOnACardWithItsEditor();
     void correctionOfALine();
     void cardEditor_data();
     void cardEditor();
@@ -736,6 +737,36 @@ void TestOrderFotoMode::startPicturesTakenOnce()
     QVERIFY(ETProgramStartHandler::instance()->startImages().isEmpty());
     mode.controller()->activate();
     QCOMPARE(mode.model()->rowCount(), 2);
+}
+
+void TestOrderFotoMode::doubleClickOnACardWithItsEditor()
+{
+    const QString file = PhotoFixture::writePicture(m_pictures, QStringLiteral("doppelklick.jpg"),
+                                                    PhotoFixture::markedPicture({60, 40}, Qt::gray));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    FotoModePage mode(33);
+    mode.controller()->addImageList({photo});
+    QWidget *window = mode.view()->window();
+    window->resize(800, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QModelIndex first = mode.model()->index(0);
+    // The current card gets its controls, which lie over the whole card.
+    mode.view()->setCurrentIndex(QModelIndex());
+    mode.view()->setCurrentIndex(first);
+    ETOrderItemDelegateEditor *editor = nullptr;
+    QTRY_VERIFY((editor = mode.view()->viewport()->findChild<ETOrderItemDelegateEditor *>()) != nullptr);
+    QVERIFY(editor->isVisible());
+
+    int shown = 0;
+    ETEditWindowEasyCorrect::setScriptForTests([&shown](ETEditWindowEasyCorrect &) {
+        ++shown;
+        return false;
+    });
+    QTest::mouseDClick(editor, Qt::LeftButton, {}, editor->rect().center());
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    QCOMPARE(shown, 1);
 }
 
 void TestOrderFotoMode::correctionOfALine()

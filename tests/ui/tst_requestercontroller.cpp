@@ -1,3 +1,4 @@
+#include "applicationlocale.h"
 #include "configtesthelpers.h"
 #include "lumotest.h"
 
@@ -6,10 +7,17 @@
 #include "core/etconfiggeneral.h"
 #include "core/etversionconfig.h"
 #include "templates/ettheme.h"
+#include "ui/etfiledialoglocalemodel.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -44,6 +52,7 @@ private slots:
     void directoryDialog_data();
     void directoryDialog();
     void fileDialogInBatchMode();
+    void fileDialogSpeaksTheProgramsLanguage();
     void aboutLabel();
 
 private:
@@ -478,6 +487,42 @@ void TestRequesterController::fileDialogInBatchMode()
     Rc::setBatchMode(true);
     QTest::ignoreMessage(QtWarningMsg, "file dialog not shown in batch mode: Bitte wählen Sie ein Projekt");
     QVERIFY(Rc::instance()->getOpenFileName(QString(), QStringLiteral("Bitte wählen Sie ein Projekt"), false).isEmpty());
+}
+
+void TestRequesterController::fileDialogSpeaksTheProgramsLanguage()
+{
+    const LumoTest::ApplicationLocale german(QStringLiteral("de_DE"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bild.jpg"));
+    QVERIFY(LumoTest::writeFile(file, QByteArray(1536, 'x')));
+    const QDateTime december(QDate(2026, 12, 3), QTime(14, 5));
+    {
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(december, QFileDevice::FileModificationTime));
+    }
+    ETConfigGeneral::instance()->lastDataDirectory = folder.path();
+
+    // The real dialog: its size and date columns are read while it is open, then it is left.
+    QString date;
+    QString size;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QAbstractProxyModel *proxy = dialog->proxyModel();
+        QVERIFY(proxy);
+        auto *files = qobject_cast<QFileSystemModel *>(proxy->sourceModel());
+        QVERIFY(files);
+        const QModelIndex name = files->index(file);
+        QTRY_VERIFY(files->fileInfo(name).exists());
+        date = proxy->mapFromSource(files->index(file, ETFileDialogLocaleModel::kTimeColumn)).data().toString();
+        size = proxy->mapFromSource(files->index(file, ETFileDialogLocaleModel::kSizeColumn)).data().toString();
+        dialog->reject();
+    });
+    QVERIFY(Rc::instance()->getOpenFileName(QString(), QStringLiteral("Öffnen"), false).isEmpty());
+    QCOMPARE(date, german.locale().toString(december, QLocale::ShortFormat));
+    QVERIFY2(date.contains(QLatin1String("03.12.")), qPrintable(date));
+    QCOMPARE(size, QStringLiteral("1,50 KiB"));
 }
 
 void TestRequesterController::aboutLabel()

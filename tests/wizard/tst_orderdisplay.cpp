@@ -376,6 +376,23 @@ void TestOrderDisplay::orderWays()
         QCOMPARE(basket->deliveryType(), delivery);
         QCOMPARE(basket->copyToWebAlbum(), source == 0);
     }
+
+    // The customer's answer on an album box holds for every later online way; a CD order
+    // copies nothing.
+    basket->setCopyToWebAlbum(false);
+    for (const auto &[way, source, delivery] : choices) {
+        if (QAbstractButton *button = ways()->button(way)) {
+            button->click();
+            QVERIFY(!basket->copyToWebAlbum());
+        }
+    }
+    basket->setCopyToWebAlbum(true);
+    for (const auto &[way, source, delivery] : choices) {
+        if (QAbstractButton *button = ways()->button(way)) {
+            button->click();
+            QCOMPARE(basket->copyToWebAlbum(), source == 0);
+        }
+    }
 }
 
 void TestOrderDisplay::storeWayLeftForUnpricedItem_data()

@@ -494,6 +494,17 @@ void TestWizardForms::paymentChoice()
     QVERIFY(payment->atShow());
     QVERIFY(payment->button(1)->isEnabled());
     QCOMPARE(payment->chosenType(), 2);
+
+    // A later session: the basket starts with a default of its own, and the way the
+    // customer paid last time is chosen again.
+    settings->setLastPayment(1);
+    basket->setDeliveryType(2);
+    QVERIFY(payment->atShow());
+    QCOMPARE(payment->chosenType(), 1);
+    // A last way the server no longer takes leaves the basket's.
+    settings->setLastPayment(12);
+    QVERIFY(payment->atShow());
+    QCOMPARE(payment->chosenType(), 2);
 }
 
 void TestWizardForms::paymentWithoutProtection()

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "applicationlocale.h"
 
 #include "../transfer/orderserverprocess.h"
 
@@ -259,18 +260,18 @@ void TestWizardScreens::rateText_data()
     QTest::newRow("at 0 ms") << 10 * kb << 100 * kb << qint64(0) << "";
     QTest::newRow("before a second has passed") << 10 * kb << 100 * kb << qint64(999) << "";
     QTest::newRow("59 seconds left") << 10 * kb << 69 * kb << qint64(10000)
-                                     << "(1.00 KB/s, Geschätzte Dauer: 59 Sek.)";
+                                     << "(1,00 KB/s, Geschätzte Dauer: 59 Sek.)";
     QTest::newRow("minutes left") << 10 * kb << 100 * kb << qint64(10000)
-                                  << "(1.00 KB/s, Geschätzte Dauer: 1 Min. 30 Sek.)";
+                                  << "(1,00 KB/s, Geschätzte Dauer: 1 Min. 30 Sek.)";
     QTest::newRow("3700 seconds left") << 20 * kb << 3720 * kb << qint64(20000)
-                                       << "(1.00 KB/s, Geschätzte Dauer: 1 Std. 1 Min. 40 Sek.)";
+                                       << "(1,00 KB/s, Geschätzte Dauer: 1 Std. 1 Min. 40 Sek.)";
     QTest::newRow("over a day left, no wrap") << 10 * kb << (10 + 90061) * kb << qint64(10000)
-                                              << "(1.00 KB/s, Geschätzte Dauer: 25 Std. 1 Min. 1 Sek.)";
+                                              << "(1,00 KB/s, Geschätzte Dauer: 25 Std. 1 Min. 1 Sek.)";
     QTest::newRow("all sent") << 2048 * kb << 2048 * kb << qint64(2000)
-                              << "(1024.00 KB/s, Geschätzte Dauer: 0 Sek.)";
+                              << "(1.024,00 KB/s, Geschätzte Dauer: 0 Sek.)";
     QTest::newRow("a slow start of a huge order")
         << qint64(1) << (qint64(1) << 50) << qint64(3600000)
-        << "(0.00 KB/s, Geschätzte Dauer: 277 Std. 46 Min. 40 Sek.)";
+        << "(0,00 KB/s, Geschätzte Dauer: 277 Std. 46 Min. 40 Sek.)";
 }
 
 void TestWizardScreens::rateText()
@@ -279,6 +280,8 @@ void TestWizardScreens::rateText()
     QFETCH(qint64, total);
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, text);
+    // Numbers in the program's language, whatever the system's.
+    const LumoTest::ApplicationLocale german(QStringLiteral("de_DE"));
     QCOMPARE(ETWizardScreenSendViaNet::rateText(sent, total, elapsedMs), text);
 }
 

@@ -21,7 +21,9 @@ void magickReaderStart()
         MagickSetResourceLimit(HeightResource, MagickSizeType(ETMagickReader::kMaxSide));
         MagickSetResourceLimit(MemoryResource, MagickSizeType(ETMagickReader::kMaxMemory));
         MagickSetResourceLimit(MapResource, MagickSizeType(ETMagickReader::kMaxMemory));
-        MagickSetResourceLimit(DiskResource, 0);
+        // The system policy keeps the pixel cache in memory small (256 MiB on Debian): a
+        // PSD of 8000 x 6000 needs the rest on disk, in private temporary files.
+        MagickSetResourceLimit(DiskResource, MagickSizeType(ETMagickReader::kMaxMemory));
         MagickSetResourceLimit(ListLengthResource, MagickSizeType(ETMagickReader::kMaxFrames));
         MagickSetResourceLimit(ThreadResource, 1);
     });

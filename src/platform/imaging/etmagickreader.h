@@ -8,7 +8,8 @@
 // its MagickWand interface, as an opaque 32-bit image; of a layered PSD the merged picture.
 //
 // Bounds: at most kMaxPixels pixels and kMaxSide pixels a side, at most kMaxMemory bytes of
-// pixel cache (none on disk), at most kMaxFrames frames in a file; one thread.
+// pixel cache in memory and as much again on disk (the system policy may lower both), at
+// most kMaxFrames frames in a file; one thread.
 class ETMagickReader
 {
 public:

@@ -1,9 +1,11 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
+#include "core/etlogging.h"
 #include "platform/jpegcodec/etjpeg.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QSize>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +32,36 @@ FILE *openPictureFileForReading(const QString &path)
     return file;
 }
 
+namespace {
+
+static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
+
+// Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
+// PNG passes. A picture whose size its header tells is read up to the program's pixel bound,
+// with room for 16 bits a channel; one that tells no size keeps Qt's own limit.
+bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return true;
+    const qint64 pixels = qint64(size.width()) * qint64(size.height());
+    if (pixels > kPictureFileMaxPixels) {
+        qCWarning(lumoPlatform).noquote()
+            << QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
+                   .arg(path)
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kPictureFileMaxPixels);
+        return false;
+    }
+    constexpr qint64 bytesPerPixel = 8;
+    const qint64 mebibytes = (pixels * bytesPerPixel >> 20) + 1;
+    reader.setAllocationLimit(int(qMax<qint64>(mebibytes, reader.allocationLimit())));
+    return true;
+}
+
+} // namespace
+
 QImage readPictureFileWithQt(const QString &path, const char *format)
 {
     FILE *handle = openPictureFileForReading(path);
@@ -44,7 +76,8 @@ QImage readPictureFileWithQt(const QString &path, const char *format)
             // Qt's reader takes a JPEG cut short and fills the rest with grey without a word:
             // such a file counts as unreadable here as it does everywhere else.
             const QByteArray detected = reader.format();
-            if ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path))
+            if (pictureFileFitsTheBound(reader, path)
+                && ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path)))
                 image = reader.read();
         }
     }

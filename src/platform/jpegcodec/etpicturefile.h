@@ -10,8 +10,12 @@
 // FIFO would block or never end. Null when the file cannot be opened; the caller closes it.
 FILE *openPictureFileForReading(const QString &path);
 
+// The most pixels a picture read through Qt may have: the bound of the JPEG reader.
+inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
+
 // The picture in a regular file as Qt's image readers decode it, in the format the file
 // names (null: the one Qt recognises), without applying an EXIF orientation. Null when the
-// file cannot be opened or read, or when it is a JPEG file whose data is damaged; Qt's
-// allocation limit bounds the picture.
+// file cannot be opened or read, when its header tells more than kPictureFileMaxPixels
+// pixels, or when it is a JPEG file whose data is damaged. A picture that tells no size
+// before it is decoded stays within Qt's default allocation limit.
 QImage readPictureFileWithQt(const QString &path, const char *format = nullptr);
