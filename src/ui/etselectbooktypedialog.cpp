@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -15,6 +16,8 @@ namespace {
 // Branding text 4: the name of the photo-book assistant.
 constexpr int assistantNameText = 4;
 constexpr int clampBinding = 1;
+// Room for the icon and the buttons of a title bar.
+constexpr int kTitleButtonsWidth = 160;
 
 ETSelectBookTypeDialog::RelatedTypes &relatedTypesLookup()
 {
@@ -43,7 +46,13 @@ ETSelectBookTypeDialog::ETSelectBookTypeDialog(const ETProductType &type, int bi
     auto *typeLayout = new QVBoxLayout(typeList);
     typeLayout->setContentsMargins(0, 0, 0, 0);
     typeLayout->setSpacing(10);
+    auto *question = new QLabel(tr("Welche Bindung soll Ihr Fotobuch haben?"), typeList);
+    question->setObjectName(QStringLiteral("bookTypeQuestion"));
+    question->setWordWrap(true);
+    typeLayout->addWidget(question);
     const QList<ETProductType> offered = offeredTypes();
+    // The book's own binding stays chosen; otherwise the first type or the clamp binding.
+    const bool ownTypeOffered = offered.contains(type);
     for (const ETProductType &offeredType : offered) {
         auto *button = new QRadioButton(offeredType.bindingName(), typeList);
         button->setToolTip(offeredType.bindingDescription());
@@ -51,7 +60,8 @@ ETSelectBookTypeDialog::ETSelectBookTypeDialog(const ETProductType &type, int bi
         m_group->addButton(button);
         m_types.insert(button, offeredType);
         // In the exclusive group the last button checked here stays checked.
-        if (offeredType == offered.first() || offeredType.binding() == clampBinding)
+        if (ownTypeOffered ? offeredType == type
+                           : offeredType == offered.first() || offeredType.binding() == clampBinding)
             button->setChecked(true);
     }
 
@@ -71,6 +81,8 @@ ETSelectBookTypeDialog::ETSelectBookTypeDialog(const ETProductType &type, int bi
     layout->addWidget(typeList);
     layout->addSpacing(10);
     layout->addWidget(buttonRow);
+    // Wide enough for the whole title beside the window's own buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleButtonsWidth);
 }
 
 void ETSelectBookTypeDialog::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include "core/etplatformindependent.h"
 #include "ui/etselectbooktypedialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -55,19 +56,25 @@ void TestSelectBookTypeDialog::cleanupTestCase()
 void TestSelectBookTypeDialog::offeredTypes_data()
 {
     // Shipped bindings: 15 hardcover, 14 softcover, 6 clamp.
+    QTest::addColumn<int>("given");
     QTest::addColumn<QList<int>>("offered");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<bool>("choice");
     QTest::addColumn<int>("selected");
-    QTest::newRow("single type") << QList<int>{15} << QStringList{"Hardcover"} << false << 15;
-    QTest::newRow("first is checked") << QList<int>{15, 14} << QStringList{"Hardcover", "Softcover"} << true << 15;
-    QTest::newRow("clamp binding wins") << QList<int>{15, 14, 6}
-                                        << QStringList{"Hardcover", "Softcover", "Leinencover"} << true << 6;
-    QTest::newRow("nothing offered") << QList<int>{} << QStringList{} << false << int(ETProductType::UnknownCode);
+    QTest::newRow("single type") << 15 << QList<int>{15} << QStringList{"Hardcover"} << false << 15;
+    QTest::newRow("the book's own type is checked")
+        << 15 << QList<int>{6, 15, 14} << QStringList{"Leinencover", "Hardcover", "Softcover"} << true << 15;
+    QTest::newRow("own type not offered: the first")
+        << 20 << QList<int>{15, 14} << QStringList{"Hardcover", "Softcover"} << true << 15;
+    QTest::newRow("own type not offered: the clamp binding")
+        << 20 << QList<int>{15, 14, 6} << QStringList{"Hardcover", "Softcover", "Leinencover"} << true << 6;
+    QTest::newRow("nothing offered") << 15 << QList<int>{} << QStringList{} << false
+                                     << int(ETProductType::UnknownCode);
 }
 
 void TestSelectBookTypeDialog::offeredTypes()
 {
+    QFETCH(int, given);
     QFETCH(QList<int>, offered);
     QFETCH(QStringList, names);
     QFETCH(bool, choice);
@@ -77,7 +84,13 @@ void TestSelectBookTypeDialog::offeredTypes()
         asked.append({type.code(), mask});
         return types(offered);
     });
-    ETSelectBookTypeDialog dialog(ETProductType(15), 6);
+    ETSelectBookTypeDialog dialog(ETProductType(given), 6);
+
+    // A question above the choice, and room for the whole title.
+    auto *question = dialog.findChild<QLabel *>(QStringLiteral("bookTypeQuestion"));
+    QVERIFY(question && !question->text().isEmpty());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Der LUMO FOTOBUCH Assistent"));
+    QVERIFY(dialog.minimumWidth() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
 
     QStringList shown;
     int checked = 0;
@@ -91,7 +104,7 @@ void TestSelectBookTypeDialog::offeredTypes()
     QCOMPARE(dialog.hasChoice(), choice);
     QCOMPARE(dialog.hasChoice(), choice);
     // Built once, then asked anew by each hasChoice().
-    QCOMPARE(asked, (QList<std::pair<int, int>>{{15, 6}, {15, 6}, {15, 6}}));
+    QCOMPARE(asked, (QList<std::pair<int, int>>{{given, 6}, {given, 6}, {given, 6}}));
     QCOMPARE(dialog.selectedType().code(), selected);
 }
 
