@@ -11,7 +11,7 @@ namespace {
 
 constexpr int LastLevel = ETPriceList::LevelCount - 1;
 // Keys of one delivery type and input source lie 1000 apart; a higher level would reach
-// into the keys of the next input source.
+// into the keys of the next input source. Levels read from a list are kept within it too.
 constexpr int LevelWalkLimit = 999;
 
 constexpr std::array<int, 4> AllInputSources = {0, 2, -1, 1};
@@ -103,7 +103,9 @@ void ETPriceList::readPriceList(const ETXmlElement &pricesElement)
         value.makerArtId = numberAttribute(child, u"lumo_art_id");
 
         const bool allLevels = levelText.isEmpty();
-        const int level = levelText.toInt();
+        // Outside 0..999 the key would reach into another input source or delivery type;
+        // the entry keeps its own and takes the nearest level there.
+        const int level = qBound(0, levelText.toInt(), LevelWalkLimit);
         for (int inputSource : inputSources) {
             for (int deliveryType : deliveryTypes) {
                 if (allLevels)

@@ -34,7 +34,8 @@ public:
     void clear();
     bool isEmpty() const;
 
-    // Adds the entries of a "prices" element; later entries overwrite earlier ones.
+    // Adds the entries of a "prices" element; later entries overwrite earlier ones. A
+    // "discount_level" below 0 or above 999 counts as 0 or 999.
     void readPriceList(const ETXmlElement &pricesElement);
 
     void setEntry(int inputSource, int deliveryType, int level, int price, int artId, int makerArtId);

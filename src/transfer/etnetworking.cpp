@@ -80,6 +80,25 @@ ETNetworkingSettings ETNetworkingSettings::current()
     return settings;
 }
 
+bool ETNetworkingSettings::protectsPaymentData() const
+{
+    // Without an address nothing can be sent yet; the server choice that opens every road to
+    // the order server sets https addresses only.
+    const QString server = serverUrl.trimmed();
+    return ETApplicationConfig::instance()->validateServerCertificate
+        && (server.isEmpty() || server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
+}
+
+bool ETNetworkingSettings::carriesPaymentData(int deliveryType)
+{
+    return deliveryType == 1 || deliveryType == 2 || deliveryType == 12;
+}
+
+bool ETNetworkingSettings::paymentTypeProtected(int deliveryType)
+{
+    return !carriesPaymentData(deliveryType) || current().protectsPaymentData();
+}
+
 ETNetworking *ETNetworking::instance()
 {
     static ETNetworking *const networking = new ETNetworking;

@@ -50,6 +50,17 @@ struct ETNetworkingSettings
 
     // The values of ETConfigNetwork now (GUI thread).
     static ETNetworkingSettings current();
+
+    // Whether card and bank data may go to this server: over https with the server's
+    // certificate checked (the card and bank screens promise an encrypted connection). No
+    // address yet counts as https: the server choice before any request sets no other.
+    bool protectsPaymentData() const;
+    // Whether an order paid that way carries card or bank data: credit card (1), debit (2)
+    // and external debit (12).
+    static bool carriesPaymentData(int deliveryType);
+    // Whether the way of payment may be offered and its data sent now: always for a way
+    // without such data, else only to a server that protects it (current settings).
+    static bool paymentTypeProtected(int deliveryType);
 };
 
 // The client of the order protocol: every request leaves the program here. It puts the XML

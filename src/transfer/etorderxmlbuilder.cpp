@@ -14,6 +14,24 @@
 #include "order/etorder.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
+#include "transfer/etnetworking.h"
+
+#include <QDebug>
+
+namespace {
+
+// Card and bank data go only to a server that protects them; otherwise they are left out
+// of the request, whatever screen or caller asked for it.
+bool orderXmlBuilderWithholdsPayment(int deliveryType)
+{
+    if (ETNetworkingSettings::paymentTypeProtected(deliveryType))
+        return false;
+    qWarning("ETOrderXMLBuilder: card and bank data are left out: the order server is not reached over https with "
+             "its certificate checked");
+    return true;
+}
+
+} // namespace
 
 QDomDocument ETOrderXMLBuilder::newDocument(const QString &root, const QString &attributeName,
                                             const QString &attributeValue)
@@ -334,6 +352,8 @@ QString ETOrderXMLBuilder::debitUpdateRequest() const
 
 void ETOrderXMLBuilder::appendCreditCardInfo(QDomDocument &document, const QDomElement &parent)
 {
+    if (orderXmlBuilderWithholdsPayment(1))
+        return;
     const ETCustomer *customer = ETCustomer::instance();
     const QDomElement info = appendChildElement(document, parent, QStringLiteral("cc_info"));
     appendTextElement(document, info, QStringLiteral("cc_brand"), customer->value(QStringLiteral("cardtype")));
@@ -350,6 +370,8 @@ void ETOrderXMLBuilder::appendCreditCardInfo(QDomDocument &document, const QDomE
 
 void ETOrderXMLBuilder::appendDebitInfo(QDomDocument &document, const QDomElement &parent)
 {
+    if (orderXmlBuilderWithholdsPayment(2))
+        return;
     const QDomElement info = appendChildElement(document, parent, QStringLiteral("debit_info"));
     for (const char *key : {"accountowner", "bankname", "bankleitzahl", "account"})
         appendCustomerField(document, info, QString::fromLatin1(key));
@@ -357,6 +379,8 @@ void ETOrderXMLBuilder::appendDebitInfo(QDomDocument &document, const QDomElemen
 
 void ETOrderXMLBuilder::appendExternalDebitInfo(QDomDocument &document, const QDomElement &parent)
 {
+    if (orderXmlBuilderWithholdsPayment(12))
+        return;
     appendDebitInfo(document, parent);
     const QDomElement info = parent.lastChildElement(QStringLiteral("debit_info"));
     const ETCustomer *customer = ETCustomer::instance();

@@ -77,7 +77,8 @@ public:
     static void appendCustomerField(QDomDocument &document, const QDomElement &parent, const QString &key);
     static void appendCustomerFieldAs(QDomDocument &document, const QDomElement &parent, const QString &name,
                                       const QString &valueKey);
-    // Payment blocks of the order declaration and the update requests.
+    // Payment blocks of the order declaration and the update requests; nothing while the
+    // order server does not protect card and bank data (ETNetworkingSettings).
     static void appendCreditCardInfo(QDomDocument &document, const QDomElement &parent);
     static void appendDebitInfo(QDomDocument &document, const QDomElement &parent);
     static void appendExternalDebitInfo(QDomDocument &document, const QDomElement &parent);

@@ -32,6 +32,12 @@ void ETOrderWizard::addFailedOrder(int keyAccount)
         m_failedOrders.append(keyAccount);
 }
 
+void ETOrderWizard::addCancelledOrder(int keyAccount)
+{
+    if (!m_cancelledOrders.contains(keyAccount))
+        m_cancelledOrders.append(keyAccount);
+}
+
 void ETOrderWizard::addResumedOrder(int keyAccount, const QString &confirmationRows)
 {
     m_resumedOrders.append({keyAccount, confirmationRows});
@@ -64,10 +70,19 @@ void ETOrderWizard::accept()
 
 void ETOrderWizard::reject()
 {
+    if (isClosing())
+        return;
+    ETWizardScreen *screen = currentScreen();
+    // The send screen's work decides when it ends: orders that went out before the cancel
+    // are still confirmed.
+    if (screen && screen->cancelOnlyStopsWork()) {
+        screen->cancel();
+        return;
+    }
     if (!beginClosing())
         return;
     // A running upload or burn stops before the sessions end.
-    if (ETWizardScreen *screen = currentScreen())
+    if (screen)
         screen->cancel();
     endSessions(false);
     closeRejected();

@@ -9,9 +9,10 @@
 // The order wizard with the state its screens hand on to each other: which road the
 // customer took (network, order, security branch, new user, resumed upload, order CD for a
 // store), the e-mail address of a forgotten password, the burner chosen and where a CD
-// image was left, and the orders whose transmission failed. Closing it ends the live
-// sessions with the order servers ("normal" when accepted, "abort" when cancelled) and
-// forgets the order numbers.
+// image was left, and the orders that could not be sent or were cancelled. Closing it ends
+// the live sessions with the order servers ("normal" when accepted, "abort" when cancelled)
+// and forgets the order numbers. While the send screen works, a cancel only stops it; the
+// screen then closes the wizard, or moves on to confirm the orders already sent.
 class ETOrderWizard : public ETWizard
 {
     Q_OBJECT
@@ -47,6 +48,10 @@ public:
     // failed; the final screen names them.
     void addFailedOrder(int keyAccount);
     QList<int> failedOrders() const { return m_failedOrders; }
+    // The key accounts whose orders were not sent because the customer cancelled the
+    // transmission, in order; the final screen names them.
+    void addCancelledOrder(int keyAccount);
+    QList<int> cancelledOrders() const { return m_cancelledOrders; }
     // The orders a resumed upload finished, with the confirmation rows kept when their
     // upload began; the final screen shows them, as the basket no longer holds them.
     void addResumedOrder(int keyAccount, const QString &confirmationRows);
@@ -74,5 +79,6 @@ private:
     int m_burnSpeed = 0;
     QString m_burnerName;
     QList<int> m_failedOrders;
+    QList<int> m_cancelledOrders;
     QList<QPair<int, QString>> m_resumedOrders;
 };

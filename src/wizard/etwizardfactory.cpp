@@ -71,15 +71,25 @@ void ETWizardFactory::enableFinishOnLastPage(ETOrderWizard *wizard)
 void ETWizardFactory::addPaymentScreens(ETOrderWizard *wizard, int inputSource)
 {
     const ETTransferConfig *payment = ETTransferConfig::instance();
-    if (payment->isPaymentChoiceNeeded(inputSource))
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    bool choice = payment->isPaymentChoiceNeeded(inputSource);
+    if (!choice) {
+        basket->selectDefaultDeliveryType();
+        // The one way there is sends card or bank data, which cannot go out now: the payment
+        // page shows it unavailable and says why, and the order goes no further that way.
+        choice = !ETNetworkingSettings::paymentTypeProtected(basket->deliveryType());
+    }
+    if (choice)
         wizard->addScreen(new ETWizardScreenPayment(paymentScreenName, wizard), true);
-    else
-        ETOrderGroup::instance()->selectDefaultDeliveryType();
-    if (payment->isPaymentAllowed(inputSource, 1))
+    // The card and bank screens only where their data is protected on its way.
+    const auto offered = [payment, inputSource](int type) {
+        return payment->isPaymentAllowed(inputSource, type) && ETNetworkingSettings::paymentTypeProtected(type);
+    };
+    if (offered(1))
         wizard->addScreen(new ETWizardScreenCreditCard(creditCardScreenName, wizard), true);
-    if (payment->isPaymentAllowed(inputSource, 2))
+    if (offered(2))
         wizard->addScreen(new ETWizardScreenBankAccount(bankAccountScreenName, wizard), true);
-    if (payment->isPaymentAllowed(inputSource, 12))
+    if (offered(12))
         wizard->addScreen(new ETWizardScreenBankAccountExternal(bankAccountExternalScreenName, wizard), true);
     if (payment->isStoreSelectionAllowed(inputSource))
         wizard->addScreen(new ETWizardScreenStoreSelection(storeSelectionScreenName, wizard), true);

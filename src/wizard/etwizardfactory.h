@@ -50,7 +50,9 @@ public:
     virtual void enableFinishOnLastPage(ETOrderWizard *wizard);
     // The choice of payment when the configuration offers more than one type for the input
     // source (otherwise the basket takes its default type at once), and the detail screen of
-    // every type it allows: credit card, direct debit, external debit, store.
+    // every type it allows: credit card, direct debit, external debit, store. Card and bank
+    // screens only when their data may go out (https, certificate checked); when the one type
+    // configured needs such a screen and may not, the payment page is built to say so.
     virtual void addPaymentScreens(ETOrderWizard *wizard, int inputSource);
     // Login, registration and forgotten password, the address and the change of the login
     // data (only the login and a read-only address when the customer data is kept centrally),

@@ -46,6 +46,11 @@ bool ETWizardScreen::doWork()
     return false;
 }
 
+bool ETWizardScreen::cancelOnlyStopsWork() const
+{
+    return false;
+}
+
 void ETWizardScreen::cancel()
 {
 }

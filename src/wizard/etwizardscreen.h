@@ -39,6 +39,9 @@ public:
     virtual bool appropriate();
     // The work that runs once the page appeared; true moves the wizard on at once.
     virtual bool doWork();
+    // True while a cancel of the wizard only stops the screen's work: the work, once it
+    // ends, closes the wizard itself or moves it on.
+    virtual bool cancelOnlyStopsWork() const;
 
 public slots:
     // Stops the screen's work; the wizard calls it when it is cancelled.

@@ -38,27 +38,47 @@ bool ETWizardScreenNetFinal::appropriate()
     return isNetworkAndOrderBranch();
 }
 
-QString ETWizardScreenNetFinal::summaryText()
+namespace {
+
+// The product groups of the key accounts, in bold, for a note.
+QString netFinalGroupNames(const QList<int> &keyAccounts)
 {
-    // A resumed upload's orders left the basket with the run that began them.
-    const QString confirmation = wizard()->isResume() ? ETOrderRichTextBuilder().buildResumed(wizard()->resumedOrders())
-                                                      : ETOrderRichTextBuilder().build();
-    const QList<int> failed = wizard()->failedOrders();
-    if (failed.isEmpty())
-        return confirmation;
     QStringList names;
-    for (int keyAccount : failed) {
+    for (int keyAccount : keyAccounts) {
         const quint32 group = ETKeyAccountManager::instance()->keyAccountType(keyAccount);
         names.append(QStringLiteral("<b>%1</b>").arg(ETHumanReadable::instance()->productGroupName(int(group)).toHtmlEscaped()));
     }
-    // The orders of a resumed upload are no longer in the basket.
-    const QString failure = wizard()->isResume()
-        ? tr("Folgende Aufträge konnten nicht übertragen werden: %1")
-        : tr("Folgende Aufträge konnten nicht übertragen werden und bleiben im Warenkorb: %1");
-    const QString note = QStringLiteral("<p>") + failure.arg(names.join(QStringLiteral(", "))) + QStringLiteral("</p>");
-    // The note goes first, inside the confirmation's own rich-text frame.
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString ETWizardScreenNetFinal::summaryText()
+{
+    // A resumed upload's orders left the basket with the run that began them.
+    const bool resume = wizard()->isResume();
+    const QString confirmation = resume ? ETOrderRichTextBuilder().buildResumed(wizard()->resumedOrders())
+                                        : ETOrderRichTextBuilder().build();
+    QString notes;
+    if (const QList<int> failed = wizard()->failedOrders(); !failed.isEmpty()) {
+        // The orders of a resumed upload are no longer in the basket.
+        const QString failure = resume
+            ? tr("Folgende Aufträge konnten nicht übertragen werden: %1")
+            : tr("Folgende Aufträge konnten nicht übertragen werden und bleiben im Warenkorb: %1");
+        notes += QStringLiteral("<p>") + failure.arg(netFinalGroupNames(failed)) + QStringLiteral("</p>");
+    }
+    if (const QList<int> cancelled = wizard()->cancelledOrders(); !cancelled.isEmpty()) {
+        const QString cancel = resume
+            ? tr("Die Übertragung wurde abgebrochen. Folgende Aufträge wurden nicht übertragen: %1")
+            : tr("Die Übertragung wurde abgebrochen. Folgende Aufträge wurden nicht übertragen und bleiben im "
+                 "Warenkorb: %1");
+        notes += QStringLiteral("<p>") + cancel.arg(netFinalGroupNames(cancelled)) + QStringLiteral("</p>");
+    }
+    if (notes.isEmpty())
+        return confirmation;
+    // The notes go first, inside the confirmation's own rich-text frame.
     const QString frame = QStringLiteral("<qt>");
     if (confirmation.startsWith(frame))
-        return frame + note + confirmation.mid(frame.size());
-    return frame + note + confirmation + QStringLiteral("</qt>");
+        return frame + notes + confirmation.mid(frame.size());
+    return frame + notes + confirmation + QStringLiteral("</qt>");
 }

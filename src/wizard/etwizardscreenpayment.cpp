@@ -24,12 +24,6 @@ QLabel *paymentHeading(const QString &text, QWidget *parent)
     return new QLabel(QStringLiteral("<qt><b>") + text + QStringLiteral("</b></qt>"), parent);
 }
 
-// The types whose data (card or bank account) travel with the order.
-bool paymentCarriesSecrets(int deliveryType)
-{
-    return deliveryType == 1 || deliveryType == 2 || deliveryType == 12;
-}
-
 } // namespace
 
 ETWizardScreenPayment::ETWizardScreenPayment(const QString &name, ETOrderWizard *wizard)
@@ -85,6 +79,14 @@ ETWizardScreenPayment::ETWizardScreenPayment(const QString &name, ETOrderWizard 
         addButton(0, payment->paymentList().value(0), 9);
         m_buttons.value(0)->setEnabled(!ETOrderGroup::instance()->hasUnpricedItems());
     }
+    m_protectionNote = new QLabel(tr("<qt>Zahlungen per Kreditkarte oder Lastschrift sind nicht möglich: Die Verbindung "
+                                     "zum Bestellserver ist nicht verschlüsselt, oder sein Zertifikat wird nicht "
+                                     "geprüft.</qt>"),
+                                  page);
+    m_protectionNote->setObjectName(QStringLiteral("protectionNote"));
+    m_protectionNote->setWordWrap(true);
+    m_protectionNote->hide();
+    grid->addWidget(m_protectionNote, 10, 0, 1, 4);
     grid->addItem(new QSpacerItem(0, 15), 0, 8);
     grid->addItem(new QSpacerItem(15, 0), 0, 1);
     grid->setRowStretch(11, 6);
@@ -98,13 +100,6 @@ ETWizardScreenPayment::ETWizardScreenPayment(const QString &name, ETOrderWizard 
 ETWizardScreenPayment::~ETWizardScreenPayment()
 {
     delete m_group;
-}
-
-bool ETWizardScreenPayment::paymentDataProtected()
-{
-    const QString server = ETNetworkingSettings::current().serverUrl.trimmed();
-    return ETApplicationConfig::instance()->validateServerCertificate
-        && server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 int ETWizardScreenPayment::chosenType() const
@@ -127,15 +122,14 @@ bool ETWizardScreenPayment::appropriate()
 
 void ETWizardScreenPayment::offerProtectedTypesOnly()
 {
-    if (paymentDataProtected())
-        return;
     bool refused = false;
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        if (paymentCarriesSecrets(it.key())) {
+        if (!ETNetworkingSettings::paymentTypeProtected(it.key())) {
             it.value()->setEnabled(false);
             refused = true;
         }
     }
+    m_protectionNote->setVisible(refused);
     if (refused)
         qWarning("ETWizardScreenPayment: card and debit payments are not offered: the order server is not reached "
                  "over https with its certificate checked");
@@ -147,10 +141,9 @@ bool ETWizardScreenPayment::atShow()
     if (controller.runWithProgress()) {
         const ETTransferConfig current(true);
         const bool unpriced = ETOrderGroup::instance()->hasUnpricedItems();
-        const bool protectedData = paymentDataProtected();
         for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
             const bool enabled = current.isPaymentListed(it.key()) && (it.key() != 0 || !unpriced)
-                && (protectedData || !paymentCarriesSecrets(it.key()));
+                && ETNetworkingSettings::paymentTypeProtected(it.key());
             it.value()->setEnabled(enabled);
             if (enabled)
                 it.value()->setChecked(true);

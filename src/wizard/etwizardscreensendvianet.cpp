@@ -104,9 +104,11 @@ bool ETWizardScreenSendViaNet::doWork()
     ETOrderGroup *basket = ETOrderGroup::instance();
     const bool resume = wizard()->isResume();
     const QList<ETOrder *> orders = resume ? basket->ordersWithSession() : basket->selectedOrders();
+    m_working = true;
     bool running = true;
-    QList<int> sent;
-    QList<int> unsent;
+    bool anySent = false;
+    QList<int> failed;
+    QList<int> cancelled;
     for (ETOrder *order : orders) {
         // When resuming, an order goes out only while every one before it did.
         if (!resume)
@@ -116,29 +118,38 @@ bool ETWizardScreenSendViaNet::doWork()
             if (running)
                 m_orderDataSent = false;
         }
-        (running ? sent : unsent).append(order->keyAccountId());
+        if (running)
+            anySent = true;
+        else
+            (m_cancelled ? cancelled : failed).append(order->keyAccountId());
     }
     m_preparation.reset();
+    m_working = false;
 
-    for (int keyAccount : std::as_const(unsent)) {
+    // What did not go out stays in the basket, deselected, so that accepting the wizard
+    // leaves it there; the final screen names it.
+    for (int keyAccount : std::as_const(failed)) {
         basket->setOrderSelected(keyAccount, false);
         wizard()->addFailedOrder(keyAccount);
     }
-    const bool outcome = !m_cancelled && (orders.isEmpty() || !sent.isEmpty());
-    if (!outcome) {
-        // The wizard closes without the summary taking the sent orders out; they must not
-        // be sent again.
-        if (!sent.isEmpty()) {
-            for (ETOrder *order : basket->orders())
-                basket->setOrderSelected(order->keyAccountId(), sent.contains(order->keyAccountId()));
-            basket->removeAllOfSelection(true);
-        }
-        releaseReceivers();
+    for (int keyAccount : std::as_const(cancelled)) {
+        basket->setOrderSelected(keyAccount, false);
+        wizard()->addCancelledOrder(keyAccount);
     }
+    // Once an order went out the wizard moves on, also after a cancel: the customer sees its
+    // number and may print it, and accepting takes exactly the sent orders out.
+    const bool outcome = orders.isEmpty() || anySent;
+    if (!outcome)
+        releaseReceivers();
     enableNext(true);
     if (!outcome)
         rejectWizard();
     return outcome;
+}
+
+bool ETWizardScreenSendViaNet::cancelOnlyStopsWork() const
+{
+    return m_working;
 }
 
 bool ETWizardScreenSendViaNet::prepareOrder(ETOrder *order)

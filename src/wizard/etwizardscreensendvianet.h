@@ -21,11 +21,11 @@ class QProgressBar;
 // taken here and reports by queued events. A failed transmission may be tried again; the
 // declaration is not sent twice.
 //
-// An order that cannot be sent stays in the basket, no longer selected, and the wizard
-// notes it for the final screen; once one order went out the wizard moves on, so the sent
-// orders leave the basket and none is sent twice. When nothing could be sent, or the
-// customer cancelled, the wizard closes as cancelled; orders sent before a cancel leave the
-// basket at once.
+// An order that cannot be sent, or is not sent because the customer cancelled, stays in the
+// basket, no longer selected, and the wizard notes it for the final screen. Once one order
+// went out the wizard moves on to confirm it, also after a cancel, so the sent orders leave
+// the basket when it is finished and none is sent twice. While the screen works, a cancel of
+// the wizard only stops the work; when nothing went out the wizard then closes as cancelled.
 //
 // Before an order's upload begins, what a later start needs to finish it is kept
 // (ETUploadResume). In the resume wizard the screen prepares nothing and sends no
@@ -42,6 +42,7 @@ public:
     bool leaveForward() override;
     bool atShow() override;
     bool doWork() override;
+    bool cancelOnlyStopsWork() const override;
 
     // The declaration of the current order went through; a repeated attempt skips it.
     virtual void setOrderDataSent(bool sent);
@@ -82,6 +83,7 @@ private:
     bool m_finished = false;
     bool m_orderDataSent = false;
     bool m_cancelled = false;
+    bool m_working = false;
     // Set while an attempt runs; the attempt owns it.
     ETNetworkingThread *m_thread = nullptr;
     std::unique_ptr<ETFotoBookOptimizer> m_preparation;

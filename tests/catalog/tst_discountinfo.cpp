@@ -54,6 +54,7 @@ private slots:
     void discountLevel_data();
     void discountLevel();
     void feesByDeliveryClass();
+    void feeLevelsOutsideTheTableStayInPlace();
     void transferWays();
     void missingFileLeavesEmptyModel();
     void reloadKeepsTimestampWhenNewFileHasNone();
@@ -237,6 +238,27 @@ void TestDiscountInfo::feesByDeliveryClass()
     QCOMPARE(model.transferArtId(0, 12, 5), 3);
     QCOMPARE(model.transferPrice(1, 0, 0), -1);
     QCOMPARE(model.transferArtId(1, 0, 0), 0);
+}
+
+void TestDiscountInfo::feeLevelsOutsideTheTableStayInPlace()
+{
+    TransferListFolder resources;
+    QVERIFY(resources.write(QStringLiteral("transferlist.7.xml"),
+                            transferList("<transfers>"
+                                         "<t discount_level=\"0\" input_source=\"0\" delivery_type=\"1\" price=\"400\" art_id=\"2\"/>"
+                                         "<t discount_level=\"0\" input_source=\"1\" delivery_type=\"0\" price=\"1990\" art_id=\"11\"/>"
+                                         "<t discount_level=\"1000\" input_source=\"0\" delivery_type=\"0\" price=\"5\" art_id=\"99\"/>"
+                                         "<t discount_level=\"-1\" input_source=\"1\" delivery_type=\"1\" price=\"7\" art_id=\"98\"/>"
+                                         "</transfers>")));
+    const ETDiscountInfo model(KeyAccount);
+    // Each fee stays with its own input source and payment way, at the nearest level there is.
+    QCOMPARE(model.transferPrice(1, 0, 0), 1990);
+    QCOMPARE(model.transferArtId(1, 0, 0), 11);
+    QCOMPARE(model.transferPrice(0, 0, 0), -1);
+    QCOMPARE(model.transferPrice(0, 0, 999), 5);
+    QCOMPARE(model.transferPrice(0, 2, 999), 400);
+    QCOMPARE(model.transferArtId(0, 2, 999), 2);
+    QCOMPARE(model.transferPrice(1, 2, 0), 7);
 }
 
 void TestDiscountInfo::transferWays()

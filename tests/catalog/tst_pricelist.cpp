@@ -90,6 +90,8 @@ private slots:
     void entryWithoutAttributesCoversEverything();
     void unknownInputOrDeliveryAddsNothing();
     void laterEntriesWin();
+    void levelsOutsideTheTableStayInPlace_data();
+    void levelsOutsideTheTableStayInPlace();
     void readingTellsPaymentConfiguration_data();
     void readingTellsPaymentConfiguration();
     void storedFormAnswersLikeExpandedList();
@@ -239,6 +241,62 @@ void TestPriceList::laterEntriesWin()
                                       "price=\"60\"/></prices>"));
     QCOMPARE(prices.price(0, 0, 6), 60);
     QCOMPARE(prices.price(0, 0, 7), 99);
+}
+
+void TestPriceList::levelsOutsideTheTableStayInPlace_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    // Where the entry must land: input sources, delivery types and level.
+    QTest::addColumn<QList<int>>("inputs");
+    QTest::addColumn<QList<int>>("deliveries");
+    QTest::addColumn<int>("level");
+
+    const QList<int> online{0, 2, -1};
+    const QList<int> post{3, 1, 2, 12};
+    QTest::newRow("level 999, the last in place")
+        << QByteArray("discount_level=\"999\" input_source=\"0\" delivery_type=\"0\"") << online << QList<int>{0}
+        << 999;
+    QTest::newRow("level 1000 would be the CD's level 0")
+        << QByteArray("discount_level=\"1000\" input_source=\"0\" delivery_type=\"0\"") << online << QList<int>{0}
+        << 999;
+    QTest::newRow("level a million would be the next delivery type")
+        << QByteArray("discount_level=\"1000000\" input_source=\"0\" delivery_type=\"0\"") << online
+        << QList<int>{0} << 999;
+    QTest::newRow("level -1 would be the online level 999")
+        << QByteArray("discount_level=\"-1\" input_source=\"1\" delivery_type=\"1\"") << QList<int>{1} << post << 0;
+    QTest::newRow("level -1000 would be the input source below")
+        << QByteArray("discount_level=\"-1000\" input_source=\"0\" delivery_type=\"0\"") << online << QList<int>{0}
+        << 0;
+}
+
+void TestPriceList::levelsOutsideTheTableStayInPlace()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QList<int>, inputs);
+    QFETCH(QList<int>, deliveries);
+    QFETCH(int, level);
+    ETPriceList prices;
+    prices.readPriceList(parseElement("<prices>"
+                                      "<p discount_level=\"0\" input_source=\"0\" delivery_type=\"0\" price=\"100\" art_id=\"1\"/>"
+                                      "<p discount_level=\"0\" input_source=\"0\" delivery_type=\"1\" price=\"300\" art_id=\"3\"/>"
+                                      "<p discount_level=\"0\" input_source=\"1\" delivery_type=\"0\" price=\"1990\" art_id=\"11\"/>"
+                                      "<p "
+                                      + entry + " price=\"5\" art_id=\"99\"/></prices>"));
+    for (int input : {-1, 0, 1, 2}) {
+        for (int delivery : {0, 1, 2, 3, 12}) {
+            const bool isOnline = input != 1;
+            // What the three entries in place answer.
+            const int price = delivery == 0 ? (isOnline ? 100 : 1990) : (isOnline ? 300 : -1);
+            const int artId = delivery == 0 ? (isOnline ? 1 : 11) : (isOnline ? 3 : 0);
+            const bool landed = inputs.contains(input) && deliveries.contains(delivery);
+            for (int lookup : {0, 99, 999}) {
+                const QByteArray where = QStringLiteral("input %1 delivery %2 level %3").arg(input).arg(delivery).arg(lookup).toLatin1();
+                const bool hit = landed && lookup >= level;
+                QVERIFY2(prices.price(input, delivery, lookup) == (hit ? 5 : price), where);
+                QVERIFY2(prices.artId(input, delivery, lookup) == (hit ? 99 : artId), where);
+            }
+        }
+    }
 }
 
 void TestPriceList::readingTellsPaymentConfiguration_data()

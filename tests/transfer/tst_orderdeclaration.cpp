@@ -5,6 +5,7 @@
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etstore.h"
+#include "core/etapplicationconfig.h"
 #include "order/etcustomer.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etorder.h"
@@ -13,6 +14,7 @@
 #include "transfer/etorderxmlbuilder.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
@@ -255,7 +257,11 @@ void TestOrderDeclaration::shippingAndPayment()
     ETOrderGroup::instance()->setInputSource(inputSource);
     ETOrderGroup::instance()->setDeliveryType(deliveryType);
     ETCustomer::instance()->setShippingAddressMode(shippingMode);
-    for (bool cd : {false, true}) {
+    const auto restore = qScopeGuard([] { ETApplicationConfig::instance()->validateServerCertificate = true; });
+    // Without certificate checks (-Y) the declaration is the same but for the card or bank data.
+    for (const auto &[cd, verify] : {std::pair(false, true), std::pair(true, true), std::pair(false, false),
+                                     std::pair(true, false)}) {
+        ETApplicationConfig::instance()->validateServerCertificate = verify;
         const QString text = cd ? ETOrderXMLBuilder().cdOrderDeclarationRequest(nullptr, order)
                                 : ETOrderXMLBuilder().orderDeclarationRequest(nullptr, order);
         const QDomElement root = declarationRoot(text);
@@ -267,8 +273,10 @@ void TestOrderDeclaration::shippingAndPayment()
         QCOMPARE(root.firstChildElement(QStringLiteral("delivery_type")).text(), QString::number(deliveryElement));
         QCOMPARE(root.firstChildElement(QStringLiteral("payment_id")).text(), QString::number(deliveryType));
         const QString last = root.lastChildElement().tagName();
-        QCOMPARE(last, paymentBlock.isEmpty() ? QStringLiteral("orderposition") : paymentBlock);
-        QCOMPARE(root.elementsByTagName(QStringLiteral("external_debit_zipcode")).count(), deliveryType == 12 ? 1 : 0);
+        QCOMPARE(last, paymentBlock.isEmpty() || !verify ? QStringLiteral("orderposition") : paymentBlock);
+        QCOMPARE(root.elementsByTagName(QStringLiteral("external_debit_zipcode")).count(),
+                 deliveryType == 12 && verify ? 1 : 0);
+        QCOMPARE(text.contains(QLatin1String("4111111111111111")), deliveryType == 1 && verify);
         QCOMPARE(text.count(QStringLiteral("<ocsid>")), 1);
     }
 }

@@ -1,8 +1,10 @@
 #include "lumotest.h"
+#include "orderserverprocess.h"
 
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
 #include "order/etcustomer.h"
 #include "order/etcustomerdescription.h"
@@ -10,6 +12,7 @@
 #include "transfer/etorderxmlbuilder.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
 
 namespace {
 
@@ -59,6 +62,8 @@ private slots:
     void creditCardBlock_data();
     void creditCardBlock();
     void debitBlocks();
+    void paymentBlocksOnlyWhenProtected_data();
+    void paymentBlocksOnlyWhenProtected();
     void loginDataChange_data();
     void loginDataChange();
     void couponAndShippingAddress();
@@ -270,6 +275,52 @@ void TestOrderXmlBuilder::debitBlocks()
                             "external_debit_city external_debit_street_and_housenumber")
                         .split(QLatin1Char(' ')));
     QCOMPARE(info.lastChildElement().text(), QStringLiteral("Domplatz 1"));
+}
+
+void TestOrderXmlBuilder::paymentBlocksOnlyWhenProtected_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("https, certificate checked") << "https://127.0.0.1:9/zaro/" << true << true;
+    QTest::newRow("certificates unchecked") << "https://127.0.0.1:9/zaro/" << false << false;
+    QTest::newRow("http") << "http://127.0.0.1:9/zaro/" << true << false;
+    QTest::newRow("HTTPS spelt in capitals") << " HTTPS://127.0.0.1:9/zaro/" << true << true;
+}
+
+void TestOrderXmlBuilder::paymentBlocksOnlyWhenProtected()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, verify);
+    QFETCH(bool, sent);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString previous = network->serverUrl;
+    const auto restore = qScopeGuard([network, previous] {
+        network->serverUrl = previous;
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    network->serverUrl = server;
+    ETApplicationConfig::instance()->validateServerCertificate = verify;
+    builderSetCustomer({{QStringLiteral("cardnumber"), QStringLiteral("4111111111111111")},
+                        {QStringLiteral("account"), QStringLiteral("1234567")},
+                        {QStringLiteral("zip"), QStringLiteral("50667")}});
+    const LogCapture log;
+    LogCapture::clear();
+    const ETOrderXMLBuilder builder;
+    const QString card = builder.creditCardUpdateRequest();
+    const QString debit = builder.debitUpdateRequest();
+    QDomDocument external;
+    external.appendChild(external.createElement(QStringLiteral("r")));
+    ETOrderXMLBuilder::appendExternalDebitInfo(external, external.documentElement());
+
+    QCOMPARE(builderChildNames(card), sent ? QStringList({"ocsid", "cc_info"}) : QStringList{"ocsid"});
+    QCOMPARE(builderChildNames(debit), sent ? QStringList({"ocsid", "debit_info"}) : QStringList{"ocsid"});
+    QCOMPARE(external.documentElement().hasChildNodes(), sent);
+    for (const QString &text : {card, debit, external.toString()}) {
+        QCOMPARE(text.contains(QLatin1String("4111111111111111")), sent && text == card);
+        QCOMPARE(text.contains(QLatin1String("1234567")), sent && text != card);
+    }
+    QCOMPARE(LogCapture::text().count(QStringLiteral("card and bank data are left out")), sent ? 0 : 3);
 }
 
 void TestOrderXmlBuilder::loginDataChange_data()

@@ -105,6 +105,7 @@ private slots:
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
     void cancelInTheSecondOfThree();
+    void cancelBeforeAnyOrderWentOut();
     void droppedConnectionMidUpload();
     void retrySendsNoSecondDeclaration();
     void sameOrderSentTwice();
@@ -389,8 +390,9 @@ void TestSendViaNet::cancelInTheSecondOfThree()
     clock.start();
     runWizard();
 
-    QVERIFY(!m_wizard->isVisible());
-    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    // The first order went out before the cancel: the wizard confirms it instead of closing.
+    QVERIFY(m_wizard->isVisible());
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
     // The hanging request was given up, not waited for.
     QVERIFY(clock.elapsed() < 50000);
     QVERIFY(sendScreen()->isCancelled());
@@ -398,13 +400,58 @@ void TestSendViaNet::cancelInTheSecondOfThree()
     const qsizetype cancelledAt = m_watch.seen.lastIndexOf(QStringLiteral("T:Bilder übertragen"));
     QVERIFY(!m_watch.seen.mid(cancelledAt).contains(QStringLiteral("P")));
     QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 2);
-    // The first order went out and left the basket; the others stay, nothing of them sent.
+    QCOMPARE(m_server->received().size() - before.size(), 2);
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    QCOMPARE(m_wizard->cancelledOrders(), (QList<int>{sendBookKeyAccount, sendBudgetKeyAccount}));
+
+    // The sent order's number is shown and can be printed; the cancelled ones are named.
+    const QString printNumber = ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount);
+    QVERIFY(printNumber.toInt() > 0);
+    const QString confirmation = finalScreen()->browser()->toPlainText();
+    QVERIFY2(confirmation.contains(printNumber.rightJustified(6, QLatin1Char('0'))), qPrintable(confirmation));
+    QVERIFY2(confirmation.contains(QStringLiteral("Die Übertragung wurde abgebrochen. Folgende Aufträge wurden nicht "
+                                                  "übertragen und bleiben im Warenkorb:")),
+             qPrintable(confirmation));
+    QVERIFY(!confirmation.contains(QStringLiteral("konnten nicht übertragen werden")));
+    auto *print = finalScreen()->page()->findChild<QPushButton *>(QStringLiteral("printBon"));
+    QVERIFY(print && print->isVisible() && print->isEnabled());
+    QVERIFY(m_wizard->finishButton()->isVisible());
+    QVERIFY(!m_wizard->cancelButton()->isVisible());
+
+    // Finishing takes out the sent order only; the cancelled ones stay, nothing of them sent.
     ETOrderGroup *basket = ETOrderGroup::instance();
+    QVERIFY(basket->isOrderSelected(sendPrintKeyAccount));
+    QVERIFY(!basket->isOrderSelected(sendBookKeyAccount));
+    QVERIFY(!basket->isOrderSelected(sendBudgetKeyAccount));
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    basket->removeAllOfSelection(true);
     QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 0);
     QCOMPARE(basket->orderForKeyAccount(sendBookKeyAccount)->count(), 1);
     QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 1);
-    QCOMPARE(m_server->received().size() - before.size(), 2);
     // Closing ended the sessions that were still open.
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+}
+
+void TestSendViaNet::cancelBeforeAnyOrderWentOut()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBudgetKeyAccount}));
+    // The first order's first upload question hangs; the customer cancels meanwhile.
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:delay=60000*1")));
+    m_watch.onEvent = [this](const QString &entry) {
+        if (entry == QStringLiteral("T:Bilder übertragen"))
+            QMetaObject::invokeMethod(m_wizard->cancelButton(), &QPushButton::click, Qt::QueuedConnection);
+    };
+    runWizard();
+
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(m_wizard->cancelledOrders(), (QList<int>{sendPrintKeyAccount, sendBudgetKeyAccount}));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 1);
+    QVERIFY(m_server->received().isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
 }

@@ -41,6 +41,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -108,6 +109,7 @@ private slots:
     void terms();
     void paymentChoice();
     void paymentWithoutProtection();
+    void onlyCardWithoutProtection();
     void creditCardBrands();
     void storeSearch();
     void storeList();
@@ -224,6 +226,8 @@ void TestWizardForms::sequences_data()
 {
     QTest::addColumn<bool>("modify");
     QTest::addColumn<QList<int>>("payments");
+    // "https", "no address" (before the server choice), "-Y" (certificates unchecked) or "http".
+    QTest::addColumn<QString>("connection");
     QTest::addColumn<QString>("screens");
     QTest::addColumn<int>("deliveryType");
 
@@ -231,30 +235,53 @@ void TestWizardForms::sequences_data()
                                         "addressScreen changepassword ");
     const QString end = QStringLiteral("Shippingaddress selectkeyaccountscreen agb sendViaNet finalNetScreen");
     QTest::newRow("own data, three types")
-        << true << QList<int>{0, 1, 2}
+        << true << QList<int>{0, 1, 2} << "https"
         << user + "paymentScreenFrame creditCardScreenFrame bankAccountScreenFrame storeSelect " + end << 3;
     QTest::newRow("data kept centrally")
-        << false << QList<int>{0, 1, 2}
+        << false << QList<int>{0, 1, 2} << "https"
         << "NetworkLoginScreen addressScreen paymentScreenFrame creditCardScreenFrame bankAccountScreenFrame "
            "storeSelect " + end
         << 3;
     // Without a choice the basket takes the one type at once; a bill has no detail screen.
-    QTest::newRow("card only") << true << QList<int>{1} << user + "creditCardScreenFrame " + end << 1;
-    QTest::newRow("bill only") << true << QList<int>{3} << user + end << 3;
-    QTest::newRow("store only") << true << QList<int>{0} << user + "storeSelect " + end << 0;
+    QTest::newRow("card only") << true << QList<int>{1} << "https" << user + "creditCardScreenFrame " + end << 1;
+    QTest::newRow("card only, server not chosen yet")
+        << true << QList<int>{1} << "no address" << user + "creditCardScreenFrame " + end << 1;
+    // Card data may not go out: the payment page shows the one type unavailable and says why.
+    QTest::newRow("card only, certificates unchecked")
+        << true << QList<int>{1} << "-Y" << user + "paymentScreenFrame " + end << 1;
+    QTest::newRow("card only over http") << true << QList<int>{1} << "http" << user + "paymentScreenFrame " + end << 1;
+    QTest::newRow("bill only") << true << QList<int>{3} << "https" << user + end << 3;
+    QTest::newRow("store only") << true << QList<int>{0} << "https" << user + "storeSelect " + end << 0;
+    QTest::newRow("store only, certificates unchecked")
+        << true << QList<int>{0} << "-Y" << user + "storeSelect " + end << 0;
     QTest::newRow("external debit and bill")
-        << true << QList<int>{3, 12} << user + "paymentScreenFrame bankAccountScreenFrameExternal " + end << 3;
+        << true << QList<int>{3, 12} << "https" << user + "paymentScreenFrame bankAccountScreenFrameExternal " + end << 3;
+    QTest::newRow("three types, certificates unchecked")
+        << true << QList<int>{0, 1, 2} << "-Y" << user + "paymentScreenFrame storeSelect " + end << 3;
+    QTest::newRow("external debit and bill over http")
+        << true << QList<int>{3, 12} << "http" << user + "paymentScreenFrame " + end << 3;
 }
 
 void TestWizardForms::sequences()
 {
     QFETCH(bool, modify);
     QFETCH(QList<int>, payments);
+    QFETCH(QString, connection);
     QFETCH(QString, screens);
     QFETCH(int, deliveryType);
     configure(formsCustomerXml(modify), payments);
     ETOrderGroup::instance()->setInputSource(0);
     ETOrderGroup::instance()->setDeliveryType(3);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString server = network->serverUrl;
+    const auto restore = qScopeGuard([network, server] {
+        network->serverUrl = server;
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    network->serverUrl = connection == QLatin1String("no address") ? QString()
+        : connection == QLatin1String("http")                      ? QStringLiteral("http://127.0.0.1:9/zaro/")
+                                                                   : QStringLiteral("https://127.0.0.1:9/zaro/");
+    ETApplicationConfig::instance()->validateServerCertificate = connection != QLatin1String("-Y");
 
     ETWizardFactoryApplication factory;
     std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
@@ -514,9 +541,13 @@ void TestWizardForms::paymentWithoutProtection()
     ETImage *photo = m_fixture->photo(QStringLiteral("p.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
     QVERIFY(basket->addItem(photo, m_fixture->product(QStringLiteral("10x15")), 1, -1));
     auto *payment = addScreen(new ETWizardScreenPayment(QStringLiteral("paymentScreenFrame"), m_wizard.get()));
-    QVERIFY(ETWizardScreenPayment::paymentDataProtected());
+    QVERIFY(ETNetworkingSettings::current().protectsPaymentData());
+    auto *note = payment->page()->findChild<QLabel *>(QStringLiteral("protectionNote"));
+    QVERIFY(note);
+    QVERIFY(payment->atShow());
+    QVERIFY(note->isHidden());
 
-    // Certificates unchecked (-Y): no card or debit, said once in the log.
+    // Certificates unchecked (-Y): no card or debit, said on the page and once in the log.
     ETApplicationConfig::instance()->validateServerCertificate = false;
     const LogCapture log;
     QVERIFY(payment->atShow());
@@ -524,6 +555,7 @@ void TestWizardForms::paymentWithoutProtection()
     QVERIFY(!payment->button(1)->isEnabled());
     QVERIFY(!payment->button(2)->isEnabled());
     QCOMPARE(payment->chosenType(), 0);
+    QVERIFY(!note->isHidden());
     QCOMPARE(LogCapture::text().count(QStringLiteral("card and debit payments are not offered")), 1);
     LogCapture::clear();
 
@@ -536,6 +568,34 @@ void TestWizardForms::paymentWithoutProtection()
     QCOMPARE(payment->chosenType(), -1);
     QVERIFY(!payment->isComplete());
     QVERIFY(!payment->leaveForward());
+}
+
+void TestWizardForms::onlyCardWithoutProtection()
+{
+    configure(formsCustomerXml(true), {1});
+    QVERIFY(signOn());
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    ETImage *photo = m_fixture->photo(QStringLiteral("p.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(basket->addItem(photo, m_fixture->product(QStringLiteral("10x15")), 1, -1));
+    ETApplicationConfig::instance()->validateServerCertificate = false;
+    const auto restore = qScopeGuard([] { ETApplicationConfig::instance()->validateServerCertificate = true; });
+    ETWizardFactoryApplication factory;
+    std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
+    wizard->setOrderBranch(true);
+    QVERIFY(!wizard->screenByName(QStringLiteral("creditCardScreenFrame")));
+    auto *payment = static_cast<ETWizardScreenPayment *>(wizard->screenByName(QStringLiteral("paymentScreenFrame")));
+    QVERIFY(payment && payment->appropriate());
+
+    // The card is there but cannot be chosen, the page says why, and the order goes no further.
+    const LogCapture log;
+    LogCapture::clear();
+    QVERIFY(payment->atShow());
+    QVERIFY(payment->button(1) && !payment->button(1)->isEnabled());
+    QVERIFY(!payment->page()->findChild<QLabel *>(QStringLiteral("protectionNote"))->isHidden());
+    QCOMPARE(payment->chosenType(), -1);
+    QVERIFY(!payment->isComplete());
+    QVERIFY(!payment->leaveForward());
+    QCOMPARE(LogCapture::text().count(QStringLiteral("card and debit payments are not offered")), 1);
 }
 
 void TestWizardForms::creditCardBrands()
