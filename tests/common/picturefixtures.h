@@ -40,6 +40,23 @@ inline bool magickPicture(const QString &path, QSize size, QColor colour, const 
     return !runTool(QStringLiteral("convert"), arguments).isNull();
 }
 
+// One PNG chunk: its length, type, data and the CRC-32 of type and data.
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : typed) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), length.data());
+    QByteArray check(4, '\0');
+    qToBigEndian<quint32>(~crc, check.data());
+    return length + typed + check;
+}
+
 inline void put16(QByteArray &out, int value)
 {
     out.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 
 #include "jpegfixtures.h"
+#include "picturefixtures.h"
 
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
@@ -18,26 +19,6 @@ using namespace JpegFixture;
 
 namespace {
 
-QByteArray exifReaderTestBigEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(value >> (24 - 8 * i));
-    return bytes;
-}
-
-// The CRC-32 of a PNG chunk's type and data.
-quint32 exifReaderTestCrc(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A PNG of the picture as Qt writes it, its texts included.
 QByteArray exifReaderTestPng(const QImage &picture)
 {
@@ -51,9 +32,7 @@ QByteArray exifReaderTestPng(const QImage &picture)
 // The PNG with one more chunk right after its header chunk.
 QByteArray exifReaderTestWithChunk(const QByteArray &png, const QByteArray &type, const QByteArray &data)
 {
-    const QByteArray typed = type + data;
-    const QByteArray chunk = exifReaderTestBigEndian32(quint32(data.size())) + typed
-                             + exifReaderTestBigEndian32(exifReaderTestCrc(typed));
+    const QByteArray chunk = PictureFixture::pngChunk(type, data);
     // Signature (8 bytes), then the header chunk: length, type, 13 bytes, check sum.
     return png.left(33) + chunk + png.mid(33);
 }

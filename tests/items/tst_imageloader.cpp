@@ -34,34 +34,17 @@ bool nearColour(QRgb pixel, QColor colour, int tolerance)
            && qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
 }
 
-quint32 pngCrc(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= uchar(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A PNG file whose header claims the size; its one row of data is all the file has.
 QByteArray pngClaiming(QSize size)
 {
-    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(data.size()), out.data());
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(pngCrc(type + data), crc.data());
-        return out + type + data + crc;
-    };
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(size.width()), header.data());
     qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
     header[8] = 8; // bits a channel
     header[9] = 2; // RGB
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header)
-           + chunk("IDAT", qCompress(QByteArray(1 + 3 * 16, '\0')).mid(4)) + chunk("IEND", {});
+    using PictureFixture::pngChunk;
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", qCompress(QByteArray(1 + 3 * 16, '\0')).mid(4)) + pngChunk("IEND", {});
 }
 
 QList<int> prioritiesOf(const QList<ETImageLoader *> &loaders)
