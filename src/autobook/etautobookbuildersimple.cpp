@@ -421,7 +421,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
     ETPhotoFunTemplate *cover = coverTemplate();
     if (!cover)
         qWarning().noquote() << QStringLiteral("ETAutoBookBuilderSimple: no cover template %1").arg(m_coverTemplateName);
-    if (ETPhotoFunPage *front = frontCoverPage(pages)) {
+    if (ETPhotoFunPage *front = pages->frontCover()) {
         const QString titleName = batchBookTitleTemplate(m_bookTypeName, m_titleLandscape);
         if (ETPhotoFunTemplate *title = findTemplate(titleName))
             front->setTemplate(title, 0);
@@ -434,7 +434,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
         for (int frame = 0; frame < std::min(frames, int(arrangement.size())); ++frame)
             placePicture(front, frame, picks.at(arrangement.at(frame)));
     }
-    if (ETPhotoFunPage *back = backCoverPage(pages)) {
+    if (ETPhotoFunPage *back = pages->backCover()) {
         if (cover)
             back->setTemplate(cover, 0);
     }

@@ -1294,7 +1294,10 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
 void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
                                            ETPageEditor *controller)
 {
-    ETPhotoFunPage *page = geometry.page();
+    // The page under the drop point decides, as for canDrop: on a spread the geometry counts
+    // from its first page, which on the covers is the back cover, not the front under the point.
+    const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
+    ETPhotoFunPage *page = covered.isEmpty() ? nullptr : covered.first();
     if (!page || pictures.isEmpty()
         || !page->canAcceptImages(pictures, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))
         return;
