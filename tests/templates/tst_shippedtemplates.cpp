@@ -212,7 +212,7 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
                      type.section(QLatin1Char('_'), 0, 0));
         }
     }
-    QCOMPARE(designed, 37);
+    QCOMPARE(designed, 42);
     for (const QString &id : startScreenProductIds())
         QVERIFY2(types.contains(id), qPrintable(id));
 }
