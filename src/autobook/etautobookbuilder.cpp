@@ -346,7 +346,7 @@ void ETAutoBookBuilder::buildCover()
     if (binding == 1) {
         if (!best.isEmpty())
             cover.setImages({best.first()});
-        pages->applyModification(frontCoverPage(pages), cover, nullptr, 8, nullptr);
+        pages->applyModification(pages->frontCover(), cover, nullptr, 8, nullptr);
         return;
     }
     if (!(binding & (2 | 4 | 256)))
@@ -369,7 +369,7 @@ void ETAutoBookBuilder::buildCover()
     while (!best.isEmpty() && pictures.size() < 4)
         pictures.append(best.takeFirst());
     cover.setImages(pictures);
-    pages->applyModification(frontCoverPage(pages), cover, nullptr, 8, nullptr);
+    pages->applyModification(pages->frontCover(), cover, nullptr, 8, nullptr);
 }
 
 QList<ETPhotoFunPageModification> ETAutoBookBuilder::distributeImages()

@@ -1,9 +1,6 @@
 #include "autobook/etautobookbuilderabstract.h"
 
 #include "document/etfotobookconverter.h"
-#include "document/etphotofunpage.h"
-#include "document/etphotofunpagelistmodel.h"
-#include "document/etphotofunpageproperties.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 
 ETAutoBookBuilderAbstract::ETAutoBookBuilderAbstract() = default;
@@ -51,28 +48,4 @@ void ETAutoBookBuilderAbstract::setup()
     if (m_pageCount > 0)
         controller->changePageCount(m_pageCount, true);
     controller->emitLayoutAndBackgroundPageTypeChanged();
-}
-
-ETPhotoFunPage *ETAutoBookBuilderAbstract::frontCoverPage(const ETPhotoFunPageListModel *pages)
-{
-    if (!pages)
-        return nullptr;
-    const int frontKinds = ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::FoilCover
-        | ETPhotoFunPageProperties::FullCover | ETPhotoFunPageProperties::Cromolinen | ETPhotoFunPageProperties::Leather;
-    for (ETPhotoFunPage *page : pages->pages()) {
-        if (page->pageType() & frontKinds)
-            return page;
-    }
-    return pages->frontCover();
-}
-
-ETPhotoFunPage *ETAutoBookBuilderAbstract::backCoverPage(const ETPhotoFunPageListModel *pages)
-{
-    if (!pages)
-        return nullptr;
-    for (ETPhotoFunPage *page : pages->pages()) {
-        if (page->pageType() == ETPhotoFunPageProperties::BackCover)
-            return page;
-    }
-    return pages->backCover();
 }

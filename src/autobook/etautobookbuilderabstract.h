@@ -6,8 +6,6 @@
 
 class ETImage;
 class ETPhotoFunControllerFotoBook;
-class ETPhotoFunPage;
-class ETPhotoFunPageListModel;
 
 // The flow every automatic photo book shares: take the book type, gather the pictures and
 // settings (prepare), turn the photo-book editor's book into that type and page count
@@ -34,13 +32,6 @@ public:
     bool build(const ETProductType &productType);
     // The editor's book becomes the builder's type and, when one is set, page count.
     void setup();
-
-    // The cover the book shows outside: the first page of a front-cover kind (clamp, hard or
-    // foil cover front, full cover, linen, leather), where the book's cover design and its
-    // picture frame sit; the list's front cover when no page is of such a kind. The back
-    // cover likewise the first page of the back-cover kind.
-    static ETPhotoFunPage *frontCoverPage(const ETPhotoFunPageListModel *pages);
-    static ETPhotoFunPage *backCoverPage(const ETPhotoFunPageListModel *pages);
 
     int pageCount() const { return m_pageCount; }
     const QList<ETImage *> &images() const { return m_images; }

@@ -1,6 +1,7 @@
 #include "autobook/etautobookbuildersimple.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
@@ -23,8 +24,8 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -92,6 +93,24 @@ int batchBookLayout(const QString &name)
         return 0;
     }
     return int(index) + 1;
+}
+
+bool batchBookHasLineBreak(const QString &name)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{0b}\\x{0c}\\x{85}\\x{2028}\\x{2029}]"));
+    return name.contains(lineBreak);
+}
+
+// The name for a message: line breaks and other control characters as "?".
+QString batchBookPrintable(const QString &name)
+{
+    QString printable = name;
+    for (QChar &c : printable) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return printable;
 }
 
 QString batchBookTitleTemplate(const QString &bookTypeName, bool landscape)
@@ -204,9 +223,10 @@ bool ETAutoBookBuilderSimple::readPhotoBook(const QDomElement &photoBook)
     for (QDomElement image = images.firstChildElement(QStringLiteral("image")); !image.isNull();
          image = image.nextSiblingElement(QStringLiteral("image"))) {
         const QString source = image.firstChildElement(QStringLiteral("file")).attribute(QStringLiteral("src"));
-        ETImage *picture = pictureFor(source);
+        QString refusal;
+        ETImage *picture = pictureFor(source, &refusal);
         if (!picture)
-            return fail(QStringLiteral("picture %1 not found in %2").arg(source, m_directory.absolutePath()));
+            return fail(refusal);
         m_rotations.insert(picture,
                            image.firstChildElement(QStringLiteral("rotate"))
                                .attribute(QStringLiteral("angle"), QStringLiteral("0"))
@@ -227,22 +247,35 @@ bool ETAutoBookBuilderSimple::readPhotoBook(const QDomElement &photoBook)
     return true;
 }
 
-ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source)
+ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *refusal)
 {
+    const QString folder = m_directory.absolutePath();
     // Only a name inside the description's folder: whatever path the description gives is cut
     // to its last part, so no picture from elsewhere reaches the order.
     QString name = source;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
+    // The order text names the file on a line of its own.
+    if (batchBookHasLineBreak(name)) {
+        *refusal = QStringLiteral("picture name with a line break in %1: %2").arg(folder, batchBookPrintable(source));
+        return nullptr;
+    }
+    *refusal = QStringLiteral("picture %1 not found in %2").arg(source, folder);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return nullptr;
     const QFileInfo file(m_directory.filePath(name));
     if (!file.isFile())
         return nullptr;
-    const QString folder = QFileInfo(m_directory.absolutePath()).canonicalFilePath();
-    if (QFileInfo(file.canonicalFilePath()).absolutePath() != folder)
+    if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder).canonicalFilePath())
         return nullptr;
-    return ETItemRegistry::imageForFile(file);
+    // Whatever its name says, a file whose content gives no picture size is no picture.
+    ETImage *picture = ETItemRegistry::imageForFile(file);
+    if (!picture || picture->imageSize().isEmpty()) {
+        *refusal = QStringLiteral("%1 in %2 is not a picture").arg(source, folder);
+        return nullptr;
+    }
+    refusal->clear();
+    return picture;
 }
 
 int ETAutoBookBuilderSimple::pageCountFor(int neededPages, int minPages, int maxPages)
@@ -421,7 +454,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
     ETPhotoFunTemplate *cover = coverTemplate();
     if (!cover)
         qWarning().noquote() << QStringLiteral("ETAutoBookBuilderSimple: no cover template %1").arg(m_coverTemplateName);
-    if (ETPhotoFunPage *front = frontCoverPage(pages)) {
+    if (ETPhotoFunPage *front = pages->frontCover()) {
         const QString titleName = batchBookTitleTemplate(m_bookTypeName, m_titleLandscape);
         if (ETPhotoFunTemplate *title = findTemplate(titleName))
             front->setTemplate(title, 0);
@@ -434,7 +467,7 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
         for (int frame = 0; frame < std::min(frames, int(arrangement.size())); ++frame)
             placePicture(front, frame, picks.at(arrangement.at(frame)));
     }
-    if (ETPhotoFunPage *back = backCoverPage(pages)) {
+    if (ETPhotoFunPage *back = pages->backCover()) {
         if (cover)
             back->setTemplate(cover, 0);
     }
@@ -471,20 +504,20 @@ bool ETAutoBookBuilderSimple::writeOrder()
     if (steps > 0 && !preparation->run(true))
         return fail(QStringLiteral("could not prepare the order files in %1").arg(m_directory.absolutePath()));
 
+    // The files of fixed names never go through a link someone placed in the folder.
     const QString folder = m_directory.canonicalPath();
-    QFile marker(folder + QStringLiteral("/Offline2.clt"));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("could not create Offline2.clt"));
-    marker.close();
+    QString reason;
+    if (!ETFileHandler().writeFile(QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray(), &reason))
+        return fail(QStringLiteral("could not create Offline2.clt: %1").arg(reason));
 
     ETOrderTxtBuilder builder;
     builder.append(preparation->orderTxt());
     const QString cdText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FC"), m_envelope);
-    if (!ETOrderTxtBuilder::writeFile(cdText, folder + QStringLiteral("/00000000.txt")))
-        return fail(QStringLiteral("could not create 00000000.txt"));
+    if (!ETOrderTxtBuilder::writeFile(cdText, folder + QStringLiteral("/00000000.txt"), &reason))
+        return fail(QStringLiteral("could not create 00000000.txt: %1").arg(reason));
     const QString orderText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FT"), m_envelope);
-    if (!ETOrderTxtBuilder::writeFile(orderText, folder + QStringLiteral("/order.txt")))
-        return fail(QStringLiteral("could not create order.txt"));
+    if (!ETOrderTxtBuilder::writeFile(orderText, folder + QStringLiteral("/order.txt"), &reason))
+        return fail(QStringLiteral("could not create order.txt: %1").arg(reason));
     preparation->resetJobs();
     return true;
 }

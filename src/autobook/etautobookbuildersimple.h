@@ -72,8 +72,9 @@ private:
 
     bool fail(const QString &text);
     bool readPhotoBook(const QDomElement &photoBook);
-    // The picture of the "src" name, taken as a name inside the description's folder.
-    ETImage *pictureFor(const QString &source);
+    // The picture of the "src" name, taken as a name inside the description's folder; null
+    // with the reason when there is none, the name has a line break or the file is no picture.
+    ETImage *pictureFor(const QString &source, QString *refusal);
     bool computePageCount();
     ETPhotoFunTemplate *findTemplate(const QString &name) const;
     // Sets the layout for the pictures a page on the page; false when the type has none.

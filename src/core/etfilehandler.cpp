@@ -120,6 +120,24 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
     return saveQImageAsJPEG(image, target, fileHandlerExifOf(source));
 }
 
+bool ETFileHandler::writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText) const
+{
+    const QString path = file.absoluteFilePath();
+    // Asked afresh, not from the caller's record: QSaveFile would write to the link's target.
+    if (QFileInfo(path).isSymLink()) {
+        if (errorText)
+            *errorText = QStringLiteral("%1 is a link").arg(path);
+        return false;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (errorText)
+            *errorText = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool ETFileHandler::makePath(const QString &folder) const
 {
     if (QFileInfo(folder).isDir())

@@ -39,6 +39,12 @@ public:
     // time. Copying a file onto itself succeeds without copying.
     bool copyFile(const QFileInfo &source, const QFileInfo &target) const;
 
+    // Writes the bytes as the file's whole content; an existing file is replaced only by the
+    // complete new one. A link of that name, also one leading nowhere, is refused and never
+    // written through: files with fixed names land in folders where others may place links.
+    // The reason of a failure goes to errorText when given.
+    bool writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText = nullptr) const;
+
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its
     // folder, counting on from a number the base name already ends in ("card_3" → "card_4").
     QFileInfo uniqueFileName(const QFileInfo &wanted) const;

@@ -19,6 +19,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagebundle.h"
 #include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
 #include "items/etimage.h"
@@ -30,6 +31,7 @@
 #include "templates/etthemelist.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <list>
@@ -65,6 +67,81 @@ bool projectFolderContains(const QDir &projectFolder, const QString &path)
     if (folder.isEmpty() || target.isEmpty() || !QFileInfo(target).isDir())
         return false;
     return target == folder || target.startsWith(folder + QLatin1Char('/'));
+}
+
+// Where a page stands among a photo book's covers.
+enum class FotoBookPageRole { Inner, Back, Spine, Front };
+
+FotoBookPageRole fotoBookPageRole(const ETPhotoFunPage *page)
+{
+    if (page->isSpine())
+        return FotoBookPageRole::Spine;
+    if (page->isFrontCover())
+        return FotoBookPageRole::Front;
+    if (page->isBackCover())
+        return FotoBookPageRole::Back;
+    return FotoBookPageRole::Inner;
+}
+
+// The stored page for every page of the book, null where none fits. Earlier versions of the
+// type file listed the front cover first and the back cover last, and the pages were stored
+// in that order; so the covers are matched by the page type each element names (a front or
+// back cover by its kind, of a kind that serves both the last element as the front and the
+// first as the back, a kind's only element as the front) and the inner pages in their order.
+// Elements without a readable type keep the order of the file.
+QList<ETXmlElement> fotoBookStoredPages(const QList<ETXmlElement> &elements, const ETPhotoFunPageListModel *pages)
+{
+    using P = ETPhotoFunPageProperties;
+    const int rows = pages->rowCount();
+    QList<int> types;
+    // Per cover kind: how many elements have it, and the first of them.
+    QHash<int, std::pair<int, qsizetype>> kinds;
+    for (const ETXmlElement &element : elements) {
+        bool ok = false;
+        const int type = element.attribute(QStringLiteral("type")).toInt(&ok);
+        if (!ok || type <= 0) {
+            QList<ETXmlElement> inOrder = elements.mid(0, rows);
+            inOrder.resize(rows);
+            return inOrder;
+        }
+        if (type & P::CoverMask) {
+            auto found = kinds.find(type);
+            if (found == kinds.end())
+                kinds.insert(type, {1, types.size()});
+            else
+                ++found->first;
+        }
+        types.append(type);
+    }
+    std::map<FotoBookPageRole, std::list<ETXmlElement>> covers;
+    std::list<ETXmlElement> inner;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const int type = types.at(i);
+        if (!(type & P::CoverMask)) {
+            inner.push_back(elements.at(i));
+            continue;
+        }
+        FotoBookPageRole role = FotoBookPageRole::Front;
+        if (type == P::Spine)
+            role = FotoBookPageRole::Spine;
+        else if (type == P::BackCover)
+            role = FotoBookPageRole::Back;
+        else if (type != P::FrontCover && kinds.value(type).first > 1 && kinds.value(type).second == i)
+            role = FotoBookPageRole::Back;
+        covers[role].push_back(elements.at(i));
+    }
+    QList<ETXmlElement> stored;
+    for (int row = 0; row < rows; ++row) {
+        const FotoBookPageRole role = fotoBookPageRole(pages->pageAt(row));
+        std::list<ETXmlElement> &source = role == FotoBookPageRole::Inner ? inner : covers[role];
+        if (source.empty()) {
+            stored.append(ETXmlElement());
+            continue;
+        }
+        stored.append(source.front());
+        source.pop_front();
+    }
+    return stored;
 }
 
 }
@@ -192,16 +269,33 @@ bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunMode
     // Pages beyond the list have nothing to take an element; elements beyond "totalpages"
     // are ignored.
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
-    ETXmlElement element = root.firstChildElement();
     const int pages = std::min(totalPages, model->numberOfPages());
     renderer->beginDocument();
-    for (int i = 0; i < pages; ++i) {
-        ETPhotoFunPage *page = pageList->pageAt(i);
-        page->setUpdatesEnabled(false);
-        renderer->readPageFromSvg(element, pageList, page, projectFolder, pictures);
-        page->setUpdatesEnabled(true);
-        if (!element.isNull())
-            element = element.nextSiblingElement();
+    if (type.category() == ETProductType::FotoBookCategory) {
+        QList<ETXmlElement> elements;
+        for (ETXmlElement child = root.firstChildElement(); !child.isNull() && elements.size() < totalPages;
+             child = child.nextSiblingElement())
+            elements.append(child);
+        const QList<ETXmlElement> stored = fotoBookStoredPages(elements, pageList);
+        for (int i = 0; i < stored.size(); ++i) {
+            // A page the file has nothing for: emptied when the file counted it, else as built.
+            if (stored.at(i).isNull() && i >= pages)
+                continue;
+            ETPhotoFunPage *page = pageList->pageAt(i);
+            page->setUpdatesEnabled(false);
+            renderer->readPageFromSvg(stored.at(i), pageList, page, projectFolder, pictures);
+            page->setUpdatesEnabled(true);
+        }
+    } else {
+        ETXmlElement element = root.firstChildElement();
+        for (int i = 0; i < pages; ++i) {
+            ETPhotoFunPage *page = pageList->pageAt(i);
+            page->setUpdatesEnabled(false);
+            renderer->readPageFromSvg(element, pageList, page, projectFolder, pictures);
+            page->setUpdatesEnabled(true);
+            if (!element.isNull())
+                element = element.nextSiblingElement();
+        }
     }
     renderer->endDocument();
     for (ETPhotoFunPage *page : model->pages()) {

@@ -1319,7 +1319,10 @@ QList<ETImage *> pageListShowablePictures(const QList<ETImage *> &pictures)
 void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &dropped,
                                            ETPageEditor *controller)
 {
-    ETPhotoFunPage *page = geometry.page();
+    // The page under the drop point decides, as for canDrop: on a spread the geometry counts
+    // from its first page, which on the covers is the back cover, not the front under the point.
+    const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
+    ETPhotoFunPage *page = covered.isEmpty() ? nullptr : covered.first();
     const QList<ETImage *> pictures = page ? pageListShowablePictures(dropped) : dropped;
     if (!page || pictures.isEmpty()
         || !page->canAcceptImages(pictures, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))

@@ -2,6 +2,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "core/etconfigeditor.h"
+#include "core/etlogging.h"
 #include "core/etmath.h"
 #include "core/etplatformindependent.h"
 #include "core/etversionconfig.h"
@@ -762,8 +763,9 @@ bool ETPhotoFunPageRenderer::writePdf(const QString &file, ETPhotoFunPage *page,
             if (first != reference)
                 target.translate(QPointF(bundle.offsetBetween(first, reference)));
         } else {
-            qWarning() << "ETPhotoFunPageRenderer::renderCoverToPdf: kein Platzhalter auf dem Umschlag, die Seite wird "
-                          "mittig gesetzt";
+            // The shipped covers mark no title window: an everyday case, not worth a warning.
+            qCDebug(lumoDocument) << "ETPhotoFunPageRenderer::renderCoverToPdf: kein Platzhalter auf dem Umschlag, die "
+                                     "Seite wird mittig gesetzt";
             target = QRectF(QPointF(0, 0), QSizeF(size));
         }
         if (target.height() >= target.width()) {

@@ -22,6 +22,7 @@ ETFotoBookOptimizer *ETFotoBookOptimizer::create(QObject *receiver)
 
 ETFotoBookOptimizer::ETFotoBookOptimizer(QObject *receiver)
     : m_receiver(receiver)
+    , m_hasReceiver(receiver != nullptr)
 {
 }
 
@@ -155,6 +156,7 @@ void ETFotoBookOptimizer::buildZARO(QDomDocument &document, QDomElement parent)
 
 void ETFotoBookOptimizer::advanceProgress()
 {
-    (new ETProgressEvent)->post(m_receiver.data());
+    if (m_hasReceiver)
+        (new ETProgressEvent)->post(m_receiver.data());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

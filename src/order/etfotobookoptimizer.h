@@ -24,7 +24,8 @@ class ETFotoBookOptimizer : public QObject
     Q_OBJECT
 
 public:
-    // The receiver of the progress events may be null.
+    // The receiver of the progress events may be null: a run without one (the batch photo
+    // book) reports no progress.
     static ETFotoBookOptimizer *create(QObject *receiver);
     explicit ETFotoBookOptimizer(QObject *receiver = nullptr);
     ~ETFotoBookOptimizer() override;
@@ -58,6 +59,8 @@ private:
     bool runJobs(bool useOriginalFiles);
 
     QPointer<QObject> m_receiver;
+    // Whether a receiver was given; one that went away meanwhile is still warned about.
+    bool m_hasReceiver = false;
     QList<ETOptimizeJob *> m_jobs;
     QList<ETOptimizeJob *> m_ownJobs;
     bool m_cancelled = false;

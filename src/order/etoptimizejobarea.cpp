@@ -49,8 +49,9 @@ int ETOptimizeJobArea::spreadKind(const ETPhotoFunPage *page)
         return 2;
     using P = ETPhotoFunPageProperties;
     const int type = page->pageType();
-    if ((type & (P::EmptyPage | P::BarcodePage | P::CalendarBack | P::Cromolinen | P::Leather))
-        || page->carriesBarcode())
+    // A back cover that shows the barcode is a cover all the same: the cover's pictures and
+    // texts are described from it.
+    if (type & (P::EmptyPage | P::BarcodePage | P::CalendarBack | P::Cromolinen | P::Leather))
         return 2;
     if (type & (P::Spine | P::FrontCover | P::BackCover | P::FoilCover | P::FullCover))
         return 1;

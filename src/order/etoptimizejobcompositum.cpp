@@ -285,7 +285,22 @@ QString ETOptimizeJobCompositum::collapseLines(const QStringList &lines)
     static const QRegularExpression lineBreaks(QStringLiteral("(\\s*\\n)+"));
     QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     text.replace(lineBreaks, QStringLiteral("\n"));
-    return text;
+    // Every picture and text of a cover names the title's position, a key without index: the
+    // product's block says it once.
+    static const QLatin1StringView titlePosition("ALTITLEPOS=");
+    if (!text.contains(titlePosition))
+        return text;
+    QStringList kept;
+    bool told = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(titlePosition)) {
+            if (told)
+                continue;
+            told = true;
+        }
+        kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
 }
 
 QStringList ETOptimizeJobCompositum::contentPdfLines(const ETPhotoFunTemplate *photoFunTemplate, int pagePosition,

@@ -65,7 +65,8 @@ public:
     static ETPhotoFunTemplate *backgroundTemplate(const ETPhotoFunPage *page);
     // The document's theme counts unless it is empty or "normal" in any letter case.
     bool hasTheme() const;
-    // The order-text block: lines joined, runs of white space ending in line breaks made one.
+    // The order-text block: lines joined, runs of white space ending in line breaks made one,
+    // the title position told once.
     static QString collapseLines(const QStringList &lines);
 
 protected:

@@ -4,6 +4,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etredaction.h"
@@ -15,7 +16,6 @@
 #include "order/etorderitem.h"
 
 #include <QDebug>
-#include <QSaveFile>
 
 namespace {
 
@@ -184,17 +184,5 @@ bool ETOrderTxtBuilder::writeFile(const QString &text, const QString &path, QStr
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = crlf.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    return ETFileHandler().writeFile(QFileInfo(path), crlf.toUtf8(), errorText);
 }

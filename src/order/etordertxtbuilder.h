@@ -34,7 +34,8 @@ public:
     virtual QString productSection();
 
     // Writes the text as UTF-8 without signature, every line end as CR LF. The file is
-    // replaced only by a complete one; false (with the reason) when that fails.
+    // replaced only by a complete one, a link of its name is refused; false (with the reason)
+    // when that fails.
     static bool writeFile(const QString &text, const QString &path, QString *errorText = nullptr);
 
 private:

@@ -7,7 +7,11 @@
 #include "core/etplatformindependent.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofunmodel.h"
+#include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollercalendar.h"
@@ -129,6 +133,8 @@ private slots:
     void templateTypeChoosesEditor();
     void loadProject_data();
     void loadProject();
+    void olderBooksKeepTheirCovers_data();
+    void olderBooksKeepTheirCovers();
     void loadProjectRejected_data();
     void loadProjectRejected();
     void corruptProjectLogsItsPath_data();
@@ -384,6 +390,58 @@ void TestApplicationController::loadProject()
         QCOMPARE(document->numberOfNormalPages(), 2);
     QCOMPARE(document->fileInfo().suffix(), fileName.endsWith(QLatin1String(".QPB")) ? "QPB" : "qpb");
     QCOMPARE(document->fileInfo().completeBaseName(), QFileInfo(fileName).completeBaseName());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestApplicationController::olderBooksKeepTheirCovers_data()
+{
+    // The stored pages by their page types, each marked by a placeholder at x = its mark;
+    // what the book's back cover, spine, front cover and pages 1 and 2 show (-1: nothing of
+    // the file).
+    QTest::addColumn<QString>("productName");
+    QTest::addColumn<QList<int>>("pageTypes");
+    QTest::addColumn<QList<int>>("marks");
+    QTest::addColumn<QList<int>>("shown");
+    using L = QList<int>;
+    QTest::newRow("clamp, front cover first") << "ALB6_26" << L{2, 16, 16, 4} << L{1, 11, 12, 2} << L{2, -1, 1, 11, 12};
+    QTest::newRow("hardcover, front cover first")
+        << "ALB15_26" << L{2, 1, 16, 16, 4} << L{1, 3, 11, 12, 2} << L{2, 3, 1, 11, 12};
+    QTest::newRow("hardcover, covers first") << "ALB15_26" << L{4, 1, 2, 16, 16} << L{2, 3, 1, 11, 12}
+                                              << L{2, 3, 1, 11, 12};
+    QTest::newRow("A6, its one cover is the front") << "ALB9_30" << L{8, 16, 16} << L{1, 11, 12} << L{-1, -1, 1, 11, 12};
+}
+
+void TestApplicationController::olderBooksKeepTheirCovers()
+{
+    QFETCH(QString, productName);
+    QFETCH(QList<int>, pageTypes);
+    QFETCH(QList<int>, marks);
+    QFETCH(QList<int>, shown);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fotobook version=\"1.0\" theme=\"normal\" productname=\""
+        + productName.toUtf8() + "\" normalpages=\"" + QByteArray::number(pageTypes.count(16)) + "\" totalpages=\""
+        + QByteArray::number(pageTypes.size()) + "\">\n";
+    for (qsizetype i = 0; i < pageTypes.size(); ++i) {
+        xml += "<svg type=\"" + QByteArray::number(pageTypes.at(i)) + "\"><clipPath id=\"c\"><rect/></clipPath>"
+               "<g clip-path=\"url(#c)\"><g transform=\"translate(" + QByteArray::number(marks.at(i)) + ",10)\" "
+               "areatype=\"16\"><g transform=\"rotate(0,0,0)\"><clipPath id=\"d\"><rect x=\"0\" y=\"0\" "
+               "width=\"100\" height=\"100\"/></clipPath><g clip-path=\"url(#d)\"><rect/></g></g></g></g></svg>\n";
+    }
+    const QString path = m_dir.filePath(QStringLiteral("alt.qpb"));
+    QVERIFY(LumoTest::writeFile(path, xml + "</fotobook>\n"));
+    ETApplicationController::instance()->loadProjectFromFile(QFileInfo(path));
+    const ETPhotoFunModel *book = ETPhotoFunControllerFotoBook::instance()->model();
+    QVERIFY(book);
+    const ETPhotoFunPageListModel *pages = book->pageListModel();
+    const auto mark = [](const ETPhotoFunPage *page) {
+        if (!page)
+            return -1;
+        const ETPhotoFunAreaList placeholders = page->areasOfType(ETPhotoFunArea::DummyType);
+        return placeholders.size() == 1 ? placeholders.first()->positionRect().x() : -1;
+    };
+    const QList<int> seen{mark(pages->backCover()), mark(pages->spine()), mark(pages->frontCover()),
+                          mark(pages->pageByNumber(1)), mark(pages->pageByNumber(2))};
+    QCOMPARE(seen, shown);
+    QVERIFY(pages->frontCover() && pages->backCover());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 

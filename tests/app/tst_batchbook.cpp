@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -118,6 +119,45 @@ bool editAlbum(const QString &resources, const QList<int> &pages, const QStringL
     return LumoTest::writeFile(listPath, list) && LumoTest::writeFile(bookPath, books);
 }
 
+// The page elements of a project file, each from its "<svg" on.
+QList<QByteArray> projectPages(const QByteArray &project)
+{
+    QList<QByteArray> pages;
+    for (qsizetype at = project.indexOf("<svg"); at >= 0;) {
+        const qsizetype next = project.indexOf("<svg", at + 4);
+        pages.append(project.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    return pages;
+}
+
+// The page type a page element names in its tag.
+int pageTypeOf(const QByteArray &page)
+{
+    static const QRegularExpression type(QStringLiteral(" type=\"(\\d+)\""));
+    const QRegularExpressionMatch match = type.match(QString::fromUtf8(page.left(page.indexOf('>'))));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// No key of the order text is written twice within its section.
+void verifyKeysOnce(const QByteArray &order)
+{
+    QString section;
+    QSet<QString> keys;
+    for (const QString &line : QString::fromUtf8(order).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')) || line.startsWith(QLatin1Char('('))) {
+            section = line;
+            keys.clear();
+            continue;
+        }
+        if (!line.contains(QLatin1Char('=')))
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        QVERIFY2(!keys.contains(key), qPrintable(section + QLatin1Char(' ') + line));
+        keys.insert(key);
+    }
+}
+
 } // namespace
 
 // The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
@@ -131,15 +171,19 @@ private slots:
     void cleanup();
 
     void writesTheOrderIntoTheFolder();
+    void everyBookTypeOrders_data();
+    void everyBookTypeOrders();
     void pageCounts_data();
     void pageCounts();
     void failuresEndTheRun_data();
     void failuresEndTheRun();
+    void linksInTheFolderAreRefused_data();
+    void linksInTheFolderAreRefused();
 
 private:
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
-                    const QByteArray &dealer = "4711");
+                    const QByteArray &dealer = "4711", const QByteArray &type = "A4 Upright");
     QString resources(const QList<int> &pages, const QStringList &layouts);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -159,7 +203,8 @@ void TestBatchBookRun::cleanup()
     m_root.reset();
 }
 
-void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, const QByteArray &dealer)
+void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, const QByteArray &dealer,
+                                  const QByteArray &type)
 {
     QByteArray images;
     const QDateTime start(QDate(2024, 8, 3), QTime(10, 0));
@@ -173,7 +218,7 @@ void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, 
     }
     QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/batchbook.xml"),
                                 "<?xml version=\"1.0\"?><BatchBook><order-section keyaccountid=\"2\"><dealer>" + dealer +
-                                    "</dealer><envelope>0815</envelope><photobook type=\"A4 Upright\" quantity=\"2\" "
+                                    "</dealer><envelope>0815</envelope><photobook type=\"" + type + "\" quantity=\"2\" "
                                     "covercolor=\"Blue\"><pagedefault " + pageDefaults + " bgcolor=\"Grey\"/><images>" +
                                     images + "</images></photobook></order-section></BatchBook>"));
 }
@@ -191,6 +236,8 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
     writeBatch(120, "layout=\"2PerPage\"", "47\n11");
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    // Nobody follows the progress of a batch run: it is not reported.
+    QVERIFY2(!run.output.contains(QLatin1String("no receiver")), qPrintable(run.output.left(2000)));
     const QDir folder(m_folder);
     for (const QString &file : {QStringLiteral("00000000.txt"), QStringLiteral("order.txt"),
                                 QStringLiteral("Offline2.clt"), QStringLiteral("data.qpb"), QStringLiteral("p00.jpg")})
@@ -214,15 +261,64 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
         QVERIFY2(project.contains(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')).toUtf8()), qPrintable(QString::number(i)));
     QVERIFY(project.contains("templatename=\"574,"));
     QVERIFY(project.contains("templatename=\"clamp-0000ff,"));
-    // The title: nine pictures on the front cover, the book's first page.
-    const qsizetype first = project.indexOf("<svg");
-    const QByteArray front = project.mid(first, project.indexOf("<svg", first + 4) - first);
-    QCOMPARE(front.count("areatype=\"2\""), 9);
-    QCOMPARE(front.count("xlink:href=\"p"), 9);
-    // The pages added to the smallest book lie before the back cover, which closes the book.
-    const qsizetype last = project.lastIndexOf("<svg");
-    const QByteArray backTag = project.mid(last, project.indexOf('>', last) - last);
-    QVERIFY2(backTag.contains(" type=\"4\""), backTag.constData());
+    // The covers lead the book, the back cover first; the front cover shows the title's nine
+    // pictures. The pages added to the smallest book follow the covers.
+    const QList<QByteArray> pages = projectPages(project);
+    QCOMPARE(pages.size(), 60);
+    QCOMPARE(pageTypeOf(pages.at(0)), 4);
+    QCOMPARE(pageTypeOf(pages.at(1)), 2);
+    QCOMPARE(pages.at(1).count("areatype=\"2\""), 9);
+    QCOMPARE(pages.at(1).count("xlink:href=\"p"), 9);
+    QCOMPARE(pageTypeOf(pages.last()), 16);
+    // Every page described once: the covers as page 0, the inner pages 1 to 58 one further on
+    // (the clamp book counts its cover as page 1).
+    QCOMPARE(order.count("\r\nALREARID59="), 1);
+    QVERIFY(!order.contains("\r\nALREARID60="));
+    verifyKeysOnce(order);
+}
+
+void TestBatchBookRun::everyBookTypeOrders_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("covers");
+    QTest::newRow("A4 Upright") << QByteArray("A4 Upright") << "ALB6_" << true;
+    QTest::newRow("A4 Square") << QByteArray("A4 Square") << "ALB8_" << true;
+    QTest::newRow("Quad") << QByteArray("Quad") << "ALB8_" << true;
+    QTest::newRow("A5") << QByteArray("A5") << "ALB13_" << false;
+    QTest::newRow("Booklet") << QByteArray("Booklet") << "ALB13_" << false;
+}
+
+void TestBatchBookRun::everyBookTypeOrders()
+{
+    // Every book type the description may name, with the shipped resources.
+    QFETCH(QByteArray, type);
+    QFETCH(QString, product);
+    QFETCH(bool, covers);
+    writeBatch(12, "layout=\"1PerPage\"", "4711", type);
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(2000)));
+    QVERIFY2(!run.output.contains(QLatin1String("no receiver")), qPrintable(run.output.left(2000)));
+    const QByteArray order = readAll(m_folder + QStringLiteral("/order.txt"));
+    QVERIFY2(order.contains("\r\nTYPE=" + product.toUtf8()), order.constData());
+    verifyKeysOnce(order);
+    // Every file the order text names lies in the folder.
+    static const QRegularExpression fileLine(QStringLiteral("\r\n(?:FILE\\d*|ALPDF\\d+)=([^\r\n]*)"));
+    int files = 0;
+    for (auto it = fileLine.globalMatch(QString::fromUtf8(order)); it.hasNext(); ++files) {
+        const QString name = it.next().captured(1);
+        QVERIFY2(QFileInfo(m_folder + QLatin1Char('/') + name).isFile(), qPrintable(name));
+    }
+    QVERIFY(files >= 12);
+    // A book with covers leads with the back cover; the front cover shows the title.
+    const QList<QByteArray> pages = projectPages(readAll(m_folder + QStringLiteral("/data.qpb")));
+    QVERIFY(pages.size() > 2);
+    if (covers) {
+        QCOMPARE(pageTypeOf(pages.at(0)), 4);
+        QCOMPARE(pageTypeOf(pages.at(1)), 2);
+        QVERIFY(pages.at(1).count("xlink:href=\"p") >= 1);
+    }
+    QCOMPARE(pageTypeOf(pages.last()), 16);
 }
 
 void TestBatchBookRun::pageCounts_data()
@@ -279,6 +375,26 @@ void TestBatchBookRun::failuresEndTheRun_data()
         LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("picture ../x.jpg not found in %1");
+    QTest::newRow("the description as a picture") << BatchSetup([](const QString &, const QString &folder) {
+        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
+        description.replace("src=\"p01.jpg\"", "src=\"batchbook.xml\"");
+        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("batchbook.xml in %1 is not a picture");
+    QTest::newRow("a text named like a picture") << BatchSetup([](const QString &, const QString &folder) {
+        LumoTest::writeFile(folder + QStringLiteral("/notiz.jpg"), "Bitte die Bilder gut verpacken.\n");
+        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
+        description.replace("src=\"p01.jpg\"", "src=\"notiz.jpg\"");
+        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("notiz.jpg in %1 is not a picture");
+    QTest::newRow("a picture name with a line break") << BatchSetup([](const QString &, const QString &folder) {
+        QFile::copy(folder + QStringLiteral("/p01.jpg"), folder + QStringLiteral("/p\n01.jpg"));
+        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
+        description.replace("src=\"p01.jpg\"", "src=\"p&#10;01.jpg\"");
+        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("picture name with a line break in %1");
     QTest::newRow("no batch layouts") << BatchSetup([](const QString &root, const QString &folder) {
         const QString copy = root + QStringLiteral("/Resources");
         if (!copyTree(LumoTest::shippedResource(QString()), copy) || !editAlbum(copy, {24, 26}, {}))
@@ -315,6 +431,38 @@ void TestBatchBookRun::failuresEndTheRun()
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
     // The pictures stay where they were.
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
+}
+
+void TestBatchBookRun::linksInTheFolderAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("Offline2.clt") << "Offline2.clt" << true;
+    QTest::newRow("00000000.txt") << "00000000.txt" << true;
+    QTest::newRow("order.txt") << "order.txt" << true;
+    QTest::newRow("order.txt leading nowhere") << "order.txt" << false;
+}
+
+void TestBatchBookRun::linksInTheFolderAreRefused()
+{
+    // A link of an order file's name, placed in the folder, leads to a file outside: the run
+    // refuses it and leaves the file as it was (or absent).
+    QFETCH(QString, name);
+    QFETCH(bool, targetExists);
+    writeBatch(8);
+    const QString target = m_root->filePath(QStringLiteral("fremd.txt"));
+    const QByteArray content = "gehört jemand anderem\n";
+    if (targetExists)
+        QVERIFY(LumoTest::writeFile(target, content));
+    QVERIFY(QFile::link(target, m_folder + QLatin1Char('/') + name));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    QVERIFY2(run.output.contains(QStringLiteral("could not create %1").arg(name)), qPrintable(run.output.right(2000)));
+    QVERIFY2(run.output.contains(QLatin1String("is a link")), qPrintable(run.output.right(2000)));
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(readAll(target), content);
+    QVERIFY(QFileInfo(m_folder + QLatin1Char('/') + name).isSymLink());
 }
 
 LUMO_TEST(TestBatchBookRun)

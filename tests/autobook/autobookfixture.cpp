@@ -22,6 +22,7 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -64,6 +65,8 @@ AutoBookFixture::AutoBookFixture()
 
 AutoBookFixture::~AutoBookFixture()
 {
+    // The assistant shows its pictures in the left side's search results; they go with the photos.
+    ETLeftSideController::resetForTests();
     autoBookFixtureSetEditorBook(new ETPhotoFunModelFotoBook);
     ETUndoManager::instance()->clear();
     PhotoFixture::restart();

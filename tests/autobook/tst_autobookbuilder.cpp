@@ -12,19 +12,26 @@
 #include "document/etcommand.h"
 #include "document/etcommandqueue.h"
 #include "document/etphotofunarea.h"
+#include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etclusterleaf.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
+#include "items/etitemfotobook.h"
+#include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etselectbooktypedialog.h"
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -86,6 +93,8 @@ private slots:
     void coverCandidatesFromTheMiddleOfTheTimeLine();
     void contentPagesWithLeadPage_data();
     void contentPagesWithLeadPage();
+    void travelContentFollowsTheCovers_data();
+    void travelContentFollowsTheCovers();
     void wholeBookFromFourBursts();
     void hardcoverShowsTheCoverCandidate();
     void cancelLeavesTheBook();
@@ -211,6 +220,50 @@ void TestAutoBookBuilder::contentPagesWithLeadPage()
     QCOMPARE(ETAutoBookBuilder::contentPageCount(ETPhotoFunTemplateList(), ETProductType(13)), 0);
 }
 
+void TestAutoBookBuilder::travelContentFollowsTheCovers_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("firstContentPage");
+    QTest::newRow("A4 clamp: from page 1") << "ALB6" << 1;
+    QTest::newRow("A4 hardcover: from page 1") << "ALB15" << 1;
+    QTest::newRow("booklet: behind its lead page") << "ALB13" << 2;
+}
+
+void TestAutoBookBuilder::travelContentFollowsTheCovers()
+{
+    // The shipped theme content of three pages, as the assistant places it before the
+    // pictures: every page of it takes its part.
+    QFETCH(QString, product);
+    QFETCH(int, firstContentPage);
+    m_fixture->newBook(product);
+    const ETProductType type(product);
+    ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
+    ETPhotoFunTemplate *travel =
+        registry->templatesForProduct(registry->findTemplate(QStringLiteral("Reise")), type);
+    QVERIFY(travel);
+    ETAutoBookBuilder builder;
+    builder.setProductType(type);
+    builder.setImages(m_fixture->bursts({6, 6}));
+    builder.setMaxImages(12);
+    builder.setImagesPerPage(2.0);
+    builder.setPageCount(AutoBookFixture::book()->numberOfNormalPages());
+    builder.setContentTemplates(ETPhotoFunTemplateList(travel));
+    QVERIFY(builder.fill());
+    const ETPhotoFunPageListModel *pages = AutoBookFixture::book()->pageListModel();
+    // Each part on a page of the side it is made for, as a customer could drop it there.
+    QStringList parts;
+    for (int number = firstContentPage; number < firstContentPage + 3; ++number) {
+        ETPhotoFunPage *page = pages->pageByNumber(number);
+        const QList<ETPhotoFunTemplate *> content = page->backgroundTemplates(ETPhotoFunBackground::ThemeContentMask);
+        QVERIFY2(content.size() == 1, qPrintable(QString::number(number)));
+        QVERIFY2(content.first()->align() & page->pagePosition(), qPrintable(QString::number(number)));
+        parts << content.first()->imageName();
+    }
+    QCOMPARE(parts, (QStringList{QStringLiteral("reise-1.png"), QStringLiteral("reise-2.png"),
+                                 QStringLiteral("reise-3.png")}));
+    QVERIFY(pages->canSetPageTemplate(travel, pages->pageByNumber(firstContentPage), 0, 0));
+}
+
 void TestAutoBookBuilder::wholeBookFromFourBursts()
 {
     const QList<ETImage *> photos = m_fixture->bursts({30, 30, 30, 30});
@@ -254,7 +307,7 @@ void TestAutoBookBuilder::wholeBookFromFourBursts()
     for (int count : std::as_const(uses))
         QCOMPARE(count, 1);
     // The cover shows a picture of the book, white pages lie behind the pictures.
-    const ETPhotoFunPage *cover = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
+    const ETPhotoFunPage *cover = AutoBookFixture::book()->pageListModel()->frontCover();
     QVERIFY(cover);
     const ETPhotoFunAreaList coverFrames = cover->areasOfType(ETPhotoFunArea::ImageType);
     QCOMPARE(coverFrames.size(), 1);
@@ -268,22 +321,62 @@ void TestAutoBookBuilder::wholeBookFromFourBursts()
 
 void TestAutoBookBuilder::hardcoverShowsTheCoverCandidate()
 {
+    // The assistant as the customer runs it on the hardcover book, with the dialog's own
+    // settings (white page backgrounds among them).
     m_fixture->newBook(QStringLiteral("ALB15"));
-    ETPhotoFunPage *front = ETAutoBookBuilder::frontCoverPage(AutoBookFixture::book()->pageListModel());
+    ETPhotoFunModelFotoBook *book = AutoBookFixture::book();
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *front = pages->frontCover();
     QVERIFY(front);
+    QCOMPARE(front->pageType(), int(ETPhotoFunPageProperties::FrontCover));
     QVERIFY(!front->hasImageBackground());
     const QList<ETImage *> photos = m_fixture->bursts({6, 6, 6, 6, 6});
+    ETAutoBookBuilder::setDialogRunnerForTests([&photos](ETAutoBookDialog *dialog) {
+        dialog->imageListModel()->setFiles(builderFiles(photos));
+        return int(QDialog::Accepted);
+    });
     ETAutoBookBuilder builder;
     builder.setProductType(ETProductType(15));
-    builder.setImages(photos);
-    builder.setMaxImages(int(photos.size()));
-    builder.setImagesPerPage(3.0);
-    builder.setPageCount(AutoBookFixture::book()->numberOfNormalPages());
+    QVERIFY(builder.prepare());
+    QCOMPARE(builder.backgroundMask(), 1);
+    builder.setup();
     QVERIFY(builder.fill());
-    // The normal theme has no cover design of its own: the middle picture is the cover.
-    QCOMPARE(builder.coverImage(), photos.at(15));
-    QVERIFY(front->hasImageBackground());
     QCOMPARE(builderTopLevelSteps(), QStringList{QStringLiteral("Fotobuchwizard")});
+    // The normal theme has no cover design of its own: the middle picture is the cover, and
+    // page 1, a spread of its own, keeps its pictures on its white page.
+    QCOMPARE(builder.coverImage(), photos.at(15));
+    QCOMPARE(pages->frontCover(), front);
+    QVERIFY(front->hasImageBackground());
+    const ETPhotoFunPage *first = pages->pageByNumber(1);
+    QCOMPARE(first, pages->firstPage());
+    QVERIFY(!first->isCover());
+    QVERIFY(!first->hasImageBackground());
+    QCOMPARE(first->backgroundTemplates().first()->name(), QStringLiteral("Weiß"));
+    QVERIFY(!AutoBookFixture::pagePictures().first().isEmpty());
+
+    // The order describes the cover's pictures on the cover (page 0) although its back
+    // carries the barcode, and names no key twice.
+    QVERIFY(pages->backCover()->carriesBarcode());
+    QTemporaryDir pool;
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool.path()));
+    ETItemFotoBook item(book);
+    ETOptimizeJob *job = item.optimizeJob();
+    const bool prepared = job->run(false);
+    const QStringList lines = job->toOrderTxt(nullptr, nullptr, nullptr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    item.takeModel();
+    ETImageDiskHandlingPool::instance()->clearWorkDir();
+    QVERIFY(prepared);
+    QSet<QString> keys;
+    int onCover = 0;
+    for (const QString &line : lines) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        QVERIFY2(!keys.contains(key), qPrintable(line));
+        keys.insert(key);
+        if (key.startsWith(QLatin1String("ALPAGE")) && line.section(QLatin1Char('='), 1) == QLatin1String("0"))
+            ++onCover;
+    }
+    // The cover picture behind the covers and the best pictures in the title's frame.
+    QVERIFY2(onCover >= 2, qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 void TestAutoBookBuilder::cancelLeavesTheBook()

@@ -8,6 +8,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "items/etimage.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplate.h"
@@ -323,7 +324,7 @@ void TestBatchBook::bookWithTitlePicks()
     QCOMPARE(builder->titlePicks(), picks);
     const ETPhotoFunPageListModel *pages = AutoBookFixture::book()->pageListModel();
     const ETPhotoFunAreaList title =
-        ETAutoBookBuilderSimple::frontCoverPage(pages)->areasOfType(ETPhotoFunArea::ImageType);
+        pages->frontCover()->areasOfType(ETPhotoFunArea::ImageType);
     QCOMPARE(title.size(), 9);
     const QList<int> arrangement{0, 3, 1, 2, 0, 2, 1, 3, 0};
     for (int frame = 0; frame < 9; ++frame)
@@ -335,9 +336,13 @@ void TestBatchBook::bookWithTitlePicks()
         QCOMPARE(onPages.at(i), QList<ETImage *>{photos.at(i)});
     QVERIFY(onPages.at(6).isEmpty());
     QCOMPARE(pages->normalPages().first()->backgroundTemplates().first()->name(), QStringLiteral("Weiß"));
-    QCOMPARE(ETAutoBookBuilderSimple::backCoverPage(pages)->backgroundTemplates().last()->name(),
+    QCOMPARE(pages->backCover()->backgroundTemplates().last()->name(),
              QStringLiteral("clamp-000000"));
-    QCOMPARE(ETAutoBookBuilderSimple::frontCoverPage(pages), pages->pageAt(0));
+    // The title is on the clamp's front cover, the second page; the back cover comes first.
+    QCOMPARE(pages->frontCover()->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    QCOMPARE(pages->backCover()->pageType(), int(ETPhotoFunPageProperties::BackCover));
+    QCOMPARE(pages->frontCover(), pages->pageAt(1));
+    QCOMPARE(pages->backCover(), pages->pageAt(0));
 }
 
 void TestBatchBook::wholeRunShowsNothing()

@@ -318,21 +318,23 @@ void TestProductTypeConfig::shippedPhotoBooks_data()
     QTest::addColumn<int>("binding");
     QTest::addColumn<int>("spine24");
     QTest::addColumn<int>("spine60");
-    QTest::addColumn<int>("firstPageType");
-    QTest::newRow("A4 clamp") << 6 << QSize(2970, 2100) << 2 << 1 << 0 << 0 << 2;
-    QTest::newRow("A5 clamp") << 7 << QSize(2100, 1480) << 2 << 1 << 0 << 0 << 2;
-    QTest::newRow("square clamp") << 8 << QSize(2100, 2100) << 4 << 1 << 0 << 0 << 2;
-    QTest::newRow("A6") << 9 << QSize(1480, 1050) << 2 << 8 << 0 << 0 << 8;
-    QTest::newRow("booklet") << 13 << QSize(2100, 1480) << 2 << 256 << 0 << 0 << 16;
-    QTest::newRow("A4 soft") << 14 << QSize(2970, 2100) << 2 << 4 << 22 << 40 << 64;
-    QTest::newRow("A4 hard") << 15 << QSize(2970, 2100) << 2 << 2 << 64 << 100 << 2;
-    QTest::newRow("square soft") << 16 << QSize(2100, 2100) << 4 << 4 << 22 << 40 << 64;
-    QTest::newRow("square hard") << 17 << QSize(2100, 2100) << 4 << 2 << 64 << 100 << 2;
-    QTest::newRow("A4 booklet") << 28 << QSize(2970, 2100) << 2 << 256 << 0 << 0 << 16;
-    QTest::newRow("square booklet") << 29 << QSize(2100, 2100) << 4 << 256 << 0 << 0 << 16;
-    QTest::newRow("XL chromo") << 30 << QSize(3000, 3000) << 4 << 512 << 64 << 100 << 1024;
-    QTest::newRow("XL leather") << 31 << QSize(3000, 3000) << 4 << 1024 << 64 << 100 << 2048;
-    QTest::newRow("XL hard") << 32 << QSize(3000, 3000) << 4 << 2 << 64 << 100 << 2;
+    // The covers as the page model reads them, before the inner pages: back, spine, front.
+    QTest::addColumn<QList<int>>("covers");
+    using L = QList<int>;
+    QTest::newRow("A4 clamp") << 6 << QSize(2970, 2100) << 2 << 1 << 0 << 0 << L{4, 2};
+    QTest::newRow("A5 clamp") << 7 << QSize(2100, 1480) << 2 << 1 << 0 << 0 << L{4, 2};
+    QTest::newRow("square clamp") << 8 << QSize(2100, 2100) << 4 << 1 << 0 << 0 << L{4, 2};
+    QTest::newRow("A6") << 9 << QSize(1480, 1050) << 2 << 8 << 0 << 0 << L{8, 8};
+    QTest::newRow("booklet") << 13 << QSize(2100, 1480) << 2 << 256 << 0 << 0 << L{};
+    QTest::newRow("A4 soft") << 14 << QSize(2970, 2100) << 2 << 4 << 22 << 40 << L{64, 1, 64};
+    QTest::newRow("A4 hard") << 15 << QSize(2970, 2100) << 2 << 2 << 64 << 100 << L{4, 1, 2};
+    QTest::newRow("square soft") << 16 << QSize(2100, 2100) << 4 << 4 << 22 << 40 << L{64, 1, 64};
+    QTest::newRow("square hard") << 17 << QSize(2100, 2100) << 4 << 2 << 64 << 100 << L{4, 1, 2};
+    QTest::newRow("A4 booklet") << 28 << QSize(2970, 2100) << 2 << 256 << 0 << 0 << L{};
+    QTest::newRow("square booklet") << 29 << QSize(2100, 2100) << 4 << 256 << 0 << 0 << L{};
+    QTest::newRow("XL chromo") << 30 << QSize(3000, 3000) << 4 << 512 << 64 << 100 << L{1024, 1, 1024};
+    QTest::newRow("XL leather") << 31 << QSize(3000, 3000) << 4 << 1024 << 64 << 100 << L{2048, 1, 2048};
+    QTest::newRow("XL hard") << 32 << QSize(3000, 3000) << 4 << 2 << 64 << 100 << L{4, 1, 2};
 }
 
 void TestProductTypeConfig::shippedPhotoBooks()
@@ -343,7 +345,7 @@ void TestProductTypeConfig::shippedPhotoBooks()
     QFETCH(int, binding);
     QFETCH(int, spine24);
     QFETCH(int, spine60);
-    QFETCH(int, firstPageType);
+    QFETCH(QList<int>, covers);
     ProductTypeFixture fixture;
     QVERIFY(fixture.resources().copyShipped(QStringLiteral("fotobook.xml")));
     const ETProductType type(code);
@@ -356,9 +358,8 @@ void TestProductTypeConfig::shippedPhotoBooks()
     QCOMPARE(normal.size(), usable);
     QCOMPARE(normal.bleedMargins(), (Margins{30, 30, 30, 0}));
     QCOMPARE(normal.safetyMargins(), (Margins{50, 50, 50, 50}));
-    const QList<int> pages = type.pageTypes(24);
-    QCOMPARE(pages.first(), firstPageType);
-    QCOMPARE(pages.count(16), 24);
+    QCOMPARE(type.pageTypes(24), covers + QList<int>(24, 16));
+    QCOMPARE(type.hasCover(), !covers.isEmpty());
     QVERIFY(type.defaultSellingPages() > 0);
     QVERIFY(type.typeClassNumber() > 1);
     QCOMPARE(type.productTypeConfig(), ETProductTypeConfigFotoBook::instance());

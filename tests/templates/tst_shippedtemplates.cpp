@@ -6,14 +6,20 @@
 #include "calendar/etcalendariumrenderer.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
+#include "catalog/etproductfotobook.h"
 #include "catalog/etproductcontent.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
+#include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
+#include "document/etphotofunarea.h"
+#include "document/etphotofunarealist.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofunpageproperties.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
 #include "editor/etphotofuncontrollergift.h"
@@ -51,6 +57,7 @@ private slots:
     void loadWithoutAWarning();
     void everyProductFindsItsPreviewTemplate();
     void startScreenOpensAnEditorForEveryProduct();
+    void everyBookHasItsCoversInFront();
     void calendarsFromTheStartScreenAreDressed_data();
     void calendarsFromTheStartScreenAreDressed();
     void cardsAndGiftsFromTheStartScreenAreDressed_data();
@@ -205,9 +212,62 @@ void TestShippedTemplates::everyProductFindsItsPreviewTemplate()
                      type.section(QLatin1Char('_'), 0, 0));
         }
     }
-    QCOMPARE(designed, 37);
+    QCOMPARE(designed, 42);
     for (const QString &id : startScreenProductIds())
         QVERIFY2(types.contains(id), qPrintable(id));
+}
+
+void TestShippedTemplates::everyBookHasItsCoversInFront()
+{
+    // Every photo book of the shipped lists, as its preview template lays it out: the back
+    // cover (left), the spine, the front cover (right), then the inner pages from page 1.
+    const QList<ETProductType> types = ETProductRegistry::instance()->fotoBookTypes();
+    QVERIFY(types.size() >= 6);
+    for (const ETProductType &type : types) {
+        const QString name = type.toString();
+        ETProductAbstract *product = ETProductRegistry::instance()->productForType(type);
+        ETPhotoFunTemplate *preview = product ? product->photoFunTemplate() : nullptr;
+        QVERIFY2(preview, qPrintable(name));
+        ETPhotoFunModelFotoBook book;
+        ETPhotoFunPageListModel *pages = book.pageListModel();
+        pages->setTemplate(preview, false, nullptr);
+        QVERIFY2(pages->normalPageCount() > 0, qPrintable(name));
+        const int firstInner = pages->indexOf(pages->firstPage());
+        QCOMPARE(pages->pageByNumber(1), pages->firstPage());
+        for (int row = 0; row < pages->rowCount(); ++row) {
+            const ETPhotoFunPage *page = pages->pageAt(row);
+            QVERIFY2(page->isCover() == (row < firstInner), qPrintable(QStringLiteral("%1 row %2").arg(name).arg(row)));
+            if (page->isCover()) {
+                QVERIFY2(page->pageNumber() == 0, qPrintable(QStringLiteral("%1 row %2").arg(name).arg(row)));
+                QCOMPARE(pages->pageName(page), QStringLiteral("Einband"));
+            }
+        }
+        ETPhotoFunPage *front = pages->frontCover();
+        ETPhotoFunPage *back = pages->backCover();
+        if (!type.hasCover()) {
+            QVERIFY2(!front && !back && firstInner == 0, qPrintable(name));
+            continue;
+        }
+        QVERIFY2(front && back && front != back, qPrintable(name));
+        QCOMPARE(front->pagePosition(), int(ETPhotoFunPageListModel::RightPage));
+        QCOMPARE(back->pagePosition(), int(ETPhotoFunPageListModel::LeftPage));
+        QCOMPARE(pages->indexOf(back), 0);
+        QCOMPARE(pages->indexOf(front), firstInner - 1);
+        if (ETPhotoFunPage *spine = pages->spine())
+            QCOMPARE(pages->indexOf(spine), 1);
+        QVERIFY2(front->pageType() != ETPhotoFunPageProperties::BackCover, qPrintable(name));
+        QVERIFY2(back->pageType() != ETPhotoFunPageProperties::FrontCover, qPrintable(name));
+        // Clamp and hard covers: the title design (its picture frame) on the front, the back's
+        // (a text only) on the back.
+        if (front->pageType() == ETPhotoFunPageProperties::FrontCover) {
+            QCOMPARE(back->pageType(), int(ETPhotoFunPageProperties::BackCover));
+            QCOMPARE(front->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+            QVERIFY2(back->areasOfType(ETPhotoFunArea::ImageType).size() == 0, qPrintable(name));
+            QCOMPARE(back->areasOfType(ETPhotoFunArea::TextType).size(), 1);
+            QCOMPARE(back->carriesBarcode(), type.hasBarcodeOnCover());
+            QVERIFY(!front->carriesBarcode());
+        }
+    }
 }
 
 void TestShippedTemplates::startScreenOpensAnEditorForEveryProduct()
@@ -480,11 +540,12 @@ void TestShippedTemplates::namedTemplatesExist()
     for (const QDomElement &album : {shippedRoot(QStringLiteral("fotobook.xml"))}) {
         for (QDomElement entry = album.firstChildElement(QStringLiteral("album")); !entry.isNull();
              entry = entry.nextSiblingElement(QStringLiteral("album"))) {
-            const QString pages = childText(entry, QStringLiteral("pages"));
+            // By the page recipes: front and foil covers take the title, back covers the back.
+            const QList<int> kinds = ETXMLEnumRegistry::instance()->pageTypes(childText(entry, QStringLiteral("pages")));
             const QString typeText = ETProductType(entry.attribute(QStringLiteral("name"))).toString();
-            if (pages.contains(QLatin1String("coverfront")) || pages.contains(QLatin1String("foilcover")))
+            if (kinds.contains(ETPhotoFunPageProperties::FrontCover) || kinds.contains(ETPhotoFunPageProperties::FoilCover))
                 names << QStringLiteral("titlepage-") + typeText;
-            if (pages.contains(QLatin1String("coverback")))
+            if (kinds.contains(ETPhotoFunPageProperties::BackCover))
                 names << QStringLiteral("backpage-") + typeText;
             // The type file's default and one-step layouts.
             const QDomNodeList layouts = entry.elementsByTagName(QStringLiteral("layout"));

@@ -46,16 +46,15 @@ void TestPageRendererTool::initTestCase()
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     ETPhotoFunModelFotoBook book;
     book.setProductType(ETProductType(QStringLiteral("ALB15")));
-    // The product's own page order: front cover, spine, the pages, back cover.
-    book.insertPage(-1, ETPhotoFunPageProperties::FrontCover, book.theme());
-    book.insertPage(0, ETPhotoFunPageProperties::Spine, book.theme());
-    for (int i = 0; i < 2; ++i)
-        book.insertPage(book.numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, book.theme());
-    book.insertPage(book.numberOfPages() - 1, ETPhotoFunPageProperties::BackCover, book.theme());
-    QCOMPARE(book.pages().at(0)->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    // The product's own page order: back cover, spine, front cover, the pages.
+    for (int type : {ETPhotoFunPageProperties::BackCover, ETPhotoFunPageProperties::Spine,
+                     ETPhotoFunPageProperties::FrontCover, ETPhotoFunPageProperties::NormalPage,
+                     ETPhotoFunPageProperties::NormalPage})
+        book.insertPage(book.numberOfPages() - 1, type, book.theme());
+    QCOMPARE(book.pages().at(0)->pageType(), int(ETPhotoFunPageProperties::BackCover));
     QCOMPARE(book.pages().at(1)->pageType(), int(ETPhotoFunPageProperties::Spine));
-    QCOMPARE(book.pages().at(4)->pageType(), int(ETPhotoFunPageProperties::BackCover));
-    ETPhotoFunPage *inner = book.pages().at(2);
+    QCOMPARE(book.pages().at(2)->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    ETPhotoFunPage *inner = book.pages().at(3);
     auto *text = new ETPhotoFunText(inner, QRect(300, 300, 1500, 400), 0, false);
     inner->addArea(text, true);
     text->setText(QStringLiteral("Sommer am Meer"));
@@ -95,7 +94,7 @@ void TestPageRendererTool::pagesAndTextLayers()
     const QString out = m_folder.filePath(QStringLiteral("seiten"));
     const Run result = run({QStringLiteral("--pdf"), QStringLiteral("--width"), QStringLiteral("400"), m_project, out});
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
-    // Front cover, the two inner pages and the back cover; the spine of a book this thin
+    // The back cover, the front cover and the two inner pages; the spine of a book this thin
     // has no width.
     for (int page : {1, 3, 4, 5}) {
         const QImage image(QStringLiteral("%1/seite-%2.png").arg(out).arg(page, 3, 10, QLatin1Char('0')));
@@ -103,7 +102,7 @@ void TestPageRendererTool::pagesAndTextLayers()
         QCOMPARE(qMax(image.width(), image.height()), 400);
         QVERIFY(QFileInfo::exists(QStringLiteral("%1/seite-%2.pdf").arg(out).arg(page, 3, 10, QLatin1Char('0'))));
     }
-    const QString pdf = out + QStringLiteral("/seite-003.pdf");
+    const QString pdf = out + QStringLiteral("/seite-004.pdf");
     QVERIFY(runText(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Sommer am Meer")));
     const QStringList fonts = runText(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(fonts.size() >= 3);

@@ -372,6 +372,7 @@ int main(int argc, char **argv)
         const char *label;
     } previews[] = {
         {"vorschau-alb6.png", {297, 210}, false, "A4 quer"},
+        {"vorschau-alb8.png", {210, 210}, false, "21x21"},
         {"vorschau-alb9.png", {148, 105}, false, "A6"},
         {"vorschau-alb13.png", {210, 148}, false, "Fotoheft"},
         {"vorschau-alb15.png", {297, 210}, false, "A4 Hardcover"},
