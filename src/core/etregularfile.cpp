@@ -1,6 +1,8 @@
 #include "core/etregularfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +30,30 @@ bool ETRegularFile::isRegular(const QString &path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ETRegularFile::Placement ETRegularFile::placement(const QString &folder, const QString &relative)
+{
+    const QString name = QDir::cleanPath(relative);
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || QDir::isAbsolutePath(name)
+        || name == QLatin1String("..") || name.startsWith(QLatin1String("../")))
+        return LinkOrOther;
+    QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? NoFile : LinkOrOther;
+    if (!S_ISDIR(st.st_mode))
+        return LinkOrOther;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += '/' + QFile::encodeName(parts.at(i));
+        if (::lstat(path.constData(), &st) != 0)
+            return errno == ENOENT ? NoFile : LinkOrOther;
+        const bool last = i == parts.size() - 1;
+        if (last ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
+            return LinkOrOther;
+    }
+    return PlainFile;
 }
 
 ETRegularFile::Status ETRegularFile::open(QFile &file, const QString &path, qint64 maxBytes)

@@ -35,4 +35,14 @@ public:
 
     // Why a file was refused, for log lines: "not a regular file", "larger than 1024 bytes".
     static QString describe(Status status, qint64 maxBytes = -1);
+
+    // How a file lies below a folder when no link may be followed: the folder itself, every
+    // folder on the way and the file are looked at without following links. `relative` stays
+    // below the folder (no ".." and not absolute), else the answer is LinkOrOther.
+    enum Placement {
+        PlainFile,   // a regular file, reached through real folders only
+        NoFile,      // a name on the way (or the file) does not exist
+        LinkOrOther, // a link on the way or at the end, or a name of the wrong type
+    };
+    static Placement placement(const QString &folder, const QString &relative);
 };

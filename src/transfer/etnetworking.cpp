@@ -171,37 +171,53 @@ int ETNetworking::protocolNumber()
     return match.captured(1).toInt() * 10 + match.captured(2).toInt();
 }
 
-QString ETNetworking::serverChoice(int index)
+QList<ETNetworking::ServerEntry> ETNetworking::serverEntries(bool *fromList)
 {
     // The list the last server choice saved, else one that came with the resources.
     const QFileInfo file(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("zaro_servers.xml"), true));
+    *fromList = file.isFile();
     QDomElement list;
-    if (file.isFile())
+    if (*fromList)
         list = readXmlFile(file);
-    else
-        qWarning("zaro_servers.xml not found, using default");
 
-    int counted = 0;
+    QList<ServerEntry> entries;
     for (QDomElement server = list.firstChildElement(); !server.isNull(); server = server.nextSiblingElement()) {
         const QString url = childText(server, QStringLiteral("url"));
-        if (url.isEmpty())
-            continue;
-        if (counted++ == index) {
-            ETConfigNetwork::instance()->setServerDtd(childText(server, QStringLiteral("dtd_url")));
-            return url;
-        }
+        if (!url.isEmpty())
+            entries.append({url, childText(server, QStringLiteral("dtd_url"))});
     }
 
-    if (index != 0 && index != 1)
-        return QString();
+    // The built-in servers of "default.xml" stand in for the first two places the list leaves.
     const QDomElement builtIn = ETApplicationConfig::instance()->element(QStringLiteral("zaro_servers")).toElement();
     QDomElement server = builtIn.firstChildElement();
-    for (int i = 0; i < index && !server.isNull(); ++i)
-        server = server.nextSiblingElement();
-    if (server.isNull())
+    for (qsizetype index = 0; index < 2 && !server.isNull(); ++index, server = server.nextSiblingElement()) {
+        if (index < entries.size())
+            continue;
+        entries.append({controllerUrl(childText(server, QStringLiteral("url"))),
+                        dtdUrl(childText(server, QStringLiteral("dtd_url")))});
+    }
+    return entries;
+}
+
+QString ETNetworking::serverChoice(int index)
+{
+    bool fromList = false;
+    const QList<ServerEntry> entries = serverEntries(&fromList);
+    if (!fromList)
+        qWarning("zaro_servers.xml not found, using default");
+    if (index < 0 || index >= entries.size())
         return QString();
-    ETConfigNetwork::instance()->setServerDtd(dtdUrl(childText(server, QStringLiteral("dtd_url"))));
-    return controllerUrl(childText(server, QStringLiteral("url")));
+    ETConfigNetwork::instance()->setServerDtd(entries.at(index).dtd);
+    return entries.at(index).url;
+}
+
+QStringList ETNetworking::serverChoices()
+{
+    bool fromList = false;
+    QStringList urls;
+    for (const ServerEntry &entry : serverEntries(&fromList))
+        urls.append(entry.url);
+    return urls;
 }
 
 QString ETNetworking::requestHeader(const QString &root)

@@ -102,6 +102,8 @@ public:
     // becomes ServerDTD. Without such a server, index 0 and 1 give the built-in servers of
     // "default.xml"; other indexes give an empty text.
     QString serverChoice(int index);
+    // The addresses serverChoice gives, in its order, without taking a DTD base.
+    static QStringList serverChoices();
 
     // Declaration and document type line of a request with that root, for the DTD base of
     // the settings (ServerDTD when not given).
@@ -213,6 +215,15 @@ public slots:
 
 private:
     ETNetworking() = default;
+
+    struct ServerEntry
+    {
+        QString url;
+        QString dtd;
+    };
+    // The servers of the saved list (*fromList: there is one) with the built-in ones in the
+    // first two places it leaves free, each with the DTD base it brings.
+    static QList<ServerEntry> serverEntries(bool *fromList);
 
     static QDomElement answerRoot(const QDomDocument &document);
     bool refusesNestedRequest(const QString &root) const;

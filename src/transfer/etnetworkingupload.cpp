@@ -2,6 +2,7 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
+#include "core/etregularfile.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etorderxmlbuilder.h"
@@ -118,8 +119,16 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUpload
         return false;
     }
     const QString pool = uploadCanonicalFolder(order.poolDirectory);
-    const QFileInfo file(localFile(order, path));
-    if (pool.isEmpty() || file.isSymLink() || !file.isFile() || !file.canonicalFilePath().startsWith(pool)) {
+    const QString local = localFile(order, path);
+    const QFileInfo file(local);
+    // A resumed upload reads from a folder that outlives the run and that the program did not
+    // make in this run: no link may lead out of it, neither the folder nor one below it nor
+    // the file.
+    const QString below = QDir(QDir::cleanPath(order.poolDirectory)).relativeFilePath(local);
+    const bool linkFree = order.declaredPool.isEmpty()
+        || ETRegularFile::placement(order.poolDirectory, below) == ETRegularFile::PlainFile;
+    if (pool.isEmpty() || local.isEmpty() || !linkFree || file.isSymLink() || !file.isFile()
+        || !file.canonicalFilePath().startsWith(pool)) {
         *reason = QStringLiteral("the file %1 is no plain file of the pool").arg(path);
         return false;
     }

@@ -1,9 +1,13 @@
 #include "transfer/etuploadresume.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etapplicationconfig.h"
+#include "core/etconfignetwork.h"
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
+#include "core/etxmlbounds.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,9 +16,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +29,31 @@ const char *const uploadResumeRecordName = "upload.xml";
 const char *const uploadResumeFilesName = "files";
 // A record is small; anything larger is not one of ours.
 constexpr qint64 uploadResumeMaxRecordBytes = 64 * 1024 * 1024;
+// "upload_resume" with "session", "controller", "pool", "confirmation" and the files.
+constexpr int uploadResumeMaxDepth = 2;
+constexpr qint64 uploadResumeMaxElements = qint64(ETUploadResume::maxFiles) + 5;
+
+// What a name of the record's folders is, links not followed.
+enum class UploadResumeEntry { Missing, Folder, File, Other };
+
+UploadResumeEntry uploadResumeEntry(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return UploadResumeEntry::Missing;
+    if (S_ISDIR(st.st_mode))
+        return UploadResumeEntry::Folder;
+    return S_ISREG(st.st_mode) ? UploadResumeEntry::File : UploadResumeEntry::Other;
+}
+
+// Same host and port; a known address without a port has its scheme's.
+bool uploadResumeSameServer(const QUrl &url, const QString &known)
+{
+    const QUrl other(known);
+    const int otherPort = other.port(other.scheme() == QLatin1String("http") ? 80 : 443);
+    return !other.host().isEmpty() && other.host().compare(url.host(), Qt::CaseInsensitive) == 0
+        && otherPort == url.port(443);
+}
 
 constexpr QFile::Permissions uploadResumeOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
@@ -124,30 +155,115 @@ bool ETUploadResume::has(int keyAccount)
 
 std::optional<ETUploadResume::Record> ETUploadResume::record(int keyAccount)
 {
-    const QString path = recordFolder(keyAccount) + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
+    QString reason;
+    std::optional<Record> kept = readRecord(keyAccount, &reason);
+    if (!reason.isEmpty())
+        qCWarning(lumoTransfer).noquote() << "ETUploadResume: the record of key account" << keyAccount
+                                          << "is refused:" << reason;
+    return kept;
+}
+
+std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount, QString *reason)
+{
+    const QString folder = recordFolder(keyAccount);
+    const QString files = folder + QLatin1Char('/') + QLatin1String(uploadResumeFilesName);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
+    // The program makes these folders itself: a link among them would lead the upload to files
+    // it never kept.
+    const UploadResumeEntry base = uploadResumeEntry(directory());
+    const UploadResumeEntry own = uploadResumeEntry(folder);
+    if (base == UploadResumeEntry::Missing || own == UploadResumeEntry::Missing)
+        return std::nullopt;
+    if (base != UploadResumeEntry::Folder || own != UploadResumeEntry::Folder) {
+        *reason = QStringLiteral("its folder is a link or no folder");
+        return std::nullopt;
+    }
+    if (uploadResumeEntry(path) != UploadResumeEntry::File) {
+        *reason = QStringLiteral("%1 is a link or no file").arg(QLatin1String(uploadResumeRecordName));
+        return std::nullopt;
+    }
+    if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
+        *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
+        return std::nullopt;
+    }
+
     QByteArray bytes;
-    if (ETRegularFile::read(path, uploadResumeMaxRecordBytes, bytes) != ETRegularFile::Opened)
+    const ETRegularFile::Status status = ETRegularFile::read(path, uploadResumeMaxRecordBytes, bytes);
+    if (status != ETRegularFile::Opened) {
+        *reason = ETRegularFile::describe(status, uploadResumeMaxRecordBytes);
         return std::nullopt;
-    QDomDocument document;
-    if (!document.setContent(bytes))
+    }
+    ETXmlLimits limits;
+    limits.maxDepth = uploadResumeMaxDepth;
+    limits.maxElements = uploadResumeMaxElements;
+    const ETXmlParseResult parsed = parseBoundedXmlTree(bytes, limits);
+    if (parsed.status == ETXmlParseResult::Refused) {
+        *reason = parsed.limit == ETXmlParseResult::ElementLimit ? QStringLiteral("more than %1 files").arg(maxFiles)
+                                                                 : parsed.refusal;
         return std::nullopt;
-    const QDomElement root = document.documentElement();
+    }
+    if (parsed.status != ETXmlParseResult::Parsed) {
+        *reason = QStringLiteral("unreadable, line %1, column %2: %3")
+                      .arg(parsed.errorLine)
+                      .arg(parsed.errorColumn)
+                      .arg(parsed.errorMessage);
+        return std::nullopt;
+    }
+    const ETXmlElement root = parsed.tree;
     if (root.tagName() != QLatin1String("upload_resume")
-        || root.attribute(QStringLiteral("keyaccount")).toInt() != keyAccount)
+        || root.attribute(QStringLiteral("keyaccount")).toInt() != keyAccount) {
+        *reason = QStringLiteral("not a record of this key account");
         return std::nullopt;
+    }
     Record record;
     record.keyAccount = keyAccount;
     record.validUntil = QDateTime::fromString(root.attribute(QStringLiteral("valid_until")), Qt::ISODate);
     record.sessionId = root.firstChildElement(QStringLiteral("session")).text();
     record.controllerUrl = root.firstChildElement(QStringLiteral("controller")).text();
     record.declaredPool = root.firstChildElement(QStringLiteral("pool")).text();
-    for (QDomElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
-         file = file.nextSiblingElement(QStringLiteral("file")))
+    for (ETXmlElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
+         file = file.nextSiblingElement(QStringLiteral("file"))) {
+        if (record.files.size() == maxFiles) {
+            *reason = QStringLiteral("more than %1 files").arg(maxFiles);
+            return std::nullopt;
+        }
         record.files.append(file.text());
+    }
     record.confirmation = root.firstChildElement(QStringLiteral("confirmation")).text();
-    if (record.sessionId.isEmpty() || !record.validUntil.isValid() || record.declaredPool.isEmpty())
+    if (record.sessionId.isEmpty() || !record.validUntil.isValid() || record.declaredPool.isEmpty()) {
+        *reason = QStringLiteral("incomplete");
         return std::nullopt;
+    }
+    if (!isKnownController(record.controllerUrl)) {
+        *reason = QStringLiteral("the controller %1 is no https address of a server of the configuration")
+                      .arg(QUrl(record.controllerUrl).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        return std::nullopt;
+    }
+    // What keep() left are real files below "files"; a declared file outside the pool was not
+    // kept, and one that is gone cannot be sent, but a link may lead anywhere.
+    for (const QString &file : std::as_const(record.files)) {
+        const QString relative = uploadResumeRelative(record.declaredPool, file);
+        if (!relative.isEmpty() && ETRegularFile::placement(files, relative) == ETRegularFile::LinkOrOther) {
+            *reason = QStringLiteral("the kept file %1 is a link or no file").arg(relative);
+            return std::nullopt;
+        }
+    }
     return record;
+}
+
+bool ETUploadResume::isKnownController(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return false;
+    if (uploadResumeSameServer(url, ETConfigNetwork::instance()->serverUrl))
+        return true;
+    const QString server = ETApplicationConfig::instance()->server();
+    if (!server.isEmpty())
+        return uploadResumeSameServer(url, ETNetworking::controllerUrl(server));
+    const QStringList choices = ETNetworking::serverChoices();
+    return std::any_of(choices.cbegin(), choices.cend(),
+                       [&url](const QString &choice) { return uploadResumeSameServer(url, choice); });
 }
 
 QList<int> ETUploadResume::keyAccounts()
@@ -182,9 +298,30 @@ ETUploadOrder ETUploadResume::uploadOrder(int keyAccount)
 
 void ETUploadResume::remove(int keyAccount)
 {
+    // A link goes as a link; what it leads to was never the program's.
+    const QString base = directory();
+    switch (uploadResumeEntry(base)) {
+    case UploadResumeEntry::Missing:
+        return;
+    case UploadResumeEntry::Folder:
+        break;
+    case UploadResumeEntry::File:
+    case UploadResumeEntry::Other:
+        QFile::remove(base);
+        return;
+    }
     const QString folder = recordFolder(keyAccount);
-    if (QFileInfo::exists(folder))
+    switch (uploadResumeEntry(folder)) {
+    case UploadResumeEntry::Missing:
+        break;
+    case UploadResumeEntry::Folder:
         ETFileHandler().removeDirectoryRecursively(folder);
+        break;
+    case UploadResumeEntry::File:
+    case UploadResumeEntry::Other:
+        QFile::remove(folder);
+        break;
+    }
 }
 
 QList<int> ETUploadResume::restoreSessions()

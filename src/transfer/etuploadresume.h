@@ -23,6 +23,12 @@
 class ETUploadResume
 {
 public:
+    // Most files a record may name. A basket sets no bound of its own, but a real order
+    // declares a file per print or book page, some thousand at most, and one answer of the
+    // upload control names no more than 100000 files (ETUploadControlList). The record is
+    // read at every start, before the window shows: the bound keeps that read short.
+    static constexpr int maxFiles = 100000;
+
     struct Record
     {
         int keyAccount = 0;
@@ -44,7 +50,14 @@ public:
     // false (logged, nothing kept) when the record or a file could not be written.
     static bool keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation);
     static bool has(int keyAccount);
+    // The kept record, or none when there is none or it is refused (logged): a record folder,
+    // "files" folder or kept file that is a link, a record beyond the XML bounds or with more
+    // than maxFiles files, or a controller that is not an https address of a server the
+    // current configuration talks to (see isKnownController).
     static std::optional<Record> record(int keyAccount);
+    // Whether the address is https on the host and port of the configured controller, of the
+    // -S server or, without one, of a server the server choice may pick.
+    static bool isKnownController(const QString &url);
     // The key accounts with a record, ascending.
     static QList<int> keyAccounts();
     // The upload of the kept record: no declaration to send, the kept files in place of the
@@ -63,4 +76,7 @@ public:
 
 private:
     static QString recordFolder(int keyAccount);
+    // The record, or none with the reason of a refusal in *reason (empty when there is no
+    // record at all).
+    static std::optional<Record> readRecord(int keyAccount, QString *reason);
 };

@@ -226,6 +226,10 @@ void TestNetworking::serverChoice()
         QTest::ignoreMessage(QtWarningMsg, "zaro_servers.xml not found, using default");
     QCOMPARE(ETNetworking::instance()->serverChoice(index), url);
     QCOMPARE(ETConfigNetwork::instance()->serverDtd, dtd.isEmpty() ? QStringLiteral("unchanged") : dtd);
+    // The whole list, as the choice walks it, without taking a DTD base.
+    ETConfigNetwork::instance()->serverDtd = QStringLiteral("unchanged");
+    QCOMPARE(ETNetworking::serverChoices().value(index), url);
+    QCOMPARE(ETConfigNetwork::instance()->serverDtd, QStringLiteral("unchanged"));
     QFile::remove(file);
 }
 

@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -63,6 +65,68 @@ QSet<QString> resumeReceivedPaths(const OrderServerProcess &server)
     return QSet<QString>(received.cbegin(), received.cend());
 }
 
+// What a record may have been turned into while the program was not running.
+enum ResumeHostility {
+    ResumeDeepNesting,
+    ResumeAttributeDefaults,
+    ResumeManyAttributes,
+    ResumeTooManyFiles,
+    ResumeRecordFolderLink,
+    ResumeAllRecordsLink,
+    ResumeFilesFolderLink,
+    ResumeFileLinkOut,
+    ResumeHttpController,
+    ResumeOtherHost,
+    ResumeOtherPort,
+};
+
+// A plain listener on loopback that takes whatever comes and hangs up: where a request would
+// go that must not be sent.
+class ResumePlainListener : public QTcpServer
+{
+public:
+    ResumePlainListener()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    received += socket->readAll();
+                    socket->close();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    int connections = 0;
+    QByteArray received;
+};
+
+// Copies a folder tree of plain files and folders.
+bool resumeCopyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !resumeCopyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The relative paths of the files below a folder.
+QStringList resumeFilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    return files;
+}
+
 } // namespace
 
 // An online order whose upload is cut off after three of its five files, and the next start
@@ -86,6 +150,12 @@ private slots:
     void expiredSessionIsNotOffered();
     void recordLeavesThePreparedFilesAsTheyWere_data();
     void recordLeavesThePreparedFilesAsTheyWere();
+    void hostileRecordIsRefused_data();
+    void hostileRecordIsRefused();
+    void controllerOfTheConfiguration_data();
+    void controllerOfTheConfiguration();
+    void resumedUploadFollowsNoLink_data();
+    void resumedUploadFollowsNoLink();
 
 private:
     // The order of five prints, signed on and selected, sent until the connection drops
@@ -398,6 +468,7 @@ void TestResumeUpload::expiredSessionIsNotOffered()
     order.keyAccount = resumeKeyAccount;
     order.sessionId = QStringLiteral("s-old");
     order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
     order.declaration =
         QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(pool.filePath(QStringLiteral("I.jpg")));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(-60), QString()));
@@ -466,6 +537,266 @@ void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
     QCOMPARE(FileTree::fileModes(pool.path()), prepared);
     for (auto it = prepared.cbegin(); it != prepared.cend(); ++it)
         QCOMPARE(FileTree::read(pool.filePath(it.key())), it.key().toUtf8());
+}
+
+void TestResumeUpload::hostileRecordIsRefused_data()
+{
+    QTest::addColumn<int>("hostility");
+    QTest::newRow("deep nesting") << int(ResumeDeepNesting);
+    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults);
+    QTest::newRow("attributes of one element") << int(ResumeManyAttributes);
+    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles);
+    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink);
+    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink);
+    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink);
+    QTest::newRow("kept files link out") << int(ResumeFileLinkOut);
+    QTest::newRow("http controller") << int(ResumeHttpController);
+    QTest::newRow("https controller on another host") << int(ResumeOtherHost);
+    QTest::newRow("https controller on another port") << int(ResumeOtherPort);
+}
+
+// A real cut-off upload whose record is then turned into something the program never writes:
+// the next start refuses it, says so in the log, removes it (a link as a link) and goes on
+// without offering a resumption; nothing reaches the order server or any other listener.
+void TestResumeUpload::hostileRecordIsRefused()
+{
+    QFETCH(int, hostility);
+    ResumePlainListener plain;
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    const QString plainController = QStringLiteral("://127.0.0.1:%1/zaro2.0/controller").arg(plain.serverPort());
+
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+
+    const QString folder = ETUploadResume::directory() + QStringLiteral("/1");
+    const QString files = folder + QStringLiteral("/files");
+    const QString recordPath = folder + QStringLiteral("/upload.xml");
+    const QStringList kept = resumeFilesBelow(files);
+    QVERIFY(!kept.isEmpty());
+    QByteArray record = FileTree::read(recordPath);
+    QVERIFY(record.contains("</upload_resume>"));
+    const QByteArray original = record;
+    // Where a link leads.
+    QTemporaryDir outside;
+    const QByteArray secret = "not for the server";
+    const QString secretFile = outside.filePath(QStringLiteral("secret"));
+    QVERIFY(LumoTest::writeFile(secretFile, secret));
+    QStringList untouched{secretFile};
+
+    const auto setController = [&record](const QString &url) {
+        const QString text = QString::fromUtf8(record).replace(
+            QRegularExpression(QStringLiteral("<controller>[^<]*</controller>")),
+            QStringLiteral("<controller>%1</controller>").arg(url));
+        record = text.toUtf8();
+    };
+    switch (hostility) {
+    case ResumeDeepNesting:
+        record.replace("</upload_resume>",
+                       QByteArray("<a>").repeated(20000) + QByteArray("</a>").repeated(20000) + "</upload_resume>");
+        break;
+    case ResumeAttributeDefaults:
+        // Every "file" element would carry the declared attribute.
+        record.prepend("<!DOCTYPE upload_resume [<!ATTLIST file size CDATA \"0\">]>\n");
+        break;
+    case ResumeManyAttributes: {
+        QByteArray attributes;
+        for (int i = 0; i <= 1000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        record.replace("<upload_resume ", "<upload_resume" + attributes + ' ');
+        break;
+    }
+    case ResumeTooManyFiles: {
+        const qsizetype at = record.indexOf("<file>");
+        QVERIFY(at > 0);
+        const QByteArray entry = record.mid(at, record.indexOf("</file>", at) + 7 - at);
+        record.insert(at, entry.repeated(ETUploadResume::maxFiles));
+        break;
+    }
+    case ResumeRecordFolderLink: {
+        // A whole valid record somewhere else.
+        const QString elsewhere = outside.filePath(QStringLiteral("record"));
+        QVERIFY(resumeCopyTree(folder, elsewhere));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, folder));
+        untouched << elsewhere + QStringLiteral("/upload.xml");
+        break;
+    }
+    case ResumeAllRecordsLink: {
+        const QString elsewhere = outside.filePath(QStringLiteral("resume"));
+        QVERIFY(resumeCopyTree(ETUploadResume::directory(), elsewhere));
+        QVERIFY(QDir(ETUploadResume::directory()).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, ETUploadResume::directory()));
+        untouched << elsewhere + QStringLiteral("/1/upload.xml");
+        break;
+    }
+    case ResumeFilesFolderLink: {
+        // The same pictures somewhere else, so that the server would take them.
+        const QString elsewhere = outside.filePath(QStringLiteral("files"));
+        QVERIFY(resumeCopyTree(files, elsewhere));
+        for (const QString &name : kept)
+            untouched << elsewhere + QLatin1Char('/') + name;
+        QVERIFY(QDir(files).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, files));
+        break;
+    }
+    case ResumeFileLinkOut:
+        for (const QString &name : kept) {
+            QVERIFY(QFile::remove(files + QLatin1Char('/') + name));
+            QVERIFY(QFile::link(secretFile, files + QLatin1Char('/') + name));
+        }
+        break;
+    case ResumeHttpController:
+        setController(QStringLiteral("http") + plainController);
+        break;
+    case ResumeOtherHost:
+        // The same server under another name: not the one the configuration talks to.
+        setController(m_server->controller().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")));
+        break;
+    case ResumeOtherPort:
+        setController(QStringLiteral("https") + plainController);
+        break;
+    }
+    if (record != original)
+        QVERIFY(LumoTest::writeFile(recordPath, record));
+
+    // Had the upload gone on, its failures would be answered; none may come.
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("record of key account 1 is refused")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
+    const bool offered = startProgram([](ETOrderWizard *wizard) {
+        const QString name = wizard->currentScreen()->name();
+        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
+            wizard->nextButton()->click();
+        else if (name == ETWizardFactory::finalNetScreenName)
+            wizard->finishButton()->click();
+    });
+    QVERIFY(!offered);
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo(folder).isSymLink());
+    QVERIFY(!QFileInfo(ETUploadResume::directory()).isSymLink());
+    QVERIFY(ETUploadResume::keyAccounts().isEmpty());
+    QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+    QCOMPARE(plain.connections, 0);
+    QVERIFY(!plain.hasPendingConnections());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    for (const QString &path : std::as_const(untouched))
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    QCOMPARE(FileTree::read(secretFile), secret);
+}
+
+void TestResumeUpload::controllerOfTheConfiguration_data()
+{
+    QTest::addColumn<QString>("server");     // -S
+    QTest::addColumn<QString>("configured"); // the controller of the last server choice
+    QTest::addColumn<QByteArray>("list");    // the saved server list, none when empty
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<bool>("known");
+
+    const QString local = QStringLiteral("https://127.0.0.1:4431/zaro2.0/controller");
+    const QString balanced = QStringLiteral("https://c2.lumo.example/zaro2.0/controller");
+    const QByteArray list = "<zaro_servers><s><url>https://lb1.lumo.example/zaro/controller</url>"
+                            "<dtd_url>https://lb1.lumo.example/dtd</dtd_url></s>"
+                            "<s><url>http://lb2.lumo.example:8080/zaro/controller</url><dtd_url/></s></zaro_servers>";
+    QTest::newRow("the -S server") << local << local << QByteArray() << local << true;
+    QTest::newRow("the -S host, another path")
+        << local << QString() << QByteArray() << "https://127.0.0.1:4431/other/controller" << true;
+    QTest::newRow("a bare -S host name") << "order" << QString() << QByteArray()
+                                         << "https://order.lumo-color.example/zaro2.0/controller" << true;
+    QTest::newRow("http on the -S server")
+        << local << local << QByteArray() << "http://127.0.0.1:4431/zaro2.0/controller" << false;
+    QTest::newRow("another port of the -S host")
+        << local << local << QByteArray() << "https://127.0.0.1:4432/zaro2.0/controller" << false;
+    QTest::newRow("another host") << local << local << QByteArray() << balanced << false;
+    QTest::newRow("the controller the probe chose") << QString() << balanced << QByteArray() << balanced << true;
+    QTest::newRow("its default port spelled out")
+        << QString() << balanced << QByteArray() << "https://c2.lumo.example:443/zaro2.0/controller" << true;
+    QTest::newRow("a server of the saved list")
+        << QString() << balanced << list << "https://lb1.lumo.example/zaro2.0/controller" << true;
+    QTest::newRow("an http server of the saved list, asked over https")
+        << QString() << balanced << list << "https://lb2.lumo.example:8080/zaro/controller" << true;
+    QTest::newRow("http to an http server of the saved list")
+        << QString() << balanced << list << "http://lb2.lumo.example:8080/zaro/controller" << false;
+    QTest::newRow("the saved list is not asked with -S")
+        << local << local << list << "https://lb1.lumo.example/zaro2.0/controller" << false;
+    QTest::newRow("a host neither configured nor listed") << QString() << QString() << list << balanced << false;
+    QTest::newRow("no address") << local << local << QByteArray() << QString() << false;
+    QTest::newRow("no scheme") << local << local << QByteArray() << "127.0.0.1:4431/zaro2.0/controller" << false;
+}
+
+void TestResumeUpload::controllerOfTheConfiguration()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, configured);
+    QFETCH(QByteArray, list);
+    QFETCH(QString, controller);
+    QFETCH(bool, known);
+
+    // Where the server choice keeps the list it received.
+    const QString listFile = ETPlatformIndependent::resourceDirectoryCopy() + QStringLiteral("/zaro_servers.xml");
+    QFile::remove(listFile);
+    if (!list.isEmpty())
+        QVERIFY(LumoTest::writeFile(listFile, list));
+    ETApplicationConfig::instance()->setServer(server);
+    ETConfigNetwork::instance()->serverUrl = configured;
+    const QString dtd = ETConfigNetwork::instance()->serverDtd;
+    const bool answer = ETUploadResume::isKnownController(controller);
+    QFile::remove(listFile);
+    QCOMPARE(answer, known);
+    // Looking at the server list chooses nothing.
+    QCOMPARE(ETConfigNetwork::instance()->serverDtd, dtd);
+}
+
+void TestResumeUpload::resumedUploadFollowsNoLink_data()
+{
+    QTest::addColumn<QString>("link");   // a name below the kept folder made a link
+    QTest::addColumn<QString>("target"); // what it leads to, below the outside folder
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("no link") << QString() << QString() << true;
+    QTest::newRow("kept folder is a link") << "." << "files" << false;
+    QTest::newRow("subfolder is a link") << "book" << "files/book" << false;
+    QTest::newRow("file is a link") << "book/page1.pdf" << "files/book/page1.pdf" << false;
+    QTest::newRow("another file is a link") << "I.jpg" << "files/I.jpg" << true;
+}
+
+// The last gate before a byte goes out: a resumed upload sends only plain files reached from
+// its kept folder without a link, even where the link leads to a copy of the same files.
+void TestResumeUpload::resumedUploadFollowsNoLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir root;
+    const QString kept = root.filePath(QStringLiteral("kept"));
+    QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/I.jpg"), "first"));
+    QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/book/page1.pdf"), "page"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(resumeCopyTree(kept, outside + QStringLiteral("/files")));
+    if (!link.isEmpty()) {
+        const QString name = QDir::cleanPath(kept + QLatin1Char('/') + link);
+        QVERIFY(QFileInfo(name).isDir() ? QDir(name).removeRecursively() : QFile::remove(name));
+        QVERIFY(QFile::link(outside + QLatin1Char('/') + target, name));
+    }
+
+    ETUploadOrder order;
+    order.keyAccount = 2;
+    order.sessionId = QStringLiteral("s-1");
+    order.poolDirectory = kept;
+    order.controllerUrl = m_server->controller();
+    order.declaredPool = QStringLiteral("/run/lumo-x/image");
+    order.declaredFileList = QStringList{QStringLiteral("/run/lumo-x/image/I.jpg"),
+                                         QStringLiteral("/run/lumo-x/image/book/page1.pdf")};
+    const ETUploadControlEntry entry{QUrl(m_server->url(QStringLiteral("/zaro2.0/upload"))),
+                                     QFileInfo(QStringLiteral("/run/lumo-x/image/book/page1.pdf")),
+                                     QStringLiteral("u1"), 0};
+    QString reason;
+    QCOMPARE(ETNetworking::isAcceptableUpload(order, entry, &reason), accepted);
 }
 
 LUMO_TEST(TestResumeUpload)
