@@ -69,6 +69,8 @@ void TestOrderFotoSmoke::cleanupTestCase()
 
 void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
 {
+    // The whole road leaves the terminal quiet.
+    const LumoTest::WarningWatch warnings;
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
         QImage pixels(1800, 1200, QImage::Format_RGB32);
         pixels.fill(QColor(90, 140, 200));
@@ -130,6 +132,7 @@ void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
     QVERIFY2(summary->toPlainText().contains(format), qPrintable(summary->toPlainText()));
     QVERIFY(summary->toPlainText().contains(QStringLiteral("5 x")));
     QVERIFY(application->raiseHomePage());
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
 }
 
 #include "tst_orderfotosmoke.moc"
