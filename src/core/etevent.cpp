@@ -1,12 +1,16 @@
 #include "core/etevent.h"
 
+#include "core/etlogging.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 
 void ETEvent::post(QObject *receiver)
 {
     if (!receiver) {
-        qWarning("no receiver for event %d", int(type()));
+        // The receiver is gone (a closed screen) or there never was one (a run without a
+        // window); the event has nobody to tell.
+        qCDebug(lumoCore, "no receiver for event %d", int(type()));
         delete this;
         return;
     }

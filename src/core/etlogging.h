@@ -5,7 +5,9 @@
 // One logging category per subsystem folder, "lumo.<folder>". Their debug lines are off, so a
 // normal run leaves the terminal quiet; warnings and criticals always show. Switch the debug
 // lines on with QT_LOGGING_RULES, for example "lumo.*.debug=true" or "lumo.transfer.debug=true"
-// (the order protocol's requests and answers, redacted).
+// (the order protocol's requests and answers, redacted). A picture file that cannot be used
+// is named once per run; the warnings Qt's image plug-ins write about it show with their own
+// debug lines, for example "qt.gui.imageio.jpeg.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lumoPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lumoCore)
 Q_DECLARE_LOGGING_CATEGORY(lumoCatalog)

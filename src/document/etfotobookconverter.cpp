@@ -1,5 +1,6 @@
 #include "document/etfotobookconverter.h"
 
+#include "core/etlogging.h"
 #include "core/etuserquestions.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimagebackground.h"
@@ -75,7 +76,8 @@ bool ETFotoBookConverter::convert()
         return false;
     }
     if (m_source == m_target) {
-        qWarning() << "ETFotoBookConverter::convert: Quell- und Zielbuch stimmen überein, keine Konvertierung";
+        // Callers convert to the type they want without asking first; nothing to do.
+        qCDebug(lumoDocument) << "ETFotoBookConverter::convert: Quell- und Zielbuch stimmen überein, keine Konvertierung";
         return false;
     }
     const int from = m_source.binding();

@@ -237,7 +237,8 @@ void ETPhotoFunImage::assureContentFills()
 void ETPhotoFunImage::setETImage(ETImage *image, bool mayAdjustFrame, bool applyBorder)
 {
     if (image && image->isBroken()) {
-        qWarning() << "Kann kein kaputtes Bild einfügen";
+        // The file was told about when it was read; the frame keeps what it had.
+        qCDebug(lumoDocument) << "Kann kein kaputtes Bild einfügen";
         return;
     }
     if (image == m_layout.image)

@@ -1,7 +1,7 @@
 #include "document/etphotofunimagebackground.h"
-#include "catalog/etproducttype.h"
 
 #include "catalog/etproducttype.h"
+#include "core/etlogging.h"
 #include "document/etdocumentdialogs.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
@@ -220,7 +220,8 @@ bool ETPhotoFunImageBackground::isDeletable() const
 void ETPhotoFunImageBackground::setImage(ETImage *image)
 {
     if (image && image->isBroken()) {
-        qWarning() << "Kann kein kaputtes Bild einfügen";
+        // The file was told about when it was read; the background stays as it was.
+        qCDebug(lumoDocument) << "Kann kein kaputtes Bild einfügen";
         return;
     }
     if (image == m_layout.image)

@@ -1,6 +1,7 @@
 #include "items/etexifreader.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
@@ -46,7 +47,8 @@ ETExifReader::ETExifReader(const QFileInfo &file)
     const QString path = file.absoluteFilePath();
     FILE *handle = openPictureFileForReading(path);
     if (!handle) {
-        qWarning().noquote() << QStringLiteral("Konnte Datei nicht öffnen: ") + path;
+        // The loaders tell about a file that cannot be read.
+        qCDebug(lumoItems).noquote() << QStringLiteral("Konnte Datei nicht öffnen: ") + path;
         return;
     }
     ETExifParser parser(&m_info);
@@ -63,8 +65,10 @@ ETExifReader::ETExifReader(const QFileInfo &file)
     if (container != ETExifParser::Container::Jpeg)
         m_info.orientation = 0;
     if (!read) {
-        qWarning().noquote() << QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path;
-        qWarning().noquote() << QString::fromLatin1(parser.errorText());
+        // A picture without readable EXIF data is shown as it is stored; a damaged one is
+        // told by the loaders.
+        qCDebug(lumoItems).noquote() << QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path;
+        qCDebug(lumoItems).noquote() << QString::fromLatin1(parser.errorText());
     }
     if (!parser.refusal().isEmpty())
         qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")

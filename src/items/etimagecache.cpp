@@ -2,6 +2,7 @@
 
 #include "core/etconfiggeneral.h"
 #include "core/etconfigmemory.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagemetadata.h"
@@ -151,7 +152,8 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
     const ETImageCacheThreadJob job(photo, sizeClass, 0);
     const QImage picture = ETImageCacheThread::decode(job, record);
     if (picture.isNull()) {
-        qWarning("Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
+        // The loaders have told about the file.
+        qCDebug(lumoItems, "Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
         return picture;
     }
     return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
@@ -250,7 +252,8 @@ void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &pic
         return;
     const QString key = cacheKey(target, effects);
     if (picture.isNull()) {
-        qWarning().noquote() << QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)").arg(key);
+        // The loaders have told about the file; the photo shows the broken mark.
+        qCDebug(lumoItems).noquote() << QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)").arg(key);
         target->setBroken(true);
         target->emitImageDataChanged(sizeClass);
         return;

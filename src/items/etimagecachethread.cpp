@@ -1,6 +1,7 @@
 #include "items/etimagecachethread.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
 #include "items/etimageloader.h"
@@ -196,7 +197,8 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
     ETImageMetaData *record = metadata ? metadata : &scratch;
     QImage picture = m_reader(job, record);
     if (picture.isNull()) {
-        qWarning("Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
+        // The loaders have told about the file.
+        qCDebug(lumoItems, "Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
     } else {
         picture = prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
         if (job.effects & 1)

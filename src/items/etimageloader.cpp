@@ -1,6 +1,8 @@
 #include "items/etimageloader.h"
 
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/etunusablefilelog.h"
 #include "items/etimageloaderisource3.h"
 #include "items/etimageloaderpegasus.h"
 #include "items/etimageloaderqt.h"
@@ -13,6 +15,7 @@
 #include "items/etthumbloaderpegasus.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QRecursiveMutex>
 
@@ -41,6 +44,21 @@ QString imageLoaderIconPath(const QString &name, const QString &suffix)
     return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/") + file);
 }
 
+std::atomic<QLoggingCategory::CategoryFilter> s_imageLoaderPreviousFilter{nullptr};
+
+// Qt's image plug-ins write a warning of their own for every reading of a damaged file, next
+// to the one this program writes for the file; theirs show only when their debug lines are
+// switched on (for example "qt.gui.imageio.jpeg.debug=true").
+void imageLoaderReaderLogFilter(QLoggingCategory *category)
+{
+    if (const QLoggingCategory::CategoryFilter previous = s_imageLoaderPreviousFilter.load())
+        previous(category);
+    const char *name = category->categoryName();
+    const bool reader = qstrncmp(name, "qt.gui.imageio", 14) == 0 || qstrncmp(name, "qt.imageformats", 15) == 0;
+    if (reader && !category->isDebugEnabled())
+        category->setEnabled(QtWarningMsg, false);
+}
+
 } // namespace
 
 ETImageLoader::ETImageLoader(int priority) : m_priority(priority) {}
@@ -57,6 +75,7 @@ void ETImageLoader::ensureLoaders()
         sharedLoaderMutex();
         new ETImageLoaderPegasus;
         ETThumbLoader::registerLoader(new ETThumbLoaderPegasus);
+        s_imageLoaderPreviousFilter = QLoggingCategory::installFilter(imageLoaderReaderLogFilter);
         new ETImageLoaderQt;
         ETThumbLoader::registerLoader(new ETThumbLoaderDefault);
         const QString viewerDirectory = ETThumbLoaderIlluminator::viewerThumbnailDirectory();
@@ -141,12 +160,14 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
             return image;
         if (!QFileInfo::exists(path))
             break;
-        qWarning("Imageloader fails to load, trying to use another one.");
+        // A picture that one loader cannot read (a progressive JPEG, say) is often the next
+        // one's; only the end of the list is worth a warning.
+        qCDebug(lumoItems, "Imageloader fails to load, trying to use another one.");
     }
-    if (QFileInfo::exists(path))
-        qWarning().noquote() << QStringLiteral("Image %1 is definitely broken.").arg(path);
-    else
-        qWarning().noquote() << QStringLiteral("File %1 does not exist.").arg(path);
+    ETUnusableFileLog::report(path,
+                              QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
+                                                      : QStringLiteral("File %1 does not exist.").arg(path),
+                              lumoItems);
     return nullptr;
 }
 

@@ -214,7 +214,9 @@ void ETCustomer::readFields(const QDomElement &content)
             continue;
         const QDomElement field = content.firstChildElement(ETCustomerDescription::protocolName(key));
         if (field.isNull()) {
-            qWarning().noquote() << "Feld nicht gefunden: " + key;
+            // An answer carries the fields its form has (no password, no card of a customer
+            // who pays otherwise); the value stays.
+            qCDebug(lumoOrder).noquote() << "Feld nicht gefunden: " + key;
             continue;
         }
         setValue(key, field.text());
@@ -231,7 +233,7 @@ void ETCustomer::readAddresses(const QDomElement &content)
         for (const QString &key : ETCustomerDescription::shippingKeys()) {
             const QString name = ETCustomerDescription::protocolName(key);
             if (!data.hasAttribute(name)) {
-                qWarning().noquote() << "Feld nicht gefunden: " + key;
+                qCDebug(lumoOrder).noquote() << "Feld nicht gefunden: " + key;
                 continue;
             }
             setValue(key, data.attribute(name));

@@ -3,6 +3,7 @@
 #include "catalog/etproductcontent.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproductset.h"
+#include "core/etlogging.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/ettheme.h"
@@ -108,8 +109,10 @@ void ETPhotoFunTemplateList::contentProducts(const ETProductType &productType, E
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         ETProductContent *content = registry->contentProduct(productType, it.key());
         if (!content) {
-            qWarning().noquote() << QStringLiteral("Content nicht spezifziert, ob es sein sollte: %1, %2")
-                                        .arg(productType.toString(), it.key());
+            // Most price classes have no extra-page product of their own (the catalogue's
+            // usual "01" among them); asked on every change of a document.
+            qCDebug(lumoTemplates).noquote() << QStringLiteral("Content nicht spezifziert, ob es sein sollte: %1, %2")
+                                                     .arg(productType.toString(), it.key());
             continue;
         }
         // Three pages of class "11" make one content.

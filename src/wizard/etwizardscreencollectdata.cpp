@@ -48,7 +48,9 @@ void ETWizardScreenCollectData::cancel()
 void ETWizardScreenCollectData::beginAction(uint code)
 {
     switch (code) {
+    // Collecting the files (1) shows in the generator's task text and the step's line.
     case 0:
+    case 1:
         break;
     case 2:
         m_statusLabel->setText(tr("Schreibe ISO-Image"));
@@ -90,6 +92,7 @@ void ETWizardScreenCollectData::endAction(uint code)
         m_progressBar->setValue(100);
         break;
     case 0:
+    case 1:
     case 4:
     case 32:
     case 64:

@@ -187,6 +187,8 @@ void TestEditorSmoke::designSaveAndReopen()
     QFETCH(int, mode);
     QFETCH(QString, fileName);
     QFETCH(QString, itemClass);
+    // The whole road leaves the terminal quiet.
+    const LumoTest::WarningWatch warnings;
     ETApplicationController *controller = ETApplicationController::instance();
     QVERIFY(controller->raiseHomePage());
     QTRY_COMPARE(controller->currentModeId(), int(ModeHomePage));
@@ -315,6 +317,7 @@ void TestEditorSmoke::designSaveAndReopen()
     QCOMPARE(after.size(), before.size() + 1);
     QVERIFY(after.last()->inherits(qPrintable(itemClass)));
     QVERIFY(controller->raiseHomePage());
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
 }
 
 #include "tst_editorsmoke.moc"

@@ -8,6 +8,8 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "order/etorder.h"
@@ -21,6 +23,7 @@
 #include "wizard/etorderfotocontroller.h"
 #include "wizard/etorderproxyview.h"
 
+#include <QBuffer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,6 +52,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void picturesFromTheLeftPanelBecomePrints();
+    void damagedPictureIsToldOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -69,6 +73,8 @@ void TestOrderFotoSmoke::cleanupTestCase()
 
 void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
 {
+    // The whole road leaves the terminal quiet.
+    const LumoTest::WarningWatch warnings;
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
         QImage pixels(1800, 1200, QImage::Format_RGB32);
         pixels.fill(QColor(90, 140, 200));
@@ -130,6 +136,82 @@ void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
     QVERIFY2(summary->toPlainText().contains(format), qPrintable(summary->toPlainText()));
     QVERIFY(summary->toPlainText().contains(QStringLiteral("5 x")));
     QVERIFY(application->raiseHomePage());
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+}
+
+
+// A folder with damaged pictures: each is named once on the terminal, however many readers,
+// thumbnails and caches try it on the way into the basket.
+void TestOrderFotoSmoke::damagedPictureIsToldOnce()
+{
+    QTemporaryDir folder;
+    QImage pixels(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixel(x, y, qRgb((x * 7) ^ (y * 3), (x * y) & 0xFF, (x + 3 * y) & 0xFF));
+    }
+    QVERIFY(pixels.save(folder.filePath(QStringLiteral("heil.jpg")), "JPEG"));
+    QByteArray scrambled;
+    {
+        QBuffer buffer(&scrambled);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(pixels.save(&buffer, "JPEG"));
+    }
+    // The picture garbled in its headers and in its data, and a file that only has the name.
+    QByteArray headers;
+    {
+        QImage flat(1800, 1200, QImage::Format_RGB32);
+        flat.fill(QColor(90, 140, 200));
+        QBuffer buffer(&headers);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(flat.save(&buffer, "JPEG"));
+    }
+    for (qsizetype i = 600; i < headers.size(); ++i)
+        headers[i] = char((i * 7) & 0xFF);
+    for (qsizetype i = scrambled.indexOf("\xFF\xDA") + 40; i < scrambled.size() - 2; ++i)
+        scrambled[i] = char((i * 7) & 0xFF);
+    const QStringList damaged{folder.filePath(QStringLiteral("verrauscht.jpg")), folder.filePath(QStringLiteral("kopf.jpg")),
+                              folder.filePath(QStringLiteral("leer.jpg"))};
+    QVERIFY(LumoTest::writeFile(damaged.at(0), scrambled));
+    QVERIFY(LumoTest::writeFile(damaged.at(1), headers));
+    QVERIFY(LumoTest::writeFile(damaged.at(2), QByteArray(3000, 'x')));
+
+    const LumoTest::WarningWatch warnings;
+    ETApplicationController *application = ETApplicationController::instance();
+    QVERIFY(application->raiseHomePage());
+    ETPushButton *photos = ShippedMainWindow::startPageButton(QStringLiteral("Fotos bestellen"));
+    QVERIFY(photos);
+    photos->click();
+    ETLeftSideController *leftSide = ETLeftSideController::instance();
+    leftSide->loadDirectory(folder.path());
+    QAbstractItemView *thumbnails = leftSide->thumbnailView();
+    QTRY_COMPARE(thumbnails->model()->rowCount(), 4);
+    for (const QString &file : damaged) {
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+        QVERIFY(photo);
+        QTRY_VERIFY2(photo->isBroken(), qPrintable(file));
+    }
+    // The customer is told in a box which pictures stay out.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    thumbnails->selectAll();
+    QPushButton *add = fotoSmokeButton(ETRoot::mainWindow(), QStringLiteral("addButton"));
+    QVERIFY(add && add->isEnabled());
+    add->click();
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    const QString box = ETRequesterController::recordedBoxes().constFirst().text;
+    for (const QString &file : damaged)
+        QVERIFY2(box.contains(QFileInfo(file).fileName()), qPrintable(box));
+    QPushButton *toOrder = fotoSmokeButton(application->mode(ModeOrder)->rightPage(), QStringLiteral("toOrderButton"));
+    QVERIFY(toOrder);
+    toOrder->click();
+    QVERIFY(application->raiseHomePage());
+    ETOrderGroup::instance()->removeAll();
+
+    const QStringList lines = warnings.lines();
+    QCOMPARE(lines.size(), damaged.size());
+    for (const QString &file : damaged)
+        QCOMPARE(lines.filter(file).size(), 1);
 }
 
 #include "tst_orderfotosmoke.moc"

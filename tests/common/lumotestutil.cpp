@@ -36,6 +36,24 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     s_recorded.append({type, QString::fromLatin1(context.category ? context.category : ""), text});
 }
 
+QMutex s_warningWatchMutex;
+QStringList s_warningWatchLines;
+// Set once qInstallMessageHandler returns.
+std::atomic<QtMessageHandler> s_warningWatchPrevious = nullptr;
+
+void watchWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // What the offscreen platform says about windows it cannot size or place.
+    static const QStringList platformNotes{QStringLiteral("This plugin does not support propagateSizeHints()")};
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !platformNotes.contains(text)) {
+        QMutexLocker lock(&s_warningWatchMutex);
+        s_warningWatchLines.append(QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ")
+                                   + text);
+    }
+    if (const QtMessageHandler previous = s_warningWatchPrevious)
+        previous(type, context, text);
+}
+
 } // namespace
 
 QString LumoTest::dataPath(const QString &relative)
@@ -130,4 +148,25 @@ QStringList LumoTest::MessageRecorder::texts(QtMsgType type) const
             lines.append(message.text);
     }
     return lines;
+}
+
+LumoTest::WarningWatch::WarningWatch()
+{
+    {
+        QMutexLocker lock(&s_warningWatchMutex);
+        s_warningWatchLines.clear();
+    }
+    m_previous = qInstallMessageHandler(watchWarnings);
+    s_warningWatchPrevious = m_previous;
+}
+
+LumoTest::WarningWatch::~WarningWatch()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+QStringList LumoTest::WarningWatch::lines() const
+{
+    QMutexLocker lock(&s_warningWatchMutex);
+    return s_warningWatchLines;
 }

@@ -67,4 +67,23 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// Notes every warning and critical written while it lives, from any thread; they still reach
+// the terminal (and QTest's checks) as before. A road that a person walks without fault
+// should leave it empty. The offscreen platform's notes are the test machine's, not the
+// program's, and are left out.
+class WarningWatch
+{
+public:
+    WarningWatch();
+    ~WarningWatch();
+    WarningWatch(const WarningWatch &) = delete;
+    WarningWatch &operator=(const WarningWatch &) = delete;
+
+    // The noted messages, each as "category: text".
+    QStringList lines() const;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace LumoTest

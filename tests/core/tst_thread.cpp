@@ -274,8 +274,8 @@ void TestThread::deletedReceiverDropsResult()
     gated.started.acquire();
     delete receiver;
     // Both results find no receiver.
-    QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
-    QTest::ignoreMessage(QtWarningMsg, "no receiver for event 1000");
+    QTest::ignoreMessage(QtDebugMsg, "no receiver for event 1000");
+    QTest::ignoreMessage(QtDebugMsg, "no receiver for event 1000");
     QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     gated.gate.release();
     thread.requestScaling(&item, QSize(20, 20));

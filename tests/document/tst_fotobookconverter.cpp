@@ -76,8 +76,8 @@ void TestFotoBookConverter::refusals()
     QTest::ignoreMessage(QtWarningMsg, "ETFotoBookConverter::convert: die Orientierung der Bücher stimmt nicht "
                                        "überein. Es wird nicht konvertiert");
     QVERIFY(!ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB6"))).convert());
-    QTest::ignoreMessage(QtWarningMsg,
-                         "ETFotoBookConverter::convert: Quell- und Zielbuch stimmen überein, keine Konvertierung");
+    // Asked to convert to its own type, as every automatic book does: nothing to do, no fault.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("stimmen überein")));
     QVERIFY(!ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB15"))).convert());
     QCOMPARE(ProjectFixture::snapshot(book), before);
 }

@@ -335,7 +335,6 @@ void TestImageArea::brokenPicturesAreRefused()
     ETPhotoFunImage *frame = addFrame(fixture.book(2)->pages().at(3), QRect(0, 0, 600, 400));
     ETImage *broken = photo(pictureFile("b.jpg", QSize(60, 40)));
     broken->setBroken(true);
-    QTest::ignoreMessage(QtWarningMsg, "Kann kein kaputtes Bild einfügen");
     frame->setETImage(broken, false, true);
     QVERIFY(frame->isEmpty());
     QCOMPARE(frame->effectiveResolution(), -1.0);

@@ -260,28 +260,30 @@ void TestExifReader::otherEncodings()
 
 void TestExifReader::unreadableFilesLogAndAreInvalid()
 {
+    // The loaders tell about a file they cannot use; the EXIF reader's lines are debug lines.
+    const LumoTest::DebugLinesOn debugLines;
     const QString missing = m_dir->filePath(QStringLiteral("missing.jpg"));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnte Datei nicht öffnen: ") + missing));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnte Datei nicht öffnen: ") + missing));
     QVERIFY(!ETExifReader(QFileInfo(missing)).isValid());
 
     const QString fifo = m_dir->filePath(QStringLiteral("fifo.jpg"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnte Datei nicht öffnen: ") + fifo));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnte Datei nicht öffnen: ") + fifo));
     QVERIFY(!ETExifReader(QFileInfo(fifo)).isValid());
 
     // Cut inside the EXIF segment: the read fails and says why.
     const QByteArray jpeg = standardJpeg();
     const QString cut = write(QStringLiteral("cut.jpg"), jpeg.left(100));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + cut));
-    QTest::ignoreMessage(QtWarningMsg, "Premature end of file?");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + cut));
+    QTest::ignoreMessage(QtDebugMsg, "Premature end of file?");
     const ETExifReader reader{QFileInfo(cut)};
     QVERIFY(!reader.isValid());
     QVERIFY(reader.make().isEmpty());
 
     // Cut after the frame header: what was read stands.
     const QString late = write(QStringLiteral("late.jpg"), jpeg.left(endOfFrameHeader(jpeg) + 2));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + late));
-    QTest::ignoreMessage(QtWarningMsg, "Premature end of file?");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + late));
+    QTest::ignoreMessage(QtDebugMsg, "Premature end of file?");
     QVERIFY(ETExifReader(QFileInfo(late)).isValid());
 }
 
@@ -364,11 +366,12 @@ void TestExifReader::picturesOtherThanJpeg()
 
 void TestExifReader::rawFilesAreNotReadAsTiff()
 {
+    const LumoTest::DebugLinesOn debugLines;
     // A raw file's first directory may describe a small preview, not the picture.
     const QString path = write(QStringLiteral("camera.nef"),
                                exifReaderTestTiff(false, QSize(16, 12), "2006:07:14 18:30:05", QByteArray(), QByteArray()));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path));
-    QTest::ignoreMessage(QtWarningMsg, "");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + path));
+    QTest::ignoreMessage(QtDebugMsg, "");
     const ETExifReader reader{QFileInfo(path)};
     QVERIFY(!reader.isValid());
     QCOMPARE(reader.width(), 0);
@@ -377,14 +380,15 @@ void TestExifReader::rawFilesAreNotReadAsTiff()
 
 void TestExifReader::cutAndOversizedPngChunks()
 {
+    const LumoTest::DebugLinesOn debugLines;
     QImage picture = colourPicture(30, 20);
     picture.setText(QStringLiteral("Creation Time"), QStringLiteral("2001:02:03 04:05:06"));
     const QByteArray png = exifReaderTestPng(picture);
 
     // Cut inside the image data: the header and the time read before it stand.
     const QString cut = write(QStringLiteral("cut.png"), png.left(png.indexOf("IDAT") + 10));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + cut));
-    QTest::ignoreMessage(QtWarningMsg, "Premature end of file?");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Konnt kein Exif aus der Datei lesen: ") + cut));
+    QTest::ignoreMessage(QtDebugMsg, "Premature end of file?");
     const ETExifReader reader{QFileInfo(cut)};
     QVERIFY(reader.isValid());
     QCOMPARE(reader.dateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));

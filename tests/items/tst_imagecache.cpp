@@ -361,8 +361,8 @@ void TestImageCache::uncachedRequestLeavesTheCacheAlone()
 void TestImageCache::brokenFileEndsBrokenAndUnorderable()
 {
     ETImageCache *cache = ETImageCache::instance();
-    ETImage *photo = ETItemRegistry::imageForFile(
-        QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.jpg"), QByteArray(2000, 'x'))));
+    const QString file = PhotoFixture::writeBytes(*m_dir, QStringLiteral("broken.jpg"), QByteArray(2000, 'x'));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
     QVERIFY(photo);
     QVERIFY(photo->isValid());
     CapturedWarnings warnings;
@@ -380,9 +380,8 @@ void TestImageCache::brokenFileEndsBrokenAndUnorderable()
     QVERIFY(photo->fullImage().isNull());
     QVERIFY(photo->scaledImage(QSize(50, 50)).isNull());
     QCOMPARE(cache->totalCost(), 0);
-    QVERIFY(warnings.messages().contains(
-        QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)")
-            .arg(ETImageCache::cacheKey(photo, 0))));
+    // The file is named once, by the loaders; the cache adds nothing.
+    QCOMPARE(warnings.messages(), QStringList{QStringLiteral("Image %1 is definitely broken.").arg(file)});
 }
 
 void TestImageCache::folderOfPicturesThroughTheLoaderThread()

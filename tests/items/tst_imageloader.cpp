@@ -267,35 +267,35 @@ void TestImageLoader::unreadableFilesFailCleanly_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("warning");
     QTest::addColumn<bool>("photoBroken");
     const QString broken = QStringLiteral("Image %1 is definitely broken.");
-    const QString next = QStringLiteral("Imageloader fails to load, trying to use another one.");
-    QTest::newRow("EMF") << QStringLiteral("a.emf") << PictureFixture::emf() << QStringList{next, broken} << true;
-    QTest::newRow("garbage as JPEG") << QStringLiteral("b.jpg") << QByteArray(3000, 'x')
-                                     << QStringList{next, next, next, broken} << true;
-    QTest::newRow("cut JPEG") << QStringLiteral("c.jpg") << encodeJpeg(colourPicture(40, 30)).left(200)
-                              << QStringList{next, next, next, broken} << true;
-    QTest::newRow("garbage as PNG") << QStringLiteral("d.png") << QByteArray("\x89PNG\r\n\x1A\n-----", 13)
-                                    << QStringList{next, broken} << true;
+    QTest::newRow("EMF") << QStringLiteral("a.emf") << PictureFixture::emf() << broken << true;
+    QTest::newRow("garbage as JPEG") << QStringLiteral("b.jpg") << QByteArray(3000, 'x') << broken << true;
+    QTest::newRow("cut JPEG") << QStringLiteral("c.jpg") << encodeJpeg(colourPicture(40, 30)).left(200) << broken << true;
+    // Garbled from its tables on: Qt's own reader, which the print takes, has its say as well.
+    QByteArray garbled = encodeJpeg(colourPicture(1800, 1200));
+    for (qsizetype i = 600; i < garbled.size(); ++i)
+        garbled[i] = char((i * 7) & 0xFF);
+    QTest::newRow("garbled JPEG") << QStringLiteral("g.jpg") << garbled << broken << true;
+    QTest::newRow("garbage as PNG") << QStringLiteral("d.png") << QByteArray("\x89PNG\r\n\x1A\n-----", 13) << broken
+                                    << true;
     // No image loader has the suffix, but the codec reads the thumbnail by the content.
-    QTest::newRow("unknown suffix") << QStringLiteral("e.xyz") << encodeJpeg(colourPicture(8, 8)) << QStringList{broken}
-                                    << false;
-    QTest::newRow("missing") << QString() << QByteArray() << QStringList{QStringLiteral("File %1 does not exist.")}
-                             << true;
+    QTest::newRow("unknown suffix") << QStringLiteral("e.xyz") << encodeJpeg(colourPicture(8, 8)) << broken << false;
+    QTest::newRow("missing") << QString() << QByteArray() << QStringLiteral("File %1 does not exist.") << true;
 }
 
 void TestImageLoader::unreadableFilesFailCleanly()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, warnings);
+    QFETCH(QString, warning);
     QFETCH(bool, photoBroken);
     const QString file = name.isEmpty() ? path(QStringLiteral("missing.jpg")) : write(name, bytes);
-    for (const QString &warning : warnings) {
-        const QString text = warning.contains(QLatin1String("%1")) ? warning.arg(file) : warning;
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
-    }
+    // One warning names the file, however many loaders, readings and caches try it; the
+    // loaders that pass it on to the next one write debug lines.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning.arg(file)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QVERIFY(!ETImageLoader::loadImage(QFileInfo(file)));
     QVERIFY(ETImageLoader::load(QFileInfo(file)).isNull());
 
@@ -303,6 +303,7 @@ void TestImageLoader::unreadableFilesFailCleanly()
     ETImage photo{QFileInfo(file)};
     QCOMPARE(photo.thumbnail(4).isNull(), photoBroken);
     QCOMPARE(photo.isBroken(), photoBroken);
+    QCOMPARE(photo.loadForPrint(nullptr).isNull(), photoBroken);
 }
 
 void TestImageLoader::damagedJpegIsBroken_data()
@@ -421,10 +422,14 @@ void TestImageLoader::hostileFilesAreRefused()
         QVERIFY(LumoTest::writeFile(file, bytes));
     // Nothing blocks, no whole picture is decoded: every reader refuses at its bound or at
     // the file type. A thumbnail decoded at 1/8 stays within the bound of decoded pixels.
+    const LumoTest::WarningWatch warnings;
     QVERIFY(!ETImageLoader::loadImage(QFileInfo(file)));
     QSize full;
     const QImage thumbnail = ETImageLoader::loadThumbnail(QFileInfo(file), QSize(120, 120), &full);
     QVERIFY(thumbnail.isNull() || (thumbnail.width() <= 120 && thumbnail.height() <= 120));
+    // One line names the file, whichever reader refused it first.
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY2(warnings.lines().constFirst().contains(file), qPrintable(warnings.lines().constFirst()));
 }
 
 void TestImageLoader::largePicturesLoadUpToTheBound_data()
@@ -489,7 +494,8 @@ void TestImageLoader::progressiveJpegFallsToTheNextLoader()
     ETImageLoader *codec = ETImageLoader::loaderForSuffix(QStringLiteral("jpg"));
     QCOMPARE(codec->priority(), 500);
     QVERIFY(!codec->loadFile(file, nullptr));
-    QTest::ignoreMessage(QtWarningMsg, "Imageloader fails to load, trying to use another one.");
+    // A sound picture that the first loader leaves to the next is no fault.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const std::unique_ptr<QImage> image = ETImageLoader::loadImage(QFileInfo(file));
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(40, 30));

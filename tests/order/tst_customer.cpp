@@ -544,7 +544,8 @@ void TestCustomerRecord::answers()
 {
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("cardtype"), QStringLiteral("AMEX"));
-    CapturedWarnings warnings;
+    const LumoTest::DebugLinesOn debugLines;
+    const LumoTest::MessageRecorder log;
     customer->readFields(LumoTest::parseElement(QStringLiteral(
         "<content><email>neu@example.org</email><sec_question>Farbe?</sec_question><lastname/>"
         "<debit_bankcode>37040044</debit_bankcode><salutation>Frau</salutation></content>")));
@@ -552,11 +553,14 @@ void TestCustomerRecord::answers()
     QCOMPARE(customer->value(QStringLiteral("securityQ")), QStringLiteral("Farbe?"));
     QCOMPARE(customer->value(QStringLiteral("bankleitzahl")), QStringLiteral("37040044"));
     QCOMPARE(customer->value(QStringLiteral("cardtype")), QStringLiteral("AMEX"));
-    QVERIFY(warnings.messages().contains(QStringLiteral("Feld nicht gefunden: cardtype")));
+    // An answer without some of the fields is usual: debug lines, no warning.
+    QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts(QtWarningMsg).join(QLatin1Char('\n'))));
+    const QStringList missing = log.debugLines();
+    QVERIFY(missing.contains(QStringLiteral("lumo.order: Feld nicht gefunden: cardtype")));
     // The expiry date's protocol name is no element name: it is never found.
-    QVERIFY(warnings.messages().contains(QStringLiteral("Feld nicht gefunden: validuntil")));
+    QVERIFY(missing.contains(QStringLiteral("lumo.order: Feld nicht gefunden: validuntil")));
     // Shipping fields are no part of the user data.
-    QVERIFY(!warnings.messages().contains(QStringLiteral("Feld nicht gefunden: shipzip")));
+    QVERIFY(!missing.contains(QStringLiteral("lumo.order: Feld nicht gefunden: shipzip")));
 }
 
 void TestCustomerRecord::addresses()

@@ -522,11 +522,11 @@ void TestPegasus::jpeg2000TileBombRefused()
     QFETCH(QByteArray, content);
     const QString file = write(name, content);
     const QRegularExpression warning(QStringLiteral("65535 tiles, more than the 4096 tiles"));
+    // Named once, however many readers refuse it.
     QTest::ignoreMessage(QtWarningMsg, warning);
+    QTest::failOnWarning(warning);
     QVERIFY(!ETJpeg2000::readSize(file).isValid());
-    QTest::ignoreMessage(QtWarningMsg, warning);
     QVERIFY(ETJpeg2000::read(file, 3).isNull());
-    QTest::ignoreMessage(QtWarningMsg, warning);
     QVERIFY(!ETPegasus(file).loadImage(QSize(160, 160)));
 }
 

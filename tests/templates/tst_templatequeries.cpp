@@ -237,8 +237,8 @@ void TestTemplateQueries::contentProducts()
         templates.back()->setPriceClass(ETPriceClass(priceClass));
         list.append(templates.back().get());
     }
-    if (priceClasses.contains(QStringLiteral("99")))
-        QTest::ignoreMessage(QtWarningMsg, "Content nicht spezifziert, ob es sein sollte: A4, 99");
+    // A class without a product of its own is the catalogue's usual case, no fault.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Content nicht spezifziert")));
     ETProductSet products;
     products.add(ETProductRegistry::instance()->productWithFormatId(500), 7);
     list.contentProducts(ETProductType(6), products);

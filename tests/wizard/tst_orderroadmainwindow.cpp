@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "orderroadhelpers.h"
 
 #include "../app/shippedmainwindow.h"
@@ -166,6 +167,8 @@ QString TestOrderRoadMainWindow::walkWizard(ETOrderWizard *wizard)
 
 void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
 {
+    // The whole road leaves the terminal quiet.
+    const LumoTest::WarningWatch warnings;
     for (const char *name : {"strand.jpg", "wald.jpg"}) {
         QImage pixels(1800, 1200, QImage::Format_RGB32);
         pixels.fill(QColor(200, 150, 90));
@@ -228,6 +231,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
     QVERIFY(QFileInfo(m_pictures.filePath(QStringLiteral("bon.pdf"))).size() > 0);
     QVERIFY(basket->isEmpty());
     QCOMPARE(application->currentModeId(), int(ModeHomePage));
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
 }
 
 LUMO_TEST(TestOrderRoadMainWindow)

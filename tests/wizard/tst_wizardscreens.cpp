@@ -147,7 +147,9 @@ void TestWizardScreens::burnPhases_data()
     QTest::newRow("finalising")
         << "begin128 end128" << "Finalisiere CD. Dieser Vorgang kann einige Minuten dauern." << -1 << "";
     QTest::newRow("code 0 changes nothing") << "step5 begin0 end0" << "" << 5 << "";
-    QTest::newRow("unknown code") << "step5 begin1" << "" << 5 << "unknown action 1";
+    // Collecting the files has no status text; the step's line shows it.
+    QTest::newRow("collecting the files") << "step5 begin1 end1" << "" << 5 << "";
+    QTest::newRow("unknown code") << "step5 begin256" << "" << 5 << "unknown action 256";
     QTest::newRow("burn begins") << "step5 burn" << "Starte Brennvorgang..." << -1 << "";
     QTest::newRow("burn ends") << "burn burnt" << "CD-Brennen beendet." << -1 << "";
     QTest::newRow("cancel twice") << "begin16 cancel cancel" << "Abbrechen..." << -1 << "";

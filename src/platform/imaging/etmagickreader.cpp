@@ -1,5 +1,7 @@
 #include "platform/imaging/etmagickreader.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
@@ -56,8 +58,10 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     } else {
         ExceptionType severity;
         char *description = MagickGetException(wand, &severity);
-        qWarning().noquote() << QStringLiteral("%1: not read as %2: %3")
-                                    .arg(path, QLatin1String(format), QString::fromLocal8Bit(description));
+        ETUnusableFileLog::report(path,
+                                  QStringLiteral("%1: not read as %2: %3")
+                                      .arg(path, QLatin1String(format), QString::fromLocal8Bit(description)),
+                                  lumoPlatform);
         MagickRelinquishMemory(description);
     }
     DestroyMagickWand(wand);

@@ -1,5 +1,7 @@
 #include "platform/imaging/etrawreader.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
@@ -71,10 +73,12 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
         return QImage();
     const qint64 pixels = qint64(raw->imgdata.sizes.raw_width) * raw->imgdata.sizes.raw_height;
     if (pixels > kMaxPixels) {
-        qWarning().noquote() << QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
-                                    .arg(path)
-                                    .arg(pixels)
-                                    .arg(kMaxPixels);
+        ETUnusableFileLog::report(path,
+                                  QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
+                                      .arg(path)
+                                      .arg(pixels)
+                                      .arg(kMaxPixels),
+                                  lumoPlatform);
         return QImage();
     }
     if (thumbnail) {

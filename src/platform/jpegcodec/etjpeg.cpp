@@ -1,12 +1,11 @@
 #include "platform/jpegcodec/etjpeg.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etpicturefile.h"
 #include "platform/imaging/etlargeimage.h"
 
 #include <QDebug>
-#include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 
 #include <algorithm>
 #include <csetjmp>
@@ -79,21 +78,11 @@ void etJpegEmitMessage(j_common_ptr info, int level)
     }
 }
 
-// One line per damaged file (by path, size and time of change), however often it is read.
+// Named once per file, however often it is read.
 void etJpegLogDamage(const QString &fileName, const QString &reason)
 {
-    static QMutex mutex;
-    static QSet<QString> logged;
-    const QFileInfo file(fileName);
-    const QString key = file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|')
-        + QString::number(file.lastModified().toMSecsSinceEpoch());
-    {
-        QMutexLocker lock(&mutex);
-        if (logged.contains(key))
-            return;
-        logged.insert(key);
-    }
-    qWarning().noquote() << QStringLiteral("%1: damaged JPEG data (%2), the picture is not used").arg(fileName, reason);
+    ETUnusableFileLog::report(
+        fileName, QStringLiteral("%1: damaged JPEG data (%2), the picture is not used").arg(fileName, reason), lumoPlatform);
 }
 
 // The byte order of QImage::Format_RGB32 in memory; the library sets the unused byte to 0xFF,
@@ -280,11 +269,13 @@ QImage ETJpeg::decode()
     }
     const qint64 pixels = qint64(d->info.output_width) * qint64(d->info.output_height);
     if (pixels > kMaxPixels) {
-        qWarning().noquote() << QStringLiteral("%1: %2 x %3 pixels, more than the %4 a picture may have")
-                                    .arg(d->fileName)
-                                    .arg(d->info.output_width)
-                                    .arg(d->info.output_height)
-                                    .arg(kMaxPixels);
+        ETUnusableFileLog::report(d->fileName,
+                                  QStringLiteral("%1: %2 x %3 pixels, more than the %4 a picture may have")
+                                      .arg(d->fileName)
+                                      .arg(d->info.output_width)
+                                      .arg(d->info.output_height)
+                                      .arg(kMaxPixels),
+                                  lumoPlatform);
         d->abort();
         return QImage();
     }

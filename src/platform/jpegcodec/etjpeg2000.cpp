@@ -1,5 +1,7 @@
 #include "platform/jpegcodec/etjpeg2000.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
@@ -224,10 +226,12 @@ bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t lengt
     const quint64 tiles = ((width - tileOffsetX + tileWidth - 1) / tileWidth)
                           * ((height - tileOffsetY + tileHeight - 1) / tileHeight);
     if (tiles > quint64(ETJpeg2000::kMaxTiles)) {
-        qWarning().noquote() << QStringLiteral("%1: %2 tiles, more than the %3 tiles a JPEG 2000 picture may have")
-                                    .arg(path)
-                                    .arg(tiles)
-                                    .arg(ETJpeg2000::kMaxTiles);
+        ETUnusableFileLog::report(path,
+                                  QStringLiteral("%1: %2 tiles, more than the %3 tiles a JPEG 2000 picture may have")
+                                      .arg(path)
+                                      .arg(tiles)
+                                      .arg(ETJpeg2000::kMaxTiles),
+                                  lumoPlatform);
         return false;
     }
     return ::fseeko(file, 0, SEEK_SET) == 0;
@@ -309,14 +313,16 @@ QImage ETJpeg2000::read(const QString &path, int reduction, QSize *fullSize)
     reduction = std::clamp(reduction, 0, std::max(0, levels - 1));
     const qint64 pixels = qint64(full.width() >> reduction) * qint64(full.height() >> reduction);
     if (pixels > kMaxPixels || h.image->numcomps > OPJ_UINT32(kMaxComponents)) {
-        qWarning().noquote() << QStringLiteral("%1: %2 x %3 pixels in %4 components, more than the %5 pixels and %6 "
-                                               "components a JPEG 2000 picture may have")
-                                    .arg(path)
-                                    .arg(full.width())
-                                    .arg(full.height())
-                                    .arg(h.image->numcomps)
-                                    .arg(kMaxPixels)
-                                    .arg(kMaxComponents);
+        ETUnusableFileLog::report(path,
+                                  QStringLiteral("%1: %2 x %3 pixels in %4 components, more than the %5 pixels and %6 "
+                                                 "components a JPEG 2000 picture may have")
+                                      .arg(path)
+                                      .arg(full.width())
+                                      .arg(full.height())
+                                      .arg(h.image->numcomps)
+                                      .arg(kMaxPixels)
+                                      .arg(kMaxComponents),
+                                  lumoPlatform);
         return QImage();
     }
     if (reduction > 0 && !opj_set_decoded_resolution_factor(h.codec, OPJ_UINT32(reduction)))

@@ -1,0 +1,48 @@
+#include "core/etunusablefilelog.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
+
+namespace {
+
+struct UnusableFileLogState
+{
+    QMutex mutex;
+    QSet<QString> reported;
+};
+
+UnusableFileLogState &unusableFileLogState()
+{
+    // Never destroyed: a loader thread may still report while the program ends.
+    static UnusableFileLogState *const state = new UnusableFileLogState;
+    return *state;
+}
+
+// True for the first report of the file in this run.
+bool unusableFileLogFirstReport(const QString &path)
+{
+    const QFileInfo file(path);
+    const bool exists = file.exists();
+    const QString key = file.absoluteFilePath() + QLatin1Char('|') + QString::number(exists ? file.size() : -1)
+        + QLatin1Char('|') + QString::number(exists ? file.lastModified().toMSecsSinceEpoch() : 0);
+    UnusableFileLogState &state = unusableFileLogState();
+    QMutexLocker lock(&state.mutex);
+    if (state.reported.contains(key))
+        return false;
+    state.reported.insert(key);
+    return true;
+}
+
+} // namespace
+
+void ETUnusableFileLog::report(const QString &path, const QString &line, const QLoggingCategory &(*category)())
+{
+    if (unusableFileLogFirstReport(path))
+        qWarning().noquote() << line;
+    else
+        qCDebug(category).noquote() << line;
+}
