@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etjpeg.h"
 
 #include <QFile>
@@ -46,12 +47,13 @@ bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
         return true;
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
     if (pixels > kPictureFileMaxPixels) {
-        qCWarning(lumoPlatform).noquote()
-            << QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
-                   .arg(path)
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(kPictureFileMaxPixels);
+        ETUnusableFileLog::report(path,
+                                  QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
+                                      .arg(path)
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(kPictureFileMaxPixels),
+                                  lumoPlatform);
         return false;
     }
     constexpr qint64 bytesPerPixel = 8;
