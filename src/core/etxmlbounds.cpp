@@ -299,20 +299,183 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
     return result;
 }
 
-// Bytes in the encoding their declaration names: the byte scan reads any encoding that keeps
-// ASCII as single bytes; UTF-16 and UTF-32 are measured in the characters the parser will see.
+bool xmlBoundsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// "<?xml" at that place, in any case: the stream reader takes the upper-case form for a
+// declaration too (and then refuses it).
+bool xmlBoundsTargetAt(const QByteArray &bytes, qsizetype i)
+{
+    return i + 5 <= bytes.size() && bytes.at(i) == '<' && bytes.at(i + 1) == '?'
+        && QByteArrayView(bytes).sliced(i + 2, 3).compare("xml", Qt::CaseInsensitive) == 0;
+}
+
+bool xmlBoundsTargetFrom(const QByteArray &bytes, qsizetype from)
+{
+    for (qsizetype i = bytes.indexOf("<?", from); i >= 0; i = bytes.indexOf("<?", i + 2)) {
+        if (xmlBoundsTargetAt(bytes, i))
+            return true;
+    }
+    return false;
+}
+
+// The declaration "<?xml ...?>" at the start of a document read as ASCII: version, encoding
+// and standalone in that order, as the stream reader takes them.
+struct XmlAsciiDeclaration {
+    bool present = false;    // "<?xml" and white space, in any case
+    bool wellFormed = false; // and the pseudo-attributes up to "?>" as the reader wants them
+    bool namesEncoding = false;
+    QByteArray encoding;
+    qsizetype end = 0; // after "?>"
+};
+
+XmlAsciiDeclaration xmlAsciiDeclaration(const QByteArray &bytes, qsizetype start)
+{
+    XmlAsciiDeclaration declaration;
+    if (!xmlBoundsTargetAt(bytes, start) || start + 5 >= bytes.size() || !xmlBoundsSpace(bytes.at(start + 5)))
+        return declaration;
+    declaration.present = true;
+    const QByteArrayView view(bytes);
+    qsizetype i = start + 5;
+    const auto skipSpace = [&] {
+        const qsizetype from = i;
+        while (i < view.size() && xmlBoundsSpace(view.at(i)))
+            ++i;
+        return i > from;
+    };
+    // White space, the name, "=" and a quoted value; `i` is left where it was when that
+    // is not what follows.
+    const auto pseudoAttribute = [&](QByteArrayView name, QByteArray *value) {
+        const qsizetype before = i;
+        if (skipSpace() && view.sliced(i).startsWith(name)) {
+            i += name.size();
+            skipSpace();
+            if (i < view.size() && view.at(i) == '=') {
+                ++i;
+                skipSpace();
+                const char quote = i < view.size() ? view.at(i) : '\0';
+                const qsizetype close = quote == '"' || quote == '\'' ? view.indexOf(quote, i + 1) : -1;
+                if (close > i) {
+                    *value = view.sliced(i + 1, close - i - 1).toByteArray();
+                    i = close + 1;
+                    return true;
+                }
+            }
+        }
+        i = before;
+        return false;
+    };
+    QByteArray ignored;
+    if (!pseudoAttribute("version", &ignored))
+        return declaration;
+    declaration.namesEncoding = pseudoAttribute("encoding", &declaration.encoding);
+    pseudoAttribute("standalone", &ignored);
+    skipSpace();
+    if (view.sliced(i).startsWith("?>")) {
+        declaration.wellFormed = true;
+        declaration.end = i + 2;
+    }
+    return declaration;
+}
+
+// The declared name for a log line; a name is short, a hostile one need not be.
+QString xmlBoundsEncodingName(const XmlAsciiDeclaration &declaration)
+{
+    return QString::fromLatin1(declaration.encoding.left(40));
+}
+
+// How the parser is handed a document given as bytes, so that it reads exactly the
+// characters the bounds are measured on.
+struct XmlBytesReading {
+    enum Kind { AsBytes, AsText, Refused, Malformed };
+    Kind kind = AsBytes;
+    QString text;    // AsText: the characters, the declaration's encoding spent
+    QString message; // Refused, Malformed
+};
+
+// Bytes that are no text in their encoding: the parser refuses them too.
+void xmlBoundsEncodingError(XmlBytesReading &reading)
+{
+    reading.kind = XmlBytesReading::Malformed;
+    reading.message = QStringLiteral("encoding error");
+    reading.text.clear();
+}
+
+// The stream reader takes the encoding from a byte-order mark or a first "<" in UTF-16 or
+// UTF-32, else reads UTF-8 until the declaration names another encoding; then it decodes the
+// whole document again in that one. A declaration read as ASCII that names UTF-16 or UTF-32
+// would thus hide the document from a scan of its bytes. So the bytes go to the parser only
+// when it reads them as UTF-8 throughout; any other document is decoded here, in the
+// encoding the parser would choose, measured as text and handed over as text, which the
+// parser takes as it stands.
+XmlBytesReading xmlBytesReading(const QByteArray &data)
+{
+    XmlBytesReading reading;
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(data, u'<');
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decode(*marked);
+        reading.kind = XmlBytesReading::AsText;
+        reading.text = decode(data);
+        if (decode.hasError())
+            xmlBoundsEncodingError(reading);
+        return reading;
+    }
+    const qsizetype start = marked ? 3 : 0;
+    const XmlAsciiDeclaration declaration = xmlAsciiDeclaration(data, start);
+    const bool namesUtf8 = declaration.namesEncoding
+        && QStringConverter::encodingForName(declaration.encoding.constData()) == QStringConverter::Utf8;
+    const bool utf8Throughout = !declaration.present || (declaration.wellFormed && (!declaration.namesEncoding || namesUtf8));
+    if (utf8Throughout && !xmlBoundsTargetFrom(data, declaration.present ? start + 2 : start)
+        && QByteArrayView(data).isValidUtf8())
+        return reading;
+
+    reading.kind = XmlBytesReading::AsText;
+    // A byte-order mark of UTF-8 outranks the declaration.
+    if (!marked && declaration.wellFormed && declaration.namesEncoding && !namesUtf8) {
+        QStringDecoder declared(declaration.encoding.constData());
+        if (!declared.isValid()) {
+            reading.kind = XmlBytesReading::Malformed;
+            reading.message = QStringLiteral("Encoding %1 is unsupported").arg(xmlBoundsEncodingName(declaration));
+            return reading;
+        }
+        reading.text = declared(data);
+        // Latin-1 and the like read the declaration as ASCII does; UTF-16, UTF-32 or EBCDIC
+        // named in an ASCII declaration are not the encoding the document is written in.
+        if (!reading.text.startsWith(QLatin1String(data.constData(), declaration.end))) {
+            reading.kind = XmlBytesReading::Refused;
+            reading.message = QStringLiteral("the declaration names the encoding %1 but is not written in it")
+                                  .arg(xmlBoundsEncodingName(declaration));
+            reading.text.clear();
+        } else if (declared.hasError()) {
+            xmlBoundsEncodingError(reading);
+        }
+        return reading;
+    }
+    QStringDecoder decode(QStringConverter::Utf8);
+    reading.text = decode(data);
+    if (decode.hasError())
+        xmlBoundsEncodingError(reading);
+    return reading;
+}
+
+// Bytes in the encoding the parser reads them in, measured in the characters it will see.
 ETXmlParseResult parseBoundedXmlBytes(const QByteArray &data, const ETXmlLimits &limits, XmlBoundsTarget target)
 {
     if (data.size() > ETXmlBounds::maxBytes)
         return refusedXml(QStringLiteral("larger than %1 bytes").arg(ETXmlBounds::maxBytes));
-    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data, u'<');
-    if (encoding && *encoding != QStringConverter::Utf8) {
-        QStringDecoder decode(*encoding);
-        const QString text = decode(data);
-        if (decode.hasError())
-            return malformedXml(QStringLiteral("encoding error"), 1, 1);
-        return parseWithinXmlBounds(text, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), limits,
-                                    target);
+    const XmlBytesReading reading = xmlBytesReading(data);
+    switch (reading.kind) {
+    case XmlBytesReading::AsBytes:
+        break;
+    case XmlBytesReading::AsText:
+        return parseWithinXmlBounds(reading.text, reinterpret_cast<const char16_t *>(reading.text.utf16()),
+                                    reading.text.size(), limits, target);
+    case XmlBytesReading::Refused:
+        return refusedXml(reading.message);
+    case XmlBytesReading::Malformed:
+        return malformedXml(reading.message, 1, 1);
     }
     return parseWithinXmlBounds(data, data.constData(), data.size(), limits, target);
 }

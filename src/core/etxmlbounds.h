@@ -50,7 +50,11 @@ struct ETXmlLimits {
 
 // Text already decoded; its declared encoding is not consulted.
 ETXmlParseResult parseBoundedXml(const QString &text);
-// Bytes in the encoding their declaration names (UTF-8 without one).
+// Bytes in the encoding the parser reads them in: the one of a byte-order mark or of a first
+// "<" in UTF-16 or UTF-32, else the one their declaration names (UTF-8 without one). The
+// bounds are measured on the characters the parser is then handed. A declaration that names
+// an encoding it is not written in (UTF-16 in an ASCII declaration) is refused, one that
+// names an encoding Qt cannot decode is malformed.
 ETXmlParseResult parseBoundedXml(const QByteArray &data);
 ETXmlParseResult parseBoundedXml(const QByteArray &data, const ETXmlLimits &limits);
 

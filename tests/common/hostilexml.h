@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
 
 // XML documents an attacker would send, generated rather than stored: the XML readers' tests
 // and the fuzz seeds use them.
@@ -72,6 +74,41 @@ inline QByteArray attributes(int count)
 inline QByteArray elements(qint64 count)
 {
     return "<r>" + QByteArray("<e/>").repeated(count) + "</r>";
+}
+
+inline QByteArray withoutDeclaration(const QByteArray &xml)
+{
+    return xml.startsWith("<?xml") ? xml.mid(xml.indexOf("?>") + 2) : xml;
+}
+
+// The document in another encoding behind a declaration in ASCII that names it. The stream
+// reader reads the declaration as UTF-8, then decodes the bytes again from the first one in
+// the named encoding and goes on at the character numbered by the declaration's length: the
+// document sits there behind white space in that encoding, where a scan of the bytes finds no
+// markup. With namedFirst the declaration names that one first, for a reader that takes the
+// first name it finds.
+inline QByteArray declaredIn(const char *encoding, const QByteArray &xml, const char *namedFirst = nullptr)
+{
+    QByteArray declaration = "<?xml version=\"1.0\"";
+    if (namedFirst)
+        declaration += QByteArray(" encoding=\"") + namedFirst + "\"";
+    declaration += QByteArray(" encoding=\"") + encoding + "\"?>";
+    QStringEncoder encode(encoding);
+    const QByteArray space = encode(QStringLiteral(" "));
+    QByteArray bytes = declaration;
+    while (bytes.size() % space.size() != 0)
+        bytes += ' ';
+    while (bytes.size() < space.size() * (declaration.size() + 4))
+        bytes += space;
+    return bytes + QByteArray(encode(QString::fromUtf8(withoutDeclaration(xml))));
+}
+
+// The document in UTF-7 behind a declaration that names it: every "<" is written "+ADw-", so
+// the bytes hold no markup the parser does not read.
+inline QByteArray inUtf7(const QByteArray &xml)
+{
+    QByteArray body = withoutDeclaration(xml);
+    return "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + body.replace("+", "+-").replace("<", "+ADw-");
 }
 
 } // namespace HostileXml

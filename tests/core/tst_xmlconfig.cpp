@@ -109,6 +109,10 @@ private slots:
     void harmlessDocumentTypesReadNothing();
     void boundsMeasureWhatTheParserSees_data();
     void boundsMeasureWhatTheParserSees();
+    void declaredEncodingHidesNoMarkup_data();
+    void declaredEncodingHidesNoMarkup();
+    void bytesReadInTheParsersEncoding_data();
+    void bytesReadInTheParsersEncoding();
     void refusedConfigurationKeepsDefaults();
 
     void scrambledRoundTrip();
@@ -513,6 +517,121 @@ void TestXmlConfig::boundsMeasureWhatTheParserSees()
         QCOMPARE(tree.status, ETXmlParseResult::Refused);
         QCOMPARE(tree.refusal, refusal);
     }
+}
+
+// A declaration in ASCII that names UTF-16 or UTF-32 makes the stream reader decode the
+// document again in that encoding, and one in UTF-7 turns "+ADw-" into "<": the bounds are
+// measured on what the parser reads then. The byte readers and the older photo-book files
+// honour the declaration; configuration and project files are read as UTF-8 whatever it says.
+void TestXmlConfig::declaredEncodingHidesNoMarkup_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    const QString notWrittenIn = QStringLiteral("the declaration names the encoding %1 but is not written in it");
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        const QString refusal = notWrittenIn.arg(QLatin1String(encoding));
+        QTest::addRow("attribute default amplification in %s", encoding)
+            << HostileXml::declaredIn(encoding, HostileXml::attributeDefaultAmplification(1000, 2000)) << refusal;
+        QTest::addRow("many defaults on one element in %s", encoding)
+            << HostileXml::declaredIn(encoding, HostileXml::manyAttributeDefaults(2000)) << refusal;
+        QTest::addRow("entity amplification in %s", encoding)
+            << HostileXml::declaredIn(encoding, HostileXml::entityAmplification(400, 1000)) << refusal;
+    }
+    // Malformed rather than refused: read as UTF-8, the declaration being no well-formed one.
+    QTest::newRow("UTF-8 named first, then UTF-16LE")
+        << HostileXml::declaredIn("UTF-16LE", HostileXml::manyAttributeDefaults(2000), "UTF-8") << QString();
+    QTest::newRow("document type in UTF-7")
+        << HostileXml::inUtf7(HostileXml::manyAttributeDefaults(2000))
+        << QStringLiteral("the document type declares markup");
+}
+
+void TestXmlConfig::declaredEncodingHidesNoMarkup()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    const ETXmlParseResult parsed = parseBoundedXml(content);
+    const ETXmlParseResult tree = parseBoundedXmlTree(content);
+    QVERIFY(parsed.document.documentElement().isNull());
+    QVERIFY(tree.tree.isNull());
+    for (const ETXmlParseResult &result : {parsed, tree}) {
+        QVERIFY(result.status != ETXmlParseResult::Parsed);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(result.status, ETXmlParseResult::Refused);
+            QCOMPARE(result.refusal, refusal);
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.dat"));
+    QVERIFY(LumoTest::writeFile(book, "HDR" + scrambled(content)));
+    if (!refusal.isEmpty())
+        expectRefusal(book, refusal);
+    QVERIFY(readScrambledXmlFile(QFileInfo(book)).isNull());
+
+    // Read as UTF-8, the document is full of NUL characters: malformed, or refused where its
+    // bytes happen to look like too many levels.
+    const QString plain = dir.filePath(QStringLiteral("list.xml"));
+    QVERIFY(LumoTest::writeFile(plain, content));
+    const QRegularExpression failed(QStringLiteral("^(Error parsing |XML file .* refused: )"));
+    QTest::ignoreMessage(QtWarningMsg, failed);
+    QVERIFY(readXmlFileWithoutReport(QFileInfo(plain)).isNull());
+    QTest::ignoreMessage(QtWarningMsg, failed);
+    QVERIFY(readXmlTreeFileWithoutReport(QFileInfo(plain)).isNull());
+    QCOMPARE(xmlWarningBoxes(), 0);
+}
+
+// Documents as they come from servers and older files: the byte readers decode them as the
+// parser would, the tree and the DOM alike.
+void TestXmlConfig::bytesReadInTheParsersEncoding_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name"); // the root's attribute "n"; empty when nothing is read
+    const QString name = QStringLiteral("Grüße");
+    const auto encoded = [](const char *encoding, const QString &text) {
+        QStringEncoder encode(encoding);
+        return QByteArray(encode(text));
+    };
+    const auto declared = [](const char *encoding) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><r n=\"Grüße\"/>").arg(QLatin1String(encoding));
+    };
+
+    QTest::newRow("UTF-8 declared") << encoded("UTF-8", declared("UTF-8")) << name;
+    QTest::newRow("utf8 in single quotes") << QByteArray("<?xml version='1.0' encoding = 'utf8' ?><r n=\"Gr\xc3\xbc\xc3\x9f" "e\"/>") << name;
+    QTest::newRow("ISO-8859-1 declared") << encoded("ISO-8859-1", declared("ISO-8859-1")) << name;
+    QTest::newRow("windows-1252 declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r n=\"Gr\xfc\xdf" "e \x80\"/>")
+        << QStringLiteral("Grüße €");
+    QTest::newRow("broken UTF-8") << QByteArray("<r n=\"Gr\xfc\xdf" "e\"/>") << QString();
+    QTest::newRow("UTF-16 without byte-order mark") << encoded("UTF-16LE", declared("UTF-16")) << name;
+    QTest::newRow("UTF-16BE without byte-order mark") << encoded("UTF-16BE", declared("UTF-16BE")) << name;
+    QTest::newRow("UTF-32 without byte-order mark") << encoded("UTF-32LE", declared("UTF-32")) << name;
+    // A byte-order mark outranks the declaration.
+    QTest::newRow("UTF-16BE mark, UTF-8 declared") << encoded("UTF-16BE", QChar(QChar::ByteOrderMark) + declared("UTF-8")) << name;
+    QTest::newRow("UTF-8 mark, ISO-8859-1 declared") << encoded("UTF-8", QChar(QChar::ByteOrderMark) + declared("ISO-8859-1")) << name;
+    QTest::newRow("encoding Qt does not know") << encoded("UTF-8", declared("x-unknown-42")) << QString();
+    QTest::newRow("EBCDIC named in ASCII") << encoded("UTF-8", declared("IBM037")) << QString();
+}
+
+void TestXmlConfig::bytesReadInTheParsersEncoding()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    const ETXmlParseResult parsed = parseBoundedXml(content);
+    const ETXmlParseResult tree = parseBoundedXmlTree(content);
+    QCOMPARE(parsed.document.documentElement().attribute(QStringLiteral("n")), name);
+    QCOMPARE(tree.tree.attribute(u"n"), name);
+    QCOMPARE(parsed.status == ETXmlParseResult::Parsed, !name.isEmpty());
+    QCOMPARE(tree.status == ETXmlParseResult::Parsed, !name.isEmpty());
+
+    // The older photo-book files, which start with "<", are read the same way.
+    if (!content.startsWith('<'))
+        return;
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.dat"));
+    QVERIFY(LumoTest::writeFile(book, "HDR" + scrambled(content)));
+    if (parsed.status == ETXmlParseResult::Refused)
+        expectRefusal(book, parsed.refusal);
+    QCOMPARE(readScrambledXmlFile(QFileInfo(book)).attribute(QStringLiteral("n")), name);
 }
 
 void TestXmlConfig::harmlessDocumentTypesReadNothing_data()

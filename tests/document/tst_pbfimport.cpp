@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -181,6 +182,14 @@ void TestPbfImport::refused_data()
     for (int i = 0; i < 300; ++i)
         deep += "<page_def>";
     QTest::newRow("deeper than the bound") << pbfScrambled(deep);
+    // A book whose product only a default of the document type names: the parser would read
+    // it in the encoding the declaration names.
+    const QByteArray defaulted = "<!DOCTYPE photobook_def [<!ATTLIST photobook_def product_id CDATA "
+                                 "\"Photobooks.A4\">]><photobook_def></photobook_def>";
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"})
+        QTest::addRow("document type behind a declaration naming %s", encoding)
+            << pbfScrambled(HostileXml::declaredIn(encoding, defaulted));
+    QTest::newRow("document type in UTF-7") << pbfScrambled(HostileXml::inUtf7(defaulted));
 }
 
 void TestPbfImport::refused()

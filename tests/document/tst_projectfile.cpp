@@ -1,3 +1,4 @@
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -343,6 +344,14 @@ void TestProjectFile::refusedFilesLeaveTheModel_data()
     QTest::newRow("attribute defaults")
         << QByteArray("<!DOCTYPE fotobook [<!ATTLIST g x CDATA \"" + QByteArray(1000, 'x')
                       + "\">]>\n<fotobook productname=\"ALB15\">" + QByteArray("<g/>").repeated(1000) + "</fotobook>");
+    // Project files are read as UTF-8; a declaration that names UTF-8 first and then UTF-16
+    // or UTF-32 must not make the parser read them otherwise.
+    QByteArray defaults = "<!DOCTYPE fotobook [<!ATTLIST fotobook";
+    for (int i = 0; i < 2000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"" + QByteArray::number(i) + "\"";
+    defaults += ">]>\n<fotobook productname=\"ALB15\"></fotobook>";
+    for (const char *encoding : {"UTF-16LE", "UTF-32"})
+        QTest::addRow("defaults behind UTF-8, then %s", encoding) << HostileXml::declaredIn(encoding, defaults, "UTF-8");
 }
 
 void TestProjectFile::refusedFilesLeaveTheModel()

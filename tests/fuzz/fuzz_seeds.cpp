@@ -123,6 +123,32 @@ int main(int argc, char **argv)
         if (!writeSeed(base + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".seed"), bytes))
             return 1;
     }
+    // The books behind declarations that name the encoding the rest is written in, and one
+    // that names another encoding first.
+    const auto book = [&books](const char *name) {
+        for (const auto &[bookName, bytes] : books) {
+            if (qstrcmp(bookName, name) == 0)
+                return bytes;
+        }
+        return QByteArray();
+    };
+    const QByteArray everyArea = book("project/every-area");
+    const QByteArray pbfBook = book("pbf/book");
+    QList<std::pair<QString, QByteArray>> declaredBooks = {
+        {QStringLiteral("project/every-area-utf8-then-utf16le"), HostileXml::declaredIn("UTF-16LE", everyArea, "UTF-8")},
+        {QStringLiteral("pbf/book-utf7"), HostileXml::inUtf7(pbfBook)},
+        {QStringLiteral("pbf/book-latin1"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                                                + QByteArray(pbfBook).replace("Titel", "Gr\xfc\xdf" "e")},
+    };
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        const QString suffix = QLatin1Char('-') + QString::fromLatin1(encoding).toLower();
+        declaredBooks.append({QStringLiteral("project/every-area") + suffix, HostileXml::declaredIn(encoding, everyArea)});
+        declaredBooks.append({QStringLiteral("pbf/book") + suffix, HostileXml::declaredIn(encoding, pbfBook)});
+    }
+    for (const auto &[name, bytes] : declaredBooks) {
+        if (!writeSeed(base + QLatin1Char('/') + name + QStringLiteral(".seed"), bytes))
+            return 1;
+    }
 
     const QList<std::pair<const char *, QByteArray>> documents = {
         {"entity-amplification", HostileXml::entityAmplification(400, 1000)},
@@ -143,6 +169,35 @@ int main(int argc, char **argv)
     };
     for (const auto &[name, bytes] : documents) {
         if (!writeSeed(xml + QLatin1String(name) + QStringLiteral(".xml"), bytes))
+            return 1;
+    }
+    // The hostile documents behind a declaration in ASCII that names the encoding they are
+    // written in, and documents whose declaration rightly chooses their encoding.
+    QList<std::pair<QString, QByteArray>> encoded = {
+        {QStringLiteral("utf8-then-utf16le-many-attribute-defaults"),
+         HostileXml::declaredIn("UTF-16LE", HostileXml::manyAttributeDefaults(2000), "UTF-8")},
+        {QStringLiteral("utf7-many-attribute-defaults"), HostileXml::inUtf7(HostileXml::manyAttributeDefaults(2000))},
+        {QStringLiteral("latin1-declared"), "<?xml version='1.0' encoding='ISO-8859-1'?><r n=\"Gr\xfc\xdf" "e\"/>"},
+        {QStringLiteral("utf8-mark-latin1-declared"),
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><r n=\"Gr\xc3\xbc\xc3\x9f" "e\"/>"},
+        {QStringLiteral("unknown-encoding"), "<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>"},
+    };
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        const QString prefix = QString::fromLatin1(encoding).toLower() + QLatin1Char('-');
+        encoded.append({prefix + QStringLiteral("many-attribute-defaults"),
+                        HostileXml::declaredIn(encoding, HostileXml::manyAttributeDefaults(2000))});
+        encoded.append({prefix + QStringLiteral("attribute-default-amplification"),
+                        HostileXml::declaredIn(encoding, HostileXml::attributeDefaultAmplification(100, 200))});
+        encoded.append({prefix + QStringLiteral("entity-amplification"),
+                        HostileXml::declaredIn(encoding, HostileXml::entityAmplification(400, 1000))});
+        // Written in that encoding from its first byte, declaration and all.
+        QStringEncoder encode(encoding);
+        encoded.append({prefix + QStringLiteral("declared"),
+                        encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><r n=\"Grüße\"/>")
+                                   .arg(QLatin1String(encoding)))});
+    }
+    for (const auto &[name, bytes] : encoded) {
+        if (!writeSeed(xml + name + QStringLiteral(".xml"), bytes))
             return 1;
     }
 

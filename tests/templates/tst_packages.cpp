@@ -1,3 +1,4 @@
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofunfixture.h"
@@ -413,6 +414,16 @@ void TestPackages::hostileFilesAreRefused_data()
         << QByteArray("<?xml version='1.0'?><!DOCTYPE templates [<!ATTLIST template name CDATA '" + QByteArray(1000, 'x')
                       + "'>]><templates>" + QByteArray("<template/>").repeated(1000) + "</templates>")
         << "the document type declares markup";
+    // The parser would read these in the encoding the declaration names.
+    const QByteArray defaults = "<?xml version='1.0'?><!DOCTYPE templates [<!ATTLIST template name CDATA '"
+                                + QByteArray(1000, 'x') + "'>]><templates>"
+                                + QByteArray("<template></template>").repeated(10) + "</templates>";
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        QTest::addRow("attribute defaults behind a declaration naming %s", encoding)
+            << HostileXml::declaredIn(encoding, defaults)
+            << QStringLiteral("the declaration names the encoding %1 but is not written in it").arg(QLatin1String(encoding));
+    }
+    QTest::newRow("attribute defaults in UTF-7") << HostileXml::inUtf7(defaults) << "the document type declares markup";
 }
 
 void TestPackages::hostileFilesAreRefused()

@@ -1,3 +1,4 @@
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "orderlogreader.h"
@@ -228,6 +229,15 @@ void TestNetworkingTransport::failures_data()
                "<!DOCTYPE a [<!ATTLIST b x CDATA \"" + QByteArray(1000, 'x') + "\">]><a><head/><content>"
                + QByteArray("<b/>").repeated(200) + "</content></a>"))
         << 1014;
+    // The parser would read these in the encoding the declaration names.
+    const QByteArray defaults = "<!DOCTYPE a [<!ATTLIST b x CDATA \"" + QByteArray(200, 'x')
+                                + "\">]><a><head></head><content>" + QByteArray("<b></b>").repeated(50) + "</content></a>";
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        QTest::addRow("attribute defaults behind a declaration naming %s", encoding)
+            << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::declaredIn(encoding, defaults))) << 1014;
+    }
+    QTest::newRow("attribute defaults in UTF-7")
+        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::inUtf7(defaults))) << 1014;
     QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(ETNetworkingCurl::maxAnswerBytes) << 3023;
 }
 

@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "startscreenfixture.h"
@@ -360,23 +361,37 @@ void TestStartScreen::emptyLayout()
 void TestStartScreen::layoutFailures_data()
 {
     QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QByteArray>("content"); // written as the layout when there is no fixture
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textStart");
-    QTest::newRow("missing") << QString() << QStringLiteral("Fehler")
+    QTest::newRow("missing") << QString() << QByteArray() << QStringLiteral("Fehler")
                              << QStringLiteral("Konfigurationsdatei wurde nicht gefunden.");
-    QTest::newRow("tag not closed") << QStringLiteral("malformed.xml") << QStringLiteral("Fehler in Zeile 5")
-                                    << QStringLiteral("Layout.xml, Line 5: ");
-    QTest::newRow("entities declared") << QStringLiteral("entities.xml") << QStringLiteral("Fehler in Zeile 0")
+    QTest::newRow("tag not closed") << QStringLiteral("malformed.xml") << QByteArray()
+                                    << QStringLiteral("Fehler in Zeile 5") << QStringLiteral("Layout.xml, Line 5: ");
+    QTest::newRow("entities declared") << QStringLiteral("entities.xml") << QByteArray()
+                                       << QStringLiteral("Fehler in Zeile 0")
                                        << QStringLiteral("Layout.xml, Line 0: the document type declares entities");
+    QFile entities(LumoTest::dataPath(QStringLiteral("ui/startscreen/entities.xml")));
+    QVERIFY(entities.open(QIODevice::ReadOnly));
+    const QByteArray declaringEntities = entities.readAll();
+    for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
+        QTest::addRow("entities behind a declaration naming %s", encoding)
+            << QString() << HostileXml::declaredIn(encoding, declaringEntities) << QStringLiteral("Fehler in Zeile 0")
+            << QStringLiteral("Layout.xml, Line 0: the declaration names the encoding %1 but is not written in it")
+                   .arg(QLatin1String(encoding));
+    }
 }
 
 void TestStartScreen::layoutFailures()
 {
     QFETCH(QString, fixture);
+    QFETCH(QByteArray, content);
     QFETCH(QString, title);
     QFETCH(QString, textStart);
     if (!fixture.isEmpty())
         QVERIFY(m_resources->useLayout(fixture));
+    else if (!content.isEmpty())
+        QVERIFY(m_resources->write(QStringLiteral("startscreen/layout.xml"), content));
     QWidget parent;
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
     ETStartScreen screen(&parent);
