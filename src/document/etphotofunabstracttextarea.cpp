@@ -3,9 +3,12 @@
 #include "document/etphotofuntextdocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,16 @@ constexpr double textAreaDotsPerMetre = 200 / 0.0254;
 int textAreaPixels(int tenthsOfMillimetre)
 {
     return qRound(tenthsOfMillimetre / 10000.0 * textAreaDotsPerMetre);
+}
+
+// Whether every word of the placeholder occurs in the HTML: a text without one of them cannot
+// say the placeholder, and is told apart without laying it out.
+bool textAreaMayHold(const QString &html, const QString &placeholder)
+{
+    const QStringList words = placeholder.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::all_of(words.cbegin(), words.cend(), [&html](const QString &word) {
+        return html.contains(word.toHtmlEscaped(), Qt::CaseInsensitive);
+    });
 }
 
 } // namespace
@@ -66,4 +79,24 @@ bool ETPhotoFunAbstractTextArea::isSpineText() const
 bool ETPhotoFunAbstractTextArea::centersVertically() const
 {
     return isSpineText();
+}
+
+QString ETPhotoFunAbstractTextArea::layoutPlaceholder()
+{
+    return QCoreApplication::translate("ETPhotoFunAreaList", "-- Ihr Text --");
+}
+
+bool ETPhotoFunAbstractTextArea::holdsPlaceholder() const
+{
+    const QString html = text();
+    const QString templateText = QStringLiteral("Ihr Text");
+    const QString layoutText = layoutPlaceholder();
+    const bool mayHoldTemplateText = textAreaMayHold(html, templateText);
+    if (!mayHoldTemplateText && !textAreaMayHold(html, layoutText))
+        return false;
+    ETPhotoFunTextDocument document;
+    document.setHtml(html);
+    const QString plain = document.toPlainText().simplified();
+    return (mayHoldTemplateText && plain.compare(templateText, Qt::CaseInsensitive) == 0)
+        || plain.compare(layoutText.simplified(), Qt::CaseInsensitive) == 0;
 }

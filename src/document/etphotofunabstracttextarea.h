@@ -27,6 +27,14 @@ public:
     // Spine texts, and only they, are centred vertically in their box.
     virtual bool centersVertically() const;
 
+    // What a layout change writes in place of a template's "Ihr Text" when the old text has no
+    // characters: the translated "-- Ihr Text --".
+    static QString layoutPlaceholder();
+    // Whether the text says nothing but a placeholder, the template's "Ihr Text" or the layout
+    // change's, in any case and spacing. The editor shows a placeholder in its place; it is
+    // never printed.
+    bool holdsPlaceholder() const;
+
 private:
     struct FitCheck {
         QString text;

@@ -9,7 +9,6 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QTransform>
 
@@ -36,7 +35,7 @@ void areaListTakeOverText(ETPhotoFunText *newText, const ETPhotoFunText *oldText
         newText->setText(oldText->text());
         return;
     }
-    const QString placeholder = QCoreApplication::translate("ETPhotoFunAreaList", "-- Ihr Text --");
+    const QString placeholder = ETPhotoFunAbstractTextArea::layoutPlaceholder();
     QString text = newText->text();
     text.replace(QStringLiteral("Ihr Text"), placeholder, Qt::CaseInsensitive);
     const QString oldPlain = oldText->plainText();
@@ -45,14 +44,13 @@ void areaListTakeOverText(ETPhotoFunText *newText, const ETPhotoFunText *oldText
     newText->setText(text);
 }
 
-// A text the customer wrote: neither empty nor the template's "Ihr Text".
+// A text the customer wrote: neither empty nor a placeholder.
 bool areaListIsCustomerText(const ETPhotoFunArea *area)
 {
     const auto *text = qobject_cast<const ETPhotoFunText *>(area);
     if (!text || text->isSpineText())
         return false;
-    const QString plain = text->plainText().simplified();
-    return !plain.isEmpty() && plain.compare(QStringLiteral("Ihr Text"), Qt::CaseInsensitive) != 0;
+    return !text->plainText().simplified().isEmpty() && !text->holdsPlaceholder();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QCache>
 #include <QDate>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMutex>
@@ -37,6 +38,8 @@ constexpr int areaRendererSmallArea = 99;
 constexpr int areaRendererFadedAlpha = 90;
 // Rich text may run this far past the right edge of its box.
 constexpr int areaRendererTextOverhang = 48;
+// The letters of a placeholder are never smaller than this, in pixels.
+constexpr int areaRendererPlaceholderPixels = 12;
 
 // What areas drew on screen, as device pixels, at most this much.
 constexpr int areaRendererCacheKilobytes = 32 * 1024;
@@ -213,8 +216,11 @@ QString areaRendererPictureKey(const QImage &picture, const QSize &frame, const 
         .arg(fade ? 1 : 0);
 }
 
-// The grey box of an empty frame with its text, centred, where there is room for it.
-void areaRendererDrawPlaceholder(QPainter *painter, const QSize &scaledFrame, const QString &text, bool ownFont)
+// The screen aid of an area without content: a light translucent box, on which black letters
+// stand out whatever lies below it, and the text centred where there is room for it. A
+// picture's letters are 12 pixels high; a text's grow with its area (a third of its height,
+// no wider than three fifths of it), so that they read on a cover as well as on a page.
+void areaRendererDrawPlaceholder(QPainter *painter, const QSize &scaledFrame, const QString &text, bool fitted)
 {
     const QRect target(QPoint(0, 0), scaledFrame);
     QColor grey(Qt::lightGray);
@@ -222,14 +228,22 @@ void areaRendererDrawPlaceholder(QPainter *painter, const QSize &scaledFrame, co
     painter->fillRect(target, grey);
     if (target.width() <= 36 || target.height() <= 15)
         return;
-    if (ownFont) {
-        QFont font = painter->font();
-        font.setPixelSize(12);
-        font.setStyleStrategy(QFont::PreferDefault);
-        painter->setFont(font);
-        painter->setBrush(Qt::black);
+    QFont font = painter->font();
+    font.setStyleStrategy(QFont::PreferDefault);
+    int pixels = areaRendererPlaceholderPixels;
+    if (fitted) {
+        // Measured large, so that the width scales down in proportion.
+        font.setPixelSize(100);
+        const int wide = QFontMetrics(font).horizontalAdvance(text);
+        pixels = target.height() / 3;
+        if (wide > 0)
+            pixels = qMin(pixels, target.width() * 3 * 100 / (5 * wide));
+        pixels = qMax(pixels, areaRendererPlaceholderPixels);
     }
+    font.setPixelSize(pixels);
+    painter->setFont(font);
     painter->setPen(Qt::black);
+    painter->setBrush(Qt::black);
     painter->drawText(target, Qt::AlignCenter, text);
 }
 
@@ -269,7 +283,7 @@ void areaRendererRenderImage(QPainter *painter, ETPhotoFunArea *area, double sca
     ETImage *photo = frame->image();
     if (!photo) {
         if (flags & ETPhotoFunAreaRenderer::DrawPlaceholders)
-            areaRendererDrawPlaceholder(painter, scaledFrame, ETPhotoFunAreaRenderer::tr("Ihr Bild"), true);
+            areaRendererDrawPlaceholder(painter, scaledFrame, ETPhotoFunAreaRenderer::tr("Ihr Bild"), false);
         return;
     }
     const bool small = scaledFrame.width() <= areaRendererSmallArea && scaledFrame.height() <= areaRendererSmallArea;
@@ -296,7 +310,7 @@ void areaRendererRenderImageBackground(QPainter *painter, ETPhotoFunArea *area, 
     ETImage *photo = background->image();
     if (!photo) {
         if (flags & ETPhotoFunAreaRenderer::DrawPlaceholders)
-            areaRendererDrawPlaceholder(painter, scaledFrame, ETPhotoFunAreaRenderer::tr("Ihr Bild"), true);
+            areaRendererDrawPlaceholder(painter, scaledFrame, ETPhotoFunAreaRenderer::tr("Ihr Bild"), false);
         return;
     }
     // Printed like every other picture: in full resolution and past the cache when asked.
@@ -336,13 +350,6 @@ void areaRendererDrawRichText(QPainter *painter, const ETPhotoFunAbstractTextAre
     painter->restore();
 }
 
-QString areaRendererPlainText(const ETPhotoFunAbstractTextArea *area)
-{
-    ETPhotoFunTextDocument document;
-    document.setHtml(area->text());
-    return document.toPlainText();
-}
-
 void areaRendererRenderText(QPainter *painter, ETPhotoFunArea *area, double scale, int flags)
 {
     const auto *textArea = qobject_cast<const ETPhotoFunAbstractTextArea *>(area);
@@ -352,10 +359,13 @@ void areaRendererRenderText(QPainter *painter, ETPhotoFunArea *area, double scal
     const QRect target(QPoint(0, 0), areaRendererScaledSize(size, scale));
     painter->setPen(Qt::black);
     const QString text = textArea->text();
-    if ((flags & ETPhotoFunAreaRenderer::DrawPlaceholders) && text.isEmpty())
-        areaRendererDrawPlaceholder(painter, target.size(), ETPhotoFunAreaRenderer::tr("Ihr Text"), false);
-    if (text.isEmpty())
+    // A placeholder text in the template's own format would stand small and black on any
+    // cover: the screen shows the aid in its place, and print leaves it out.
+    if (text.isEmpty() || textArea->holdsPlaceholder()) {
+        if (flags & ETPhotoFunAreaRenderer::DrawPlaceholders)
+            areaRendererDrawPlaceholder(painter, target.size(), ETPhotoFunAreaRenderer::tr("Ihr Text"), true);
         return;
+    }
 
     const double widthMetres = size.width() / 10000.0;
     const double heightMetres = size.height() / 10000.0;
@@ -410,12 +420,6 @@ void areaRendererRenderCalendarium(QPainter *painter, ETPhotoFunArea *area, doub
     }
     if (area->borderWidth() > 0)
         areaRendererDrawBorder(painter, area, size, scale);
-}
-
-// The placeholder the layout change writes into texts; it is never printed.
-QString areaRendererTextPlaceholder()
-{
-    return QCoreApplication::translate("ETPhotoFunAreaList", "-- Ihr Text --");
 }
 
 bool areaRendererIsActiveImageBackground(const ETPhotoFunRenderHints &hints)
@@ -486,7 +490,6 @@ void ETPhotoFunAreaRenderer::renderTextAreas(QPainter *painter, ETPhotoFunPage *
 {
     if (!painter)
         return;
-    const QString placeholder = areaRendererTextPlaceholder();
     const ETPhotoFunAreaList sorted =
         areas.areasOfType(ETPhotoFunArea::TextType | ETPhotoFunArea::CalendariumType).sortedByZPosition();
     for (ETPhotoFunArea *area : sorted) {
@@ -498,7 +501,7 @@ void ETPhotoFunAreaRenderer::renderTextAreas(QPainter *painter, ETPhotoFunPage *
             painter->setPen(Qt::black);
             grid->renderer()->paint(painter, QRect(QPoint(0, 0), scaledFrame), scale, 0, QDate());
         } else if (const auto *text = qobject_cast<const ETPhotoFunAbstractTextArea *>(area)) {
-            if (areaRendererPlainText(text) != placeholder)
+            if (!text->holdsPlaceholder())
                 areaRendererDrawRichText(painter, text, QSizeF(scaledFrame));
         }
         painter->restore();

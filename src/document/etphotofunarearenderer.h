@@ -26,7 +26,8 @@ class ETPhotoFunAreaRenderer
 public:
     // The render flags read here; the page renderer sets others of its own.
     enum RenderFlag {
-        // "Ihr Bild" and "Ihr Text" on empty image, image-background and text areas.
+        // "Ihr Bild" and "Ihr Text" on empty image, image-background and text areas, and on
+        // texts that hold only a placeholder. Without it such texts draw nothing.
         DrawPlaceholders = 4,
         // Pictures in full resolution instead of the 500 x 500 size class.
         FullResolution = 32,
@@ -45,7 +46,8 @@ public:
     static void renderPageAreas(QPainter *painter, ETPhotoFunPage *page, double scale, ETPhotoFunRenderHints hints,
                                 int flags, int mask);
     // The texts and calendar grids of the list drawn straight onto the painter (vector
-    // output for PDF), in z order; a text that only says "-- Ihr Text --" is left out.
+    // output for PDF), in z order; a text that only holds a placeholder ("Ihr Text",
+    // "-- Ihr Text --") is left out.
     static void renderTextAreas(QPainter *painter, ETPhotoFunPage *page, const ETPhotoFunAreaList &areas,
                                 double scale);
 

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -93,6 +95,48 @@ inline QImage canvas(const QSize &size)
 inline int colourDistance(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// How far apart two colours are for the eye: the ratio of their relative luminances (each
+// plus 0.05), from 1 (alike) to 21 (black on white); 4.5 reads as normal text.
+inline double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return first > second ? first / second : second / first;
+}
+
+// The letters in a region: the rows from the first to the last pixel that stands out from
+// the colour around them by at least the ratio, and the strongest contrast found.
+struct Ink {
+    int top = 0;
+    int bottom = -1;
+    double strongest = 1;
+    int height() const { return bottom - top + 1; }
+};
+
+inline Ink ink(const QImage &image, const QRect &region, const QColor &around, double ratio)
+{
+    Ink found;
+    const QRect inside = region & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double contrast = contrastRatio(image.pixelColor(x, y), around);
+            found.strongest = std::max(found.strongest, contrast);
+            if (contrast < ratio)
+                continue;
+            if (found.height() <= 0)
+                found.top = y;
+            found.bottom = y;
+        }
+    }
+    return found;
 }
 
 } // namespace RenderFixture

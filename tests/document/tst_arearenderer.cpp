@@ -88,6 +88,16 @@ QImage solidPicture(const QColor &colour)
     return picture;
 }
 
+// One area painted alone at the origin of an opaque canvas of the colour.
+QImage renderedOn(ETPhotoFunArea *area, double scale, int flags, const QColor &background)
+{
+    QImage image(area->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    ETPhotoFunAreaRenderer::render(&painter, area, scale, {}, flags);
+    return image;
+}
+
 bool hasDarkPixel(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -118,6 +128,8 @@ private slots:
     void fadedUnderAnEditedBackground();
     void placeholders_data();
     void placeholders();
+    void placeholderTextsReadOnTheirBackground_data();
+    void placeholderTextsReadOnTheirBackground();
     void areaTypes();
     void richTextOnScreen();
     void keptDrawingFollowsChanges_data();
@@ -350,6 +362,57 @@ void TestAreaRenderer::placeholders()
     QCOMPARE(hasDarkPixel(image), lettered);
 }
 
+void TestAreaRenderer::placeholderTextsReadOnTheirBackground_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("placeholder");
+    const QColor cover(0x1b, 0x1b, 0x1b);
+    const QColor white(Qt::white);
+    // Templates bring "Ihr Text" in their own small black format.
+    const QString templateText = QStringLiteral("<p style=\"font-family:Liberation Sans; font-size:9pt\">Ihr Text</p>");
+    QTest::newRow("template text on a dark cover") << templateText << cover << true;
+    QTest::newRow("template text on white") << templateText << white << true;
+    QTest::newRow("template text in capitals, spaced") << QStringLiteral("<b> IHR  text </b>") << cover << true;
+    QTest::newRow("left by a layout change") << QStringLiteral("-- Ihr Text --") << cover << true;
+    QTest::newRow("empty text on a dark cover") << QString() << cover << true;
+    QTest::newRow("empty text on white") << QString() << white << true;
+    QTest::newRow("written text") << QStringLiteral("<p style=\"font-size:20pt\">Ihr Text für Oma</p>") << white
+                                  << false;
+}
+
+// A cover's text area as the editor shows it: the placeholder in its place stands out from
+// whatever lies below and fills a good part of the area; print draws nothing of it.
+void TestAreaRenderer::placeholderTextsReadOnTheirBackground()
+{
+    QFETCH(QString, html);
+    QFETCH(QColor, background);
+    QFETCH(bool, placeholder);
+    DocumentFixture fixture;
+    ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
+    ETPhotoFunText *text = addTextArea(page, QRect(0, 0, 2673, 407), html);
+    // About the size the editor shows a book's cover text at.
+    const double scale = 0.125;
+    QImage bare(text->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    bare.fill(background);
+
+    const QImage printed = renderedOn(text, scale, 0, background);
+    const QImage screen = renderedOn(text, scale, ETPhotoFunAreaRenderer::DrawPlaceholders, background);
+    const QColor around = screen.pixelColor(screen.width() - 3, screen.height() - 3);
+    if (!placeholder) {
+        QVERIFY(printed != bare);
+        QCOMPARE(around, background);
+        return;
+    }
+    QVERIFY2(printed == bare, "a placeholder is never printed");
+    const RenderFixture::Ink letters = RenderFixture::ink(screen, screen.rect(), around, 3);
+    QVERIFY2(letters.strongest >= 4.5, qPrintable(QString::number(letters.strongest)));
+    QVERIFY2(letters.height() >= screen.height() / 5,
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(letters.height()).arg(screen.height())));
+    // The aid lies over the whole area, on a dark cover as on white.
+    QVERIFY(RenderFixture::contrastRatio(around, QColor(0x1b, 0x1b, 0x1b)) >= 4.5);
+}
+
 void TestAreaRenderer::areaTypes()
 {
     DocumentFixture fixture;
@@ -536,6 +599,7 @@ void TestAreaRenderer::pdfTextPass()
     ETPhotoFunPage *page = fixture.book(2)->pages().at(3);
     addTextArea(page, QRect(200, 200, 1500, 300), QStringLiteral("<p style=\"font-size:20pt\">Hallo Welt</p>"));
     addTextArea(page, QRect(200, 700, 1500, 300), QStringLiteral("-- Ihr Text --"));
+    addTextArea(page, QRect(200, 2850, 1500, 100), QStringLiteral("<p style=\"font-size:9pt\">Ihr Text</p>"));
     addTextArea(page, QRect(200, 1200, 1500, 300), QString());
     auto *rotated = addTextArea(page, QRect(200, 1700, 1500, 300), QStringLiteral("<p>Gedreht</p>"));
     rotated->rotateBy(90);

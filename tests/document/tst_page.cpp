@@ -392,6 +392,8 @@ void TestPhotoFunPage::layoutCarriesTextsOver_data()
                                                 << QStringList{"<b>Grüße aus Rom</b>"} << QList<int>{0};
     QTest::newRow("untouched placeholder goes") << QStringList{"<p>Ihr Text</p>"} << QStringList{} << QStringList{}
                                                << QList<int>{};
+    QTest::newRow("layout placeholder goes") << QStringList{"-- Ihr Text --"} << QStringList{} << QStringList{}
+                                            << QList<int>{};
     QTest::newRow("blank text goes") << QStringList{"<p>  </p>"} << QStringList{} << QStringList{} << QList<int>{};
 }
 

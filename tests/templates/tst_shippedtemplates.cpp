@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofunfixture.h"
+#include "../document/renderfixture.h"
 
 #include "app/etapplicationcontroller.h"
 #include "calendar/etcalendariumrenderer.h"
@@ -20,8 +21,11 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
+#include "document/etphotofunpagerenderer.h"
+#include "document/etphotofuntext.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "document/etphotofunimage.h"
 #include "items/etimage.h"
@@ -41,6 +45,9 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 
 // The template packages and the theme shipped in resources/photofun: they load without a
 // warning, every product of the shipped lists finds its preview template and opens its
@@ -62,6 +69,7 @@ private slots:
     void calendarsFromTheStartScreenAreDressed();
     void cardsAndGiftsFromTheStartScreenAreDressed_data();
     void cardsAndGiftsFromTheStartScreenAreDressed();
+    void coverTextIsAPlaceholderOnScreenOnly();
     void namedTemplatesExist();
     void defaultsAndQueries();
     void everyTemplateHasItsPictures();
@@ -683,3 +691,62 @@ void TestShippedTemplates::queriesQuietUnlessSwitchedOn()
 }
 
 #include "tst_shippedtemplates.moc"
+
+// The text area of a new book's cover holds the template's "Ihr Text" in its small black
+// format, on a near-black cover: the editor shows a placeholder that reads there, as large as
+// a good part of the area; the page as printed, and its PDF text layer, have nothing of it.
+void TestShippedTemplates::coverTextIsAPlaceholderOnScreenOnly()
+{
+    ETApplicationController::resetForTests();
+    ETStartScreenActionCreate(QStringLiteral("ALB15_26"), QString(), false).execute();
+    QCOMPARE(ETApplicationController::instance()->currentModeId(), int(ModeFotoBookEditor));
+    ETPhotoFunModel *book = ETPhotoFunControllerFotoBook::instance()->model();
+    QVERIFY(book);
+    ETPhotoFunPage *cover = book->pages().value(0);
+    QVERIFY(cover && cover->isCover());
+    const ETPhotoFunAreaList texts = cover->areasOfType(ETPhotoFunArea::TextType);
+    QCOMPARE(texts.size(), qsizetype(1));
+    auto *text = qobject_cast<ETPhotoFunText *>(texts.first());
+    QVERIFY(text);
+    QCOMPARE(text->plainText(), QStringLiteral("Ihr Text"));
+
+    // About the size the editor shows the cover at in a window of 1280 x 800.
+    const double scale = 0.125;
+    const auto painted = [&](int flags) {
+        QImage image(cover->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ETPhotoFunPageRenderer::paintPage(ETPhotoFunRenderOptions(), &painter, cover, scale, {},
+                                          flags | ETPhotoFunPageRenderer::WithoutDecoration);
+        return image;
+    };
+    const QRect placed = text->position().mapToPage(cover).rect();
+    const QRect area(qRound(placed.left() * scale), qRound(placed.top() * scale), qRound(placed.width() * scale),
+                     qRound(placed.height() * scale));
+    // The barcode field reaches into the foot of the area; the letters are looked for above it.
+    const QRect aboveBarcode(area.topLeft(), QPoint(area.right(), qRound((cover->size().height() - 180) * scale) - 1));
+
+    const QImage printed = painted(0);
+    const QColor coverColour = printed.pixelColor(area.bottomRight() - QPoint(2, 8));
+    QVERIFY2(coverColour.lightness() < 60, qPrintable(coverColour.name()));
+    const QImage screen = painted(ETPhotoFunPageRenderer::ScreenPainting);
+    const QColor around = screen.pixelColor(area.topRight() + QPoint(-2, 2));
+    const RenderFixture::Ink letters = RenderFixture::ink(screen, aboveBarcode, around, 3);
+    QVERIFY2(letters.strongest >= 4.5, qPrintable(QString::number(letters.strongest)));
+    QVERIFY2(letters.height() >= area.height() / 5,
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(letters.height()).arg(area.height())));
+    QVERIFY(RenderFixture::contrastRatio(around, coverColour) >= 4.5);
+
+    // Printed, the cover looks as it would without the text.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("umschlag.pdf"));
+    QVERIFY(ETPhotoFunPageRenderer::renderToPdf(pdf, cover));
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    const QString words = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(!words.contains(QStringLiteral("Ihr Text")), qPrintable(words));
+    text->setText(QString());
+    QVERIFY(printed == painted(0));
+}
