@@ -4,7 +4,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "items/etimagediskhandlingpool.h"
-#include "items/etimageloader.h"
+#include "items/etthumbnailreader.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -20,7 +20,9 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 
 #include <climits>
@@ -59,6 +61,15 @@ ETWizardScreenSendViaNet::ETWizardScreenSendViaNet(const QString &name, ETOrderW
     grid->addWidget(m_status, 1, 0);
     grid->addWidget(m_progressBar, 2, 0);
     grid->setRowStretch(0, 1);
+
+    // A print is decoded in tens of milliseconds even at a reduced scale; the upload sends
+    // it in a few, so reading it here would hold the upload's events back.
+    m_thumbnails = std::make_unique<ETThumbnailReader>(QSize(200, 150));
+    connect(m_thumbnails.get(), &ETThumbnailReader::thumbnailRead, this,
+            [this](const QString &, const QImage &thumbnail) {
+                if (!m_cancelled && !thumbnail.isNull())
+                    m_picture->setPixmap(QPixmap::fromImage(thumbnail));
+            });
 }
 
 ETWizardScreenSendViaNet::~ETWizardScreenSendViaNet()
@@ -91,6 +102,7 @@ bool ETWizardScreenSendViaNet::atShow()
     m_orderDataSent = false;
     m_cancelled = false;
     m_preparation.reset();
+    m_thumbnails->discard();
     enableBack(false);
     enableNext(false);
     m_picture->setText(tr("<qt>Upload. Um die Übertragungszeit zu kürzen werden die Bilder zunächst optimiert und "
@@ -261,6 +273,7 @@ void ETWizardScreenSendViaNet::setOrderDataSent(bool sent)
 void ETWizardScreenSendViaNet::cancel()
 {
     m_cancelled = true;
+    m_thumbnails->discard();
     if (m_thread && m_thread->isRunning()) {
         m_picture->setText(tr("Abbrechen..."));
         m_thread->cancel();
@@ -328,12 +341,8 @@ bool ETWizardScreenSendViaNet::event(QEvent *event)
         setUploadTotal(static_cast<ETUploadProgressTotalEvent *>(event)->bytes());
         return true;
     case ETUploadImageEvent::Type:
-        if (!m_cancelled) {
-            const QImage thumbnail =
-                ETImageLoader::loadThumbnail(QFileInfo(static_cast<ETUploadImageEvent *>(event)->path()), QSize(200, 150));
-            if (!thumbnail.isNull())
-                m_picture->setPixmap(QPixmap::fromImage(thumbnail));
-        }
+        if (!m_cancelled)
+            m_thumbnails->request(static_cast<ETUploadImageEvent *>(event)->path());
         return true;
     case ETUploadOrderDataEvent::Type:
         if (!m_cancelled)

@@ -10,6 +10,7 @@
 class ETFotoBookOptimizer;
 class ETNetworkingThread;
 class ETOrder;
+class ETThumbnailReader;
 struct ETUploadOrder;
 class QLabel;
 class QProgressBar;
@@ -91,4 +92,7 @@ private:
     qint64 m_barUnit = 1;
     qint64 m_totalBytes = 0;
     qint64 m_shownBytes = 0;
+    // Decodes the pictures being uploaded away from this thread; last, so that it stops
+    // before anything else of the screen goes.
+    std::unique_ptr<ETThumbnailReader> m_thumbnails;
 };

@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "applicationlocale.h"
 
+#include "../items/thumbnailreadergate.h"
 #include "../transfer/orderserverprocess.h"
 
 #include "core/etplatformindependent.h"
@@ -19,8 +20,10 @@
 #include "wizard/etwizardscreensendvianet.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -72,6 +75,8 @@ private slots:
     void rateText_data();
     void rateText();
     void sendScreenEvents();
+    void sendScreenShowsTheUploadedPrint();
+    void sendScreenClosedWhileReadingAPicture();
 };
 
 void TestWizardScreens::initTestCase()
@@ -323,7 +328,7 @@ void TestWizardScreens::sendScreenEvents()
     const QString picture = folder.filePath(QStringLiteral("print.jpg"));
     QVERIFY(QImage(QSize(400, 300), QImage::Format_RGB32).save(picture, "JPEG"));
     QVERIFY(send(ETUploadImageEvent(picture)));
-    QVERIFY(!screen.pictureLabel()->pixmap().isNull());
+    QTRY_VERIFY(!screen.pictureLabel()->pixmap().isNull());
     QVERIFY(screen.pictureLabel()->pixmap().width() <= 200);
 
     // After a cancel neither the order data nor a picture changes the picture label.
@@ -336,6 +341,59 @@ void TestWizardScreens::sendScreenEvents()
     // Leaving forward gives the events up as well.
     QVERIFY(screen.atShow());
     QVERIFY(screen.leaveForward());
+    QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
+}
+
+void TestWizardScreens::sendScreenShowsTheUploadedPrint()
+{
+    // A print as large as those the upload sends, red on the left and blue on the right: read
+    // at full size it would hold the screen's thread for a good while.
+    QTemporaryDir folder;
+    const QString print = folder.filePath(QStringLiteral("I_0.jpg"));
+    QImage large(QSize(3600, 2400), QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    QPainter(&large).fillRect(0, 0, 1800, 2400, Qt::red);
+    QVERIFY(large.save(print, "JPEG", 90));
+
+    // The image loaders read the picture, and the gate notes where.
+    ThumbnailReaderGate gate(true);
+    ETOrderWizard wizard;
+    ETWizardScreenSendViaNet screen(QStringLiteral("sendViaNet"), &wizard);
+    QVERIFY(screen.atShow());
+    const QString upload = screen.pictureLabel()->text();
+    QVERIFY(QCoreApplication::sendEvent(&screen, std::make_unique<ETUploadImageEvent>(print).get()));
+    // Handling the event read nothing: the label changes once the picture has been read
+    // elsewhere.
+    QCOMPARE(screen.pictureLabel()->text(), upload);
+    QTRY_VERIFY(!screen.pictureLabel()->pixmap().isNull());
+    QVERIFY(gate.readElsewhere());
+    QCOMPARE(gate.requested(), QSize(200, 150));
+    const QImage shown = screen.pictureLabel()->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(200, 133));
+    const QColor left = shown.pixelColor(40, 66);
+    const QColor right = shown.pixelColor(160, 66);
+    QVERIFY2(left.red() > 240 && left.blue() < 16, qPrintable(left.name()));
+    QVERIFY2(right.blue() > 240 && right.red() < 16, qPrintable(right.name()));
+}
+
+void TestWizardScreens::sendScreenClosedWhileReadingAPicture()
+{
+    ThumbnailReaderGate gate(false, Qt::green);
+    ETOrderWizard wizard;
+    auto screen = std::make_unique<ETWizardScreenSendViaNet>(QStringLiteral("sendViaNet"), &wizard);
+    const auto openAtEnd = qScopeGuard([&gate] { gate.open(); });
+    QVERIFY(screen->atShow());
+    (new ETUploadImageEvent(QStringLiteral("/pool/I_0.jpg")))->post(screen.get());
+    QTRY_COMPARE(gate.paths(), QStringList({QStringLiteral("/pool/I_0.jpg")}));
+    (new ETUploadImageEvent(QStringLiteral("/pool/I_1.jpg")))->post(screen.get());
+
+    // The wizard closes the screen while the picture is being read; what the reading brings
+    // and the events still on their way reach nothing.
+    gate.openOnClosing();
+    gate.closing();
+    screen.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
 }
 
