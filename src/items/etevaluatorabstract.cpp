@@ -16,6 +16,11 @@ void ETEvaluatorAbstract::setOption(int)
 {
 }
 
+bool ETEvaluatorAbstract::looksAtSiblings() const
+{
+    return false;
+}
+
 long double ETEvaluatorAbstract::weightedEvaluate(ETClusterLeaf *leaf)
 {
     return evaluate(leaf) * weight;

@@ -21,6 +21,9 @@ public:
     virtual long double evaluate(ETClusterLeaf *leaf);
     // Only the similarity evaluator has an option; the others ignore it.
     virtual void setOption(int option);
+    // Whether evaluating a leaf looks at the pictures of its siblings as well; the base
+    // looks at the leaf's own picture only.
+    virtual bool looksAtSiblings() const;
     long double weightedEvaluate(ETClusterLeaf *leaf);
 
     // May be changed after construction.

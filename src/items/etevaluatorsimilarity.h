@@ -15,6 +15,7 @@ public:
 
     long double evaluate(ETClusterLeaf *leaf) override;
     void setOption(int option) override { m_option = option; }
+    bool looksAtSiblings() const override { return m_option != 0; }
 
 private:
     int m_option;

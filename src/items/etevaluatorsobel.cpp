@@ -20,7 +20,8 @@ long double ETEvaluatorSobel::evaluate(ETClusterLeaf *leaf)
         return 0;
     double sharpness = picture->sharpnessScore();
     if (sharpness == 0) {
-        const QImage scaled = picture->scaledImage(QSize(500, 500));
+        // The decode of this picture also gives the thumbnail the other measures look at.
+        const QImage scaled = picture->measureImage();
         if (scaled.isNull())
             return 0;
         // Stored sharpness values have always been the low 32 bits of the energy.

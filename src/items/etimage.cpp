@@ -233,6 +233,11 @@ QImage ETImage::smallImage(int n)
     return small;
 }
 
+QImage ETImage::measureImage()
+{
+    return ETImageCache::instance()->loadMeasureImage(this);
+}
+
 bool ETImage::containsId(int id) const
 {
     return id == this->id();

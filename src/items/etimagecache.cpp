@@ -94,19 +94,7 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
         const QImage big = lookup(larger, key);
         if (!big.isNull()) {
             picture = big.scaled(imageCacheTargetSize(sizeClass), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            if (QThread::currentThread() == thread()) {
-                imageLoaded(photo, picture, sizeClass, effects);
-            } else {
-                // A worker (the colour sorter) asked: the photo and its views hear of it on
-                // the program's thread, as they do from the loader thread.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects] {
-                        imageLoaded(target, picture, sizeClass, effects);
-                    },
-                    Qt::QueuedConnection);
-            }
-            loaderThread()->removeJob(photo, sizeClass, effects);
+            storeMade(photo, picture, sizeClass, effects);
             return picture;
         }
     }
@@ -157,6 +145,47 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
         return picture;
     }
     return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
+}
+
+QImage ETImageCache::loadMeasureImage(ETImage *photo)
+{
+    if (!photo)
+        return QImage();
+    QImage picture;
+    QImage thumbnail;
+    {
+        QMutexLocker sync(&m_syncMutex);
+        ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
+                                              &thumbnail);
+    }
+    if (picture.isNull()) {
+        qWarning("Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
+        storeMade(photo, picture, ETImageCacheMidRes, 0);
+        return picture;
+    }
+    // What the classes hold already stays: it may come from a finer decode.
+    if (!contains(photo, ETImageCacheMidRes))
+        storeMade(photo, picture, ETImageCacheMidRes, 0);
+    if (!contains(photo, ETImageCacheThumbnail))
+        storeMade(photo, thumbnail, ETImageCacheThumbnail, 0);
+    return picture;
+}
+
+QList<QPair<QPointer<ETImage>, int>> ETImageCache::takeQueuedThumbnails(const QList<ETImage *> &photos)
+{
+    QList<QPair<QPointer<ETImage>, int>> taken;
+    const QHash<ETImage *, int> priorities = loaderThread()->takeJobs(photos, ETImageCacheThumbnail, 0);
+    for (auto it = priorities.cbegin(); it != priorities.cend(); ++it)
+        taken.append({QPointer<ETImage>(it.key()), it.value()});
+    return taken;
+}
+
+void ETImageCache::requeueThumbnails(const QList<QPair<QPointer<ETImage>, int>> &taken)
+{
+    for (const auto &[photo, priority] : taken) {
+        if (photo && !photo->isBroken() && !contains(photo, ETImageCacheThumbnail))
+            loaderThread()->addJob(photo, ETImageCacheThumbnail, priority, 0);
+    }
 }
 
 void ETImageCache::clear(int sizeClass)
@@ -280,6 +309,24 @@ ETImageCacheThread *ETImageCache::loaderThread()
         connect(thread, &ETImageCacheThread::imageLoaded, this, &ETImageCache::imageLoaded);
     }
     return thread;
+}
+
+void ETImageCache::storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
+                             ETImageFXs effects)
+{
+    if (QThread::currentThread() == thread()) {
+        imageLoaded(photo, picture, sizeClass, effects);
+    } else {
+        // A worker (the colour sorter) asked: the photo and its views hear of it on the
+        // program's thread, as they do from the loader thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects] {
+                imageLoaded(target, picture, sizeClass, effects);
+            },
+            Qt::QueuedConnection);
+    }
+    loaderThread()->removeJob(photo, sizeClass, effects);
 }
 
 QCache<QString, QImage> *ETImageCache::classCache(int sizeClass)

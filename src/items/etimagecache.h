@@ -6,8 +6,10 @@
 
 #include <QCache>
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QSize>
@@ -54,6 +56,19 @@ public:
                           ETImageFXs effects = 0);
     // The direct load of mode 5: decoded, turned by its EXIF orientation, without effects.
     QImage getWithoutCache(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata);
+    // The photo's picture fitted into 500 by 500 pixels for the ranking's measures, from one
+    // synchronous decode (ETImageCacheThread::decodeForMeasures) whatever the classes hold, so
+    // that every picture is measured on a picture made the same way. The decode also gives
+    // the thumbnail; each of the two is stored in its class (2 and 1) unless the class holds
+    // a picture of the photo already, so the measures taken on the thumbnail need no decode
+    // of their own. Null when the file cannot be read (the photo is then marked broken).
+    QImage loadMeasureImage(ETImage *photo);
+
+    // The thumbnail loads of the photos (no effects) waiting in the loader thread, taken off
+    // its queues for one who makes the thumbnails himself; each with its priority.
+    QList<QPair<QPointer<ETImage>, int>> takeQueuedThumbnails(const QList<ETImage *> &photos);
+    // Queues again, at the priority it waited at, each of those thumbnails still missing.
+    void requeueThumbnails(const QList<QPair<QPointer<ETImage>, int>> &taken);
 
     void clear(int sizeClass);
     // Empties classes 1, 2 and 4.
@@ -96,6 +111,9 @@ private:
     const QCache<QString, QImage> *classCache(int sizeClass) const;
     // A copy of the stored picture, null when there is none.
     QImage lookup(int sizeClass, const QString &key);
+    // Stores a picture made here through imageLoaded, on the cache's thread (queued when
+    // another thread made it), and drops the loader thread's job for it.
+    void storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
 
     // Serialises the synchronous requests.
     QRecursiveMutex m_syncMutex;

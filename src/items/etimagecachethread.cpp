@@ -8,6 +8,7 @@
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 #include "items/imageeffects.h"
+#include "platform/jpegcodec/etpegasus.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,6 +21,25 @@ const QSize kCacheThreadMidResSize(500, 500);
 
 QMutex s_cacheThreadMutex;
 ETImageCacheThread *s_cacheThread = nullptr;
+
+QMutex s_cacheThreadDecodeHookMutex;
+
+ETImageCacheThread::DecodeHook &cacheThreadDecodeHook()
+{
+    static ETImageCacheThread::DecodeHook hook;
+    return hook;
+}
+
+void cacheThreadNoteDecode(const QString &path)
+{
+    ETImageCacheThread::DecodeHook hook;
+    {
+        QMutexLocker lock(&s_cacheThreadDecodeHookMutex);
+        hook = cacheThreadDecodeHook();
+    }
+    if (hook)
+        hook(path);
+}
 
 // Stops the loader thread before the job thread is joined and the run directory goes.
 class ETImageCacheThreadQuitHandler : public ETQuitHandler
@@ -156,6 +176,34 @@ void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass
     m_queuedAt.removeIf([sizeClass](const auto &entry) { return entry.key().sizeClass == int(sizeClass); });
 }
 
+QHash<ETImage *, int> ETImageCacheThread::takeJobs(const QList<ETImage *> &photos,
+                                                   ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+{
+    QHash<ETImage *, int> taken;
+    QMutexLocker lock(&m_queueMutex);
+    for (ETImage *photo : photos) {
+        ETImageCacheThreadJob job;
+        job.photo = photo;
+        job.sizeClass = sizeClass;
+        job.effects = effects;
+        const int waiting = photo ? queuedPriority(job) : -1;
+        if (waiting < 0)
+            continue;
+        taken.insert(photo, waiting);
+        m_queuedAt.remove(keyOf(job));
+    }
+    if (taken.isEmpty())
+        return taken;
+    // One pass over the queues, however many photos were taken.
+    for (QList<ETImageCacheThreadJob> &queue : m_queues) {
+        queue.removeIf([&taken, sizeClass, effects](const ETImageCacheThreadJob &job) {
+            return job.sizeClass == sizeClass && job.effects == effects && job.photo
+                   && taken.contains(job.photo.data());
+        });
+    }
+    return taken;
+}
+
 ETImageCacheThread::JobKey ETImageCacheThread::keyOf(const ETImageCacheThreadJob &job)
 {
     return JobKey{job.photo.data(), int(job.sizeClass), job.effects};
@@ -224,6 +272,12 @@ void ETImageCacheThread::shutDown()
 
 QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)
 {
+    cacheThreadNoteDecode(job.path);
+    return decodeFile(job, metadata);
+}
+
+QImage ETImageCacheThread::decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)
+{
     const QFileInfo file(job.path);
     QSize fullSize;
     switch (job.sizeClass) {
@@ -243,6 +297,55 @@ QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaD
         return ETImageLoader::load(file, job.suffix, metadata);
     }
     return QImage();
+}
+
+void ETImageCacheThread::decodeForMeasures(const ETImageCacheThreadJob &job, QImage *midRes, QImage *thumbnail)
+{
+    *midRes = QImage();
+    *thumbnail = QImage();
+    cacheThreadNoteDecode(job.path);
+    const QSize thumbnailSize = ETThumbnailFactory::instance()->thumbnailSize();
+    ETImageMetaData record;
+    QImage mid;
+    QImage small;
+    if (cacheThreadIsJpegSuffix(job.suffix)) {
+        // The files the codec's thumbnail loader reads; it declines progressive ones.
+        ETPegasus codec(job.path);
+        QSize fullSize;
+        ETExifInfo exif;
+        const std::unique_ptr<QImage> decoded = codec.type() == ETPegasus::Jpeg
+                                                    ? codec.loadCovering(kCacheThreadMidResSize, &fullSize, &exif)
+                                                    : nullptr;
+        if (decoded) {
+            // Both scaled as the codec fits a picture, so the thumbnail is the one a thumbnail
+            // decode at the same reduction gives.
+            mid = decoded->scaled(ETPegasus::fittedSize(fullSize, kCacheThreadMidResSize), Qt::IgnoreAspectRatio,
+                                  Qt::SmoothTransformation);
+            small = decoded->scaled(ETPegasus::fittedSize(fullSize, thumbnailSize), Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+            if (!job.useExifOrientation)
+                exif.orientation = -1;
+            record = ETImageMetaData::fromExifRecord(exif);
+            record.takeDecodedSize(mid.size());
+        }
+    }
+    if (mid.isNull()) {
+        ETImageCacheThreadJob midResJob = job;
+        midResJob.sizeClass = ETImageCacheMidRes;
+        mid = decodeFile(midResJob, &record);
+        if (mid.isNull())
+            return;
+        // As the cache scales a thumbnail down from a mid-resolution picture.
+        small = mid.scaled(thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    *midRes = prepareDecoded(mid, job.path, job.suffix, record, job.useExifOrientation);
+    *thumbnail = prepareDecoded(small, job.path, job.suffix, record, job.useExifOrientation);
+}
+
+void ETImageCacheThread::setDecodeHookForTests(const DecodeHook &hook)
+{
+    QMutexLocker lock(&s_cacheThreadDecodeHookMutex);
+    cacheThreadDecodeHook() = hook;
 }
 
 QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,

@@ -60,6 +60,8 @@ class ETImageCacheThread : public ETThread
 public:
     // Decodes the picture of a job, without turning or effects; metadata is never null.
     using Reader = std::function<QImage(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)>;
+    // Told the path of every file that decode or decodeForMeasures reads, on the decoding thread.
+    using DecodeHook = std::function<void(const QString &path)>;
 
     // The program's loader thread, created and started at low priority on the first call.
     static ETImageCacheThread *instance();
@@ -68,6 +70,8 @@ public:
     // Test-only: stops and deletes the program's loader thread; the next instance() starts
     // a fresh one. The image cache connects itself to the new one when it next needs it.
     static void resetForTests();
+    // Test-only: an empty hook removes it.
+    static void setDecodeHookForTests(const DecodeHook &hook);
 
     // Without a reader the picture is read through the image loaders (decode); tests give
     // their own. The thread is not started.
@@ -84,6 +88,10 @@ public:
     void removeJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
     // Drops every queued job of the size class.
     void removeJobsOfClass(ETImageCacheSizeDescription sizeClass);
+    // Takes the queued jobs of the photos in the size class with the effects off the queues;
+    // the priority each waited at, by photo.
+    QHash<ETImage *, int> takeJobs(const QList<ETImage *> &photos, ETImageCacheSizeDescription sizeClass,
+                                   ETImageFXs effects);
     // The queued jobs of a priority, oldest first.
     QList<ETImageCacheThreadJob> queuedJobs(int priority) const;
 
@@ -105,6 +113,13 @@ public:
     // thumbnail size, class 2 into 500 by 500 (JPEG files decoded reduced), class 4 whole;
     // null for another class or an unreadable file.
     static QImage decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
+    // One decode of the job's file for the ranking's measures: midRes gets the picture fitted
+    // into 500 by 500 pixels, thumbnail the one fitted into the thumbnail size, both made
+    // ready as prepareDecoded makes them. A JPEG file the codec reads is decoded at the
+    // strongest reduction that still covers the 500 by 500 fit and both are scaled from that;
+    // any other file is read as for class 2 and the thumbnail is scaled from it. Both null
+    // when the file cannot be read.
+    static void decodeForMeasures(const ETImageCacheThreadJob &job, QImage *midRes, QImage *thumbnail);
     // A decoded picture made ready for display: a picture with an alpha channel becomes
     // RGB32, and it is turned by displayTurn.
     static QImage prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
@@ -155,6 +170,8 @@ private:
     };
     static JobKey keyOf(const ETImageCacheThreadJob &job);
 
+    // decode without telling the hook.
+    static QImage decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
     bool takeNewestJob(ETImageCacheThreadJob *job);
     // The priority at which the job waits, or -1; drops a stale entry.
     int queuedPriority(const ETImageCacheThreadJob &job);

@@ -4,8 +4,44 @@
 #include "items/etclusterleaf.h"
 #include "items/etclusternode.h"
 #include "items/etevaluatorabstract.h"
+#include "items/etimagecache.h"
+
+#include <QSet>
 
 #include <algorithm>
+
+namespace {
+
+// The thumbnails of the rated pictures come from the rating's own decodes, which make them
+// from the picture they measure: their loads waiting in the loader thread are taken off its
+// queues while the rating runs (they would decode every picture a second time meanwhile),
+// and those still missing afterwards (a cancelled rating) are queued again.
+class RankingGeneratorThumbnailLoads
+{
+public:
+    explicit RankingGeneratorThumbnailLoads(const QList<ETClusterLeaf *> &leaves)
+    {
+        QList<ETImage *> pictures;
+        for (const ETClusterLeaf *leaf : leaves) {
+            if (leaf->picture())
+                pictures.append(leaf->picture());
+        }
+        if (!pictures.isEmpty())
+            m_taken = ETImageCache::instance()->takeQueuedThumbnails(pictures);
+    }
+    ~RankingGeneratorThumbnailLoads()
+    {
+        if (!m_taken.isEmpty())
+            ETImageCache::instance()->requeueThumbnails(m_taken);
+    }
+    RankingGeneratorThumbnailLoads(const RankingGeneratorThumbnailLoads &) = delete;
+    RankingGeneratorThumbnailLoads &operator=(const RankingGeneratorThumbnailLoads &) = delete;
+
+private:
+    QList<QPair<QPointer<ETImage>, int>> m_taken;
+};
+
+} // namespace
 
 ETRankingGenerator::ETRankingGenerator(QObject *parent)
     : QObject(parent)
@@ -47,9 +83,33 @@ QList<ETClusterLeaf *> ETRankingGenerator::rank(ETClusterNode *root)
         m_progress->setMaximum(int(leaves.size()));
         m_progress->setProgress(0);
     }
+    const RankingGeneratorThumbnailLoads thumbnailLoads(leaves);
+    QList<ETEvaluatorAbstract *> ownPicture;
+    bool comparing = false;
+    for (ETEvaluatorAbstract *evaluator : m_evaluators) {
+        if (evaluator->looksAtSiblings())
+            comparing = true;
+        else
+            ownPicture.append(evaluator);
+    }
+    QSet<const ETClusterNode *> measuredGroups;
     QList<ETClusterLeaf *> ranked;
     ranked.reserve(leaves.size());
     for (ETClusterLeaf *leaf : leaves) {
+        // A leaf compared with its later siblings needs their pictures before their turn:
+        // their own measures are taken first, so that one decode of each picture serves its
+        // measures and the comparisons alike. The measures are kept in the photos, so the
+        // evaluation in turn finds them.
+        ETClusterNode *group = leaf->parent();
+        if (comparing && !ownPicture.isEmpty() && group && !measuredGroups.contains(group)) {
+            measuredGroups.insert(group);
+            for (ETClusterLeaf *sibling : group->leaves(false)) {
+                for (ETEvaluatorAbstract *evaluator : ownPicture)
+                    evaluator->evaluate(sibling);
+                if (m_progress && m_progress->wasCanceled())
+                    return {};
+            }
+        }
         leaf->setEvaluationScore(double(evaluateAll(m_evaluators, leaf, true)));
         ranked.append(leaf);
         if (m_progress) {

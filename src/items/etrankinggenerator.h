@@ -30,7 +30,9 @@ public:
     void setProgressDialogController(ETUserProgress *progress) { m_progress = progress; }
 
     // The leaves under the root, worst first; leaves of equal total score keep the tree's
-    // order. Empty when the user cancelled; scores set until then stay.
+    // order. Empty when the user cancelled; scores set until then stay. With an evaluator
+    // that looks at siblings, the other evaluators measure a group's pictures before its
+    // first leaf is rated, so that each picture is decoded once for all of them.
     QList<ETClusterLeaf *> rank(ETClusterNode *root);
 
     static bool rankLessThan(const ETClusterLeaf *a, const ETClusterLeaf *b);

@@ -4,14 +4,23 @@
 #include "core/etuserprogress.h"
 #include "items/etclusterleaf.h"
 #include "items/etclusternode.h"
+#include "items/etcolorhistogram.h"
 #include "items/etevaluatorcolorfulness.h"
 #include "items/etevaluatorexposure.h"
 #include "items/etevaluatorsimilarity.h"
 #include "items/etevaluatorsobel.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataregistry.h"
 #include "items/etrankinggenerator.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +69,133 @@ QImage evaluatorsStripes(const QSize &size)
         }
     }
     return picture;
+}
+
+// A photo's scene: a gradient between colours of its own, a few blocks of a third colour
+// off the middle (so that a turn shows) and a little grain, as a camera picture has.
+QImage evaluatorsScene(const QSize &size, int seed)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    quint32 noise = 91u + quint32(seed);
+    const QColor top = QColor::fromHsv(seed * 47 % 360, 140, 230);
+    const QColor bottom = QColor::fromHsv((seed * 47 + 160) % 360, 200, 70);
+    const QColor blocks = QColor::fromHsv((seed * 47 + 80) % 360, 220, 210);
+    const int blockWidth = qMax(4, size.width() / 7);
+    const int blockHeight = qMax(4, size.height() / 5);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        const int t = y * 256 / size.height();
+        const QRgb gradient = qRgb((top.red() * (256 - t) + bottom.red() * t) / 256,
+                                   (top.green() * (256 - t) + bottom.green() * t) / 256,
+                                   (top.blue() * (256 - t) + bottom.blue() * t) / 256);
+        for (int x = 0; x < size.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 28);
+            const bool block = x < size.width() * 2 / 3 && (x / blockWidth + y / blockHeight) % 3 == 0;
+            const QRgb base = block ? blocks.rgb() : gradient;
+            line[x] = qRgb(qMin(qRed(base) + grain, 255), qMin(qGreen(base) + grain, 255),
+                           qMin(qBlue(base) + grain, 255));
+        }
+    }
+    return picture;
+}
+
+// Counts the files the image cache decodes, by path, and which of them the loader thread
+// decoded; can hold the loader thread in its first decode until released.
+class EvaluatorsDecodes
+{
+public:
+    EvaluatorsDecodes()
+    {
+        ETImageCacheThread::setDecodeHookForTests([this](const QString &path) {
+            const bool loader = QThread::currentThread() != QCoreApplication::instance()->thread();
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_counts[path];
+                if (loader)
+                    m_byLoader.append(QFileInfo(path).baseName());
+            }
+            if (loader && holdLoader.exchange(false)) {
+                held.release();
+                proceed.tryAcquire(1, 30000);
+            }
+        });
+    }
+    ~EvaluatorsDecodes()
+    {
+        proceed.release(1000);
+        ETImageCacheThread::setDecodeHookForTests({});
+    }
+
+    int count(const ETImage *picture) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_counts.value(picture->fileInfo().absoluteFilePath());
+    }
+    int total() const
+    {
+        QMutexLocker lock(&m_mutex);
+        int sum = 0;
+        for (int count : m_counts)
+            sum += count;
+        return sum;
+    }
+    QStringList byLoader() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_byLoader;
+    }
+
+    std::atomic_bool holdLoader{false};
+    QSemaphore held;
+    QSemaphore proceed;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, int> m_counts;
+    QStringList m_byLoader;
+};
+
+// The photos whose thumbnails wait in the loader thread at the priority, by file name.
+QStringList evaluatorsQueuedThumbnails(int priority)
+{
+    QStringList names;
+    for (const ETImageCacheThreadJob &job : ETImageCacheThread::instance()->queuedJobs(priority)) {
+        if (job.sizeClass == ETImageCacheThumbnail)
+            names << QFileInfo(job.path).baseName();
+    }
+    names.sort();
+    return names;
+}
+
+// The evaluators as the automatic photo book adds them all.
+void evaluatorsAddAll(ETRankingGenerator &ranking)
+{
+    ranking.addEvaluator(new ETEvaluatorSobel(1.0));
+    ranking.addEvaluator(new ETEvaluatorExposure(1.0, 16, 1));
+    ranking.addEvaluator(new ETEvaluatorColorfulness);
+    auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
+    similarity->setOption(1);
+    similarity->weight = 1.5;
+    ranking.addEvaluator(similarity);
+}
+
+// The largest difference of one channel between two pictures of one size; 256 for sizes
+// that differ.
+int evaluatorsLargestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max(
+                {largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
 }
 
 // Notes the ranking's progress and cancels after a number of steps.
@@ -128,6 +264,10 @@ private slots:
     void rankingKeepsTreeOrderOnTies();
     void cancelledRankingIsEmpty();
     void generatorOwnsItsEvaluators();
+    void rankingDecodesEachPictureOnce();
+    void measuresKeepTheirValues_data();
+    void measuresKeepTheirValues();
+    void waitingThumbnailLoadsAreLeftToTheRanking();
 
 private:
     ETImage *photo(const QString &name, const QImage &picture, int secondsAfterStart = 0);
@@ -418,6 +558,163 @@ void TestEvaluators::generatorOwnsItsEvaluators()
     // The list's evaluators go with the generator; the ones taken off do not.
     QCOMPARE(deleted, 2);
     delete removed;
+}
+
+void TestEvaluators::rankingDecodesEachPictureOnce()
+{
+    // One occasion: each leaf is compared with its later siblings, whose pictures it needs
+    // before their own turn.
+    ETImageList pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures << photo(QStringLiteral("shot%1").arg(i), evaluatorsScene(QSize(640, 480), i), 5 * i);
+    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(pictures, nullptr));
+    QCOMPARE(root->lowestNodes(false).size(), 1);
+    EvaluatorsDecodes decodes;
+    ETRankingGenerator ranking;
+    evaluatorsAddAll(ranking);
+    QCOMPARE(ranking.rank(root.get()).size(), 4);
+    for (ETImage *picture : pictures) {
+        QCOMPARE(decodes.count(picture), 1);
+        QVERIFY(picture->sharpnessScore() > 0);
+        QVERIFY(picture->exposureScore() > 0);
+        QVERIFY(picture->evaluationScore() > 0);
+        QVERIFY(ETImageCache::instance()->contains(picture, ETImageCacheThumbnail));
+    }
+    // Rated again: the stored measures and the kept thumbnails serve.
+    ETRankingGenerator again;
+    evaluatorsAddAll(again);
+    QCOMPARE(again.rank(root.get()).size(), 4);
+    QCOMPARE(decodes.total(), 4);
+}
+
+void TestEvaluators::measuresKeepTheirValues_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QSize>("thumbnailSize");
+    // Whether the measuring decode reads the file at the reduction the thumbnail and the
+    // 500 by 500 picture are read at on their own, so that the measures stay exactly.
+    QTest::addColumn<bool>("sameThumbnail");
+    QTest::addColumn<bool>("sameMidRes");
+
+    const QImage camera = evaluatorsScene(QSize(4000, 3000), 1);
+    const QImage small = evaluatorsScene(QSize(1600, 1200), 2);
+    QTest::newRow("camera JPEG read at an eighth") << PhotoFixture::orientedJpeg(camera, 1) << "jpg" << QSize(120, 90)
+                                                   << true << false;
+    QTest::newRow("JPEG turned by its EXIF orientation")
+        << PhotoFixture::orientedJpeg(small, 6) << "jpg" << QSize(90, 120) << false << true;
+    QTest::newRow("progressive JPEG") << PhotoFixture::orientedJpeg(small, 1, JpegFixture::Encoding::Progressive)
+                                      << "jpg" << QSize(120, 90) << false << true;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    evaluatorsScene(QSize(700, 500), 3).save(&buffer, "PNG");
+    QTest::newRow("PNG") << png << "png" << QSize(120, 85) << false << true;
+}
+
+void TestEvaluators::measuresKeepTheirValues()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(QSize, thumbnailSize);
+    QFETCH(bool, sameThumbnail);
+    QFETCH(bool, sameMidRes);
+    const QString path = PhotoFixture::writeBytes(*m_folder, QStringLiteral("picture.") + suffix, bytes);
+    ETImage *picture = ETItemRegistry::imageForFile(QFileInfo(path));
+    QVERIFY(picture);
+    ETImageCache *cache = ETImageCache::instance();
+
+    // The measures as each picture class read on its own gives them: the sharpness on the
+    // picture fitted into 500 by 500, the others on copies of the thumbnail.
+    cache->clearAll();
+    const double sharpness = double(quint32(quint64(sobelEnergy(picture->scaledImage(QSize(500, 500)), 1))));
+    cache->clearAll();
+    const QImage thumbnail = picture->thumbnail(4);
+    QCOMPARE(thumbnail.size(), thumbnailSize);
+    const QImage cells = picture->smallImage(3);
+    const QImage copy = picture->smallImage(thumbnail.width());
+    const double saturation = ETEvaluatorColorfulness::meanSaturation(copy);
+    const int exposure = ETColorHistogram(16, 1).meanLightness(copy);
+    const int lightness = ETColorHistogram(1, 1).meanLightness(copy);
+    QVERIFY(sharpness > 1000);
+
+    cache->clearAll();
+    EvaluatorsDecodes decodes;
+    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems({picture}, nullptr));
+    ETRankingGenerator ranking;
+    evaluatorsAddAll(ranking);
+    QCOMPARE(ranking.rank(root.get()).size(), 1);
+    QCOMPARE(decodes.count(picture), 1);
+
+    const QImage measuredThumbnail = picture->thumbnail(1);
+    QCOMPARE(measuredThumbnail.size(), thumbnailSize);
+    const QImage measuredCells = picture->smallImage(3);
+    if (sameMidRes)
+        QCOMPARE(picture->sharpnessScore(), sharpness);
+    else
+        QVERIFY2(qAbs(picture->sharpnessScore() / sharpness - 1) < 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(picture->sharpnessScore()).arg(sharpness)));
+    if (sameThumbnail) {
+        QCOMPARE(evaluatorsLargestDifference(measuredThumbnail, thumbnail), 0);
+        QCOMPARE(picture->evaluationScore(), double(qint64(saturation)));
+        QCOMPARE(picture->exposureScore(), double(exposure));
+        QCOMPARE(evaluatorsLargestDifference(measuredCells, cells), 0);
+    } else {
+        // Made from a finer reduction of the file than the thumbnail on its own: the
+        // copies differ by the scaling only.
+        QVERIFY(qAbs(picture->evaluationScore() - saturation) <= 2);
+        const QImage measuredCopy = picture->smallImage(thumbnail.width());
+        QVERIFY(qAbs(ETColorHistogram(1, 1).meanLightness(measuredCopy) - lightness) <= 1);
+        QVERIFY(evaluatorsLargestDifference(measuredCells, cells) <= 3);
+    }
+}
+
+void TestEvaluators::waitingThumbnailLoadsAreLeftToTheRanking()
+{
+    ETImageList pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures << photo(QStringLiteral("shot%1").arg(i), evaluatorsScene(QSize(640, 480), i), 5 * i);
+    ETImage *elsewhere = photo(QStringLiteral("elsewhere"), evaluatorsScene(QSize(640, 480), 9), 86400);
+    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(pictures, nullptr));
+    const QList<ETClusterLeaf *> leaves = root->leaves(false);
+    QCOMPARE(leaves.size(), 3);
+
+    // The loader thread is held in the decode of another picture while a list asks for the
+    // thumbnails of the ones to be rated.
+    EvaluatorsDecodes decodes;
+    const auto release = qScopeGuard([&decodes] { decodes.proceed.release(); });
+    decodes.holdLoader = true;
+    elsewhere->thumbnail(3);
+    QVERIFY(decodes.held.tryAcquire(1, 30000));
+    for (ETImage *picture : pictures)
+        picture->thumbnail(2);
+    QCOMPARE(evaluatorsQueuedThumbnails(2), (QStringList{"shot0", "shot1", "shot2"}));
+
+    // Cancelled after the first leaf: its thumbnail came with its measure, the others wait
+    // again where they waited.
+    EvaluatorsProgress progress;
+    progress.cancelAt = 1;
+    ETRankingGenerator cancelled;
+    cancelled.addEvaluator(new ETEvaluatorSobel(1.0));
+    cancelled.setProgressDialogController(&progress);
+    QVERIFY(cancelled.rank(root.get()).isEmpty());
+    const QString first = leaves.first()->picture()->fileInfo().baseName();
+    QStringList others{"shot0", "shot1", "shot2"};
+    others.removeOne(first);
+    QCOMPARE(evaluatorsQueuedThumbnails(2), others);
+    QVERIFY(ETImageCache::instance()->contains(leaves.first()->picture(), ETImageCacheThumbnail));
+
+    // A whole ranking leaves nothing for the loader thread to decode a second time.
+    ETRankingGenerator ranking;
+    evaluatorsAddAll(ranking);
+    QCOMPARE(ranking.rank(root.get()).size(), 3);
+    for (int priority = 1; priority <= 4; ++priority)
+        QCOMPARE(evaluatorsQueuedThumbnails(priority), QStringList());
+    for (ETImage *picture : pictures)
+        QCOMPARE(decodes.count(picture), 1);
+    decodes.proceed.release();
+    QTRY_VERIFY(ETImageCache::instance()->contains(elsewhere, ETImageCacheThumbnail));
+    QCOMPARE(decodes.byLoader(), QStringList{"elsewhere"});
 }
 
 LUMO_TEST(TestEvaluators)

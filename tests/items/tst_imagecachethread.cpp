@@ -82,6 +82,7 @@ private slots:
     void aJobIsQueuedOnce_data();
     void aJobIsQueuedOnce();
     void removingJobs();
+    void takingJobsTellsTheirPriorities();
     void loadNowTakesTheQueuedJob();
     void jobOfADeletedPhotoIsDropped();
     void stoppedWhileBusy();
@@ -202,6 +203,31 @@ void TestImageCacheThread::removingJobs()
         QVERIFY(std::none_of(jobs.cbegin(), jobs.cend(),
                              [](const ETImageCacheThreadJob &job) { return job.sizeClass == ETImageCacheFullRes; }));
     }
+}
+
+void TestImageCacheThread::takingJobsTellsTheirPriorities()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    ETImage *a = photo(QStringLiteral("a"));
+    ETImage *b = photo(QStringLiteral("b"));
+    ETImage *c = photo(QStringLiteral("c"));
+    ETImage *d = photo(QStringLiteral("d"));
+    thread.addJob(a, ETImageCacheThumbnail, 2, 0);
+    thread.addJob(b, ETImageCacheThumbnail, 3, 0);
+    thread.addJob(a, ETImageCacheMidRes, 2, 0);
+    thread.addJob(c, ETImageCacheThumbnail, 2, 1);
+    thread.addJob(d, ETImageCacheThumbnail, 1, 0);
+    // Only the jobs of the class and effects asked for; a photo without one is left out.
+    const QHash<ETImage *, int> taken = thread.takeJobs({a, b, c, nullptr}, ETImageCacheThumbnail, 0);
+    QCOMPARE(taken, (QHash<ETImage *, int>{{a, 2}, {b, 3}}));
+    QCOMPARE(cacheThreadTestQueue(thread, 2), QStringList({"a/2/0", "c/1/1"}));
+    QCOMPARE(cacheThreadTestQueue(thread, 3), QStringList());
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"d/1/0"}));
+    // Taken jobs are forgotten: asked again, they are queued again.
+    thread.addJob(b, ETImageCacheThumbnail, 1, 0);
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList({"d/1/0", "b/1/0"}));
+    QVERIFY(thread.takeJobs({}, ETImageCacheThumbnail, 0).isEmpty());
 }
 
 void TestImageCacheThread::loadNowTakesTheQueuedJob()

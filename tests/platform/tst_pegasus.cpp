@@ -79,6 +79,8 @@ private slots:
     void classifies();
     void reductionLevels_data();
     void reductionLevels();
+    void coveringLevels_data();
+    void coveringLevels();
     void decodesReducedAndFitted();
     void decodesOnlyOnce();
     void convertsCmyk_data();
@@ -186,6 +188,27 @@ void TestPegasus::reductionLevels()
     QCOMPARE(ETPegasus::reductionLevel(full, fitted), level);
 }
 
+void TestPegasus::coveringLevels_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<int>("level");
+    // For a target of 500 by 500: the strongest reduction still at least the fitted size.
+    QTest::newRow("12 MP at an eighth") << QSize(4000, 3000) << 3;
+    QTest::newRow("portrait") << QSize(3000, 4000) << 3;
+    QTest::newRow("24 MP at an eighth") << QSize(6000, 4000) << 3;
+    QTest::newRow("6 MP at a quarter") << QSize(3000, 2000) << 2;
+    QTest::newRow("a side the decoder rounds up") << QSize(3999, 3000) << 3;
+    QTest::newRow("just too small for a half") << QSize(997, 748) << 0;
+    QTest::newRow("smaller than the fit") << QSize(400, 300) << 0;
+}
+
+void TestPegasus::coveringLevels()
+{
+    QFETCH(QSize, full);
+    QFETCH(int, level);
+    QCOMPARE(ETPegasus::coveringLevel(full, ETPegasus::fittedSize(full, QSize(500, 500))), level);
+}
+
 void TestPegasus::decodesReducedAndFitted()
 {
     QImage picture(4000, 3000, QImage::Format_RGB32);
@@ -202,6 +225,16 @@ void TestPegasus::decodesReducedAndFitted()
 
     ETPegasus whole(file);
     QCOMPARE(whole.loadImage(QSize())->size(), QSize(4000, 3000));
+
+    // Reduced as far as the fit allows and not scaled further.
+    ETPegasus covering(file);
+    full = QSize();
+    const std::unique_ptr<QImage> reduced = covering.loadCovering(QSize(500, 500), &full);
+    QVERIFY(reduced);
+    QCOMPARE(full, QSize(4000, 3000));
+    QCOMPARE(reduced->size(), QSize(500, 375));
+    QVERIFY(near(reduced->pixel(250, 180), QColor(30, 160, 220), 6));
+    QVERIFY(!covering.loadCovering(QSize(500, 500)));
 }
 
 void TestPegasus::decodesOnlyOnce()

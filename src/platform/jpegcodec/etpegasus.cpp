@@ -198,22 +198,50 @@ int ETPegasus::reductionLevel(const QSize &full, const QSize &fitted)
 std::unique_ptr<QImage> ETPegasus::loadImage(const QSize &target, QSize *fullSize, ETExifInfo *exif)
 {
     QMutexLocker lock(&pegasusMutex());
+    const bool fitting = target.width() >= 1 && target.height() >= 1;
+    const QSize fitted = fitting ? fittedSize(m_size, target) : QSize();
+    std::unique_ptr<QImage> image =
+        loadAt(fitting && m_size.isValid() ? reductionLevel(m_size, fitted) : 0, fullSize, exif);
+    // The fitted size has the picture's aspect ratio already; fitting once more could lose a
+    // pixel to rounding.
+    if (image && fitting)
+        *image = image->scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::unique_ptr<QImage> ETPegasus::loadCovering(const QSize &target, QSize *fullSize, ETExifInfo *exif)
+{
+    QMutexLocker lock(&pegasusMutex());
+    const bool fitting = target.width() >= 1 && target.height() >= 1 && m_size.isValid();
+    return loadAt(fitting ? coveringLevel(m_size, fittedSize(m_size, target)) : 0, fullSize, exif);
+}
+
+int ETPegasus::coveringLevel(const QSize &full, const QSize &fitted)
+{
+    int level = 0;
+    // The decoder rounds a reduced side up.
+    while (level < 3) {
+        const int divisor = 2 << level;
+        if ((full.width() + divisor - 1) / divisor < fitted.width()
+            || (full.height() + divisor - 1) / divisor < fitted.height())
+            break;
+        ++level;
+    }
+    return level;
+}
+
+std::unique_ptr<QImage> ETPegasus::loadAt(int level, QSize *fullSize, ETExifInfo *exif)
+{
     if (!m_fromFile || m_decoded)
         return nullptr;
     m_decoded = true;
     if (fullSize)
         *fullSize = m_size;
-    const bool fitting = target.width() >= 1 && target.height() >= 1;
-    const QSize fitted = fitting ? fittedSize(m_size, target) : QSize();
-    QImage image = decode(fitting && m_size.isValid() ? reductionLevel(m_size, fitted) : 0);
+    QImage image = decode(level);
     if (exif)
         readExifRecord(exif);
     if (image.isNull())
         return nullptr;
-    // The fitted size has the picture's aspect ratio already; fitting once more could lose a
-    // pixel to rounding.
-    if (fitting)
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return std::make_unique<QImage>(std::move(image));
 }
 

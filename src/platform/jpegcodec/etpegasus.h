@@ -57,6 +57,10 @@ public:
     // the file's EXIF items (cleared first; -1 for every number missing). Null when this is no
     // file adapter, the file was decoded already or cannot be decoded.
     std::unique_ptr<QImage> loadImage(const QSize &target, QSize *fullSize = nullptr, ETExifInfo *exif = nullptr);
+    // As loadImage, but decoded at the strongest reduction whose picture still has at least
+    // the fitted size for the target, and not scaled: one decode from which pictures of that
+    // size and smaller are made.
+    std::unique_ptr<QImage> loadCovering(const QSize &target, QSize *fullSize = nullptr, ETExifInfo *exif = nullptr);
 
     // Encodes the image as JPEG (codec 10) with the process's JPEG factors and the
     // subsampling, or as JPEG 2000 (codec 2, a JP2 file when the path ends in ".jp2") with the
@@ -71,9 +75,14 @@ public:
     static QSize fittedSize(const QSize &full, const QSize &target);
     // 0 to 4: how much of the picture's resolution a decode for the fitted size can skip.
     static int reductionLevel(const QSize &full, const QSize &fitted);
+    // 0 to 3: the strongest reduction (by 2 to the power of the level) whose picture still
+    // has at least the fitted size.
+    static int coveringLevel(const QSize &full, const QSize &fitted);
 
 private:
     void classify();
+    // Decodes once at the reduction level; the caller holds the mutex.
+    std::unique_ptr<QImage> loadAt(int level, QSize *fullSize, ETExifInfo *exif);
     QImage decode(int level);
     void readExifRecord(ETExifInfo *exif) const;
     void writeExifRecord(const ETExifInfo &exif);
