@@ -15,6 +15,12 @@ public:
 
     bool isCancelled() const;
 
+    // QThread::wait(). Once the thread has ended, the thread sanitizer is told that all it
+    // did is seen: it cannot see inside Qt's wait, and would take the owner's reading of the
+    // results, or a new object in the same memory, for a race with the ended thread.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    bool wait(unsigned long time);
+
     // Written by the work before it ends, read by the starter after the end: no lock needed.
     bool result() const { return m_result; }
     void setResult(bool result) { m_result = result; }
