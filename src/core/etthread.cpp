@@ -3,6 +3,7 @@
 #include "core/etlogging.h"
 #include "core/etthreadhandover.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
@@ -73,5 +74,9 @@ bool ETThread::waitProcessingEvents()
         tick.start(kWaitTickMs);
         loop.exec();
     }
-    return wait();
+    const bool ended = wait();
+    // A worker that ended before the check, or one the tick found ended, may have left its
+    // last events in the queue.
+    QCoreApplication::sendPostedEvents();
+    return ended;
 }

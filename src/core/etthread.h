@@ -26,7 +26,8 @@ public:
     void setResult(bool result) { m_result = result; }
 
     // Called by the thread that started this one: processes that thread's events (painting,
-    // the worker's posted progress) until this thread has finished, then waits for it.
+    // the worker's posted progress) until this thread has finished, then waits for it. What
+    // the worker posted is delivered before the return, also when it ended before the call.
     // Returns true once the thread has ended.
     virtual bool waitProcessingEvents();
 

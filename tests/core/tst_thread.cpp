@@ -184,10 +184,17 @@ void TestThread::waitKeepsEventsFlowing()
 
 void TestThread::waitOnEndedThread()
 {
-    FunctionThread thread([](FunctionThread *self) { self->setResult(true); });
+    // The worker has ended before the wait begins; what it posted is delivered all the same.
+    EventSink sink;
+    FunctionThread thread([&](FunctionThread *self) {
+        (new ETEvent(EventSink::Type))->post(&sink);
+        self->setResult(true);
+    });
     thread.start();
     QVERIFY(thread.wait());
+    QCOMPARE(sink.handled.available(), 0);
     QVERIFY(thread.waitProcessingEvents());
+    QCOMPARE(sink.handled.available(), 1);
     QVERIFY(thread.result());
     FunctionThread neverStarted([](FunctionThread *) {});
     QVERIFY(neverStarted.waitProcessingEvents());
