@@ -14,5 +14,6 @@ void ETEvent::post(QObject *receiver)
         delete this;
         return;
     }
+    ETThreadHandOver::release(this);
     QCoreApplication::postEvent(receiver, this);
 }

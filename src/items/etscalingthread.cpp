@@ -3,8 +3,6 @@
 #include "items/etabstractitem.h"
 #include "items/etimage.h"
 
-#include <QCoreApplication>
-
 ETScalingThread::ETScalingThread(QObject *receiver, Reader reader)
     : m_receiver(receiver), m_reader(reader ? std::move(reader) : Reader(&ETImage::readFitted))
 {
@@ -12,10 +10,10 @@ ETScalingThread::ETScalingThread(QObject *receiver, Reader reader)
 
 ETScalingThread::~ETScalingThread()
 {
-    // QThread must not be destroyed while it runs.
-    if (!isRunning())
-        return;
-    cancel();
+    // QThread must not be destroyed while it runs. A thread that has ended is waited for as
+    // well: the wait orders all it did before this object's memory goes.
+    if (isRunning())
+        cancel();
     wait();
 }
 
@@ -41,7 +39,7 @@ bool ETScalingThread::event(QEvent *event)
     if (event->type() != QEvent::Type(ETScaledImageEvent::Type))
         return ETThread::event(event);
     // Handed on from the GUI thread, where the receiver cannot vanish in between.
-    auto *result = new ETScaledImageEvent(static_cast<ETScaledImageEvent *>(event)->takeImage());
+    auto *result = new ETScaledImageEvent(ETEvent::received<ETScaledImageEvent>(event)->takeImage());
     result->post(m_receiver.data());
     return true;
 }
@@ -66,7 +64,9 @@ void ETScalingThread::run()
             file = std::exchange(m_file, QString());
             size = m_size;
         }
-        // This object outlives the thread (its destructor waits), so the post is safe.
-        QCoreApplication::postEvent(this, new ETScaledImageEvent(m_reader(file, size)));
+        // This object outlives the thread (its destructor waits), so the post is safe. The
+        // picture is made before the post, so the thread does not touch it afterwards.
+        auto *scaled = new ETScaledImageEvent(m_reader(file, size));
+        scaled->post(this);
     }
 }

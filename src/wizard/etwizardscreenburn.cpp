@@ -167,7 +167,7 @@ void ETWizardScreenBurn::cancel()
 bool ETWizardScreenBurn::event(QEvent *event)
 {
     if (event->type() == QEvent::Type(ETProgressEvent::EventType)) {
-        const int value = static_cast<ETProgressEvent *>(event)->value();
+        const int value = ETEvent::received<ETProgressEvent>(event)->value();
         if (value == -1)
             increaseProgress(1);
         else

@@ -329,22 +329,26 @@ bool ETWizardScreenSendViaNet::event(QEvent *event)
 {
     switch (int(event->type())) {
     case ETSetTextEvent::Type:
-        m_status->setText(static_cast<ETSetTextEvent *>(event)->text());
+        m_status->setText(ETEvent::received<ETSetTextEvent>(event)->text());
         return true;
     case ETProgressEvent::EventType:
+        ETEvent::received<ETProgressEvent>(event);
         m_progressBar->setValue(qMax(m_progressBar->value(), m_progressBar->minimum()) + 1);
         return true;
     case ETUploadProgressEvent::Type:
-        showUploadProgress(static_cast<ETUploadProgressEvent *>(event)->bytes());
+        showUploadProgress(ETEvent::received<ETUploadProgressEvent>(event)->bytes());
         return true;
     case ETUploadProgressTotalEvent::Type:
-        setUploadTotal(static_cast<ETUploadProgressTotalEvent *>(event)->bytes());
+        setUploadTotal(ETEvent::received<ETUploadProgressTotalEvent>(event)->bytes());
         return true;
-    case ETUploadImageEvent::Type:
+    case ETUploadImageEvent::Type: {
+        const QString path = ETEvent::received<ETUploadImageEvent>(event)->path();
         if (!m_cancelled)
-            m_thumbnails->request(static_cast<ETUploadImageEvent *>(event)->path());
+            m_thumbnails->request(path);
         return true;
+    }
     case ETUploadOrderDataEvent::Type:
+        ETEvent::received<ETUploadOrderDataEvent>(event);
         if (!m_cancelled)
             m_picture->setText(tr("<qt>Übertragung der Bestelldaten</qt>"));
         return true;

@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "core/etevent.h"
 #include "core/etthread.h"
 #include "items/etabstractitem.h"
 #include "items/etimage.h"
@@ -25,6 +26,23 @@ protected:
 
 private:
     std::function<void(FunctionThread *)> m_work;
+};
+
+// Takes the program's events of one type that another thread posts to it.
+class EventSink : public QObject
+{
+public:
+    static constexpr int Type = QEvent::User + 100;
+    QSemaphore handled;
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::Type(Type))
+            return QObject::event(e);
+        ETEvent::received<ETEvent>(e);
+        handled.release();
+        return true;
+    }
 };
 
 // A picture reader held at a gate, so the test decides when a picture is done. The picture
@@ -101,7 +119,7 @@ public:
     {
         if (e->type() != QEvent::Type(ETScaledImageEvent::Type))
             return QObject::event(e);
-        images.append(static_cast<ETScaledImageEvent *>(e)->takeImage());
+        images.append(ETEvent::received<ETScaledImageEvent>(e)->takeImage());
         sizes.append(images.last().size());
         return true;
     }
@@ -149,13 +167,12 @@ void TestThread::cancelSetsFlagAndSignals()
 
 void TestThread::waitKeepsEventsFlowing()
 {
-    // The worker cannot end before the waiting thread has handled its queued call, so the
+    // The worker cannot end before the waiting thread has handled its posted event, so the
     // wait must keep processing events.
-    QObject guiObject;
-    QSemaphore handled;
+    EventSink sink;
     FunctionThread thread([&](FunctionThread *self) {
-        QMetaObject::invokeMethod(&guiObject, [&] { handled.release(); }, Qt::QueuedConnection);
-        handled.acquire();
+        (new ETEvent(EventSink::Type))->post(&sink);
+        sink.handled.acquire();
         self->setResult(true);
     });
     QVERIFY(!thread.result());
@@ -167,10 +184,17 @@ void TestThread::waitKeepsEventsFlowing()
 
 void TestThread::waitOnEndedThread()
 {
-    FunctionThread thread([](FunctionThread *self) { self->setResult(true); });
+    // The worker has ended before the wait begins; what it posted is delivered all the same.
+    EventSink sink;
+    FunctionThread thread([&](FunctionThread *self) {
+        (new ETEvent(EventSink::Type))->post(&sink);
+        self->setResult(true);
+    });
     thread.start();
     QVERIFY(thread.wait());
+    QCOMPARE(sink.handled.available(), 0);
     QVERIFY(thread.waitProcessingEvents());
+    QCOMPARE(sink.handled.available(), 1);
     QVERIFY(thread.result());
     FunctionThread neverStarted([](FunctionThread *) {});
     QVERIFY(neverStarted.waitProcessingEvents());

@@ -42,6 +42,7 @@ protected:
         const int type = int(event->type());
         if (type < ETSetTextEvent::Type || type > ETUploadOrderDataEvent::Type)
             return QObject::event(event);
+        ETEvent::received<ETEvent>(event);
         types.append(type);
         if (type == ETSetTextEvent::Type)
             texts.append(static_cast<ETSetTextEvent *>(event)->text());

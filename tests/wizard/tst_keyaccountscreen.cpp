@@ -27,6 +27,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,8 @@ private slots:
 private:
     // Two prints "A" of key account 1 and one "Buch" of key account 2.
     bool fillBasket();
+    // A photo for the basket, which does not own it: it lives until the test's cleanup.
+    OrderTestPhoto *photo();
     void signOnFirst();
     ETWizardScreenSelectKeyAccount *keyScreen() const
     {
@@ -77,6 +80,7 @@ private:
     QTemporaryDir m_lists;
     std::unique_ptr<OrderFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
+    std::vector<std::unique_ptr<OrderTestPhoto>> m_photos;
 };
 
 void TestKeyAccountScreen::initTestCase()
@@ -115,6 +119,7 @@ void TestKeyAccountScreen::cleanup()
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
     m_fixture.reset();
+    m_photos.clear();
     ETCustomer::resetForTests();
     ETRequesterController::setBatchMode(false);
     ETRequesterController::clearAnswers();
@@ -131,11 +136,17 @@ void TestKeyAccountScreen::cleanupTestCase()
     ETKeyAccountManager::resetForTests();
 }
 
+OrderTestPhoto *TestKeyAccountScreen::photo()
+{
+    m_photos.push_back(std::make_unique<OrderTestPhoto>());
+    return m_photos.back().get();
+}
+
 bool TestKeyAccountScreen::fillBasket()
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
-    return basket->addItem(new OrderTestPhoto, m_fixture->product(QStringLiteral("A")), 2, -1)
-        && basket->addItem(new OrderTestPhoto, m_fixture->product(QStringLiteral("Buch")), 1, -1)
+    return basket->addItem(photo(), m_fixture->product(QStringLiteral("A")), 2, -1)
+        && basket->addItem(photo(), m_fixture->product(QStringLiteral("Buch")), 1, -1)
         && basket->nonEmptyOrders().size() == 2;
 }
 
@@ -240,7 +251,7 @@ void TestKeyAccountScreen::singleKeyAccountIsNeverAsked()
     ETKeyAccountManager::instance()->setCommandLineKeyAccounts({keyPrintAccount});
     ETOrderGroup::resetForTests();
     ETOrderGroup *basket = ETOrderGroup::instance();
-    QVERIFY(basket->addItem(new OrderTestPhoto, m_fixture->product(QStringLiteral("A")), 1, -1));
+    QVERIFY(basket->addItem(photo(), m_fixture->product(QStringLiteral("A")), 1, -1));
     basket->setOrderSelected(keyPrintAccount, false);
     SignedOnWizardFactory factory;
     m_wizard.reset(factory.createCDMailOrderWizard());

@@ -60,7 +60,7 @@ protected:
         if (type == ETProgressEvent::EventType)
             entry = QStringLiteral("P");
         else if (type == ETSetTextEvent::Type)
-            entry = QStringLiteral("T:") + static_cast<ETSetTextEvent *>(event)->text();
+            entry = QStringLiteral("T:") + ETEvent::received<ETSetTextEvent>(event)->text();
         else if (type == ETUploadImageEvent::Type)
             entry = QStringLiteral("I");
         if (!entry.isEmpty()) {
