@@ -1,7 +1,5 @@
 #include "autobook/etautobookdialog.h"
 
-#include "core/etapplicationconfig.h"
-
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialogtabcontent.h"
 #include "autobook/etautobookdialogtabhelp.h"

@@ -13,7 +13,7 @@ public:
     explicit ETEvent(int type) : QEvent(QEvent::Type(type)) {}
 
     // Posts the event to the receiver's queue, which takes it over. Without a receiver the
-    // event is dropped with a warning and deleted. The poster does not touch it afterwards.
+    // event is deleted (a debug line says so). The poster does not touch it afterwards.
     virtual void post(QObject *receiver);
 
     // The receiving end of post(): the receiver's handler takes the event of that type through

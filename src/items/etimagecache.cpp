@@ -159,7 +159,8 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
                                               &thumbnail);
     }
     if (picture.isNull()) {
-        qWarning("Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
+        // The loaders have told about the file.
+        qCDebug(lumoItems, "Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
         storeMade(photo, picture, ETImageCacheMidRes, 0);
         return picture;
     }

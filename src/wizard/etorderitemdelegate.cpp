@@ -9,8 +9,8 @@
 #include "wizard/etorderproxy.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPushButton>

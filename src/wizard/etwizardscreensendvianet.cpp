@@ -18,7 +18,6 @@
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -238,9 +237,8 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
         m_progressBar->setMaximum(100);
         m_thread = thread.get();
         thread->start();
+        // Returns once what the thread reported last has been delivered too.
         thread->waitProcessingEvents();
-        // What the thread reported last may still wait in the queue.
-        QCoreApplication::sendPostedEvents(this);
         m_thread = nullptr;
         result = thread->result();
         const bool cancelled = thread->isCancelled();
