@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 // Points the per-user data, settings and (when given) cache folders elsewhere, so a run
 // neither reads nor changes the user's own. Call before the application object exists.
@@ -106,3 +107,20 @@ inline double benchVipsThumbnailMilliseconds(const QString &vips, const QString 
         std::fprintf(stderr, "vipsthumbnail failed: %s\n", process.readAllStandardError().constData());
     return milliseconds;
 }
+
+// Times of repeated runs; on a busy machine one run says little, the median and the spread
+// of several say more.
+struct BenchSpread
+{
+    std::vector<double> values;
+
+    void add(double value) { values.push_back(value); }
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? -1 : sorted[sorted.size() / 2];
+    }
+    double min() const { return values.empty() ? -1 : *std::min_element(values.begin(), values.end()); }
+    double max() const { return values.empty() ? -1 : *std::max_element(values.begin(), values.end()); }
+};

@@ -4,12 +4,14 @@
 // is compared with curl posting the same prepared files to the same server ("curl -F
 // uplid=… -F upload=@file", the connection kept): the ratio of the times, and the
 // throughput of both. The upload thread runs without its fixed pause before each file; the
-// time with the pauses (one second per file) is added up beside it.
+// time with the pauses (one second per file) is added up beside it. A first order warms the
+// server and the caches; then the send screen and curl take turns, run after run, and the
+// median, the least and the most of the times and of the run-by-run ratios are printed.
 //
-//   cmake --build build --target sendscreen_bench && build/bench/sendscreen_bench [prints]
+//   cmake --build build --target sendscreen_bench && build/bench/sendscreen_bench [prints [runs]]
 //
-// By default 40 photos of about 2 MB each (prints of about as much), so that a run takes about a minute; 200 gives
-// the full order.
+// By default 40 photos of about 2 MB each (prints of about as much) and 7 runs; 200 photos
+// give the full order.
 
 #include "benchorderserver.h"
 #include "benchsetup.h"
@@ -81,6 +83,13 @@ protected:
     }
 };
 
+// The seconds of one order: from the start to the final screen, and of its transmission.
+struct SendScreenBenchRun
+{
+    double whole = 0;
+    double transmission = 0;
+};
+
 // The online wizard without the customer's screens, which the benchmark does in code.
 class SendScreenBenchFactory : public ETWizardFactoryApplication
 {
@@ -97,6 +106,7 @@ int main(int argc, char **argv)
     setBenchOffscreenUnlessSet();
     QApplication application(argc, argv);
     const int prints = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 40;
+    const int runs = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 7;
 
     BenchOrderServer server;
     if (!home.isValid() || !server.start({QStringLiteral("--discard-uploads")})) {
@@ -138,88 +148,127 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the shipped product list has no 20x30 print\n");
         return 1;
     }
-    for (const QString &file : std::as_const(files)) {
-        if (!basket->addItem(ETItemRegistry::imageForFile(QFileInfo(file)), product, 1, -1)) {
-            qInstallMessageHandler(nullptr);
-            std::fprintf(stderr, "the basket refused a photo\n");
-            return 1;
-        }
-    }
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
     customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
     customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
-    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
-        keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
-    signOn.setAskRetry(false);
-    if (!signOn.run()) {
-        qInstallMessageHandler(nullptr);
-        std::fprintf(stderr, "the order server refused the sign-on\n");
-        return 1;
-    }
-    basket->setOrderSelected(keyAccount, true);
     ETNetworking::setUploadPauses(0, 0, 0);
 
-    // The customer is signed on above: the wizard starts at the send screen.
-    SendScreenBenchFactory factory;
-    std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
-    wizard->setOrderBranch(true);
-    ETWizardScreen *sendScreen = wizard->screenByName(ETWizardFactory::sendScreenName);
-    ETWizardScreen *finalScreen = wizard->screenByName(ETWizardFactory::finalNetScreenName);
-    SendScreenBenchWatch watch;
-    sendScreen->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
-    wizard->show();
-    while (wizard->isVisible() && wizard->currentScreen() != finalScreen)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double wholeSeconds = timer.nsecsElapsed() / 1e9;
-    const bool sent = wizard->isVisible() && wizard->failedOrders().isEmpty();
-    const double transmissionSeconds = watch.transmission.isValid() ? watch.transmission.nsecsElapsed() / 1e9 : 0;
-    if (!sent) {
+    // One order through the send screen: false when it was not sent.
+    SendScreenBenchRun last;
+    const auto sendOnce = [&]() -> bool {
+        basket->removeAll();
+        for (const QString &file : std::as_const(files)) {
+            if (!basket->addItem(ETItemRegistry::imageForFile(QFileInfo(file)), product, 1, -1)) {
+                std::fprintf(stderr, "the basket refused a photo\n");
+                return false;
+            }
+        }
+        ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+            keyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+        signOn.setAskRetry(false);
+        if (!signOn.run()) {
+            std::fprintf(stderr, "the order server refused the sign-on\n");
+            return false;
+        }
+        basket->setOrderSelected(keyAccount, true);
+
+        // The customer is signed on above: the wizard starts at the send screen.
+        SendScreenBenchFactory factory;
+        std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
+        wizard->setOrderBranch(true);
+        ETWizardScreen *sendScreen = wizard->screenByName(ETWizardFactory::sendScreenName);
+        ETWizardScreen *finalScreen = wizard->screenByName(ETWizardFactory::finalNetScreenName);
+        SendScreenBenchWatch watch;
+        sendScreen->installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        wizard->show();
+        while (wizard->isVisible() && wizard->currentScreen() != finalScreen)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        last.whole = timer.nsecsElapsed() / 1e9;
+        last.transmission = watch.transmission.isValid() ? watch.transmission.nsecsElapsed() / 1e9 : 0;
+        const bool sent = wizard->isVisible() && wizard->failedOrders().isEmpty();
+        if (!sent)
+            std::fprintf(stderr, "the order was not sent\n");
+        return sent;
+    };
+
+    // The first order warms the server, the pool and the caches; its prints are what curl
+    // posts in every run.
+    if (!sendOnce()) {
         qInstallMessageHandler(nullptr);
-        std::fprintf(stderr, "the order was not sent\n");
         return 1;
     }
-    const double preparationSeconds = wholeSeconds - transmissionSeconds;
-
-    // curl: the same prepared files, each as its own form post.
+    const double preparationSeconds = last.whole - last.transmission;
+    QTemporaryDir curlFiles;
     const QStringList prepared = QDir(pool.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     qint64 preparedBytes = 0;
-    QString control;
-    QString config;
-    for (int i = 0; i < prepared.size(); ++i) {
-        const QString path = pool.filePath(prepared.at(i));
-        const qint64 size = QFileInfo(path).size();
-        preparedBytes += size;
-        control += QStringLiteral("expect c%1 %2\n").arg(i).arg(size);
-        config += QStringLiteral("url = \"%1\"\nform = \"uplid=c%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
-                                 "output = \"/dev/null\"\n%5")
-                      .arg(upload)
-                      .arg(i)
-                      .arg(path, caFile, i + 1 < prepared.size() ? QStringLiteral("next\n") : QString());
+    QStringList curlPaths;
+    for (const QString &name : prepared) {
+        const QString path = curlFiles.filePath(name);
+        if (!QFile::copy(pool.filePath(name), path)) {
+            qInstallMessageHandler(nullptr);
+            std::fprintf(stderr, "could not keep the prepared prints\n");
+            return 1;
+        }
+        preparedBytes += QFileInfo(path).size();
+        curlPaths.append(path);
     }
-    ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
-    const bool expected = expect.postString(control) == 0;
+
+    // curl: the same prepared files, each as its own form post, under upload ids the server
+    // expects for this run.
+    const auto curlOnce = [&](int run) -> double {
+        QString control;
+        QString config;
+        for (int i = 0; i < curlPaths.size(); ++i) {
+            const QString uplid = QStringLiteral("c%1_%2").arg(run).arg(i);
+            control += QStringLiteral("expect %1 %2\n").arg(uplid).arg(QFileInfo(curlPaths.at(i)).size());
+            config += QStringLiteral("url = \"%1\"\nform = \"uplid=%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                     "output = \"/dev/null\"\n%5")
+                          .arg(upload, uplid, curlPaths.at(i), caFile,
+                               i + 1 < curlPaths.size() ? QStringLiteral("next\n") : QString());
+        }
+        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+        if (expect.postString(control) != 0)
+            return -1;
+        return benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+    };
+
+    // The two alternate, so that a busy moment of the machine meets both alike.
+    BenchSpread sendTimes;
+    BenchSpread curlTimes;
+    BenchSpread ratios;
+    for (int run = 0; run < runs; ++run) {
+        if (!sendOnce()) {
+            qInstallMessageHandler(nullptr);
+            return 1;
+        }
+        const double curlSeconds = curlOnce(run);
+        if (curlSeconds < 0) {
+            qInstallMessageHandler(nullptr);
+            return 1;
+        }
+        sendTimes.add(last.transmission);
+        curlTimes.add(curlSeconds);
+        ratios.add(last.transmission / curlSeconds);
+    }
     qInstallMessageHandler(nullptr);
-    if (!expected)
-        return 1;
-    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
-    if (curlSeconds < 0)
-        return 1;
 
     const double megabytes = preparedBytes / (1024.0 * 1024.0);
-    std::printf("%d photos (%.1f MB), %lld prepared prints (%.1f MB, %.2f MB each)\n", prints,
-                photoBytes / (1024.0 * 1024.0), static_cast<long long>(prepared.size()), megabytes,
-                prepared.isEmpty() ? 0.0 : megabytes / prepared.size());
-    std::printf("send screen: preparation %.2f s, transmission %.2f s (%.1f MB/s) without the pauses, %.2f s with "
-                "them (added up)\n",
-                preparationSeconds, transmissionSeconds, megabytes / transmissionSeconds,
-                transmissionSeconds + prepared.size() * 1.0);
-    std::printf("curl -F:     %.2f s (%.1f MB/s)\n", curlSeconds, megabytes / curlSeconds);
-    std::printf("ratio send screen / curl: %.2f without the pauses, %.2f with them; whole send %.2f s\n",
-                transmissionSeconds / curlSeconds, (transmissionSeconds + prepared.size() * 1.0) / curlSeconds,
-                wholeSeconds);
-    wizard.reset();
+    std::printf("%d photos (%.1f MB), %lld prepared prints (%.1f MB, %.2f MB each); %d runs, each the send screen "
+                "then curl\n",
+                prints, photoBytes / (1024.0 * 1024.0), static_cast<long long>(prepared.size()), megabytes,
+                prepared.isEmpty() ? 0.0 : megabytes / prepared.size(), runs);
+    std::printf("send screen: preparation %.2f s (first run); transmission median %.3f s (%.1f MB/s), min %.3f, "
+                "max %.3f, without the pauses; %.2f s with them (added up)\n",
+                preparationSeconds, sendTimes.median(), megabytes / sendTimes.median(), sendTimes.min(),
+                sendTimes.max(), sendTimes.median() + prepared.size() * 1.0);
+    std::printf("curl -F:     median %.3f s (%.1f MB/s), min %.3f, max %.3f\n", curlTimes.median(),
+                megabytes / curlTimes.median(), curlTimes.min(), curlTimes.max());
+    std::printf("ratio send screen / curl, run by run: median %.2f, min %.2f, max %.2f without the pauses; "
+                "%.2f with them\n",
+                ratios.median(), ratios.min(), ratios.max(),
+                (sendTimes.median() + prepared.size() * 1.0) / curlTimes.median());
     return 0;
 }

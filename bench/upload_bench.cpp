@@ -3,7 +3,8 @@
 // curl ("curl -F uplid=… -F upload=@file", one process, the connection kept) to the same
 // local order server. The thread runs without its pauses; the time with the pauses (one
 // second before each file) is reported beside it, measured with --pauses, else added up.
-// The processor time of both is reported too.
+// The processor time of both is reported too. Five runs, the two taking turns; the median,
+// the least and the most are printed.
 //
 //   upload_bench [files] [--pauses]
 
@@ -29,6 +30,7 @@ namespace {
 void dropUploadBenchMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 constexpr int uploadBenchWarmUps = 8;
+constexpr int uploadBenchRuns = 5;
 
 QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
 {
@@ -70,7 +72,7 @@ int main(int argc, char **argv)
         paths.append(path);
     }
 
-    // The server's first uploads are slow while its memory grows; both runs meet it warm.
+    // Both meet a warm server: its first connection and uploads pay for its start.
     QString warmControl;
     QString warmConfig;
     for (int i = 0; i < uploadBenchWarmUps; ++i) {
@@ -91,19 +93,8 @@ int main(int argc, char **argv)
 
     qInstallMessageHandler(dropUploadBenchMessages);
     ETNetworking *networking = ETNetworking::instance();
-    const ETNetworkingAnswer session = networking->sendRequest(
-        QStringLiteral("session_request"), QStringLiteral("<session_request><keyacc_id>1</keyacc_id></session_request>"),
-        controller);
-    ETUploadOrder order;
-    order.keyAccount = 1;
-    order.sessionId = uploadBenchChild(session, "ocsid");
-    order.poolDirectory = pool;
-    order.controllerUrl = controller;
-    networking->sendRequest(QStringLiteral("login_request"),
-                            QStringLiteral("<login_request><ocsid>%1</ocsid><login>kunde@lumo.example</login>"
-                                           "<pwd>lumo</pwd></login_request>")
-                                .arg(order.sessionId),
-                            controller);
+    if (!pauses)
+        ETNetworking::setUploadPauses(0, 0, 0);
     QString parts;
     for (int i = 0; i < files; ++i)
         parts += QStringLiteral("<part><order_part_id>%1</order_part_id><type>file</type><filename>%2</filename>"
@@ -111,54 +102,99 @@ int main(int argc, char **argv)
                      .arg(i)
                      .arg(paths.at(i))
                      .arg(fileBytes);
-    order.declaration = QStringLiteral("<orderdeclaration_request><ocsid>%1</ocsid><orderposition><parts>%2</parts>"
-                                       "</orderposition></orderdeclaration_request>")
-                            .arg(order.sessionId, parts);
-    if (!pauses)
-        ETNetworking::setUploadPauses(0, 0, 0);
 
-    const double cpuBefore = benchCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    ETNetworkingThread *thread = ETNetworkingThread::create(order, nullptr, false);
-    thread->start();
-    thread->waitProcessingEvents();
-    const bool ok = thread->result();
-    const int code = thread->error().code();
-    delete thread;
-    const double ownSeconds = timer.nsecsElapsed() / 1e9;
-    const double ownCpu = benchCpuSeconds() - cpuBefore;
+    // One order through the upload thread, in a session of its own: its wall-clock and
+    // processor seconds, or false.
+    const auto uploadOnce = [&](double *seconds, double *cpu) -> bool {
+        const ETNetworkingAnswer session = networking->sendRequest(
+            QStringLiteral("session_request"),
+            QStringLiteral("<session_request><keyacc_id>1</keyacc_id></session_request>"), controller);
+        ETUploadOrder order;
+        order.keyAccount = 1;
+        order.sessionId = uploadBenchChild(session, "ocsid");
+        order.poolDirectory = pool;
+        order.controllerUrl = controller;
+        networking->sendRequest(QStringLiteral("login_request"),
+                                QStringLiteral("<login_request><ocsid>%1</ocsid><login>kunde@lumo.example</login>"
+                                               "<pwd>lumo</pwd></login_request>")
+                                    .arg(order.sessionId),
+                                controller);
+        order.declaration = QStringLiteral("<orderdeclaration_request><ocsid>%1</ocsid><orderposition><parts>%2"
+                                           "</parts></orderposition></orderdeclaration_request>")
+                                .arg(order.sessionId, parts);
+        const double cpuBefore = benchCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        ETNetworkingThread *thread = ETNetworkingThread::create(order, nullptr, false);
+        thread->start();
+        thread->waitProcessingEvents();
+        const bool ok = thread->result();
+        const int code = thread->error().code();
+        delete thread;
+        *seconds = timer.nsecsElapsed() / 1e9;
+        *cpu = benchCpuSeconds() - cpuBefore;
+        if (!ok)
+            std::fprintf(stderr, "the upload thread failed with code %d\n", code);
+        return ok;
+    };
+
+    // curl: the same files, each as its own form post, under upload ids of the run.
+    const auto curlOnce = [&](int run, double *cpu) -> double {
+        QString control;
+        QString config;
+        for (int i = 0; i < files; ++i) {
+            const QString uplid = QStringLiteral("c%1_%2").arg(run).arg(i);
+            control += QStringLiteral("expect %1 %2\n").arg(uplid).arg(fileBytes);
+            config += QStringLiteral("url = \"%1\"\nform = \"uplid=%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                     "output = \"/dev/null\"\n%5")
+                          .arg(upload, uplid, paths.at(i), caFile,
+                               i + 1 < files ? QStringLiteral("next\n") : QString());
+        }
+        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+        if (expect.postString(control) != 0)
+            return -1;
+        return benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config, cpu);
+    };
+
+    // The two alternate, so that a busy moment of the machine meets both alike; with the
+    // pauses one run is long enough.
+    const int runs = pauses ? 1 : uploadBenchRuns;
+    BenchSpread ownTimes;
+    BenchSpread ownCpus;
+    BenchSpread curlTimes;
+    BenchSpread curlCpus;
+    BenchSpread ratios;
+    for (int run = 0; run < runs; ++run) {
+        double ownSeconds = 0;
+        double ownCpu = 0;
+        double curlCpu = 0;
+        if (!uploadOnce(&ownSeconds, &ownCpu)) {
+            qInstallMessageHandler(nullptr);
+            return 1;
+        }
+        const double curlSeconds = curlOnce(run, &curlCpu);
+        if (curlSeconds < 0) {
+            qInstallMessageHandler(nullptr);
+            return 1;
+        }
+        const double withoutPauses = pauses ? ownSeconds - files * 1.0 : ownSeconds;
+        ownTimes.add(withoutPauses);
+        ownCpus.add(ownCpu);
+        curlTimes.add(curlSeconds);
+        curlCpus.add(curlCpu);
+        ratios.add(withoutPauses / curlSeconds);
+    }
     qInstallMessageHandler(nullptr);
-    if (!ok) {
-        std::fprintf(stderr, "the upload thread failed with code %d\n", code);
-        return 1;
-    }
 
-    // curl: the same files, each as its own form post.
-    QString control;
-    QString config;
-    for (int i = 0; i < files; ++i) {
-        control += QStringLiteral("expect c%1 %2\n").arg(i).arg(fileBytes);
-        config += QStringLiteral("url = \"%1\"\nform = \"uplid=c%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
-                                 "output = \"/dev/null\"\n%5")
-                      .arg(upload)
-                      .arg(i)
-                      .arg(paths.at(i), caFile, i + 1 < files ? QStringLiteral("next\n") : QString());
-    }
-    ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
-    if (expect.postString(control) != 0)
-        return 1;
-    double curlCpu = 0;
-    const double curlSeconds = benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config, &curlCpu);
-    if (curlSeconds < 0)
-        return 1;
-
-    const double withPauses = pauses ? ownSeconds : ownSeconds + files * 1.0;
-    const double withoutPauses = pauses ? ownSeconds - files * 1.0 : ownSeconds;
-    std::printf("%d files of 2 MB: upload thread %.3f s without pauses, %.3f s with them (%s); curl %.3f s; "
-                "ratio thread/curl %.2f without pauses, %.2f with them\n",
-                files, withoutPauses, withPauses, pauses ? "measured" : "added up", curlSeconds,
-                withoutPauses / curlSeconds, withPauses / curlSeconds);
-    std::printf("processor time: upload thread %.3f s, curl %.3f s, ratio %.2f\n", ownCpu, curlCpu, ownCpu / curlCpu);
+    const double withPauses = ownTimes.median() + files * 1.0;
+    std::printf("%d files of 2 MB, %d runs, each the upload thread then curl\n", files, runs);
+    std::printf("upload thread: median %.3f s, min %.3f, max %.3f without pauses; %.3f s with them (%s)\n",
+                ownTimes.median(), ownTimes.min(), ownTimes.max(), withPauses, pauses ? "measured" : "added up");
+    std::printf("curl:          median %.3f s, min %.3f, max %.3f\n", curlTimes.median(), curlTimes.min(),
+                curlTimes.max());
+    std::printf("ratio thread/curl, run by run: median %.2f, min %.2f, max %.2f without pauses; %.2f with them\n",
+                ratios.median(), ratios.min(), ratios.max(), withPauses / curlTimes.median());
+    std::printf("processor time, median: upload thread %.3f s, curl %.3f s, ratio %.2f\n", ownCpus.median(),
+                curlCpus.median(), ownCpus.median() / curlCpus.median());
     return 0;
 }

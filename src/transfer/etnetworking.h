@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -184,6 +185,10 @@ public:
     // plain files; addresses: https, or the controller's own scheme, host and port. The
     // reason of a refusal in *reason.
     static bool isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason);
+    // The same with the order's declared files (declaredFiles) and its pool's canonical folder
+    // worked out once, for checking a whole upload list.
+    static bool isAcceptableUpload(const ETUploadOrder &order, const QSet<QString> &declared,
+                                   const QString &canonicalPool, const ETUploadControlEntry &entry, QString *reason);
     // The absolute paths of the files of the declaration's parts.
     static QStringList declaredFiles(const QString &declaration);
     // The order's declared files: those of its declaration, else its list of a resumed upload.

@@ -105,6 +105,14 @@ QString ETNetworking::localFile(const ETUploadOrder &order, const QString &decla
 
 bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUploadControlEntry &entry, QString *reason)
 {
+    const QStringList declared = declaredFiles(order);
+    return isAcceptableUpload(order, QSet<QString>(declared.begin(), declared.end()),
+                              uploadCanonicalFolder(order.poolDirectory), entry, reason);
+}
+
+bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const QSet<QString> &declared,
+                                      const QString &canonicalPool, const ETUploadControlEntry &entry, QString *reason)
+{
     const QUrl controller(order.controllerUrl);
     const QUrl &url = entry.url;
     const bool sameServer = url.scheme() == controller.scheme() && url.host() == controller.host()
@@ -114,11 +122,11 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const ETUpload
         return false;
     }
     const QString path = QDir::cleanPath(entry.file.filePath());
-    if (!declaredFiles(order).contains(path)) {
+    if (!declared.contains(path)) {
         *reason = QStringLiteral("the file %1 is not one of the declaration").arg(path);
         return false;
     }
-    const QString pool = uploadCanonicalFolder(order.poolDirectory);
+    const QString &pool = canonicalPool;
     const QString local = localFile(order, path);
     const QFileInfo file(local);
     // A resumed upload reads from a folder that outlives the run and that the program did not
@@ -286,11 +294,16 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
     int idleRounds = 0;
     bool postedTotals = false;
     QSet<QString> arrived;
+    // Read once: checking each file against the declaration parsed anew made a large order's
+    // upload quadratic.
+    const QStringList declaredList = declaredFiles(order);
+    const QSet<QString> declared(declaredList.begin(), declaredList.end());
+    const QString canonicalPool = uploadCanonicalFolder(order.poolDirectory);
     while (!done && !m_cancelled && !hasError()) {
         // The server may name only files of this order, in the pool, to be posted over https.
         for (const ETUploadControlEntry &entry : std::as_const(list.entries())) {
             QString reason;
-            if (!isAcceptableUpload(order, entry, &reason)) {
+            if (!isAcceptableUpload(order, declared, canonicalPool, entry, &reason)) {
                 qWarning().noquote() << "Upload refused:" << reason;
                 m_error.raise(refusedUploadCode);
                 return true;

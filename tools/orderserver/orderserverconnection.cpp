@@ -48,6 +48,9 @@ OrderServerConnection::OrderServerConnection(QSslSocket *socket, OrderServer *se
     , m_switches(server->defaultSwitches())
 {
     socket->setParent(this);
+    // Answers go out at once, as a production server sends them: with Nagle's rule the answer
+    // behind the session tickets waited for the client's delayed acknowledgement (40 ms).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);
     m_idleTimer->setInterval(idleTimeoutMs);
@@ -63,7 +66,7 @@ void OrderServerConnection::readRequest()
     if (m_answered || !m_socket)
         return;
     m_idleTimer->stop();
-    m_buffer += m_socket->readAll();
+    appendAvailable();
     if (!m_headerRead) {
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0) {
@@ -73,7 +76,8 @@ void OrderServerConnection::readRequest()
         }
         m_headerRead = true;
         const QByteArray header = m_buffer.left(end);
-        m_buffer.remove(0, end + 4);
+        QByteArray rest = m_buffer.mid(end + 4);
+        m_buffer = std::move(rest);
         m_headers.clear();
         const QList<QByteArray> lines = header.split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -98,6 +102,9 @@ void OrderServerConnection::readRequest()
         if (QUrl(QString::fromUtf8(m_target)).path().endsWith(QLatin1String("/upload"))
             && !m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("cut")).isNull())
             m_cutAt = m_contentLength / 2;
+        // The whole body goes into one buffer: growing it piece by piece moved it again and
+        // again, which made reading a large upload quadratic.
+        m_buffer.reserve(qsizetype(m_contentLength) + 1);
         if (m_headers.value("expect").toLower() == "100-continue")
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
@@ -122,6 +129,22 @@ void OrderServerConnection::readRequest()
                         << "\n";
     const QString delay = m_server->answers().takeInjection(injectionTarget(), QStringLiteral("delay"));
     QTimer::singleShot(delay.isNull() ? m_switches.delayMs : delay.toInt(), this, &OrderServerConnection::handleRequest);
+}
+
+void OrderServerConnection::appendAvailable()
+{
+    // Read straight behind what is there; the buffer's reserve takes the body without a copy.
+    for (;;) {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + qsizetype(available));
+        const qint64 read = m_socket->read(m_buffer.data() + had, available);
+        m_buffer.resize(had + qsizetype(qMax<qint64>(read, 0)));
+        if (read <= 0)
+            return;
+    }
 }
 
 QString OrderServerConnection::injectionTarget() const

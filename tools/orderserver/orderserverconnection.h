@@ -29,6 +29,8 @@ public:
 
 private:
     void readRequest();
+    // Appends what the socket holds to the buffer.
+    void appendAvailable();
     bool parseHeader();
     void handleRequest();
     void respond(int status, const QByteArray &contentType, const QByteArray &body,
