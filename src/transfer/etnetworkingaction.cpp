@@ -4,6 +4,7 @@
 #include "catalog/etstore.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etlogging.h"
 #include "core/etversionconfig.h"
 #include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
@@ -336,7 +337,7 @@ void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &
     // The name becomes the name of a folder: nothing but a plain file name will do.
     if (!isSafeName(name)) {
         qWarning().noquote() << QStringLiteral("Refused the order name %1 of the CD order declaration")
-                                    .arg(name.left(80).toHtmlEscaped());
+                                    .arg(logName(name).toHtmlEscaped());
         answer.raiseError(ETNetworking::unreadableAnswerCode);
         return;
     }

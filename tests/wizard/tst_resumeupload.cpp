@@ -156,6 +156,8 @@ private slots:
     void controllerOfTheConfiguration();
     void resumedUploadFollowsNoLink_data();
     void resumedUploadFollowsNoLink();
+    void refusalsCutLongNames_data();
+    void refusalsCutLongNames();
 
 private:
     // The order of five prints, signed on and selected, sent until the connection drops
@@ -687,6 +689,49 @@ void TestResumeUpload::hostileRecordIsRefused()
     for (const QString &path : std::as_const(untouched))
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(FileTree::read(secretFile), secret);
+}
+
+void TestResumeUpload::refusalsCutLongNames_data()
+{
+    // What in the record carries the long name.
+    QTest::addColumn<QString>("where");
+    QTest::newRow("kept file") << "file";
+    QTest::newRow("controller") << "controller";
+}
+
+// A record may name anything of any length; the line that refuses it stays short.
+void TestResumeUpload::refusalsCutLongNames()
+{
+    QFETCH(QString, where);
+    QTemporaryDir pool;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-long");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    const QString longName = QString(1000000, QLatin1Char('n'));
+    if (where == QLatin1String("file"))
+        record.replace(QStringLiteral("I.jpg</file>"), QStringLiteral("I.jpg</file><file>%1/%2</file>").arg(pool.path(), longName));
+    else
+        record.replace(m_server->controller(), QStringLiteral("https://127.0.0.2/") + longName);
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+
+    QStringList refusals;
+    {
+        const LogCapture log;
+        LogCapture::clear();
+        QVERIFY(!ETUploadResume::record(resumeKeyAccount));
+        refusals = LogCapture::text().split(QLatin1Char('\n')).filter(QStringLiteral("is refused"));
+    }
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().size() < 1000, qPrintable(refusals.first().left(2000)));
+    QVERIFY2(refusals.first().contains(QStringLiteral("characters left out")), qPrintable(refusals.first()));
 }
 
 void TestResumeUpload::controllerOfTheConfiguration_data()
