@@ -108,12 +108,20 @@ void ETNetworkingActionSessionRequest::handleAnswer(ETNetworkingAnswer &answer)
         QDateTime::fromString(actionChildText(content, QStringLiteral("valid_until")), Qt::ISODate));
 }
 
-ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int keyAccount, bool normal)
+ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int keyAccount, bool normal,
+                                                                         const QString &controllerUrl)
     : ETNetworkingAction(keyAccount, QStringLiteral("endsession_request"),
                          ETOrderXMLBuilder().endSessionRequest(normal ? QStringLiteral("normal")
                                                                       : QStringLiteral("abort")),
                          QString())
+    , m_controllerUrl(controllerUrl)
 {
+}
+
+ETNetworkingAnswer ETNetworkingActionEndSessionRequest::send()
+{
+    const QString document = fillSession(requestDocument(), ETKeyAccountManager::instance()->sessionId(keyAccount()));
+    return ETNetworking::instance()->sendRequest(requestName(), document, m_controllerUrl);
 }
 
 void ETNetworkingActionEndSessionRequest::handleAnswer(ETNetworkingAnswer &)

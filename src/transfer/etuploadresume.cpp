@@ -266,6 +266,14 @@ bool ETUploadResume::isKnownController(const QString &address)
                        [&url](const QString &choice) { return uploadResumeSameServer(url, choice); });
 }
 
+QString ETUploadResume::sessionController(int keyAccount, const QString &sessionId)
+{
+    if (sessionId.isEmpty() || !has(keyAccount))
+        return QString();
+    const std::optional<Record> kept = record(keyAccount);
+    return kept && kept->sessionId == sessionId ? kept->controllerUrl : QString();
+}
+
 QList<int> ETUploadResume::keyAccounts()
 {
     static const QRegularExpression number(QStringLiteral("\\A[1-9][0-9]{0,8}\\z"));

@@ -121,14 +121,14 @@ bool ETWizardScreenSendViaNet::doWork()
     QList<int> failed;
     QList<int> cancelled;
     for (ETOrder *order : orders) {
+        // Each order is declared on its own, also after one whose declaration went out and
+        // whose upload failed.
+        m_orderDataSent = false;
         // When resuming, an order goes out only while every one before it did.
         if (!resume)
             running = prepareOrder(order);
-        if (running) {
+        if (running)
             running = transmitOrder(order);
-            if (running)
-                m_orderDataSent = false;
-        }
         if (running)
             anySent = true;
         else

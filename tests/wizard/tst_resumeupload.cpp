@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
@@ -144,6 +145,7 @@ private slots:
     void cleanupTestCase();
 
     void resumeAfterThreeOfFive();
+    void resumeDeclinedGivesTheUploadUp_data();
     void resumeDeclinedGivesTheUploadUp();
     void serverThatForgotTheUpload();
     void keptUploadAnswersForItsFilesOnly();
@@ -179,7 +181,7 @@ private:
 
 void TestResumeUpload::initTestCase()
 {
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -365,23 +367,54 @@ void TestResumeUpload::resumeAfterThreeOfFive()
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 
+void TestResumeUpload::resumeDeclinedGivesTheUploadUp_data()
+{
+    // "configured": the settings name the controller of the last server choice; "fresh": they
+    // name none (a new configuration beside the kept record); "out of reach": the controller
+    // does not answer the end of the session.
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("configured") << "configured";
+    QTest::newRow("fresh configuration") << "fresh";
+    QTest::newRow("controller out of reach") << "out of reach";
+}
+
 void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
 {
+    QFETCH(QString, situation);
     QSet<QString> arrived;
     cutOffUpload(&arrived);
     if (QTest::currentTestFailed())
         return;
+    const QString session = ETUploadResume::record(resumeKeyAccount)->sessionId;
     restart();
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString configured = network->serverUrl;
+    const auto restore = qScopeGuard([network, configured] { network->serverUrl = configured; });
+    if (situation == QLatin1String("fresh"))
+        network->serverUrl.clear();
+    if (situation == QLatin1String("out of reach")) {
+        QVERIFY(m_server->control(QStringLiteral("inject endsession_request:status=503")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endsession_request failed with error 3503")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "interrupted upload of key account 1 is given up; its session could not "
+                                               "be ended at https://127\\.0\\.0\\.1:\\d+/zaro2\\.0/controller \\(code 3503\\)$")));
+    }
     QStringList seen;
     QVERIFY(startProgram([&](ETOrderWizard *wizard) {
         seen << wizard->currentScreen()->name();
         wizard->cancelButton()->click();
     }));
     QCOMPARE(seen, QStringList{ETWizardFactory::resumeScreenName});
-    // The server was told; nothing was sent, nothing is kept, nothing offered again.
+    // The session ended, as aborted, at the controller it lives on, unless that could not be
+    // reached; the customer sees no error either way.
+    QCOMPARE(m_server->sessionEnds(),
+             situation == QLatin1String("out of reach") ? QStringList() : QStringList{QStringLiteral("abort ") + session});
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    // Nothing was sent, nothing is kept, nothing offered again.
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(ETUploadResume::keyAccounts().isEmpty());
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 

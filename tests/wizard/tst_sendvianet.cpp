@@ -104,6 +104,7 @@ private slots:
     void unknownOrderWayBuildsNoWizard();
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
+    void firstOfTwoFailsAfterItsDeclaration();
     void cancelInTheSecondOfThree();
     void cancelBeforeAnyOrderWentOut();
     void droppedConnectionMidUpload();
@@ -129,7 +130,7 @@ private:
 
 void TestSendViaNet::initTestCase()
 {
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -374,6 +375,34 @@ void TestSendViaNet::firstOfTwoOrdersFails()
     QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
 }
 
+void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBudgetKeyAccount}));
+    // The first order is declared, then its upload control is refused; the customer does not
+    // try again.
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:code=1002*1")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString printSession = manager->sessionId(sendPrintKeyAccount);
+    const QString budgetSession = manager->sessionId(sendBudgetKeyAccount);
+    runWizard();
+
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    // The second order is declared on its own and goes out.
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 2);
+    QVERIFY(manager->orderIdText(sendBudgetKeyAccount).toInt() > 0);
+    QCOMPARE(manager->orderIdText(sendPrintKeyAccount), QStringLiteral("0"));
+    QCOMPARE(m_server->sessionEnds(), QStringList{QStringLiteral("normal ") + budgetSession});
+
+    // The failed order's declaration is not to be carried out: its session ends as aborted.
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QCOMPARE(m_server->sessionEnds(),
+             (QStringList{QStringLiteral("normal ") + budgetSession, QStringLiteral("abort ") + printSession}));
+    QVERIFY(!manager->hasLiveSession());
+}
+
 void TestSendViaNet::cancelInTheSecondOfThree()
 {
     QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount}));
@@ -423,14 +452,22 @@ void TestSendViaNet::cancelInTheSecondOfThree()
     QVERIFY(basket->isOrderSelected(sendPrintKeyAccount));
     QVERIFY(!basket->isOrderSelected(sendBookKeyAccount));
     QVERIFY(!basket->isOrderSelected(sendBudgetKeyAccount));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString bookSession = manager->sessionId(sendBookKeyAccount);
+    const QString budgetSession = manager->sessionId(sendBudgetKeyAccount);
+    QVERIFY(!bookSession.isEmpty() && !budgetSession.isEmpty());
+    const QStringList endsBefore = m_server->sessionEnds();
     m_wizard->finishButton()->click();
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
     basket->removeAllOfSelection(true);
     QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 0);
     QCOMPARE(basket->orderForKeyAccount(sendBookKeyAccount)->count(), 1);
     QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 1);
-    // Closing ended the sessions that were still open.
-    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    // Closing ended the sessions that were still open: those of the orders that did not go
+    // out as aborted, the declared one with its picture in flight as well as the other.
+    QVERIFY(!manager->hasLiveSession());
+    QCOMPARE(m_server->sessionEnds().mid(endsBefore.size()),
+             (QStringList{QStringLiteral("abort ") + bookSession, QStringLiteral("abort ") + budgetSession}));
     QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
 }
 
