@@ -22,6 +22,7 @@
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etuploadevents.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
@@ -105,6 +107,8 @@ private slots:
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
     void firstOfTwoFailsAfterItsDeclaration();
+    void paymentDataGoOnlyWhereProtected_data();
+    void paymentDataGoOnlyWhereProtected();
     void cancelInTheSecondOfThree();
     void cancelBeforeAnyOrderWentOut();
     void droppedConnectionMidUpload();
@@ -401,6 +405,68 @@ void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
     QCOMPARE(m_server->sessionEnds(),
              (QStringList{QStringLiteral("normal ") + budgetSession, QStringLiteral("abort ") + printSession}));
     QVERIFY(!manager->hasLiveSession());
+}
+
+void TestSendViaNet::paymentDataGoOnlyWhereProtected_data()
+{
+    QTest::addColumn<int>("deliveryType");
+    // "-Y" (certificates unchecked) or "http" (the controller the order would go to).
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("card, certificates unchecked") << 1 << "-Y" << false;
+    QTest::newRow("debit, certificates unchecked") << 2 << "-Y" << false;
+    QTest::newRow("external debit, certificates unchecked") << 12 << "-Y" << false;
+    QTest::newRow("card over http") << 1 << "http" << false;
+    QTest::newRow("bill, certificates unchecked") << 3 << "-Y" << true;
+}
+
+// Card and bank data would be left out of a declaration to a server that does not protect
+// them: such an order is not sent at all, and the customer is told.
+void TestSendViaNet::paymentDataGoOnlyWhereProtected()
+{
+    QFETCH(int, deliveryType);
+    QFETCH(QString, connection);
+    QFETCH(bool, sent);
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setDeliveryType(deliveryType);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString controller = network->serverUrl;
+    const auto restore = qScopeGuard([network, controller] {
+        network->serverUrl = controller;
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    if (connection == QLatin1String("http"))
+        network->serverUrl = QString(controller).replace(QStringLiteral("https://"), QStringLiteral("http://"));
+    else
+        ETApplicationConfig::instance()->validateServerCertificate = false;
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("paid by card or debit is not sent")));
+    runWizard();
+
+    qsizetype declared = 0;
+    for (const QByteArray &request : m_server->requests())
+        declared += request.contains("<orderdeclaration_request") ? 1 : 0;
+    QCOMPARE(declared, sent ? 1 : 0);
+    QCOMPARE(m_server->received().isEmpty(), !sent);
+    if (sent) {
+        QCOMPARE(m_wizard->currentScreen(), finalScreen());
+        QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+        return;
+    }
+    // Nothing went out: the wizard closed, the order stays, one box says why.
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    // (Over http the end of the session fails too, and says so in a box of its own.)
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Zahlungsdaten")), qPrintable(boxes.first().text));
+    QCOMPARE(std::count_if(boxes.cbegin(), boxes.cend(),
+                           [](const ETRequesterController::Box &box) { return box.text.contains(QStringLiteral("Zahlungsdaten")); }),
+             1);
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QStringLiteral("/1")));
 }
 
 void TestSendViaNet::cancelInTheSecondOfThree()
