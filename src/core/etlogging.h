@@ -23,3 +23,13 @@ Q_DECLARE_LOGGING_CATEGORY(lumoBrowse)
 Q_DECLARE_LOGGING_CATEGORY(lumoWizard)
 Q_DECLARE_LOGGING_CATEGORY(lumoAutobook)
 Q_DECLARE_LOGGING_CATEGORY(lumoApp)
+
+class QString;
+
+// A name (a path, an address) as it goes into a log line: names from files and servers may be
+// of any length, and one line must stay readable. Longer names keep their first and last
+// characters around "…" and the count of the characters left out.
+QString logName(const QString &name);
+// An address for a log line: without its user information and query, which may hold
+// secrets, and cut like a name.
+QString logAddress(const QString &url);

@@ -10,6 +10,7 @@
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "order/etordertxtbuilder.h"
+#include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etorderxmlbuilder.h"
@@ -144,6 +145,10 @@ bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder
 {
     ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
     if (!order || !folderName)
+        return false;
+    // The declaration of an order paid by card or debit carries that data.
+    if (!ETNetworkingSettings::paymentMayGoTo(ETOrderGroup::instance()->deliveryType(),
+                                              ETNetworkingSettings::current().serverUrl))
         return false;
     const QDir cdFolder(folder);
     // An order text left from an earlier attempt must not pass for the server's answer.

@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlconfig.h"
 #include "transfer/etnetworkingcurl.h"
 
@@ -82,11 +83,36 @@ ETNetworkingSettings ETNetworkingSettings::current()
 
 bool ETNetworkingSettings::protectsPaymentData() const
 {
-    // Without an address nothing can be sent yet; the server choice that opens every road to
-    // the order server sets https addresses only.
+    // Without an address nothing can be sent yet. The order will go where the server choice
+    // that opens every road to the order server puts it, and that stores https addresses
+    // only (ETConfigNetwork::setServerUrl); the order itself is checked at its address.
     const QString server = serverUrl.trimmed();
+    return server.isEmpty() ? ETApplicationConfig::instance()->validateServerCertificate
+                            : protectsPaymentDataAt(server);
+}
+
+bool ETNetworkingSettings::protectsPaymentDataAt(const QString &controllerUrl)
+{
     return ETApplicationConfig::instance()->validateServerCertificate
-        && (server.isEmpty() || server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
+        && controllerUrl.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool ETNetworkingSettings::paymentMayGoTo(int deliveryType, const QString &controllerUrl)
+{
+    if (!carriesPaymentData(deliveryType) || protectsPaymentDataAt(controllerUrl))
+        return true;
+    qCWarning(lumoTransfer).noquote() << QStringLiteral("An order paid by card or debit is not sent to %1: the order "
+                                                       "server is not reached over https with its certificate checked")
+                                            .arg(logAddress(controllerUrl));
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    questions->showMessageBox(
+        questions->titleAttention(),
+        QCoreApplication::translate("ETNetworking",
+                                    "<qt>Der Auftrag wurde nicht übertragen: Ihre Zahlungsdaten können nicht verschlüsselt "
+                                    "an den Server gesendet werden. Der Auftrag bleibt im Warenkorb. Bitte wählen Sie eine "
+                                    "andere Zahlungsart oder prüfen Sie die Netzwerkeinstellungen.</qt>"),
+        ETUserQuestions::Warning, ETUserQuestions::Ok);
+    return false;
 }
 
 bool ETNetworkingSettings::carriesPaymentData(int deliveryType)

@@ -56,6 +56,13 @@ struct ETNetworkingSettings
     // certificate checked (the card and bank screens promise an encrypted connection). No
     // address yet counts as https: the server choice before any request sets no other.
     bool protectsPaymentData() const;
+    // The one rule: card and bank data go to a controller only over https with its
+    // certificate checked. An order paid that way is sent only where this holds.
+    static bool protectsPaymentDataAt(const QString &controllerUrl);
+    // Whether an order paid that way may be declared to that controller. When not (its card
+    // or bank data would be left out, and the order would go out unpaid), it logs why and
+    // tells the customer that the order was not sent.
+    static bool paymentMayGoTo(int deliveryType, const QString &controllerUrl);
     // Whether an order paid that way carries card or bank data: credit card (1), debit (2)
     // and external debit (12).
     static bool carriesPaymentData(int deliveryType);

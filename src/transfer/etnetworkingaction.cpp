@@ -4,6 +4,7 @@
 #include "catalog/etstore.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etlogging.h"
 #include "core/etversionconfig.h"
 #include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
@@ -107,12 +108,20 @@ void ETNetworkingActionSessionRequest::handleAnswer(ETNetworkingAnswer &answer)
         QDateTime::fromString(actionChildText(content, QStringLiteral("valid_until")), Qt::ISODate));
 }
 
-ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int keyAccount, bool normal)
+ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int keyAccount, bool normal,
+                                                                         const QString &controllerUrl)
     : ETNetworkingAction(keyAccount, QStringLiteral("endsession_request"),
                          ETOrderXMLBuilder().endSessionRequest(normal ? QStringLiteral("normal")
                                                                       : QStringLiteral("abort")),
                          QString())
+    , m_controllerUrl(controllerUrl)
 {
+}
+
+ETNetworkingAnswer ETNetworkingActionEndSessionRequest::send()
+{
+    const QString document = fillSession(requestDocument(), ETKeyAccountManager::instance()->sessionId(keyAccount()));
+    return ETNetworking::instance()->sendRequest(requestName(), document, m_controllerUrl);
 }
 
 void ETNetworkingActionEndSessionRequest::handleAnswer(ETNetworkingAnswer &)
@@ -336,7 +345,7 @@ void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &
     // The name becomes the name of a folder: nothing but a plain file name will do.
     if (!isSafeName(name)) {
         qWarning().noquote() << QStringLiteral("Refused the order name %1 of the CD order declaration")
-                                    .arg(name.left(80).toHtmlEscaped());
+                                    .arg(logName(name).toHtmlEscaped());
         answer.raiseError(ETNetworking::unreadableAnswerCode);
         return;
     }

@@ -81,9 +81,14 @@ public:
 class ETNetworkingActionEndSessionRequest : public ETNetworkingAction
 {
 public:
-    ETNetworkingActionEndSessionRequest(int keyAccount, bool normal);
+    // At the controller given, or at ServerURL when it is empty.
+    ETNetworkingActionEndSessionRequest(int keyAccount, bool normal, const QString &controllerUrl = QString());
 
+    ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
+
+private:
+    QString m_controllerUrl;
 };
 
 // Asks the servers of the server list in turn which controller to use; the first that

@@ -40,6 +40,9 @@ constexpr long curlFilePostTimeoutSeconds = 900;
 constexpr int curlAttempts = 5;
 // What a download answered with 404 gives, as callers have always been told.
 constexpr int curlDownloadNotFound = 76;
+// A download is moved on a few times at most; a server that keeps sending it elsewhere (to
+// itself, in a circle) ends it.
+constexpr long curlMaxRedirects = 5;
 // Longest wait for the sockets of a transfer; cancel() wakes the wait at once.
 constexpr int curlPollMilliseconds = 1000;
 
@@ -273,6 +276,7 @@ void ETNetworkingCurl::init(const QString &url)
     curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &ETNetworkingCurlCallbacks::traceCallback);
     curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, curlMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect never leaves TLS.
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -548,6 +552,12 @@ int ETNetworkingCurl::perform()
         performWhileWaiting();
     else
         performAttempts();
+    if (m_curlCode == CURLE_TOO_MANY_REDIRECTS) {
+        qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "too many redirects (more than %ld)", curlMaxRedirects);
+        qWarning().noquote() << QStringLiteral("ETNetworkingCurl: %1 gives up after too many redirects (more than %2)")
+                                    .arg(logAddress(m_url))
+                                    .arg(curlMaxRedirects);
+    }
 
     qCDebug(lumoTransfer, "<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,
             m_curlCode != CURLE_OK ? m_errorBuffer : "");

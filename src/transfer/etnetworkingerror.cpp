@@ -113,6 +113,7 @@ ETNetworkingError::Texts ETNetworkingError::texts()
     t.codeTexts.insert(3007, richText(tr("Server antwortet nicht.") + QStringLiteral("<br>") + t.longHint));
     t.codeTexts.insert(3026, richText(tr("Datei existiert nicht.")));
     t.codeTexts.insert(3028, richText(tr("Operation zurückgesetzt. Server antwortet nicht (Timeout)")));
+    t.codeTexts.insert(3047, richText(tr("Zu viele Weiterleitungen. Der Server leitet die Anfrage immer wieder an eine andere Adresse weiter. Versuchen Sie es später noch einmal.")));
     {
         const QString text = richText(tr("Problem mit Proxy oder Firewall. Ihre Anfrage wird nicht durchgereicht. Konfigurieren Sie die Ihre Firewall oder den Proxyserver neu, oder wenden Sie sich an deren Administrator.") + QStringLiteral("<br>") + t.longHint);
         for (int code : {3052, 3056})

@@ -6,6 +6,7 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etorderxmlbuilder.h"
+#include "transfer/etuploadresume.h"
 
 ETNetworkingAction *ETNetworkingFactory::createServerChoiceAction(int keyAccount)
 {
@@ -22,7 +23,9 @@ ETNetworkingAction *ETNetworkingFactory::createSessionAction(int keyAccount)
 
 ETNetworkingAction *ETNetworkingFactory::createEndSessionAction(int keyAccount, bool normal)
 {
-    return new ETNetworkingActionEndSessionRequest(keyAccount, normal);
+    const int id = keyAccount == 0 ? ETKeyAccountManager::instance()->defaultKeyAccount() : keyAccount;
+    return new ETNetworkingActionEndSessionRequest(
+        id, normal, ETUploadResume::sessionController(id, ETKeyAccountManager::instance()->sessionId(id)));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createArticleListAction(int keyAccountId)
@@ -208,10 +211,10 @@ QList<ETNetworkingAction *> ETNetworkingFactory::createAllLoginActions()
     return actions;
 }
 
-QList<ETNetworkingAction *> ETNetworkingFactory::createEndSessionActions(bool normal)
+QList<ETNetworkingAction *> ETNetworkingFactory::createEndSessionActions(bool normal, const QList<int> &aborted)
 {
     QList<ETNetworkingAction *> actions;
     for (int id : ETKeyAccountManager::instance()->keyAccountsWithSession())
-        actions << createEndSessionAction(id, normal);
+        actions << createEndSessionAction(id, normal && !aborted.contains(id));
     return actions;
 }

@@ -19,6 +19,8 @@ public:
     // The probe of the server list, or the server given with -S.
     static ETNetworkingAction *createServerChoiceAction(int keyAccount);
     static ETNetworkingAction *createSessionAction(int keyAccount);
+    // Where the session lives: the controller of the key account's kept upload when that
+    // holds the session (ETUploadResume), else ServerURL.
     static ETNetworkingAction *createEndSessionAction(int keyAccount, bool normal);
     // "productlist.<id>.xml" and "transferlist.<id>.xml", asked with the stored list's time
     // stamp.
@@ -59,8 +61,9 @@ public:
     static QList<ETNetworkingAction *> createRegistrationActions(int keyAccount);
     // Per key account: session and login when it has not signed on yet, then its price lists.
     static QList<ETNetworkingAction *> createAllLoginActions();
-    // One end of session per key account with a live session.
-    static QList<ETNetworkingAction *> createEndSessionActions(bool normal);
+    // One end of session per key account with a live session; those of the aborted key
+    // accounts end with "abort" whatever normal says.
+    static QList<ETNetworkingAction *> createEndSessionActions(bool normal, const QList<int> &aborted = {});
 
     // Server choice for the default key account; then per key account a session, its
     // product and transfer lists, for the first also the country list and the payment

@@ -118,12 +118,13 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const QSet<QSt
     const bool sameServer = url.scheme() == controller.scheme() && url.host() == controller.host()
         && url.port() == controller.port();
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != QLatin1String("https") && !sameServer)) {
-        *reason = QStringLiteral("the upload address %1 is neither https nor the controller's").arg(url.toString());
+        *reason = QStringLiteral("the upload address %1 is neither https nor the controller's")
+                      .arg(logName(url.toString()));
         return false;
     }
     const QString path = QDir::cleanPath(entry.file.filePath());
     if (!declared.contains(path)) {
-        *reason = QStringLiteral("the file %1 is not one of the declaration").arg(path);
+        *reason = QStringLiteral("the file %1 is not one of the declaration").arg(logName(path));
         return false;
     }
     const QString &pool = canonicalPool;
@@ -137,7 +138,7 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const QSet<QSt
         || ETRegularFile::placement(order.poolDirectory, below) == ETRegularFile::PlainFile;
     if (pool.isEmpty() || local.isEmpty() || !linkFree || file.isSymLink() || !file.isFile()
         || !file.canonicalFilePath().startsWith(pool)) {
-        *reason = QStringLiteral("the file %1 is no plain file of the pool").arg(path);
+        *reason = QStringLiteral("the file %1 is no plain file of the pool").arg(logName(path));
         return false;
     }
     return true;

@@ -129,7 +129,7 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
         if (relative.isEmpty())
             continue;
         if (!uploadResumeKeepFile(path, files + QLatin1Char('/') + relative)) {
-            qWarning().noquote() << "ETUploadResume: cannot keep" << path << "for a later resumption";
+            qWarning().noquote() << "ETUploadResume: cannot keep" << logName(path) << "for a later resumption";
             remove(order.keyAccount);
             return false;
         }
@@ -141,7 +141,7 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
     const QByteArray bytes = document.toByteArray(1);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
-        qWarning().noquote() << "ETUploadResume: cannot write" << path;
+        qWarning().noquote() << "ETUploadResume: cannot write" << logName(path);
         remove(order.keyAccount);
         return false;
     }
@@ -236,7 +236,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     }
     if (!isKnownController(record.controllerUrl)) {
         *reason = QStringLiteral("the controller %1 is no https address of a server of the configuration")
-                      .arg(QUrl(record.controllerUrl).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+                      .arg(logAddress(record.controllerUrl));
         return std::nullopt;
     }
     // What keep() left are real files below "files"; a declared file outside the pool was not
@@ -244,7 +244,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     for (const QString &file : std::as_const(record.files)) {
         const QString relative = uploadResumeRelative(record.declaredPool, file);
         if (!relative.isEmpty() && ETRegularFile::placement(files, relative) == ETRegularFile::LinkOrOther) {
-            *reason = QStringLiteral("the kept file %1 is a link or no file").arg(relative);
+            *reason = QStringLiteral("the kept file %1 is a link or no file").arg(logName(relative));
             return std::nullopt;
         }
     }
@@ -264,6 +264,14 @@ bool ETUploadResume::isKnownController(const QString &address)
     const QStringList choices = ETNetworking::serverChoices();
     return std::any_of(choices.cbegin(), choices.cend(),
                        [&url](const QString &choice) { return uploadResumeSameServer(url, choice); });
+}
+
+QString ETUploadResume::sessionController(int keyAccount, const QString &sessionId)
+{
+    if (sessionId.isEmpty() || !has(keyAccount))
+        return QString();
+    const std::optional<Record> kept = record(keyAccount);
+    return kept && kept->sessionId == sessionId ? kept->controllerUrl : QString();
 }
 
 QList<int> ETUploadResume::keyAccounts()

@@ -58,6 +58,10 @@ public:
     // Whether the address is https on the host and port of the configured controller, of the
     // -S server or, without one, of a server the server choice may pick.
     static bool isKnownController(const QString &url);
+    // The controller of the key account's record when the record holds that session and is
+    // not refused (see record()); else empty. A session kept for a resumption lives there,
+    // whatever the configuration of this run says.
+    static QString sessionController(int keyAccount, const QString &sessionId);
     // The key accounts with a record, ascending.
     static QList<int> keyAccounts();
     // The upload of the kept record: no declaration to send, the kept files in place of the

@@ -1,11 +1,16 @@
 #include "wizard/etorderwizard.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etlogging.h"
 #include "order/etordergroup.h"
+#include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etuploadresume.h"
+#include "wizard/etwizardfactory.h"
 #include "wizard/etwizardscreen.h"
+
+#include <QDebug>
 
 ETOrderWizard::ETOrderWizard() = default;
 
@@ -50,7 +55,10 @@ void ETOrderWizard::beforeClose()
 
 void ETOrderWizard::endSessions(bool normal)
 {
-    ETNetworkingController controller(ETNetworkingFactory::createEndSessionActions(normal));
+    // A session whose order did not go out holds a declaration that is not to be carried
+    // out (or none): it ends as aborted also when the wizard confirms the other orders.
+    ETNetworkingController controller(
+        ETNetworkingFactory::createEndSessionActions(normal, m_failedOrders + m_cancelledOrders));
     controller.runWithProgress();
     // An upload whose session could not be ended (the server is out of reach) stays
     // resumable at the next start; the others are over.
@@ -58,6 +66,32 @@ void ETOrderWizard::endSessions(bool normal)
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     manager->clearOrderIds();
     manager->clearSecondOrderIds();
+}
+
+void ETOrderWizard::giveUpResumedUploads()
+{
+    // The customer declined to finish what an earlier run left. Each kept session ends at the
+    // controller it lives on; whatever that answers, or when it cannot be reached, the upload
+    // is given up and not offered again. There is nothing the customer could do about a
+    // failure, so none is shown.
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int keyAccount : ETUploadResume::keyAccounts()) {
+        const QString session = manager->sessionId(keyAccount);
+        const QString controllerUrl = ETUploadResume::sessionController(keyAccount, session);
+        if (!session.isEmpty() && !controllerUrl.isEmpty()) {
+            ETNetworkingController controller(new ETNetworkingActionEndSessionRequest(keyAccount, false, controllerUrl));
+            controller.setAskRetry(false);
+            if (!controller.runWithProgress())
+                qCWarning(lumoWizard).noquote()
+                    << QStringLiteral("The interrupted upload of key account %1 is given up; its session could not be "
+                                      "ended at %2 (code %3)")
+                           .arg(keyAccount)
+                           .arg(logAddress(controllerUrl))
+                           .arg(controller.lastAnswer().errorCode());
+        }
+        manager->clearSessionId(keyAccount);
+        ETUploadResume::remove(keyAccount);
+    }
 }
 
 void ETOrderWizard::accept()
@@ -84,6 +118,8 @@ void ETOrderWizard::reject()
     // A running upload or burn stops before the sessions end.
     if (screen)
         screen->cancel();
+    if (m_resume && screen && screen->name() == ETWizardFactory::resumeScreenName)
+        giveUpResumedUploads();
     endSessions(false);
     closeRejected();
 }

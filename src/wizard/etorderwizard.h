@@ -10,9 +10,12 @@
 // customer took (network, order, security branch, new user, resumed upload, order CD for a
 // store), the e-mail address of a forgotten password, the burner chosen and where a CD
 // image was left, and the orders that could not be sent or were cancelled. Closing it ends
-// the live sessions with the order servers ("normal" when accepted, "abort" when cancelled)
-// and forgets the order numbers. While the send screen works, a cancel only stops it; the
-// screen then closes the wizard, or moves on to confirm the orders already sent.
+// the live sessions with the order servers ("normal" when accepted, "abort" when cancelled,
+// and always "abort" for an order that did not go out) and forgets the order numbers.
+// Declining the resume wizard gives the interrupted uploads up: their sessions end at their
+// own controllers, quietly, and nothing is offered again. While the send screen works, a
+// cancel only stops it; the screen then closes the wizard, or moves on to confirm the orders
+// already sent.
 class ETOrderWizard : public ETWizard
 {
     Q_OBJECT
@@ -67,6 +70,8 @@ protected:
 
 private:
     void endSessions(bool normal);
+    // Declining the resume wizard at its question: the kept uploads are given up.
+    void giveUpResumedUploads();
 
     bool m_resume = false;
     bool m_networkBranch = false;

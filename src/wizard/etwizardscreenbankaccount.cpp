@@ -2,6 +2,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "order/etordergroup.h"
+#include "transfer/etnetworking.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -58,5 +59,7 @@ bool ETWizardScreenBankAccount::leaveForward()
 
 bool ETWizardScreenBankAccount::appropriate()
 {
-    return (isCDForStore() || isNetworkAndOrderBranch()) && ETOrderGroup::instance()->deliveryType() == m_deliveryType;
+    // Asked again once the login has chosen the server: bank data only where it is protected.
+    return (isCDForStore() || isNetworkAndOrderBranch()) && ETOrderGroup::instance()->deliveryType() == m_deliveryType
+        && ETNetworkingSettings::paymentTypeProtected(m_deliveryType);
 }

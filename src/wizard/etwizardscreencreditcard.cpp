@@ -3,6 +3,7 @@
 #include "catalog/etcreditcardlist.h"
 #include "core/etplatformindependent.h"
 #include "order/etordergroup.h"
+#include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "wizard/etorderwizard.h"
@@ -101,5 +102,7 @@ bool ETWizardScreenCreditCard::atShow()
 
 bool ETWizardScreenCreditCard::appropriate()
 {
-    return (isCDForStore() || isNetworkAndOrderBranch()) && ETOrderGroup::instance()->deliveryType() == 1;
+    // Asked again once the login has chosen the server: card data only where it is protected.
+    return (isCDForStore() || isNetworkAndOrderBranch()) && ETOrderGroup::instance()->deliveryType() == 1
+        && ETNetworkingSettings::paymentTypeProtected(1);
 }

@@ -120,15 +120,19 @@ bool ETWizardScreenSendViaNet::doWork()
     bool anySent = false;
     QList<int> failed;
     QList<int> cancelled;
+    // Card or bank data go only where they are protected, or no order is sent. A resumed
+    // upload was declared by an earlier run, without such data.
+    const bool payable = resume || orders.isEmpty()
+        || ETNetworkingSettings::paymentMayGoTo(basket->deliveryType(), ETNetworkingSettings::current().serverUrl);
     for (ETOrder *order : orders) {
+        // Each order is declared on its own, also after one whose declaration went out and
+        // whose upload failed.
+        m_orderDataSent = false;
         // When resuming, an order goes out only while every one before it did.
         if (!resume)
-            running = prepareOrder(order);
-        if (running) {
+            running = payable && prepareOrder(order);
+        if (running)
             running = transmitOrder(order);
-            if (running)
-                m_orderDataSent = false;
-        }
         if (running)
             anySent = true;
         else

@@ -83,6 +83,20 @@ public:
         return requests;
     }
 
+    // The ends of sessions among those requests, in order, each as "<mode> <session id>".
+    QStringList sessionEnds() const
+    {
+        static const QRegularExpression end(
+            QStringLiteral("<endsession_request mode=\"([^\"]*)\">\\s*<ocsid>([^<]*)</ocsid>"));
+        QStringList ends;
+        for (const QByteArray &request : requests()) {
+            const QRegularExpressionMatch match = end.match(QString::fromUtf8(request));
+            if (match.hasMatch())
+                ends.append(match.captured(1) + QLatin1Char(' ') + match.captured(2));
+        }
+        return ends;
+    }
+
     static QString certificateFolder() { return QStringLiteral(LUMO_ORDERSERVER_CERTS); }
     // Makes the test CA trusted, as the start script does for the user.
     static bool installCaBundle()

@@ -36,6 +36,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -454,16 +455,33 @@ void TestCDOrder::mailedInCd()
 void TestCDOrder::mailedInCdRegistrationFails_data()
 {
     QTest::addColumn<QString>("injection");
-    QTest::newRow("server error") << "cdorderdeclaration_request:code=1000*1";
-    QTest::newRow("folder name climbs out") << "cdorderdeclaration_request:customerid=LU../x";
+    // Paid by card, with the server's certificate unchecked (-Y): the declaration would go out
+    // without the card data.
+    QTest::addColumn<bool>("unprotectedCard");
+    QTest::newRow("server error") << "cdorderdeclaration_request:code=1000*1" << false;
+    QTest::newRow("folder name climbs out") << "cdorderdeclaration_request:customerid=LU../x" << false;
+    QTest::newRow("card data unprotected") << "" << true;
 }
 
 void TestCDOrder::mailedInCdRegistrationFails()
 {
     QFETCH(QString, injection);
+    QFETCH(bool, unprotectedCard);
     QVERIFY(openSessions());
     selectOrders();
-    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    if (!injection.isEmpty())
+        QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    const int deliveryType = basket->deliveryType();
+    const auto restore = qScopeGuard([basket, deliveryType] {
+        basket->setDeliveryType(deliveryType);
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    if (unprotectedCard) {
+        basket->setDeliveryType(1);
+        ETApplicationConfig::instance()->validateServerCertificate = false;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("paid by card or debit is not sent")));
+    }
     ETFotoBookOptimizer preparation;
     ETCDOrderPreparation content(&preparation);
     ETCDFilesGeneratorManyOrderTxt generator(m_fixture->pool(), &content);
@@ -476,6 +494,8 @@ void TestCDOrder::mailedInCdRegistrationFails()
     QVERIFY(!QFileInfo::exists(folder.filePath(orderFolders.first() + QStringLiteral("/order.txt"))));
     QVERIFY(QFileInfo(folder.absolutePath()).exists());
     QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
+    if (unprotectedCard)
+        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Zahlungsdaten")));
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
 }

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
@@ -144,6 +145,7 @@ private slots:
     void cleanupTestCase();
 
     void resumeAfterThreeOfFive();
+    void resumeDeclinedGivesTheUploadUp_data();
     void resumeDeclinedGivesTheUploadUp();
     void serverThatForgotTheUpload();
     void keptUploadAnswersForItsFilesOnly();
@@ -156,6 +158,8 @@ private slots:
     void controllerOfTheConfiguration();
     void resumedUploadFollowsNoLink_data();
     void resumedUploadFollowsNoLink();
+    void refusalsCutLongNames_data();
+    void refusalsCutLongNames();
 
 private:
     // The order of five prints, signed on and selected, sent until the connection drops
@@ -177,7 +181,7 @@ private:
 
 void TestResumeUpload::initTestCase()
 {
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -363,23 +367,54 @@ void TestResumeUpload::resumeAfterThreeOfFive()
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 
+void TestResumeUpload::resumeDeclinedGivesTheUploadUp_data()
+{
+    // "configured": the settings name the controller of the last server choice; "fresh": they
+    // name none (a new configuration beside the kept record); "out of reach": the controller
+    // does not answer the end of the session.
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("configured") << "configured";
+    QTest::newRow("fresh configuration") << "fresh";
+    QTest::newRow("controller out of reach") << "out of reach";
+}
+
 void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
 {
+    QFETCH(QString, situation);
     QSet<QString> arrived;
     cutOffUpload(&arrived);
     if (QTest::currentTestFailed())
         return;
+    const QString session = ETUploadResume::record(resumeKeyAccount)->sessionId;
     restart();
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString configured = network->serverUrl;
+    const auto restore = qScopeGuard([network, configured] { network->serverUrl = configured; });
+    if (situation == QLatin1String("fresh"))
+        network->serverUrl.clear();
+    if (situation == QLatin1String("out of reach")) {
+        QVERIFY(m_server->control(QStringLiteral("inject endsession_request:status=503")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endsession_request failed with error 3503")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "interrupted upload of key account 1 is given up; its session could not "
+                                               "be ended at https://127\\.0\\.0\\.1:\\d+/zaro2\\.0/controller \\(code 3503\\)$")));
+    }
     QStringList seen;
     QVERIFY(startProgram([&](ETOrderWizard *wizard) {
         seen << wizard->currentScreen()->name();
         wizard->cancelButton()->click();
     }));
     QCOMPARE(seen, QStringList{ETWizardFactory::resumeScreenName});
-    // The server was told; nothing was sent, nothing is kept, nothing offered again.
+    // The session ended, as aborted, at the controller it lives on, unless that could not be
+    // reached; the customer sees no error either way.
+    QCOMPARE(m_server->sessionEnds(),
+             situation == QLatin1String("out of reach") ? QStringList() : QStringList{QStringLiteral("abort ") + session});
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    // Nothing was sent, nothing is kept, nothing offered again.
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(ETUploadResume::keyAccounts().isEmpty());
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 
@@ -687,6 +722,49 @@ void TestResumeUpload::hostileRecordIsRefused()
     for (const QString &path : std::as_const(untouched))
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(FileTree::read(secretFile), secret);
+}
+
+void TestResumeUpload::refusalsCutLongNames_data()
+{
+    // What in the record carries the long name.
+    QTest::addColumn<QString>("where");
+    QTest::newRow("kept file") << "file";
+    QTest::newRow("controller") << "controller";
+}
+
+// A record may name anything of any length; the line that refuses it stays short.
+void TestResumeUpload::refusalsCutLongNames()
+{
+    QFETCH(QString, where);
+    QTemporaryDir pool;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-long");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    const QString longName = QString(1000000, QLatin1Char('n'));
+    if (where == QLatin1String("file"))
+        record.replace(QStringLiteral("I.jpg</file>"), QStringLiteral("I.jpg</file><file>%1/%2</file>").arg(pool.path(), longName));
+    else
+        record.replace(m_server->controller(), QStringLiteral("https://127.0.0.2/") + longName);
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+
+    QStringList refusals;
+    {
+        const LogCapture log;
+        LogCapture::clear();
+        QVERIFY(!ETUploadResume::record(resumeKeyAccount));
+        refusals = LogCapture::text().split(QLatin1Char('\n')).filter(QStringLiteral("is refused"));
+    }
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().size() < 1000, qPrintable(refusals.first().left(2000)));
+    QVERIFY2(refusals.first().contains(QStringLiteral("characters left out")), qPrintable(refusals.first()));
 }
 
 void TestResumeUpload::controllerOfTheConfiguration_data()

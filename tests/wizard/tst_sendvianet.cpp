@@ -22,6 +22,7 @@
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etuploadevents.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
@@ -104,6 +106,9 @@ private slots:
     void unknownOrderWayBuildsNoWizard();
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
+    void firstOfTwoFailsAfterItsDeclaration();
+    void paymentDataGoOnlyWhereProtected_data();
+    void paymentDataGoOnlyWhereProtected();
     void cancelInTheSecondOfThree();
     void cancelBeforeAnyOrderWentOut();
     void droppedConnectionMidUpload();
@@ -129,7 +134,7 @@ private:
 
 void TestSendViaNet::initTestCase()
 {
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -374,6 +379,96 @@ void TestSendViaNet::firstOfTwoOrdersFails()
     QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
 }
 
+void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBudgetKeyAccount}));
+    // The first order is declared, then its upload control is refused; the customer does not
+    // try again.
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:code=1002*1")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString printSession = manager->sessionId(sendPrintKeyAccount);
+    const QString budgetSession = manager->sessionId(sendBudgetKeyAccount);
+    runWizard();
+
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    // The second order is declared on its own and goes out.
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 2);
+    QVERIFY(manager->orderIdText(sendBudgetKeyAccount).toInt() > 0);
+    QCOMPARE(manager->orderIdText(sendPrintKeyAccount), QStringLiteral("0"));
+    QCOMPARE(m_server->sessionEnds(), QStringList{QStringLiteral("normal ") + budgetSession});
+
+    // The failed order's declaration is not to be carried out: its session ends as aborted.
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QCOMPARE(m_server->sessionEnds(),
+             (QStringList{QStringLiteral("normal ") + budgetSession, QStringLiteral("abort ") + printSession}));
+    QVERIFY(!manager->hasLiveSession());
+}
+
+void TestSendViaNet::paymentDataGoOnlyWhereProtected_data()
+{
+    QTest::addColumn<int>("deliveryType");
+    // "-Y" (certificates unchecked) or "http" (the controller the order would go to).
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("card, certificates unchecked") << 1 << "-Y" << false;
+    QTest::newRow("debit, certificates unchecked") << 2 << "-Y" << false;
+    QTest::newRow("external debit, certificates unchecked") << 12 << "-Y" << false;
+    QTest::newRow("card over http") << 1 << "http" << false;
+    QTest::newRow("bill, certificates unchecked") << 3 << "-Y" << true;
+}
+
+// Card and bank data would be left out of a declaration to a server that does not protect
+// them: such an order is not sent at all, and the customer is told.
+void TestSendViaNet::paymentDataGoOnlyWhereProtected()
+{
+    QFETCH(int, deliveryType);
+    QFETCH(QString, connection);
+    QFETCH(bool, sent);
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setDeliveryType(deliveryType);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString controller = network->serverUrl;
+    const auto restore = qScopeGuard([network, controller] {
+        network->serverUrl = controller;
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    if (connection == QLatin1String("http"))
+        network->serverUrl = QString(controller).replace(QStringLiteral("https://"), QStringLiteral("http://"));
+    else
+        ETApplicationConfig::instance()->validateServerCertificate = false;
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("paid by card or debit is not sent")));
+    runWizard();
+
+    qsizetype declared = 0;
+    for (const QByteArray &request : m_server->requests())
+        declared += request.contains("<orderdeclaration_request") ? 1 : 0;
+    QCOMPARE(declared, sent ? 1 : 0);
+    QCOMPARE(m_server->received().isEmpty(), !sent);
+    if (sent) {
+        QCOMPARE(m_wizard->currentScreen(), finalScreen());
+        QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+        return;
+    }
+    // Nothing went out: the wizard closed, the order stays, one box says why.
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    // (Over http the end of the session fails too, and says so in a box of its own.)
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Zahlungsdaten")), qPrintable(boxes.first().text));
+    QCOMPARE(std::count_if(boxes.cbegin(), boxes.cend(),
+                           [](const ETRequesterController::Box &box) { return box.text.contains(QStringLiteral("Zahlungsdaten")); }),
+             1);
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QStringLiteral("/1")));
+}
+
 void TestSendViaNet::cancelInTheSecondOfThree()
 {
     QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount}));
@@ -423,14 +518,22 @@ void TestSendViaNet::cancelInTheSecondOfThree()
     QVERIFY(basket->isOrderSelected(sendPrintKeyAccount));
     QVERIFY(!basket->isOrderSelected(sendBookKeyAccount));
     QVERIFY(!basket->isOrderSelected(sendBudgetKeyAccount));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString bookSession = manager->sessionId(sendBookKeyAccount);
+    const QString budgetSession = manager->sessionId(sendBudgetKeyAccount);
+    QVERIFY(!bookSession.isEmpty() && !budgetSession.isEmpty());
+    const QStringList endsBefore = m_server->sessionEnds();
     m_wizard->finishButton()->click();
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
     basket->removeAllOfSelection(true);
     QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 0);
     QCOMPARE(basket->orderForKeyAccount(sendBookKeyAccount)->count(), 1);
     QCOMPARE(basket->orderForKeyAccount(sendBudgetKeyAccount)->count(), 1);
-    // Closing ended the sessions that were still open.
-    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    // Closing ended the sessions that were still open: those of the orders that did not go
+    // out as aborted, the declared one with its picture in flight as well as the other.
+    QVERIFY(!manager->hasLiveSession());
+    QCOMPARE(m_server->sessionEnds().mid(endsBefore.size()),
+             (QStringList{QStringLiteral("abort ") + bookSession, QStringLiteral("abort ") + budgetSession}));
     QCOMPARE(ETNetworking::instance()->eventReceiver(), nullptr);
 }
 

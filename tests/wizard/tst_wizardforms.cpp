@@ -110,6 +110,8 @@ private slots:
     void paymentChoice();
     void paymentWithoutProtection();
     void onlyCardWithoutProtection();
+    void detailScreensFollowTheChosenServer_data();
+    void detailScreensFollowTheChosenServer();
     void creditCardBrands();
     void storeSearch();
     void storeList();
@@ -568,6 +570,48 @@ void TestWizardForms::paymentWithoutProtection()
     QCOMPARE(payment->chosenType(), -1);
     QVERIFY(!payment->isComplete());
     QVERIFY(!payment->leaveForward());
+}
+
+void TestWizardForms::detailScreensFollowTheChosenServer_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("card") << 1 << "creditCardScreenFrame";
+    QTest::newRow("debit") << 2 << "bankAccountScreenFrame";
+    QTest::newRow("external debit") << 12 << "bankAccountScreenFrameExternal";
+}
+
+// The wizard is built before the login chooses the order server; the card and bank screens
+// ask again when they come up, so that no card or account number is typed for a server
+// that would not get it.
+void TestWizardForms::detailScreensFollowTheChosenServer()
+{
+    QFETCH(int, type);
+    QFETCH(QString, screen);
+    configure(formsCustomerXml(true), {3, type});
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(0);
+    ETConfigNetwork *network = ETConfigNetwork::instance();
+    const QString server = network->serverUrl;
+    const auto restore = qScopeGuard([network, server] {
+        network->serverUrl = server;
+        ETApplicationConfig::instance()->validateServerCertificate = true;
+    });
+    network->serverUrl.clear();
+    ETWizardFactoryApplication factory;
+    std::unique_ptr<ETOrderWizard> wizard(factory.createOnlineWizard());
+    ETWizardScreen *details = wizard->screenByName(screen);
+    QVERIFY(details);
+    wizard->setOrderBranch(true);
+    basket->setDeliveryType(type);
+    QVERIFY(details->appropriate());
+
+    network->serverUrl = QStringLiteral("http://127.0.0.1:9/zaro/");
+    QVERIFY(!details->appropriate());
+    network->serverUrl = QStringLiteral("https://127.0.0.1:9/zaro/");
+    QVERIFY(details->appropriate());
+    ETApplicationConfig::instance()->validateServerCertificate = false;
+    QVERIFY(!details->appropriate());
 }
 
 void TestWizardForms::onlyCardWithoutProtection()
