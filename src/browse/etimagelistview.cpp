@@ -100,19 +100,28 @@ void ETImageListView::startDrag(Qt::DropActions supportedActions)
     const ETImageList photos = list->imagesAt(selectedIndexes());
     if (photos.isEmpty())
         return;
+    QList<int> uses;
+    for (ETImage *photo : photos)
+        uses.append(photo->usageCount());
     auto *drag = new QDrag(this);
     drag->setMimeData(photos.toMimeData());
     // Copy is the default, so that a file manager never moves the customer's files away;
     // either way the photos leave this list.
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    finishDrag(photos, result);
+    finishDrag(photos, result, uses);
 }
 
-void ETImageListView::finishDrag(const ETImageList &photos, Qt::DropAction result)
+void ETImageListView::finishDrag(const ETImageList &photos, Qt::DropAction result, const QList<int> &usesBefore)
 {
     ETImageListModel *list = imageListModel();
-    if (list && (result == Qt::CopyAction || result == Qt::MoveAction))
-        list->removeImages(photos);
+    if (!list || (result != Qt::CopyAction && result != Qt::MoveAction))
+        return;
+    ETImageList placed;
+    for (int i = 0; i < photos.size() && i < usesBefore.size(); ++i) {
+        if (photos.at(i)->usageCount() > usesBefore.at(i))
+            placed.append(photos.at(i));
+    }
+    list->removeImages(placed.isEmpty() ? photos : placed);
 }
 
 void ETImageListView::dragEnterEvent(QDragEnterEvent *event)

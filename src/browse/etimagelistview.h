@@ -30,8 +30,10 @@ public:
     // when triggered.
     QMenu *createContextMenu(const QPoint &position);
     // After a drag out of a list with DragMoves: a drop that copied or moved the photos
-    // takes them off the list.
-    void finishDrag(const ETImageList &photos, Qt::DropAction result);
+    // takes them off the list. When the drop put some of them into a product (their use
+    // counts rose above usesBefore, one count per photo), only those leave: a picture the
+    // product could not take (a damaged one, one too many) stays where it was.
+    void finishDrag(const ETImageList &photos, Qt::DropAction result, const QList<int> &usesBefore = {});
 
 public slots:
     void iconsResized(const QSize &size);

@@ -1,6 +1,7 @@
 #include "core/etunusablefilelog.h"
 
-#include <QDateTime>
+#include "core/etfilestamp.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -25,10 +26,7 @@ UnusableFileLogState &unusableFileLogState()
 // True for the first report of the file in this run.
 bool unusableFileLogFirstReport(const QString &path)
 {
-    const QFileInfo file(path);
-    const bool exists = file.exists();
-    const QString key = file.absoluteFilePath() + QLatin1Char('|') + QString::number(exists ? file.size() : -1)
-        + QLatin1Char('|') + QString::number(exists ? file.lastModified().toMSecsSinceEpoch() : 0);
+    const QString key = QFileInfo(path).absoluteFilePath() + QLatin1Char('|') + ETFileStamp::of(path).text();
     UnusableFileLogState &state = unusableFileLogState();
     QMutexLocker lock(&state.mutex);
     if (state.reported.contains(key))

@@ -90,6 +90,14 @@ void ETUserQuestions::warnImageUnreadable(const QString &file)
     logAndTakeFirst(QStringLiteral("picture unreadable: ") + file, Ok);
 }
 
+void ETUserQuestions::warnImagesUnreadable(const QStringList &files)
+{
+    if (files.size() == 1)
+        warnImageUnreadable(files.first());
+    else if (files.size() > 1)
+        logAndTakeFirst(QStringLiteral("pictures unreadable: ") + files.join(QStringLiteral(", ")), Ok);
+}
+
 bool ETUserQuestions::askPageCountChange(bool, bool)
 {
     return logAndTakeFirst(QStringLiteral("change the binding"), Yes) == Yes;

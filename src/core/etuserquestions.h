@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -43,6 +44,9 @@ public:
     virtual void warnImagesSkipped(int count);
     virtual bool askOverwriteFollowingPages(int pages);
     virtual void warnImageUnreadable(const QString &file);
+    // Several unreadable files named in one warning; one file gets warnImageUnreadable, none
+    // nothing.
+    virtual void warnImagesUnreadable(const QStringList &files);
     virtual bool askPageCountChange(bool innerPages, bool bookletNote);
     virtual void warnThemeBookExpired(const QString &themeName);
 

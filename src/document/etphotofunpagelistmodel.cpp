@@ -1285,9 +1285,8 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
     if (!canDrop(geometry, data))
         return false;
     if (ETImageList::canDecode(data))
-        dropImagesAt(geometry, ETImageList::fromMimeData(data), controller);
-    else
-        dropTemplates(geometry.coveredPages().first(), ETPhotoFunTemplateList::fromMimeData(data));
+        return dropImagesAt(geometry, ETImageList::fromMimeData(data), controller);
+    dropTemplates(geometry.coveredPages().first(), ETPhotoFunTemplateList::fromMimeData(data));
     return true;
 }
 
@@ -1307,16 +1306,17 @@ QList<ETImage *> pageListShowablePictures(const QList<ETImage *> &pictures)
         else
             damaged.append(picture);
     }
-    if (damaged.size() == 1)
-        ETUserQuestions::instance()->warnImageUnreadable(damaged.first()->originalFileInfo().absoluteFilePath());
-    else if (damaged.size() > 1)
-        ETUserQuestions::instance()->warnImagesNotInserted(int(damaged.size()));
+    QStringList files;
+    for (ETImage *picture : damaged)
+        files.append(picture->originalFileInfo().absoluteFilePath());
+    if (!files.isEmpty())
+        ETUserQuestions::instance()->warnImagesUnreadable(files);
     return showable;
 }
 
 } // namespace
 
-void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &dropped,
+bool ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &dropped,
                                            ETPageEditor *controller)
 {
     // The page under the drop point decides, as for canDrop: on a spread the geometry counts
@@ -1326,26 +1326,27 @@ void ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometr
     const QList<ETImage *> pictures = page ? pageListShowablePictures(dropped) : dropped;
     if (!page || pictures.isEmpty()
         || !page->canAcceptImages(pictures, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))
-        return;
+        return false;
     const ETPhotoFunAreaList frames = geometry.overlappingImageAreas();
     if (frames.size() == 0) {
         ETPhotoFunArea *area = addImageAreaForImage(geometry, pictures.first());
         if (area)
             undoManager()->push(new ETCommandNewArea(tr("Neues Bild"), area->createMemento()));
-        return;
+        return area != nullptr;
     }
     ETPhotoFunPageModification modification(OnlyThisPage, ETPhotoFunPageModification::OverwriteStartAreaAndFillEmpty,
                                             false, false, false, ETPhotoFunPageProperties::NormalPage);
     modification.setImages(pictures);
     applyModification(page, modification, frames.at(frames.size() - 1), 0, controller);
+    return true;
 }
 
-void ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &dropped,
+bool ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &dropped,
                                                const ETPhotoFunAreaList &areas)
 {
     const QList<ETImage *> pictures = page ? pageListShowablePictures(dropped) : dropped;
     if (!page || pictures.isEmpty() || !page->canAcceptImages(pictures, areas))
-        return;
+        return false;
     const ETPhotoFunAreaList frames = areas.areasOfType(ETPhotoFunArea::ImageType);
     int mode = ETPhotoFunPageModification::FillEmptyImageAreas;
     ETPhotoFunArea *start = nullptr;
@@ -1358,6 +1359,7 @@ void ETPhotoFunPageListModel::dropImagesOnPage(ETPhotoFunPage *page, const QList
     ETPhotoFunPageModification modification(OnlyThisPage, mode, false, false, false, ETPhotoFunPageProperties::NormalPage);
     modification.setImages(pictures);
     applyModification(page, modification, start, 0, nullptr);
+    return true;
 }
 
 void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates)

@@ -273,10 +273,12 @@ public:
     // Drops: pictures or a template list.
     bool canDropOnPage(int row, const QMimeData *data, const ETPhotoFunAreaList &areas) const;
     bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Whether the drop took anything: pictures of which none could be placed (all damaged, or
+    // refused by the page) leave the drop untaken.
     bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPageEditor *controller);
-    void dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
+    bool dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
                       ETPageEditor *controller);
-    void dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures, const ETPhotoFunAreaList &areas);
+    bool dropImagesOnPage(ETPhotoFunPage *page, const QList<ETImage *> &pictures, const ETPhotoFunAreaList &areas);
     // A multi-page content over filled pages asks first.
     void dropTemplates(ETPhotoFunPage *page, const ETPhotoFunTemplateList &templates);
 

@@ -373,8 +373,7 @@ bool ETPhotoFunDoublePageListModel::dropImages(int row, const QList<ETImage *> &
         std::unique_ptr<QMimeData> offer(list.toMimeData());
         if (offer && !m_pageListModel->canDropOnPage(pageRow, offer.get(), ETPhotoFunAreaList()))
             continue;
-        m_pageListModel->dropImagesOnPage(page, pictures, ETPhotoFunAreaList());
-        return true;
+        return m_pageListModel->dropImagesOnPage(page, pictures, ETPhotoFunAreaList());
     }
     return false;
 }

@@ -530,7 +530,10 @@ void ETPhotoFunPagesView::dropEvent(QDropEvent *event)
     const ETPhotoFunAreaGeometry geometry = geometryAt(event->position().toPoint());
     if (event->dropAction() == Qt::IgnoreAction || !m_services->canDropOnModel(event->mimeData(), geometry))
         return;
-    m_services->dropWithUndo(event->mimeData(), geometry);
+    // A drop that placed nothing (its pictures damaged, say) is not taken: the list the
+    // pictures came from keeps them.
+    if (!m_services->dropWithUndo(event->mimeData(), geometry))
+        return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

@@ -51,8 +51,8 @@ public:
     bool hasIcon();
     void resetIcon();
     // Marking an item broken replaces its icon by the broken-image icon.
-    void setBroken(bool broken);
-    bool isBroken() const { return m_broken; }
+    virtual void setBroken(bool broken);
+    virtual bool isBroken() const { return m_broken; }
     void setCopied(bool copied);
     bool isCopied() const { return m_copied; }
     void lockItem();

@@ -284,6 +284,25 @@ bool ETImage::isImage() const
     return true;
 }
 
+void ETImage::setBroken(bool broken)
+{
+    const ETFileStamp stamp = broken ? ETFileStamp::of(fileInfo().absoluteFilePath()) : ETFileStamp();
+    {
+        QMutexLocker lock(&m_brokenMutex);
+        m_brokenStamp = stamp;
+    }
+    ETOrderableItem::setBroken(broken);
+}
+
+bool ETImage::isBroken() const
+{
+    if (!ETOrderableItem::isBroken())
+        return false;
+    const ETFileStamp now = ETFileStamp::of(fileInfo().absoluteFilePath());
+    QMutexLocker lock(&m_brokenMutex);
+    return now == m_brokenStamp;
+}
+
 bool ETImage::acceptsProduct(ETProductAbstract *product)
 {
     return dynamic_cast<ETProduct *>(product) != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etfilestamp.h"
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagefxs.h"
 #include "items/etorderableitem.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPointer>
 
 #include <memory>
@@ -99,6 +101,10 @@ public:
     QImage scaledImage(const QSize &size) override;
     QString pictureFile() const override;
     bool isImage() const override;
+    // A photo is broken while its file stays as it was when it could not be read (ETFileStamp):
+    // a file that comes back or is written anew is looked at again.
+    void setBroken(bool broken) override;
+    bool isBroken() const override;
 
     // Photo prints (ETProduct) only.
     bool acceptsProduct(ETProductAbstract *product) override;
@@ -181,6 +187,9 @@ private:
     ETImage *directOriginal() const;
 
     std::unique_ptr<ETImageData> m_data;
+    // The file as it stood when the photo was marked broken.
+    mutable QMutex m_brokenMutex;
+    ETFileStamp m_brokenStamp;
     int m_usageCount = 0;
     QImage m_smallImage;
     // The copies copyToDirectory made, by absolute folder path, and for such a copy the

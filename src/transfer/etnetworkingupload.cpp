@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
+#include "items/etimageloader.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etorderxmlbuilder.h"
@@ -207,10 +208,13 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
     // The bytes of a resumed upload come from where they were kept; the server knows the file
     // by its declared name and its upload id.
     const QFileInfo local(localFile(order, entry.file.filePath()));
+    // Told by its name alone: the send screen shows pictures only, and the pages and the
+    // project file of a book are not to be decoded for it.
+    const bool picture = ETImageLoader::canLoad(local.suffix());
     for (;;) {
         const QString path = local.absoluteFilePath();
         if (m_eventReceiver)
-            (new ETUploadImageEvent(path))->post(m_eventReceiver);
+            (new ETUploadImageEvent(path, picture))->post(m_eventReceiver);
         uploadPause(uploadPauseBeforeMs, m_cancelled);
         if (m_cancelled) {
             m_error.raise(cancelledCode);

@@ -42,16 +42,22 @@ private:
     qint64 m_bytes;
 };
 
-// 1005: the absolute path of the file being uploaded.
+// 1005: the absolute path of the file being uploaded, and whether the file is a picture
+// (a page or the project file of a photo book is none: it has nothing to show).
 class ETUploadImageEvent : public ETEvent
 {
 public:
     static constexpr int Type = 1005;
-    explicit ETUploadImageEvent(const QString &path) : ETEvent(Type), m_path(path) {}
+    explicit ETUploadImageEvent(const QString &path, bool picture = true)
+        : ETEvent(Type), m_path(path), m_picture(picture)
+    {
+    }
     QString path() const { return m_path; }
+    bool isPicture() const { return m_picture; }
 
 private:
     QString m_path;
+    bool m_picture;
 };
 
 // 1006: the order declaration is being sent.

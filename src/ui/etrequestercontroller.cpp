@@ -34,6 +34,9 @@
 
 namespace {
 
+// The unreadable files a warning names; the rest are counted.
+constexpr int s_namedUnreadableFiles = 10;
+
 QMutex s_hookMutex;
 QList<int> s_answers;
 QList<ETRequesterController::Box> s_recorded;
@@ -432,6 +435,21 @@ void ETRequesterController::warnImageUnreadable(const QString &file)
 {
     ask(tr("Warnung"),
         tr("Die Datei %1 konnte nicht gelesen werden.\nWahrscheinlich ist die Bildinformation defekt.").arg(file),
+        Warning, Ok);
+}
+
+void ETRequesterController::warnImagesUnreadable(const QStringList &files)
+{
+    if (files.size() < 2) {
+        ETUserQuestions::warnImagesUnreadable(files);
+        return;
+    }
+    QStringList named = files.mid(0, s_namedUnreadableFiles);
+    if (files.size() > s_namedUnreadableFiles)
+        named.append(tr("und %1 weitere").arg(files.size() - s_namedUnreadableFiles));
+    ask(tr("Warnung"),
+        tr("Die Dateien\n%1\nkonnten nicht gelesen werden.\nWahrscheinlich ist die Bildinformation defekt.")
+            .arg(named.join(QLatin1Char('\n'))),
         Warning, Ok);
 }
 

@@ -69,6 +69,7 @@ public:
     void warnMaximumPageCount();
     bool askAddPages();
     void warnImageUnreadable(const QString &file) override;
+    void warnImagesUnreadable(const QStringList &files) override;
     bool askPageCountChange(bool innerPages, bool bookletNote) override;
     void warnThemeBookExpired(const ETTheme &theme);
     void warnThemeBookExpired(const QString &themeName) override;

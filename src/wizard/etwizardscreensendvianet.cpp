@@ -344,9 +344,9 @@ bool ETWizardScreenSendViaNet::event(QEvent *event)
         setUploadTotal(ETEvent::received<ETUploadProgressTotalEvent>(event)->bytes());
         return true;
     case ETUploadImageEvent::Type: {
-        const QString path = ETEvent::received<ETUploadImageEvent>(event)->path();
-        if (!m_cancelled)
-            m_thumbnails->request(path);
+        const ETUploadImageEvent *upload = ETEvent::received<ETUploadImageEvent>(event);
+        if (!m_cancelled && upload->isPicture())
+            m_thumbnails->request(upload->path());
         return true;
     }
     case ETUploadOrderDataEvent::Type:

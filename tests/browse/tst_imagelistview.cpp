@@ -383,6 +383,17 @@ void TestImageListView::dragOutRemovesOnlyAfterSuccess()
     QCOMPARE(results.images(), ETImageList({photos.at(1)}));
     view.finishDrag({photos.at(1)}, Qt::MoveAction);
     QCOMPARE(results.rowCount(), 0);
+
+    // A product that put only some of the pictures into its frames takes only those; one that
+    // took the drop without using any (an album) takes them all.
+    results.setImages(photos);
+    const QList<int> before{photos.at(0)->usageCount(), photos.at(2)->usageCount(), photos.at(3)->usageCount()};
+    photos.at(2)->addUsage(1);
+    view.finishDrag(dragged, Qt::CopyAction, before);
+    QCOMPARE(results.images(), ETImageList({photos.at(0), photos.at(1), photos.at(3)}));
+    photos.at(2)->addUsage(-1);
+    view.finishDrag({photos.at(0), photos.at(3)}, Qt::CopyAction, {photos.at(0)->usageCount(), photos.at(3)->usageCount()});
+    QCOMPARE(results.images(), ETImageList({photos.at(1)}));
 }
 
 void TestImageListView::delegateFramesSelection()

@@ -10,6 +10,7 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpagemodification.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofundoublepagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
@@ -176,25 +177,33 @@ void TestPlacement::dropOnPageFillModes()
 void TestPlacement::damagedPicturesAreNotDropped_data()
 {
     QTest::addColumn<bool>("damageKnown");
-    QTest::addColumn<bool>("ontoThePage");
+    QTest::addColumn<int>("way");
     QTest::addColumn<bool>("withGoodPicture");
     QTest::addColumn<QString>("framePicture");
-    QTest::addColumn<QString>("boxText");
-    QTest::newRow("onto the frame, thumbnail failed before") << true << false << false << "p0.jpg" << "kaputt.jpg";
-    QTest::newRow("onto the frame, never looked at") << false << false << false << "p0.jpg" << "kaputt.jpg";
-    QTest::newRow("onto the page's frame, two damaged") << true << true << false << "p0.jpg" << "2 Bilder";
-    QTest::newRow("onto the frame with a good one") << false << false << true << "p1.jpg" << "kaputt.jpg";
+    QTest::addColumn<QStringList>("named");
+    const int canvas = 0;
+    const int page = 1;
+    const int strip = 2;
+    const QStringList one{QStringLiteral("kaputt.jpg")};
+    const QStringList two{QStringLiteral("kaputt.jpg"), QStringLiteral("defekt.jpg")};
+    QTest::newRow("onto the frame, thumbnail failed before") << true << canvas << false << "p0.jpg" << one;
+    QTest::newRow("onto the frame, never looked at") << false << canvas << false << "p0.jpg" << one;
+    QTest::newRow("onto the frame, two damaged") << true << canvas << false << "p0.jpg" << two;
+    QTest::newRow("onto the page's frame, two damaged") << true << page << false << "p0.jpg" << two;
+    QTest::newRow("onto the spread, two damaged") << false << strip << false << "p0.jpg" << two;
+    QTest::newRow("onto the frame with a good one") << false << canvas << true << "p1.jpg" << one;
 }
 
 // A picture that cannot be read never empties the frame it is dropped on: the drop leaves
-// it out and says so; what remains of the drop is placed as usual.
+// it out and names it; what remains of the drop is placed as usual. A drop of which nothing
+// remains is not taken, so that the list it came from keeps its pictures.
 void TestPlacement::damagedPicturesAreNotDropped()
 {
     QFETCH(bool, damageKnown);
-    QFETCH(bool, ontoThePage);
+    QFETCH(int, way);
     QFETCH(bool, withGoodPicture);
     QFETCH(QString, framePicture);
-    QFETCH(QString, boxText);
+    QFETCH(QStringList, named);
     DocumentFixture fixture;
     ETPhotoFunModelFotoBook *book = fixture.book(2);
     ETPhotoFunPageListModel *model = book->pageListModel();
@@ -207,7 +216,7 @@ void TestPlacement::damagedPicturesAreNotDropped()
     // A folder of its own per row: the registry keeps what it found out about a file.
     const QDir rowFolder(QDir(m_folder.path()).filePath(QString::fromLatin1(QTest::currentDataTag())));
     QList<ETImage *> dropped;
-    for (const QString &name : {QStringLiteral("kaputt.jpg"), QStringLiteral("defekt.jpg")}) {
+    for (const QString &name : named) {
         const QString file = rowFolder.filePath(name);
         QVERIFY(LumoTest::writeFile(file, "no picture at all"));
         ETImage *damaged = ETItemRegistry::imageForFile(QFileInfo(file));
@@ -217,31 +226,39 @@ void TestPlacement::damagedPicturesAreNotDropped()
             damaged->fullImage();
         QCOMPARE(damaged->isBroken(), damageKnown);
         dropped << damaged;
-        if (!ontoThePage)
-            break;
     }
     if (withGoodPicture)
         dropped << photos.at(1);
 
-    if (ontoThePage) {
+    const std::unique_ptr<QMimeData> data(ETImageList(dropped).toMimeData());
+    ETUndoManager::instance()->beginMacro(QStringLiteral("Drag'n'Drop"));
+    if (way == 1) {
         ETPhotoFunAreaList targets;
         targets.append(frame);
-        model->dropImagesOnPage(page, dropped, targets);
+        QCOMPARE(model->dropImagesOnPage(page, dropped, targets), withGoodPicture);
+    } else if (way == 2) {
+        ETPhotoFunDoublePageListModel spreads(model);
+        const int row = spreads.doublePageIndexOfPage(page);
+        QCOMPARE(spreads.dropMimeData(data.get(), Qt::CopyAction, row, 0, QModelIndex()), withGoodPicture);
     } else {
-        const std::unique_ptr<QMimeData> data(ETImageList(dropped).toMimeData());
-        ETUndoManager::instance()->beginMacro(QStringLiteral("Drag'n'Drop"));
-        QVERIFY(book->dropOnPage(ETPhotoFunAreaGeometry(page, frame->positionRect().center(), 0), data.get(), nullptr));
-        ETUndoManager::instance()->endMacro(QStringLiteral("Drag'n'Drop"));
+        QCOMPARE(book->dropOnPage(ETPhotoFunAreaGeometry(page, frame->positionRect().center(), 0), data.get(), nullptr),
+                 withGoodPicture);
     }
+    ETUndoManager::instance()->endMacro(QStringLiteral("Drag'n'Drop"));
 
     const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames.at(0), frame);
     QCOMPARE(placementNames({frame}), QStringList{framePicture});
     QCOMPARE(ETUndoManager::instance()->canUndo(), withGoodPicture);
+    // One warning names every damaged file; it is not the box of pictures already there.
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().text.contains(boxText), qPrintable(boxes.first().text));
+    QCOMPARE(boxes.first().title, QStringLiteral("Warnung"));
+    QCOMPARE(boxes.first().icon, int(ETRequesterController::Warning));
+    for (const QString &name : named)
+        QVERIFY2(boxes.first().text.contains(rowFolder.filePath(name)), qPrintable(boxes.first().text));
+    QVERIFY2(!boxes.first().text.contains(QStringLiteral("vorhanden")), qPrintable(boxes.first().text));
 }
 
 void TestPlacement::modificationsAddPagesWhenAsked()

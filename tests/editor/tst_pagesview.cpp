@@ -17,9 +17,11 @@
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QContextMenuEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 
@@ -581,6 +583,27 @@ void TestPagesView::dropsFollowTheDocument()
     QVERIFY(pictureDrop.isAccepted());
     QCOMPARE(m_frame->image(), picture);
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+
+    // A damaged picture dropped on the filled frame leaves it as it was, and the drop is not
+    // taken: the list the picture came from keeps it. The warning is recorded, not shown.
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearRecordedBoxes();
+    const auto interactive = qScopeGuard([] { ETRequesterController::setBatchMode(false); });
+    const QString damagedFile = PhotoFixture::writeBytes(*m_folder, QStringLiteral("kaputt.jpg"), "no picture at all");
+    ETImage *damaged = ETItemRegistry::instance()->imageForFile(QFileInfo(damagedFile));
+    QVERIFY(damaged);
+    std::unique_ptr<QMimeData> damagedData(ETImageList{damaged}.toMimeData());
+    QDragMoveEvent damagedMove(at, Qt::CopyAction, damagedData.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(&damagedMove);
+    QVERIFY(damagedMove.isAccepted());
+    QDropEvent damagedDrop(QPointF(at), Qt::CopyAction, damagedData.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(&damagedDrop);
+    QVERIFY(!damagedDrop.isAccepted());
+    QCOMPARE(m_frame->image(), picture);
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("kaputt.jpg")), qPrintable(boxes.first().text));
 }
 
 void TestPagesView::leavingMidMoveIsOneUndoStep()

@@ -67,6 +67,8 @@ private slots:
     void thumbnailScaledForAWorkerIsReportedOnTheCacheThread();
     void uncachedRequestLeavesTheCacheAlone();
     void brokenFileEndsBrokenAndUnorderable();
+    void fileThatReadsAgainIsAPictureAgain_data();
+    void fileThatReadsAgainIsAPictureAgain();
     void folderOfPicturesThroughTheLoaderThread();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
@@ -382,6 +384,57 @@ void TestImageCache::brokenFileEndsBrokenAndUnorderable()
     QCOMPARE(cache->totalCost(), 0);
     // The file is named once, by the loaders; the cache adds nothing.
     QCOMPARE(warnings.messages(), QStringList{QStringLiteral("Image %1 is definitely broken.").arg(file)});
+}
+
+void TestImageCache::fileThatReadsAgainIsAPictureAgain_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    // Moved away and back keeps the file's size and time; it was missing in between.
+    QTest::newRow("moved away and back") << true;
+    QTest::newRow("damaged, then written whole") << false;
+}
+
+void TestImageCache::fileThatReadsAgainIsAPictureAgain()
+{
+    QFETCH(bool, movedAway);
+    ETImageCache *cache = ETImageCache::instance();
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("back.jpg"),
+                                                    PhotoFixture::markedPicture({400, 300}, Qt::red));
+    const QString aside = m_dir->filePath(QStringLiteral("aside.jpg"));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    CapturedWarnings warnings;
+    if (movedAway) {
+        QVERIFY(QFile::rename(file, aside));
+    } else {
+        QVERIFY(QFile::copy(file, aside));
+        QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("back.jpg"), QByteArray(2000, 'x')).isEmpty());
+    }
+    QVERIFY(photo->fullImage().isNull());
+    QVERIFY(photo->isBroken());
+    QVERIFY(!photo->isValid());
+    QCOMPARE(photo->icon(), ETAbstractItem::brokenImageIcon());
+    const QImage brokenListIcon = photo->scaledIcon();
+    // While the file stays as it was, it is not looked at again.
+    QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
+    QCOMPARE(imageCacheTestQueuedJobs(), 0);
+
+    if (movedAway) {
+        QVERIFY(QFile::rename(aside, file));
+    } else {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::copy(aside, file));
+    }
+    QVERIFY(!photo->isBroken());
+    QVERIFY(photo->isValid());
+    // Its thumbnail is read again, and the list icon follows it.
+    QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
+    QTRY_VERIFY(cache->contains(photo, ETImageCacheThumbnail));
+    QVERIFY(!photo->isBroken());
+    QCOMPARE(photo->icon().size(), QSize(120, 90));
+    QVERIFY(photo->scaledIcon() != brokenListIcon);
+    QCOMPARE(photo->fullImage().size(), QSize(400, 300));
+    QCOMPARE(warnings.messages().size(), 1);
 }
 
 void TestImageCache::folderOfPicturesThroughTheLoaderThread()

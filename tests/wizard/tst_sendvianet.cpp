@@ -11,9 +11,12 @@
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofuntext.h"
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etimageloader.h"
 #include "items/etitemfotobook.h"
+#include "items/etthumbnailreader.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -39,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -115,10 +119,12 @@ private slots:
     void retrySendsNoSecondDeclaration();
     void sameOrderSentTwice();
     void eventsAfterAFailedWizardReachNothing();
+    void bookUploadShowsOnlyPictures();
 
 private:
-    // The orders of the key accounts in the basket, signed on and selected.
-    bool fillBasket(const QList<int> &keyAccounts);
+    // The orders of the key accounts in the basket, signed on and selected; the book's page
+    // gets a text (sent as a page of its own) when asked.
+    bool fillBasket(const QList<int> &keyAccounts, bool bookText = false);
     // Signs the customer on at the key account and selects its order.
     static bool signOn(int keyAccount);
     // Runs the online wizard until it shows its final page or has closed.
@@ -198,7 +204,7 @@ void TestSendViaNet::cleanupTestCase()
     ETNetworking::resetForTests();
 }
 
-bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts)
+bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts, bool bookText)
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     for (int keyAccount : keyAccounts) {
@@ -221,6 +227,11 @@ bool TestSendViaNet::fillBasket(const QList<int> &keyAccounts)
             if (!d)
                 return false;
             frame->setContent(d, 0, 0, 1.0, false);
+            if (bookText) {
+                auto *text = new ETPhotoFunText(page, QRect(100, 1000, 1000, 300), 0, false);
+                page->addArea(text, true);
+                text->setText(QStringLiteral("Hallo Welt"));
+            }
             auto *book = new ETItemFotoBook(model);
             if (!basket->addItem(book, book->product(), 1, -1))
                 return false;
@@ -661,6 +672,41 @@ void TestSendViaNet::eventsAfterAFailedWizardReachNothing()
     (new ETUploadProgressEvent(700))->post(ETNetworking::instance()->eventReceiver());
     QCoreApplication::processEvents();
     QVERIFY(LogCapture::text().contains(QLatin1String("no receiver for event 1003")));
+}
+
+void TestSendViaNet::bookUploadShowsOnlyPictures()
+{
+    // The screen's thumbnails are read as always, only the files asked for are noted.
+    std::mutex mutex;
+    QStringList asked;
+    ETThumbnailReader::setReaderForTests([&mutex, &asked](const QString &path, const QSize &size) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            asked.append(QFileInfo(path).fileName());
+        }
+        return ETImageLoader::loadThumbnail(QFileInfo(path), size);
+    });
+    const auto restoreReader = qScopeGuard([] { ETThumbnailReader::setReaderForTests({}); });
+    QVERIFY(fillBasket({sendBookKeyAccount}, true));
+    const LogCapture log;
+    runWizard();
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+
+    // The book's pages and its project file went out with its picture.
+    QStringList sent;
+    for (const QString &path : m_server->received())
+        sent.append(QFileInfo(path).suffix().toLower());
+    QVERIFY2(sent.contains(QStringLiteral("pdf")) && sent.contains(QStringLiteral("qpb"))
+                 && sent.contains(QStringLiteral("jpg")),
+             qPrintable(sent.join(QLatin1Char(' '))));
+    QCOMPARE(m_watch.seen.count(QStringLiteral("I")), sent.size());
+    // Only the picture was read for the screen; nothing else was taken for a broken picture.
+    m_wizard.reset();
+    const std::lock_guard<std::mutex> lock(mutex);
+    QVERIFY(!asked.isEmpty());
+    for (const QString &name : asked)
+        QVERIFY2(name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+    QVERIFY2(!LogCapture::text().contains(QLatin1String("broken")), qPrintable(LogCapture::text()));
 }
 
 LUMO_TEST(TestSendViaNet)
