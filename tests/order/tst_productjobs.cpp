@@ -7,6 +7,8 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunarearenderer.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -69,6 +71,15 @@ ETPhotoFunImage *productJobsFrame(ETPhotoFunPage *page, const QRect &rect, ETIma
     return frame;
 }
 
+// The parts of a book's or calendar's order position.
+QDomElement productJobsParts(ETItemPrintFun &item, QDomDocument &document)
+{
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    static_cast<ETOptimizeJobCompositum *>(item.optimizeJob())->buildPartsElement(document, position);
+    return position;
+}
+
 // The keys of an order-text block, one a line, joined by blanks.
 QString productJobsKeys(const QString &text)
 {
@@ -111,6 +122,7 @@ private slots:
     void originalFilesKeepPictures();
     void contentTypes_data();
     void contentTypes();
+    void clampTitlePosition();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -429,12 +441,30 @@ void TestProductJobs::coverBackgroundFadedCopy()
             const QColor red = print.pixelColor(5, 5);
             const QColor pale = faded.pixelColor(5, 5);
             QVERIFY2(pale.hsvSaturation() < red.hsvSaturation() / 2, qPrintable(pale.name()));
-            // Order text: the front cover is no left page, so only the faded block, page 1.
+            // Order text: the picture on the cover (page 0), then its faded copy as page 1.
             int counter = 1;
             const QString text = job.toOrderTxt(&counter, nullptr, nullptr);
-            QVERIFY2(text.startsWith(QStringLiteral("FILE=%1\nALPAGE1=1\n").arg(job.fadedFileInfo().fileName())),
+            QVERIFY2(text.startsWith(QStringLiteral("FILE=%1\nALPAGE1=0\n").arg(job.poolFileInfo().fileName())),
                      qPrintable(text));
-            QCOMPARE(counter, 2);
+            QVERIFY2(text.contains(QStringLiteral("\nFILE2=%1\nALPAGE2=1\n").arg(job.fadedFileInfo().fileName())),
+                     qPrintable(text));
+            QCOMPARE(counter, 3);
+            // The declaration carries both; a CD's names the files, an online one their paths.
+            for (const int source : {1, 0}) {
+                ETOrderGroup::instance()->setInputSource(source);
+                QDomDocument document;
+                QDomElement position = document.createElement(QStringLiteral("parts"));
+                document.appendChild(position);
+                job.buildZARO(document, position, nullptr);
+                QStringList names;
+                for (QDomElement part = position.firstChildElement(); !part.isNull(); part = part.nextSiblingElement())
+                    names << part.attribute(QStringLiteral("position_page")) + QLatin1Char(':')
+                            + part.attribute(QStringLiteral("filename"));
+                auto name = [source](const QFileInfo &file) {
+                    return source == 1 ? file.fileName() : file.absoluteFilePath();
+                };
+                QCOMPARE(names, QStringList({"0:" + name(job.poolFileInfo()), "1:" + name(job.fadedFileInfo())}));
+            }
         }
     }
 }
@@ -647,7 +677,10 @@ void TestProductJobs::correctionFlagInOrderRecords_data()
     const QList<std::tuple<const char *, const char *, int>> kinds = {
         {"frame", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
         {"background", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
-        {"faded cover", "FILE ALPAGE1 ALWIDTH1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 2},
+        // The cover's picture on the front cover (page 0), then its faded copy (page 1).
+        {"faded cover",
+         "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALTITLEPOS FILE2 ALPAGE2 ALWIDTH2 ALOPTIMIZE2 ALPOS_X2 ALPOS_Y2 ALROT2",
+         2},
         // A gift's order text names its files only; the declaration carries the flag.
         {"gift", "FILE", 1},
     };
@@ -704,19 +737,13 @@ void TestProductJobs::correctionFlagInOrderRecords()
         }
         QVERIFY(job->run(false));
         text = job->toOrderTxt(&fileCounter, nullptr, nullptr);
-        if (kind == QLatin1String("faded cover")) {
-            // A cover bundle starting with the back cover counts no page for the declaration:
-            // the front cover's part is asked for itself.
-            static_cast<ETOptimizeJobImageBackgroundArea *>(job.get())->addPagePart(document, position, &partCounter, front);
-        } else {
-            job->buildZARO(document, position, &partCounter);
-        }
+        job->buildZARO(document, position, &partCounter);
     }
 
     // Read back: the flag is a line of every block and an attribute of every part, only
     // while the customer keeps the picture out of the lab's correction.
     if (correction)
-        keys.remove(QStringLiteral(" ALOPTIMIZE1"));
+        keys.remove(QRegularExpression(QStringLiteral(" ALOPTIMIZE\\d")));
     QCOMPARE(productJobsKeys(text), keys);
     if (!correction && keys.contains(QLatin1String("ALOPTIMIZE1")))
         QVERIFY2(text.contains(QStringLiteral("\nALOPTIMIZE1=0\n")), qPrintable(text));
@@ -776,6 +803,36 @@ void TestProductJobs::contentTypes()
     QCOMPARE(ETOptimizeJobFotoBook::contentLayer(contentType), layer);
     // Greeting-card content is never part of a book.
     QCOMPARE(bool(ETOptimizeJobFotoBook::ContentMask & contentType), contentType != 8 && contentType != 1);
+}
+
+void TestProductJobs::clampTitlePosition()
+{
+    // A clamp book: the title frame above the title on the front cover, the first inner page
+    // with its text above its picture.
+    ETImage *photo = m_fixture->photo(QStringLiteral("titel.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newClampBook(2);
+    ETItemFotoBook item(book);
+    QCOMPARE(book->productType().binding(), 1);
+    ETPhotoFunPage *front = book->pages().at(1);
+    QCOMPARE(front->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    productJobsFrame(front, QRect(200, 200, 800, 600), photo, QPoint(0, 0), 1.0);
+    auto *title = new ETPhotoFunText(front, QRect(200, 1000, 1000, 200), 0, false);
+    front->addArea(title, true);
+    title->setPlainText(QStringLiteral("Sommer"));
+    ETPhotoFunPage *first = book->pages().at(2);
+    auto *caption = new ETPhotoFunText(first, QRect(200, 100, 1000, 200), 0, false);
+    first->addArea(caption, true);
+    caption->setPlainText(QStringLiteral("Anfang"));
+    productJobsFrame(first, QRect(200, 600, 800, 600), photo, QPoint(0, 0), 1.0);
+    QVERIFY(!first->isImageAboveText());
+    QVERIFY(item.optimizeJob()->run(false));
+
+    const QString text = item.orderTextLines().value(0);
+    QVERIFY2(text.contains(QStringLiteral("\nALTITLEPOS=1\n")), qPrintable(text));
+    QDomDocument document;
+    const QDomElement printfun = productJobsParts(item, document).firstChildElement(QStringLiteral("printfun"));
+    QCOMPARE(printfun.attribute(QStringLiteral("title_position")), QStringLiteral("1"));
 }
 
 LUMO_TEST(TestProductJobs)
