@@ -80,6 +80,32 @@ QDomElement productJobsParts(ETItemPrintFun &item, QDomDocument &document)
     return position;
 }
 
+// "type@position_page:attribute" of every part that has the attribute.
+QStringList productJobsPartValues(const QDomElement &position, const QString &attribute)
+{
+    QStringList values;
+    for (QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(); !part.isNull();
+         part = part.nextSiblingElement()) {
+        if (part.hasAttribute(attribute))
+            values << QStringLiteral("%1@%2:%3").arg(part.attribute(QStringLiteral("type")),
+                                                      part.attribute(QStringLiteral("position_page")),
+                                                      part.attribute(attribute));
+    }
+    return values;
+}
+
+// A colour background template of the kind the shipped packages give (a book template).
+ETPhotoFunTemplate *productJobsColour(std::vector<std::unique_ptr<ETPhotoFunTemplate>> &templates, const QString &file)
+{
+    auto *made = new ETPhotoFunTemplate;
+    templates.emplace_back(made);
+    made->setName(QFileInfo(file).completeBaseName());
+    made->setFileName(file);
+    made->setType(ETPhotoFunTemplate::FotoBookKind);
+    made->setBackgroundType(1);
+    return made;
+}
+
 // The keys of an order-text block, one a line, joined by blanks.
 QString productJobsKeys(const QString &text)
 {
@@ -122,6 +148,8 @@ private slots:
     void originalFilesKeepPictures();
     void contentTypes_data();
     void contentTypes();
+    void backgroundSides_data();
+    void backgroundSides();
     void clampTitlePosition();
 
 private:
@@ -803,6 +831,55 @@ void TestProductJobs::contentTypes()
     QCOMPARE(ETOptimizeJobFotoBook::contentLayer(contentType), layer);
     // Greeting-card content is never part of a book.
     QCOMPARE(bool(ETOptimizeJobFotoBook::ContentMask & contentType), contentType != 8 && contentType != 1);
+}
+
+void TestProductJobs::backgroundSides_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    // The left page's template is never centred.
+    QTest::addColumn<bool>("doNotCenter");
+    QTest::addColumn<QString>("leftId");
+    QTest::addColumn<QString>("rightId");
+    // A spread whose pages differ is centred ("2"); one whose pages agree, or whose template
+    // is never centred, is told page by page: "1" left, "3" right.
+    QTest::newRow("pages differ") << "sand4.jpg" << "weiss3.jpg" << false << "24" << "23";
+    QTest::newRow("pages agree") << "sand4.jpg" << "sand4.jpg" << false << "14" << "34";
+    QTest::newRow("never centred") << "sand4.jpg" << "weiss3.jpg" << true << "14" << "23";
+}
+
+void TestProductJobs::backgroundSides()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, doNotCenter);
+    QFETCH(QString, leftId);
+    QFETCH(QString, rightId);
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
+    ETPhotoFunTemplate *leftTemplate = productJobsColour(templates, left);
+    ETPhotoFunTemplate *rightTemplate = left == right ? leftTemplate : productJobsColour(templates, right);
+    leftTemplate->setDoNotCenter(doNotCenter);
+    ETPhotoFunTemplate *clamp = productJobsColour(templates, QStringLiteral("clamp.jpg"));
+    clamp->setName(QStringLiteral("clamp-000000"));
+    ETPhotoFunTemplate *white = productJobsColour(templates, QStringLiteral("weiss3.jpg"));
+    {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+        ETItemFotoBook item(book);
+        const QList<ETPhotoFunPage *> pages = book->pages();
+        // The cover: back and front the clamp colour, the spine white; pages 1 and 2 a spread.
+        pages.at(0)->background()->addTemplate(clamp);
+        pages.at(1)->background()->addTemplate(white);
+        pages.at(2)->background()->addTemplate(clamp);
+        pages.at(3)->background()->addTemplate(leftTemplate);
+        pages.at(4)->background()->addTemplate(rightTemplate);
+        // Both roads, the order text and the declaration, give the same ids.
+        const QString text = item.orderTextLines().value(0);
+        const QString expected = QStringLiteral("\nALREARID0=21\nALREARID1=%1\nALREARID2=%2\n").arg(leftId, rightId);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QDomDocument document;
+        QCOMPARE(productJobsPartValues(productJobsParts(item, document), QStringLiteral("background_id")),
+                 QStringList({"bg@0:21", "bg@1:" + leftId, "bg@2:" + rightId}));
+    }
 }
 
 void TestProductJobs::clampTitlePosition()
