@@ -151,6 +151,8 @@ private slots:
     void backgroundSides_data();
     void backgroundSides();
     void clampTitlePosition();
+    void textRoads_data();
+    void textRoads();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -910,6 +912,88 @@ void TestProductJobs::clampTitlePosition()
     QDomDocument document;
     const QDomElement printfun = productJobsParts(item, document).firstChildElement(QStringLiteral("printfun"));
     QCOMPARE(printfun.attribute(QStringLiteral("title_position")), QStringLiteral("1"));
+}
+
+void TestProductJobs::textRoads_data()
+{
+    QTest::addColumn<QString>("product");
+    // What the customer typed into the text editor.
+    QTest::addColumn<QString>("typed");
+    // The order text's value; empty: no text lines at all.
+    QTest::addColumn<QString>("orderValue");
+    // The declaration's text; empty: no text part.
+    QTest::addColumn<QString>("partText");
+    const QString markup = QStringLiteral("Grüße aus Köln, übermaß & ‹Spaß> <b>");
+    const QString lines = QStringLiteral("Zeile 1\nC:\\Bilder");
+    for (const QString &product : {QStringLiteral("book"), QStringLiteral("calendar")}) {
+        const QByteArray name = product.toLatin1();
+        QTest::newRow(name + ", markup characters") << product << markup << markup << markup;
+        QTest::newRow(name + ", two lines and a backslash")
+            << product << lines << QStringLiteral("Zeile 1\\nC:\\\\Bilder") << lines;
+        // The empty document of a new text, as the assistant leaves the spine.
+        QTest::newRow(name + ", empty") << product << QString() << QString() << QString();
+        QTest::newRow(name + ", white space") << product << QStringLiteral("  \n ") << QString() << QString();
+        QTest::newRow(name + ", template placeholder") << product << QStringLiteral("Ihr Text") << QString() << QString();
+        QTest::newRow(name + ", layout placeholder")
+            << product << ETPhotoFunAbstractTextArea::layoutPlaceholder() << QString() << QString();
+    }
+}
+
+void TestProductJobs::textRoads()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, typed);
+    QFETCH(QString, orderValue);
+    QFETCH(QString, partText);
+    std::unique_ptr<ETItemPrintFun> item;
+    ETPhotoFunPage *page = nullptr;
+    if (product == QLatin1String("book")) {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+        item = std::make_unique<ETItemFotoBook>(book);
+        page = book->pages().at(3);
+    } else {
+        ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2);
+        item = std::make_unique<ETItemCalendar>(calendar);
+        page = calendar->pages().at(1);
+    }
+    auto *text = new ETPhotoFunText(page, QRect(100, 100, 1600, 400), 0, false);
+    page->addArea(text, true);
+    // Typed as the editor keeps it: rich text.
+    text->setPlainText(typed);
+    QVERIFY(text->text().contains(QLatin1String("<html")));
+    QVERIFY(item->optimizeJob()->run(false));
+
+    // The order text: the plain text, escaped for one line, or no text and no page PDF.
+    const QString orderText = item->orderTextLines().value(0);
+    const QStringList pdfs = m_fixture->pool().entryList({QStringLiteral("page*.pdf")}, QDir::Files);
+    if (orderValue.isEmpty()) {
+        QVERIFY2(!orderText.contains(QLatin1String("ALFREETEXT")), qPrintable(orderText));
+        QVERIFY2(!orderText.contains(QLatin1String("=page")), qPrintable(orderText));
+        QVERIFY2(pdfs.isEmpty(), qPrintable(pdfs.join(QLatin1Char(' '))));
+    } else {
+        QVERIFY2(orderText.contains(QStringLiteral("\nALFREETEXT1=%1\n").arg(orderValue)), qPrintable(orderText));
+        // A page PDF shows the text as typed.
+        QString shown;
+        for (const QString &pdf : pdfs)
+            shown += productJobsRun(QStringLiteral("pdftotext"), {m_fixture->pool().filePath(pdf), QStringLiteral("-")});
+        QVERIFY2(shown.contains(typed.section(QLatin1Char('\n'), 0, 0).left(14)), qPrintable(shown));
+    }
+
+    // The declaration as the server reads it: the plain text, escaped once.
+    QDomDocument document;
+    productJobsParts(*item, document);
+    QDomDocument received;
+    QVERIFY(received.setContent(document.toString(1)));
+    QStringList texts;
+    QStringList types;
+    for (QDomElement part = received.documentElement().firstChildElement(QStringLiteral("parts")).firstChildElement();
+         !part.isNull(); part = part.nextSiblingElement()) {
+        types << part.attribute(QStringLiteral("type"));
+        if (part.attribute(QStringLiteral("type")) == QLatin1String("text"))
+            texts << part.attribute(QStringLiteral("text"));
+    }
+    QCOMPARE(texts.join(QString()), partText);
+    QCOMPARE(types.contains(QStringLiteral("pdf")), !partText.isEmpty());
 }
 
 LUMO_TEST(TestProductJobs)
