@@ -157,8 +157,10 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
     }
     if (printRect) {
         // A picture that starts right of or below the frame's corner is printed where it starts.
+        // The size comes back from the picture's pixels, rounded: it never reaches past the
+        // frame, or one frame would be placed a millimetre apart by the picture it holds.
         const QPoint origin = areaRect.topLeft() + QPoint(qMax(0, offset.x()), qMax(0, offset.y()));
-        *printRect = QRect(origin, areaJobScaled(region.size(), d));
+        *printRect = QRect(origin, areaJobScaled(region.size(), d)).intersected(areaRect);
     }
     return clipped;
 }

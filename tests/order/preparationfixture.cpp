@@ -160,13 +160,15 @@ ETPhotoFunModelFotoBook *PreparationFixture::newClampBook(int normalPages)
     return document;
 }
 
-ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages)
+ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages, bool withBack)
 {
     auto *document = new ETPhotoFunModelCalendar;
     document->setProductType(ETProductType(QStringLiteral("CAL7")));
     document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
     for (int i = 0; i < monthPages; ++i)
         document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
+    if (withBack)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::CalendarBack, document->theme());
     return document;
 }
 

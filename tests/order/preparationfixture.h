@@ -53,8 +53,9 @@ public:
     // A new ALB6 clamp book: back cover, front cover and the normal pages.
     static ETPhotoFunModelFotoBook *newClampBook(int normalPages);
     // A new CAL7 calendar (duplex production numbering): front page and month pages, which
-    // are normal pages as the calendar's page structure makes them.
-    static ETPhotoFunModelCalendar *newCalendar(int monthPages);
+    // are normal pages as the calendar's page structure makes them, and the calendar's back
+    // when asked.
+    static ETPhotoFunModelCalendar *newCalendar(int monthPages, bool withBack = false);
 
     // The element tree with attributes sorted, one element a line: for comparing XML.
     static QString canonicalXml(const QDomElement &element);

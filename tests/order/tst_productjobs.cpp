@@ -153,6 +153,7 @@ private slots:
     void clampTitlePosition();
     void textRoads_data();
     void textRoads();
+    void calendarPagesInPlace();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -994,6 +995,47 @@ void TestProductJobs::textRoads()
     }
     QCOMPARE(texts.join(QString()), partText);
     QCOMPARE(types.contains(QStringLiteral("pdf")), !partText.isEmpty());
+}
+
+void TestProductJobs::calendarPagesInPlace()
+{
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
+    ETPhotoFunTemplate *grey = productJobsColour(templates, QStringLiteral("grau30.jpg"));
+    ETPhotoFunTemplate *december = productJobsColour(templates, QStringLiteral("dezember5.jpg"));
+    // Twelve months and the calendar's back, which takes December's number.
+    ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(12, true);
+    calendar->setThemeId(QStringLiteral("normal"));
+    ETItemCalendar item(calendar);
+    const QList<ETPhotoFunPage *> pages = calendar->pages();
+    ETPhotoFunPage *back = pages.last();
+    QCOMPARE(back->pageType(), int(ETPhotoFunPageProperties::CalendarBack));
+    QCOMPARE(back->pageNumber(), pages.at(12)->pageNumber());
+    back->background()->addTemplate(grey);
+    pages.at(12)->background()->addTemplate(december);
+    // January and February show pictures of other proportions in the same frame: the one
+    // fills it with a picture cut at both sides, the other exactly.
+    ETImage *wide = m_fixture->photo(QStringLiteral("januar.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    ETImage *exact = m_fixture->photo(QStringLiteral("februar.jpg"), PreparationFixture::cornerPicture(QSize(1800, 900)));
+    QVERIFY(wide && exact);
+    productJobsFrame(pages.at(1), QRect(100, 50, 1800, 900), wide, QPoint(-200, -375), 2.75);
+    productJobsFrame(pages.at(2), QRect(100, 50, 1800, 900), exact, QPoint(0, 0), 1.0);
+    QVERIFY(item.optimizeJob()->run(false));
+
+    // December's place (position 13) holds December's background alone; the back is printed plain.
+    const QString text = item.orderTextLines().value(0);
+    QCOMPARE(text.count(QLatin1String("ALREARID")), 1);
+    QVERIFY2(text.contains(QStringLiteral("\nALREARID13=25\n")), qPrintable(text));
+    QDomDocument document;
+    const QDomElement position = productJobsParts(item, document);
+    QCOMPARE(productJobsPartValues(position, QStringLiteral("background_id")), QStringList{QStringLiteral("bg@13:25")});
+
+    // The same frame is placed alike on both months, whatever picture it holds.
+    const QStringList places = productJobsPartValues(position, QStringLiteral("position_x"))
+        + productJobsPartValues(position, QStringLiteral("position_y"))
+        + productJobsPartValues(position, QStringLiteral("width"));
+    QCOMPARE(places, QStringList({"file@2:102", "file@3:102", "file@2:52", "file@3:52", "file@2:180", "file@3:180"}));
+    QVERIFY2(text.contains(QStringLiteral("\nALPOS_X1=102\nALPOS_Y1=52\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nALPOS_X2=102\nALPOS_Y2=52\n")), qPrintable(text));
 }
 
 LUMO_TEST(TestProductJobs)
