@@ -154,6 +154,7 @@ private slots:
     void textRoads_data();
     void textRoads();
     void calendarPagesInPlace();
+    void projectCopyNamesWhatTravels();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -1036,6 +1037,66 @@ void TestProductJobs::calendarPagesInPlace()
     QCOMPARE(places, QStringList({"file@2:102", "file@3:102", "file@2:52", "file@3:52", "file@2:180", "file@3:180"}));
     QVERIFY2(text.contains(QStringLiteral("\nALPOS_X1=102\nALPOS_Y1=52\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\nALPOS_X2=102\nALPOS_Y2=52\n")), qPrintable(text));
+}
+
+void TestProductJobs::projectCopyNamesWhatTravels()
+{
+    // A template picture in the templates folder, as the packages install them.
+    const QString templates = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/templates");
+    QVERIFY(QDir().mkpath(templates));
+    QImage grey(60, 40, QImage::Format_RGB32);
+    grey.fill(QColor(0xda, 0xda, 0xda));
+    QVERIFY(grey.save(templates + QStringLiteral("/leer-dadada.png")));
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> owned;
+    ETPhotoFunTemplate *empty = productJobsColour(owned, QStringLiteral("leer-dadada.png"));
+    QVERIFY(empty->templateFileInfo().isFile());
+
+    for (const bool withPictures : {false, true}) {
+        ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2, true);
+        ETItemCalendar item(calendar);
+        const QList<ETPhotoFunPage *> pages = calendar->pages();
+        pages.at(1)->background()->addTemplate(empty);
+        if (withPictures) {
+            ETImage *photo = m_fixture->photo(QStringLiteral("monat.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+            QVERIFY(photo);
+            productJobsFrame(pages.at(1), QRect(100, 50, 800, 600), photo, QPoint(0, 0), 1.0);
+            // A frame on the calendar's back, which is never printed: its picture does not travel.
+            productJobsFrame(pages.last(), QRect(100, 50, 800, 600), photo, QPoint(0, 0), 1.0);
+        }
+        QVERIFY(item.optimizeJob()->run(false));
+        QDomDocument declaration;
+        const QDomElement position = productJobsParts(item, declaration);
+        QStringList travelling;
+        QString copyName;
+        for (const QString &part : productJobsPartValues(position, QStringLiteral("filename"))) {
+            travelling << QFileInfo(part.section(QLatin1Char(':'), 1)).fileName();
+            if (part.startsWith(QLatin1String("metafile@")))
+                copyName = travelling.last();
+        }
+
+        QFile copy(m_fixture->pool().filePath(copyName));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QDomDocument project;
+        QVERIFY(project.setContent(&copy));
+        QStringList named;
+        QStringList templatePictures;
+        const QDomNodeList images = project.elementsByTagName(QStringLiteral("image"));
+        for (int i = 0; i < images.size(); ++i) {
+            const QDomElement image = images.at(i).toElement();
+            const QString href = image.attribute(QStringLiteral("xlink:href"));
+            QVERIFY2(!href.contains(QLatin1Char('/')) && !image.hasAttribute(QStringLiteral("xlink:href-master")),
+                     qPrintable(href));
+            if (image.parentNode().parentNode().toElement().hasAttribute(QStringLiteral("templatename")))
+                templatePictures << href;
+            else
+                named << href;
+        }
+        // Template pictures go by the name the template gives them; every other picture travels.
+        QCOMPARE(templatePictures, QStringList{QStringLiteral("leer-dadada.png")});
+        QCOMPARE(named.size(), withPictures ? 1 : 0);
+        for (const QString &href : std::as_const(named))
+            QVERIFY2(travelling.contains(href), qPrintable(href));
+    }
 }
 
 LUMO_TEST(TestProductJobs)
