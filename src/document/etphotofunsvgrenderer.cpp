@@ -188,7 +188,7 @@ void ETPhotoFunSVGRenderer::renderPage(ETXmlWriter &writer, const ETPhotoFunPage
     startClipGroup(writer, writeClipPath(writer, size.width(), size.height()));
     for (const SvgContentType &type : svgContentTypes) {
         if (page->background()->templateForType(type.bit) || page->background()->hasMissingTemplate(type.bit))
-            renderBackground(writer, page->background(), type.bit, folder);
+            renderBackground(writer, page->background(), type.bit, folder, prepared);
     }
     for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::AllTypes).sortedByZPosition())
         renderArea(writer, area, folder, prepared, pictureFiles);
@@ -253,7 +253,7 @@ void ETPhotoFunSVGRenderer::startClipGroup(ETXmlWriter &writer, const QString &i
 }
 
 void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoFunBackground *background,
-                                             int contentType, const QDir &folder)
+                                             int contentType, const QDir &folder, const ETPreparedFiles *prepared)
 {
     const ETPhotoFunTemplate *photoFunTemplate = background->templateForType(contentType);
     const QSize pictureSize = photoFunTemplate ? photoFunTemplate->backgroundImage().size() : QSize();
@@ -279,7 +279,11 @@ void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoF
     writer.startElement(QLatin1StringView("g"));
     writer.attribute(QLatin1StringView("transform"),
                      empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top()));
-    const QString href = photoFunTemplate ? folder.relativeFilePath(templateFilePath(photoFunTemplate)) : QString();
+    // The order copy names the template's picture as the template lists it, the name the
+    // service knows, never by the folders of this computer.
+    QString href;
+    if (photoFunTemplate)
+        href = prepared ? photoFunTemplate->fileName() : folder.relativeFilePath(templateFilePath(photoFunTemplate));
     writeImage(writer, href, QString(), pictureSize, false);
     writer.endElement();
     writer.endElement();
@@ -375,12 +379,15 @@ void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhot
                                                ETProjectNumbers::roundToInt(offset.y() / zoom));
     writer.attribute(QLatin1StringView("transform"), svgTranslate(stored.x(), stored.y()));
 
-    if (const ETImage *picture = area->image()) {
+    const auto replacement = prepared ? prepared->constFind(area) : ETPreparedFiles::const_iterator();
+    // The order copy names only the prepared files that travel with it; a picture without one
+    // is not printed either.
+    const bool travels = !prepared || replacement != prepared->cend();
+    if (const ETImage *picture = travels ? area->image() : nullptr) {
         QString href;
         QString master;
         QSize pixelSize;
-        const auto replacement = prepared ? prepared->constFind(area) : ETPreparedFiles::const_iterator();
-        if (prepared && replacement != prepared->cend()) {
+        if (prepared) {
             // The prepared file lies beside the copy of the project.
             href = QFileInfo(replacement.value()).fileName();
             pixelSize = QImageReader(replacement.value()).size();

@@ -60,9 +60,10 @@ public:
     void endDocument();
 
     // The group of the background's template of one content type. An empty part of the
-    // template's picture is written as scale(1,1) translate(0,0).
+    // template's picture is written as scale(1,1) translate(0,0). With prepared files (the
+    // order copy) the picture is named by the template's file name, not by a local path.
     void renderBackground(ETXmlWriter &writer, const ETPhotoFunBackground *background, int contentType,
-                          const QDir &folder);
+                          const QDir &folder, const ETPreparedFiles *prepared = nullptr);
     void renderArea(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,
                     const ETPreparedFiles *prepared = nullptr, const ETPictureFiles *pictureFiles = nullptr);
 

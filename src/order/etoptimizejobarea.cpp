@@ -157,8 +157,10 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
     }
     if (printRect) {
         // A picture that starts right of or below the frame's corner is printed where it starts.
+        // The size comes back from the picture's pixels, rounded: it never reaches past the
+        // frame, or one frame would be placed a millimetre apart by the picture it holds.
         const QPoint origin = areaRect.topLeft() + QPoint(qMax(0, offset.x()), qMax(0, offset.y()));
-        *printRect = QRect(origin, areaJobScaled(region.size(), d));
+        *printRect = QRect(origin, areaJobScaled(region.size(), d)).intersected(areaRect);
     }
     return clipped;
 }
@@ -450,6 +452,15 @@ QList<ETPhotoFunPage *> ETOptimizeJobImageBackgroundArea::countedPages(bool orde
     if (!m_area)
         return counted;
     using P = ETPhotoFunPageProperties;
+    // A background on a cover spread is described once, on the cover. The covers stand first
+    // in the page list, the back cover first of all, and a back cover is never described: the
+    // front cover of the spread takes the background where it has one.
+    if (m_spreadKind == 1 && areaPage()) {
+        for (ETPhotoFunPage *page : areaPage()->pageBundle().pages()) {
+            if (page->pageType() == P::FrontCover)
+                return {page};
+        }
+    }
     for (ETPhotoFunPage *page : m_area->position().pages()) {
         if (page->pageType() == P::BackCover || page->pageType() == P::EmptyPage)
             continue;
@@ -543,7 +554,8 @@ void ETOptimizeJobImageBackgroundArea::addPagePart(QDomDocument &document, QDomE
     const QFileInfo fadedFile(fadedFileInfo().absoluteFilePath());
     const ETPhotoFunPage *last = areaPage()->pageBundle().lastPage();
     const QRect fadedRect = rectOnPage(last ? last : page);
-    faded.setAttribute(QStringLiteral("filename"), fadedFile.absoluteFilePath());
+    // Named like every other file of the order: a CD's declaration names no local path.
+    faded.setAttribute(QStringLiteral("filename"), partFileName(fadedFile));
     faded.setAttribute(QStringLiteral("filesize"), fadedFile.size());
     faded.setAttribute(QStringLiteral("position_x"), centerX10(fadedRect));
     faded.setAttribute(QStringLiteral("position_y"), centerY10(fadedRect));

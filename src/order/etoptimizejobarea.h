@@ -81,6 +81,8 @@ public:
     ETPhotoFunImage *area() const { return m_area; }
     // The pages the area is described on.
     QList<ETPhotoFunPage *> countedPages() const;
+    // Whether the declaration names the file on some page, so that it travels with the order.
+    bool isDescribed() const { return m_gift || !countedPages().isEmpty(); }
 
 private:
     ETOrderableItem *m_item;
@@ -119,6 +121,8 @@ public:
     ETPhotoFunPage *areaPage() const;
     // Whether a faded cover copy belongs to the background.
     bool hasFadedCopy() const;
+    // Whether the declaration names the file on some page, so that it travels with the order.
+    bool isDescribed() const { return !countedPages(false).isEmpty(); }
 
 private:
     QList<ETPhotoFunPage *> countedPages(bool orderText) const;

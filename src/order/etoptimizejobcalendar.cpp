@@ -7,6 +7,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
 #include "items/etitemcalendar.h"
+#include "order/etoptimizejobarea.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/ettheme.h"
 
@@ -45,6 +46,10 @@ QList<QPair<ETPhotoFunPage *, int>> ETOptimizeJobCalendar::countedPages() const
         if (i == 1)
             continue;
         if (page->pageType() == ETPhotoFunPageProperties::EmptyPage || page->pageNumber() <= 0)
+            continue;
+        // The calendar's back takes no design and is printed plain; it carries the number of
+        // the last month, whose place it would take.
+        if (ETOptimizeJobArea::spreadKind(page) == 2)
             continue;
         counted.append({page, page->pageNumber() + 1});
     }

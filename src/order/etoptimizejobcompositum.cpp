@@ -188,12 +188,20 @@ ETPhotoFunTemplate *ETOptimizeJobCompositum::backgroundTemplate(const ETPhotoFun
     return page ? page->background()->templateForType(ETPhotoFunBackground::ContentBackground) : nullptr;
 }
 
+bool ETOptimizeJobCompositum::keepsSides(const ETPhotoFunTemplate *photoFunTemplate, const ETPhotoFunPage *page)
+{
+    // The pages of a bundle are asked for the template of its content type (a background is
+    // kept under its content type, not under its kind): only a template that every page of the
+    // spread carries, or one that is never centred, is printed page by page.
+    return photoFunTemplate->doNotCenter() || page->pageBundle().hasSameTemplate(photoFunTemplate->backgroundType());
+}
+
 QString ETOptimizeJobCompositum::backgroundId(const ETPhotoFunTemplate *photoFunTemplate, const ETPhotoFunPage *page)
 {
     if (!photoFunTemplate || !page)
         return QString();
     QString side = QStringLiteral("2");
-    if (page->pageBundle().hasSameTemplate(photoFunTemplate->type()) || photoFunTemplate->doNotCenter())
+    if (keepsSides(photoFunTemplate, page))
         side = page->pagePosition() == ETPhotoFunPageListModel::LeftPage ? QStringLiteral("1") : QStringLiteral("3");
     return side + QString::number(photoFunTemplate->multicolorId());
 }
@@ -203,7 +211,7 @@ QString ETOptimizeJobCompositum::sidePdf(const ETPhotoFunTemplate *photoFunTempl
     if (!photoFunTemplate || !page)
         return QString();
     QString suffix = QStringLiteral("_center.pdf");
-    if (page->pageBundle().hasSameTemplate(ETPhotoFunBackground::ContentBackground) || photoFunTemplate->doNotCenter()) {
+    if (keepsSides(photoFunTemplate, page)) {
         if (page->pagePosition() == ETPhotoFunPageListModel::LeftPage)
             suffix = QStringLiteral("_left.pdf");
         else if (page->pagePosition() == ETPhotoFunPageListModel::RightPage)

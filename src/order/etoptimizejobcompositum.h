@@ -42,6 +42,9 @@ public:
     // Appends the child and relays its signals.
     void addJob(ETOptimizeJob *child);
 
+    // Whether a background is printed page by page ("1"/"3", "_left"/"_right") rather than
+    // centred across the spread: every page of the bundle carries it, or it is never centred.
+    static bool keepsSides(const ETPhotoFunTemplate *photoFunTemplate, const ETPhotoFunPage *page);
     // The side digit ("1" left, "3" other, "2" centred) followed by the colour variant.
     static QString backgroundId(const ETPhotoFunTemplate *photoFunTemplate, const ETPhotoFunPage *page);
     // The background PDF for the page's side: "_left.pdf", "_right.pdf" or "_center.pdf".

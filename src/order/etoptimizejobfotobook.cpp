@@ -4,6 +4,7 @@
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "items/etitemfotobook.h"
 #include "templates/etphotofuntemplate.h"
@@ -172,8 +173,10 @@ void ETOptimizeJobFotoBook::buildPartsElement(QDomDocument &document, QDomElemen
             if (coverBackground)
                 printfun.setAttribute(QStringLiteral("color"), fotoBookCoverColour(coverBackground->multicolorId()));
             if (binding == 1) {
-                const QList<ETPhotoFunPage *> pages = book->pages();
-                const bool imageAbove = pages.size() > 2 && pages.at(2)->isImageAboveText();
+                // The title's position is the front cover's, as the order text's ALTITLEPOS says:
+                // a clamp book has two cover rows, so a fixed row would be an inner page.
+                const ETPhotoFunPage *front = book->pageListModel()->frontCover();
+                const bool imageAbove = (front ? front : coverPage)->isImageAboveText();
                 printfun.setAttribute(QStringLiteral("title_position"), imageAbove ? QStringLiteral("1") : QStringLiteral("2"));
             }
         } else {

@@ -30,20 +30,22 @@ QFileInfo ETOptimizeJobQpbFile::copyFileInfo()
 
 bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
 {
+    // The copy names only files that travel with the order: those the declaration describes.
+    // A picture of no such file is left out of the copy, as it is left out of the print.
     ETPreparedFiles prepared;
     for (ETOptimizeJobImageArea *job : std::as_const(m_imageAreaJobs)) {
-        if (job && job->area())
+        if (job && job->area() && job->isDescribed())
             prepared.insert(job->area(), job->poolFileInfo(useOriginalFiles).absoluteFilePath());
     }
     for (ETOptimizeJobImageBackgroundArea *job : std::as_const(m_backgroundJobs)) {
-        if (job && job->area())
+        if (job && job->area() && job->isDescribed())
             prepared.insert(job->area(), job->poolFileInfo().absoluteFilePath());
     }
     const QFileInfo copy = copyFileInfo();
     if (!m_model || copy.filePath().isEmpty())
         return false;
-    const bool saved = ETProjectFile::instance()->save(copy, m_model, prepared.isEmpty() ? nullptr : &prepared,
-                                                       QStringLiteral("."));
+    // Always the order copy's form, also without pictures: no local path reaches the service.
+    const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."));
     // The empty placeholder that held the name is no earlier version worth keeping.
     QFile::remove(copy.absoluteFilePath() + QLatin1Char('~'));
     if (!saved)

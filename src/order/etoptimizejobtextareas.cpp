@@ -1,11 +1,15 @@
 #include "order/etoptimizejobtextareas.h"
 
 #include "document/etphotofunabstracttextarea.h"
+#include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofunpagerenderer.h"
+#include "document/etphotofuntext.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 ETOptimizeJobTextAreas::ETOptimizeJobTextAreas(ETOrderableItem *item,
                                                const QList<ETPhotoFunAbstractTextArea *> &textAreas,
@@ -28,9 +32,26 @@ QFileInfo ETOptimizeJobTextAreas::pdfFileInfo()
     return *m_pdfFile;
 }
 
+QString ETOptimizeJobTextAreas::labText(const ETPhotoFunAbstractTextArea *area)
+{
+    const auto *text = qobject_cast<const ETPhotoFunText *>(area);
+    if (!text || text->holdsPlaceholder())
+        return QString();
+    const QString plain = text->plainText();
+    return plain.trimmed().isEmpty() ? QString() : plain;
+}
+
+bool ETOptimizeJobTextAreas::hasPrint() const
+{
+    return std::any_of(m_textAreas.cbegin(), m_textAreas.cend(), [](const ETPhotoFunAbstractTextArea *area) {
+        return qobject_cast<const ETPhotoFunCalendarium *>(area) || !labText(area).isEmpty();
+    });
+}
+
 bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
 {
-    if (m_textAreas.isEmpty())
+    // Texts that say nothing print nothing: no page PDF for them.
+    if (!hasPrint())
         return true;
     const QFileInfo file = pdfFileInfo();
     if (file.filePath().isEmpty() || !m_page) {
@@ -49,7 +70,7 @@ bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
 
 QList<QFileInfo> ETOptimizeJobTextAreas::files() const
 {
-    if (m_textAreas.isEmpty() || !m_pdfFile)
+    if (!m_pdfFile || !hasPrint())
         return {};
     return {*m_pdfFile};
 }
@@ -79,7 +100,9 @@ QRect ETOptimizeJobTextAreas::rectOnPage(const ETPhotoFunAbstractTextArea *area)
 
 QString ETOptimizeJobTextAreas::textAreaLines(ETPhotoFunAbstractTextArea *area, int *textCounter)
 {
-    if (!counts(area))
+    // An empty text is no text: no lines, and its index stays free.
+    const QString text = labText(area);
+    if (text.isEmpty() || !counts(area))
         return QString();
     int ownCounter = 1;
     int *counter = textCounter ? textCounter : &ownCounter;
@@ -88,7 +111,7 @@ QString ETOptimizeJobTextAreas::textAreaLines(ETPhotoFunAbstractTextArea *area, 
     const int type = m_page->pageType();
     QStringList lines;
     // The text keeps its own escaping: backslash sequences survive the value cleaning.
-    lines.append(orderLine(QStringLiteral("ALFREETEXT"), i, escapeText(area->text())));
+    lines.append(orderLine(QStringLiteral("ALFREETEXT"), i, escapeText(text)));
     lines.append(orderLine(QStringLiteral("ALTEXTVISIBLE"), i, QStringLiteral("0")));
     lines.append(orderLine(QStringLiteral("ALTEXTPAGE"), i, orderPageNumber(m_page)));
     lines.append(orderLine(QStringLiteral("ALFREETEXTFONT"), i, 1));
@@ -127,7 +150,7 @@ QString ETOptimizeJobTextAreas::toOrderTxt(int *, int *textCounter, int *pdfCoun
     QString text;
     for (ETPhotoFunAbstractTextArea *area : std::as_const(m_textAreas))
         text += textAreaLines(area, textCounter);
-    if (!m_textAreas.isEmpty())
+    if (hasPrint())
         text += pdfLines(pdfCounter);
     return text;
 }
@@ -136,7 +159,7 @@ void ETOptimizeJobTextAreas::buildZARO(QDomDocument &document, QDomElement paren
 {
     for (ETPhotoFunAbstractTextArea *area : std::as_const(m_textAreas))
         addTextParts(area, document, parent, partCounter);
-    if (!m_textAreas.isEmpty())
+    if (hasPrint())
         addPdfPart(document, parent, partCounter);
 }
 
@@ -145,7 +168,8 @@ void ETOptimizeJobTextAreas::addTextParts(ETPhotoFunAbstractTextArea *area, QDom
 {
     if (!counts(area))
         return;
-    const QString text = area->text();
+    // The plain text, which the declaration's writer escapes once; an empty one gives no part.
+    const QString text = labText(area);
     const bool positioned = m_page->pageType() != ETPhotoFunPageProperties::FrontCover;
     const QRect rect = rectOnPage(area);
     for (qsizetype start = 0; start < text.size(); start += TextPartLength) {

@@ -34,6 +34,12 @@ public:
 
     // Backslashes doubled, line feeds as "\n", carriage returns dropped.
     static QString escapeText(const QString &text);
+    // The text the customer wrote, as the lab gets it: plain, without its formatting. A text
+    // of only white space or only a placeholder ("Ihr Text") says nothing and is empty, as
+    // is a calendar grid, which the page PDF alone carries.
+    static QString labText(const ETPhotoFunAbstractTextArea *area);
+    // Whether the page PDF has something to show: a calendar grid or a text that says something.
+    bool hasPrint() const;
     // Texts are sent in parts of at most this many characters.
     static constexpr int TextPartLength = 2000;
 

@@ -31,8 +31,11 @@
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etselectbooktypedialog.h"
 
+#include <QDomDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,6 +75,23 @@ QStringList builderFiles(const QList<ETImage *> &photos)
     for (ETImage *photo : photos)
         files << photo->fileInfo().absoluteFilePath();
     return files;
+}
+
+// The picture files the areas of a project copy name (template pictures left aside).
+QStringList builderCopyPictures(const QString &copy)
+{
+    QFile file(copy);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {};
+    QStringList pictures;
+    const QDomNodeList images = document.elementsByTagName(QStringLiteral("image"));
+    for (int i = 0; i < images.size(); ++i) {
+        const QDomElement image = images.at(i).toElement();
+        if (!image.parentNode().parentNode().toElement().hasAttribute(QStringLiteral("templatename")))
+            pictures << image.attribute(QStringLiteral("xlink:href"));
+    }
+    return pictures;
 }
 
 } // namespace
@@ -363,20 +383,55 @@ void TestAutoBookBuilder::hardcoverShowsTheCoverCandidate()
     ETOptimizeJob *job = item.optimizeJob();
     const bool prepared = job->run(false);
     const QStringList lines = job->toOrderTxt(nullptr, nullptr, nullptr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QDomDocument declaration;
+    QDomElement order = declaration.createElement(QStringLiteral("order"));
+    declaration.appendChild(order);
+    item.writeOrderXml(declaration, order, 1, item.product(), 0);
+    const QStringList copied = builderCopyPictures(QDir(pool.path()).filePath(QStringLiteral("data.qpb")));
     item.takeModel();
     ETImageDiskHandlingPool::instance()->clearWorkDir();
     QVERIFY(prepared);
-    QSet<QString> keys;
-    int onCover = 0;
+    const QString text = lines.join(QLatin1Char('\n'));
+    QHash<QString, QString> values;
     for (const QString &line : lines) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
-        QVERIFY2(!keys.contains(key), qPrintable(line));
-        keys.insert(key);
-        if (key.startsWith(QLatin1String("ALPAGE")) && line.section(QLatin1Char('='), 1) == QLatin1String("0"))
-            ++onCover;
+        QVERIFY2(!values.contains(key), qPrintable(line));
+        values.insert(key, line.section(QLatin1Char('='), 1));
     }
-    // The cover picture behind the covers and the best pictures in the title's frame.
-    QVERIFY2(onCover >= 2, qPrintable(lines.join(QLatin1Char('\n'))));
+    // Each picture block on page 0: "FILE" (index from 2 on), "ALPAGEn=0" and its layer.
+    QMap<QString, QString> coverLayers;
+    static const QRegularExpression pageKey(QStringLiteral("^ALPAGE(\\d+)$"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QRegularExpressionMatch match = pageKey.match(it.key());
+        if (!match.hasMatch() || it.value() != QLatin1String("0"))
+            continue;
+        const int n = match.captured(1).toInt();
+        const QString file = values.value(n < 2 ? QStringLiteral("FILE") : QStringLiteral("FILE%1").arg(n));
+        coverLayers.insert(file, values.value(QStringLiteral("ALLAYER%1").arg(n)));
+    }
+    // The picture behind the covers (layer 1000) and the best pictures in the title's frame.
+    QCOMPARE(std::count(coverLayers.cbegin(), coverLayers.cend(), QStringLiteral("1000")), 1);
+    QVERIFY2(coverLayers.size() >= 2, qPrintable(text));
+    QVERIFY2(values.contains(QStringLiteral("ALTITLEPOS")), qPrintable(text));
+    // The declaration carries the same files on page 0, and every picture the project copy
+    // names travels with it.
+    QStringList partFiles;
+    QStringList coverParts;
+    const QDomNodeList parts = order.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QDomElement part = parts.at(i).toElement();
+        const QString file = QFileInfo(part.attribute(QStringLiteral("filename"))).fileName();
+        partFiles << file;
+        if (part.attribute(QStringLiteral("type")) == QLatin1String("file")
+            && part.attribute(QStringLiteral("position_page")) == QLatin1String("0"))
+            coverParts << file;
+    }
+    QStringList coverFiles = coverLayers.keys();
+    coverParts.sort();
+    QCOMPARE(coverParts, coverFiles);
+    QVERIFY(!copied.isEmpty());
+    for (const QString &picture : copied)
+        QVERIFY2(partFiles.contains(picture), qPrintable(picture));
 }
 
 void TestAutoBookBuilder::cancelLeavesTheBook()

@@ -90,7 +90,11 @@ bool PreparationFixture::prepareDocuments()
                 "binding=\"hardcover\" orientation=\"portrait\" space=\"600cm2\">"
                 "<usablesize width=\"2100\" height=\"2970\"/>"
                 "<pages>hardcoverback, spine, hardcoverfront, normalpages</pages>"
-                "<spines>" + spines + "</spines></album></fotobooks>")
+                "<spines>" + spines + "</spines></album>"
+                "<album name=\"ALB6\" safetymargin=\"50\" bleedmargin=\"30\" bleedmargincover=\"0\" "
+                "normalpagehorizontalclamp=\"100\" binding=\"clamp\" productionPageNumbering=\"cover_is_1\" "
+                "space=\"600cm2\"><usablesize width=\"2970\" height=\"2100\"/>"
+                "<pages>clampcoverback, clampcoverfront, normalpages</pages></album></fotobooks>")
         && r.write(QStringLiteral("calendar.xml"),
                    "<?xml version=\"1.0\"?><calendars>"
                    "<album name=\"CAL7\" safetymargin=\"40\" bleedmargin=\"30\" space=\"200cm2\" "
@@ -145,13 +149,26 @@ ETPhotoFunModelFotoBook *PreparationFixture::newBook(int normalPages)
     return document;
 }
 
-ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages)
+ETPhotoFunModelFotoBook *PreparationFixture::newClampBook(int normalPages)
+{
+    auto *document = new ETPhotoFunModelFotoBook;
+    document->setProductType(ETProductType(QStringLiteral("ALB6")));
+    document->insertPage(-1, ETPhotoFunPageProperties::BackCover, document->theme());
+    document->insertPage(0, ETPhotoFunPageProperties::FrontCover, document->theme());
+    for (int i = 0; i < normalPages; ++i)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
+    return document;
+}
+
+ETPhotoFunModelCalendar *PreparationFixture::newCalendar(int monthPages, bool withBack)
 {
     auto *document = new ETPhotoFunModelCalendar;
     document->setProductType(ETProductType(QStringLiteral("CAL7")));
     document->insertPage(-1, ETPhotoFunPageProperties::CalendarFront, document->theme());
     for (int i = 0; i < monthPages; ++i)
         document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::NormalPage, document->theme());
+    if (withBack)
+        document->insertPage(document->numberOfPages() - 1, ETPhotoFunPageProperties::CalendarBack, document->theme());
     return document;
 }
 

@@ -43,15 +43,19 @@ public:
     static QStringList cornerColours(const QImage &picture);
 
     // Page geometry of designed products: "ALB15" books (2100 x 2970 pages, bleed 30, covers
-    // and spine) and "CAL7" calendars (2100 x 1000 pages), the normal theme, and the book
-    // and calendar products of key account 2. Call once per test before making documents.
+    // and spine), "ALB6" clamp books (2970 x 2100, two cover rows) and "CAL7" calendars
+    // (2100 x 1000 pages), the normal theme, and the book and calendar products of key
+    // account 2. Call once per test before making documents.
     bool prepareDocuments();
     // A new ALB15 book: back cover, spine, front cover and the normal pages. The caller
     // (or the item it gives it to) owns it.
     static ETPhotoFunModelFotoBook *newBook(int normalPages);
+    // A new ALB6 clamp book: back cover, front cover and the normal pages.
+    static ETPhotoFunModelFotoBook *newClampBook(int normalPages);
     // A new CAL7 calendar (duplex production numbering): front page and month pages, which
-    // are normal pages as the calendar's page structure makes them.
-    static ETPhotoFunModelCalendar *newCalendar(int monthPages);
+    // are normal pages as the calendar's page structure makes them, and the calendar's back
+    // when asked.
+    static ETPhotoFunModelCalendar *newCalendar(int monthPages, bool withBack = false);
 
     // The element tree with attributes sorted, one element a line: for comparing XML.
     static QString canonicalXml(const QDomElement &element);

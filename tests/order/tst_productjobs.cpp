@@ -7,6 +7,8 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
+#include "core/etplatformindependent.h"
+#include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofunarearenderer.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -69,6 +71,41 @@ ETPhotoFunImage *productJobsFrame(ETPhotoFunPage *page, const QRect &rect, ETIma
     return frame;
 }
 
+// The parts of a book's or calendar's order position.
+QDomElement productJobsParts(ETItemPrintFun &item, QDomDocument &document)
+{
+    QDomElement position = document.createElement(QStringLiteral("orderposition"));
+    document.appendChild(position);
+    static_cast<ETOptimizeJobCompositum *>(item.optimizeJob())->buildPartsElement(document, position);
+    return position;
+}
+
+// "type@position_page:attribute" of every part that has the attribute.
+QStringList productJobsPartValues(const QDomElement &position, const QString &attribute)
+{
+    QStringList values;
+    for (QDomElement part = position.firstChildElement(QStringLiteral("parts")).firstChildElement(); !part.isNull();
+         part = part.nextSiblingElement()) {
+        if (part.hasAttribute(attribute))
+            values << QStringLiteral("%1@%2:%3").arg(part.attribute(QStringLiteral("type")),
+                                                      part.attribute(QStringLiteral("position_page")),
+                                                      part.attribute(attribute));
+    }
+    return values;
+}
+
+// A colour background template of the kind the shipped packages give (a book template).
+ETPhotoFunTemplate *productJobsColour(std::vector<std::unique_ptr<ETPhotoFunTemplate>> &templates, const QString &file)
+{
+    auto *made = new ETPhotoFunTemplate;
+    templates.emplace_back(made);
+    made->setName(QFileInfo(file).completeBaseName());
+    made->setFileName(file);
+    made->setType(ETPhotoFunTemplate::FotoBookKind);
+    made->setBackgroundType(1);
+    return made;
+}
+
 // The keys of an order-text block, one a line, joined by blanks.
 QString productJobsKeys(const QString &text)
 {
@@ -111,6 +148,13 @@ private slots:
     void originalFilesKeepPictures();
     void contentTypes_data();
     void contentTypes();
+    void backgroundSides_data();
+    void backgroundSides();
+    void clampTitlePosition();
+    void textRoads_data();
+    void textRoads();
+    void calendarPagesInPlace();
+    void projectCopyNamesWhatTravels();
 
 private:
     ETPhotoFunModelFotoBook *sampleBook();
@@ -429,12 +473,30 @@ void TestProductJobs::coverBackgroundFadedCopy()
             const QColor red = print.pixelColor(5, 5);
             const QColor pale = faded.pixelColor(5, 5);
             QVERIFY2(pale.hsvSaturation() < red.hsvSaturation() / 2, qPrintable(pale.name()));
-            // Order text: the front cover is no left page, so only the faded block, page 1.
+            // Order text: the picture on the cover (page 0), then its faded copy as page 1.
             int counter = 1;
             const QString text = job.toOrderTxt(&counter, nullptr, nullptr);
-            QVERIFY2(text.startsWith(QStringLiteral("FILE=%1\nALPAGE1=1\n").arg(job.fadedFileInfo().fileName())),
+            QVERIFY2(text.startsWith(QStringLiteral("FILE=%1\nALPAGE1=0\n").arg(job.poolFileInfo().fileName())),
                      qPrintable(text));
-            QCOMPARE(counter, 2);
+            QVERIFY2(text.contains(QStringLiteral("\nFILE2=%1\nALPAGE2=1\n").arg(job.fadedFileInfo().fileName())),
+                     qPrintable(text));
+            QCOMPARE(counter, 3);
+            // The declaration carries both; a CD's names the files, an online one their paths.
+            for (const int source : {1, 0}) {
+                ETOrderGroup::instance()->setInputSource(source);
+                QDomDocument document;
+                QDomElement position = document.createElement(QStringLiteral("parts"));
+                document.appendChild(position);
+                job.buildZARO(document, position, nullptr);
+                QStringList names;
+                for (QDomElement part = position.firstChildElement(); !part.isNull(); part = part.nextSiblingElement())
+                    names << part.attribute(QStringLiteral("position_page")) + QLatin1Char(':')
+                            + part.attribute(QStringLiteral("filename"));
+                auto name = [source](const QFileInfo &file) {
+                    return source == 1 ? file.fileName() : file.absoluteFilePath();
+                };
+                QCOMPARE(names, QStringList({"0:" + name(job.poolFileInfo()), "1:" + name(job.fadedFileInfo())}));
+            }
         }
     }
 }
@@ -647,7 +709,10 @@ void TestProductJobs::correctionFlagInOrderRecords_data()
     const QList<std::tuple<const char *, const char *, int>> kinds = {
         {"frame", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
         {"background", "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 1},
-        {"faded cover", "FILE ALPAGE1 ALWIDTH1 ALOPTIMIZE1 ALPOS_X1 ALPOS_Y1 ALROT1", 2},
+        // The cover's picture on the front cover (page 0), then its faded copy (page 1).
+        {"faded cover",
+         "FILE ALPAGE1 ALWIDTH1 ALLAYER1 ALOPTIMIZE1 ALTITLEPOS FILE2 ALPAGE2 ALWIDTH2 ALOPTIMIZE2 ALPOS_X2 ALPOS_Y2 ALROT2",
+         2},
         // A gift's order text names its files only; the declaration carries the flag.
         {"gift", "FILE", 1},
     };
@@ -704,19 +769,13 @@ void TestProductJobs::correctionFlagInOrderRecords()
         }
         QVERIFY(job->run(false));
         text = job->toOrderTxt(&fileCounter, nullptr, nullptr);
-        if (kind == QLatin1String("faded cover")) {
-            // A cover bundle starting with the back cover counts no page for the declaration:
-            // the front cover's part is asked for itself.
-            static_cast<ETOptimizeJobImageBackgroundArea *>(job.get())->addPagePart(document, position, &partCounter, front);
-        } else {
-            job->buildZARO(document, position, &partCounter);
-        }
+        job->buildZARO(document, position, &partCounter);
     }
 
     // Read back: the flag is a line of every block and an attribute of every part, only
     // while the customer keeps the picture out of the lab's correction.
     if (correction)
-        keys.remove(QStringLiteral(" ALOPTIMIZE1"));
+        keys.remove(QRegularExpression(QStringLiteral(" ALOPTIMIZE\\d")));
     QCOMPARE(productJobsKeys(text), keys);
     if (!correction && keys.contains(QLatin1String("ALOPTIMIZE1")))
         QVERIFY2(text.contains(QStringLiteral("\nALOPTIMIZE1=0\n")), qPrintable(text));
@@ -776,6 +835,268 @@ void TestProductJobs::contentTypes()
     QCOMPARE(ETOptimizeJobFotoBook::contentLayer(contentType), layer);
     // Greeting-card content is never part of a book.
     QCOMPARE(bool(ETOptimizeJobFotoBook::ContentMask & contentType), contentType != 8 && contentType != 1);
+}
+
+void TestProductJobs::backgroundSides_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    // The left page's template is never centred.
+    QTest::addColumn<bool>("doNotCenter");
+    QTest::addColumn<QString>("leftId");
+    QTest::addColumn<QString>("rightId");
+    // A spread whose pages differ is centred ("2"); one whose pages agree, or whose template
+    // is never centred, is told page by page: "1" left, "3" right.
+    QTest::newRow("pages differ") << "sand4.jpg" << "weiss3.jpg" << false << "24" << "23";
+    QTest::newRow("pages agree") << "sand4.jpg" << "sand4.jpg" << false << "14" << "34";
+    QTest::newRow("never centred") << "sand4.jpg" << "weiss3.jpg" << true << "14" << "23";
+}
+
+void TestProductJobs::backgroundSides()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(bool, doNotCenter);
+    QFETCH(QString, leftId);
+    QFETCH(QString, rightId);
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
+    ETPhotoFunTemplate *leftTemplate = productJobsColour(templates, left);
+    ETPhotoFunTemplate *rightTemplate = left == right ? leftTemplate : productJobsColour(templates, right);
+    leftTemplate->setDoNotCenter(doNotCenter);
+    ETPhotoFunTemplate *clamp = productJobsColour(templates, QStringLiteral("clamp.jpg"));
+    clamp->setName(QStringLiteral("clamp-000000"));
+    ETPhotoFunTemplate *white = productJobsColour(templates, QStringLiteral("weiss3.jpg"));
+    {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+        ETItemFotoBook item(book);
+        const QList<ETPhotoFunPage *> pages = book->pages();
+        // The cover: back and front the clamp colour, the spine white; pages 1 and 2 a spread.
+        pages.at(0)->background()->addTemplate(clamp);
+        pages.at(1)->background()->addTemplate(white);
+        pages.at(2)->background()->addTemplate(clamp);
+        pages.at(3)->background()->addTemplate(leftTemplate);
+        pages.at(4)->background()->addTemplate(rightTemplate);
+        // Both roads, the order text and the declaration, give the same ids.
+        const QString text = item.orderTextLines().value(0);
+        const QString expected = QStringLiteral("\nALREARID0=21\nALREARID1=%1\nALREARID2=%2\n").arg(leftId, rightId);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QDomDocument document;
+        QCOMPARE(productJobsPartValues(productJobsParts(item, document), QStringLiteral("background_id")),
+                 QStringList({"bg@0:21", "bg@1:" + leftId, "bg@2:" + rightId}));
+    }
+}
+
+void TestProductJobs::clampTitlePosition()
+{
+    // A clamp book: the title frame above the title on the front cover, the first inner page
+    // with its text above its picture.
+    ETImage *photo = m_fixture->photo(QStringLiteral("titel.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    QVERIFY(photo);
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newClampBook(2);
+    ETItemFotoBook item(book);
+    QCOMPARE(book->productType().binding(), 1);
+    ETPhotoFunPage *front = book->pages().at(1);
+    QCOMPARE(front->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    productJobsFrame(front, QRect(200, 200, 800, 600), photo, QPoint(0, 0), 1.0);
+    auto *title = new ETPhotoFunText(front, QRect(200, 1000, 1000, 200), 0, false);
+    front->addArea(title, true);
+    title->setPlainText(QStringLiteral("Sommer"));
+    ETPhotoFunPage *first = book->pages().at(2);
+    auto *caption = new ETPhotoFunText(first, QRect(200, 100, 1000, 200), 0, false);
+    first->addArea(caption, true);
+    caption->setPlainText(QStringLiteral("Anfang"));
+    productJobsFrame(first, QRect(200, 600, 800, 600), photo, QPoint(0, 0), 1.0);
+    QVERIFY(!first->isImageAboveText());
+    QVERIFY(item.optimizeJob()->run(false));
+
+    const QString text = item.orderTextLines().value(0);
+    QVERIFY2(text.contains(QStringLiteral("\nALTITLEPOS=1\n")), qPrintable(text));
+    QDomDocument document;
+    const QDomElement printfun = productJobsParts(item, document).firstChildElement(QStringLiteral("printfun"));
+    QCOMPARE(printfun.attribute(QStringLiteral("title_position")), QStringLiteral("1"));
+}
+
+void TestProductJobs::textRoads_data()
+{
+    QTest::addColumn<QString>("product");
+    // What the customer typed into the text editor.
+    QTest::addColumn<QString>("typed");
+    // The order text's value; empty: no text lines at all.
+    QTest::addColumn<QString>("orderValue");
+    // The declaration's text; empty: no text part.
+    QTest::addColumn<QString>("partText");
+    const QString markup = QStringLiteral("Grüße aus Köln, übermaß & ‹Spaß> <b>");
+    const QString lines = QStringLiteral("Zeile 1\nC:\\Bilder");
+    for (const QString &product : {QStringLiteral("book"), QStringLiteral("calendar")}) {
+        const QByteArray name = product.toLatin1();
+        QTest::newRow(name + ", markup characters") << product << markup << markup << markup;
+        QTest::newRow(name + ", two lines and a backslash")
+            << product << lines << QStringLiteral("Zeile 1\\nC:\\\\Bilder") << lines;
+        // The empty document of a new text, as the assistant leaves the spine.
+        QTest::newRow(name + ", empty") << product << QString() << QString() << QString();
+        QTest::newRow(name + ", white space") << product << QStringLiteral("  \n ") << QString() << QString();
+        QTest::newRow(name + ", template placeholder") << product << QStringLiteral("Ihr Text") << QString() << QString();
+        QTest::newRow(name + ", layout placeholder")
+            << product << ETPhotoFunAbstractTextArea::layoutPlaceholder() << QString() << QString();
+    }
+}
+
+void TestProductJobs::textRoads()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, typed);
+    QFETCH(QString, orderValue);
+    QFETCH(QString, partText);
+    std::unique_ptr<ETItemPrintFun> item;
+    ETPhotoFunPage *page = nullptr;
+    if (product == QLatin1String("book")) {
+        ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+        item = std::make_unique<ETItemFotoBook>(book);
+        page = book->pages().at(3);
+    } else {
+        ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2);
+        item = std::make_unique<ETItemCalendar>(calendar);
+        page = calendar->pages().at(1);
+    }
+    auto *text = new ETPhotoFunText(page, QRect(100, 100, 1600, 400), 0, false);
+    page->addArea(text, true);
+    // Typed as the editor keeps it: rich text.
+    text->setPlainText(typed);
+    QVERIFY(text->text().contains(QLatin1String("<html")));
+    QVERIFY(item->optimizeJob()->run(false));
+
+    // The order text: the plain text, escaped for one line, or no text and no page PDF.
+    const QString orderText = item->orderTextLines().value(0);
+    const QStringList pdfs = m_fixture->pool().entryList({QStringLiteral("page*.pdf")}, QDir::Files);
+    if (orderValue.isEmpty()) {
+        QVERIFY2(!orderText.contains(QLatin1String("ALFREETEXT")), qPrintable(orderText));
+        QVERIFY2(!orderText.contains(QLatin1String("=page")), qPrintable(orderText));
+        QVERIFY2(pdfs.isEmpty(), qPrintable(pdfs.join(QLatin1Char(' '))));
+    } else {
+        QVERIFY2(orderText.contains(QStringLiteral("\nALFREETEXT1=%1\n").arg(orderValue)), qPrintable(orderText));
+        // A page PDF shows the text as typed.
+        QString shown;
+        for (const QString &pdf : pdfs)
+            shown += productJobsRun(QStringLiteral("pdftotext"), {m_fixture->pool().filePath(pdf), QStringLiteral("-")});
+        QVERIFY2(shown.contains(typed.section(QLatin1Char('\n'), 0, 0).left(14)), qPrintable(shown));
+    }
+
+    // The declaration as the server reads it: the plain text, escaped once.
+    QDomDocument document;
+    productJobsParts(*item, document);
+    QDomDocument received;
+    QVERIFY(received.setContent(document.toString(1)));
+    QStringList texts;
+    QStringList types;
+    for (QDomElement part = received.documentElement().firstChildElement(QStringLiteral("parts")).firstChildElement();
+         !part.isNull(); part = part.nextSiblingElement()) {
+        types << part.attribute(QStringLiteral("type"));
+        if (part.attribute(QStringLiteral("type")) == QLatin1String("text"))
+            texts << part.attribute(QStringLiteral("text"));
+    }
+    QCOMPARE(texts.join(QString()), partText);
+    QCOMPARE(types.contains(QStringLiteral("pdf")), !partText.isEmpty());
+}
+
+void TestProductJobs::calendarPagesInPlace()
+{
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> templates;
+    ETPhotoFunTemplate *grey = productJobsColour(templates, QStringLiteral("grau30.jpg"));
+    ETPhotoFunTemplate *december = productJobsColour(templates, QStringLiteral("dezember5.jpg"));
+    // Twelve months and the calendar's back, which takes December's number.
+    ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(12, true);
+    calendar->setThemeId(QStringLiteral("normal"));
+    ETItemCalendar item(calendar);
+    const QList<ETPhotoFunPage *> pages = calendar->pages();
+    ETPhotoFunPage *back = pages.last();
+    QCOMPARE(back->pageType(), int(ETPhotoFunPageProperties::CalendarBack));
+    QCOMPARE(back->pageNumber(), pages.at(12)->pageNumber());
+    back->background()->addTemplate(grey);
+    pages.at(12)->background()->addTemplate(december);
+    // January and February show pictures of other proportions in the same frame: the one
+    // fills it with a picture cut at both sides, the other exactly.
+    ETImage *wide = m_fixture->photo(QStringLiteral("januar.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+    ETImage *exact = m_fixture->photo(QStringLiteral("februar.jpg"), PreparationFixture::cornerPicture(QSize(1800, 900)));
+    QVERIFY(wide && exact);
+    productJobsFrame(pages.at(1), QRect(100, 50, 1800, 900), wide, QPoint(-200, -375), 2.75);
+    productJobsFrame(pages.at(2), QRect(100, 50, 1800, 900), exact, QPoint(0, 0), 1.0);
+    QVERIFY(item.optimizeJob()->run(false));
+
+    // December's place (position 13) holds December's background alone; the back is printed plain.
+    const QString text = item.orderTextLines().value(0);
+    QCOMPARE(text.count(QLatin1String("ALREARID")), 1);
+    QVERIFY2(text.contains(QStringLiteral("\nALREARID13=25\n")), qPrintable(text));
+    QDomDocument document;
+    const QDomElement position = productJobsParts(item, document);
+    QCOMPARE(productJobsPartValues(position, QStringLiteral("background_id")), QStringList{QStringLiteral("bg@13:25")});
+
+    // The same frame is placed alike on both months, whatever picture it holds.
+    const QStringList places = productJobsPartValues(position, QStringLiteral("position_x"))
+        + productJobsPartValues(position, QStringLiteral("position_y"))
+        + productJobsPartValues(position, QStringLiteral("width"));
+    QCOMPARE(places, QStringList({"file@2:102", "file@3:102", "file@2:52", "file@3:52", "file@2:180", "file@3:180"}));
+    QVERIFY2(text.contains(QStringLiteral("\nALPOS_X1=102\nALPOS_Y1=52\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nALPOS_X2=102\nALPOS_Y2=52\n")), qPrintable(text));
+}
+
+void TestProductJobs::projectCopyNamesWhatTravels()
+{
+    // A template picture in the templates folder, as the packages install them.
+    const QString templates = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/photofun/templates");
+    QVERIFY(QDir().mkpath(templates));
+    QImage grey(60, 40, QImage::Format_RGB32);
+    grey.fill(QColor(0xda, 0xda, 0xda));
+    QVERIFY(grey.save(templates + QStringLiteral("/leer-dadada.png")));
+    std::vector<std::unique_ptr<ETPhotoFunTemplate>> owned;
+    ETPhotoFunTemplate *empty = productJobsColour(owned, QStringLiteral("leer-dadada.png"));
+    QVERIFY(empty->templateFileInfo().isFile());
+
+    for (const bool withPictures : {false, true}) {
+        ETPhotoFunModelCalendar *calendar = PreparationFixture::newCalendar(2, true);
+        ETItemCalendar item(calendar);
+        const QList<ETPhotoFunPage *> pages = calendar->pages();
+        pages.at(1)->background()->addTemplate(empty);
+        if (withPictures) {
+            ETImage *photo = m_fixture->photo(QStringLiteral("monat.jpg"), PreparationFixture::cornerPicture(QSize(800, 600)));
+            QVERIFY(photo);
+            productJobsFrame(pages.at(1), QRect(100, 50, 800, 600), photo, QPoint(0, 0), 1.0);
+            // A frame on the calendar's back, which is never printed: its picture does not travel.
+            productJobsFrame(pages.last(), QRect(100, 50, 800, 600), photo, QPoint(0, 0), 1.0);
+        }
+        QVERIFY(item.optimizeJob()->run(false));
+        QDomDocument declaration;
+        const QDomElement position = productJobsParts(item, declaration);
+        QStringList travelling;
+        QString copyName;
+        for (const QString &part : productJobsPartValues(position, QStringLiteral("filename"))) {
+            travelling << QFileInfo(part.section(QLatin1Char(':'), 1)).fileName();
+            if (part.startsWith(QLatin1String("metafile@")))
+                copyName = travelling.last();
+        }
+
+        QFile copy(m_fixture->pool().filePath(copyName));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QDomDocument project;
+        QVERIFY(project.setContent(&copy));
+        QStringList named;
+        QStringList templatePictures;
+        const QDomNodeList images = project.elementsByTagName(QStringLiteral("image"));
+        for (int i = 0; i < images.size(); ++i) {
+            const QDomElement image = images.at(i).toElement();
+            const QString href = image.attribute(QStringLiteral("xlink:href"));
+            QVERIFY2(!href.contains(QLatin1Char('/')) && !image.hasAttribute(QStringLiteral("xlink:href-master")),
+                     qPrintable(href));
+            if (image.parentNode().parentNode().toElement().hasAttribute(QStringLiteral("templatename")))
+                templatePictures << href;
+            else
+                named << href;
+        }
+        // Template pictures go by the name the template gives them; every other picture travels.
+        QCOMPARE(templatePictures, QStringList{QStringLiteral("leer-dadada.png")});
+        QCOMPARE(named.size(), withPictures ? 1 : 0);
+        for (const QString &href : std::as_const(named))
+            QVERIFY2(travelling.contains(href), qPrintable(href));
+    }
 }
 
 LUMO_TEST(TestProductJobs)

@@ -16,6 +16,7 @@
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemfotobook.h"
 #include "order/etfotobookoptimizer.h"
@@ -172,6 +173,8 @@ bool TestCDOrder::fillBasket()
     auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 800, 600), 0, true);
     page->addArea(frame, true);
     frame->setContent(b, 0, 0, 1.0, false);
+    // A picture laid across the cover spread, as the book assistant lays it.
+    bookModel->pageListModel()->frontCover()->setImageBackground(a, true, false);
     auto *book = new ETItemFotoBook(bookModel);
     m_book = bookModel;
     return basket->addItem(book, book->product(), 1, -1) && basket->nonEmptyOrders().size() == 2;
@@ -229,6 +232,10 @@ void TestCDOrder::storeCd()
     const QString book = text.section(QStringLiteral("[FOTOBOOK]"), 1);
     QVERIFY2(book.contains(QRegularExpression(QStringLiteral("^FILE\\d*=\\S+"), QRegularExpression::MultilineOption)),
              orderText.constData());
+    // The cover's picture lies behind the covers, on the cover.
+    const QRegularExpressionMatch cover =
+        QRegularExpression(QStringLiteral("\r\nALPAGE(\\d+)=0\r\nALWIDTH\\1=\\d+\r\nALLAYER\\1=1000\r\n")).match(book);
+    QVERIFY2(cover.hasMatch(), orderText.constData());
 
     // Every file the order text names is on the CD with the bytes the preparation wrote,
     // and so is every other file the preparation wrote into the pool.
