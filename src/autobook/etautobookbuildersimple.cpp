@@ -159,7 +159,8 @@ void batchBookRemoveWritten(const QDir &folder, const BatchBookFolderState &befo
         if (!isNew && !(batchBookOrderFile(it.key()) && found.value() != it.value()))
             continue;
         if (!QFile::remove(folder.filePath(it.key())))
-            qWarning().noquote() << QStringLiteral("-Q: could not remove %1 of the refused order").arg(folder.filePath(it.key()));
+            qWarning().noquote()
+                << QStringLiteral("-Q: could not remove %1 of the refused order").arg(folder.filePath(it.key()));
     }
 }
 

@@ -444,14 +444,15 @@ void TestBatchBookRun::failuresEndTheRun()
             QSKIP("the folder takes files despite its mode (the tests run as root)");
         }
     }
-    const QStringList before = QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
     const BatchRun run = runBatch(arguments);
     QCOMPARE(run.exitCode, BatchExitFailure);
     // Told once.
     const QString told = message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message;
     QVERIFY2(run.output.count(told) == 1, qPrintable(run.output.right(2000)));
     // No half order: the folder holds what it held, the pictures among it.
-    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(m_folder).entryList(everything), before);
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
 }
 

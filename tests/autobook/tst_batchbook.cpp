@@ -292,7 +292,8 @@ void TestBatchBook::picturesInCaptureOrderFromTheFolderOnly()
     ETAutoBookBuilderSimple::resetForTests();
     QVERIFY(describe(batchDescription({{QStringLiteral("../aussen.jpg"), {}, 0, 0}})));
     QVERIFY(!ETAutoBookBuilderSimple::instance()->prepare());
-    QVERIFY(ETAutoBookBuilderSimple::instance()->errorText().startsWith(QLatin1String("picture ../aussen.jpg not found")));
+    QVERIFY(ETAutoBookBuilderSimple::instance()->errorText().startsWith(
+        QLatin1String("picture ../aussen.jpg not found")));
     QFile::remove(outside);
 }
 
