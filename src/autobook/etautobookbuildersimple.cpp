@@ -13,11 +13,14 @@
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimagelist.h"
+#include "items/etimageloader.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etordergroup.h"
 #include "order/etordertxtbuilder.h"
+#include "platform/imaging/etimaging.h"
+#include "platform/jpegcodec/etjpeg.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "wizard/etordercontroller.h"
@@ -26,6 +29,8 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +53,9 @@ QString batchBookTypeName(const QString &type)
         return QStringLiteral("ALB13_26");
     return QStringLiteral("A4");
 }
+
+// The types a description may name, for the message about one it may not.
+const QString batchBookTypes = QStringLiteral("A4 Upright, A4 Square, Quad, A5, Booklet");
 
 int batchBookTypeCode(const QString &type)
 {
@@ -101,6 +109,61 @@ bool batchBookHasLineBreak(const QString &name)
     return name.contains(lineBreak);
 }
 
+// The order texts drop white space at the end of a line, and with it the end of such a name.
+bool batchBookEndsInSpace(const QString &name)
+{
+    return !name.isEmpty() && name.back().isSpace();
+}
+
+// Whether the picture's data decode whole. A JPEG cut short or corrupt has a header that tells
+// its size, so only reading all of its data tells; the JPEG reader does that at its smallest
+// scale. Other pictures are read once through the program's readers.
+bool batchBookPictureIsWhole(const QFileInfo &file)
+{
+    if (ETImaging::guessFileType(file.absoluteFilePath()) == ETImaging::Jpeg)
+        return ETJpeg::isIntact(file.absoluteFilePath());
+    return !ETImageLoader::load(file).isNull();
+}
+
+// The files of the folder with their size and time of change, links left out: what a run
+// finds before it writes.
+using BatchBookFolderState = QHash<QString, QPair<qint64, QDateTime>>;
+
+BatchBookFolderState batchBookFolderState(const QDir &folder)
+{
+    BatchBookFolderState state;
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (!file.isSymLink())
+            state.insert(file.fileName(), {file.size(), file.lastModified()});
+    }
+    return state;
+}
+
+// The order files of fixed names, which a run writes over those of an earlier one.
+bool batchBookOrderFile(const QString &name)
+{
+    return name == QLatin1String("Offline2.clt") || name == QLatin1String("00000000.txt")
+        || name == QLatin1String("order.txt");
+}
+
+// Removes what a run wrote into the folder since it found it in that state: the files that
+// are new (the prepared files are always made under new names) and the order files it wrote
+// over. Nothing else of the folder is touched.
+void batchBookRemoveWritten(const QDir &folder, const BatchBookFolderState &before)
+{
+    const BatchBookFolderState now = batchBookFolderState(folder);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto found = before.constFind(it.key());
+        const bool isNew = found == before.cend();
+        if (!isNew && !(batchBookOrderFile(it.key()) && found.value() != it.value()))
+            continue;
+        if (!QFile::remove(folder.filePath(it.key())))
+            qWarning().noquote()
+                << QStringLiteral("-Q: could not remove %1 of the refused order").arg(folder.filePath(it.key()));
+    }
+}
+
 // The name for a message: line breaks and other control characters as "?".
 QString batchBookPrintable(const QString &name)
 {
@@ -142,8 +205,8 @@ void ETAutoBookBuilderSimple::resetForTests()
 
 bool ETAutoBookBuilderSimple::fail(const QString &text)
 {
+    // The run's end tells it, once.
     m_errorText = text;
-    qWarning().noquote() << text;
     return false;
 }
 
@@ -189,12 +252,26 @@ bool ETAutoBookBuilderSimple::prepare()
                 return false;
         }
     }
-    return computePageCount();
+    if (!computePageCount())
+        return false;
+    // The pictures of the book that is built are read whole once each; nothing else in the
+    // run decodes them, as the order takes the files themselves.
+    QSet<const ETImage *> read;
+    for (ETImage *picture : std::as_const(m_images)) {
+        if (read.contains(picture))
+            continue;
+        read.insert(picture);
+        if (!batchBookPictureIsWhole(picture->fileInfo()))
+            return fail(QStringLiteral("picture %1 in %2 is damaged")
+                            .arg(picture->fileInfo().fileName(), m_directory.absolutePath()));
+    }
+    return true;
 }
 
 bool ETAutoBookBuilderSimple::readPhotoBook(const QDomElement &photoBook)
 {
     const QString type = photoBook.attribute(QStringLiteral("type"), QStringLiteral("A4 Upright"));
+    m_typeName = type;
     m_quantity = photoBook.attribute(QStringLiteral("quantity"), QStringLiteral("1")).toInt();
     m_coverColor = photoBook.attribute(QStringLiteral("covercolor"), QStringLiteral("Black"));
     const QDomElement pageDefault = photoBook.firstChildElement(QStringLiteral("pagedefault"));
@@ -260,6 +337,10 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
         *refusal = QStringLiteral("picture name with a line break in %1: %2").arg(folder, batchBookPrintable(source));
         return nullptr;
     }
+    if (batchBookEndsInSpace(name)) {
+        *refusal = QStringLiteral("picture name ending in white space in %1: \"%2\"").arg(folder, source);
+        return nullptr;
+    }
     *refusal = QStringLiteral("picture %1 not found in %2").arg(source, folder);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return nullptr;
@@ -297,6 +378,9 @@ bool ETAutoBookBuilderSimple::computePageCount()
         m_layouts.append(layout->imageAreaCount());
     if (m_layouts.isEmpty()) {
         qWarning("Keine passenden Layouts für dieses Buch gefunden!");
+        if (batchBookTypeCode(m_typeName) == 0)
+            return fail(QStringLiteral("no batch layouts for the book type \"%1\"; the types are %2")
+                            .arg(m_typeName, batchBookTypes));
         return fail(QStringLiteral("no batch layouts for the book type %1").arg(m_bookType.toString()));
     }
     if (maxPages <= 0)
@@ -480,6 +564,13 @@ bool ETAutoBookBuilderSimple::writeOrder()
         return fail(QStringLiteral("no photo book to order"));
     // Every prepared file goes into the batch folder, which stays when the program ends.
     ETImageDiskHandlingPool::instance()->setWorkDir(m_directory);
+    // A refused run leaves no half order: whatever step fails, what the run wrote goes again.
+    const BatchBookFolderState before = batchBookFolderState(m_directory);
+    bool complete = false;
+    const auto removeUnlessComplete = qScopeGuard([&] {
+        if (!complete)
+            batchBookRemoveWritten(m_directory, before);
+    });
 
     auto *item = new ETItemFotoBook(book);
     book->setParent(item);
@@ -519,5 +610,6 @@ bool ETAutoBookBuilderSimple::writeOrder()
     if (!ETOrderTxtBuilder::writeFile(orderText, folder + QStringLiteral("/order.txt"), &reason))
         return fail(QStringLiteral("could not create order.txt: %1").arg(reason));
     preparation->resetJobs();
+    complete = true;
     return true;
 }

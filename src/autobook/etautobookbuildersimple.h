@@ -73,7 +73,8 @@ private:
     bool fail(const QString &text);
     bool readPhotoBook(const QDomElement &photoBook);
     // The picture of the "src" name, taken as a name inside the description's folder; null
-    // with the reason when there is none, the name has a line break or the file is no picture.
+    // with the reason when there is none, the name has a line break or ends in white space, or
+    // the file is no picture.
     ETImage *pictureFor(const QString &source, QString *refusal);
     bool computePageCount();
     ETPhotoFunTemplate *findTemplate(const QString &name) const;
@@ -95,6 +96,8 @@ private:
     QDomElement m_root;
     QDir m_directory;
     QString m_bookTypeName;
+    // The type the description names ("A4 Upright" ...).
+    QString m_typeName;
     int m_imagesPerPage = 0;
     int m_skippedImages = 0;
     int m_usedImages = 0;

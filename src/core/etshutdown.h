@@ -13,7 +13,9 @@ class ETQuitHandler;
 // An exit request asks the program to end with an exit code. The GUI installs the handler
 // that carries it out (it closes its boxes and the main window and ends the event loop);
 // without a handler, as in batch runs, the steps run and the process ends with the code
-// at once.
+// at once. From the request on, the program starts no transfer to a server and ends the one
+// under way, and opens no waiting dialog: what still runs until the event loop ends runs
+// without them.
 class ETShutdown
 {
 public:

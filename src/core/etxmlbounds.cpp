@@ -272,6 +272,12 @@ ETXmlParseResult parseWithinXmlBounds(const Input &input, const Char *data, qsiz
                                       const ETXmlLimits &limits = ETXmlLimits(),
                                       XmlBoundsTarget target = XmlBoundsTarget::Dom)
 {
+    // Qt's UTF-16 and UTF-32 decoders pass an unpaired surrogate through, and both parsers
+    // then read it as "?": such a text is no text, as bytes that are no UTF-8 are none.
+    if constexpr (sizeof(Char) == sizeof(char16_t)) {
+        if (!QStringView(data, size).isValidUtf16())
+            return malformedXml(QStringLiteral("encoding error"), 1, 1);
+    }
     ETXmlParseResult::Limit limit = ETXmlParseResult::NoLimit;
     const QString refusal = xmlBoundsRefusalOf(data, size, limits, &limit);
     if (!refusal.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "transfer/etnetworkingcontroller.h"
 
 #include "core/etlogging.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
@@ -107,8 +108,9 @@ bool ETNetworkingController::runWithProgress()
             m_lastAnswer = action->execute();
             if (!m_lastAnswer.hasError())
                 break;
-            // A cancelled request is no failure to report or to try again.
-            if (m_cancelRequested) {
+            // A cancelled request is no failure to report or to try again, nor one that the
+            // program's end stopped.
+            if (m_cancelRequested || ETShutdown::exitRequested()) {
                 qCDebug(lumoTransfer).noquote() << QStringLiteral("The server request %1 was cancelled")
                                                        .arg(action->requestName());
                 break;
@@ -120,7 +122,7 @@ bool ETNetworkingController::runWithProgress()
                 break;
         }
         increaseProgress(1);
-        cancelled = m_cancelRequested || wasCanceled();
+        cancelled = m_cancelRequested || wasCanceled() || ETShutdown::exitRequested();
         if (cancelled || m_lastAnswer.hasError())
             break;
     }

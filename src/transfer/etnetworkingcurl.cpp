@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
+#include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "transfer/etnetworking.h"
@@ -52,6 +53,13 @@ constexpr qsizetype curlTraceWriteBytes = 64 * 1024;
 std::atomic<long> curlIdleTimeoutOverride = 0;
 std::atomic<int> curlRetryPauseOverride = -1;
 std::atomic<bool> curlTraceKeptWhole = false;
+
+// A program that is asked to end starts no transfer and ends the one under way at the next
+// look (at most curlPollMilliseconds later), whatever the caller does with the answer.
+bool curlProgramEnding()
+{
+    return ETShutdown::exitRequested();
+}
 
 QMutex curlTraceMutex;
 QString curlTraceFile;
@@ -540,7 +548,7 @@ int ETNetworkingCurl::perform()
     m_answer.clear();
     m_answerRefused = false;
     // Cancelled before it started: not one byte goes out.
-    if (m_cancel) {
+    if (m_cancel || curlProgramEnding()) {
         qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + m_url;
         m_curlCode = CURLE_ABORTED_BY_CALLBACK;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
@@ -630,7 +638,7 @@ void ETNetworkingCurl::performAttempts()
 
 int ETNetworkingCurl::transferOnce()
 {
-    if (m_cancel) {
+    if (m_cancel || curlProgramEnding()) {
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
         return CURLE_ABORTED_BY_CALLBACK;
     }
@@ -664,7 +672,7 @@ int ETNetworkingCurl::transferOnce()
         }
         // Without waiting for the next progress report, which comes only once a second while
         // the server is silent: the transfer is taken off its connection, which is closed.
-        if (m_cancel) {
+        if (m_cancel || curlProgramEnding()) {
             qCDebug(lumoTransfer, "##### ETNetworkingCurl::perform() cancelling #####");
             qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
             result = CURLE_ABORTED_BY_CALLBACK;
@@ -684,7 +692,7 @@ void ETNetworkingCurl::pauseUnlessCancelled(int milliseconds)
 {
     // The multi handle's wait holds no transfer here; cancel() wakes it.
     const QDeadlineTimer deadline(milliseconds);
-    while (!m_cancel && !deadline.hasExpired())
+    while (!m_cancel && !curlProgramEnding() && !deadline.hasExpired())
         curl_multi_poll(curlMultiHandle(m_multi), nullptr, 0, int(qMax<qint64>(1, deadline.remainingTime())), nullptr);
 }
 
@@ -823,7 +831,7 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
             emit progress(step);
         }
     }
-    if (m_cancel) {
+    if (m_cancel || curlProgramEnding()) {
         qCDebug(lumoTransfer, "##### ETNetworkingCurl::progressCallback() cancelling #####");
         return CURLE_ABORTED_BY_CALLBACK;
     }

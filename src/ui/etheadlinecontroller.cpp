@@ -6,6 +6,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etresourcepicture.h"
+#include "core/etshutdown.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etpreferencesscreen.h"
 #include "ui/etpricelistpages.h"
@@ -169,7 +170,8 @@ ETPushButton *ETHeadlineController::button(const QString &name) const
 void ETHeadlineController::updateEverything()
 {
     ETProgramUpdateController *programUpdate = ETProgramUpdateController::instance();
-    if (programUpdate->exec() && !programUpdate->installPending())
+    // A program asked to end while the check's box was open goes no further.
+    if (programUpdate->exec() && !programUpdate->installPending() && !ETShutdown::exitRequested())
         ETProductUpdateWizard::instance()->exec();
     ETConfigGeneral *general = ETConfigGeneral::instance();
     general->dateOfLastUpdate = QDate::currentDate();

@@ -2,6 +2,7 @@
 
 #include "core/etappearancefactory.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
@@ -21,7 +22,9 @@ ETProgressDialogController::~ETProgressDialogController()
 
 void ETProgressDialogController::open(const QString &label, int maximum, int value)
 {
-    if (m_dialog || !ETUserReport::canShowWidgets())
+    // A program that is ending shows no more waiting: the exit request closed the dialogs
+    // that were open, and what still runs until the program ends runs without one.
+    if (m_dialog || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
         return;
     auto *dialog = new QProgressDialog(label, tr("Abbrechen"), 0, maximum, ETModeSwitchboard::existingMainWindow(),
                                        dialogWindowFlags() | Qt::WindowStaysOnTopHint);

@@ -119,6 +119,13 @@ bool editAlbum(const QString &resources, const QList<int> &pages, const QStringL
     return LumoTest::writeFile(listPath, list) && LumoTest::writeFile(bookPath, books);
 }
 
+// One text of the folder's description replaced by another.
+bool editDescription(const QString &folder, const QByteArray &from, const QByteArray &to)
+{
+    const QString path = folder + QStringLiteral("/batchbook.xml");
+    return LumoTest::writeFile(path, readAll(path).replace(from, to));
+}
+
 // The page elements of a project file, each from its "<svg" on.
 QList<QByteArray> projectPages(const QByteArray &project)
 {
@@ -370,31 +377,39 @@ void TestBatchBookRun::failuresEndTheRun_data()
     }) << QStringLiteral("error reading %1/batchbook.xml");
     QTest::newRow("a picture from beside the folder") << BatchSetup([](const QString &root, const QString &folder) {
         QFile::copy(folder + QStringLiteral("/p00.jpg"), root + QStringLiteral("/x.jpg"));
-        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
-        description.replace("src=\"p01.jpg\"", "src=\"../x.jpg\"");
-        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"../x.jpg\"");
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("picture ../x.jpg not found in %1");
     QTest::newRow("the description as a picture") << BatchSetup([](const QString &, const QString &folder) {
-        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
-        description.replace("src=\"p01.jpg\"", "src=\"batchbook.xml\"");
-        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"batchbook.xml\"");
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("batchbook.xml in %1 is not a picture");
     QTest::newRow("a text named like a picture") << BatchSetup([](const QString &, const QString &folder) {
         LumoTest::writeFile(folder + QStringLiteral("/notiz.jpg"), "Bitte die Bilder gut verpacken.\n");
-        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
-        description.replace("src=\"p01.jpg\"", "src=\"notiz.jpg\"");
-        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"notiz.jpg\"");
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("notiz.jpg in %1 is not a picture");
     QTest::newRow("a picture name with a line break") << BatchSetup([](const QString &, const QString &folder) {
         QFile::copy(folder + QStringLiteral("/p01.jpg"), folder + QStringLiteral("/p\n01.jpg"));
-        QByteArray description = readAll(folder + QStringLiteral("/batchbook.xml"));
-        description.replace("src=\"p01.jpg\"", "src=\"p&#10;01.jpg\"");
-        LumoTest::writeFile(folder + QStringLiteral("/batchbook.xml"), description);
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"p&#10;01.jpg\"");
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("picture name with a line break in %1");
+    QTest::newRow("a picture name ending in a blank") << BatchSetup([](const QString &, const QString &folder) {
+        QFile::copy(folder + QStringLiteral("/p01.jpg"), folder + QStringLiteral("/p01.jpg "));
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"p01.jpg \"");
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("picture name ending in white space in %1: \"p01.jpg \"");
+    // The header tells the size; the data stop a little into the picture.
+    QTest::newRow("a picture cut short") << BatchSetup([](const QString &, const QString &folder) {
+        const QByteArray picture = readAll(folder + QStringLiteral("/p01.jpg"));
+        LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), picture.left(picture.indexOf("\xff\xda") + 20));
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("picture p01.jpg in %1 is damaged");
+    QTest::newRow("a book type it does not know") << BatchSetup([](const QString &, const QString &folder) {
+        editDescription(folder, "type=\"A4 Upright\"", "type=\"A4 Landscape\"");
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("no batch layouts for the book type \"A4 Landscape\"; the types are A4 Upright, A4 Square, "
+                         "Quad, A5, Booklet");
     QTest::newRow("no batch layouts") << BatchSetup([](const QString &root, const QString &folder) {
         const QString copy = root + QStringLiteral("/Resources");
         if (!copyTree(LumoTest::shippedResource(QString()), copy) || !editAlbum(copy, {24, 26}, {}))
@@ -405,6 +420,10 @@ void TestBatchBookRun::failuresEndTheRun_data()
         QDir().mkpath(folder + QStringLiteral("/00000000.txt/besetzt"));
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("could not create 00000000.txt");
+    QTest::newRow("order.txt cannot be written") << BatchSetup([](const QString &, const QString &folder) {
+        QDir().mkpath(folder + QStringLiteral("/order.txt/besetzt"));
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("could not create order.txt");
     QTest::newRow("folder refuses files") << BatchSetup([](const QString &, const QString &folder) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return QStringList{QStringLiteral("-Q"), folder};
@@ -425,11 +444,15 @@ void TestBatchBookRun::failuresEndTheRun()
             QSKIP("the folder takes files despite its mode (the tests run as root)");
         }
     }
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
     const BatchRun run = runBatch(arguments);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    QVERIFY2(run.output.contains(message.arg(m_folder)), qPrintable(run.output.right(2000)));
-    QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
-    // The pictures stay where they were.
+    // Told once.
+    const QString told = message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message;
+    QVERIFY2(run.output.count(told) == 1, qPrintable(run.output.right(2000)));
+    // No half order: the folder holds what it held, the pictures among it.
+    QCOMPARE(QDir(m_folder).entryList(everything), before);
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
 }
 

@@ -229,10 +229,8 @@ void TestBatchBook::descriptionValues()
         QTest::ignoreMessage(QtWarningMsg, "Layout attribute is missing!");
     // A type without product has no batch layouts either: the run ends with an error.
     const bool known = bookType == 6 || bookType == 8 || bookType == 13;
-    if (!known) {
+    if (!known)
         QTest::ignoreMessage(QtWarningMsg, "Keine passenden Layouts für dieses Buch gefunden!");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^no batch layouts")));
-    }
     const bool prepared = builder->prepare();
     QCOMPARE(builder->bookType().code(), bookType);
     QCOMPARE(builder->layout(), layout);
@@ -242,8 +240,12 @@ void TestBatchBook::descriptionValues()
     QCOMPARE(builder->keyAccountId(), 2);
     QCOMPARE(builder->dealer(), QStringLiteral("4711"));
     QCOMPARE(builder->envelope(), QStringLiteral("0815"));
-    if (!known)
+    // The error names the type asked for and those there are.
+    if (!known) {
         QVERIFY(!prepared);
+        QCOMPARE(builder->errorText(), QStringLiteral("no batch layouts for the book type \"A3\"; the types are "
+                                                      "A4 Upright, A4 Square, Quad, A5, Booklet"));
+    }
 }
 
 void TestBatchBook::lastPhotoBookWins()
@@ -289,8 +291,9 @@ void TestBatchBook::picturesInCaptureOrderFromTheFolderOnly()
 
     ETAutoBookBuilderSimple::resetForTests();
     QVERIFY(describe(batchDescription({{QStringLiteral("../aussen.jpg"), {}, 0, 0}})));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture \\.\\./aussen\\.jpg not found")));
     QVERIFY(!ETAutoBookBuilderSimple::instance()->prepare());
+    QVERIFY(ETAutoBookBuilderSimple::instance()->errorText().startsWith(
+        QLatin1String("picture ../aussen.jpg not found")));
     QFile::remove(outside);
 }
 

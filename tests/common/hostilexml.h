@@ -103,6 +103,21 @@ inline QByteArray declaredIn(const char *encoding, const QByteArray &xml, const 
     return bytes + QByteArray(encode(QString::fromUtf8(withoutDeclaration(xml))));
 }
 
+// The document in UTF-16 or UTF-32 (little-endian) with an unpaired high surrogate in place of
+// each "#": Qt's encoders and decoders pass such a code unit through, so it is written here
+// unit by unit. With `marked` a byte-order mark leads.
+inline QByteArray withUnpairedSurrogate(int unitBytes, const QByteArray &xml, bool marked = true)
+{
+    QString text = (marked ? QStringLiteral("\uFEFF") : QString()) + QString::fromUtf8(xml);
+    text.replace(QLatin1Char('#'), QChar(0xD800));
+    QByteArray bytes;
+    for (const QChar unit : std::as_const(text)) {
+        for (int i = 0; i < unitBytes; ++i)
+            bytes += char(i < 2 ? (unit.unicode() >> (8 * i)) & 0xff : 0);
+    }
+    return bytes;
+}
+
 // The document in UTF-7 behind a declaration that names it: every "<" is written "+ADw-", so
 // the bytes hold no markup the parser does not read.
 inline QByteArray inUtf7(const QByteArray &xml)

@@ -610,6 +610,13 @@ void TestXmlConfig::bytesReadInTheParsersEncoding_data()
     QTest::newRow("UTF-8 mark, ISO-8859-1 declared") << encoded("UTF-8", QChar(QChar::ByteOrderMark) + declared("ISO-8859-1")) << name;
     QTest::newRow("encoding Qt does not know") << encoded("UTF-8", declared("x-unknown-42")) << QString();
     QTest::newRow("EBCDIC named in ASCII") << encoded("UTF-8", declared("IBM037")) << QString();
+    // Decoded without complaint, an unpaired surrogate used to be read as "?".
+    const QByteArray surrogate = "<r n=\"Gr#\"/>";
+    QTest::newRow("UTF-16 with an unpaired surrogate") << HostileXml::withUnpairedSurrogate(2, surrogate) << QString();
+    QTest::newRow("UTF-16 declared, unpaired surrogate")
+        << HostileXml::withUnpairedSurrogate(2, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + surrogate, false)
+        << QString();
+    QTest::newRow("UTF-32 with an unpaired surrogate") << HostileXml::withUnpairedSurrogate(4, surrogate) << QString();
 }
 
 void TestXmlConfig::bytesReadInTheParsersEncoding()
@@ -622,6 +629,19 @@ void TestXmlConfig::bytesReadInTheParsersEncoding()
     QCOMPARE(tree.tree.attribute(u"n"), name);
     QCOMPARE(parsed.status == ETXmlParseResult::Parsed, !name.isEmpty());
     QCOMPARE(tree.status == ETXmlParseResult::Parsed, !name.isEmpty());
+
+    // Configuration files follow a byte-order mark alone, and then read what the bytes give.
+    if (const auto marked = QStringConverter::encodingForData(content); marked && *marked != QStringConverter::Utf8) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("marked.xml"));
+        QVERIFY(LumoTest::writeFile(path, content));
+        if (name.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error parsing ")));
+        QCOMPARE(readXmlFileWithoutReport(QFileInfo(path)).attribute(QStringLiteral("n")), name);
+        if (name.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error parsing ")));
+        QCOMPARE(readXmlTreeFileWithoutReport(QFileInfo(path)).attribute(u"n"), name);
+    }
 
     // The older photo-book files, which start with "<", are read the same way.
     if (!content.startsWith('<'))

@@ -6,6 +6,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -35,6 +36,7 @@ private slots:
     void cleanupTestCase();
 
     void cancelEndsSlowRequest();
+    void exitRequestEndsRequests();
     void secondRequestRefusedWhileOneWaits();
     void progressReportedOnOwnThread();
 
@@ -138,6 +140,33 @@ void TestNetworkingWait::cancelEndsSlowRequest()
     ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
     QVERIFY(again.runWithProgress());
     QVERIFY(ETKeyAccountManager::instance()->hasSession(ETKeyAccountManager::instance()->defaultKeyAccount()));
+}
+
+// The program is asked to end while a request waits for its answer: the request ends as
+// cancelled without a failure to show, and no later one goes out, whoever asks for it.
+void TestNetworkingWait::exitRequestEndsRequests()
+{
+    QVERIFY(m_server->control(QStringLiteral("inject session_request:delay=30000*1")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QList<int> codes;
+    ETShutdown::setExitHandler([&codes](int code) { codes.append(code); });
+    const auto endAll = qScopeGuard([] { ETShutdown::resetForTests(); });
+    // Once the request waits: its thread handles this timer meanwhile.
+    QTimer::singleShot(200, this, [] { ETShutdown::requestExit(143); });
+
+    ETNetworkingController runner(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    QVERIFY(!runner.runWithProgress());
+    QCOMPARE(codes, QList<int>{143});
+    // Ended, not answered after the server's 30 s.
+    QCOMPARE(runner.lastAnswer().errorCode(), ETNetworking::cancelledCode);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    QVERIFY(!again.runWithProgress());
+    ETNetworkingCurl direct(m_server->controller());
+    QCOMPARE(direct.postString(QStringLiteral("<session_request/>")), 42);
+    ETRequesterController::clearAnswers();
 }
 
 void TestNetworkingWait::secondRequestRefusedWhileOneWaits()

@@ -3,6 +3,11 @@
 #include "orderserverprocess.h"
 #include "zipwriter.h"
 
+#include "app/etapplicationcontroller.h"
+#include "app/lumoapplication.h"
+#include "platform/signals/etterminationnotifier.h"
+#include "ui/etheadlinecontroller.h"
+
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
@@ -23,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -31,6 +37,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -154,6 +161,7 @@ private slots:
     void savingCancelled();
     void installerNotWritable();
     void downloadCancelled();
+    void terminationWhileTheBoxIsOpen();
     void updaterArguments();
     void updaterReceivesItsCommands_data();
     void updaterReceivesItsCommands();
@@ -217,7 +225,8 @@ void TestProgramUpdate::initTestCase()
         QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
     }
 
-    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--downloads"), m_downloads->path()});
+    m_server = std::make_unique<OrderServerProcess>(
+        QStringList{QStringLiteral("--downloads"), m_downloads->path(), QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
     QVERIFY(OrderServerProcess::installCaBundle());
 }
@@ -676,6 +685,52 @@ void TestProgramUpdate::downloadCancelled()
     QCOMPARE(updateBoxTexts(), QStringList{"Die Aktualisierung wurde abgebrochen."});
     QCOMPARE(waitingDownloads(), QStringList());
     QVERIFY(!QFileInfo::exists(updateUserData(QStringLiteral("updatetest"))));
+}
+
+// The system asks the program to end while the box that it is current is open: the box
+// closes, and the price update that follows it on the head bar's road neither asks the
+// server nor shows a waiting dialog.
+void TestProgramUpdate::terminationWhileTheBoxIsOpen()
+{
+    // Raises the signal once the box is shown and counts the waiting dialogs shown after.
+    class Watcher : public QObject
+    {
+    public:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched) && !raised) {
+                raised = true;
+                ::raise(SIGTERM);
+            } else if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched)
+                       && ETShutdown::exitRequested()) {
+                ++dialogsAfterExit;
+            }
+            return false;
+        }
+        bool raised = false;
+        int dialogsAfterExit = 0;
+    } watcher;
+    ETShutdown::setExitHandler(&ETApplicationController::exitProgram);
+    ETTerminationNotifier notifier;
+    QVERIFY(notifier.isActive());
+    connect(&notifier, &ETTerminationNotifier::terminationRequested, &LumoApplication::requestTermination);
+    ETRequesterController::setBatchMode(false);
+    qApp->installEventFilter(&watcher);
+    ETApplicationConfig::instance()->setServer(controllerWith(*m_server, {{"update", "none"}}));
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+
+    ETHeadlineController::instance()->updateEverything();
+    qApp->removeEventFilter(&watcher);
+    QVERIFY(watcher.raised);
+    QCOMPARE(ETShutdown::exitCode(), 128 + SIGTERM);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(watcher.dialogsAfterExit, 0);
+    // The server heard the version request and nothing after it (asked once the program
+    // may talk again).
+    ETShutdown::resetForTests();
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY2(requests.first().contains("version_request"), requests.first().left(300).constData());
 }
 
 void TestProgramUpdate::updaterArguments()
