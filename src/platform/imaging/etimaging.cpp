@@ -94,10 +94,13 @@ ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail
     return ETImaging::Unknown;
 }
 
-QImage imagingReadWithQt(const QString &path, const char *format)
+QImage imagingReadWithQt(const QString &path, const char *format, const QSize &fitInto = QSize(),
+                         QSize *fullSize = nullptr)
 {
-    const QImage image = readPictureFileWithQt(path, format);
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    QImage image = readPictureFileWithQt(path, format, fitInto, fullSize);
+    if (!image.isNull())
+        image.convertTo(QImage::Format_RGB32);
+    return image;
 }
 
 QImage imagingReadJpeg(const QString &path)
@@ -141,9 +144,20 @@ ETImaging::FileType ETImaging::guessFileType(const QString &path)
     return imagingTypeOf(head, tail);
 }
 
-QImage ETImaging::read(const QString &path, Purpose purpose)
+QImage ETImaging::read(const QString &path, Purpose purpose, const QSize &fitInto, QSize *fullSize)
 {
-    switch (guessFileType(path)) {
+    const FileType type = guessFileType(path);
+    if (type == Png || type == Tiff)
+        return imagingReadWithQt(path, type == Png ? "png" : "tiff", fitInto, fullSize);
+    QImage image = readWhole(path, type, purpose);
+    if (fullSize && !image.isNull())
+        *fullSize = image.size();
+    return image;
+}
+
+QImage ETImaging::readWhole(const QString &path, FileType type, Purpose purpose)
+{
+    switch (type) {
     case Bmp:
         return imagingReadWithQt(path, "bmp");
     case Png:
