@@ -110,6 +110,8 @@ private slots:
     void sixteenBitsAreReadAtEight();
     void cmykTiffIsColouredAsCmykJpeg_data();
     void cmykTiffIsColouredAsCmykJpeg();
+    void otherTiffKindsAreRead_data();
+    void otherTiffKindsAreRead();
     void unreadableTiffIsQuiet();
     void reducedWhileRead_data();
     void reducedWhileRead();
@@ -255,6 +257,44 @@ void TestPictureReaders::cmykTiffIsColouredAsCmykJpeg()
     QVERIFY(readerNearColour(picture.pixel(20, 15), kReaderColour, 12));
     QVERIFY(!thumbnail.isNull());
     QVERIFY(readerNearColour(thumbnail.pixel(0, 0), expected, 1));
+}
+
+void TestPictureReaders::otherTiffKindsAreRead_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("tolerance");
+    const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("palette") << list("-type Palette") << kReaderColour << 0;
+    QTest::newRow("bilevel, fax compression") << list("-monochrome -compress Group4") << QColor(Qt::white) << 0;
+    QTest::newRow("tiles") << list("-define tiff:tile-geometry=16x16") << kReaderColour << 0;
+    QTest::newRow("planes") << list("-interlace plane") << kReaderColour << 0;
+    QTest::newRow("YCbCr, JPEG compression") << list("-compress JPEG") << kReaderColour << 6;
+    QTest::newRow("16 bits, tiles") << list("-depth 16 -define tiff:tile-geometry=16x16") << kReaderColour << 1;
+}
+
+void TestPictureReaders::otherTiffKindsAreRead()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QColor, colour);
+    QFETCH(int, tolerance);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    const QString file = path(QStringLiteral("kind.tif"));
+    // White, with a block of the colour from the middle to the lower right corner.
+    const QColor fill = colour == QColor(Qt::white) ? QColor(Qt::black) : colour;
+    QVERIFY(PictureFixture::magickPicture(file, QSize(40, 30), QColor(Qt::white),
+                                          QStringList{QStringLiteral("-fill"), fill.name(),
+                                                      QStringLiteral("-draw"), QStringLiteral("rectangle 20,15 39,29")}
+                                              + options));
+    const QImage picture = readPictureFileWithQt(file);
+    QCOMPARE(picture.size(), QSize(40, 30));
+    // Rows as stored: the block stays at the lower right.
+    QVERIFY2(readerNearColour(picture.pixel(2, 2), Qt::white, tolerance),
+             qPrintable(QString::number(picture.pixel(2, 2), 16)));
+    QVERIFY2(readerNearColour(picture.pixel(35, 25), fill, tolerance),
+             qPrintable(QString::number(picture.pixel(35, 25), 16)));
+    QCOMPARE(qAlpha(picture.pixel(35, 25)), 255);
 }
 
 void TestPictureReaders::unreadableTiffIsQuiet()
