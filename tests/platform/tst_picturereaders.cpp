@@ -373,7 +373,8 @@ void TestPictureReaders::reducedWhileRead()
 
 void TestPictureReaders::bandsAverageSquares()
 {
-    // 5 by 3 pixels into 2 by 1: squares of 2 by 2, those at the edges smaller.
+    // 5 by 3 pixels into 2 by 1: squares of 2 by 2, those at the edges smaller; the colours
+    // weighed by alpha, so that the transparent first column gives none.
     ETPictureBands bands(QSize(5, 3), true, QSize(2, 1));
     QVERIFY(bands.isValid());
     QCOMPARE(bands.factor(), 2);
@@ -388,9 +389,9 @@ void TestPictureReaders::bandsAverageSquares()
     const QImage picture = bands.take();
     QCOMPARE(picture.size(), QSize(3, 2));
     QCOMPARE(picture.format(), QImage::Format_ARGB32);
-    QCOMPARE(picture.pixel(0, 0), qRgba(55, 20, 4, 25));
+    QCOMPARE(picture.pixel(0, 0), qRgba(60, 20, 4, 25));
     QCOMPARE(picture.pixel(2, 0), qRgba(90, 20, 4, 200));
-    QCOMPARE(picture.pixel(0, 1), qRgba(205, 20, 16, 25));
+    QCOMPARE(picture.pixel(0, 1), qRgba(210, 20, 16, 25));
     QCOMPARE(picture.pixel(2, 1), qRgba(240, 20, 16, 200));
 }
 

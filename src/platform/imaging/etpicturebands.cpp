@@ -46,12 +46,24 @@ void ETPictureBands::rowDone()
     for (int x = 0, column = 0; x < width; x += m_factor, ++column) {
         const int end = std::min(width, x + m_factor);
         quint32 a = 0, r = 0, g = 0, b = 0;
-        for (int i = x; i < end; ++i) {
-            const QRgb pixel = row[i];
-            a += qAlpha(pixel);
-            r += qRed(pixel);
-            g += qGreen(pixel);
-            b += qBlue(pixel);
+        if (m_alpha) {
+            for (int i = x; i < end; ++i) {
+                const QRgb pixel = row[i];
+                // Colours weighed by their alpha, so that transparent pixels give no colour.
+                const quint32 weight = quint32(qAlpha(pixel));
+                a += weight;
+                r += qRed(pixel) * weight;
+                g += qGreen(pixel) * weight;
+                b += qBlue(pixel) * weight;
+            }
+        } else {
+            a = quint32(end - x);
+            for (int i = x; i < end; ++i) {
+                const QRgb pixel = row[i];
+                r += qRed(pixel);
+                g += qGreen(pixel);
+                b += qBlue(pixel);
+            }
         }
         quint64 *sum = sums + 4 * column;
         sum[0] += a;
@@ -72,9 +84,15 @@ void ETPictureBands::emitReducedRow()
         const quint64 columns = quint64(std::min(m_factor, width - column * m_factor));
         const quint64 count = columns * quint64(m_bandRows);
         const quint64 *sum = m_sums.data() + 4 * column;
-        const quint64 half = count / 2;
-        const int alpha = m_alpha ? int((sum[0] + half) / count) : 255;
-        out[column] = qRgba(int((sum[1] + half) / count), int((sum[2] + half) / count), int((sum[3] + half) / count),
+        // Without alpha every pixel weighs 1, so sum[0] is the count.
+        const quint64 weight = sum[0];
+        if (weight == 0) {
+            out[column] = 0;
+            continue;
+        }
+        const quint64 half = weight / 2;
+        const int alpha = m_alpha ? int((weight + count / 2) / count) : 255;
+        out[column] = qRgba(int((sum[1] + half) / weight), int((sum[2] + half) / weight), int((sum[3] + half) / weight),
                             alpha);
     }
     std::fill(m_sums.begin(), m_sums.end(), 0);

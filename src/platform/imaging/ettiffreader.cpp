@@ -123,25 +123,23 @@ TiffLayout tiffReaderLayout(TIFF *tiff)
     return layout;
 }
 
-void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *row)
+template<bool Sixteen>
+void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb *row)
 {
-    const bool sixteen = layout.bits == 16;
     const int step = layout.samples;
+    const auto sample = [samples](int index) { return tiffReaderSample(samples, index, Sixteen); };
     for (quint32 x = 0; x < layout.width; ++x) {
         const int at = int(x) * step;
         QRgb colour;
         switch (layout.colours) {
         case 3:
-            colour = qRgb(tiffReaderSample(samples, at, sixteen), tiffReaderSample(samples, at + 1, sixteen),
-                          tiffReaderSample(samples, at + 2, sixteen));
+            colour = qRgb(sample(at), sample(at + 1), sample(at + 2));
             break;
         case 4:
-            colour = etRgbFromCmyk(tiffReaderSample(samples, at, sixteen), tiffReaderSample(samples, at + 1, sixteen),
-                                   tiffReaderSample(samples, at + 2, sixteen),
-                                   tiffReaderSample(samples, at + 3, sixteen));
+            colour = etRgbFromCmyk(sample(at), sample(at + 1), sample(at + 2), sample(at + 3));
             break;
         default: {
-            int grey = tiffReaderSample(samples, at, sixteen);
+            int grey = sample(at);
             if (layout.photometric == PHOTOMETRIC_MINISWHITE)
                 grey = 255 - grey;
             colour = qRgb(grey, grey, grey);
@@ -149,7 +147,7 @@ void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *
         }
         }
         if (layout.alphaAt >= 0) {
-            const int alpha = tiffReaderSample(samples, at + layout.alphaAt, sixteen);
+            const int alpha = sample(at + layout.alphaAt);
             if (layout.associated && alpha > 0 && alpha < 255) {
                 const auto straight = [alpha](int value) { return qMin(255, (value * 255 + alpha / 2) / alpha); };
                 colour = qRgb(straight(qRed(colour)), straight(qGreen(colour)), straight(qBlue(colour)));
@@ -158,6 +156,21 @@ void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *
         }
         row[x] = colour;
     }
+}
+
+void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *row)
+{
+    // The files of cameras and scanners, in the loop the compiler makes fastest.
+    if (layout.bits == 8 && layout.colours == 3 && layout.alphaAt < 0) {
+        const int step = layout.samples;
+        for (quint32 x = 0; x < layout.width; ++x, samples += step)
+            row[x] = qRgb(samples[0], samples[1], samples[2]);
+        return;
+    }
+    if (layout.bits == 16)
+        tiffReaderConvertRowOf<true>(layout, samples, row);
+    else
+        tiffReaderConvertRowOf<false>(layout, samples, row);
 }
 
 QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto, QByteArray &message)
