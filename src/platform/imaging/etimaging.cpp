@@ -147,23 +147,23 @@ ETImaging::FileType ETImaging::guessFileType(const QString &path)
 QImage ETImaging::read(const QString &path, Purpose purpose, const QSize &fitInto, QSize *fullSize)
 {
     const FileType type = guessFileType(path);
-    if (type == Png || type == Tiff)
-        return imagingReadWithQt(path, type == Png ? "png" : "tiff", fitInto, fullSize);
-    QImage image = readWhole(path, type, purpose);
+    QSize full;
+    QImage image = readFile(path, type, purpose, fitInto, &full);
     if (fullSize && !image.isNull())
-        *fullSize = image.size();
+        *fullSize = full.isValid() ? full : image.size();
     return image;
 }
 
-QImage ETImaging::readWhole(const QString &path, FileType type, Purpose purpose)
+QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, const QSize &fitInto,
+                           QSize *fullSize)
 {
     switch (type) {
     case Bmp:
         return imagingReadWithQt(path, "bmp");
     case Png:
-        return imagingReadWithQt(path, "png");
+        return imagingReadWithQt(path, "png", fitInto, fullSize);
     case Tiff:
-        return imagingReadWithQt(path, "tiff");
+        return imagingReadWithQt(path, "tiff", fitInto, fullSize);
     case Tga: {
         // Qt reads only version 2 files (with their footer), uncompressed.
         const QImage image = imagingReadWithQt(path, "tga");

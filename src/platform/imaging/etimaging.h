@@ -55,5 +55,7 @@ public:
     static bool writeJpeg2000(const QImage &image, const QString &path);
 
 private:
-    static QImage readWhole(const QString &path, FileType type, Purpose purpose);
+    // fullSize: set only by the readers that may reduce.
+    static QImage readFile(const QString &path, FileType type, Purpose purpose, const QSize &fitInto,
+                           QSize *fullSize);
 };
