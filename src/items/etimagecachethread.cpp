@@ -285,8 +285,10 @@ QImage ETImageCacheThread::decodeFile(const ETImageCacheThreadJob &job, ETImageM
         return ETImageLoader::loadThumbnail(file, ETThumbnailFactory::instance()->thumbnailSize(), &fullSize,
                                             metadata);
     case ETImageCacheMidRes: {
-        // The JPEG readers decode reduced; the others read the whole picture.
-        if (job.suffix == QLatin1String("jpg"))
+        // The JPEG readers decode reduced, PNG and TIFF files are reduced as they are read;
+        // the others read the whole picture.
+        if (job.suffix == QLatin1String("jpg") || job.suffix == QLatin1String("png")
+            || job.suffix == QLatin1String("tif") || job.suffix == QLatin1String("tiff"))
             return ETImageLoader::loadThumbnail(file, kCacheThreadMidResSize, &fullSize, metadata);
         const QImage whole = ETImageLoader::load(file, job.suffix, metadata);
         if (whole.isNull())

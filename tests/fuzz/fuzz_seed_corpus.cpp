@@ -58,6 +58,17 @@ int main(int argc, char **argv)
     buffer.open(QIODevice::WriteOnly);
     texted.save(&buffer, "PNG");
     seeds.append({QStringLiteral("texts.png"), png});
+    // 16 bits a channel with alpha, and a TIFF of Qt's writer, for the PNG and TIFF readers.
+    const auto written = [](const QImage &picture, const char *format) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        picture.save(&out, format);
+        return bytes;
+    };
+    seeds.append(
+        {QStringLiteral("deep.png"), written(colourPicture(30, 20).convertToFormat(QImage::Format_RGBA64), "PNG")});
+    seeds.append({QStringLiteral("plain.tif"), written(colourPicture(30, 20), "TIFF")});
     seeds.append(
         {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
     seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});

@@ -334,8 +334,8 @@ void TestImageCacheThread::midResolutionOfJpegAndPng()
         const ETImageCacheThreadJob job(&photo, ETImageCacheMidRes, 0);
         ETImageMetaData metadata;
         QCOMPARE(ETImageCacheThread::decode(job, &metadata).size(), QSize(500, 375));
-        // The loader reports the size it decoded: the JPEG reduced, the PNG whole.
-        QCOMPARE(metadata.size().width() < 1200, name.endsWith(QLatin1String(".jpg")));
+        // The loader reports the size it decoded: both are reduced as they are read.
+        QCOMPARE(metadata.size(), QSize(500, 375));
     }
 }
 

@@ -202,6 +202,9 @@ void TestImageLoader::readsEveryFormat_data()
     row("BMP", "f.bmp", "qt", {}, size, kFixtureColour, 0);
     row("TIFF", "g.tif", "qt", {}, size, kFixtureColour, 0);
     row("TIFF long suffix", "h.tiff", "qt", {}, size, kFixtureColour, 0);
+    // As scanners write it.
+    row("TIFF CMYK of 16 bits", "w.tif", "magick", QByteArray("-depth 16 -colorspace CMYK -compress lzw"), size,
+        kFixtureColour, 10);
     row("TGA", "i.tga", "magick", {}, size, kFixtureColour, 0);
     row("PPM", "j.ppm", "qt", {}, size, kFixtureColour, 0);
     row("PGM", "k.pgm", "qt", {}, size, grey, 0);
@@ -280,6 +283,8 @@ void TestImageLoader::unreadableFilesFailCleanly_data()
     QTest::newRow("garbled JPEG") << QStringLiteral("g.jpg") << garbled << broken << true;
     QTest::newRow("garbage as PNG") << QStringLiteral("d.png") << QByteArray("\x89PNG\r\n\x1A\n-----", 13) << broken
                                     << true;
+    QTest::newRow("garbage as TIFF") << QStringLiteral("f.tif") << QByteArray("II*\0\x08\0\0\0-----", 13) << broken
+                                     << true;
     // No image loader has the suffix, but the codec reads the thumbnail by the content.
     QTest::newRow("unknown suffix") << QStringLiteral("e.xyz") << encodeJpeg(colourPicture(8, 8)) << broken << false;
     QTest::newRow("missing") << QString() << QByteArray() << QStringLiteral("File %1 does not exist.") << true;

@@ -94,10 +94,13 @@ ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail
     return ETImaging::Unknown;
 }
 
-QImage imagingReadWithQt(const QString &path, const char *format)
+QImage imagingReadWithQt(const QString &path, const char *format, const QSize &fitInto = QSize(),
+                         QSize *fullSize = nullptr)
 {
-    const QImage image = readPictureFileWithQt(path, format);
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    QImage image = readPictureFileWithQt(path, format, fitInto, fullSize);
+    if (!image.isNull())
+        image.convertTo(QImage::Format_RGB32);
+    return image;
 }
 
 QImage imagingReadJpeg(const QString &path)
@@ -141,15 +144,26 @@ ETImaging::FileType ETImaging::guessFileType(const QString &path)
     return imagingTypeOf(head, tail);
 }
 
-QImage ETImaging::read(const QString &path, Purpose purpose)
+QImage ETImaging::read(const QString &path, Purpose purpose, const QSize &fitInto, QSize *fullSize)
 {
-    switch (guessFileType(path)) {
+    const FileType type = guessFileType(path);
+    QSize full;
+    QImage image = readFile(path, type, purpose, fitInto, &full);
+    if (fullSize && !image.isNull())
+        *fullSize = full.isValid() ? full : image.size();
+    return image;
+}
+
+QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, const QSize &fitInto,
+                           QSize *fullSize)
+{
+    switch (type) {
     case Bmp:
         return imagingReadWithQt(path, "bmp");
     case Png:
-        return imagingReadWithQt(path, "png");
+        return imagingReadWithQt(path, "png", fitInto, fullSize);
     case Tiff:
-        return imagingReadWithQt(path, "tiff");
+        return imagingReadWithQt(path, "tiff", fitInto, fullSize);
     case Tga: {
         // Qt reads only version 2 files (with their footer), uncompressed.
         const QImage image = imagingReadWithQt(path, "tga");

@@ -6,14 +6,15 @@
 
 // The general picture library of the program: finds a file's format from its content, reads
 // the common formats as opaque 32-bit images and writes JPEG and JPEG 2000 files. JPEG goes
-// through libjpeg, JPEG 2000 through OpenJPEG, BMP, PNG, TIFF and TGA through Qt's readers,
+// through libjpeg, JPEG 2000 through OpenJPEG, PNG through libpng, TIFF through libtiff
+// (ETPngReader, ETTiffReader), BMP and TGA through Qt's readers,
 // PCX, PCD, PSD, WMF and the TGA files Qt cannot read through ImageMagick, camera RAW through
 // LibRaw. GIF and EMF have no
 // reader here.
 //
 // Bounds: the format is told from at most the first kHeadBytes bytes and the last
 // kTgaFooterBytes; each reader keeps its own bounds (Qt's allocation limit, ETJpeg,
-// ETJpeg2000, ETMagickReader, ETRawReader). Only regular files are read.
+// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Only regular files are read.
 class ETImaging
 {
 public:
@@ -42,11 +43,19 @@ public:
 
     static FileType guessFileType(const QString &path);
     // The picture as the file stores it, without alpha; null when the file cannot be read.
-    // For a thumbnail a RAW file gives its embedded preview.
-    static QImage read(const QString &path, Purpose purpose = FullPicture);
+    // For a thumbnail a RAW file gives its embedded preview. fitInto (empty: the whole
+    // picture): PNG and TIFF files may come reduced to no less than this size, read in bands.
+    // fullSize: the size of the file's picture (of a metafile, as drawn).
+    static QImage read(const QString &path, Purpose purpose = FullPicture, const QSize &fitInto = QSize(),
+                       QSize *fullSize = nullptr);
 
     // Write the whole file or leave an existing one as it was.
     static bool writeJpeg(const QImage &image, const QString &path, int quality);
     // A JP2 file when the path ends in ".jp2", else a code stream; compressed about 20:1.
     static bool writeJpeg2000(const QImage &image, const QString &path);
+
+private:
+    // fullSize: set only by the readers that may reduce.
+    static QImage readFile(const QString &path, FileType type, Purpose purpose, const QSize &fitInto,
+                           QSize *fullSize);
 };

@@ -1,10 +1,12 @@
 #include "platform/imaging/etmagickreader.h"
 
 #include "core/etlogging.h"
+#include "core/etrundirectory.h"
 #include "core/etunusablefilelog.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <cstdio>
 #include <mutex>
@@ -31,6 +33,23 @@ void magickReaderStart()
     });
 }
 
+// The pixel cache of a large picture goes to disk. In the run directory it goes with it,
+// also when the program is killed: the next start removes the folders of ended runs.
+bool magickReaderUseRunDirectory(const QString &path)
+{
+    const QString folder = ETRunDirectory::subDirectory(QStringLiteral("magick"));
+    if (folder.isEmpty()) {
+        qCDebug(lumoPlatform).noquote() << QStringLiteral("%1: not read, no run folder for the pixel cache").arg(path);
+        return false;
+    }
+    ExceptionInfo *exception = AcquireExceptionInfo();
+    const bool set = SetImageRegistry(StringRegistryType, "temporary-path", QFile::encodeName(folder).constData(),
+                                      exception)
+                     == MagickTrue;
+    DestroyExceptionInfo(exception);
+    return set;
+}
+
 } // namespace
 
 QImage ETMagickReader::read(const QString &path, const char *format)
@@ -39,6 +58,10 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     if (!file)
         return QImage();
     magickReaderStart();
+    if (!magickReaderUseRunDirectory(path)) {
+        std::fclose(file);
+        return QImage();
+    }
     MagickWand *wand = NewMagickWand();
     QImage image;
     MagickSetFormat(wand, format);
@@ -67,4 +90,12 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     DestroyMagickWand(wand);
     std::fclose(file);
     return image;
+}
+
+void ETMagickReader::setCacheMemoryForTests(qint64 bytes)
+{
+    magickReaderStart();
+    const MagickSizeType limit = MagickSizeType(bytes < 0 ? kMaxMemory : bytes);
+    MagickSetResourceLimit(MemoryResource, limit);
+    MagickSetResourceLimit(MapResource, limit);
 }

@@ -9,7 +9,8 @@
 //
 // Bounds: at most kMaxPixels pixels and kMaxSide pixels a side, at most kMaxMemory bytes of
 // pixel cache in memory and as much again on disk (the system policy may lower both), at
-// most kMaxFrames frames in a file; one thread.
+// most kMaxFrames frames in a file; one thread. The pixel cache on disk lives in the run
+// directory (ETRunDirectory); without one nothing is read.
 class ETMagickReader
 {
 public:
@@ -21,4 +22,8 @@ public:
     // format: the ImageMagick name of the file's format ("PCX", "PCD", "PSD", "WMF", "TGA"), so that
     // nothing else is guessed from the file. Null when the file cannot be read.
     static QImage read(const QString &path, const char *format);
+
+    // Test-only: keeps at most this many bytes of pixel cache in memory, the rest on disk;
+    // a negative value gives the bounds above back.
+    static void setCacheMemoryForTests(qint64 bytes);
 };

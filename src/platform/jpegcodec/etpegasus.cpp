@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etpegasus.h"
 
 #include "core/etlogging.h"
+#include "platform/jpegcodec/etcmyk.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
@@ -94,13 +95,8 @@ QImage pegasusFromCmyk(QImage samples)
     for (int y = 0; y < samples.height(); ++y) {
         uchar *p = samples.scanLine(y);
         auto *out = reinterpret_cast<QRgb *>(p);
-        for (int x = 0; x < samples.width(); ++x, p += 4) {
-            const double k = p[3] / 255.0;
-            const int red = int(255 * (1 - (k + p[0] / 255.0 * (1 - k))));
-            const int green = int(255 * (1 - (k + p[1] / 255.0 * (1 - k))));
-            const int blue = int(255 * (1 - (k + p[2] / 255.0 * (1 - k))));
-            out[x] = qRgb(red, green, blue);
-        }
+        for (int x = 0; x < samples.width(); ++x, p += 4)
+            out[x] = etRgbFromCmyk(p[0], p[1], p[2], p[3]);
     }
     samples.reinterpretAsFormat(QImage::Format_RGB32);
     return samples;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdio>
@@ -13,9 +14,17 @@ FILE *openPictureFileForReading(const QString &path);
 // The most pixels a picture read through Qt may have: the bound of the JPEG reader.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
 
+// False, and the file named once as refused, when a picture of this size is past
+// kPictureFileMaxPixels.
+bool pictureFileWithinBound(const QString &path, const QSize &size);
+
 // The picture in a regular file as Qt's image readers decode it, in the format the file
-// names (null: the one Qt recognises), without applying an EXIF orientation. Null when the
-// file cannot be opened or read, when its header tells more than kPictureFileMaxPixels
-// pixels, or when it is a JPEG file whose data is damaged. A picture that tells no size
-// before it is decoded stays within Qt's default allocation limit.
-QImage readPictureFileWithQt(const QString &path, const char *format = nullptr);
+// names (null: the one Qt recognises), without applying an EXIF orientation. PNG and TIFF
+// files are read at 8 bits a channel by the program's own readers (ETPngReader,
+// ETTiffReader), which may give a picture reduced to no less than fitInto (empty: the whole
+// picture); fullSize is then the file's picture size. Null when the file cannot be opened
+// or read, when its header tells more than kPictureFileMaxPixels pixels, or when it is a
+// JPEG file whose data is damaged. A picture that tells no size before it is decoded stays
+// within Qt's default allocation limit.
+QImage readPictureFileWithQt(const QString &path, const char *format = nullptr, const QSize &fitInto = QSize(),
+                             QSize *fullSize = nullptr);

@@ -1,0 +1,161 @@
+#include "platform/imaging/etpngreader.h"
+
+#include "core/etlogging.h"
+#include "platform/imaging/etlargeimage.h"
+#include "platform/imaging/etpicturebands.h"
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QDebug>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+// Everything the decode changes lives here, outside the frame that libpng's errors jump
+// back into.
+struct PngReadState
+{
+    FILE *file = nullptr;
+    QString path;
+    QSize fitInto;
+    QSize size;
+    QByteArray error;
+    std::unique_ptr<ETPictureBands> bands;
+    QImage whole; // an interlaced picture, read whole
+    std::vector<png_bytep> rows;
+    QList<QPair<QString, QString>> texts;
+};
+
+[[noreturn]] void pngReaderError(png_structp png, png_const_charp message)
+{
+    static_cast<PngReadState *>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+// The file's oddities (a text chunk past the bound, a bad CRC in an ancillary chunk) cost
+// it nothing.
+void pngReaderWarning(png_structp, png_const_charp) {}
+
+// Plain text comes as an unknown chunk: libpng then drops one past the bound before it
+// takes memory for it, as it does not for its own text chunks.
+void pngReaderKeepTexts(png_structp png, png_infop info, PngReadState &state)
+{
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(png, info, &chunks);
+    for (int i = 0; i < count; ++i) {
+        const png_unknown_chunk &chunk = chunks[i];
+        if (std::memcmp(chunk.name, "tEXt", 4) != 0)
+            continue;
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(chunk.data),
+                                                        qsizetype(chunk.size));
+        const qsizetype end = data.indexOf('\0');
+        if (end <= 0)
+            continue;
+        state.texts.append({QString::fromLatin1(data.left(end)), QString::fromLatin1(data.mid(end + 1))});
+    }
+}
+
+bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, state.file);
+    png_set_benign_errors(png, 1);
+    png_set_chunk_malloc_max(png, png_alloc_size_t(ETPngReader::kMaxChunkBytes));
+    png_set_chunk_cache_max(png, ETPngReader::kMaxChunks);
+    // Compressed chunks may inflate a thousandfold; the program uses none of them.
+    static const png_byte skipped[] = "iCCP\0iTXt\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 3);
+    static const png_byte text[] = "tEXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, text, 1);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    state.size = QSize(int(width), int(height));
+    if (!pictureFileWithinBound(state.path, state.size))
+        return false;
+    pngReaderKeepTexts(png, info, state);
+
+    bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0;
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+        alpha = true;
+    }
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (!(colour & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    // Blue, green, red, alpha in memory: a QRgb on this little-endian machine.
+    png_set_bgr(png);
+    if (!alpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != png_size_t(width) * 4) {
+        state.error = "unexpected row layout";
+        return false;
+    }
+
+    if (passes > 1) {
+        // Each pass touches every row again: the picture is read whole.
+        state.whole = ETLargeImage::create(state.size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (state.whole.isNull()) {
+            state.error = "no memory for the picture";
+            return false;
+        }
+        state.rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            state.rows[y] = state.whole.scanLine(int(y));
+        png_read_image(png, state.rows.data());
+        return true;
+    }
+    state.bands = std::make_unique<ETPictureBands>(state.size, alpha, state.fitInto);
+    if (!state.bands->isValid()) {
+        state.error = "no memory for the picture";
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(state.bands->nextRow()), nullptr);
+        state.bands->rowDone();
+    }
+    // What follows the pixels holds nothing the program reads.
+    return true;
+}
+
+} // namespace
+
+QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize)
+{
+    PngReadState state;
+    state.file = file;
+    state.path = path;
+    state.fitInto = fitInto;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngReaderError, pngReaderWarning);
+    if (!png)
+        return QImage();
+    png_infop info = png_create_info_struct(png);
+    const bool decoded = info && pngReaderDecode(png, info, state);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (fullSize && state.size.isValid())
+        *fullSize = state.size;
+    if (!decoded) {
+        if (!state.error.isEmpty())
+            qCDebug(lumoPlatform).noquote() << QStringLiteral("%1: not read as PNG: %2")
+                                                   .arg(path, QString::fromLatin1(state.error));
+        return QImage();
+    }
+    QImage picture = state.bands ? state.bands->take() : std::move(state.whole);
+    for (const auto &[key, value] : std::as_const(state.texts))
+        picture.setText(key, value);
+    return picture;
+}

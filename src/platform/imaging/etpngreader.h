@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdio>
+
+// Reads PNG files through libpng, row by row, at 8 bits a channel whatever the file stores:
+// no decode needs more memory than the 8-bit picture (or, where a smaller picture is
+// wanted, than the reduced one; ETPictureBands). The picture comes as Format_ARGB32 when
+// the file has alpha or a transparent colour, else as Format_RGB32, with the file's
+// uncompressed text chunks as its text (the thumbnail cache's Thumb::MTime).
+//
+// Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once). A
+// picture costs time and memory by its pixels, not by what its other chunks hold:
+// compressed text and colour profiles are skipped unread, plain text is kept only up to
+// kMaxChunkBytes a chunk and at most kMaxChunks chunks, other chunks are skipped.
+class ETPngReader
+{
+public:
+    static constexpr qint64 kMaxChunkBytes = qint64(1) << 20;
+    static constexpr int kMaxChunks = 64;
+
+    // file: opened for reading at its start; it stays open. fitInto: empty for the whole
+    // picture; else the picture may come reduced to no less than that size. fullSize: the
+    // file's picture size when its header could be read. Null when the file cannot be read.
+    static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdio>
+
+// Reads TIFF files through libtiff at 8 bits a channel whatever the file stores: RGB, grey
+// and CMYK (as scanners write it; coloured as CMYK JPEGs are) row by row, so that no decode
+// needs more memory than the 8-bit picture, or where a smaller picture is wanted than the
+// reduced one (ETPictureBands); the other kinds (palette, bilevel, YCbCr, tiles, planes)
+// whole at 8 bits through libtiff's RGBA interface. The first picture of the file, its
+// rows as stored; Format_ARGB32 with alpha, else Format_RGB32. libtiff's own messages are
+// debug lines, never on the terminal.
+//
+// Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
+// single allocation of libtiff past kMaxAllocation.
+class ETTiffReader
+{
+public:
+    static constexpr qint64 kMaxAllocation = qint64(256) << 20;
+
+    enum Outcome { Read, Unreadable, Unsupported };
+
+    // file: opened for reading; its position is undefined afterwards. fitInto: empty for the
+    // whole picture; else the picture may come reduced to no less than that size. fullSize:
+    // the file's picture size when its header could be read. Unsupported: a picture libtiff
+    // reads but cannot turn into colours (floating-point samples, say).
+    static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr,
+                       Outcome *outcome = nullptr);
+};

@@ -1,0 +1,425 @@
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "picturefixtures.h"
+
+#include "core/etrundirectory.h"
+#include "platform/imaging/etimaging.h"
+#include "platform/imaging/etmagickreader.h"
+#include "platform/imaging/etpicturebands.h"
+#include "platform/imaging/etpngreader.h"
+#include "platform/jpegcodec/etcmyk.h"
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QColor kReaderColour(200, 40, 90);
+
+bool readerNearColour(QRgb pixel, QColor colour, int tolerance)
+{
+    return qAbs(qRed(pixel) - colour.red()) <= tolerance && qAbs(qGreen(pixel) - colour.green()) <= tolerance
+           && qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// A PNG of 2 by 2 pixels of the colour with the chunks given placed before its data.
+QByteArray readerPng(const QByteArray &chunks)
+{
+    using PictureFixture::pngChunk;
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(2, header.data());
+    qToBigEndian<quint32>(2, header.data() + 4);
+    header[8] = 8;
+    header[9] = 2; // RGB
+    QByteArray rows;
+    for (int y = 0; y < 2; ++y) {
+        rows.append('\0');
+        for (int x = 0; x < 2; ++x)
+            rows.append(char(kReaderColour.red()))
+                .append(char(kReaderColour.green()))
+                .append(char(kReaderColour.blue()));
+    }
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + chunks
+           + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
+}
+
+// Megabytes of text that deflate to a few kilobytes.
+QByteArray readerDeflated(qsizetype bytes)
+{
+    return qCompress(QByteArray(bytes, 'A'), 9).mid(4);
+}
+
+// What the code below writes to the terminal's error output, on the descriptor itself (libtiff
+// writes there, not through Qt).
+class ReaderStderrCapture
+{
+public:
+    ReaderStderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = ::open(QFile::encodeName(m_folder.filePath(QStringLiteral("stderr"))).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(m_file, STDERR_FILENO);
+    }
+    ~ReaderStderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        QFile file(m_folder.filePath(QStringLiteral("stderr")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not captured)");
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        ::close(m_file);
+        m_saved = -1;
+    }
+    QTemporaryDir m_folder;
+    int m_saved = -1;
+    int m_file = -1;
+};
+
+} // namespace
+
+class TestPictureReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void textChunksCostNothing_data();
+    void textChunksCostNothing();
+    void sixteenBitsAreReadAtEight_data();
+    void sixteenBitsAreReadAtEight();
+    void cmykTiffIsColouredAsCmykJpeg_data();
+    void cmykTiffIsColouredAsCmykJpeg();
+    void otherTiffKindsAreRead_data();
+    void otherTiffKindsAreRead();
+    void unreadableTiffIsQuiet();
+    void reducedWhileRead_data();
+    void reducedWhileRead();
+    void bandsAverageSquares();
+    void pixelCacheStaysInTheRunDirectory();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestPictureReaders::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestPictureReaders::textChunksCostNothing_data()
+{
+    using PictureFixture::pngChunk;
+    QTest::addColumn<QByteArray>("chunks");
+    QTest::addColumn<QString>("droppedKey");
+    const QByteArray bomb = readerDeflated(qsizetype(7) << 20);
+    // Each inflates to 7 MiB, under libpng's own cap of 8 MB a chunk.
+    QByteArray zText;
+    for (int i = 0; i < 3; ++i)
+        zText += pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + bomb);
+    QTest::newRow("compressed text") << zText << QStringLiteral("Comment");
+    QTest::newRow("compressed international text")
+        << pngChunk("iTXt", QByteArray("Title") + '\0' + '\1' + '\0' + "de" + '\0' + '\0' + bomb)
+        << QStringLiteral("Title");
+    QTest::newRow("compressed colour profile")
+        << pngChunk("iCCP", QByteArray("profile") + '\0' + '\0' + bomb) << QString();
+    QTest::newRow("plain text past the bound")
+        << pngChunk("tEXt", QByteArray("Description") + '\0' + QByteArray(ETPngReader::kMaxChunkBytes + 1, 'x'))
+        << QStringLiteral("Description");
+}
+
+void TestPictureReaders::textChunksCostNothing()
+{
+    QFETCH(QByteArray, chunks);
+    QFETCH(QString, droppedKey);
+    using PictureFixture::pngChunk;
+    // The thumbnail cache's small text stays, for its check of the file's time.
+    const QByteArray kept = pngChunk("tEXt", QByteArray("Thumb::MTime") + '\0' + "1700000000");
+    const QString file = path(QStringLiteral("text.png"));
+    QVERIFY(LumoTest::writeFile(file, readerPng(kept + chunks)));
+
+    const QImage picture = readPictureFileWithQt(file);
+    QCOMPARE(picture.size(), QSize(2, 2));
+    QVERIFY(readerNearColour(picture.pixel(1, 1), kReaderColour, 0));
+    QCOMPARE(picture.text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000000"));
+    if (!droppedKey.isEmpty())
+        QVERIFY(picture.text(droppedKey).isEmpty());
+    QVERIFY(picture.text().size() < 1024);
+    QCOMPARE(ETImaging::read(file).size(), QSize(2, 2));
+}
+
+void TestPictureReaders::sixteenBitsAreReadAtEight_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("PNG RGB") << QStringLiteral("a.png") << QStringList{QStringLiteral("-depth"), QStringLiteral("16")};
+    QTest::newRow("PNG RGBA") << QStringLiteral("b.png")
+                              << QStringList{QStringLiteral("-alpha"), QStringLiteral("on"), QStringLiteral("-depth"),
+                                             QStringLiteral("16")};
+    QTest::newRow("PNG grey") << QStringLiteral("c.png")
+                              << QStringList{QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                             QStringLiteral("-depth"), QStringLiteral("16")};
+    QTest::newRow("TIFF RGB, deflated")
+        << QStringLiteral("d.tif")
+        << QStringList{QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("-compress"),
+                       QStringLiteral("zip")};
+    QTest::newRow("TIFF RGBA") << QStringLiteral("e.tif")
+                               << QStringList{QStringLiteral("-alpha"), QStringLiteral("on"), QStringLiteral("-depth"),
+                                              QStringLiteral("16")};
+    QTest::newRow("TIFF grey") << QStringLiteral("f.tif")
+                               << QStringList{QStringLiteral("-colorspace"), QStringLiteral("Gray"),
+                                              QStringLiteral("-depth"), QStringLiteral("16")};
+}
+
+void TestPictureReaders::sixteenBitsAreReadAtEight()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    const QString file = path(name);
+    const QColor colour = options.contains(QStringLiteral("Gray")) ? QColor(130, 130, 130) : kReaderColour;
+    QVERIFY(PictureFixture::magickPicture(file, QSize(40, 30), colour, options));
+    // Each decode holds 8 bits a channel, never the file's 16.
+    const QImage picture = readPictureFileWithQt(file);
+    QCOMPARE(picture.size(), QSize(40, 30));
+    QVERIFY2(picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32,
+             qPrintable(QString::number(picture.format())));
+    QVERIFY2(readerNearColour(picture.pixel(20, 15), colour, 1),
+             qPrintable(QString::number(picture.pixel(20, 15), 16)));
+    QCOMPARE(qAlpha(picture.pixel(20, 15)), 255);
+}
+
+void TestPictureReaders::cmykTiffIsColouredAsCmykJpeg_data()
+{
+    QTest::addColumn<QStringList>("options");
+    const auto options = [](const char *compression, QStringList more = {}) {
+        return more + QStringList{QStringLiteral("-colorspace"), QStringLiteral("CMYK"), QStringLiteral("-compress"),
+                                  QString::fromLatin1(compression)};
+    };
+    QTest::newRow("uncompressed") << options("None");
+    QTest::newRow("LZW") << options("LZW");
+    QTest::newRow("deflated") << options("Zip");
+    QTest::newRow("16 bits, LZW") << options("LZW", {QStringLiteral("-depth"), QStringLiteral("16")});
+    QTest::newRow("with alpha, LZW") << options("LZW", {QStringLiteral("-alpha"), QStringLiteral("on")});
+}
+
+void TestPictureReaders::cmykTiffIsColouredAsCmykJpeg()
+{
+    QFETCH(QStringList, options);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    // As a scanner writes it.
+    const QString tiff = path(QStringLiteral("scan.tif"));
+    QVERIFY(PictureFixture::magickPicture(tiff, QSize(40, 30), kReaderColour, options));
+    // The inks as the file holds them, at 8 bits.
+    const QString ink8 = QStringLiteral("%[fx:int(255*u.%1+.5)]");
+    const QString format = QStringList{ink8.arg(QLatin1Char('r')), ink8.arg(QLatin1Char('g')),
+                                       ink8.arg(QLatin1Char('b')), ink8.arg(QLatin1Char('k'))}
+                               .join(QLatin1Char(','));
+    const QByteArray inks = PictureFixture::runTool(QStringLiteral("convert"),
+                                                    {tiff, QStringLiteral("-format"), format, QStringLiteral("info:")});
+    const QList<QByteArray> ink = inks.split(',');
+    QCOMPARE(ink.size(), 4);
+    const QColor expected = QColor(etRgbFromCmyk(ink[0].toInt(), ink[1].toInt(), ink[2].toInt(), ink[3].toInt()));
+
+    ReaderStderrCapture errors;
+    QSize full;
+    const QImage picture = ETImaging::read(tiff, ETImaging::FullPicture, QSize(), &full);
+    const QImage thumbnail = ETImaging::read(tiff, ETImaging::Thumbnail, QSize(8, 8));
+    QCOMPARE(errors.text(), QByteArray());
+    QCOMPARE(picture.size(), QSize(40, 30));
+    QCOMPARE(full, QSize(40, 30));
+    QVERIFY2(readerNearColour(picture.pixel(20, 15), expected, 1),
+             qPrintable(QString::number(picture.pixel(20, 15), 16)));
+    QVERIFY(readerNearColour(picture.pixel(20, 15), kReaderColour, 12));
+    QVERIFY(!thumbnail.isNull());
+    QVERIFY(readerNearColour(thumbnail.pixel(0, 0), expected, 1));
+}
+
+void TestPictureReaders::otherTiffKindsAreRead_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("tolerance");
+    const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    QTest::newRow("palette") << list("-type Palette") << kReaderColour << 0;
+    QTest::newRow("bilevel, fax compression") << list("-monochrome -compress Group4") << QColor(Qt::white) << 0;
+    QTest::newRow("tiles") << list("-define tiff:tile-geometry=16x16") << kReaderColour << 0;
+    QTest::newRow("planes") << list("-interlace plane") << kReaderColour << 0;
+    QTest::newRow("YCbCr, JPEG compression") << list("-compress JPEG") << kReaderColour << 6;
+    QTest::newRow("16 bits, tiles") << list("-depth 16 -define tiff:tile-geometry=16x16") << kReaderColour << 1;
+}
+
+void TestPictureReaders::otherTiffKindsAreRead()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QColor, colour);
+    QFETCH(int, tolerance);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    const QString file = path(QStringLiteral("kind.tif"));
+    // White, with a block of the colour from the middle to the lower right corner.
+    const QColor fill = colour == QColor(Qt::white) ? QColor(Qt::black) : colour;
+    QVERIFY(PictureFixture::magickPicture(file, QSize(40, 30), QColor(Qt::white),
+                                          QStringList{QStringLiteral("-fill"), fill.name(),
+                                                      QStringLiteral("-draw"), QStringLiteral("rectangle 20,15 39,29")}
+                                              + options));
+    const QImage picture = readPictureFileWithQt(file);
+    QCOMPARE(picture.size(), QSize(40, 30));
+    // Rows as stored: the block stays at the lower right.
+    QVERIFY2(readerNearColour(picture.pixel(2, 2), Qt::white, tolerance),
+             qPrintable(QString::number(picture.pixel(2, 2), 16)));
+    QVERIFY2(readerNearColour(picture.pixel(35, 25), fill, tolerance),
+             qPrintable(QString::number(picture.pixel(35, 25), 16)));
+    QCOMPARE(qAlpha(picture.pixel(35, 25)), 255);
+}
+
+void TestPictureReaders::unreadableTiffIsQuiet()
+{
+    // A TIFF header whose directory lies past the end, and one with a damaged strip.
+    const QString cut = path(QStringLiteral("cut.tif"));
+    QVERIFY(LumoTest::writeFile(cut, QByteArray("II*\0\xFF\xFF\0\0", 8) + QByteArray(100, 'x')));
+    QImage whole(64, 64, QImage::Format_RGB32);
+    whole.fill(kReaderColour);
+    const QString damaged = path(QStringLiteral("damaged.tif"));
+    QImageWriter writer(damaged, "tiff");
+    writer.setCompression(1); // LZW
+    QVERIFY(writer.write(whole));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (qsizetype i = 8; i < bytes.size() / 2; ++i)
+        bytes[i] = char(0xFF);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const LumoTest::WarningWatch warnings;
+    ReaderStderrCapture errors;
+    QVERIFY(readPictureFileWithQt(cut).isNull());
+    QVERIFY(ETImaging::read(cut).isNull());
+    QVERIFY(ETImaging::read(damaged).isNull());
+    QCOMPARE(errors.text(), QByteArray());
+    // Naming the file is the loaders' part, once; the reader adds no warning of its own.
+    QCOMPARE(warnings.lines(), QStringList());
+}
+
+void TestPictureReaders::reducedWhileRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options"); // empty: written by Qt
+    QTest::addColumn<QSize>("fitInto");
+    QTest::addColumn<QSize>("reduced");
+    const QSize size(1000, 750);
+    QTest::newRow("PNG for a thumbnail") << QStringLiteral("a.png") << QStringList() << QSize(120, 120)
+                                         << QSize(167, 125);
+    QTest::newRow("PNG for half its size") << QStringLiteral("b.png") << QStringList() << QSize(400, 300)
+                                           << QSize(500, 375);
+    QTest::newRow("PNG smaller than wanted") << QStringLiteral("c.png") << QStringList() << QSize(2000, 2000) << size;
+    QTest::newRow("TIFF for a thumbnail") << QStringLiteral("d.tif") << QStringList() << QSize(120, 120)
+                                          << QSize(167, 125);
+    QTest::newRow("CMYK TIFF for a thumbnail")
+        << QStringLiteral("e.tif") << QStringList{QStringLiteral("-colorspace"), QStringLiteral("CMYK")}
+        << QSize(120, 120) << QSize(167, 125);
+}
+
+void TestPictureReaders::reducedWhileRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QSize, fitInto);
+    QFETCH(QSize, reduced);
+    const QSize size(1000, 750);
+    const QString file = path(name);
+    if (options.isEmpty()) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(kReaderColour);
+        QVERIFY(picture.save(file));
+    } else {
+        if (!PictureFixture::haveTool(QStringLiteral("convert")))
+            QSKIP("ImageMagick's convert is not installed");
+        QVERIFY(PictureFixture::magickPicture(file, size, kReaderColour, options));
+    }
+    QSize full;
+    const QImage picture = readPictureFileWithQt(file, nullptr, fitInto, &full);
+    QCOMPARE(full, size);
+    // The reader's own memory is the reduced picture: the whole one never is made.
+    QCOMPARE(picture.size(), reduced);
+    QVERIFY(readerNearColour(picture.pixel(reduced.width() - 1, reduced.height() - 1), kReaderColour, 12));
+    QCOMPARE(readPictureFileWithQt(file).size(), size);
+}
+
+void TestPictureReaders::bandsAverageSquares()
+{
+    // 5 by 3 pixels into 2 by 1: squares of 2 by 2, those at the edges smaller; the colours
+    // weighed by alpha, so that the transparent first column gives none.
+    ETPictureBands bands(QSize(5, 3), true, QSize(2, 1));
+    QVERIFY(bands.isValid());
+    QCOMPARE(bands.factor(), 2);
+    for (int y = 0; y < 3; ++y) {
+        QRgb *row = bands.nextRow();
+        QVERIFY(row);
+        for (int x = 0; x < 5; ++x)
+            row[x] = qRgba(10 * x + 100 * y, 20, 8 * y, 50 * x);
+        bands.rowDone();
+    }
+    QVERIFY(!bands.nextRow());
+    const QImage picture = bands.take();
+    QCOMPARE(picture.size(), QSize(3, 2));
+    QCOMPARE(picture.format(), QImage::Format_ARGB32);
+    QCOMPARE(picture.pixel(0, 0), qRgba(60, 20, 4, 25));
+    QCOMPARE(picture.pixel(2, 0), qRgba(90, 20, 4, 200));
+    QCOMPARE(picture.pixel(0, 1), qRgba(210, 20, 16, 25));
+    QCOMPARE(picture.pixel(2, 1), qRgba(240, 20, 16, 200));
+}
+
+void TestPictureReaders::pixelCacheStaysInTheRunDirectory()
+{
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    const QString file = path(QStringLiteral("large.psd"));
+    QVERIFY(PictureFixture::magickPicture(file, QSize(400, 300), kReaderColour,
+                                          {QStringLiteral("-compress"), QStringLiteral("RLE")}));
+    const QString cacheFolder = ETRunDirectory::subDirectory(QStringLiteral("magick"));
+    QVERIFY(!cacheFolder.isEmpty());
+    QFileSystemWatcher watcher({cacheFolder});
+    QSignalSpy changes(&watcher, &QFileSystemWatcher::directoryChanged);
+    // As a picture past the memory of the pixel cache: its pixels go to files. The system's
+    // temporary folder is not to be used: it is made unusable.
+    ETMagickReader::setCacheMemoryForTests(0);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("missing"))));
+    const QImage picture = ETMagickReader::read(file, "PSD");
+    qputenv("TMPDIR", temporary);
+    ETMagickReader::setCacheMemoryForTests(-1);
+    QCOMPARE(picture.size(), QSize(400, 300));
+    QVERIFY(readerNearColour(picture.pixel(200, 150), kReaderColour, 0));
+    // The files came and went in the run directory; those of a killed run go with it.
+    QTRY_VERIFY(!changes.isEmpty());
+    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+LUMO_TEST(TestPictureReaders)
+#include "tst_picturereaders.moc"
