@@ -36,6 +36,9 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        // A name too long for the tree is shortened there; the tip names the whole folder.
+        if (role == Qt::ToolTipRole && index.isValid() && index.column() == 0)
+            return QDir::toNativeSeparators(files()->filePath(mapToSource(index)));
         if (role != Qt::FontRole || !index.isValid() || index.column() != 0)
             return QSortFilterProxyModel::data(index, role);
         if (!m_bold.contains(files()->filePath(mapToSource(index))))
@@ -206,6 +209,9 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setUniformRowHeights(true);
+    // Long names keep their beginning and their end, where names of the same start differ
+    // ("Urlaub 2023", the side folder of a project "…_qpb-Dateien").
+    m_tree->setTextElideMode(Qt::ElideMiddle);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &ETFolderView::currentChanged);
     connect(m_files, &QFileSystemModel::directoryLoaded, this, &ETFolderView::directoryLoaded);

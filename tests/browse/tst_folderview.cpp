@@ -19,6 +19,7 @@ private slots:
     void cleanupTestCase();
 
     void selectPathInNestedTree();
+    void longNamesKeepTheirEnds();
     void refusesWhatIsNoFolder_data();
     void refusesWhatIsNoFolder();
     void listsVisibleFoldersOnly();
@@ -90,6 +91,29 @@ void TestFolderView::selectPathInNestedTree()
     view.treeView()->setCurrentIndex(parent);
     QCOMPARE(selected.size(), 2);
     QCOMPARE(selected.last().first().toString(), QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))));
+}
+
+void TestFolderView::longNamesKeepTheirEnds()
+{
+    // A project's side folder in a narrow tree, as in the book assistant.
+    const QString side = folder(QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
+    ETFolderView view;
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(view.selectPath(side, false));
+    QTreeView *tree = view.treeView();
+    const QModelIndex current = tree->currentIndex();
+    const QString name = current.data().toString();
+    QCOMPARE(name, QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
+    QCOMPARE(current.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(side));
+    // Too long for its row: shortened in the middle, so that the end that tells it apart stays.
+    tree->scrollTo(current);
+    view.resize(tree->visualRect(current).left() + 150, 300);
+    QTRY_VERIFY(tree->visualRect(current).right() < tree->viewport()->width());
+    const QRect row = tree->visualRect(current);
+    QVERIFY(tree->fontMetrics().horizontalAdvance(name) > row.width());
+    const QString shown = tree->fontMetrics().elidedText(name, tree->textElideMode(), row.width());
+    QVERIFY2(shown.startsWith(QStringLiteral("Mei")) && shown.endsWith(QStringLiteral("Dateien")), qPrintable(shown));
 }
 
 void TestFolderView::refusesWhatIsNoFolder_data()
