@@ -184,7 +184,10 @@ QImage stepSettings()
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(100, 60, 12, 20), 3, 3);
     painter.setPen(ink);
-    painter.drawText(QRectF(206, 60, 50, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("(3,0)"));
+    // Large enough that the decimal comma still reads as one once the picture is shrunk.
+    painter.setFont(sansFont(17, true));
+    painter.drawText(QRectF(208, 56, 52, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("(3,0)"));
+    painter.setFont(sansFont(12, false));
     painter.setPen(QPen(subInk, 1));
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(16, 104, 64, 24));
