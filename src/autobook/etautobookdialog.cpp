@@ -424,6 +424,14 @@ void ETAutoBookDialog::updateShowCountPicturesLabel()
         return;
     }
     const int pictures = pictureCount();
+    if (pictures == 0) {
+        // Nothing to spread yet: no count and no average, the way to the pictures instead.
+        QString text = tr("<b>Noch keine Bilder gewählt:</b> Ziehen Sie Ihre Bilderordner oder einzelne Bilder in "
+                          "das Feld darunter.");
+        appendTakenPages(&text, content);
+        m_explanation->setText(text);
+        return;
+    }
     const int recommended = recommendedPageCount();
     const int recommendedAverage = averageTenthsFor(pictures, recommended - kept - content);
     QString recommendation;
@@ -467,11 +475,16 @@ void ETAutoBookDialog::updateShowCountPicturesLabel()
         else
             text = recommendation + QStringLiteral("<br>") + setting;
     }
-    if (content > 0)
-        text += tr("<br><b>Die redaktionellen Inhalte belegen %1 Seiten.</b>").arg(contentPages(false));
-    if (m_startFromScratch && !m_startFromScratch->isChecked() && m_existingPages > 0)
-        text += tr("<br><b>Die bereits vorhandenen Inhalte belegen %1 Seiten.</b>").arg(m_existingPages);
+    appendTakenPages(&text, content);
     m_explanation->setText(text);
+}
+
+void ETAutoBookDialog::appendTakenPages(QString *text, int content) const
+{
+    if (content > 0)
+        *text += tr("<br><b>Die redaktionellen Inhalte belegen %1 Seiten.</b>").arg(contentPages(false));
+    if (m_startFromScratch && !m_startFromScratch->isChecked() && m_existingPages > 0)
+        *text += tr("<br><b>Die bereits vorhandenen Inhalte belegen %1 Seiten.</b>").arg(m_existingPages);
 }
 
 void ETAutoBookDialog::bindingChanged(int binding)

@@ -123,6 +123,8 @@ private:
     void adjustSlider();
     void setPageCountQuietly(int pages);
     static QString averageText(int tenths);
+    // The lines naming the pages that chosen and kept content take.
+    void appendTakenPages(QString *text, int content) const;
 
     ETProductType m_productType;
     int m_existingPages;

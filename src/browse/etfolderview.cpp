@@ -6,7 +6,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QFile>
 #include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -34,6 +36,9 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        // A name too long for the tree is shortened there; the tip names the whole folder.
+        if (role == Qt::ToolTipRole && index.isValid() && index.column() == 0)
+            return QDir::toNativeSeparators(files()->filePath(mapToSource(index)));
         if (role != Qt::FontRole || !index.isValid() || index.column() != 0)
             return QSortFilterProxyModel::data(index, role);
         if (!m_bold.contains(files()->filePath(mapToSource(index))))
@@ -169,10 +174,20 @@ ETFolderView::ETFolderView(QWidget *parent)
         if (QFileInfo(media).isDir())
             m_model->addPlace(media);
     }
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && isPicturePlace(volume.rootPath(), volume.fileSystemType())
-            && QFileInfo(volume.rootPath()).isDir())
-            m_model->addPlace(volume.rootPath());
+    // The kernel's own table: it lists also the mounts of the desktop (phones, cameras) that
+    // report no size and that the volume list of Qt leaves out.
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (mounts.open(QIODevice::ReadOnly)) {
+        for (const QString &place : picturePlaces(mounts.read(kMaxMountTableBytes))) {
+            if (QFileInfo(place).isDir())
+                m_model->addPlace(place);
+        }
+    } else {
+        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+            if (volume.isValid() && isPicturePlace(volume.rootPath(), volume.fileSystemType())
+                && QFileInfo(volume.rootPath()).isDir())
+                m_model->addPlace(volume.rootPath());
+        }
     }
 
     // Folders that other programs make or remove while the customer looks at the tree must
@@ -194,6 +209,9 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setUniformRowHeights(true);
+    // Long names keep their beginning and their end, where names of the same start differ
+    // ("Urlaub 2023", the side folder of a project "…_qpb-Dateien").
+    m_tree->setTextElideMode(Qt::ElideMiddle);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &ETFolderView::currentChanged);
     connect(m_files, &QFileSystemModel::directoryLoaded, this, &ETFolderView::directoryLoaded);
@@ -216,23 +234,55 @@ bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &f
         "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
         "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs", "rpc_pipefs",
         "securityfs", "squashfs", "sysfs", "tmpfs", "tracefs"};
-    // The system's own folders; removable media are mounted below "/run/media".
-    static const QStringList system{
+    // The system's own folders and the stores of package managers, with everything below.
+    static const QStringList systemTrees{
         QStringLiteral("/bin"), QStringLiteral("/boot"), QStringLiteral("/dev"), QStringLiteral("/efi"),
-        QStringLiteral("/etc"), QStringLiteral("/lib"), QStringLiteral("/lib32"), QStringLiteral("/lib64"),
-        QStringLiteral("/libx32"), QStringLiteral("/opt"), QStringLiteral("/proc"), QStringLiteral("/root"),
-        QStringLiteral("/run"), QStringLiteral("/sbin"), QStringLiteral("/snap"),
-        QStringLiteral("/sys"), QStringLiteral("/tmp"), QStringLiteral("/usr"), QStringLiteral("/var")};
+        QStringLiteral("/etc"), QStringLiteral("/gnu"), QStringLiteral("/lib"), QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/nix"), QStringLiteral("/proc"),
+        QStringLiteral("/root"), QStringLiteral("/run"), QStringLiteral("/sbin"), QStringLiteral("/snap"),
+        QStringLiteral("/sys"), QStringLiteral("/usr"), QStringLiteral("/var")};
+    // Folders of the system themselves; a disk or share mounted below them is the customer's.
+    static const QStringList systemFolders{QStringLiteral("/opt"), QStringLiteral("/tmp")};
+    // Phones and cameras that the desktop mounts for a user, and removable media.
+    static const QRegularExpression desktopMounts(QStringLiteral("^/run/(media(/.*)?|user/\\d+/gvfs)$"));
     const QString path = QDir::cleanPath(mountPoint);
     if (!path.startsWith(QLatin1Char('/')) || path == QDir::rootPath() || pseudo.contains(fileSystemType))
         return false;
-    if (path == QLatin1String("/run/media") || path.startsWith(QLatin1String("/run/media/")))
+    // Hidden folders are no place of a customer's (the mounts of running programs in "/tmp").
+    if (path.contains(QLatin1String("/.")))
+        return false;
+    if (desktopMounts.match(path).hasMatch())
         return true;
-    for (const QString &folder : system) {
+    if (systemFolders.contains(path))
+        return false;
+    for (const QString &folder : systemTrees) {
         if (path == folder || path.startsWith(folder + QLatin1Char('/')))
             return false;
     }
     return true;
+}
+
+QStringList ETFolderView::picturePlaces(const QByteArray &mountTable)
+{
+    // One mount a line: device, mount point, type, options; blanks and backslashes in the
+    // mount point are written as octal escapes.
+    static const QRegularExpression escape(QStringLiteral("\\\\([0-7]{3})"));
+    QStringList places;
+    const QList<QByteArray> lines = mountTable.split('\n');
+    for (qsizetype i = 0; i < lines.size() && i < kMaxMounts; ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 3)
+            continue;
+        QString mountPoint = QString::fromLocal8Bit(fields.at(1));
+        for (QRegularExpressionMatch match = escape.match(mountPoint); match.hasMatch();
+             match = escape.match(mountPoint, match.capturedStart() + 1))
+            mountPoint.replace(match.capturedStart(), match.capturedLength(),
+                               QChar(match.captured(1).toInt(nullptr, 8)));
+        mountPoint = QDir::cleanPath(mountPoint);
+        if (isPicturePlace(mountPoint, fields.at(2)) && !places.contains(mountPoint))
+            places.append(mountPoint);
+    }
+    return places;
 }
 
 bool ETFolderView::selectPath(const QString &path, bool expand)

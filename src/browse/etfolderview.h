@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ETAbstractItem;
@@ -37,9 +38,15 @@ public:
     // Whether the folder is shown in bold.
     bool isBold(const QString &path) const;
     QTreeView *treeView() const { return m_tree; }
-    // Whether a mounted file system is a place of pictures: a disk or share of its own, not
-    // the root, not a folder of the system and not a file system of the kernel or of memory.
+    // Whether a mounted file system is a place of pictures: a disk or share of its own, or
+    // the desktop's mount of phones and cameras; not the root, not a folder of the system or
+    // a store of a package manager, not hidden, and not a file system of the kernel or of memory.
     static bool isPicturePlace(const QString &mountPoint, const QByteArray &fileSystemType);
+    // The places of pictures in a mount table as the kernel writes it ("/proc/self/mounts"),
+    // each once, in the table's order. Reads at most kMaxMounts lines.
+    static QStringList picturePlaces(const QByteArray &mountTable);
+    static constexpr int kMaxMounts = 4096;
+    static constexpr qint64 kMaxMountTableBytes = 1024 * 1024;
 
 signals:
     void nodeSelected(const QString &path);

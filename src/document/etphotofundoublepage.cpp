@@ -28,10 +28,27 @@ QSize ETPhotoFunDoublePage::spineSize() const
     return m_spine ? m_spine->size() : QSize(0, 0);
 }
 
+QSize ETPhotoFunDoublePage::shownSpineSize(const QSize &spine, int coverBreadth, bool horizontal)
+{
+    if (coverBreadth <= 0)
+        return spine;
+    return horizontal ? QSize(spine.width(), qMin(spine.height(), coverBreadth))
+                      : QSize(qMin(spine.width(), coverBreadth), spine.height());
+}
+
+QSize ETPhotoFunDoublePage::shownSpineSize() const
+{
+    const bool horizontal = isHorizontal();
+    const QSize left = leftPageSize();
+    const QSize right = rightPageSize();
+    const int covers = horizontal ? qMax(left.height(), right.height()) : qMax(left.width(), right.width());
+    return shownSpineSize(spineSize(), covers, horizontal);
+}
+
 QSize ETPhotoFunDoublePage::size() const
 {
     const QSize left = leftPageSize();
-    const QSize spine = spineSize();
+    const QSize spine = shownSpineSize();
     const QSize right = rightPageSize();
     if (isHorizontal())
         return QSize(left.width() + spine.width() + right.width(),

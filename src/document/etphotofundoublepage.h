@@ -24,7 +24,14 @@ public:
     QSize leftPageSize() const;
     QSize rightPageSize() const;
     QSize spineSize() const;
-    // Side by side: widths added, the largest height; stacked the other way round.
+    // The part of the spine the spread shows: no higher (side by side) or wider (stacked)
+    // than its covers. A spine may reach past its covers (the extra of a hardcover's
+    // board); the pages of a spread are aligned at their top (left) edges, so the part past
+    // the covers' far edge is cut off. The whole spine without covers.
+    QSize shownSpineSize() const;
+    static QSize shownSpineSize(const QSize &spine, int coverBreadth, bool horizontal);
+    // Side by side: widths added, the largest height; stacked the other way round. The
+    // spine counts with its shown part.
     QSize size() const;
     // The existing pages, left to right on paper: left, spine, right.
     QList<ETPhotoFunPage *> pages() const;

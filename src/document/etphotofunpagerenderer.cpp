@@ -218,7 +218,13 @@ void ETPhotoFunPageRenderer::paintDoublePage(const ETPhotoFunRenderOptions &opti
     painter->save();
     paintPage(options, painter, doublePage.leftPage(), scale, hints, flags);
     step(doublePage.leftPageSize());
-    paintPage(options, painter, doublePage.spinePage(), scale, hints, flags);
+    if (doublePage.spinePage()) {
+        const QSize shown = doublePage.shownSpineSize();
+        painter->save();
+        painter->setClipRect(QRectF(0, 0, shown.width() * scale, shown.height() * scale), Qt::IntersectClip);
+        paintPage(options, painter, doublePage.spinePage(), scale, hints, flags);
+        painter->restore();
+    }
     step(doublePage.spineSize());
     paintPage(options, painter, doublePage.rightPage(), scale, hints, flags);
     painter->restore();

@@ -2,6 +2,7 @@
 
 #include "core/etmath.h"
 #include "document/etphotofunarea.h"
+#include "document/etphotofundoublepage.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpagerenderer.h"
@@ -140,6 +141,25 @@ bool ETPhotoFunPagesView::isHorizontal() const
     return true;
 }
 
+QSize ETPhotoFunPagesView::shownSize(int row) const
+{
+    ETPhotoFunPage *page = pageAt(row);
+    if (page == nullptr)
+        return QSize();
+    if (!page->isSpine())
+        return page->size();
+    // A spine is shown as far as the covers beside it reach.
+    const bool horizontal = isHorizontal();
+    int covers = 0;
+    for (int other = 0; other < pageCount(); ++other) {
+        ETPhotoFunPage *cover = pageAt(other);
+        if (cover == nullptr || cover->isSpine())
+            continue;
+        covers = qMax(covers, horizontal ? cover->size().height() : cover->size().width());
+    }
+    return ETPhotoFunDoublePage::shownSpineSize(page->size(), covers, horizontal);
+}
+
 QRect ETPhotoFunPagesView::viewRect(int row) const
 {
     const int count = pageCount();
@@ -153,11 +173,11 @@ QRect ETPhotoFunPagesView::viewRect(int row) const
             continue;
         const int where = page->model() ? page->model()->pagePosition(page) : 0;
         if (horizontal)
-            position += page->size().width() + (where == ETPhotoFunPageListModel::RightPage ? PagesViewGap : 0);
+            position += shownSize(i).width() + (where == ETPhotoFunPageListModel::RightPage ? PagesViewGap : 0);
         else
-            position += page->size().height() + (where == ETPhotoFunPageListModel::BottomPage ? PagesViewGap : 0);
+            position += shownSize(i).height() + (where == ETPhotoFunPageListModel::BottomPage ? PagesViewGap : 0);
     }
-    const QSize size = pageAt(row)->size();
+    const QSize size = shownSize(row);
     return horizontal ? QRect(QPoint(position, 0), size) : QRect(QPoint(0, position), size);
 }
 
@@ -171,7 +191,7 @@ QSize ETPhotoFunPagesView::contentSize() const
         if (page == nullptr)
             continue;
         const int where = page->model() ? page->model()->pagePosition(page) : 0;
-        const QSize size = page->size();
+        const QSize size = shownSize(row);
         if (horizontal) {
             length += size.width() + (where == ETPhotoFunPageListModel::RightPage ? PagesViewGap : 0);
             breadth = qMax(breadth, size.height());
@@ -381,6 +401,10 @@ void ETPhotoFunPagesView::paintRow(QPainter *painter, int row)
     const QRect rect = widgetRect(row);
     painter->save();
     painter->translate(rect.topLeft());
+    // The page is drawn whole at the view's scale; a spine only as far as it is shown.
+    const QSize pageSize = mapToWidget(QRect(viewRect(row).topLeft(), page->size())).size();
+    if (pageSize != rect.size())
+        painter->setClipRect(QRect(QPoint(0, 0), rect.size() + QSize(1, 1)));
     int flags = ETPhotoFunPageRenderer::ScreenPainting;
     if (controller() != nullptr && controller() == ETPhotoFunControllerGift::instance()
         && page->areasOfType(ETPhotoFunArea::ImageType).size() < 3)
@@ -392,7 +416,7 @@ void ETPhotoFunPagesView::paintRow(QPainter *painter, int row)
         flags |= ETPhotoFunPageRenderer::PaintSafetyMargins;
     if (!m_services->renderNiceSurrounding())
         flags |= ETPhotoFunPageRenderer::WithoutDecoration;
-    ETPhotoFunPageRenderer::paintFitted(m_renderOptions, painter, page, rect.size() + QSize(1, 1),
+    ETPhotoFunPageRenderer::paintFitted(m_renderOptions, painter, page, pageSize + QSize(1, 1),
                                         m_services->renderHints(), flags);
     painter->restore();
     // The size or angle of an area being edited, at its top-left corner.

@@ -50,6 +50,8 @@ public:
     // A page's rectangle in view units and on the widget; null rectangles for a row
     // without page.
     QRect viewRect(int row) const;
+    // A page's size as shown: its own, for a spine no more than the covers beside it.
+    QSize shownSize(int row) const;
     QRect widgetRect(int row) const;
     QRect mapToWidget(const QRect &viewRect) const;
     QPoint mapToView(const QPoint &widgetPoint) const;

@@ -82,7 +82,9 @@ bool ETNetworkingController::runWithProgress()
 {
     if (m_actions.isEmpty())
         return true;
-    showProgress(count(), QString());
+    // A single request tells nothing of how far it has got: the bar is busy instead of
+    // standing at 0 % for the whole wait.
+    showProgress(count() > 1 ? count() : 0, QString());
     ETNetworking *client = ETNetworking::instance();
     const bool clientCancelledBefore = client->isCancelled();
     m_cancelRequested = false;

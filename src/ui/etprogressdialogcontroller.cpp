@@ -109,6 +109,9 @@ void ETProgressDialogController::close(int waitSeconds)
     if (!m_dialog)
         return;
     if (waitSeconds > 0) {
+        // A busy bar (no steps) ends full as well.
+        if (m_dialog->maximum() == m_dialog->minimum())
+            m_dialog->setRange(0, 1);
         m_dialog->setValue(m_dialog->maximum());
         m_dialog->repaint();
         QCoreApplication::processEvents();

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -693,9 +695,26 @@ QString ETRequesterController::runFileDialog(const FileDialogRequest &request)
     }
     // Sizes and dates in the program's language, as in its other texts.
     dialog.setProxyModel(new ETFileDialogLocaleModel(ETApplicationConfig::instance()->locale(), &dialog));
+    fitFileDialogColumns(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
+}
+
+void ETRequesterController::fitFileDialogColumns(QFileDialog *dialog)
+{
+    // Qt's dialog sizes its columns for English samples ("128.88 GB", "mp3Folder"), which
+    // cuts German sizes and types short. Size, type and date take the width of their
+    // texts as the folder is read; the name takes the rest.
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column : {ETFileDialogLocaleModel::kSizeColumn, ETFileDialogLocaleModel::kTypeColumn,
+                       ETFileDialogLocaleModel::kTimeColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 QString &ETRequesterController::rememberedDirectory(bool isoKind)

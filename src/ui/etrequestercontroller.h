@@ -172,6 +172,8 @@ private:
     int askWithCaptions(const QString &title, const QString &text, int icon, int button0, const QString &caption0,
                         int button1, const QString &caption1);
     static QString runFileDialog(const FileDialogRequest &request);
+    // Widens the size, type and date columns of the dialog's detail view to their texts.
+    static void fitFileDialogColumns(QFileDialog *dialog);
     // The remembered directory of the kind becomes that of the chosen file; saved at once.
     static void rememberDirectory(const QString &chosenFile, bool isoKind);
     static QString &rememberedDirectory(bool isoKind);

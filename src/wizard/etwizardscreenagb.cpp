@@ -76,8 +76,8 @@ void ETWizardScreenAGB::printAGB()
 
 void ETWizardScreenAGB::saveAGB()
 {
-    const QString fileName = requester()->getSaveFileName(tr("HTML-Files (*.htm *.html);;All Files (*)"),
-                                                           tr("Save as..."), QStringLiteral("AGB.html"), false);
+    const QString fileName = requester()->getSaveFileName(tr("HTML-Dateien (*.htm *.html);;Alle Dateien (*)"),
+                                                           tr("Speichern unter"), QStringLiteral("AGB.html"), false);
     if (fileName.isEmpty())
         return;
     QSaveFile file(fileName);

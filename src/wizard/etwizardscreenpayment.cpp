@@ -138,7 +138,12 @@ void ETWizardScreenPayment::offerProtectedTypesOnly()
 bool ETWizardScreenPayment::atShow()
 {
     ETNetworkingController controller(ETNetworkingFactory::createPaymentInfoAction(0, true));
-    if (controller.runWithProgress()) {
+    const bool fetched = controller.runWithProgress();
+    // A customer who cancels the wait stays on the page he was on; a request that failed
+    // leaves the choice of the payment types known so far.
+    if (controller.lastAnswer().errorCode() == ETNetworking::cancelledCode)
+        return false;
+    if (fetched) {
         const ETTransferConfig current(true);
         const bool unpriced = ETOrderGroup::instance()->hasUnpricedItems();
         for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {

@@ -145,6 +145,13 @@ void TestAutoBookDialog::picturesSetPagesAndAverage()
     QVERIFY(!dialog.startFromScratchBox());
     QVERIFY(!dialog.contentTab());
 
+    // No picture yet: nothing is spread, no average is named.
+    QCOMPARE(dialog.explanationLabel()->text(),
+             QStringLiteral("<b>Noch keine Bilder gewählt:</b> Ziehen Sie Ihre Bilderordner oder einzelne Bilder in "
+                            "das Feld darunter."));
+    dialog.pageCountBox()->setValue(30);
+    QVERIFY(!dialog.explanationLabel()->text().contains(QStringLiteral("Ø")));
+
     dialog.imageListModel()->setFiles(dialogPictureFiles(*m_fixture, 90));
     QCOMPARE(dialog.lastControl(), int(ETAutoBookDialog::PicturePool));
     // 90 pictures at 3.5 want 26 pages; on them 3.5 pictures a page, within the slider.

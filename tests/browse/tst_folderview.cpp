@@ -19,6 +19,7 @@ private slots:
     void cleanupTestCase();
 
     void selectPathInNestedTree();
+    void longNamesKeepTheirEnds();
     void refusesWhatIsNoFolder_data();
     void refusesWhatIsNoFolder();
     void listsVisibleFoldersOnly();
@@ -26,6 +27,7 @@ private slots:
     void showsThePlacesOfPicturesOnly();
     void mountedDisksArePlaces_data();
     void mountedDisksArePlaces();
+    void placesOfAMountTable();
     void rowsHoldStillWhenFoldersAppear();
     void startFolder_data();
     void startFolder();
@@ -89,6 +91,29 @@ void TestFolderView::selectPathInNestedTree()
     view.treeView()->setCurrentIndex(parent);
     QCOMPARE(selected.size(), 2);
     QCOMPARE(selected.last().first().toString(), QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))));
+}
+
+void TestFolderView::longNamesKeepTheirEnds()
+{
+    // A project's side folder in a narrow tree, as in the book assistant.
+    const QString side = folder(QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
+    ETFolderView view;
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(view.selectPath(side, false));
+    QTreeView *tree = view.treeView();
+    const QModelIndex current = tree->currentIndex();
+    const QString name = current.data().toString();
+    QCOMPARE(name, QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
+    QCOMPARE(current.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(side));
+    // Too long for its row: shortened in the middle, so that the end that tells it apart stays.
+    tree->scrollTo(current);
+    view.resize(tree->visualRect(current).left() + 150, 300);
+    QTRY_VERIFY(tree->visualRect(current).right() < tree->viewport()->width());
+    const QRect row = tree->visualRect(current);
+    QVERIFY(tree->fontMetrics().horizontalAdvance(name) > row.width());
+    const QString shown = tree->fontMetrics().elidedText(name, tree->textElideMode(), row.width());
+    QVERIFY2(shown.startsWith(QStringLiteral("Mei")) && shown.endsWith(QStringLiteral("Dateien")), qPrintable(shown));
 }
 
 void TestFolderView::refusesWhatIsNoFolder_data()
@@ -214,6 +239,36 @@ void TestFolderView::mountedDisksArePlaces_data()
     QTest::newRow("memory file system") << QStringLiteral("/scratch") << QByteArray("tmpfs") << false;
     QTest::newRow("snap package") << QStringLiteral("/media/snap") << QByteArray("squashfs") << false;
     QTest::newRow("relative") << QStringLiteral("data") << QByteArray("ext4") << false;
+    QTest::newRow("phones and cameras of the desktop") << QStringLiteral("/run/user/1000/gvfs")
+                                                       << QByteArray("fuse.gvfsd-fuse") << true;
+    QTest::newRow("document portal") << QStringLiteral("/run/user/1000/doc") << QByteArray("fuse.portal") << false;
+    QTest::newRow("disk below opt") << QStringLiteral("/opt/fotos") << QByteArray("ext4") << true;
+    QTest::newRow("opt itself") << QStringLiteral("/opt") << QByteArray("ext4") << false;
+    QTest::newRow("share below tmp") << QStringLiteral("/tmp/nas") << QByteArray("cifs") << true;
+    QTest::newRow("tmp on a disk") << QStringLiteral("/tmp") << QByteArray("ext4") << false;
+    QTest::newRow("running program below tmp") << QStringLiteral("/tmp/.mount_Viewer") << QByteArray("fuse.Viewer")
+                                               << false;
+    QTest::newRow("nix store") << QStringLiteral("/nix/store") << QByteArray("ext4") << false;
+    QTest::newRow("guix store") << QStringLiteral("/gnu/store") << QByteArray("ext4") << false;
+}
+
+void TestFolderView::placesOfAMountTable()
+{
+    // As the kernel writes it, the blank of a mount point escaped.
+    const QByteArray table = "/dev/sda2 / ext4 rw,relatime 0 0\n"
+                             "proc /proc proc rw,nosuid 0 0\n"
+                             "tmpfs /run/user/1000 tmpfs rw,nosuid 0 0\n"
+                             "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw,nosuid,nodev 0 0\n"
+                             "/dev/sdb1 /media/anna/Meine\\040Karte vfat rw 0 0\n"
+                             "/dev/sdc1 /opt/fotos ext4 rw 0 0\n"
+                             "//nas/bilder /tmp/nas cifs rw 0 0\n"
+                             "/dev/sda3 /nix/store ext4 ro,relatime 0 0\n"
+                             "/dev/sda3 /nix/store ext4 ro,relatime 0 0\n"
+                             "/dev/sdc1 /opt/fotos ext4 rw 0 0\n"
+                             "broken line\n";
+    QCOMPARE(ETFolderView::picturePlaces(table),
+             QStringList({QStringLiteral("/run/user/1000/gvfs"), QStringLiteral("/media/anna/Meine Karte"),
+                          QStringLiteral("/opt/fotos"), QStringLiteral("/tmp/nas")}));
 }
 
 void TestFolderView::mountedDisksArePlaces()

@@ -161,6 +161,16 @@ void DocumentFixture::replaceEditorDocument(ETPhotoFunController *editor, ETPhot
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool DocumentFixture::useShippedBookFormats()
+{
+    const QString formats = m_resources.filePath(QStringLiteral("fotobook.xml"));
+    QFile::remove(formats);
+    if (!QFile::copy(LumoTest::shippedResource(QStringLiteral("fotobook.xml")), formats))
+        return false;
+    ETProductTypeConfigFotoBook::resetForTests();
+    return true;
+}
+
 ETPhotoFunModelFotoBook *DocumentFixture::book(int normalPages, bool covers, const QString &type)
 {
     auto *document = new ETPhotoFunModelFotoBook;

@@ -75,6 +75,8 @@ public:
     DocumentFixture();
     ~DocumentFixture();
 
+    // The photo-book formats the program ships in place of the fixture's own.
+    bool useShippedBookFormats();
     // Back cover, spine and front cover (when asked), then the normal pages.
     ETPhotoFunModelFotoBook *book(int normalPages, bool covers = true, const QString &type = QStringLiteral("ALB15"));
     // A calendar front and the month pages, stacked.

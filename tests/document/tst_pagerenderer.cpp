@@ -8,6 +8,7 @@
 #include "catalog/etproducttypeconfigcalendar.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
+#include "document/etphotofundoublepage.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtMath>
 
 namespace {
 
@@ -141,6 +143,7 @@ private slots:
     void spreadPictureCutPerPage_data();
     void spreadPictureCutPerPage();
     void decorationLeftOutWithFlag64();
+    void spreadSpineEndsWithTheCovers();
     void calendarBinding();
     void spiralStripComposedOncePerCount();
     void pageNumbers();
@@ -324,6 +327,42 @@ void TestPageRenderer::decorationLeftOutWithFlag64()
         const QRect middle = dressed.rect().adjusted(12, 12, -12, -12);
         QCOMPARE(dressed.copy(middle), plain.copy(middle));
     }
+}
+
+void TestPageRenderer::spreadSpineEndsWithTheCovers()
+{
+    // The shipped hardcover book: its spine is higher than the covers by the board's extra.
+    DocumentFixture fixture;
+    QVERIFY(fixture.useShippedBookFormats());
+    ETPhotoFunModelFotoBook *book = fixture.book(26, true, QStringLiteral("ALB15"));
+    ETPhotoFunPage *back = prCoverPage(book, ETPhotoFunPageProperties::BackCover);
+    ETPhotoFunPage *spine = prCoverPage(book, ETPhotoFunPageProperties::Spine);
+    ETPhotoFunPage *front = prCoverPage(book, ETPhotoFunPageProperties::FrontCover);
+    QVERIFY(back && spine && front);
+    const int covers = back->size().height();
+    QCOMPARE(front->size().height(), covers);
+    QVERIFY(spine->size().height() > covers);
+
+    const ETPhotoFunDoublePage spread(back, front, spine);
+    QCOMPARE(spread.shownSpineSize(), QSize(spine->size().width(), covers));
+    QCOMPARE(spread.size(), QSize(back->size().width() + spine->size().width() + front->size().width(), covers));
+
+    // Drawn: the spine's colour ends where the covers end.
+    spine->background()->addTemplate(prColourTemplate(fixture, QStringLiteral("ruecken"), 1, prRed));
+    const double scale = 0.1;
+    QImage image(qCeil(spread.size().width() * scale), qCeil(spine->size().height() * scale) + 10,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(prMagenta);
+    {
+        QPainter painter(&image);
+        ETPhotoFunPageRenderer::paintDoublePage(ETPhotoFunRenderOptions(), &painter, spread, scale, {},
+                                                ETPhotoFunPageRenderer::WithoutDecoration);
+    }
+    const int x = int((back->size().width() + spine->size().width() / 2) * scale);
+    const int coversBottom = qFloor(covers * scale) - 1;
+    QCOMPARE(image.pixelColor(x, coversBottom - 1), prRed);
+    for (int y = coversBottom + 1; y < image.height(); ++y)
+        QCOMPARE(image.pixelColor(x, y), prMagenta);
 }
 
 void TestPageRenderer::calendarBinding()

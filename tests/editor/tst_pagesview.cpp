@@ -57,6 +57,7 @@ private slots:
     void cleanup();
 
     void layoutOfASpread();
+    void spineEndsWithTheCovers();
     void tooSmallShowsNothing();
     void repaintsOnlyChangedRows();
     void newAreaPlacement();
@@ -201,6 +202,40 @@ void TestPagesView::layoutOfASpread()
     QCOMPARE(m_view->areaAt(widgetPoint(1, QPoint(500, 500))), nullptr);
     QCOMPARE(m_view->rowsInWidgetRect(QRect(-50, -50, 10, 10)), qMakePair(-1, -1));
     QCOMPARE(m_view->rowsInWidgetRect(m_view->rect()), qMakePair(0, 1));
+}
+
+void TestPagesView::spineEndsWithTheCovers()
+{
+    // The cover spread of the shipped hardcover book, whose spine is higher than its covers.
+    QVERIFY(m_fixture->useShippedBookFormats());
+    ETPhotoFunModel *book = m_fixture->book(26, true, QStringLiteral("ALB15"));
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *spine = pages->pageAt(1);
+    QVERIFY(spine->isSpine());
+    QVERIFY(spine->size().height() > pages->pageAt(0)->size().height());
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setModel(m_fixture->release(book));
+    m_range = std::make_unique<PagesViewRange>(pages, 0, 2);
+    m_view = std::make_unique<ETPhotoFunPagesView>(nullptr, QStringLiteral("pagesView"), editor);
+    m_view->setModel(m_range.get());
+
+    for (const QSize &size : {QSize(1000, 500), QSize(760, 420), QSize(1600, 1000)}) {
+        m_view->resize(size);
+        const QRect back = m_view->widgetRect(0);
+        const QRect shownSpine = m_view->widgetRect(1);
+        const QRect front = m_view->widgetRect(2);
+        QCOMPARE(shownSpine.top(), back.top());
+        QCOMPARE(shownSpine.bottom(), back.bottom());
+        QCOMPARE(front.bottom(), back.bottom());
+        QCOMPARE(shownSpine.left(), back.right() + 1);
+        QCOMPARE(m_view->contentSize().height(), pages->pageAt(0)->size().height());
+    }
+    // Below the covers there is no spine to hit; on it, its own place.
+    const QRect shownSpine = m_view->widgetRect(1);
+    QCOMPARE(m_view->rowsInWidgetRect(QRect(shownSpine.center().x(), shownSpine.bottom() + 2, 1, 1)),
+             qMakePair(-1, -1));
+    const QPoint onSpine = m_view->convertWidgetPoint2PageTemplatePoint(shownSpine.topLeft() + QPoint(1, 1), spine);
+    QVERIFY2(onSpine.manhattanLength() <= 20, qPrintable(QStringLiteral("%1,%2").arg(onSpine.x()).arg(onSpine.y())));
 }
 
 void TestPagesView::tooSmallShowsNothing()

@@ -1,10 +1,12 @@
 #include "applicationlocale.h"
 #include "configtesthelpers.h"
+#include "filedialogtexts.h"
 #include "lumotest.h"
 
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etkeyaccounttexts.h"
 #include "core/etversionconfig.h"
 #include "templates/ettheme.h"
 #include "ui/etfiledialoglocalemodel.h"
@@ -12,12 +14,14 @@
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -53,6 +57,7 @@ private slots:
     void directoryDialog();
     void fileDialogInBatchMode();
     void fileDialogSpeaksTheProgramsLanguage();
+    void fileDialogColumnsShowTheirTexts();
     void aboutLabel();
 
 private:
@@ -523,6 +528,57 @@ void TestRequesterController::fileDialogSpeaksTheProgramsLanguage()
     QCOMPARE(date, german.locale().toString(december, QLocale::ShortFormat));
     QVERIFY2(date.contains(QLatin1String("03.12.")), qPrintable(date));
     QCOMPARE(size, QStringLiteral("1,50 KiB"));
+}
+
+void TestRequesterController::fileDialogColumnsShowTheirTexts()
+{
+    const LumoTest::ApplicationLocale german(QStringLiteral("de_DE"));
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Urlaub")));
+    // A project whose content looks like a drawing to the desktop, and a picture.
+    QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("Meine Reise.qpb")),
+                                "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>"
+                                + QByteArray(37000, ' ')));
+    QByteArray jpeg("\xff\xd8\xff\xe0");
+    jpeg.append(QByteArray(570000, 'x'));
+    QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("bild.jpg")), jpeg));
+    ETConfigGeneral::instance()->lastDataDirectory = folder.path();
+
+    for (const QString &filter : {ETKeyAccountTexts::instance()->projectFileFilter(), QStringLiteral("Alle Dateien (*)")}) {
+        const int files = filter.contains(QLatin1String("qpb")) ? 2 : 3;
+        QStringList cut{QStringLiteral("not read")};
+        QString projectType;
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), files);
+            // Sizes and types come as the folder is read; the columns follow.
+            QTRY_COMPARE(LumoTest::cutFileDialogTexts(dialog), QStringList());
+            cut = LumoTest::cutFileDialogTexts(dialog);
+            const QModelIndexList found = view->model()->match(view->model()->index(0, 0, view->rootIndex()),
+                                                               Qt::DisplayRole, QStringLiteral("Meine Reise.qpb"));
+            if (!found.isEmpty())
+                projectType = found.first().siblingAtColumn(ETFileDialogLocaleModel::kTypeColumn).data().toString();
+            dialog->reject();
+        });
+        QVERIFY(Rc::instance()->getOpenFileName(filter, QStringLiteral("Bitte wählen Sie ein Projekt"), false).isEmpty());
+        QCOMPARE(title, QStringLiteral("Bitte wählen Sie ein Projekt"));
+        QCOMPARE(cut, QStringList());
+        // The program's own type, whatever the content looks like to the desktop.
+        QCOMPARE(projectType, QStringLiteral("lumo-Projekt"));
+    }
+    // The names the installed file types give the desktop.
+    QFile types(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR "/../dist/linux/lumo-mime.xml"));
+    QVERIFY(types.open(QIODevice::ReadOnly));
+    const QString declared = QString::fromUtf8(types.readAll());
+    for (const char *suffix : {"qpb", "qpc", "qpg", "pbf"}) {
+        const QString name = ETFileDialogLocaleModel::ownTypeName(QString::fromLatin1(suffix).toUpper());
+        QVERIFY2(declared.contains(QStringLiteral("<comment xml:lang=\"de\">%1</comment>").arg(name)), suffix);
+    }
 }
 
 void TestRequesterController::aboutLabel()

@@ -37,7 +37,12 @@
 #include "wizard/etwizardscreenshippingaddress.h"
 #include "wizard/etwizardscreenstoreselection.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <QLabel>
 #include <QListWidget>
@@ -82,6 +87,7 @@ private slots:
     void registeredCustomerChangesLoginAndPaysByDebit();
     void pickUpAtAStore();
     void forgottenPassword();
+    void cancelledWaitStaysOnThePage();
 
 private:
     bool fillBasket(bool withBook);
@@ -511,6 +517,59 @@ void TestOrderRoads::forgottenPassword()
                 .contains(QStringLiteral("code in log output")));
     QVERIFY(OrderRoad::findLeaks({{"card", QStringLiteral("4012888888881881"), true}}, QStringLiteral("401288888888"), {})
                 .contains(QStringLiteral("all but its last four digits")));
+}
+
+void TestOrderRoads::cancelledWaitStaysOnThePage()
+{
+    QVERIFY(fillBasket(false));
+    startWizard();
+    ETOrderWizard *wizard = m_wizard.get();
+    logInAsDemoCustomer();
+    // The payment types come only after 30 s; the customer cancels the wait.
+    QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:delay=30000*1")));
+    int minimum = -1;
+    int maximum = -1;
+    QString percent;
+    bool pressed = false;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (pressed || !dialog || !dialog->isVisible())
+            return;
+        auto *cancel = dialog->findChild<QPushButton *>();
+        auto *bar = dialog->findChild<QProgressBar *>();
+        if (!cancel || !bar)
+            return;
+        minimum = dialog->minimum();
+        maximum = dialog->maximum();
+        percent = bar->text();
+        pressed = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    ticker.start();
+    QElapsedTimer waited;
+    waited.start();
+    // As the program runs, with the waiting dialog shown; a box would be answered at once.
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    const bool pressedNext = OrderRoad::next(wizard);
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearAnswers();
+    ticker.stop();
+    QVERIFY(pressedNext);
+    QVERIFY2(pressed, qPrintable(OrderRoad::currentName(wizard) + QStringLiteral(" after %1 ms").arg(waited.elapsed())));
+    QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    // A busy bar: nothing tells how far a single request has got.
+    QCOMPARE(minimum, 0);
+    QCOMPARE(maximum, 0);
+    QCOMPARE(percent, QString());
+    // The customer is where he was, and may go on.
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("addressScreen"));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(OrderRoad::nextEnabled(wizard));
+    QVERIFY(OrderRoad::next(wizard));
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("paymentScreenFrame"));
 }
 
 LUMO_TEST(TestOrderRoads)

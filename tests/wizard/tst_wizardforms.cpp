@@ -36,11 +36,15 @@
 #include "wizard/etwizardscreenshippingaddress.h"
 #include "wizard/etwizardscreenstoreselection.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QTextEdit>
 #include <QUrl>
@@ -458,6 +462,27 @@ void TestWizardForms::terms()
     answer.clear();
     terms->saveAGB();
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+
+    // The dialog itself, as the customer sees it: its caption and its filters in German.
+    ETRequesterController::setFileDialogHookForTests({});
+    ETConfigGeneral::instance()->lastDataDirectory = folder.path();
+    QString title;
+    QStringList filters;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i)
+                filters.append(types->itemText(i));
+        }
+        dialog->reject();
+    });
+    ETRequesterController::setBatchMode(false);
+    terms->saveAGB();
+    ETRequesterController::setBatchMode(true);
+    QCOMPARE(title, QStringLiteral("Speichern unter"));
+    QCOMPARE(filters, QStringList({QStringLiteral("HTML-Dateien (*.htm *.html)"), QStringLiteral("Alle Dateien (*)")}));
 
     // Printed only when the dialog is accepted.
     int printed = 0;

@@ -159,9 +159,11 @@ QImage stepSettings()
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(sansFont(12, false));
-    const char *bindings[] = {"Klammer", "Hardcover", "Softcover"};
-    for (int i = 0; i < 3; ++i) {
-        const QPointF centre(16 + i * 84, 22);
+    // The bindings the dialog offers for the shipped photo book, in its order, the book's own
+    // one chosen.
+    const char *bindings[] = {"Leinencover", "Hardcover"};
+    for (int i = 0; i < 2; ++i) {
+        const QPointF centre(16 + i * 116, 22);
         painter.setPen(QPen(ink, 1.5));
         painter.setBrush(Qt::white);
         painter.drawEllipse(centre, 7, 7);
@@ -171,7 +173,7 @@ QImage stepSettings()
             painter.drawEllipse(centre, 3.5, 3.5);
         }
         painter.setPen(ink);
-        painter.drawText(QRectF(centre.x() + 11, 12, 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRectF(centre.x() + 11, 12, 100, 20), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromLatin1(bindings[i]));
     }
     painter.setPen(QPen(subInk, 3, Qt::SolidLine, Qt::RoundCap));
@@ -182,7 +184,10 @@ QImage stepSettings()
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(100, 60, 12, 20), 3, 3);
     painter.setPen(ink);
-    painter.drawText(QRectF(206, 60, 50, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("(3.0)"));
+    // Large enough that the decimal comma still reads as one once the picture is shrunk.
+    painter.setFont(sansFont(17, true));
+    painter.drawText(QRectF(208, 56, 52, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("(3,0)"));
+    painter.setFont(sansFont(12, false));
     painter.setPen(QPen(subInk, 1));
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(16, 104, 64, 24));
