@@ -302,9 +302,7 @@ void TestGenerateCalendarien::failures()
 
 void TestGenerateCalendarien::fullDisk_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestGenerateCalendarien::fullDisk()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -25,6 +26,13 @@ FullDisk::FullDisk(Kind kind, const QString &folder)
     m_ready = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                       "size=64k,mode=0700")
         == 0;
+}
+
+void FullDisk::addKindRows()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("tmpfs") << Mounted;
+    QTest::newRow("injected") << Injected;
 }
 
 FullDisk::~FullDisk()

@@ -17,6 +17,8 @@ public:
     enum Kind { Mounted, Injected };
 
     FullDisk(Kind kind, const QString &folder);
+    // The column "kind" of a data function with its rows "tmpfs" and "injected".
+    static void addKindRows();
     ~FullDisk();
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;

@@ -148,9 +148,7 @@ void TestSafeFile::formatChecks()
 
 void TestSafeFile::pdfWriterThroughTheFile_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestSafeFile::pdfWriterThroughTheFile()

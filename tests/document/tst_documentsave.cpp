@@ -359,9 +359,7 @@ void TestDocumentSave::failedWriteKeepsFileAndPictures()
 
 void TestDocumentSave::fullDiskKeepsProjectAndBackup_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestDocumentSave::fullDiskKeepsProjectAndBackup()

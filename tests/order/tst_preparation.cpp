@@ -435,9 +435,7 @@ void TestPreparation::unreadablePictureStopsRun()
 
 void TestPreparation::fullDiskIsNamedForAPrint_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestPreparation::fullDiskIsNamedForAPrint()

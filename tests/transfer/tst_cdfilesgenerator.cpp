@@ -571,9 +571,7 @@ void TestCDFilesGenerator::unwritableContentFolder()
 
 void TestCDFilesGenerator::fullDiskBuildsNoCd_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestCDFilesGenerator::fullDiskBuildsNoCd()

@@ -487,9 +487,7 @@ void TestResumeUpload::expiredSessionIsNotOffered()
 
 void TestResumeUpload::fullDiskKeepsNoEmptyRecord_data()
 {
-    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected;
+    LumoTest::FullDisk::addKindRows();
 }
 
 void TestResumeUpload::fullDiskKeepsNoEmptyRecord()
