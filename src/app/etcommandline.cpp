@@ -10,6 +10,7 @@
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "ui/etproductupdatewizard.h"
@@ -82,8 +83,9 @@ ETCommandLineResult jpegCompressionTestOption(const QStringList &arguments, int 
         subsamplingMin = qBound(0, patternNumber(pattern, 12, 1), 3);
         subsamplingMax = qBound(0, patternNumber(pattern, 13, 1), 3);
     }
-    ETCommandLine::runJpegCompressionTest(luminanceMin, file, luminanceMax, chrominanceMin, chrominanceMax,
-                                          subsamplingMin, subsamplingMax);
+    if (!ETCommandLine::runJpegCompressionTest(luminanceMin, file, luminanceMax, chrominanceMin, chrominanceMax,
+                                               subsamplingMin, subsamplingMax))
+        result.exitCode = -1;
     return result;
 }
 
@@ -227,16 +229,17 @@ QString ETCommandLine::compressionTestOutputName(const QString &file, int lumina
     return folder + name;
 }
 
-void ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax,
+bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax,
                                            int chrominanceMin, int chrominanceMax, int subsamplingMin,
                                            int subsamplingMax)
 {
     // Decoded once: every combination starts from the same pixels.
+    bool written = true;
     ETPegasus reader(file);
     const std::unique_ptr<QImage> source = reader.loadImage(QSize());
     if (!source) {
         qWarning().noquote() << QStringLiteral("cannot read %1").arg(file);
-        return;
+        return true;
     }
     for (int luminance = luminanceMin; luminance <= luminanceMax; ++luminance) {
         for (int chrominance = chrominanceMin; chrominance <= chrominanceMax; ++chrominance) {
@@ -250,11 +253,19 @@ void ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
                                          .arg(subsampling));
                 setPegasusJpegFactors(chrominance, luminance);
                 ETPegasus writer(image);
-                if (!writer.save(output, ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance, subsampling))
-                    qWarning().noquote() << QStringLiteral("cannot write %1").arg(output);
+                ETWriteFailure failure;
+                if (!writer.save(output, ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance, subsampling,
+                                 &failure)) {
+                    qWarning().noquote() << QStringLiteral("cannot write %1: %2").arg(output, failure.describe());
+                    // The next file would only fill what little room is left.
+                    if (failure.diskFull)
+                        return false;
+                    written = false;
+                }
             }
         }
     }
+    return written;
 }
 
 int ETCommandLine::checkDirectoryChecksumOption(const QString &directory)

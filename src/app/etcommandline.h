@@ -55,8 +55,9 @@ public:
     static void applyKeyAccountOption(const QString &value);
 
     // -T: writes one JPEG per combination of the factor ranges beside `file` (all bounds
-    // inclusive); the input is never written.
-    static void runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax, int chrominanceMin,
+    // inclusive); the input is never written. False when a file could not be written (an
+    // unreadable input is only named).
+    static bool runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax, int chrominanceMin,
                                        int chrominanceMax, int subsamplingMin, int subsamplingMax);
     // The output of one combination: every ".jpg" of the file name gets "_L_C_S" before it;
     // a name without ".jpg" gets "_L_C_S.jpg" appended.

@@ -2,6 +2,7 @@
 
 #include "calendar/etcalendariumrenderer.h"
 #include "core/etapplicationconfig.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
@@ -171,7 +172,13 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
     if (job.areas.isEmpty())
         return false;
     const QString pdfPath = QDir(outputDirectory).filePath(fileName);
-    QPdfWriter pdf(pdfPath);
+    ETSafeFile pdfFile(pdfPath);
+    pdfFile.expectPdf();
+    if (!pdfFile.open()) {
+        calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pdfPath, pdfFile.failure().describe()));
+        return false;
+    }
+    QPdfWriter pdf(&pdfFile);
     pdf.setPageSize(QPageSize(QPageSize::A1));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(int(kCalendarPdfResolution));
@@ -202,7 +209,7 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
                                .arg(job.totalSize.width())
                                .arg(job.totalSize.height()));
             painter.end();
-            QFile::remove(pdfPath);
+            pdfFile.cancel(QStringLiteral("no picture"));
             return false;
         }
         const int dotsPerMeter = qRound(kCalendarPdfResolution / 0.0254);
@@ -224,18 +231,19 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
         }
     }
 
-    bool written = painter.end();
-    const QFileInfo pdfFile(pdfPath);
-    if (!written || !pdfFile.isFile() || pdfFile.size() == 0) {
-        calendarPdfLog(QStringLiteral("Cannot write ") + pdfPath);
-        written = false;
-    }
+    // The painter answers true for an empty or cut file: the file's own checks decide.
+    if (!painter.end())
+        pdfFile.cancel(QStringLiteral("the PDF could not be finished"));
+    bool written = pdfFile.commit();
+    if (!written)
+        calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pdfPath, pdfFile.failure().describe()));
     if (wantsPng) {
         imagePainter.end();
         // A writer for flat pictures: libpng's thorough compression took a second a page.
         const QString pngPath = QDir(outputDirectory).filePath(pngName);
-        if (!ETPngWriter::write(image, pngPath)) {
-            calendarPdfLog(QStringLiteral("Cannot write ") + pngPath);
+        ETWriteFailure failure;
+        if (!ETPngWriter::write(image, pngPath, &failure)) {
+            calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pngPath, failure.describe()));
             written = false;
         }
         m_pngCanvas = std::move(image);

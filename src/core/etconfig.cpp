@@ -2,6 +2,8 @@
 
 #include "core/etregularfile.h"
 #include "core/etrundirectory.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,12 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +79,30 @@ void createOwnerOnly(const QString &fileName)
         qWarning() << "Cannot create the settings file" << fileName << file.errorString();
 }
 
+// Whether the file holds what the store holds: an empty or cut file does not. Every line of
+// the file ends with a line end, so a file cut inside a line ends without one, and a file
+// cut between lines holds fewer keys.
+bool configWrittenAsHeld(const QSettings &store)
+{
+    const QSettings written(store.fileName(), QSettings::IniFormat);
+    if (written.status() != QSettings::NoError || written.allKeys().size() != store.allKeys().size())
+        return false;
+    if (store.allKeys().isEmpty())
+        return true;
+    QFile file(store.fileName());
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last == '\n';
+}
+
+// Not even the room the settings took before is left.
+bool configNoRoom(const QString &fileName, qint64 size)
+{
+    const QStorageInfo volume(QFileInfo(fileName).absolutePath());
+    return volume.isValid() && volume.bytesAvailable() < std::max<qint64>(size, 4096);
+}
+
 } // namespace
 
 class ETConfig::Access
@@ -121,10 +153,30 @@ void ETConfig::closeSettings()
         return;
     const QString fileName = m_settings->fileName();
     createOwnerOnly(fileName);
+    // QSettings writes through QSaveFile, which can put an empty or cut file in place on a
+    // full disk and answer success. A second name keeps the stored settings until what was
+    // written has been read back.
+    const QString kept = fileName + QStringLiteral(".lumo-kept");
+    QFile::remove(kept);
+    const bool keeping = ETRegularFile::isRegular(fileName)
+        && ::link(QFile::encodeName(fileName).constData(), QFile::encodeName(kept).constData()) == 0;
     m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError)
+    // A malformed store is rewritten without what could not be read: nothing to compare.
+    const bool written = m_settings->status() == QSettings::FormatError
+        || (m_settings->status() == QSettings::NoError && configWrittenAsHeld(*m_settings));
+    if (!written && keeping)
+        std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(fileName).constData());
+    // Also when the store was never replaced: a rename between two names of one file does
+    // nothing.
+    if (keeping)
+        QFile::remove(kept);
+    if (!written) {
         qWarning() << "Cannot write the settings file" << fileName;
-    else if (m_settings->status() == QSettings::FormatError && firstReportOf(fileName, QStringLiteral("malformed")))
+        const ETWriteFailure failure{fileName, QStringLiteral("write error"),
+                                     configNoRoom(fileName, QFileInfo(fileName).size())};
+        if (firstReportOf(fileName, QStringLiteral("not written")))
+            ETUserQuestions::instance()->warnWriteFailed(failure);
+    } else if (m_settings->status() == QSettings::FormatError && firstReportOf(fileName, QStringLiteral("malformed")))
         qWarning() << "The settings file" << fileName
                    << "is malformed; what cannot be read is ignored and dropped when settings are saved";
     // A rewrite may have replaced the file; keep it private to its owner. Only a regular file:

@@ -3,6 +3,7 @@
 #include "core/etlogging.h"
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etxmlconfig.h"
 #include "platform/imaging/etimaging.h"
 #include "platform/jpegcodec/etexifparser.h"
@@ -14,7 +15,6 @@
 #include <QDebug>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
 
@@ -83,7 +83,8 @@ ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
 
 } // namespace
 
-bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif) const
+bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
+                                     ETWriteFailure *failure) const
 {
     if (image.isNull())
         return false;
@@ -99,7 +100,7 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
     facts.height = image.height();
     ETPegasus codec(image);
     return codec.save(target.absoluteFilePath(), jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg,
-                      kJpegQuality, exif.isEmpty() ? nullptr : &facts, 0, 0, kJpegSubsampling);
+                      kJpegQuality, exif.isEmpty() ? nullptr : &facts, 0, 0, kJpegSubsampling, failure);
 }
 
 bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target)
@@ -123,16 +124,16 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
 bool ETFileHandler::writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText) const
 {
     const QString path = file.absoluteFilePath();
-    // Asked afresh, not from the caller's record: QSaveFile would write to the link's target.
+    // Asked afresh, not from the caller's record: the safe file would write to the link's target.
     if (QFileInfo(path).isSymLink()) {
         if (errorText)
             *errorText = QStringLiteral("%1 is a link").arg(path);
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    ETWriteFailure failure;
+    if (!ETSafeFile::writeFile(path, bytes, &failure)) {
         if (errorText)
-            *errorText = out.errorString();
+            *errorText = failure.describe();
         return false;
     }
     return true;

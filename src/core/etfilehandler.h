@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QProgressDialog;
+struct ETWriteFailure;
 
 // The file and folder operations many parts of the program share. Holds no state: users
 // create it as a local object.
@@ -21,9 +22,10 @@ public:
     // Saves the image through the codec (ETPegasus) as JPEG with the codec's factors, 4:2:0,
     // and the picture's EXIF facts (written with the image's own size; none for an empty
     // record), or as JPEG 2000 at quality 75 without them when the target's suffix is "j2k"
-    // or "jp2". The target is replaced only by a complete file.
-    bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target,
-                          const ETExifInfo &exif = ETExifInfo()) const;
+    // or "jp2". The target is replaced only by a complete file; why a write failed goes to
+    // `failure` when given.
+    bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif = ETExifInfo(),
+                          ETWriteFailure *failure = nullptr) const;
 
     // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
     // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG, TIFF or
@@ -42,7 +44,7 @@ public:
     // Writes the bytes as the file's whole content; an existing file is replaced only by the
     // complete new one. A link of that name, also one leading nowhere, is refused and never
     // written through: files with fixed names land in folders where others may place links.
-    // The reason of a failure goes to errorText when given.
+    // The reason of a failure ("the disk is full" for a full disk) goes to errorText when given.
     bool writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText = nullptr) const;
 
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its

@@ -1,6 +1,7 @@
 #include "core/etplatformindependent.h"
 
 #include "core/etplatformlinux.h"
+#include "core/etsafefile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -271,13 +272,7 @@ void ETPlatformIndependent::openUrl(const QUrl &url)
 
 bool ETPlatformIndependent::writeTextFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return ETSafeFile::writeFile(path, text.toUtf8());
 }
 
 void sleepSeconds(int seconds)

@@ -1,5 +1,7 @@
 #include "core/etuserquestions.h"
 
+#include "core/etsafefile.h"
+
 #include <QAtomicPointer>
 #include <QDebug>
 
@@ -116,6 +118,16 @@ void ETUserQuestions::warnDirectoryNotWritable(const QString &path)
 void ETUserQuestions::warnDiskWriteFailed()
 {
     logAndTakeFirst(QStringLiteral("writing to the disk failed"), Ok);
+}
+
+void ETUserQuestions::warnWriteFailed(const ETWriteFailure &failure)
+{
+    logAndTakeFirst(writeFailureText(failure), Ok);
+}
+
+QString ETUserQuestions::writeFailureText(const ETWriteFailure &failure) const
+{
+    return QStringLiteral("cannot write %1: %2").arg(failure.path, failure.describe());
 }
 
 void ETUserQuestions::showNetworkSettings(QWidget *)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QWidget;
+struct ETWriteFailure;
 
 // The questions and notes that the model and service floors put to the user. They cannot
 // show a box themselves: the GUI and the test harness install ETRequesterController, which
@@ -53,6 +54,10 @@ public:
     // Order CD and files.
     virtual void warnDirectoryNotWritable(const QString &path);
     virtual void warnDiskWriteFailed();
+    // A file could not be written; a full disk is named as such.
+    virtual void warnWriteFailed(const ETWriteFailure &failure);
+    // The text of that warning, for callers that put it into a box of their own.
+    virtual QString writeFailureText(const ETWriteFailure &failure) const;
     // Shows the network page of the preferences, modal; nothing without an installed GUI.
     virtual void showNetworkSettings(QWidget *parent = nullptr);
     // An empty answer when the customer cancels (always without an installed GUI).

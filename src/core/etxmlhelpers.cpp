@@ -1,8 +1,11 @@
 #include "core/etxmlhelpers.h"
 
+#include "core/etregularfile.h"
+#include "core/etsafefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QVarLengthArray>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -144,6 +147,22 @@ void writeElement(QXmlStreamWriter &writer, const QDomElement &element)
     writer.writeEndElement();
 }
 
+// Whether the file is a document that parses to its end: what an empty or cut file is not.
+bool xmlHelpersWholeFile(const QString &path)
+{
+    QFile file;
+    if (ETRegularFile::open(file, path) != ETRegularFile::Opened)
+        return false;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    bool root = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !reader.hasError();
+}
+
 } // namespace
 
 QDomElement appendChildElement(QDomDocument &document, const QDomNode &parent, const QString &tagName)
@@ -209,45 +228,48 @@ QByteArray xmlDocumentBytes(const QDomDocument &document)
     return bytes;
 }
 
-bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file)
+bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWriteFailure *failure)
 {
-    return saveXmlBytes(xmlDocumentBytes(document), file);
+    return saveXmlBytes(xmlDocumentBytes(document), file, failure);
 }
 
-bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file)
+bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure)
 {
     const QString path = file.absoluteFilePath();
-    // The new content goes to a temporary file beside the target and replaces it only when
-    // completely written, so a full disk or a lost folder never leaves a half-written file.
-    // QSaveFile refuses a write-protected file or a folder as the target.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-        return false;
-    }
-    if (out.write(bytes) != bytes.size()) {
-        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-        out.cancelWriting();
-        return false;
-    }
+    // The new content replaces the target only when it is completely on the disk, so a full
+    // disk or a lost folder never leaves a half-written file.
+    ETSafeFile out(path);
+    // The backup is touched only once the new content is whole on the disk: a failed save
+    // leaves the file and its backup as they were.
+    const bool written = out.open() && out.write(bytes) == bytes.size() && out.verify();
 
     const QFileInfo old(path);
-    if (old.exists()) {
-        // One generation of backups. Not a move: the old file must stay in place until the new
-        // one has been committed. The commit puts the new file in place under its name, so a
-        // second name for the old file keeps it as it was without copying and syncing it again;
-        // a link, whose second name would lead to the new file, and a file system without such
-        // names get a copy.
+    // An empty file (a name held for the save) has nothing to keep.
+    if (written && old.exists() && old.size() > 0) {
+        // One generation of backups, and only of a whole document: a cut file left by a crash
+        // or an older full disk must never push the last good copy out.
+        // Not a move: the old file must stay in place until the new one has been committed.
+        // The commit puts the new file in place under its name, so a second name for the old
+        // file keeps it as it was without copying and syncing it again; a link, whose second
+        // name would lead to the new file, and a file system without such names get a copy.
         const QString backup = path + QLatin1Char('~');
-        QFile::remove(backup);
-        const bool linked = !old.isSymLink()
-            && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
-        if (!linked && !QFile::copy(path, backup))
-            qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
+        if (!xmlHelpersWholeFile(path)) {
+            qWarning().noquote() << QStringLiteral("%1 is no whole document; the backup %2 stays as it was")
+                                        .arg(path, backup);
+        } else {
+            QFile::remove(backup);
+            const bool linked = !old.isSymLink()
+                && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
+            if (!linked && !QFile::copy(path, backup))
+                qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
+        }
     }
 
-    if (!out.commit()) {
-        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
+    if (!written || !out.commit()) {
+        out.cancel(QStringLiteral("write error"));
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.failure().describe());
+        if (failure)
+            *failure = out.failure();
         return false;
     }
     return true;

@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QString>
 
+struct ETWriteFailure;
+
 // Helpers over Qt's DOM that every XML reader and writer of the program uses.
 //
 // Two families of attribute readers follow different rules:
@@ -43,11 +45,12 @@ QString escapeXml(const QString &text);
 // from run to run, and written files must not.
 QByteArray xmlDocumentBytes(const QDomDocument &document);
 
-// Writes xmlDocumentBytes() atomically; an existing file is kept as
-// "<name>~" (one generation). False, with the previous file untouched, on any failure.
-bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file);
+// Writes xmlDocumentBytes() through ETSafeFile; an existing file that is a whole document is
+// kept as "<name>~" (one generation; an empty or cut file never replaces that backup). False,
+// with the previous file untouched and the reason in `failure` when given, on any failure.
+bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWriteFailure *failure = nullptr);
 // The same for a document already written as bytes (see ETXmlWriter).
-bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file);
+bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure = nullptr);
 
 // Node readers: untrimmed, default when the value is empty.
 QDomNode childNamed(const QDomNode &node, const QString &name);

@@ -9,6 +9,8 @@
 #include "calendar/etcalendariumrendereryear.h"
 #include "calendar/etcalendariumrendereryearonly.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunpage.h"
@@ -213,8 +215,12 @@ void ETPhotoFunCalendarium::SaveCalendariumParametersToFile()
     m_parameters.writeLayout(root);
 
     const QString file = layoutTemplateFile();
-    if (file.isEmpty() || !saveXmlDocument(document, QFileInfo(file)))
+    ETWriteFailure failure;
+    if (file.isEmpty() || !saveXmlDocument(document, QFileInfo(file), &failure)) {
         qWarning() << "ETPhotoFunCalendarium: could not write the layout template" << file;
+        if (failure.failed())
+            ETUserQuestions::instance()->warnWriteFailed(failure);
+    }
 }
 
 void ETPhotoFunCalendarium::EditCalendarium()

@@ -19,6 +19,7 @@
 #include "core/etconfigeditor.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etmath.h"
+#include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "document/etcommand.h"
 #include "document/etfotobookconverter.h"
@@ -117,6 +118,7 @@ bool ETPhotoFunModel::save(const QFileInfo &file)
 bool ETPhotoFunModel::saveTo(const QFileInfo &file)
 {
     m_saveFailure.clear();
+    m_saveFailureExplained = false;
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
@@ -143,11 +145,18 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
 
     const QFileInfo previous = m_fileInfo;
     setFileInfo(target);
-    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName)) {
+    ETWriteFailure failure;
+    if (!ETProjectFile::instance()->save(target, this, nullptr, folderName, nullptr, &failure)) {
         // The old file stays, and so does the document's name for it.
         setFileInfo(previous);
         takeBackCopies(swaps, existing, folderPath, folderExisted);
-        m_saveFailure = tr("Die Datei %1 konnte nicht geschrieben werden.").arg(target.absoluteFilePath());
+        if (failure.failed()) {
+            // Says itself whether the disk is full.
+            m_saveFailure = ETUserQuestions::instance()->writeFailureText(failure);
+            m_saveFailureExplained = true;
+        } else {
+            m_saveFailure = tr("Die Datei %1 konnte nicht geschrieben werden.").arg(target.absoluteFilePath());
+        }
         return false;
     }
 
@@ -239,6 +248,8 @@ void ETPhotoFunModel::reportSaveFailure()
 
 QString ETPhotoFunModel::saveFailureText() const
 {
+    if (m_saveFailureExplained)
+        return m_saveFailure;
     return m_saveFailure + QLatin1Char('\n')
         + tr("Bitte prüfen Sie, ob der Datenträger voll ist und ob Sie dort schreiben dürfen.");
 }

@@ -244,6 +244,8 @@ private:
     QStringList m_missingPictures;
     // Why the last save failed; empty after a successful one.
     QString m_saveFailure;
+    // The failure's text says itself what to check.
+    bool m_saveFailureExplained = false;
     LoadFailure m_loadFailure = NoLoadFailure;
     bool m_needsFileName = false;
 };

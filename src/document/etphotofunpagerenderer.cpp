@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etmath.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunareageometry.h"
@@ -136,9 +137,9 @@ QImage pageRendererTemplatePicture(const ETPhotoFunTemplate *photoFunTemplate)
     return picture;
 }
 
-QPdfWriter *pageRendererCreatePdfWriter(const QString &file)
+QPdfWriter *pageRendererCreatePdfWriter(QIODevice *file)
 {
-    auto *writer = new QPdfWriter(QFileInfo(file).absoluteFilePath());
+    auto *writer = new QPdfWriter(file);
     writer->setResolution(pageRendererPdfResolution);
     writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A1), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                       QPageLayout::Millimeter));
@@ -702,30 +703,43 @@ int ETPhotoFunPageRenderer::spiralStripCompositions()
     return pageRendererSpiralCache().compositions;
 }
 
-bool ETPhotoFunPageRenderer::renderToPdf(const QString &file, ETPhotoFunPage *page)
+bool ETPhotoFunPageRenderer::renderToPdf(const QString &file, ETPhotoFunPage *page, ETWriteFailure *failure)
 {
     if (!page)
         return false;
     if (page->isPageType(ETPhotoFunPageProperties::FrontCover | ETPhotoFunPageProperties::BackCover))
-        return renderCoverToPdf(file, page);
-    return writePdf(file, page, false);
+        return renderCoverToPdf(file, page, failure);
+    return writePdf(file, page, false, failure);
 }
 
-bool ETPhotoFunPageRenderer::renderCoverToPdf(const QString &file, ETPhotoFunPage *page)
+bool ETPhotoFunPageRenderer::renderCoverToPdf(const QString &file, ETPhotoFunPage *page, ETWriteFailure *failure)
 {
     if (!page)
         return false;
-    return writePdf(file, page, true);
+    return writePdf(file, page, true, failure);
 }
 
-bool ETPhotoFunPageRenderer::writePdf(const QString &file, ETPhotoFunPage *page, bool cover)
+bool ETPhotoFunPageRenderer::writePdf(const QString &file, ETPhotoFunPage *page, bool cover, ETWriteFailure *failure)
 {
-    std::unique_ptr<QPdfWriter> writer(pageRendererCreatePdfWriter(file));
+    ETSafeFile pdfFile(file);
+    pdfFile.expectPdf();
+    const auto failed = [&pdfFile, failure] {
+        pdfFile.cancel(QStringLiteral("the PDF could not be made"));
+        if (failure)
+            *failure = pdfFile.failure();
+        return false;
+    };
+    if (!pdfFile.open()) {
+        qWarning().noquote() << QStringLiteral("ETPhotoFunPageRenderer: die PDF-Datei %1 kann nicht geschrieben werden")
+                                    .arg(file);
+        return failed();
+    }
+    std::unique_ptr<QPdfWriter> writer(pageRendererCreatePdfWriter(&pdfFile));
     QPainter painter;
     if (!painter.begin(writer.get())) {
         qWarning().noquote() << QStringLiteral("ETPhotoFunPageRenderer: die PDF-Datei %1 kann nicht geschrieben werden")
                                     .arg(file);
-        return false;
+        return failed();
     }
     const QSizeF paperMm = writer->pageLayout().fullRect(QPageLayout::Millimeter).size();
     const QSizeF device(writer->width(), writer->height());
@@ -782,10 +796,12 @@ bool ETPhotoFunPageRenderer::writePdf(const QString &file, ETPhotoFunPage *page,
         painter.translate(sheetCentre - toDevice(target.center()));
     }
     ETPhotoFunAreaRenderer::renderTextAreas(&painter, reference, areas, pixelsPerMm / 10);
-    const bool ok = painter.end();
-    if (!ok)
+    // The painter answers true for an empty or cut file: the file's own checks decide.
+    if (!painter.end() || !pdfFile.commit()) {
         qWarning().noquote() << QStringLiteral("ETPhotoFunPageRenderer: die PDF-Datei %1 wurde nicht vollständig "
                                                "geschrieben")
                                     .arg(file);
-    return ok;
+        return failed();
+    }
+    return true;
 }

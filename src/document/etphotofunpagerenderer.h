@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+struct ETWriteFailure;
 class ETPhotoFunBackground;
 class ETPhotoFunDoublePage;
 class ETPhotoFunPage;
@@ -82,11 +83,11 @@ public:
 
     // The page's texts and calendar grids into a PDF file of A1 size, placed as the print
     // lab expects them; covers go to renderCoverToPdf. False when the file cannot be
-    // written.
-    static bool renderToPdf(const QString &file, ETPhotoFunPage *page);
+    // written whole (why in `failure`, when given); an existing file then stays as it was.
+    static bool renderToPdf(const QString &file, ETPhotoFunPage *page, ETWriteFailure *failure = nullptr);
     // The same for a cover: centred on the spread's first placeholder area, turned by -90
     // degrees when that area is at least as high as wide.
-    static bool renderCoverToPdf(const QString &file, ETPhotoFunPage *page);
+    static bool renderCoverToPdf(const QString &file, ETPhotoFunPage *page, ETWriteFailure *failure = nullptr);
 
     // How many spiral strips were composed since the start; for tests.
     static int spiralStripCompositions();
@@ -112,5 +113,5 @@ private:
     static void paintBookDrawing(QPainter *painter, const ETPhotoFunPage *page, int width, int height);
     static void paintCalendarBinding(const ETPhotoFunRenderOptions &options, QPainter *painter,
                                      ETPhotoFunPage *page, int width, int height);
-    static bool writePdf(const QString &file, ETPhotoFunPage *page, bool cover);
+    static bool writePdf(const QString &file, ETPhotoFunPage *page, bool cover, ETWriteFailure *failure);
 };

@@ -82,7 +82,8 @@ QString ETProjectFile::loadSideFolderPath(const QFileInfo &file)
 }
 
 bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ETPreparedFiles *prepared,
-                         const QString &imageFolderText, const ETPictureFiles *pictureFiles)
+                         const QString &imageFolderText, const ETPictureFiles *pictureFiles,
+                         ETWriteFailure *failure)
 {
     if (!model)
         return false;
@@ -95,7 +96,7 @@ bool ETProjectFile::save(const QFileInfo &file, ETPhotoFunModel *model, const ET
     QStringList images;
     ETItemFotoBookLoader::instance()->writeFotoBook(writer, model, file.absoluteDir(), prepared, imageFolderText,
                                                     pictureFiles, &images);
-    if (!saveXmlBytes(writer.finish(), file))
+    if (!saveXmlBytes(writer.finish(), file, failure))
         return false;
     ProjectFilePictures written = projectFileStamp(file.absoluteFilePath());
     const QDir projectFolder = file.absoluteDir();

@@ -7,6 +7,7 @@
 #include <QString>
 
 class ETPhotoFunModel;
+struct ETWriteFailure;
 
 // The one entry for saving a designed product as a project file and loading it again. A
 // project file is an XML document (".qpb", also ".qpc" and ".qpg") with a side folder beside
@@ -23,9 +24,10 @@ public:
 
     // Writes the model; "imagedir" gets the image folder text, and listed picture files
     // stand for their pictures. The previous file stays as "<name>~"; false, with the
-    // previous file untouched, when writing fails.
+    // previous file untouched (and the reason in `failure` when given), when writing fails.
     bool save(const QFileInfo &file, ETPhotoFunModel *model, const ETPreparedFiles *prepared,
-              const QString &imageFolderText, const ETPictureFiles *pictureFiles = nullptr);
+              const QString &imageFolderText, const ETPictureFiles *pictureFiles = nullptr,
+              ETWriteFailure *failure = nullptr);
     // Fills the model from a project file or an older photo-book file. False, with the model
     // untouched, for a file that cannot be read, is newer than the program or names no
     // product of the catalogue.

@@ -1,8 +1,10 @@
 #include "items/etimageloaderqt.h"
 
 #include "core/etlogging.h"
+#include "core/etsafefile.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
+#include <QBuffer>
 #include <QDebug>
 
 ETImageLoaderQt::ETImageLoaderQt() : ETImageLoader(0)
@@ -22,5 +24,9 @@ std::unique_ptr<QImage> ETImageLoaderQt::loadFile(const QString &path, ETImageMe
 bool ETImageLoaderQt::save(const QImage &image, const QString &path, int quality, ETImageMetaData *)
 {
     qCDebug(lumoItems).noquote() << QStringLiteral("ETImageLoaderQt::save %1").arg(path);
-    return image.save(path, "JPEG", quality);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", quality))
+        return false;
+    return ETSafeFile::writeFile(path, bytes);
 }

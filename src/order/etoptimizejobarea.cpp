@@ -1,6 +1,7 @@
 #include "order/etoptimizejobarea.h"
 
 #include "core/etfilehandler.h"
+#include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -29,13 +30,22 @@ QSize areaJobScaled(const QSize &size, double factor)
 }
 
 // Area print JPEGs are stored upright: EXIF orientation 1.
-bool areaJobSave(const QImage &image, const QFileInfo &target)
+bool areaJobSave(const QImage &image, const QFileInfo &target, ETWriteFailure *failure = nullptr)
 {
     if (image.isNull() || target.filePath().isEmpty())
         return false;
     ETExifInfo exif;
     exif.orientation = 1;
-    return ETFileHandler().saveQImageAsJPEG(image, target, exif);
+    return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
+}
+
+// A picture that was read but could not be written is a write failure, not a broken picture.
+void areaJobWarn(const ETWriteFailure &failure, const QString &source)
+{
+    if (failure.failed())
+        ETUserQuestions::instance()->warnWriteFailed(failure);
+    else
+        ETUserQuestions::instance()->warnImageUnreadable(source);
 }
 
 } // namespace
@@ -232,6 +242,7 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
         return true;
     }
     m_broken = true;
+    ETWriteFailure failure;
     if (m_area) {
         ETImageMetaData metadata;
         QRect printRect = m_printRect;
@@ -242,11 +253,11 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
         } else {
             m_printRect = printRect;
             emit workingOnImage(rendered);
-            m_broken = !areaJobSave(rendered, poolFileInfo(false));
+            m_broken = !areaJobSave(rendered, poolFileInfo(false), &failure);
         }
     }
     if (m_broken) {
-        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
+        areaJobWarn(failure, sourceFileName());
         return false;
     }
     return true;
@@ -417,6 +428,7 @@ bool ETOptimizeJobImageBackgroundArea::hasFadedCopy() const
 bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
 {
     m_broken = true;
+    ETWriteFailure failure;
     if (m_area) {
         ETImageMetaData metadata;
         QRect printRect = m_printRect;
@@ -425,7 +437,7 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
         if (!rendered.isNull()) {
             m_printRect = printRect;
             emit workingOnImage(rendered);
-            m_broken = !areaJobSave(rendered, poolFileInfo());
+            m_broken = !areaJobSave(rendered, poolFileInfo(), &failure);
             if (!m_broken && hasFadedCopy()) {
                 // The faded copy only accompanies the print; its failure is logged.
                 if (!areaJobSave(scaleSaturation(rendered, 0.3), fadedFileInfo()))
@@ -435,7 +447,7 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
         }
     }
     if (m_broken) {
-        ETUserQuestions::instance()->warnImageUnreadable(sourceFileName());
+        areaJobWarn(failure, sourceFileName());
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "catalog/etproductabstract.h"
 #include "core/etfilehandler.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagerenderer.h"
@@ -77,8 +79,14 @@ bool ETOptimizeJobCard::prepareHeavyStuff(bool)
         ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, ETPhotoFunRenderHints(), 0x170);
         emit workingOnImage(image);
         const QFileInfo target = poolFile(index);
-        if (target.filePath().isEmpty() || !ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo()))
+        if (target.filePath().isEmpty())
             return false;
+        ETWriteFailure failure;
+        if (!ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo(), &failure)) {
+            if (failure.failed())
+                ETUserQuestions::instance()->warnWriteFailed(failure);
+            return false;
+        }
     }
     return true;
 }

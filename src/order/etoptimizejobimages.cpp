@@ -3,6 +3,7 @@
 #include "catalog/etproductabstract.h"
 #include "core/etfilehandler.h"
 #include "core/etordertextvalue.h"
+#include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
@@ -196,6 +197,7 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
         return true;
     }
     bool saved = false;
+    ETWriteFailure failure;
     if (m_image && !m_details.isEmpty()) {
         ETImageMetaData metadata;
         const Detail &first = m_details.first();
@@ -208,11 +210,14 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
             ETExifInfo exif;
             exif.orientation = 5;
             const QFileInfo target = poolFileInfo(false);
-            saved = !target.filePath().isEmpty() && ETFileHandler().saveQImageAsJPEG(print, target, exif);
+            saved = !target.filePath().isEmpty() && ETFileHandler().saveQImageAsJPEG(print, target, exif, &failure);
         }
     }
     if (!saved) {
-        ETUserQuestions::instance()->warnImageUnreadable(imageFileName());
+        if (failure.failed())
+            ETUserQuestions::instance()->warnWriteFailed(failure);
+        else
+            ETUserQuestions::instance()->warnImageUnreadable(imageFileName());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "order/etoptimizejobtextareas.h"
 
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpage.h"
@@ -58,11 +60,14 @@ bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
         qWarning("ETOptimizeJobTextAreas: no page PDF");
         return false;
     }
+    ETWriteFailure failure;
     const bool written = m_page->isCover()
-        ? ETPhotoFunPageRenderer::renderCoverToPdf(file.absoluteFilePath(), m_page)
-        : ETPhotoFunPageRenderer::renderToPdf(file.absoluteFilePath(), m_page);
+        ? ETPhotoFunPageRenderer::renderCoverToPdf(file.absoluteFilePath(), m_page, &failure)
+        : ETPhotoFunPageRenderer::renderToPdf(file.absoluteFilePath(), m_page, &failure);
     if (!written || QFileInfo(file.absoluteFilePath()).size() <= 0) {
         qWarning().noquote() << QStringLiteral("page PDF not written: %1").arg(file.absoluteFilePath());
+        if (failure.failed())
+            ETUserQuestions::instance()->warnWriteFailed(failure);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "core/etdirectorychecksum.h"
 #include "core/etfilehandler.h"
 #include "core/etregularfile.h"
+#include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
 #include "order/etorderhtmlbuilder.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -35,16 +35,15 @@ QByteArray etCDFilesCrLf(const QString &text)
     return normalised.toUtf8();
 }
 
+// A file of the CD; a failure is told here, naming the file and a full disk.
 bool etCDFilesWrite(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    ETWriteFailure failure;
+    if (ETSafeFile::writeFile(path, bytes, &failure))
+        return true;
+    qWarning().noquote() << "Order CD: cannot write" << path << failure.describe();
+    ETUserQuestions::instance()->warnWriteFailed(failure);
+    return false;
 }
 
 // One file on the CD: a hard link to the prepared file, or a copy where no link can be made.
@@ -190,19 +189,13 @@ void ETCDFilesGenerator::taskStart(const QString &text, int steps)
 
 bool ETCDFilesGenerator::checkName(const QString &name)
 {
-    if (!name.isEmpty())
-        return true;
-    ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
-    return false;
+    // An empty name is a file that could not be written; its writer has told the user.
+    return !name.isEmpty();
 }
 
 QString ETCDFilesGenerator::writeOrderText(const QString &name, const QString &text)
 {
-    const QString path = m_directory.absoluteFilePath(name);
-    if (etCDFilesWrite(path, etCDFilesCrLf(text)))
-        return name;
-    ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
-    return QString();
+    return etCDFilesWrite(m_directory.absoluteFilePath(name), etCDFilesCrLf(text)) ? name : QString();
 }
 
 QString ETCDFilesGenerator::writeDebugFile(ETCDBurner *burner)
@@ -239,17 +232,17 @@ QString ETCDFilesGenerator::writeOfflineFile()
 QString ETCDFilesGenerator::writePadFile()
 {
     const QString name = padFileName();
-    QSaveFile file(m_directory.absoluteFilePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
+    ETSafeFile file(m_directory.absoluteFilePath(name));
+    bool written = file.open();
     const QByteArray block(1024, '\0');
-    for (qint64 written = 0; written < PadSize; written += block.size()) {
-        if (file.write(block) != block.size()) {
-            file.cancelWriting();
-            return QString();
-        }
-    }
-    return file.commit() ? name : QString();
+    for (qint64 done = 0; written && done < PadSize; done += block.size())
+        written = file.write(block) == block.size();
+    if (written && file.commit())
+        return name;
+    file.cancel(QStringLiteral("write error"));
+    qWarning().noquote() << "Order CD: cannot write" << file.path() << file.failure().describe();
+    ETUserQuestions::instance()->warnWriteFailed(file.failure());
+    return QString();
 }
 
 bool ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(const QString &name)
@@ -365,10 +358,12 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
         html += summary.pages().join(QLatin1Char('\n'));
         html += QStringLiteral("\n</body></html>\n");
     }
-    if (html.isEmpty() || !etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8())) {
+    if (html.isEmpty()) {
         ETUserQuestions::instance()->warnDirectoryNotWritable(directory().absolutePath());
         return false;
     }
+    if (!etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8()))
+        return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
+#include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "core/etxmlconfig.h"
 #include "transfer/etnetworkingcurl.h"
@@ -403,7 +404,7 @@ void ETNetworking::resetError()
     m_uploadedBytes = 0;
 }
 
-bool ETNetworking::writeOrderDeclaration(const QString &declaration)
+bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure)
 {
     // One byte per character, "?" for a character outside Latin-1, as the log always held.
     const QByteArray text = redactSecrets(declaration).toLatin1();
@@ -425,6 +426,8 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration)
     }
     if (!opened) {
         qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot open " + base;
+        if (failure)
+            *failure = ETWriteFailure{base, file.errorString(), file.error() == QFileDevice::ResourceError};
         return false;
     }
 
@@ -445,12 +448,17 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration)
     appendOrderLogInt32(record, quint32(compressedChecksum));
     appendOrderLogInt32(record, quint32(text.size()));
     appendOrderLogInt32(record, quint32(textChecksum));
-    if (!compressedOk || file.write(record) != record.size() || !file.flush()) {
-        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot write " + file.fileName();
+    // The empty file holds the name; the record replaces it only when it is whole on the disk.
+    file.close();
+    ETWriteFailure written;
+    if (!compressedOk || !ETSafeFile::writeFile(file.fileName(), record, &written)) {
+        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot write " + file.fileName()
+                << written.describe();
         file.remove();
+        if (failure)
+            *failure = written.failed() ? written : ETWriteFailure{file.fileName(), QStringLiteral("compression failed")};
         return false;
     }
-    file.close();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etsafefile.h"
 #include "transfer/etnetworkinganswer.h"
 #include "transfer/etnetworkingerror.h"
 
@@ -152,8 +153,12 @@ public:
     bool isCancelled() const { return m_cancelled; }
 
     // Keeps the declaration, redacted and compressed, as a new file of the folder
-    // "orderlog" in the per-user data directory. False when it could not be written.
-    bool writeOrderDeclaration(const QString &declaration);
+    // "orderlog" in the per-user data directory. False when it could not be written, and
+    // why in `failure` when given.
+    bool writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure = nullptr);
+    // Why the order log of the last declaration sent could not be written (empty when it
+    // could): the order is sent all the same, the customer is told afterwards.
+    const ETWriteFailure &orderLogFailure() const { return m_orderLogFailure; }
     // "orderlog" in the per-user data directory.
     static QString orderLogDirectory();
 
@@ -247,6 +252,7 @@ private:
     // Empty for the GUI thread's client, which reads the current settings.
     std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
+    ETWriteFailure m_orderLogFailure;
     ETNetworkingError m_error;
     // Guards the pointer, not the connection: abort() comes from another thread.
     QMutex m_inFlightMutex;

@@ -5,6 +5,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
 #include "core/etlogging.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "order/etcustomer.h"
 #include "transfer/etnetworking.h"
@@ -349,14 +350,13 @@ void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &
         answer.raiseError(ETNetworking::unreadableAnswerCode);
         return;
     }
-    QFile file(m_cdFolder.filePath(QStringLiteral("order.txt")));
-    if (QFileInfo(file.fileName()).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
-        file.close();
-        answer.raiseError(ActionFileNotWritable);
+    const QString path = m_cdFolder.filePath(QStringLiteral("order.txt"));
+    ETWriteFailure failure;
+    if (QFileInfo(path).isSymLink() || !ETSafeFile::writeFile(path, bytes, &failure)) {
+        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, failure.describe());
+        answer.raiseError(failure.diskFull ? ETNetworkingError::diskFullCode : ActionFileNotWritable);
         return;
     }
-    file.close();
     m_orderName = name;
     ETKeyAccountManager::instance()->setOrderId(keyAccount(), orderId.toInt());
 }

@@ -1,11 +1,11 @@
 #include "transfer/etnetworkinganswer.h"
 
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etxmlhelpers.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -101,7 +101,7 @@ void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &file)
         return;
     }
     const QString path = directory + QLatin1Char('/') + name;
-    // QSaveFile writes through a link to wherever it points.
+    // The safe file writes through a link to wherever it points.
     if (QFileInfo(path).isSymLink()) {
         qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << path << "through a link";
         m_error.raise(answerCodeListNotWritable);
@@ -110,12 +110,9 @@ void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &file)
 
     QDomDocument document;
     document.appendChild(document.importNode(node, true));
-    QSaveFile saved(path);
-    const bool written = saved.open(QIODevice::WriteOnly)
-        && saved.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") >= 0
-        && saved.write(xmlDocumentBytes(document)) >= 0 && saved.commit();
-    if (!written) {
-        qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << saved.fileName() << saved.errorString();
-        m_error.raise(answerCodeListNotWritable);
+    ETWriteFailure failure;
+    if (!ETSafeFile::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xmlDocumentBytes(document), &failure)) {
+        qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << path << failure.describe();
+        m_error.raise(failure.diskFull ? ETNetworkingError::diskFullCode : answerCodeListNotWritable);
     }
 }

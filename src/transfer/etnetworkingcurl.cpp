@@ -393,16 +393,18 @@ int ETNetworkingCurl::downloadToFile(const QFileInfo &file)
 
 int ETNetworkingCurl::downloadToFile(const QString &path)
 {
-    // QSaveFile writes through a link to wherever it points.
+    m_writeFailure = ETWriteFailure();
+    // The safe file writes through a link to wherever it points.
     if (QFileInfo(path).isSymLink()) {
         qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << "through a link";
         m_curlCode = CURLE_WRITE_ERROR;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "the target file is a link");
         return m_curlCode;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << file.errorString();
+    ETSafeFile file(path);
+    if (!file.open()) {
+        m_writeFailure = file.failure();
+        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << m_writeFailure.describe();
         m_curlCode = CURLE_WRITE_ERROR;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cannot write the target file");
         return m_curlCode;
@@ -425,13 +427,16 @@ int ETNetworkingCurl::downloadToFile(const QString &path)
         m_curlCode = curlDownloadNotFound;
     else if (m_curlCode == CURLE_OK && m_httpCode >= 400)
         m_curlCode = CURLE_HTTP_RETURNED_ERROR;
-    if (m_curlCode != CURLE_OK) {
-        file.cancelWriting();
-        return m_curlCode;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << file.errorString();
-        m_curlCode = CURLE_WRITE_ERROR;
+    // A write that failed during the transfer ended it with 23; the file tells why.
+    if (m_curlCode != CURLE_OK || !file.commit()) {
+        // Only the file's own failure is a write failure, not a refused or failed transfer.
+        if (file.failure().failed())
+            m_writeFailure = file.failure();
+        file.cancel(QStringLiteral("the download failed"));
+        if (m_curlCode == CURLE_OK) {
+            qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << m_writeFailure.describe();
+            m_curlCode = CURLE_WRITE_ERROR;
+        }
     }
     return m_curlCode;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/etsafefile.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 #include <QString>
 #include <QUrl>
 
@@ -66,6 +67,9 @@ public:
     // written, is a link or the download exceeds its bound.
     virtual int downloadToFile(const QFileInfo &file);
     virtual int downloadToFile(const QString &path);
+    // Why the last download's file could not be written (empty when it could, or when the
+    // transfer itself failed): a full disk is named as such.
+    const ETWriteFailure &writeFailure() const { return m_writeFailure; }
     // Posts the text in UTF-8 as text/xml. Returns the transfer code.
     virtual int postString(const QString &text);
     // Posts a form of "uplid" and the file as "upload". 26 when the file cannot be read,
@@ -148,7 +152,8 @@ private:
     QByteArray m_answer;
     QByteArray m_postBody;
     bool m_answerRefused = false;
-    QSaveFile *m_downloadFile = nullptr;
+    ETSafeFile *m_downloadFile = nullptr;
+    ETWriteFailure m_writeFailure;
     qint64 m_downloaded = 0;
     qint64 m_maxDownloadBytes = defaultMaxDownloadBytes;
     double m_progressScale = 0;

@@ -107,6 +107,7 @@ ETNetworkingError::Texts ETNetworkingError::texts()
     t.codeTexts.insert(2005, richText(tr("Schreiben auf Festplatte fehlgeschlagen")));
     t.codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
     t.codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
+    t.codeTexts.insert(diskFullCode, richText(tr("Eine Datei konnte nicht gespeichert werden, weil der Datenträger voll ist.<br>Bitte schaffen Sie Platz und versuchen Sie es noch einmal.")));
     t.codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
     t.codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + t.longHint));
     t.codeTexts.insert(3006, richText(tr("Konnte Hostnamen nicht ermitteln.") + QStringLiteral("<br>") + t.shortHint));

@@ -9,12 +9,16 @@ class QWidget;
 // One error code of the order protocol with its German message and the dialog that shows
 // it. Codes come from the head of a server answer (below 3000), from the transport
 // (3000 + libcurl result, 3000 + HTTP status of 300 or more) and from the program itself
-// (2000 list file not writable, 5000 no server reachable, 7777 nothing sent). 0 is no error.
+// (2000 list file not writable, 2008 a file not written on a full disk, 5000 no server
+// reachable, 7777 nothing sent). 0 is no error.
 class ETNetworkingError
 {
     Q_DECLARE_TR_FUNCTIONS(ETNetworkingError)
 
 public:
+    // A file the program had to write did not fit on the disk.
+    static constexpr int diskFullCode = 2008;
+
     explicit ETNetworkingError(int code = 0);
 
     // Stores the code and logs it.

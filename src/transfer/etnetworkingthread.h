@@ -32,6 +32,9 @@ public:
     // What the transmission failed with (code 0 when it did not); read once the thread
     // has ended.
     const ETNetworkingError &error() const { return m_client->error(); }
+    // Why the order log could not be written (empty when it could); read once the thread
+    // has ended.
+    const ETWriteFailure &orderLogFailure() const { return m_client->orderLogFailure(); }
 
 public slots:
     // The cancel flag, then the transfer in flight is aborted: from then on the thread

@@ -150,7 +150,9 @@ bool ETNetworking::sendOrderData(const ETUploadOrder &order)
     if (m_eventReceiver)
         (new ETUploadOrderDataEvent)->post(m_eventReceiver);
     m_uploadedBytes = 0;
-    writeOrderDeclaration(order.declaration);
+    m_orderLogFailure = ETWriteFailure();
+    // The order goes out all the same: its log is the customer's copy, not the order.
+    writeOrderDeclaration(order.declaration, &m_orderLogFailure);
     const ETNetworkingAnswer answer =
         sendRequest(QStringLiteral("orderdeclaration_request"), order.declaration, order.controllerUrl);
     m_error = ETNetworkingError();

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -76,10 +75,13 @@ bool ETProductDownloadJob::mayFetch() const
 
 bool ETProductDownloadJob::run()
 {
+    m_writeFailure = ETWriteFailure();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(m_source.toString(QUrl::FullyEncoded));
-    return connection.downloadToFile(targetFile().absoluteFilePath()) == 0;
+    const bool downloaded = connection.downloadToFile(targetFile().absoluteFilePath()) == 0;
+    m_writeFailure = connection.writeFailure();
+    return downloaded;
 }
 
 ETProductDownloadJobTemplateDescription::ETProductDownloadJobTemplateDescription(const QUrl &source,
@@ -113,6 +115,7 @@ bool ETProductDownloadJobTemplateDescription::needsUpdate() const
 
 bool ETProductDownloadJobTemplateDescription::run()
 {
+    m_writeFailure = ETWriteFailure();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(source().toString(QUrl::FullyEncoded));
@@ -129,11 +132,14 @@ bool ETProductDownloadJobTemplateDescription::run()
     root.setAttribute(QStringLiteral("date"), m_date.toString(Qt::ISODate));
 
     const QString path = descriptionFile().absoluteFilePath();
-    QSaveFile file(path);
     // A link would have the description written wherever it points.
-    if (descriptionFile().isSymLink() || !file.open(QIODevice::WriteOnly)
-        || file.write(xmlDocumentBytes(document)) < 0 || !file.commit()) {
-        qWarning().noquote() << QStringLiteral("Cannot write the template description %1: %2").arg(path, file.errorString());
+    if (descriptionFile().isSymLink()) {
+        qWarning().noquote() << QStringLiteral("Cannot write the template description %1 through a link").arg(path);
+        return false;
+    }
+    if (!ETSafeFile::writeFile(path, xmlDocumentBytes(document), &m_writeFailure)) {
+        qWarning().noquote()
+            << QStringLiteral("Cannot write the template description %1: %2").arg(path, m_writeFailure.describe());
         return false;
     }
     const QDomElement templateElement = root.firstChildElement();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etsafefile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,9 @@ public:
     QFileInfo targetFile() const;
     // Fetches the source into the target file, which stays as it was when anything fails.
     virtual bool run();
+    // Why the last run could not write its file (empty when it could, or when the transfer
+    // failed): a full disk is named as such.
+    const ETWriteFailure &writeFailure() const { return m_writeFailure; }
 
     static bool isSafeFileName(const QString &name);
 
@@ -41,6 +46,8 @@ public:
 protected:
     // Whether the job may fetch: a safe target name and an http or https source.
     bool mayFetch() const;
+
+    ETWriteFailure m_writeFailure;
 
 private:
     QUrl m_source;

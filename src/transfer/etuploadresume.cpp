@@ -7,6 +7,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
+#include "core/etsafefile.h"
 #include "core/etxmlbounds.h"
 
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -96,7 +96,8 @@ QString ETUploadResume::recordFolder(int keyAccount)
     return directory() + QLatin1Char('/') + QString::number(keyAccount);
 }
 
-bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation)
+bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation,
+                          ETWriteFailure *failure)
 {
     remove(order.keyAccount);
     const QString folder = recordFolder(order.keyAccount);
@@ -137,9 +138,7 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
     addText(QStringLiteral("confirmation"), confirmation);
 
     const QString path = folder + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
-    QSaveFile file(path);
-    const QByteArray bytes = document.toByteArray(1);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()
+    if (!ETSafeFile::writeFile(path, document.toByteArray(1), failure)
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
         qWarning().noquote() << "ETUploadResume: cannot write" << logName(path);
         remove(order.keyAccount);

@@ -20,6 +20,7 @@
 //
 // The record holds the session id in the clear (the resumption needs it) and never a
 // secret of the customer: the declaration itself is not kept.
+struct ETWriteFailure;
 class ETUploadResume
 {
 public:
@@ -47,8 +48,10 @@ public:
 
     // Keeps what the resumption of the upload needs, replacing an earlier record of the key
     // account. The files of the declaration that lie below the order's pool folder are kept;
-    // false (logged, nothing kept) when the record or a file could not be written.
-    static bool keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation);
+    // false (logged, nothing kept) when the record or a file could not be written; why the
+    // record could not be written goes to `failure` when given.
+    static bool keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation,
+                     ETWriteFailure *failure = nullptr);
     static bool has(int keyAccount);
     // The kept record, or none when there is none or it is refused (logged): a record folder,
     // "files" folder or kept file that is a link, a record beyond the XML bounds or with more

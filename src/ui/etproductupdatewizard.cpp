@@ -71,9 +71,12 @@ bool ETProductUpdateWizard::updateTemplates()
     progress.setMaximum(int(jobs.size()));
 
     bool ok = true;
+    ETWriteFailure failure;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        if (ok)
+        if (ok) {
             ok = jobs.at(i)->run();
+            failure = jobs.at(i)->writeFailure();
+        }
         delete jobs.at(i);
         jobs[i] = nullptr;
         progress.increaseProgress(1);
@@ -84,6 +87,8 @@ bool ETProductUpdateWizard::updateTemplates()
         }
     }
     progress.close(0);
+    if (failure.failed())
+        ETRequesterController::instance()->warnWriteFailed(failure);
     if (ok)
         emit templatesUpdated();
     return ok;

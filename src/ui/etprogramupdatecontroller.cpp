@@ -374,6 +374,12 @@ bool ETProgramUpdateController::download(const QString &link, const QString &tar
                                     .arg(link)
                                     .arg(code)
                                     .arg(connection.errorBuffer());
+        if (connection.writeFailure().failed()) {
+            // The waiting dialog stays on top of everything: it steps aside while a box is shown.
+            dialog->close(0);
+            ETRequesterController::instance()->warnWriteFailed(connection.writeFailure());
+            dialog->reopen();
+        }
         return false;
     }
     return true;

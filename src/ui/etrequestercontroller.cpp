@@ -5,6 +5,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etshutdown.h"
 #include "core/etuserreport.h"
 #include "core/etversionconfig.h"
@@ -578,6 +579,25 @@ void ETRequesterController::warnDiskWriteFailed()
     ask(m_titleWriteError,
         qt(tr("Das Schreiben von Daten auf die Festplatte ist fehlgeschlagen.<br>Bitte prüfen Sie, ob die Festplatte voll ist!")),
         Warning, Ok);
+}
+
+void ETRequesterController::warnWriteFailed(const ETWriteFailure &failure)
+{
+    // Rich text: the path must not turn into markup.
+    ETWriteFailure shown = failure;
+    shown.path = richTextPath(failure.path);
+    ask(m_titleWriteError, qt(writeFailureText(shown).replace(QLatin1Char('\n'), QStringLiteral("<br>"))), Warning, Ok);
+}
+
+QString ETRequesterController::writeFailureText(const ETWriteFailure &failure) const
+{
+    const QString path = QDir::toNativeSeparators(failure.path);
+    if (failure.diskFull)
+        return tr("Die Datei %1 konnte nicht geschrieben werden, weil der Datenträger voll ist.\nBitte schaffen Sie "
+                  "Platz und versuchen Sie es noch einmal.")
+            .arg(path);
+    return tr("Die Datei %1 konnte nicht geschrieben werden.\nBitte prüfen Sie, ob Sie dort schreiben dürfen.")
+        .arg(path);
 }
 
 void ETRequesterController::warnPriceListUpdateFailed()

@@ -90,6 +90,8 @@ public:
     void warnDirectoryNotWritable(const QString &path) override;
     void warnFileNotCreated(const QString &path);
     void warnDiskWriteFailed() override;
+    void warnWriteFailed(const ETWriteFailure &failure) override;
+    QString writeFailureText(const ETWriteFailure &failure) const override;
     // Whether the product should grow by more pages.
     bool askAddMorePages();
     void warnMaximumPagesReached();

@@ -5,8 +5,10 @@
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etresourcepicture.h"
+#include "core/etsafefile.h"
 #include "core/etshutdown.h"
 #include "core/ettranslate.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlenumregistry.h"
 #include "core/etxmlhelpers.h"
@@ -442,8 +444,11 @@ QString ETStartScreen::layoutSaveFile()
 bool ETStartScreen::saveLayout()
 {
     const QString target = layoutSaveFile();
-    if (target.isEmpty() || !saveXmlDocument(m_document, QFileInfo(target))) {
+    ETWriteFailure failure;
+    if (target.isEmpty() || !saveXmlDocument(m_document, QFileInfo(target), &failure)) {
         qWarning() << "ETStartScreen: could not write the layout to" << target;
+        if (failure.failed())
+            ETUserQuestions::instance()->warnWriteFailed(failure);
         return false;
     }
     qCDebug(lumoUi) << "ETStartScreen: layout written to" << target;

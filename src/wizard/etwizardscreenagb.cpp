@@ -1,6 +1,7 @@
 #include "wizard/etwizardscreenagb.h"
 
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -80,9 +80,7 @@ void ETWizardScreenAGB::saveAGB()
                                                            tr("Speichern unter"), QStringLiteral("AGB.html"), false);
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(m_terms->toHtml().toUtf8());
-    file.commit();
+    ETWriteFailure failure;
+    if (!ETSafeFile::writeFile(fileName, m_terms->toHtml().toUtf8(), &failure))
+        requester()->warnWriteFailed(failure);
 }

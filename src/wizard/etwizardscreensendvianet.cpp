@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
+#include "core/etsafefile.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etthumbnailreader.h"
 #include "order/etfotobookoptimizer.h"
@@ -219,8 +220,11 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
         // Kept before anything is sent: when the program ends during the upload, the next
         // start finishes it.
         const ETKeyAccount *account = ETKeyAccountManager::instance()->keyAccount(upload.keyAccount);
-        ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
-                             ETOrderRichTextBuilder(order).confirmationRows());
+        ETWriteFailure failure;
+        if (!ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
+                                  ETOrderRichTextBuilder(order).confirmationRows(), &failure)
+            && failure.failed())
+            requester()->warnWriteFailed(failure);
     }
     bool result = false;
     int errorCode = 0;
@@ -248,6 +252,8 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
         const bool cancelled = thread->isCancelled();
         const ETNetworkingError error = thread->error();
         errorCode = error.code();
+        if (thread->orderLogFailure().failed())
+            requester()->warnWriteFailed(thread->orderLogFailure());
         thread.reset();
         if (result || cancelled || m_cancelled || !reportNetworkError(false, error))
             break;

@@ -1,4 +1,5 @@
 #include "../items/photofixture.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -22,10 +23,10 @@ struct BatchRun
 // -1 becomes 255 as a process exit code.
 constexpr int BatchExitFailure = 255;
 
-BatchRun runBatch(const QStringList &arguments)
+BatchRun runBatch(const QStringList &arguments,
+                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display and no platform named: the batch run must not need one.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
@@ -186,6 +187,8 @@ private slots:
     void failuresEndTheRun();
     void linksInTheFolderAreRefused_data();
     void linksInTheFolderAreRefused();
+    void fullDiskEndsTheRun_data();
+    void fullDiskEndsTheRun();
 
 private:
     // Pictures p00 ... a minute apart and the description naming them.
@@ -486,6 +489,40 @@ void TestBatchBookRun::linksInTheFolderAreRefused()
     if (targetExists)
         QCOMPARE(readAll(target), content);
     QVERIFY(QFileInfo(m_folder + QLatin1Char('/') + name).isSymLink());
+}
+
+void TestBatchBookRun::fullDiskEndsTheRun_data()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<QString>("fullFrom");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << "could not prepare the order files in %1";
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << "could not prepare the order files in %1";
+    // The last file written: the run had said nothing and ended with 0.
+    QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
+                                           << "could not create order.txt: the disk is full";
+}
+
+void TestBatchBookRun::fullDiskEndsTheRun()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(QString, fullFrom);
+    QFETCH(QString, message);
+    LumoTest::FullDisk disk(kind, m_folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    writeBatch(8);
+    QVERIFY(disk.makeFull());
+    QProcessEnvironment environment = disk.environment();
+    if (!fullFrom.isEmpty())
+        environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    QVERIFY2(run.output.contains(message.arg(m_folder)), qPrintable(run.output.right(2000)));
+    QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("disk is full|Datenträger voll"))),
+             qPrintable(run.output.right(2000)));
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
+    QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
 }
 
 LUMO_TEST(TestBatchBookRun)

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "calendartesthelpers.h"
@@ -18,9 +19,11 @@ struct CalendarRun {
     QString output;
 };
 
-CalendarRun runCalendarBatch(const QStringList &words, const QString &workingDirectory)
+CalendarRun runCalendarBatch(const QStringList &words, const QString &workingDirectory,
+                             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(workingDirectory);
     process.start(LumoTest::lumoBinary(), QStringList{QStringLiteral("-G")} + words);
@@ -99,6 +102,8 @@ private slots:
     void keptPictureStartsEmpty();
     void failures_data();
     void failures();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +298,30 @@ void TestGenerateCalendarien::failures()
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
     QVERIFY2(run.output.contains(line), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/GenerateCalendarienToPDF/cal.pdf")));
+}
+
+void TestGenerateCalendarien::fullDisk_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestGenerateCalendarien::fullDisk()
+{
+    // The PDF writer answered true for an empty or cut file, and the run ended with 0.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString work = m_dir.filePath(QStringLiteral("full-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(LumoTest::writeFile(work + QStringLiteral("/cal.xml"), kTwoTemplates));
+    LumoTest::FullDisk disk(kind, work + QStringLiteral("/out"));
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    QVERIFY(disk.makeFull());
+    const CalendarRun run =
+        runCalendarBatch({"01.2007", "de_DE", "cal.xml", "cal.pdf", "out"}, work, disk.environment());
+    QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("cal.pdf: the disk is full")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("cal.png: the disk is full")), qPrintable(run.output));
+    const QStringList written = QDir(work + QStringLiteral("/out")).entryList(QDir::Files);
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
 }
 
 LUMO_TEST(TestGenerateCalendarien)

@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "memorykeyring.h"
@@ -88,6 +89,7 @@ private slots:
     void otherThanAFileInPlaceOfTheStore_data();
     void otherThanAFileInPlaceOfTheStore();
     void malformedStoreIsReportedAsSuch();
+    void fullDiskKeepsTheStore();
     void firstStart();
     void roundTrip();
     void updateReminder_data();
@@ -224,6 +226,34 @@ void TestSettingsStore::malformedStoreIsReportedAsSuch()
     QCOMPARE(warnings.messages().filter(QStringLiteral("Cannot write")), QStringList());
     QCOMPARE(warnings.messages().filter(QStringLiteral("is malformed")).size(), 1);
     QVERIFY(warnings.messages().first().contains(ETConfig::storeFileName()));
+}
+
+void TestSettingsStore::fullDiskKeepsTheStore()
+{
+    // The store was replaced by an empty or cut file, or dropped with only a log line.
+    LumoTest::FullDisk disk(LumoTest::FullDisk::Mounted, QFileInfo(ETConfig::storeFileName()).absolutePath());
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETConfig config;
+    config.setStringValue(QStringLiteral("customer_data/name"), QStringLiteral("Erika"));
+    config.setIntValue(QStringLiteral("number"), 17);
+    const QByteArray before = storeBytes();
+    QVERIFY(before.contains("name=Erika\n"));
+    QVERIFY(disk.makeFull());
+
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write the settings file")));
+    config.setStringValue(QStringLiteral("customer_data/street"), QStringLiteral("Hauptstraße 1"));
+    QCOMPARE(storeBytes(), before);
+    // Nothing but the store and the lock file of the settings library is left.
+    QStringList files = QDir(QFileInfo(ETConfig::storeFileName()).absolutePath()).entryList(QDir::Files);
+    files.removeAll(QFileInfo(ETConfig::storeFileName()).fileName() + QStringLiteral(".lock"));
+    QCOMPARE(files, QStringList{QFileInfo(ETConfig::storeFileName()).fileName()});
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Tovalin.conf konnte nicht geschrieben werden, weil der "
+                                                       "Datenträger voll ist")),
+             qPrintable(boxes.first().text));
 }
 
 void TestSettingsStore::firstStart()

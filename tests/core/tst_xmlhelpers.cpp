@@ -118,6 +118,8 @@ private slots:
     void saveOverADirectoryFails();
     void saveWriteErrorKeepsOldFile();
     void saveGoesOnWhenBackupImpossible();
+    void backupOnlyOfAWholeDocument_data();
+    void backupOnlyOfAWholeDocument();
 };
 
 void TestXmlHelpers::stringReaders_data()
@@ -658,6 +660,36 @@ void TestXmlHelpers::saveGoesOnWhenBackupImpossible()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of .*out.xml")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("new")), QFileInfo(path)));
     QCOMPARE(readAll(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
+}
+
+void TestXmlHelpers::backupOnlyOfAWholeDocument_data()
+{
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("whole") << QByteArray("<root>\n <text>two</text>\n</root>\n") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut") << QByteArray("<root>\n <text>tw") << false;
+    QTest::newRow("no XML") << QByteArray("\0\0\0\0", 4) << false;
+}
+
+void TestXmlHelpers::backupOnlyOfAWholeDocument()
+{
+    // An empty or cut file, as a full disk left it in an older version, never pushes the
+    // last good copy out of the backup.
+    QFETCH(QByteArray, current);
+    QFETCH(bool, backedUp);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    const QString backup = path + QLatin1Char('~');
+    const QByteArray good("<root>\n <text>one</text>\n</root>\n");
+    QVERIFY(LumoTest::writeFile(backup, good));
+    QVERIFY(LumoTest::writeFile(path, current));
+
+    if (!backedUp && !current.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no whole document; the backup")));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
+    QVERIFY(readAll(path).contains("three"));
+    QCOMPARE(readAll(backup), backedUp ? current : good);
 }
 
 LUMO_TEST(TestXmlHelpers)

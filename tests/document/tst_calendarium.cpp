@@ -12,6 +12,7 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 #include "templates/etphotofuntemplatelist.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,12 +253,18 @@ void TestCalendarium::layoutTemplateExport()
     QCOMPARE(root.attribute(QStringLiteral("offsetmonth")), QStringLiteral("1"));
     written.close();
 
-    // A place that cannot be written is logged and left as it is.
+    // A place that cannot be written is left as it is; the user hears which file failed.
     QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write .*CalenderTemplate.xml"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not write the layout template"));
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     grid.SaveCalendariumParametersToFile();
     QVERIFY(QFileInfo(file).isDir());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains(QStringLiteral("CalenderTemplate.xml konnte nicht geschrieben werden")));
     QVERIFY(QDir().rmdir(file));
 }
 

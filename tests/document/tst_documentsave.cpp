@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
@@ -112,6 +113,8 @@ private slots:
     void secondSaveCopiesNothingAndDropsRemovedPictures();
     void saveAsLeavesTheOldSideFolder();
     void failedWriteKeepsFileAndPictures();
+    void fullDiskKeepsProjectAndBackup_data();
+    void fullDiskKeepsProjectAndBackup();
     void readOnlyFolder();
     void missingPictureReportedAfterSaving();
     void undoAndRedoAcrossPlacementAndSave();
@@ -352,6 +355,54 @@ void TestDocumentSave::failedWriteKeepsFileAndPictures()
     QCOMPARE(documentSaveBytes(file), saved);
     QVERIFY(book->save());
     QVERIFY(!QFileInfo::exists(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien/bild2.jpg"))));
+}
+
+void TestDocumentSave::fullDiskKeepsProjectAndBackup_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestDocumentSave::fullDiskKeepsProjectAndBackup()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString folder = m_fixture->path(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETPhotoFunModelFotoBook *book = placedBook();
+    auto *text = static_cast<ETPhotoFunText *>(book->pageListModel()->nextPage(book->pageListModel()->firstPage())
+                                                   ->areasOfType(ETPhotoFunArea::TextType)
+                                                   .first());
+    const QString file = folder + QStringLiteral("/Urlaub.qpb");
+    const QString backup = file + QLatin1Char('~');
+    QVERIFY(book->save(QFileInfo(file)));
+    const QByteArray first = documentSaveBytes(file);
+    text->setText(QStringLiteral("Zweiter Stand"));
+    QVERIFY(book->save());
+    const QByteArray second = documentSaveBytes(file);
+    QCOMPARE(documentSaveBytes(backup), first);
+
+    // Saved twice on the full disk: the file and its backup stay as they were, and the
+    // customer hears that the disk is full.
+    QVERIFY(disk.makeFull());
+    for (const QString &words : {QStringLiteral("Dritter Stand"), QStringLiteral("Vierter Stand")}) {
+        text->setText(words);
+        ETRequesterController::clearRecordedBoxes();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write .*Urlaub.qpb")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Datenträger voll")));
+        QVERIFY(!book->save());
+        QCOMPARE(documentSaveBytes(file), second);
+        QCOMPARE(documentSaveBytes(backup), first);
+        const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("weil der Datenträger voll ist")),
+                 qPrintable(boxes.first().text));
+    }
+
+    disk.makeRoom();
+    QVERIFY(book->save());
+    QVERIFY(documentSaveBytes(file).contains("Vierter Stand"));
+    QCOMPARE(documentSaveBytes(backup), second);
 }
 
 void TestDocumentSave::readOnlyFolder()

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "preparationfixture.h"
@@ -14,6 +15,7 @@
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
 #include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemcard.h"
@@ -120,6 +122,8 @@ private slots:
 
     void printsAndDvdGolden();
     void unreadablePictureStopsRun();
+    void fullDiskIsNamedForAPrint_data();
+    void fullDiskIsNamedForAPrint();
     void cancelAfterFirstProgressEvent();
     void emptyOrderAddsNothing();
     void dvdSortKeepsBasketOrderOnEqualKeys();
@@ -427,6 +431,38 @@ void TestPreparation::unreadablePictureStopsRun()
     QVERIFY(!optimizer.run(false));
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
     QVERIFY(!optimizer.jobs().at(1)->isPrepared());
+}
+
+void TestPreparation::fullDiskIsNamedForAPrint_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestPreparation::fullDiskIsNamedForAPrint()
+{
+    // The print was committed empty, or the customer heard that the picture was unreadable.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir dir;
+    const QString pool = dir.filePath(QStringLiteral("pool"));
+    LumoTest::FullDisk disk(kind, pool);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool));
+    ETImage *photo = m_fixture->photo(QStringLiteral("urlaub.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(photo);
+    ETOptimizeJobImages job(ETOrderGroup::instance()->orderForKeyAccount(1), photo);
+    job.addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 2, 0);
+    QVERIFY(disk.makeFull());
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    const bool prepared = job.run(false);
+    ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
+    QVERIFY(!prepared);
+    QVERIFY(!job.isPrepared());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("weil der Datenträger voll ist")), qPrintable(boxes.first().text));
+    QVERIFY(!boxes.first().text.contains(QStringLiteral("nicht gelesen")));
+    QCOMPARE(QFileInfo(job.poolFilePath()).size(), 0);
 }
 
 void TestPreparation::cancelAfterFirstProgressEvent()

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
@@ -187,6 +188,8 @@ private slots:
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
     void unwritableContentFolder();
+    void fullDiskBuildsNoCd_data();
+    void fullDiskBuildsNoCd();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -557,13 +560,45 @@ void TestCDFilesGenerator::unwritableContentFolder()
     // A folder where the order text must go: the file cannot be written.
     QVERIFY(generator.directory().mkdir(QStringLiteral("00000000.txt")));
     QVERIFY(!generator.generate(nullptr));
-    // The order text warns when it is written and again when its name is checked.
+    // One warning, naming the file.
     const QStringList boxes = cdBoxTexts();
-    QCOMPARE(boxes.size(), 2);
-    QVERIFY(boxes.first().contains(generator.directory().dirName()));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().contains(generator.directory().dirName() + QStringLiteral("/00000000.txt")));
     QVERIFY(!QFileInfo::exists(generator.directory().filePath(QStringLiteral("zzz.pad"))));
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(generator.directory().absolutePath()));
+}
+
+void TestCDFilesGenerator::fullDiskBuildsNoCd_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestCDFilesGenerator::fullDiskBuildsNoCd()
+{
+    // The order texts were committed empty or cut, and the checksum vouched for them.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString base = m_dir->filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, base);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {}, QString());
+    content.testOrders.first().steps = 0;
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n");
+    ETCDFilesGeneratorOneOrderTxt generator(QDir(base), &content);
+    QVERIFY(generator.isValid());
+    QVERIFY(disk.makeFull());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Order CD: cannot write .*00000000.txt")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Datenträger voll")));
+    QVERIFY(!generator.generate(nullptr));
+    const QStringList boxes = cdBoxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QStringLiteral("00000000.txt konnte nicht geschrieben werden, weil der "
+                                                   "Datenträger voll ist")),
+             qPrintable(boxes.first()));
+    QCOMPARE(generator.directory().entryList(QDir::Files | QDir::Hidden), QStringList());
+    generator.cleanUp();
 }
 
 LUMO_TEST(TestCDFilesGenerator)

@@ -1,4 +1,5 @@
 #include "hostilexml.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "orderlogreader.h"
@@ -124,6 +125,8 @@ private slots:
     void uploadAndDownloadKeepUtf8Paths();
     void downloadFailures_data();
     void downloadFailures();
+    void downloadOnAFullDisk_data();
+    void downloadOnAFullDisk();
     void uploadOfMissingFile();
     void cancelStopsTransfer();
     void secretsNeverLogged();
@@ -412,6 +415,42 @@ void TestNetworkingTransport::downloadFailures()
         QCOMPARE(transportFileBytes(outside), QByteArray("previous"));
         QVERIFY(QFileInfo(file).isSymLink());
     }
+}
+
+void TestNetworkingTransport::downloadOnAFullDisk_data()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("tmpfs, small") << LumoTest::FullDisk::Mounted << 3000;
+    QTest::newRow("tmpfs, large") << LumoTest::FullDisk::Mounted << 40000;
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << 3000;
+}
+
+void TestNetworkingTransport::downloadOnAFullDisk()
+{
+    // A download that fitted the file's buffer was committed empty and answered 0.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(int, bytes);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("quelle.bin"));
+    QVERIFY(LumoTest::writeFile(source, QByteArray(bytes, 'd')));
+    const QString id = QStringLiteral("u-full-%1-%2").arg(int(kind)).arg(bytes);
+    QVERIFY(m_server->control(QStringLiteral("expect %1 %2").arg(id).arg(bytes)));
+    ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
+    QCOMPARE(upload.postFile(id, QFileInfo(source), QStringLiteral("image/jpeg")), 0);
+
+    const QString folder = dir.filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString target = folder + QStringLiteral("/products.xml");
+    QVERIFY(LumoTest::writeFile(target, "previous"));
+    QVERIFY(disk.makeFull());
+    ETNetworkingCurl download(m_server->url(QStringLiteral("/uploads/") + id));
+    QCOMPARE(download.downloadToFile(target), 23);
+    QVERIFY(download.writeFailure().diskFull);
+    QCOMPARE(download.writeFailure().path, target);
+    QCOMPARE(transportFileBytes(target), QByteArray("previous"));
 }
 
 void TestNetworkingTransport::uploadOfMissingFile()

@@ -650,9 +650,14 @@ void TestProgramUpdate::installerNotWritable()
     const QString notAFolder = saveFolder.filePath(QStringLiteral("notafolder"));
     QVERIFY(LumoTest::writeFile(notAFolder, "x"));
     Rc::setFileDialogHookForTests([&](const Rc::FileDialogRequest &) { return notAFolder + QStringLiteral("/setup.exe"); });
+    Rc::queueAnswer(Rc::Ok); // the file that could not be written
     Rc::queueAnswer(Rc::Ok); // cancelled
     QVERIFY(!runUpdate(controllerWith(*m_server, {{"update", "major"}, {"links", "1"}}), true));
-    QCOMPARE(updateBoxTexts(), QStringList{"Die Aktualisierung wurde abgebrochen."});
+    const QStringList boxes = updateBoxTexts();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.first().contains(QStringLiteral("notafolder/setup.exe konnte nicht geschrieben werden.")),
+             qPrintable(boxes.first()));
+    QCOMPARE(boxes.last(), QStringLiteral("Die Aktualisierung wurde abgebrochen."));
     QCOMPARE(updateFileBytes(notAFolder), QByteArray("x"));
     QVERIFY(!ETProgramUpdateController::instance()->installPending());
 }

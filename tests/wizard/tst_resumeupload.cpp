@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
@@ -150,6 +151,8 @@ private slots:
     void serverThatForgotTheUpload();
     void keptUploadAnswersForItsFilesOnly();
     void expiredSessionIsNotOffered();
+    void fullDiskKeepsNoEmptyRecord_data();
+    void fullDiskKeepsNoEmptyRecord();
     void recordLeavesThePreparedFilesAsTheyWere_data();
     void recordLeavesThePreparedFilesAsTheyWere();
     void hostileRecordIsRefused_data();
@@ -515,6 +518,36 @@ void TestResumeUpload::expiredSessionIsNotOffered()
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
     QVERIFY(ETUploadResume::keyAccounts().isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+}
+
+void TestResumeUpload::fullDiskKeepsNoEmptyRecord_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestResumeUpload::fullDiskKeepsNoEmptyRecord()
+{
+    // The record was committed empty and answered as kept; the next start found nothing to
+    // resume.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    LumoTest::FullDisk disk(kind, ETUploadResume::directory());
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    QTemporaryDir pool;
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-full");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request/>");
+    QVERIFY(disk.makeFull());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ETUploadResume: cannot write")));
+    ETWriteFailure failure;
+    QVERIFY(!ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString(), &failure));
+    QVERIFY(failure.diskFull);
+    QVERIFY(failure.path.endsWith(QStringLiteral("/upload.xml")));
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(resumeKeyAccount)));
 }
 
 void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere_data()

@@ -1,5 +1,6 @@
 #include "platform/imaging/etimaging.h"
 
+#include "core/etsafefile.h"
 #include "platform/imaging/etmagickreader.h"
 #include "platform/imaging/etrawreader.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -7,7 +8,6 @@
 #include "platform/jpegcodec/etjpegencoder.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -118,12 +118,7 @@ bool imagingWriteFile(const QString &path, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ETSafeFile::writeFile(path, bytes);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/imaging/etpngwriter.h"
 
 #include "core/etrowbands.h"
+#include "core/etsafefile.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 #include <QThread>
 
 #include <zlib.h>
@@ -386,14 +386,16 @@ bool ETPngWriter::write(const QImage &image, QIODevice *device)
     return pngWriterWrite(device, pngWriterChunk("IDAT", check)) && pngWriterWrite(device, pngWriterChunk("IEND", {}));
 }
 
-bool ETPngWriter::write(const QImage &image, const QString &path)
+bool ETPngWriter::write(const QImage &image, const QString &path, ETWriteFailure *failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!write(image, &file)) {
-        file.cancelWriting();
-        return false;
+    ETSafeFile file(path);
+    // A PNG ends with its IEND chunk and that chunk's CRC.
+    file.setRequiredEnd(QByteArray::fromHex("49454e44ae426082"));
+    const bool written = file.open() && write(image, &file) && file.commit();
+    if (!written) {
+        file.cancel(QStringLiteral("the picture could not be encoded"));
+        if (failure)
+            *failure = file.failure();
     }
-    return file.commit();
+    return written;
 }

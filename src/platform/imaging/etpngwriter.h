@@ -4,6 +4,7 @@
 #include <QString>
 
 class QIODevice;
+struct ETWriteFailure;
 
 // Writes large pictures with alpha as PNG files fast. The calendar batch stores pages of
 // 15 megapixels, mostly flat colour and empty space, on which zlib's match search and
@@ -21,7 +22,8 @@ class ETPngWriter
 public:
     ETPngWriter() = delete;
 
-    // The whole file or nothing: an existing file stays as it was when writing fails.
-    static bool write(const QImage &image, const QString &path);
+    // The whole file or nothing: an existing file stays as it was when writing fails, and
+    // `failure`, when given, tells why.
+    static bool write(const QImage &image, const QString &path, ETWriteFailure *failure = nullptr);
     static bool write(const QImage &image, QIODevice *device);
 };

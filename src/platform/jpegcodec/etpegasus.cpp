@@ -1,6 +1,7 @@
 #include "platform/jpegcodec/etpegasus.h"
 
 #include "core/etlogging.h"
+#include "core/etsafefile.h"
 #include "platform/jpegcodec/etcmyk.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -10,7 +11,6 @@
 
 #include <QDebug>
 #include <QRecursiveMutex>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -439,7 +439,8 @@ QByteArray ETPegasus::encode(const QString &path, int codec, int quality, int su
     return encoder.encode(m_image);
 }
 
-bool ETPegasus::save(const QString &path, int codec, int quality, const ETExifInfo *exif, int, int, int subsampling)
+bool ETPegasus::save(const QString &path, int codec, int quality, const ETExifInfo *exif, int, int, int subsampling,
+                     ETWriteFailure *failure)
 {
     qCDebug(lumoPlatform).noquote() << QStringLiteral("ETPegasus::save %1").arg(path);
     if (codec != CodecJpeg2000 && codec != CodecJpeg)
@@ -450,12 +451,7 @@ bool ETPegasus::save(const QString &path, int codec, int quality, const ETExifIn
     const QByteArray output = encode(path, codec, quality, subsampling);
     if (output.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ETSafeFile::writeFile(path, output, failure);
 }
 
 void setPegasusJpegFactors(int chrominance, int luminance)

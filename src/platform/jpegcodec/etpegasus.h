@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct ETWriteFailure;
+
 // The codec for JPEG and JPEG 2000 pictures: classifies a file by its frame header, decodes
 // it reduced and scaled to a requested size, encodes a picture as JPEG or JPEG 2000 and
 // carries the EXIF facts of a picture in both directions. One object serves one file or one
@@ -66,9 +68,10 @@ public:
     // subsampling, or as JPEG 2000 (codec 2, a JP2 file when the path ends in ".jp2") with the
     // quality, and writes the file; the EXIF facts go with a JPEG. The luminance and
     // chrominance arguments are not used by the encoder. True when the whole file was written;
-    // a failure leaves an existing file as it was.
+    // a failure leaves an existing file as it was, and a failed write fills `failure` when
+    // given (it stays empty when the picture could not be encoded).
     bool save(const QString &path, int codec, int quality, const ETExifInfo *exif, int luminance, int chrominance,
-              int subsampling);
+              int subsampling, ETWriteFailure *failure = nullptr);
 
     // The size the picture is scaled to for a target: its own aspect ratio, as wide as the
     // target unless that makes it higher.

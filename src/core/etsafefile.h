@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <cerrno>
+#include <optional>
+
+// Why a file could not be written, for the caller's report.
+struct ETWriteFailure
+{
+    QString path;   // the target
+    QString reason; // the system's words, for the log
+    bool diskFull = false;
+
+    bool failed() const { return !path.isEmpty(); }
+    // "the disk is full" or the system's words: for log and terminal lines.
+    QString describe() const;
+};
+
+// The one way the program writes a file. The bytes go to a temporary file beside the target,
+// which replaces the target only when every byte was taken, flushed and synced, the file on
+// the disk has the size written and (where asked) ends as its format must; otherwise the
+// temporary file goes and the old target stays as it was. QSaveFile alone is not enough: its
+// commit() answers true when the flush of its last buffer failed on a full disk.
+class ETSafeFile : public QIODevice
+{
+public:
+    explicit ETSafeFile(const QString &path);
+    // Not committed: nothing is written.
+    ~ETSafeFile() override;
+
+    ETSafeFile(const ETSafeFile &) = delete;
+    ETSafeFile &operator=(const ETSafeFile &) = delete;
+
+    // Write-only: any other mode is refused.
+    bool open(OpenMode mode = WriteOnly) override;
+    bool isSequential() const override { return true; }
+
+    // The bytes the file must end with, white space after them allowed ("%%EOF" of a PDF); an
+    // empty file never ends so.
+    void setRequiredEnd(const QByteArray &end) { m_requiredEnd = end; }
+    // An empty file counts as a failure (pictures, downloads).
+    void setRequireContent(bool required) { m_requireContent = required; }
+    // A PDF: its writer answers success for an empty or cut file, its end marker does not.
+    void expectPdf() { setRequiredEnd(QByteArrayLiteral("%%EOF")); }
+    // The caller's own reason to give up (a transfer that failed): the old file stays.
+    void cancel(const QString &reason);
+
+    // Flushes, syncs and checks what was written, without putting it in place yet: for
+    // callers that do something only once the new content is known to be whole. Nothing more
+    // may be written after it.
+    bool verify();
+    // Puts the file in place when all went well; false with failure() otherwise.
+    bool commit();
+
+    QString path() const { return m_path; }
+    qint64 writtenBytes() const { return m_written; }
+    const ETWriteFailure &failure() const { return m_failure; }
+
+    // Opens, writes the bytes and commits.
+    static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr);
+
+    // Tests that cannot fill a file system: every file whose target path starts with
+    // `pathPrefix` fails once `bytesBeforeFailure` bytes were written, with `error` (ENOSPC:
+    // as on a full disk). A program started by a test takes the prefix from the environment
+    // variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
+    struct Fault
+    {
+        QString pathPrefix;
+        qint64 bytesBeforeFailure = 0;
+        int error = ENOSPC;
+    };
+    static void setFaultForTests(const std::optional<Fault> &fault);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 length) override;
+
+private:
+    void fail(const QString &reason, bool diskFull);
+    // Looks at the error of the file and the free space left, before the temporary file goes.
+    void failFromFile(const QString &reason);
+    void checkBeforeCommit();
+    void discard();
+
+    QSaveFile m_file;
+    QString m_path;
+    QByteArray m_requiredEnd;
+    QByteArray m_tail;
+    qint64 m_written = 0;
+    qint64 m_faultAt = -1;
+    int m_faultError = 0;
+    bool m_requireContent = false;
+    bool m_verified = false;
+    ETWriteFailure m_failure;
+};

@@ -1,0 +1,215 @@
+#include "core/etsafefile.h"
+
+#include "fulldisk.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The names in the folder besides the one a full tmpfs holds as its filling.
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+} // namespace
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheWholeFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void otherErrorsAreNoFullDisk();
+    void formatChecks_data();
+    void formatChecks();
+    void pdfWriterThroughTheFile_data();
+    void pdfWriterThroughTheFile();
+    void cancelKeepsTheOldFile();
+
+private:
+    static void addKinds();
+};
+
+void TestSafeFile::addKinds()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<int>("bytes");
+    // A write that fits the writer's buffer fails only at its last flush, which QSaveFile's
+    // commit() passes over; a larger one fails while it is written.
+    for (const auto &[name, kind] : {std::pair{"tmpfs", LumoTest::FullDisk::Mounted},
+                                     std::pair{"injected", LumoTest::FullDisk::Injected}}) {
+        QTest::addRow("%s, fits the buffer", name) << kind << 3000;
+        QTest::addRow("%s, larger than the buffer", name) << kind << 40000;
+    }
+}
+
+void TestSafeFile::writesTheWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    QVERIFY(LumoTest::writeFile(path, "old"));
+    const QByteArray bytes(100000, 'x');
+    ETWriteFailure failure;
+    QVERIFY(ETSafeFile::writeFile(path, bytes, &failure));
+    QVERIFY(!failure.failed());
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("out.bin")});
+}
+
+void TestSafeFile::fullDiskKeepsTheOldFile_data()
+{
+    addKinds();
+}
+
+void TestSafeFile::fullDiskKeepsTheOldFile()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(int, bytes);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString path = folder + QStringLiteral("/project.qpb");
+    QVERIFY(LumoTest::writeFile(path, "<old/>"));
+    QVERIFY(disk.makeFull());
+
+    ETWriteFailure failure;
+    QVERIFY(!ETSafeFile::writeFile(path, QByteArray(bytes, 'n'), &failure));
+    QVERIFY(failure.diskFull);
+    QCOMPARE(failure.path, path);
+    QCOMPARE(failure.describe(), QStringLiteral("the disk is full"));
+    QCOMPARE(readAll(path), QByteArray("<old/>"));
+    QCOMPARE(namesIn(folder), QStringList{QStringLiteral("project.qpb")});
+}
+
+void TestSafeFile::otherErrorsAreNoFullDisk()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    ETSafeFile::setFaultForTests(ETSafeFile::Fault{path, 10, EIO});
+    ETWriteFailure failure;
+    const bool written = ETSafeFile::writeFile(path, QByteArray(100, 'x'), &failure);
+    ETSafeFile::setFaultForTests(std::nullopt);
+    QVERIFY(!written);
+    QVERIFY(!failure.diskFull);
+    QVERIFY(!failure.reason.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(namesIn(dir.path()).isEmpty());
+}
+
+void TestSafeFile::formatChecks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("whole PDF") << QByteArray("%PDF-1.4\n...\n%%EOF\n") << true << true;
+    QTest::newRow("cut PDF") << QByteArray("%PDF-1.4\n...\nxref") << true << false;
+    QTest::newRow("empty PDF") << QByteArray() << true << false;
+    QTest::newRow("empty file of content") << QByteArray() << false << false;
+    QTest::newRow("file of content") << QByteArray("x") << false << true;
+}
+
+void TestSafeFile::formatChecks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, pdf);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out"));
+    QVERIFY(LumoTest::writeFile(path, "old"));
+    ETSafeFile file(path);
+    if (pdf)
+        file.expectPdf();
+    else
+        file.setRequireContent(true);
+    QVERIFY(file.open());
+    QCOMPARE(file.write(content), content.size());
+    QCOMPARE(file.commit(), written);
+    QCOMPARE(readAll(path), written ? content : QByteArray("old"));
+    QCOMPARE(file.failure().diskFull, false);
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("out")});
+}
+
+void TestSafeFile::pdfWriterThroughTheFile_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestSafeFile::pdfWriterThroughTheFile()
+{
+    // The painter of a PDF writer answers true for an empty or cut file; the file does not.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString path = folder + QStringLiteral("/page.pdf");
+    const auto paint = [&path] {
+        ETSafeFile file(path);
+        file.expectPdf();
+        if (!file.open())
+            return file.failure();
+        {
+            QPdfWriter pdf(&file);
+            QPainter painter(&pdf);
+            painter.drawText(QPointF(100, 100), QStringLiteral("Seite"));
+            if (!painter.end())
+                return ETWriteFailure{path, QStringLiteral("painter")};
+        }
+        file.commit();
+        return file.failure();
+    };
+    QVERIFY(!paint().failed());
+    const QByteArray whole = readAll(path);
+    QVERIFY(whole.startsWith("%PDF"));
+    QVERIFY(whole.trimmed().endsWith("%%EOF"));
+
+    QVERIFY(disk.makeFull());
+    const ETWriteFailure failure = paint();
+    QVERIFY(failure.failed());
+    QVERIFY(failure.diskFull);
+    QCOMPARE(readAll(path), whole);
+}
+
+void TestSafeFile::cancelKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out"));
+    QVERIFY(LumoTest::writeFile(path, "old"));
+    {
+        ETSafeFile file(path);
+        QVERIFY(file.open());
+        QCOMPARE(file.write("new"), qint64(3));
+        file.cancel(QStringLiteral("the transfer failed"));
+        QVERIFY(!file.commit());
+        QCOMPARE(file.failure().reason, QStringLiteral("the transfer failed"));
+    }
+    {
+        // Not committed at all.
+        ETSafeFile file(path);
+        QVERIFY(file.open());
+        file.write("newer");
+    }
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("out")});
+}
+
+LUMO_TEST(TestSafeFile)
+#include "tst_safefile.moc"
