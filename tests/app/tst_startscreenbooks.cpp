@@ -121,7 +121,8 @@ void TestStartScreenBooks::offeredBookOpensWithItsProduct_data()
             if (!dynamic_cast<const ETProductFotoBook *>(product) || seen.contains(offer.ids.at(i)))
                 continue;
             seen.insert(offer.ids.at(i));
-            QTest::addRow("%s", qPrintable(offer.ids.at(i))) << offer.button << offer.ids.at(i) << (offer.group ? i : -1);
+            QTest::addRow("%s", qPrintable(offer.ids.at(i)))
+                << offer.button << offer.ids.at(i) << (offer.group ? i : -1);
         }
     }
 }

@@ -155,9 +155,9 @@ bool ProjectFixture::loadShippedTemplates()
     // The calendar layouts of the packages read their schemes.
     bool copied = true;
     for (const char *name : {"calendar_schema.xml", "calendar_layout.xml"}) {
-        QFile::remove(resources + QLatin1Char('/') + QLatin1String(name));
-        copied = QFile::copy(LumoTest::shippedResource(QLatin1String(name)), resources + QLatin1Char('/') + QLatin1String(name))
-            && copied;
+        const QString target = resources + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(target);
+        copied = QFile::copy(LumoTest::shippedResource(QLatin1String(name)), target) && copied;
     }
     for (const char *sub : {"categories", "templates", "thumbnails"}) {
         const QString folder = QStringLiteral("photofun/") + QLatin1String(sub);
