@@ -461,10 +461,26 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         applyToCovers(templates->findTemplate(name));
     }
 
-    // Legacy page n lies at n + 3 (n + 1 in a short-cover book); page 0 keeps the literal
-    // indexes of each step.
-    const int shift = shortCover ? 1 : 3;
-    auto mapped = [shift](int n) { return n + shift; };
+    // Legacy page 0 is the cover and keeps the literal indexes of each step. Legacy page n
+    // lies on the book's inner page n, however many cover rows come before it. Two kinds keep
+    // the places they always had: a book with a spine starts on its second inner page, the
+    // first right one (row n + 3), and the short-cover book counts its cover as legacy page 1
+    // (row n + 1).
+    const int firstInner = pages->indexOf(pages->firstPage());
+    int shift = firstInner - 1;
+    if (shortCover)
+        shift = 1;
+    else if (pages->hasSpine())
+        shift = firstInner;
+    // Without inner pages no legacy page has a place.
+    auto mapped = [shift, firstInner](int n) { return firstInner < 0 ? -1 : n + shift; };
+    // The older file measures from the spread's left edge: its odd pages stand on the right
+    // half, behind the binding's clamp (the short-cover book's even ones, its cover being
+    // page 1). Whatever side the page takes in the book, the picture keeps its place on it.
+    auto spreadOffset = [shortCover, clamp](int n, const ETPhotoFunPage *target) {
+        const bool rightHalf = (n % 2 == 1) != shortCover;
+        return QPoint(rightHalf ? target->size().width() + clamp : 0, target->pageBundle().position(target).y());
+    };
     // Pages the list does not have take nothing.
     const int lastPage = std::min(maxPage + (shortCover ? 1 : 0), pages->rowCount());
     for (int n = 0; n <= lastPage; ++n) {
@@ -544,9 +560,15 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             target = pages->pageAt(n == 0 ? 0 : mapped(n));
             if (!target)
                 continue;
-            const QPoint position = target->pageBundle().position(target);
-            x -= position.x() + (n % 2 == 1 ? clamp : 0);
-            y -= position.y();
+            if (n == 0) {
+                const QPoint position = target->pageBundle().position(target);
+                x -= position.x();
+                y -= position.y();
+            } else {
+                const QPoint offset = spreadOffset(n, target);
+                x -= offset.x();
+                y -= offset.y();
+            }
             auto *frame = new ETPhotoFunImage(target, QRect(x, y, w, h), rotation, true);
             if (picture)
                 frame->setETImage(picture, false, false);
@@ -579,7 +601,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             html.replace(QStringLiteral("\\n"), QStringLiteral("<BR />"));
 
             if (n == 0 && coverBook) {
-                ETPhotoFunPage *page = pages->pageAt(2);
+                // The title goes with the cover photo onto the front cover.
+                ETPhotoFunPage *page = pages->frontCover();
                 if (auto *text = page ? qobject_cast<ETPhotoFunText *>(page->areas().nextTextArea(nullptr)) : nullptr)
                     text->setText(html);
                 continue;
@@ -589,13 +612,15 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             ETPhotoFunPage *target = pages->pageAt(n == 0 ? 0 : mapped(n));
             if (!target)
                 continue;
-            const QPoint position = target->pageBundle().position(target);
             if (n == 0) {
+                const QPoint position = target->pageBundle().position(target);
                 x -= position.x() + target->geometry().outerSize().width();
+                y -= position.y();
             } else {
-                x -= position.x() + (n % 2 == 1 ? clamp : 0);
+                const QPoint offset = spreadOffset(n, target);
+                x -= offset.x();
+                y -= offset.y();
             }
-            y -= position.y();
             const QRect rect(x, y, w, h);
             ETPhotoFunText *merged = nullptr;
             const ETPhotoFunAreaList texts = target->areasOfType(ETPhotoFunArea::TextType);

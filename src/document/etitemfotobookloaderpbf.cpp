@@ -285,7 +285,9 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoPage(const QDomElement &pageDef, ETPhot
                        .arg(child.tagName());
         }
     }
-    pageIndex = pageIndex == 0 ? 3 : pageIndex + 2;
+    // The first spread is the cover's; the following ones hold the inner pages from the
+    // book's first inner page on, however many cover rows come before it.
+    pageIndex = std::max(pageIndex + 2, pageList->indexOf(pageList->firstPage()));
     return true;
 }
 

@@ -7,8 +7,14 @@
 #include "app/etrootapplication.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductgroupbuilder.h"
+#include "catalog/etproductregistry.h"
+#include "catalog/etproducttypeconfigcalendar.h"
+#include "catalog/etproducttypeconfigfotobook.h"
+#include "catalog/etproducttypeconfiggift.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
+#include "templates/etphotofuntemplateregistry.h"
+#include "templates/etthemelist.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
@@ -23,6 +29,17 @@
 #include <QTest>
 
 namespace ShippedMainWindow {
+
+void resetCatalogue()
+{
+    ETProductTypeConfigFotoBook::resetForTests();
+    ETProductTypeConfigCalendar::resetForTests();
+    ETProductTypeConfigGift::resetForTests();
+    ETThemeList::resetForTests();
+    ETProductRegistry::discardForTests();
+    ETKeyAccountManager::resetForTests();
+    ETPhotoFunTemplateRegistry::resetForTests();
+}
 
 bool start()
 {

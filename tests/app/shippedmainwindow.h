@@ -7,6 +7,10 @@ class QString;
 // every message box answered by its default; for the tests that walk a customer's road.
 namespace ShippedMainWindow {
 
+// Product lists, product-type defaults (which point at templates), themes and templates
+// read anew from the resource directory, whatever tests before left behind.
+void resetCatalogue();
+
 // Starts the program's window at 1280 x 800; false when it was not shown.
 bool start();
 // Takes the window and the program's singletons down again.

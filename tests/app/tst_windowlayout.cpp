@@ -4,15 +4,9 @@
 
 #include "app/etapplicationcontroller.h"
 #include "app/etroot.h"
-#include "catalog/etkeyaccountmanager.h"
-#include "catalog/etproductregistry.h"
-#include "catalog/etproducttypeconfigcalendar.h"
-#include "catalog/etproducttypeconfigfotobook.h"
-#include "catalog/etproducttypeconfiggift.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "templates/etphotofuntemplateregistry.h"
-#include "templates/etthemelist.h"
 #include "ui/etprogrammode.h"
 #include "ui/etstartscreenactioncreate.h"
 
@@ -93,19 +87,6 @@ void collectLayoutFaults(QWidget *root, QStringList &faults)
     }
 }
 
-// Product lists, product-type defaults (which point at templates), themes and templates
-// read anew from the resource directory.
-void resetCatalogue()
-{
-    ETProductTypeConfigFotoBook::resetForTests();
-    ETProductTypeConfigCalendar::resetForTests();
-    ETProductTypeConfigGift::resetForTests();
-    ETThemeList::resetForTests();
-    ETProductRegistry::discardForTests();
-    ETKeyAccountManager::resetForTests();
-    ETPhotoFunTemplateRegistry::resetForTests();
-}
-
 QStringList layoutFaults(QWidget *root)
 {
     QStringList faults;
@@ -133,7 +114,7 @@ void TestWindowLayout::initTestCase()
 {
     // The shipped catalogue and templates, whatever tests before left behind.
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    resetCatalogue();
+    ShippedMainWindow::resetCatalogue();
     ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"), QStringLiteral("Tovalin"))
         .remove(QStringLiteral("mainwindow"));
@@ -149,7 +130,7 @@ void TestWindowLayout::initTestCase()
 void TestWindowLayout::cleanupTestCase()
 {
     ShippedMainWindow::stop();
-    resetCatalogue();
+    ShippedMainWindow::resetCatalogue();
 }
 
 void TestWindowLayout::smallestSizeFitsTheScreen()

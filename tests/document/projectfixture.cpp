@@ -6,6 +6,7 @@
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunimage.h"
@@ -22,6 +23,7 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -136,6 +138,35 @@ ProjectFixture::ProjectFixture()
     calendar.setContent(QStringLiteral("<product visible_name=\"Kalender\"><order_txt_lines><l>TYPE=CAL7</l>"
                                        "</order_txt_lines><printfun_info type=\"CAL7\"/></product>"));
     ETProductRegistry::instance()->addProduct(new ETProductCalendar(1, calendar.documentElement()));
+}
+
+bool ProjectFixture::useShippedBooks()
+{
+    const QString formats = ETPlatformIndependent::resourceDirectory() + QStringLiteral("/fotobook.xml");
+    QFile::remove(formats);
+    const bool copied = QFile::copy(LumoTest::shippedResource(QStringLiteral("fotobook.xml")), formats);
+    ETProductTypeConfigFotoBook::resetForTests();
+    return copied;
+}
+
+bool ProjectFixture::loadShippedTemplates()
+{
+    const QString resources = ETPlatformIndependent::resourceDirectory();
+    // The calendar layouts of the packages read their schemes.
+    bool copied = true;
+    for (const char *name : {"calendar_schema.xml", "calendar_layout.xml"}) {
+        const QString target = resources + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(target);
+        copied = QFile::copy(LumoTest::shippedResource(QLatin1String(name)), target) && copied;
+    }
+    for (const char *sub : {"categories", "templates", "thumbnails"}) {
+        const QString folder = QStringLiteral("photofun/") + QLatin1String(sub);
+        copied = ETFileHandler().copyTree(LumoTest::shippedResource(folder), resources + QLatin1Char('/') + folder,
+                                          QStringList(), nullptr)
+            && copied;
+    }
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(false);
+    return copied;
 }
 
 ProjectFixture::~ProjectFixture()

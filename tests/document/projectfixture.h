@@ -30,6 +30,13 @@ public:
     // A JPEG of one colour in the folder (made when missing); its absolute path.
     static QString writePicture(const QString &folder, const QString &name, const QSize &size = QSize(300, 200));
 
+    // The book formats the program ships ("fotobook.xml") in place of the fixture's own; the
+    // fixture's products and preview templates stay. False when the file could not be copied.
+    bool useShippedBooks();
+    // The template packages the program ships, beside the templates registered so far. False
+    // when a file could not be copied.
+    bool loadShippedTemplates();
+
     // A photo book laid out as a loaded "ALB15" book: its template and the normal pages.
     ETPhotoFunModelFotoBook *book(int normalPages);
     ETPhotoFunModelFotoBook *emptyBook();

@@ -63,7 +63,10 @@ private slots:
     void pictureNamesStayInTheFolder();
     void texts();
     void shortCoverBook();
+    void legacyPagesOnInnerPages_data();
+    void legacyPagesOnInnerPages();
     void coverPhotoBook();
+    void clampBookTitle();
     void coversAndRearBackgrounds();
     void pagesAndNumbers();
     void crowdedPage();
@@ -288,6 +291,82 @@ void TestOrderTextImport::shortCoverBook()
     QCOMPARE(orderTextFrames(book->pages().at(4)).size(), 1);
 }
 
+// On the shipped formats: legacy page n lies on the book's inner page n whatever the number
+// of cover rows, every picture and text inside its page, the last page and its background
+// kept; a book with a spine keeps its older places (legacy page 1 on its first right page).
+void TestOrderTextImport::legacyPagesOnInnerPages_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("legacyPages");
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<int>("clamp");
+    QTest::addColumn<int>("firstRow");
+    QTest::newRow("clamp book") << "ALB6_26" << 26 << 2970 << 100 << 2;
+    QTest::newRow("foil-cover book") << "ALB9_26" << 26 << 1480 << 0 << 2;
+    QTest::newRow("hardcover as before") << "ALB15_24" << 20 << 2970 << 0 << 4;
+}
+
+void TestOrderTextImport::legacyPagesOnInnerPages()
+{
+    QFETCH(QString, type);
+    QFETCH(int, legacyPages);
+    QFETCH(int, pageWidth);
+    QFETCH(int, clamp);
+    QFETCH(int, firstRow);
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->loadShippedTemplates());
+    // Each picture 40 mm wide, 20 mm from the left edge of its half of the spread; the odd
+    // pages stand on the right half, behind the clamp.
+    QByteArray keys = "TYPE=" + type.toUtf8() + "\nALMAXPAGE=" + QByteArray::number(legacyPages) + "\n";
+    for (int n = 1; n <= legacyPages; ++n) {
+        const QByteArray s = QByteArray::number(n);
+        const QString name = QStringLiteral("s%1.jpg").arg(n);
+        ProjectFixture::writePicture(m_fixture->folder().path(), name);
+        const int left = n % 2 == 1 ? (pageWidth + clamp) / 10 : 0;
+        keys += (n == 1 ? "FILE=" : "FILE" + s + "=") + name.toUtf8() + "\nALPAGE" + s + "=" + s + "\nALWIDTH" + s
+            + "=40\nALPOS_X" + s + "=" + QByteArray::number(left + 40) + "\nALPOS_Y" + s + "=50\n";
+    }
+    // The last page: a text beside its picture and a grey background of its own.
+    const QByteArray last = QByteArray::number(legacyPages);
+    const int lastLeft = legacyPages % 2 == 1 ? (pageWidth + clamp) / 10 : 0;
+    keys += "ALTEXTPAGE1=" + last + "\nALFREETEXT1=Ende\nALTEXTWIDTH1=40\nALTEXTHEIGHT1=10\nALTEXTPOS_X1="
+        + QByteArray::number(lastLeft + 40) + "\nALTEXTPOS_Y1=90\nALREARID" + last + "=x574\n";
+    ETPhotoFunModelFotoBook *book = import(keys);
+    QVERIFY(book);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    QCOMPARE(pages->firstPage()->size().width(), pageWidth);
+
+    QList<int> found;
+    for (int row = 0; row < pages->rowCount(); ++row) {
+        const ETPhotoFunPage *page = pages->pageAt(row);
+        for (const ETPhotoFunImage *frame : orderTextFrames(page)) {
+            if (!frame->image())
+                continue;
+            const QString name = frame->image()->fileInfo().completeBaseName();
+            const int n = name.mid(1).toInt();
+            QCOMPARE(row, firstRow + n - 1);
+            QVERIFY2(QRect(QPoint(0, 0), page->size()).contains(frame->positionRect()),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(frame->positionRect().x()).arg(
+                         frame->positionRect().y())));
+            QCOMPARE(frame->positionRect().x(), 201);
+            found.append(n);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found.size(), legacyPages);
+    QCOMPARE(found.last(), legacyPages);
+
+    const ETPhotoFunPage *lastPage = pages->pageAt(firstRow + legacyPages - 1);
+    QVERIFY(lastPage);
+    const QList<ETPhotoFunText *> texts = orderTextTexts(lastPage);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.first()->text().contains(QStringLiteral("Ende")));
+    QVERIFY(QRect(QPoint(0, 0), lastPage->size()).contains(texts.first()->positionRect()));
+    const ETPhotoFunTemplate *grey = lastPage->background()->templateForType(1);
+    QVERIFY(grey);
+    QCOMPARE(grey->multicolorId(), 574);
+}
+
 void TestOrderTextImport::coverPhotoBook()
 {
     // "ALB6" books show the photo of legacy page 0 on the front cover's title layout.
@@ -310,6 +389,38 @@ void TestOrderTextImport::coverPhotoBook()
     QCOMPARE(frames.size(), 1);
     QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
     QCOMPARE(frames.first()->positionRect(), QRect(100, 100, 1000, 800));
+}
+
+// The shipped clamp book: the photo and the text of legacy page 0 make its title on the
+// front cover; the first inner page holds legacy page 1 alone.
+void TestOrderTextImport::clampBookTitle()
+{
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->loadShippedTemplates());
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("titel.jpg"));
+    ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("eins.jpg"));
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB6_26\nALMAXPAGE=26\n"
+                                           "FILE=titel.jpg\nALPAGE1=0\nALWIDTH1=100\n"
+                                           "FILE2=eins.jpg\nALPAGE2=1\nALWIDTH2=40\nALPOS_X2=347\nALPOS_Y2=50\n"
+                                           "ALTEXTPAGE1=0\nALFREETEXT1=Unser Jahr\n");
+    QVERIFY(book);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    ETPhotoFunPage *front = pages->frontCover();
+    QVERIFY(front);
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(front);
+    QCOMPARE(frames.size(), 1);
+    QVERIFY(frames.first()->image());
+    QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("titel.jpg"));
+    const QList<ETPhotoFunText *> titles = orderTextTexts(front);
+    QCOMPARE(titles.size(), 1);
+    QVERIFY2(titles.first()->text().contains(QStringLiteral("Unser Jahr")), qPrintable(titles.first()->text()));
+
+    const ETPhotoFunPage *first = pages->firstPage();
+    const QList<ETPhotoFunImage *> inner = orderTextFrames(first);
+    QCOMPARE(inner.size(), 1);
+    QVERIFY(inner.first()->image());
+    QCOMPARE(inner.first()->image()->fileInfo().fileName(), QStringLiteral("eins.jpg"));
+    QVERIFY(orderTextTexts(first).isEmpty());
 }
 
 void TestOrderTextImport::coversAndRearBackgrounds()

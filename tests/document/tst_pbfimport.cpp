@@ -77,6 +77,7 @@ private slots:
     void init();
     void cleanup();
     void spreadsAndPageIndexes();
+    void clampBookPages();
     void bookSizes_data();
     void bookSizes();
     void refused_data();
@@ -98,6 +99,8 @@ private:
 void TestPbfImport::init()
 {
     m_fixture = std::make_unique<ProjectFixture>();
+    // The books as the program ships them: every size of these files has two cover rows.
+    QVERIFY(m_fixture->useShippedBooks());
     ETRequesterController::clearRecordedBoxes();
 }
 
@@ -134,7 +137,8 @@ void TestPbfImport::spreadsAndPageIndexes()
     ETPhotoFunModelFotoBook *book = import(body);
     QVERIFY(book);
     QCOMPARE(book->productType().code(), 6);
-    const QList<int> indexes{0, 1, 3, 4, 5, 6};
+    // The first spread on the covers, the next ones from the first inner page on.
+    const QList<int> indexes{0, 1, 2, 3, 4, 5};
     const QStringList labels{"L0", "R0", "L1", "R1", "L2", "R2"};
     for (int i = 0; i < indexes.size(); ++i) {
         const QList<ETPhotoFunText *> texts = pbfTexts(book->pages().at(indexes.at(i)));
@@ -146,6 +150,48 @@ void TestPbfImport::spreadsAndPageIndexes()
     const int offset = 2 * right->size().width() - 5940;
     QCOMPARE(pbfTexts(right).first()->positionRect(),
              QRect(500 - 200 - right->pageBundle().position(right).x() + offset, 400, 400, 200));
+}
+
+// A clamp book as the older editor stored it: the cover spread, then a spread of two inner
+// pages each. Every picture lands inside its page, spread k on the inner pages 2k - 1 and 2k,
+// the last one kept.
+void TestPbfImport::clampBookPages()
+{
+    const QString folder = m_fixture->path(QStringLiteral("Buch-Dateien"));
+    auto picture = [&](int page, double centreX) {
+        const QString name = QStringLiteral("s%1.jpg").arg(page);
+        ProjectFixture::writePicture(folder, name);
+        return QStringLiteral("<picture_def %1 angle=\"0\"><photo_def %2><file filename=\"%3\"/></photo_def>"
+                              "</picture_def>")
+            .arg(pbfBox(centreX, 105, 100, 70), pbfBox(50, 35, 100, 70), name);
+    };
+    QString body = QStringLiteral("<page_def client_h_size=\"594\" client_v_size=\"210\" tag=\"1\">"
+                                  "<photo_def><file filename=\"Black_01.jpg\"/></photo_def>"
+                                  "<print_def client_h_center=\"445.5\" client_v_center=\"105\" "
+                                  "client_h_size=\"297\" client_v_size=\"210\" tag=\"0\">%1</print_def>"
+                                  "</page_def>")
+                       .arg(pbfLabel(QStringLiteral("Titel")));
+    const int spreads = 13;
+    for (int k = 1; k <= spreads; ++k)
+        body += pbfSpread(picture(2 * k - 1, 100), picture(2 * k, 297 + 100));
+    ETPhotoFunModelFotoBook *book = import(body);
+    QVERIFY(book);
+    QCOMPARE(book->productType().code(), 6);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    const int first = pages->indexOf(pages->firstPage());
+    QCOMPARE(first, 2);
+    QVERIFY(pages->rowCount() >= first + 2 * spreads);
+    for (int n = 1; n <= 2 * spreads; ++n) {
+        const ETPhotoFunPage *page = pages->pageAt(first + n - 1);
+        const QList<ETPhotoFunArea *> frames = page->areasOfType(ETPhotoFunArea::ImageType).toList();
+        QCOMPARE(frames.size(), 1);
+        const ETPhotoFunImage *frame = qobject_cast<ETPhotoFunImage *>(frames.first());
+        QVERIFY(frame && frame->image());
+        QCOMPARE(frame->image()->fileInfo().fileName(), QStringLiteral("s%1.jpg").arg(n));
+        QCOMPARE(frame->positionRect(), QRect(500, 700, 1000, 700));
+        QVERIFY(QRect(QPoint(0, 0), page->size()).contains(frame->positionRect()));
+    }
+    QVERIFY(!ETItemFotoBookLoaderPBF::instance()->picturesOutsidePage());
 }
 
 void TestPbfImport::bookSizes_data()
@@ -317,7 +363,7 @@ void TestPbfImport::pictureNames()
         body += pbfSpread(frame(file), QString());
     ETPhotoFunModelFotoBook *book = import(body);
     QVERIFY(book);
-    const QList<int> pages{0, 3, 5, 7, 9};
+    const QList<int> pages{0, 2, 4, 6, 8};
     QCOMPARE(pbfFrame(book->pages().at(pages.at(0)))->image()->fileInfo().absoluteFilePath(), inside);
     QCOMPARE(pbfFrame(book->pages().at(pages.at(1)))->image()->fileInfo().absoluteFilePath(), inside);
     QCOMPARE(pbfFrame(book->pages().at(pages.at(2)))->image()->fileInfo().absoluteFilePath(), original);

@@ -303,8 +303,8 @@ void TestPriceListBasket::photoBookPageShowsTheBasketsPrices()
 
 void TestPriceListBasket::shippedBooksFitThePriceList()
 {
-    // Every shipped book the price list shows names the format and binding it is filed under,
-    // and every book the start screen offers is shipped.
+    // Every shipped book the photo-book page shows names the format and binding it is filed
+    // under, and every book the start screen offers is shipped.
     const ETHumanReadable *names = ETHumanReadable::instance();
     int books = 0;
     for (ETProductAbstract *product : ETProductRegistry::instance()->productsOfType(8, 7)) {
@@ -312,9 +312,9 @@ void TestPriceListBasket::shippedBooksFitThePriceList()
         if (!book)
             continue;
         const QString word = bookColumnWord(book->productType().code());
-        // A format the list has no place for is kept for older projects only: not offered.
+        // The A6 book alone has no column on the photo-book page.
         if (word.isEmpty()) {
-            QVERIFY2(!startScreenProductIds().contains(book->orderTxtType()), qPrintable(book->visibleName()));
+            QVERIFY2(book->productType().code() == 9, qPrintable(book->visibleName()));
             continue;
         }
         QVERIFY2(book->visibleName().contains(word), qPrintable(book->visibleName()));
