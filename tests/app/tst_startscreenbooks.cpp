@@ -83,6 +83,9 @@ void TestStartScreenBooks::initTestCase()
 void TestStartScreenBooks::cleanupTestCase()
 {
     ETOrderGroup::instance()->removeAll();
+    // The opened book's pages hold templates of the registry reset below: the editor lets go
+    // of the book first.
+    ETPhotoFunFactoryFotoBook::instance()->controller()->setModel(nullptr);
     ShippedMainWindow::stop();
     ShippedMainWindow::resetCatalogue();
 }
