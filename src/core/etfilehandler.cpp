@@ -146,7 +146,7 @@ bool ETFileHandler::makePath(const QString &folder) const
     return QDir().mkpath(folder);
 }
 
-bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) const
+bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure) const
 {
     if (sameFile(source, target))
         return true;
@@ -158,18 +158,25 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target) c
     // A short name of its own: the target's name plus a suffix could pass the file system's
     // limit of 255 bytes per name.
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.lumo-copy-XXXXXX"));
-    if (!out.open())
+    const auto writeFailed = [&] {
+        if (failure)
+            *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out);
         return false;
+    };
+    if (!out.open())
+        return writeFailed();
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), kFileCopyBlock);
         if (n == 0)
             break;
-        if (n < 0 || out.write(block.constData(), n) != n)
+        if (n < 0)
             return false;
+        if (out.write(block.constData(), n) != n)
+            return writeFailed();
     }
     if (!out.flush())
-        return false;
+        return writeFailed();
     // Like a plain copy, the copy carries the source's permissions. It keeps the source's
     // modification time too: a picture without EXIF date is dated by its file.
     out.setPermissions(in.permissions());

@@ -38,8 +38,9 @@ public:
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an
     // existing target as it was. The copy keeps the source's permissions and modification
-    // time. Copying a file onto itself succeeds without copying.
-    bool copyFile(const QFileInfo &source, const QFileInfo &target) const;
+    // time. Copying a file onto itself succeeds without copying. Why the copy could not be
+    // written (a full disk named as such) goes to `failure` when given.
+    bool copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure = nullptr) const;
 
     // Writes the bytes as the file's whole content; an existing file is replaced only by the
     // complete new one. A link of that name, also one leading nowhere, is refused and never

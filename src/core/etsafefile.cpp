@@ -232,6 +232,16 @@ bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWrite
     return written;
 }
 
+ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &file)
+{
+    ETWriteFailure failure;
+    failure.path = QFileInfo(target).absoluteFilePath();
+    failure.reason = file.errorString().isEmpty() ? QStringLiteral("write error") : file.errorString();
+    failure.diskFull = file.error() == QFileDevice::ResourceError
+        || safeFileNoRoomFor(QFileInfo(failure.path).absolutePath(), 1);
+    return failure;
+}
+
 void ETSafeFile::setFaultForTests(const std::optional<Fault> &fault)
 {
     QMutexLocker lock(&safeFileFaultMutex);

@@ -62,6 +62,9 @@ public:
 
     // Opens, writes the bytes and commits.
     static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr);
+    // The failure of a file another writer made for `target` (a copy written beside it): told
+    // as the safe file tells its own, a full disk named as such.
+    static ETWriteFailure failureOf(const QString &target, const QFileDevice &file);
 
     // Tests that cannot fill a file system: every file whose target path starts with
     // `pathPrefix` fails once `bytesBeforeFailure` bytes were written, with `error` (ENOSPC:

@@ -214,7 +214,7 @@ void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const Q
         QDir().rmdir(folderPath);
 }
 
-bool ETPhotoFunModel::saveCopy(const QFileInfo &file)
+bool ETPhotoFunModel::saveCopy(const QFileInfo &file, ETWriteFailure *failure)
 {
     if (file.fileName().isEmpty())
         return false;
@@ -224,8 +224,8 @@ bool ETPhotoFunModel::saveCopy(const QFileInfo &file)
     const bool folderExisted = QFileInfo(folderPath).isDir();
     m_missingPictures.clear();
     ETPictureFiles copies;
-    const bool copied = m_pageListModel->copyImages(QDir(folderPath), &copies, &m_missingPictures);
-    if (!copied || !ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies)) {
+    const bool copied = m_pageListModel->copyImages(QDir(folderPath), &copies, &m_missingPictures, failure);
+    if (!copied || !ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies, failure)) {
         // The copies this save made go with it.
         for (const QString &path : std::as_const(copies))
             removeSideFolderFile(path);

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+struct ETWriteFailure;
 class ETImage;
 class ETPhotoFunAreaGeometry;
 class ETPageEditor;
@@ -74,8 +75,9 @@ public:
     // Writes a copy of the product to another file (the basket's copy) with the pictures
     // copied into that file's side folder. The document stays as it was: its pictures, its
     // own file, what it knows of its side folder and its save point. A failed copy leaves
-    // none of its pictures behind.
-    bool saveCopy(const QFileInfo &file);
+    // none of its pictures behind; why a file could not be written goes to `failure` when
+    // given.
+    bool saveCopy(const QFileInfo &file, ETWriteFailure *failure = nullptr);
     // Each kind asks for a file name; true only when a file was written.
     virtual bool saveAs();
     // The side folder of a project file: its complete base name, "_", its suffix and

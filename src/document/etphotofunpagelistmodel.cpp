@@ -1415,7 +1415,7 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
 }
 
 bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies,
-                                         QStringList *missing)
+                                         QStringList *missing, ETWriteFailure *failure)
 {
     const ETFileHandler files;
     const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
@@ -1433,7 +1433,7 @@ bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETIm
                 continue;
             }
             const QFileInfo target = files.uniqueFileName(QFileInfo(directory, file.fileName()));
-            if (!files.copyFile(file, target)) {
+            if (!files.copyFile(file, target, failure)) {
                 copied = false;
                 break;
             }

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 
+struct ETWriteFailure;
 class ETImage;
 class ETPhotoFunArea;
 class ETPhotoFunAreaGeometry;
@@ -290,8 +291,9 @@ public:
     // Copies every picture the pages show into the folder for a copy of the project, each
     // once under a free name, and lists the copy of each picture in copies; the pages and
     // their pictures stay as they are. Pictures whose files are gone are listed in missing;
-    // false when a copy failed.
-    bool copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies, QStringList *missing);
+    // false when a copy failed, and why it could not be written in `failure` when given.
+    bool copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies, QStringList *missing,
+                    ETWriteFailure *failure = nullptr);
     // Every image area counts the use of its picture again.
     void countImageUses();
 

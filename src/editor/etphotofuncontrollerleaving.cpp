@@ -2,6 +2,7 @@
 #include "editor/etphotofuncontroller.h"
 
 #include "catalog/etproductabstract.h"
+#include "core/etsafefile.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -174,8 +175,13 @@ bool ETPhotoFunController::putIntoBasket()
     // The basket's copy: the document keeps its own file and its save point.
     const QFileInfo copy =
         ETImageDiskHandlingPool::instance()->uniqueFileInfo(QString::fromLatin1(leavingBasketFileName));
-    if (!document->saveCopy(copy)) {
-        requester->warnFileNotCreated(copy.absoluteFilePath());
+    ETWriteFailure failure;
+    if (!document->saveCopy(copy, &failure)) {
+        // A full disk is named as such, with the file that did not fit.
+        if (failure.diskFull)
+            requester->warnWriteFailed(failure);
+        else
+            requester->warnFileNotCreated(copy.absoluteFilePath());
         return false;
     }
     ETItemPrintFun *item = leavingCreateItem(templateKindMask(), document);

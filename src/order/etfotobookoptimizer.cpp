@@ -95,9 +95,12 @@ bool ETFotoBookOptimizer::hasImagesJobForOrder(const ETOrder *order) const
 bool ETFotoBookOptimizer::run(bool useOriginalFiles)
 {
     m_cancelled = false;
+    m_failureReported = false;
     QList<QMetaObject::Connection> connections;
-    for (ETOptimizeJob *job : std::as_const(m_jobs))
+    for (ETOptimizeJob *job : std::as_const(m_jobs)) {
         connections.append(connect(job, &ETOptimizeJob::didSomeHeavyStuff, this, &ETFotoBookOptimizer::advanceProgress));
+        connections.append(connect(job, &ETOptimizeJob::failureReported, this, [this] { m_failureReported = true; }));
+    }
     const bool result = runJobs(useOriginalFiles);
     for (const QMetaObject::Connection &connection : std::as_const(connections))
         disconnect(connection);

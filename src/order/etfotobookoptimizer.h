@@ -38,6 +38,8 @@ public:
 
     // Runs the jobs in order; stops at the first failure or after a cancel.
     bool run(bool useOriginalFiles);
+    // Whether the job that failed in the last run told the customer why.
+    bool failureReported() const { return m_failureReported; }
     // Every job becomes fresh again, so that the next run does all work.
     void resetJobs();
     // Resets the jobs, then lets go of them (the runner's own jobs are deleted).
@@ -64,4 +66,5 @@ private:
     QList<ETOptimizeJob *> m_jobs;
     QList<ETOptimizeJob *> m_ownJobs;
     bool m_cancelled = false;
+    bool m_failureReported = false;
 };

@@ -1,6 +1,8 @@
 #include "order/etoptimizejob.h"
 
 #include "core/etordertextvalue.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
@@ -24,6 +26,17 @@ bool ETOptimizeJob::run(bool useOriginalFiles)
 bool ETOptimizeJob::prepareHeavyStuff(bool)
 {
     return true;
+}
+
+void ETOptimizeJob::reportFailure(const ETWriteFailure &failure, const QString &unreadablePicture)
+{
+    if (failure.failed())
+        ETUserQuestions::instance()->warnWriteFailed(failure);
+    else if (!unreadablePicture.isEmpty())
+        ETUserQuestions::instance()->warnImageUnreadable(unreadablePicture);
+    else
+        return;
+    emit failureReported();
 }
 
 QString ETOptimizeJob::toOrderTxt(int *, int *, int *)
@@ -154,4 +167,12 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
     }
     qWarning().noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
     return QFileInfo();
+}
+
+ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
+{
+    ETWriteFailure failure;
+    failure.path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(name);
+    failure.reason = QStringLiteral("the file cannot be created");
+    return failure;
 }

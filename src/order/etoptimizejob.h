@@ -12,6 +12,7 @@
 
 class ETPhotoFunArea;
 class ETPhotoFunPage;
+struct ETWriteFailure;
 
 // One unit of preparing an order: it writes print files into the pool and describes what
 // it wrote as order-text lines and as parts of the item's order position. The base does
@@ -70,10 +71,20 @@ public:
     // A new file of that name in the pool's work folder, made unique by "_<n>" and created
     // empty at once so that no other job takes the name. Invalid when the folder refuses it.
     static QFileInfo newPoolFile(const QString &name);
+    // What to tell when newPoolFile made no file of that name: a file that could not be
+    // written, never a picture that could not be read.
+    static ETWriteFailure poolFileFailure(const QString &name);
 
 signals:
     void didSomeHeavyStuff();
     void workingOnImage(const QImage &image);
+    // The job told the customer why it failed: whoever runs it adds no message of its own.
+    void failureReported();
+
+protected:
+    // Tells the customer why the job failed: the file that could not be written, else, when
+    // one is named, the picture that could not be read. Nothing is said otherwise.
+    void reportFailure(const ETWriteFailure &failure, const QString &unreadablePicture = QString());
 
 private:
     bool m_skip = false;

@@ -2,7 +2,6 @@
 
 #include "core/etfilehandler.h"
 #include "core/etsafefile.h"
-#include "core/etuserquestions.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunpage.h"
@@ -32,20 +31,16 @@ QSize areaJobScaled(const QSize &size, double factor)
 // Area print JPEGs are stored upright: EXIF orientation 1.
 bool areaJobSave(const QImage &image, const QFileInfo &target, ETWriteFailure *failure = nullptr)
 {
-    if (image.isNull() || target.filePath().isEmpty())
+    if (image.isNull())
         return false;
+    if (target.filePath().isEmpty()) {
+        if (failure)
+            *failure = ETOptimizeJob::poolFileFailure(QStringLiteral("I.jpg"));
+        return false;
+    }
     ETExifInfo exif;
     exif.orientation = 1;
     return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
-}
-
-// A picture that was read but could not be written is a write failure, not a broken picture.
-void areaJobWarn(const ETWriteFailure &failure, const QString &source)
-{
-    if (failure.failed())
-        ETUserQuestions::instance()->warnWriteFailed(failure);
-    else
-        ETUserQuestions::instance()->warnImageUnreadable(source);
 }
 
 } // namespace
@@ -257,7 +252,7 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
         }
     }
     if (m_broken) {
-        areaJobWarn(failure, sourceFileName());
+        reportFailure(failure, sourceFileName());
         return false;
     }
     return true;
@@ -447,7 +442,7 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
         }
     }
     if (m_broken) {
-        areaJobWarn(failure, sourceFileName());
+        reportFailure(failure, sourceFileName());
         return false;
     }
     return true;

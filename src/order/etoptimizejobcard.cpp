@@ -3,7 +3,6 @@
 #include "catalog/etproductabstract.h"
 #include "core/etfilehandler.h"
 #include "core/etsafefile.h"
-#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagerenderer.h"
@@ -79,12 +78,13 @@ bool ETOptimizeJobCard::prepareHeavyStuff(bool)
         ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, ETPhotoFunRenderHints(), 0x170);
         emit workingOnImage(image);
         const QFileInfo target = poolFile(index);
-        if (target.filePath().isEmpty())
+        if (target.filePath().isEmpty()) {
+            reportFailure(poolFileFailure(QStringLiteral("I.jpg")));
             return false;
+        }
         ETWriteFailure failure;
         if (!ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo(), &failure)) {
-            if (failure.failed())
-                ETUserQuestions::instance()->warnWriteFailed(failure);
+            reportFailure(failure);
             return false;
         }
     }

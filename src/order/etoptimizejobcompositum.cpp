@@ -44,6 +44,7 @@ void ETOptimizeJobCompositum::addJob(ETOptimizeJob *child)
     m_children.append(child);
     connect(child, &ETOptimizeJob::didSomeHeavyStuff, this, &ETOptimizeJob::didSomeHeavyStuff);
     connect(child, &ETOptimizeJob::workingOnImage, this, &ETOptimizeJob::workingOnImage);
+    connect(child, &ETOptimizeJob::failureReported, this, &ETOptimizeJob::failureReported);
 }
 
 bool ETOptimizeJobCompositum::run(bool useOriginalFiles)

@@ -16,8 +16,11 @@ ETOptimizeJobGift::ETOptimizeJobGift(ETItemGift *item)
     const ETPhotoFunModel *gift = item ? item->model() : nullptr;
     if (gift && gift->pageListModel()) {
         for (ETPhotoFunArea *area : gift->pageListModel()->areas(ETPhotoFunArea::ImageType)) {
-            if (auto *image = dynamic_cast<ETPhotoFunImage *>(area))
-                m_children.append(new ETOptimizeJobImageArea(item, image));
+            if (auto *image = dynamic_cast<ETPhotoFunImage *>(area)) {
+                auto *child = new ETOptimizeJobImageArea(item, image);
+                connect(child, &ETOptimizeJob::failureReported, this, &ETOptimizeJob::failureReported);
+                m_children.append(child);
+            }
         }
     }
     if (m_children.isEmpty())

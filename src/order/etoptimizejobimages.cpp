@@ -4,7 +4,6 @@
 #include "core/etfilehandler.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
-#include "core/etuserquestions.h"
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
@@ -210,14 +209,14 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
             ETExifInfo exif;
             exif.orientation = 5;
             const QFileInfo target = poolFileInfo(false);
-            saved = !target.filePath().isEmpty() && ETFileHandler().saveQImageAsJPEG(print, target, exif, &failure);
+            if (target.filePath().isEmpty())
+                failure = poolFileFailure(QStringLiteral("I.jpg"));
+            else
+                saved = ETFileHandler().saveQImageAsJPEG(print, target, exif, &failure);
         }
     }
     if (!saved) {
-        if (failure.failed())
-            ETUserQuestions::instance()->warnWriteFailed(failure);
-        else
-            ETUserQuestions::instance()->warnImageUnreadable(imageFileName());
+        reportFailure(failure, imageFileName());
         return false;
     }
     return true;

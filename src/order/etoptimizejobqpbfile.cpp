@@ -1,5 +1,6 @@
 #include "order/etoptimizejobqpbfile.h"
 
+#include "core/etsafefile.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etprojectfile.h"
@@ -45,11 +46,14 @@ bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
     if (!m_model || copy.filePath().isEmpty())
         return false;
     // Always the order copy's form, also without pictures: no local path reaches the service.
-    const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."));
+    ETWriteFailure failure;
+    const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."), nullptr, &failure);
     // The empty placeholder that held the name is no earlier version worth keeping.
     QFile::remove(copy.absoluteFilePath() + QLatin1Char('~'));
-    if (!saved)
+    if (!saved) {
         qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
+        reportFailure(failure);
+    }
     return saved;
 }
 

@@ -1,7 +1,6 @@
 #include "order/etoptimizejobtextareas.h"
 
 #include "core/etsafefile.h"
-#include "core/etuserquestions.h"
 #include "document/etphotofunabstracttextarea.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpage.h"
@@ -66,8 +65,7 @@ bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
         : ETPhotoFunPageRenderer::renderToPdf(file.absoluteFilePath(), m_page, &failure);
     if (!written || QFileInfo(file.absoluteFilePath()).size() <= 0) {
         qWarning().noquote() << QStringLiteral("page PDF not written: %1").arg(file.absoluteFilePath());
-        if (failure.failed())
-            ETUserQuestions::instance()->warnWriteFailed(failure);
+        reportFailure(failure);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etsafefile.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -63,6 +65,9 @@ public:
     virtual bool isUnitReady() = 0;
     virtual bool readDiscStatus() = 0;
     virtual int lastError() const;
+    // Why the last image could not be written to its file; none when it was, or when it
+    // failed for another reason.
+    const ETWriteFailure &imageWriteFailure() const { return m_imageWriteFailure; }
     virtual int actionMask() const = 0;
     // Probes isUnitReady every 5 seconds until it answers true or the seconds have passed.
     virtual bool waitReady(int seconds);
@@ -106,6 +111,7 @@ signals:
 
 protected:
     void setLastError(int code) { m_lastError = code; }
+    void setImageWriteFailure(const ETWriteFailure &failure) { m_imageWriteFailure = failure; }
     // Fills the registry on its first use: the recorders found, then the image-file entry.
     static void fillRegistry();
 
@@ -113,4 +119,5 @@ private:
 
     bool m_cancelled = false;
     int m_lastError = NoError;
+    ETWriteFailure m_imageWriteFailure;
 };

@@ -1,6 +1,7 @@
 #include "transfer/etcdburnerrecdevisoonly.h"
 
 #include "core/etapplicationconfig.h"
+#include "core/etsafefile.h"
 #include "platform/recorder/etrecorder.h"
 
 #include <QDebug>
@@ -69,6 +70,7 @@ bool ETCDBurnerRecDevIsoOnly::buildIsoImage(const QString &sourceFolder, const Q
 bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const QString &imagePath)
 {
     emit beginAction(WriteImage);
+    setImageWriteFailure(ETWriteFailure());
     if (!QFileInfo(sourceFolder).isDir()) {
         qWarning().noquote() << "ISO image: the content folder" << sourceFolder << "does not exist";
         return false;
@@ -79,15 +81,19 @@ bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const Q
         return false;
     }
 
-    QFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        qWarning().noquote() << "ISO image: cannot open" << imagePath << file.errorString();
+    // The image replaces a file of its name only once it is whole; a full disk is named.
+    ETSafeFile file(imagePath);
+    auto failWriting = [this, &file] {
+        file.cancel(QStringLiteral("write error"));
+        setImageWriteFailure(file.failure());
+        qWarning().noquote() << "ISO image: writing" << file.path() << "failed:" << file.failure().describe();
         return false;
-    }
+    };
+    if (!file.open())
+        return failWriting();
     auto fail = [&file](const QString &reason) {
         qWarning().noquote() << "ISO image:" << reason;
-        file.close();
-        file.remove();
+        file.cancel(reason);
         return false;
     };
 
@@ -116,13 +122,12 @@ bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const Q
         if (!image->read(buffer.data(), n))
             return fail(image->errorText());
         if (file.write(buffer.constData(), n) != n)
-            return fail(QStringLiteral("writing %1 failed: %2").arg(imagePath, file.errorString()));
+            return failWriting();
         written += n;
         emit progress(int(written * 100 / size));
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("closing %1 failed: %2").arg(imagePath, file.errorString()));
+    if (!file.commit())
+        return failWriting();
 
     emit endAction(WriteImage);
     return true;

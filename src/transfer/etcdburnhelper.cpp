@@ -62,6 +62,11 @@ int ETCDBurnHelper::lastError() const
     return m_burner ? m_burner->lastError() : 0;
 }
 
+ETWriteFailure ETCDBurnHelper::imageWriteFailure() const
+{
+    return m_burner ? m_burner->imageWriteFailure() : ETWriteFailure();
+}
+
 void ETCDBurnHelper::cancel()
 {
     if (!m_thread)

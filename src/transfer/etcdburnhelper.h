@@ -5,6 +5,7 @@
 
 class ETCDBurner;
 class ETCDBurnerThread;
+struct ETWriteFailure;
 
 // What a burn screen holds: the chosen burner, wired to the screen, and one job at a time run
 // in a fresh burn thread while the GUI keeps processing events.
@@ -24,6 +25,8 @@ public:
     int actionMask() const;
     bool isVirtual() const;
     int lastError() const;
+    // Why the last image could not be written to its file (see ETCDBurner).
+    ETWriteFailure imageWriteFailure() const;
 
     // Cancels a running job and waits for its end; nothing when none runs.
     void cancel();

@@ -103,7 +103,7 @@ bool ETCDFilesGenerator::generate(ETCDBurnHelper *burnHelper)
     emit actionStarted(ETCDBurner::CollectContent);
 
     if (!m_valid) {
-        ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+        warnDirectoryNotWritable();
         return false;
     }
     if (!writeOrderFiles())
@@ -174,9 +174,19 @@ bool ETCDFilesGenerator::isPrepared(int keyAccountId)
 
 void ETCDFilesGenerator::warnPreparationFailed()
 {
-    // A preparation the customer cancelled did not fail: nothing is said.
-    if (!m_content || !m_content->isCancelled())
+    // A preparation the customer cancelled did not fail: nothing is said. A job that could
+    // not write its file has named it: a second, vaguer box would only repeat it.
+    if (m_content && m_content->isCancelled())
+        return;
+    if (!m_content || !m_content->failureReported())
         ETUserQuestions::instance()->warnDiskWriteFailed();
+    setFailureTold();
+}
+
+void ETCDFilesGenerator::warnDirectoryNotWritable()
+{
+    ETUserQuestions::instance()->warnDirectoryNotWritable(m_directory.absolutePath());
+    setFailureTold();
 }
 
 void ETCDFilesGenerator::taskStart(const QString &text, int steps)
@@ -190,6 +200,8 @@ void ETCDFilesGenerator::taskStart(const QString &text, int steps)
 bool ETCDFilesGenerator::checkName(const QString &name)
 {
     // An empty name is a file that could not be written; its writer has told the user.
+    if (name.isEmpty())
+        setFailureTold();
     return !name.isEmpty();
 }
 
@@ -266,8 +278,10 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrderFiles()
 bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString &typeName)
 {
     const QString idName = QString::number(keyAccountId);
-    if (!directory().mkdir(idName) && !QFileInfo(directory().absoluteFilePath(idName)).isDir())
+    if (!directory().mkdir(idName) && !QFileInfo(directory().absoluteFilePath(idName)).isDir()) {
+        warnDirectoryNotWritable();
         return false;
+    }
     const QString folder = directory().absoluteFilePath(idName);
 
     ETCDOrderContent *orders = content();
@@ -359,11 +373,13 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
         html += QStringLiteral("\n</body></html>\n");
     }
     if (html.isEmpty()) {
-        ETUserQuestions::instance()->warnDirectoryNotWritable(directory().absolutePath());
+        warnDirectoryNotWritable();
         return false;
     }
-    if (!etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8()))
+    if (!etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8())) {
+        setFailureTold();
         return false;
+    }
     return true;
 }
 
@@ -372,6 +388,6 @@ bool ETCDFilesGeneratorOneOrderTxt::finishOrderFiles()
     // After the information files, so that the store's check of the CD covers them too.
     if (writeDirectoryChecksum(directory().absolutePath()))
         return true;
-    ETUserQuestions::instance()->warnDirectoryNotWritable(directory().absolutePath());
+    warnDirectoryNotWritable();
     return false;
 }

@@ -30,6 +30,9 @@ public:
     // The content folder (invalid path when it could not be made).
     QDir directory() const { return m_directory; }
     bool isValid() const { return m_valid; }
+    // Whether the failed content was explained to the customer in a message of its own (the
+    // file that could not be written, the folder, the preparation).
+    bool failureTold() const { return m_failureTold; }
 
     // Puts the files and folders on the CD, into the content folder or one of its folders:
     // hard links where the file system allows them, copies otherwise. False when one could
@@ -66,8 +69,13 @@ protected:
     bool isPrepared(int keyAccountId);
     // A non-empty name passes; an empty one warns that the content folder is not writable.
     bool checkName(const QString &name);
-    // The disk-write warning of a failed preparation, unless the preparation was cancelled.
+    // The disk-write warning of a failed preparation, unless the preparation was cancelled
+    // or its job named what it could not write.
     void warnPreparationFailed();
+    // The content folder cannot be written to.
+    void warnDirectoryNotWritable();
+    // A message about the failure was shown.
+    void setFailureTold() { m_failureTold = true; }
     // Writes the text (CR LF line ends, UTF-8) into the content folder; the name, or an empty
     // name after a warning.
     QString writeOrderText(const QString &name, const QString &text);
@@ -81,6 +89,7 @@ private:
 
     QDir m_directory;
     bool m_valid = false;
+    bool m_failureTold = false;
     ETCDOrderContent *m_content;
 };
 

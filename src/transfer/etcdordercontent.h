@@ -31,6 +31,8 @@ public:
     virtual bool run() = 0;
     // Whether the run was cancelled (it stops before its next job).
     virtual bool isCancelled() const = 0;
+    // Whether the failed run told the customer why (the file it could not write).
+    virtual bool failureReported() const = 0;
     // The files and folders the queued jobs wrote, to be put on the CD.
     virtual QStringList preparedFiles() const = 0;
     // The order text of the queued jobs (the store CD's "00000000.txt" and "order.txt").

@@ -62,6 +62,11 @@ bool ETCDOrderPreparation::isCancelled() const
     return m_preparation && m_preparation->isCancelled();
 }
 
+bool ETCDOrderPreparation::failureReported() const
+{
+    return m_preparation && m_preparation->failureReported();
+}
+
 QStringList ETCDOrderPreparation::preparedFiles() const
 {
     // The declaration of each queued order names every file its jobs wrote, exactly as the

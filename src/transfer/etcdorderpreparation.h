@@ -22,6 +22,7 @@ public:
     int addOrder(int keyAccountId) override;
     bool run() override;
     bool isCancelled() const override;
+    bool failureReported() const override;
     QStringList preparedFiles() const override;
     QString orderText() const override;
     QStringList unpreparedItems(int keyAccountId) const override;

@@ -77,8 +77,10 @@ bool ETWizardScreenBurn::doWork()
     connect(generator, &ETCDFilesGenerator::setProgress, this, &ETWizardScreenBurn::setProgress);
 
     bool result = !isCancelled() && generator->generate(m_helper.get());
+    // Whether the customer was told what failed before the disc was reached.
+    bool told = !result && generator->failureTold();
     if (result)
-        result = burnIt();
+        result = burnIt(&told);
 
     m_finished = true;
     generator->cleanUp();
@@ -99,7 +101,9 @@ bool ETWizardScreenBurn::doWork()
         enableCancel(false);
         return true;
     }
-    if (!requester()->askRetryAfterBurnFailure(m_helper->lastError() == ETCDBurner::DiscNotEmpty)) {
+    // The content or the image could not be made, and the customer heard why: advice on
+    // burning would not fit. He may try again from the burner screen or leave there.
+    if (!told && !requester()->askRetryAfterBurnFailure(m_helper->lastError() == ETCDBurner::DiscNotEmpty)) {
         rejectWizard();
         return false;
     }
@@ -109,7 +113,7 @@ bool ETWizardScreenBurn::doWork()
     return true;
 }
 
-bool ETWizardScreenBurn::burnIt()
+bool ETWizardScreenBurn::burnIt(bool *told)
 {
     if (!m_helper->connectBurner(this, wizard()->burnSpeed()))
         return false;
@@ -128,7 +132,13 @@ bool ETWizardScreenBurn::burnIt()
     if (isCancelled())
         return true;
     if (!image) {
-        requester()->warnIsoImageFailed();
+        // A full disk is named with the file; the generic note only for other failures.
+        const ETWriteFailure failure = m_helper->imageWriteFailure();
+        if (failure.failed())
+            requester()->warnWriteFailed(failure);
+        else
+            requester()->warnIsoImageFailed();
+        *told = true;
         return false;
     }
 

@@ -45,7 +45,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    bool burnIt();
+    // False when the image or the burn failed; `told` when the failure had its own message.
+    bool burnIt(bool *told);
 
     bool m_mailOrder;
     QString m_imagePath;

@@ -179,7 +179,8 @@ bool ETWizardScreenSendViaNet::prepareOrder(ETOrder *order)
         m_progressBar->reset();
         m_progressBar->setMaximum(steps);
         if (!m_preparation->run(false)) {
-            if (!m_cancelled)
+            // A job that could not write its file has named it.
+            if (!m_cancelled && !m_preparation->failureReported())
                 requester()->warnDiskWriteFailed();
             return false;
         }

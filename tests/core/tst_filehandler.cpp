@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -5,6 +6,7 @@
 #include "jpegfixtures.h"
 
 #include "core/etfilehandler.h"
+#include "core/etsafefile.h"
 #include "core/etmath.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etpicturefile.h"
@@ -83,6 +85,7 @@ private slots:
     void copyFileLongNames_data();
     void copyFileLongNames();
     void failedCopyKeepsTarget();
+    void copyOnAFullDiskIsNamed();
     void uniqueFileName_data();
     void uniqueFileName();
     void readOnlyBits();
@@ -170,10 +173,31 @@ void TestFileHandler::failedCopyKeepsTarget()
     QVERIFY(LumoTest::writeFile(path("target.jpg"), "precious"));
     // A folder opens but cannot be read, so the copy fails half-way.
     QVERIFY(QDir().mkpath(path("notafile")));
-    QVERIFY(!m_handler.copyFile(QFileInfo(path("notafile")), QFileInfo(path("target.jpg"))));
-    QVERIFY(!m_handler.copyFile(QFileInfo(path("missing.jpg")), QFileInfo(path("target.jpg"))));
+    ETWriteFailure failure;
+    QVERIFY(!m_handler.copyFile(QFileInfo(path("notafile")), QFileInfo(path("target.jpg")), &failure));
+    QVERIFY(!m_handler.copyFile(QFileInfo(path("missing.jpg")), QFileInfo(path("target.jpg")), &failure));
+    // A source that cannot be read is no failure to write.
+    QVERIFY(!failure.failed());
     QCOMPARE(FileTree::read(path("target.jpg")), QByteArray("precious"));
     QCOMPARE(FileTree::entries(m_dir->path()), QStringList({"notafile", "target.jpg"}));
+}
+
+void TestFileHandler::copyOnAFullDiskIsNamed()
+{
+    // The copies of a project's pictures failed on a full disk without saying why. Only a
+    // file system fills the copy's own file: the injected fault is the safe file's.
+    LumoTest::FullDisk disk(LumoTest::FullDisk::Mounted, path("platte"));
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    QVERIFY(LumoTest::writeFile(path("bild.jpg"), QByteArray(200000, 'b')));
+    QVERIFY(LumoTest::writeFile(path("platte/bild.jpg"), "alt"));
+    QVERIFY(disk.makeFull());
+    ETWriteFailure failure;
+    QVERIFY(!m_handler.copyFile(QFileInfo(path("bild.jpg")), QFileInfo(path("platte/bild.jpg")), &failure));
+    QCOMPARE(failure.path, path("platte/bild.jpg"));
+    QVERIFY(failure.diskFull);
+    QCOMPARE(FileTree::read(path("platte/bild.jpg")), QByteArray("alt"));
+    QCOMPARE(QDir(path("platte")).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "bild.jpg"}));
 }
 
 void TestFileHandler::uniqueFileName_data()

@@ -1,4 +1,5 @@
 #include "../document/documentfixture.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -149,6 +150,8 @@ private slots:
     void kindChecksInFront();
     void basketCopyKeepsTheDocumentsOwnFile();
     void failedHandOverChangesNothing();
+    void basketCopyOnAFullDisk_data();
+    void basketCopyOnAFullDisk();
     void giftGoesToItsProductsKeyAccount();
     void expiredThemeIsRefused();
     void replacedDocumentsAreFreed();
@@ -453,6 +456,52 @@ void TestLeaveEditor::basketCopyKeepsTheDocumentsOwnFile()
         for (const QString &name : poolFiles())
             QFile::remove(path(QStringLiteral("pool/") + name));
     }
+}
+
+void TestLeaveEditor::basketCopyOnAFullDisk_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestLeaveEditor::basketCopyOnAFullDisk()
+{
+    // The basket's copy did not fit into the temporary folder: the customer heard that the
+    // file could not be made, not that the disk was full.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString full = path(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(full));
+    QVERIFY(disk.makeFull());
+    ETPhotoFunModel *document = edit(4, true);
+    const QFileInfo own = document->fileInfo();
+    ETPhotoFunController *editor = leaveTestEditor(4);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    editor->addToCart();
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Schreibfehler"));
+    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Die Datei %1/fotobookitem.qpb konnte nicht geschrieben werden, "
+                                                "weil der Datenträger voll ist.<br>Bitte schaffen Sie Platz und "
+                                                "versuchen Sie es noch einmal.</qt>")
+                                     .arg(full));
+    // The work stays in the editor, as it was.
+    QVERIFY(m_books->items.isEmpty());
+    QCOMPARE(editor->model(), document);
+    QVERIFY(!document->parent());
+    QCOMPARE(document->fileInfo(), own);
+    QVERIFY(!ETUndoManager::instance()->commandQueue().isClean());
+    QCOMPARE(QDir(full).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // With room again the book goes into the basket.
+    disk.makeRoom();
+    ETRequesterController::clearRecordedBoxes();
+    editor->addToCart();
+    QCOMPARE(m_books->items.size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    qDeleteAll(std::exchange(m_books->items, {}));
 }
 
 void TestLeaveEditor::giftGoesToItsProductsKeyAccount()

@@ -37,6 +37,7 @@
 
 #include <QDomDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -122,6 +123,7 @@ private slots:
 
     void printsAndDvdGolden();
     void unreadablePictureStopsRun();
+    void poolThatMakesNoFileIsAWriteFailure();
     void fullDiskIsNamedForAPrint_data();
     void fullDiskIsNamedForAPrint();
     void cancelAfterFirstProgressEvent();
@@ -425,6 +427,8 @@ void TestPreparation::unreadablePictureStopsRun()
     QVERIFY(!optimizer.jobs().at(1)->isPrepared());
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
     QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("kaputt.jpg")));
+    // Told: whoever runs the preparation adds nothing.
+    QVERIFY(optimizer.failureReported());
 
     // The next run tries the failed picture again instead of shipping a missing file.
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
@@ -463,6 +467,31 @@ void TestPreparation::fullDiskIsNamedForAPrint()
     QVERIFY2(boxes.first().text.contains(QStringLiteral("weil der Datenträger voll ist")), qPrintable(boxes.first().text));
     QVERIFY(!boxes.first().text.contains(QStringLiteral("nicht gelesen")));
     QCOMPARE(QFileInfo(job.poolFilePath()).size(), 0);
+}
+
+void TestPreparation::poolThatMakesNoFileIsAWriteFailure()
+{
+    // No print file could be made in the pool: the picture was called unreadable.
+    QTemporaryDir dir;
+    QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("datei")), "x"));
+    const QString pool = dir.filePath(QStringLiteral("datei/pool"));
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool));
+    ETImage *photo = m_fixture->photo(QStringLiteral("urlaub.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(photo);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1));
+    ETFotoBookOptimizer optimizer;
+    QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 1);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no pool file for I.jpg")));
+    const bool prepared = optimizer.run(false);
+    ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
+    QVERIFY(!prepared);
+    QVERIFY(optimizer.failureReported());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Die Datei %1/I.jpg konnte nicht geschrieben werden.<br>Bitte prüfen "
+                                                "Sie, ob Sie dort schreiben dürfen.</qt>")
+                                     .arg(pool));
 }
 
 void TestPreparation::cancelAfterFirstProgressEvent()

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "fakerecorder.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -153,6 +155,8 @@ private slots:
     void realImageOfTheContentFolder();
     void imageNeverInsideItsFolder();
     void imageOnAFullDiskLeavesNothing();
+    void imageOnAFullDiskIsNamed_data();
+    void imageOnAFullDiskIsNamed();
 
     void folderCopy_data();
     void folderCopy();
@@ -465,13 +469,19 @@ void TestCDBurner::imageSkipsDotEntriesAndCleansUpAfterFailure()
     QVERIFY(iso->buildIsoImage(source, image));
     QCOMPARE(m_backend->added, QStringList({source + QStringLiteral("/A"), source + QStringLiteral("/b.txt")}));
 
-    // An entry the image refuses: the half-written image goes, even an older one of that name.
+    // An entry the image refuses: the half-written image goes; an older one of that name
+    // stays as it was.
+    const QByteArray older = FileTree::read(image);
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/unaddable"), "u"));
     QSignalSpy end(iso, &ETCDBurner::endAction);
     QVERIFY(!iso->buildIsoImage(source, image));
-    QVERIFY(!QFileInfo::exists(image));
+    QCOMPARE(FileTree::read(image), older);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("dots.iso*")}, QDir::Files), QStringList{"dots.iso"});
     QCOMPARE(end.size(), 0);
+    // Not a write failure: nothing names a file.
+    QVERIFY(!iso->imageWriteFailure().failed());
     // A content folder that is not there gives no empty CD.
+    QVERIFY(QFile::remove(image));
     QVERIFY(!iso->buildIsoImage(m_dir.filePath(QStringLiteral("gone")), image));
     QVERIFY(!QFileInfo::exists(image));
 }
@@ -548,6 +558,44 @@ void TestCDBurner::imageOnAFullDiskLeavesNothing()
     }
     QVERIFY(!built);
     QVERIFY(!QFileInfo::exists(image));
+}
+
+void TestCDBurner::imageOnAFullDiskIsNamed_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestCDBurner::imageOnAFullDiskIsNamed()
+{
+    // A short write on a full disk was reported as "Unbekannter Fehler", and the screen could
+    // only say that the image failed.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString full = m_dir.filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString source = m_dir.filePath(QStringLiteral("content"));
+    QVERIFY(LumoTest::writeFile(source + QStringLiteral("/a.txt"), "a"));
+    // An image of an earlier try stays whole.
+    const QString image = full + QStringLiteral("/cd.iso");
+    QVERIFY(LumoTest::writeFile(image, "earlier"));
+    QVERIFY(disk.makeFull());
+    m_backend->imageSize = 4 * 32768;
+    ETCDBurnerRecDevIsoOnly *iso = ETCDBurnerRecDevIsoOnly::isoOnlyBurner();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ISO image: writing .*/cd.iso failed: the disk is full")));
+    QVERIFY(!iso->buildIsoImage(source, image));
+    const ETWriteFailure failure = iso->imageWriteFailure();
+    QCOMPARE(failure.path, image);
+    QVERIFY(failure.diskFull);
+    QCOMPARE(FileTree::read(image), QByteArray("earlier"));
+    QCOMPARE(QDir(full).entryList(QDir::Files), QStringList{"cd.iso"});
+
+    // The next image that fits leaves no failure behind.
+    disk.makeRoom();
+    m_backend->imageSize = 2048;
+    QVERIFY(iso->buildIsoImage(source, image));
+    QVERIFY(!iso->imageWriteFailure().failed());
+    QCOMPARE(QFileInfo(image).size(), 2048);
 }
 
 void TestCDBurner::folderCopy_data()

@@ -78,6 +78,7 @@ public:
         return true;
     }
     bool isCancelled() const override { return false; }
+    bool failureReported() const override { return failRun && reportsFailure; }
     QStringList preparedFiles() const override
     {
         QStringList paths;
@@ -118,6 +119,8 @@ public:
     QStringList calls;
     mutable QList<Selection> selections;
     bool failRun = false;
+    // The failing run's job told the customer what it could not write.
+    bool reportsFailure = false;
     QString unreadable;
     QString text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nORDERID=\n");
 
@@ -345,8 +348,19 @@ void TestCDFilesGenerator::storeCdFailures()
     QVERIFY(!failing.generate(nullptr));
     QCOMPARE(cdBoxTexts().size(), 1);
     QVERIFY(cdBoxTexts().first().contains(QStringLiteral("Festplatte")));
+    QVERIFY(failing.failureTold());
     QVERIFY(FileTree::entries(failing.directory().absolutePath()).isEmpty());
     failing.cleanUp();
+
+    // A job that named the file it could not write has said all: no second, vaguer box.
+    ETRequesterController::clearRecordedBoxes();
+    content.reportsFailure = true;
+    ETCDFilesGeneratorOneOrderTxt told(QDir(m_pool), &content);
+    QVERIFY(!told.generate(nullptr));
+    QCOMPARE(cdBoxTexts(), QStringList());
+    QVERIFY(told.failureTold());
+    told.cleanUp();
+    content.reportsFailure = false;
 
     // Orders without steps are not run, and an empty pool still gives the order texts.
     ETRequesterController::clearRecordedBoxes();

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
@@ -19,6 +20,7 @@
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
@@ -43,6 +45,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -109,6 +112,8 @@ private slots:
     void mailOrderLeavesTheUncheckedOrder();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
+    void fullDiskIsToldOnce_data();
+    void fullDiskIsToldOnce();
     void burnerChoice_data();
     void burnerChoice();
     void cancelledIsoDialogClosesTheWizard();
@@ -585,6 +590,65 @@ void TestCDWizard::burnFailsThenSucceedsOnRetry()
     QCOMPARE(steps.size(), 7);
     wizard()->finishButton()->click();
     QCOMPARE(wizard()->result(), int(QDialog::Accepted));
+}
+
+void TestCDWizard::fullDiskIsToldOnce_data()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    // The ISO file goes onto the full disk, else the pool the prints are prepared in.
+    QTest::addColumn<bool>("isoOnDisk");
+    for (const auto &[name, kind] : {std::pair{"tmpfs", LumoTest::FullDisk::Mounted},
+                                     std::pair{"injected", LumoTest::FullDisk::Injected}}) {
+        QTest::addRow("%s, prints", name) << kind << false;
+        QTest::addRow("%s, ISO file", name) << kind << true;
+    }
+}
+
+void TestCDWizard::fullDiskIsToldOnce()
+{
+    // A print that did not fit was told three times: the file, a vague disk note and advice
+    // to make the ISO file the customer had chosen; an ISO file that did not fit, as a failed
+    // image and the same advice.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(bool, isoOnDisk);
+    QTemporaryDir base;
+    const QString full = base.filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    if (!isoOnDisk)
+        ETImageDiskHandlingPool::instance()->setWorkDir(QDir(full));
+    const QString image = isoOnDisk ? full + QStringLiteral("/voll.iso") : m_out.filePath(QStringLiteral("voll.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    SignedOnWizardFactory factory;
+    start(factory.createOrderWizard());
+    auto *burners = screen<ETWizardScreenBurnParameter>(QStringLiteral("selectBurnerScreen"));
+    QCOMPARE(wizard()->currentScreen(), burners);
+    QVERIFY(disk.makeFull());
+    wizard()->nextButton()->click();
+
+    // One box, naming the file and the full disk.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Schreibfehler"));
+    const QString file = isoOnDisk ? QRegularExpression::escape(image)
+                                   : QRegularExpression::escape(full) + QStringLiteral("/I(_\\d+)?\\.jpg");
+    const QRegularExpression told(QStringLiteral("^<qt>Die Datei %1 konnte nicht geschrieben werden, weil der "
+                                                 "Datenträger voll ist\\.<br>Bitte schaffen Sie Platz und "
+                                                 "versuchen Sie es noch einmal\\.</qt>$")
+                                      .arg(file));
+    QVERIFY2(told.match(boxes.first().text).hasMatch(), qPrintable(boxes.first().text));
+    // Back at the burner choice, from where the customer tries again or leaves.
+    QCOMPARE(wizard()->currentScreen(), burners);
+    QVERIFY(wizard()->cancelButton()->isEnabled());
+    QVERIFY(wizard()->imagePath().isEmpty());
+    // Nor is any part of the image left.
+    QVERIFY(!QFileInfo::exists(image));
+    if (isoOnDisk)
+        QCOMPARE(QDir(full).entryList(QDir::Files), QStringList());
 }
 
 void TestCDWizard::burnerChoice_data()

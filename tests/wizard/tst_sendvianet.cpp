@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "filetreeutil.h"
 
@@ -36,8 +37,10 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include <functional>
@@ -111,6 +114,8 @@ private slots:
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
     void firstOfTwoFailsAfterItsDeclaration();
+    void fullPoolIsToldOnce_data();
+    void fullPoolIsToldOnce();
     void paymentDataGoOnlyWhereProtected_data();
     void paymentDataGoOnlyWhereProtected();
     void cancelInTheSecondOfThree();
@@ -416,6 +421,39 @@ void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
     QCOMPARE(m_server->sessionEnds(),
              (QStringList{QStringLiteral("normal ") + budgetSession, QStringLiteral("abort ") + printSession}));
     QVERIFY(!manager->hasLiveSession());
+}
+
+void TestSendViaNet::fullPoolIsToldOnce_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestSendViaNet::fullPoolIsToldOnce()
+{
+    // A print that did not fit was named, then a vaguer note on the disk followed.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir base;
+    const QString full = base.filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(full));
+    QVERIFY(disk.makeFull());
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    runWizard();
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Schreibfehler"));
+    const QRegularExpression told(QStringLiteral("^<qt>Die Datei %1/I(_\\d+)?\\.jpg konnte nicht geschrieben werden, "
+                                                 "weil der Datenträger voll ist\\.<br>Bitte schaffen Sie Platz und "
+                                                 "versuchen Sie es noch einmal\\.</qt>$")
+                                      .arg(QRegularExpression::escape(full)));
+    QVERIFY2(told.match(boxes.first().text).hasMatch(), qPrintable(boxes.first().text));
+    // Nothing was declared, and the order stays in the basket.
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 0);
+    QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
 }
 
 void TestSendViaNet::paymentDataGoOnlyWhereProtected_data()
