@@ -1,5 +1,6 @@
 #include "order/etoptimizejob.h"
 
+#include "core/etfilehandler.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
 #include "core/etuserquestions.h"
@@ -169,10 +170,15 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
     return QFileInfo();
 }
 
-ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
+bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
+                                    ETWriteFailure *failure)
 {
-    ETWriteFailure failure;
-    failure.path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(name);
-    failure.reason = QStringLiteral("the file cannot be created");
-    return failure;
+    if (!target.filePath().isEmpty())
+        return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
+    if (failure) {
+        *failure = ETWriteFailure();
+        failure->path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(QStringLiteral("I.jpg"));
+        failure->reason = QStringLiteral("the file cannot be created");
+    }
+    return false;
 }

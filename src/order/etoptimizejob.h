@@ -12,6 +12,7 @@
 
 class ETPhotoFunArea;
 class ETPhotoFunPage;
+struct ETExifInfo;
 struct ETWriteFailure;
 
 // One unit of preparing an order: it writes print files into the pool and describes what
@@ -71,9 +72,11 @@ public:
     // A new file of that name in the pool's work folder, made unique by "_<n>" and created
     // empty at once so that no other job takes the name. Invalid when the folder refuses it.
     static QFileInfo newPoolFile(const QString &name);
-    // What to tell when newPoolFile made no file of that name: a file that could not be
-    // written, never a picture that could not be read.
-    static ETWriteFailure poolFileFailure(const QString &name);
+    // Writes a print as a JPEG into the pool file newPoolFile made for it. When it made none
+    // (an invalid target), the failure names a file of the pool that could not be written,
+    // never a picture that could not be read.
+    static bool savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
+                                ETWriteFailure *failure);
 
 signals:
     void didSomeHeavyStuff();

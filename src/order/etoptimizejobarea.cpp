@@ -1,6 +1,5 @@
 #include "order/etoptimizejobarea.h"
 
-#include "core/etfilehandler.h"
 #include "core/etsafefile.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -12,6 +11,7 @@
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
 #include "items/imageeffects.h"
+#include "platform/jpegcodec/etexifinfo.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -33,14 +33,9 @@ bool areaJobSave(const QImage &image, const QFileInfo &target, ETWriteFailure *f
 {
     if (image.isNull())
         return false;
-    if (target.filePath().isEmpty()) {
-        if (failure)
-            *failure = ETOptimizeJob::poolFileFailure(QStringLiteral("I.jpg"));
-        return false;
-    }
     ETExifInfo exif;
     exif.orientation = 1;
-    return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
+    return ETOptimizeJob::savePoolPicture(image, target, exif, failure);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "order/etoptimizejobcard.h"
 
 #include "catalog/etproductabstract.h"
-#include "core/etfilehandler.h"
 #include "core/etsafefile.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
@@ -9,6 +8,7 @@
 #include "document/etphotofunrenderhints.h"
 #include "document/etphotofunrenderoptions.h"
 #include "items/etitemcard.h"
+#include "platform/jpegcodec/etexifinfo.h"
 
 #include <QDebug>
 
@@ -77,13 +77,8 @@ bool ETOptimizeJobCard::prepareHeavyStuff(bool)
         ETPhotoFunPage *page = pages.value(index);
         ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, ETPhotoFunRenderHints(), 0x170);
         emit workingOnImage(image);
-        const QFileInfo target = poolFile(index);
-        if (target.filePath().isEmpty()) {
-            reportFailure(poolFileFailure(QStringLiteral("I.jpg")));
-            return false;
-        }
         ETWriteFailure failure;
-        if (!ETFileHandler().saveQImageAsJPEG(image, target, ETExifInfo(), &failure)) {
+        if (!savePoolPicture(image, poolFile(index), ETExifInfo(), &failure)) {
             reportFailure(failure);
             return false;
         }

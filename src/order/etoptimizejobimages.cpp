@@ -1,7 +1,6 @@
 #include "order/etoptimizejobimages.h"
 
 #include "catalog/etproductabstract.h"
-#include "core/etfilehandler.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
 #include "core/etxmlhelpers.h"
@@ -10,6 +9,7 @@
 #include "items/imageeffects.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
+#include "platform/jpegcodec/etexifinfo.h"
 
 #include <QDebug>
 
@@ -208,11 +208,7 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
             emit workingOnImage(print);
             ETExifInfo exif;
             exif.orientation = 5;
-            const QFileInfo target = poolFileInfo(false);
-            if (target.filePath().isEmpty())
-                failure = poolFileFailure(QStringLiteral("I.jpg"));
-            else
-                saved = ETFileHandler().saveQImageAsJPEG(print, target, exif, &failure);
+            saved = savePoolPicture(print, poolFileInfo(false), exif, &failure);
         }
     }
     if (!saved) {
