@@ -2,6 +2,7 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etfilehandler.h"
+#include "core/etfilestamp.h"
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
@@ -127,7 +128,7 @@ bool batchBookPictureIsWhole(const QFileInfo &file)
 
 // The files of the folder with their size and time of change, links left out: what a run
 // finds before it writes.
-using BatchBookFolderState = QHash<QString, QPair<qint64, QDateTime>>;
+using BatchBookFolderState = QHash<QString, ETFileStamp>;
 
 BatchBookFolderState batchBookFolderState(const QDir &folder)
 {
@@ -135,7 +136,7 @@ BatchBookFolderState batchBookFolderState(const QDir &folder)
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {
         if (!file.isSymLink())
-            state.insert(file.fileName(), {file.size(), file.lastModified()});
+            state.insert(file.fileName(), ETFileStamp::of(file));
     }
     return state;
 }

@@ -5,8 +5,12 @@
 
 ETFileStamp ETFileStamp::of(const QString &path)
 {
+    return of(QFileInfo(path));
+}
+
+ETFileStamp ETFileStamp::of(const QFileInfo &file)
+{
     ETFileStamp stamp;
-    const QFileInfo file(path);
     if (file.exists()) {
         stamp.m_size = file.size();
         stamp.m_modified = file.lastModified().toMSecsSinceEpoch();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +14,8 @@ public:
     ETFileStamp() = default;
     // The file as it stands now (a missing one has the stamp of no file).
     static ETFileStamp of(const QString &path);
+    // The same of a file already looked at (its record as taken then).
+    static ETFileStamp of(const QFileInfo &file);
 
     bool operator==(const ETFileStamp &other) const = default;
     // "<size>|<milliseconds since the epoch>", "-1|0" for a missing file.
