@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,13 +95,6 @@ bool configWrittenAsHeld(const QSettings &store)
     return file.getChar(&last) && last == '\n';
 }
 
-// Not even the room the settings took before is left.
-bool configNoRoom(const QString &fileName, qint64 size)
-{
-    const QStorageInfo volume(QFileInfo(fileName).absolutePath());
-    return volume.isValid() && volume.bytesAvailable() < std::max<qint64>(size, 4096);
-}
-
 } // namespace
 
 class ETConfig::Access
@@ -172,8 +164,10 @@ void ETConfig::closeSettings()
         QFile::remove(kept);
     if (!written) {
         qWarning() << "Cannot write the settings file" << fileName;
-        const ETWriteFailure failure{fileName, QStringLiteral("write error"),
-                                     configNoRoom(fileName, QFileInfo(fileName).size())};
+        // Not even the room the settings took before is left: the disk is full.
+        const ETWriteFailure failure{
+            fileName, QStringLiteral("write error"),
+            ETSafeFile::noRoomFor(QFileInfo(fileName).absolutePath(), std::max<qint64>(QFileInfo(fileName).size(), 4096))};
         if (firstReportOf(fileName, QStringLiteral("not written")))
             ETUserQuestions::instance()->warnWriteFailed(failure);
     } else if (m_settings->status() == QSettings::FormatError && firstReportOf(fileName, QStringLiteral("malformed")))

@@ -33,15 +33,6 @@ bool safeFileNoSpaceError(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// Whether the file system of the folder has less room than the bytes still to be written.
-bool safeFileNoRoomFor(const QString &folder, qint64 pending)
-{
-    struct statvfs room {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
-        return false;
-    return qint64(room.f_bavail) * qint64(room.f_frsize) < std::max<qint64>(pending, 1);
-}
-
 } // namespace
 
 QString ETWriteFailure::describe() const
@@ -143,7 +134,7 @@ void ETSafeFile::failFromFile(const QString &reason)
         struct stat written {};
         const int handle = m_file.handle();
         const qint64 onDisk = handle >= 0 && ::fstat(handle, &written) == 0 ? qint64(written.st_size) : 0;
-        full = safeFileNoRoomFor(QFileInfo(m_path).absolutePath(), m_written - onDisk);
+        full = noRoomFor(QFileInfo(m_path).absolutePath(), m_written - onDisk);
     }
     fail(reason.isEmpty() ? QStringLiteral("write error") : reason, full);
 }
@@ -238,8 +229,16 @@ ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &f
     failure.path = QFileInfo(target).absoluteFilePath();
     failure.reason = file.errorString().isEmpty() ? QStringLiteral("write error") : file.errorString();
     failure.diskFull = file.error() == QFileDevice::ResourceError
-        || safeFileNoRoomFor(QFileInfo(failure.path).absolutePath(), 1);
+        || noRoomFor(QFileInfo(failure.path).absolutePath(), 1);
     return failure;
+}
+
+bool ETSafeFile::noRoomFor(const QString &folder, qint64 pending)
+{
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
+        return false;
+    return qint64(room.f_bavail) * qint64(room.f_frsize) < std::max<qint64>(pending, 1);
 }
 
 void ETSafeFile::setFaultForTests(const std::optional<Fault> &fault)

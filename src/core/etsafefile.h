@@ -65,6 +65,9 @@ public:
     // The failure of a file another writer made for `target` (a copy written beside it): told
     // as the safe file tells its own, a full disk named as such.
     static ETWriteFailure failureOf(const QString &target, const QFileDevice &file);
+    // Whether the file system of the folder has less room than the bytes still to be written
+    // (at least one): what tells a full disk when the system's error says nothing.
+    static bool noRoomFor(const QString &folder, qint64 pending);
 
     // Tests that cannot fill a file system: every file whose target path starts with
     // `pathPrefix` fails once `bytesBeforeFailure` bytes were written, with `error` (ENOSPC:

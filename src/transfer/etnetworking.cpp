@@ -427,7 +427,7 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFail
     if (!opened) {
         qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot open " + base;
         if (failure)
-            *failure = ETWriteFailure{base, file.errorString(), file.error() == QFileDevice::ResourceError};
+            *failure = ETSafeFile::failureOf(base, file);
         return false;
     }
 
