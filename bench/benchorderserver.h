@@ -4,9 +4,11 @@
 
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
+#include "transfer/etnetworkingcurl.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -85,4 +87,27 @@ inline double benchCurlSeconds(const QString &configFile, const QString &config,
     if (cpuSeconds)
         *cpuSeconds = benchCpuSeconds(true) - cpuBefore;
     return seconds;
+}
+
+// curl posting the files to the server's upload address, each as its own form post
+// ("curl -F uplid=<prefix><n> -F upload=@file", one process, the connection kept), after the
+// server was told to expect them: the seconds curl took, or a negative number when the
+// server or curl refused. The processor seconds curl used go to cpuSeconds when given.
+inline double benchCurlUploadSeconds(const BenchOrderServer &server, const QString &caFile, const QString &configFile,
+                                     const QString &idPrefix, const QStringList &files, double *cpuSeconds = nullptr)
+{
+    const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
+    QString control;
+    QString config;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString uplid = idPrefix + QString::number(i);
+        control += QStringLiteral("expect %1 %2\n").arg(uplid).arg(QFileInfo(files.at(i)).size());
+        config += QStringLiteral("url = \"%1\"\nform = \"uplid=%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
+                                 "output = \"/dev/null\"\n%5")
+                      .arg(upload, uplid, files.at(i), caFile, i + 1 < files.size() ? QStringLiteral("next\n") : QString());
+    }
+    ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+    if (expect.postString(control) != 0)
+        return -1;
+    return benchCurlSeconds(configFile, config, cpuSeconds);
 }

@@ -108,6 +108,13 @@ inline double benchVipsThumbnailMilliseconds(const QString &vips, const QString 
     return milliseconds;
 }
 
+// The median of the values (the upper one of an even count), -1 for none.
+inline double benchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
 // Times of repeated runs; on a busy machine one run says little, the median and the spread
 // of several say more.
 struct BenchSpread
@@ -115,12 +122,7 @@ struct BenchSpread
     std::vector<double> values;
 
     void add(double value) { values.push_back(value); }
-    double median() const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? -1 : sorted[sorted.size() / 2];
-    }
+    double median() const { return benchMedian(values); }
     double min() const { return values.empty() ? -1 : *std::min_element(values.begin(), values.end()); }
     double max() const { return values.empty() ? -1 : *std::max_element(values.begin(), values.end()); }
 };

@@ -131,12 +131,6 @@ QImage correctionBenchPicture()
     return picture;
 }
 
-double correctionBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 // Wall-clock and processor seconds of a run: on a busy machine the threads wait for a
 // processor, and the processor time shows the work itself.
 struct CorrectionBenchTime {
@@ -152,7 +146,7 @@ struct CorrectionBenchTimes {
         wall.push_back(time.wall);
         cpu.push_back(time.cpu);
     }
-    CorrectionBenchTime median() const { return {correctionBenchMedian(wall), correctionBenchMedian(cpu)}; }
+    CorrectionBenchTime median() const { return {benchMedian(wall), benchMedian(cpu)}; }
 };
 
 // Processor seconds of this process (all its threads), or of its waited-for children.

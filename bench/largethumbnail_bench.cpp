@@ -77,12 +77,6 @@ LargeThumbnailRun largeThumbnailSpawn(const QStringList &command)
     return {timer.nsecsElapsed() / 1e6, usage.ru_maxrss / 1024.0};
 }
 
-double largeThumbnailMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 void largeThumbnailReport(const char *label, const std::vector<LargeThumbnailRun> &ours,
                           const std::vector<LargeThumbnailRun> &theirs)
 {
@@ -97,8 +91,8 @@ void largeThumbnailReport(const char *label, const std::vector<LargeThumbnailRun
     }
     const auto [ourMin, ourMax] = std::minmax_element(ourTimes.begin(), ourTimes.end());
     const auto [theirMin, theirMax] = std::minmax_element(theirTimes.begin(), theirTimes.end());
-    const double ourTime = largeThumbnailMedian(ourTimes), theirTime = largeThumbnailMedian(theirTimes);
-    const double ourPeak = largeThumbnailMedian(ourMemory), theirPeak = largeThumbnailMedian(theirMemory);
+    const double ourTime = benchMedian(ourTimes), theirTime = benchMedian(theirTimes);
+    const double ourPeak = benchMedian(ourMemory), theirPeak = benchMedian(theirMemory);
     std::printf("%-24s ours %7.1f ms (%.1f-%.1f) %6.1f MB | vipsthumbnail %7.1f ms (%.1f-%.1f) %6.1f MB | "
                 "ratio time %.2f memory %.2f\n",
                 label, ourTime, *ourMin, *ourMax, ourPeak, theirTime, *theirMin, *theirMax, theirPeak,

@@ -29,7 +29,6 @@
 #include "order/etordergroup.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
-#include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etuploadevents.h"
 #include "wizard/etorderwizard.h"
@@ -117,7 +116,6 @@ int main(int argc, char **argv)
     ETPlatformIndependent::setResourceDirectoryCopy(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     const QString caFile = server.trustTestCa();
     const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
-    const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
     ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
     ETApplicationConfig::instance()->setServer(controller);
     QTemporaryDir photos;
@@ -219,20 +217,8 @@ int main(int argc, char **argv)
     // curl: the same prepared files, each as its own form post, under upload ids the server
     // expects for this run.
     const auto curlOnce = [&](int run) -> double {
-        QString control;
-        QString config;
-        for (int i = 0; i < curlPaths.size(); ++i) {
-            const QString uplid = QStringLiteral("c%1_%2").arg(run).arg(i);
-            control += QStringLiteral("expect %1 %2\n").arg(uplid).arg(QFileInfo(curlPaths.at(i)).size());
-            config += QStringLiteral("url = \"%1\"\nform = \"uplid=%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
-                                     "output = \"/dev/null\"\n%5")
-                          .arg(upload, uplid, curlPaths.at(i), caFile,
-                               i + 1 < curlPaths.size() ? QStringLiteral("next\n") : QString());
-        }
-        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
-        if (expect.postString(control) != 0)
-            return -1;
-        return benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config);
+        return benchCurlUploadSeconds(server, caFile, home.filePath(QStringLiteral("curl.config")),
+                                      QStringLiteral("c%1_").arg(run), curlPaths);
     };
 
     // The two alternate, so that a busy moment of the machine meets both alike.

@@ -14,7 +14,6 @@
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etnetworking.h"
-#include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingthread.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,6 @@ int main(int argc, char **argv)
     }
     const QString caFile = server.trustTestCa();
     const QString controller = QStringLiteral("https://127.0.0.1:%1/zaro2.0/controller").arg(server.port);
-    const QString upload = QStringLiteral("https://127.0.0.1:%1/zaro2.0/upload").arg(server.port);
 
     // The pool: files of random bytes.
     const QString pool = home.filePath(QStringLiteral("pool"));
@@ -73,23 +71,13 @@ int main(int argc, char **argv)
     }
 
     // Both meet a warm server: its first connection and uploads pay for its start.
-    QString warmControl;
-    QString warmConfig;
-    for (int i = 0; i < uploadBenchWarmUps; ++i) {
-        warmControl += QStringLiteral("expect w%1 %2\n").arg(i).arg(fileBytes);
-        warmConfig += QStringLiteral("url = \"%1\"\nform = \"uplid=w%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
-                                     "output = \"/dev/null\"\n%5")
-                          .arg(upload)
-                          .arg(i)
-                          .arg(paths.at(i % files), caFile,
-                               i + 1 < uploadBenchWarmUps ? QStringLiteral("next\n") : QString());
-    }
-    {
-        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
-        if (expect.postString(warmControl) != 0
-            || benchCurlSeconds(home.filePath(QStringLiteral("warm.config")), warmConfig) < 0)
-            return 1;
-    }
+    QStringList warmFiles;
+    for (int i = 0; i < uploadBenchWarmUps; ++i)
+        warmFiles.append(paths.at(i % files));
+    if (benchCurlUploadSeconds(server, caFile, home.filePath(QStringLiteral("warm.config")), QStringLiteral("w"),
+                               warmFiles)
+        < 0)
+        return 1;
 
     qInstallMessageHandler(dropUploadBenchMessages);
     ETNetworking *networking = ETNetworking::instance();
@@ -140,20 +128,8 @@ int main(int argc, char **argv)
 
     // curl: the same files, each as its own form post, under upload ids of the run.
     const auto curlOnce = [&](int run, double *cpu) -> double {
-        QString control;
-        QString config;
-        for (int i = 0; i < files; ++i) {
-            const QString uplid = QStringLiteral("c%1_%2").arg(run).arg(i);
-            control += QStringLiteral("expect %1 %2\n").arg(uplid).arg(fileBytes);
-            config += QStringLiteral("url = \"%1\"\nform = \"uplid=%2\"\nform = \"upload=@%3\"\ncacert = \"%4\"\n"
-                                     "output = \"/dev/null\"\n%5")
-                          .arg(upload, uplid, paths.at(i), caFile,
-                               i + 1 < files ? QStringLiteral("next\n") : QString());
-        }
-        ETNetworkingCurl expect(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
-        if (expect.postString(control) != 0)
-            return -1;
-        return benchCurlSeconds(home.filePath(QStringLiteral("curl.config")), config, cpu);
+        return benchCurlUploadSeconds(server, caFile, home.filePath(QStringLiteral("curl.config")),
+                                      QStringLiteral("c%1_").arg(run), paths, cpu);
     };
 
     // The two alternate, so that a busy moment of the machine meets both alike; with the
