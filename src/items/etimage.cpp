@@ -210,6 +210,18 @@ ETImage *ETImage::originalImage() const
     return photo;
 }
 
+QString ETImage::customerFileName() const
+{
+    const ETImage *customers = nullptr;
+    QSet<const ETImage *> visited;
+    for (const ETImage *photo = this; photo && !visited.contains(photo); photo = photo->directOriginal()) {
+        visited.insert(photo);
+        if (!photo->m_computed)
+            customers = photo;
+    }
+    return (customers ? customers : this)->visibleDescription();
+}
+
 ETImage *ETImage::directOriginal() const
 {
     ETImage *original = m_data->metaDataEntry()->originalPhoto();
@@ -333,14 +345,17 @@ void ETImage::writeOrderXml(QDomDocument &document, QDomNode parent, int quantit
 
 QStringList ETImage::orderTextLines()
 {
-    return {fileLine(0), QStringLiteral("ORGFILE=") + orderTextValue(visibleDescription())};
+    return {fileLine(0), QStringLiteral("ORGFILE=") + orderTextValue(customerFileName())};
 }
 
-QStringList ETImage::orderHtmlLines()
+QStringList ETImage::orderHtmlLines(const QString &fileName)
 {
-    const QString poolName = ETImageDiskHandlingPool::instance()->jpgName(id());
-    return {QStringLiteral("<a href=\"%1\">").arg(poolName),
-            QStringLiteral("<img src=\"%1\" width=\"80\">").arg(poolName), QStringLiteral("</a>")};
+    // A link to a file that is not there would be no link.
+    if (fileName.isEmpty())
+        return {};
+    const QString link = fileName.toHtmlEscaped();
+    return {QStringLiteral("<a href=\"%1\">").arg(link), QStringLiteral("<img src=\"%1\" width=\"80\">").arg(link),
+            QStringLiteral("</a>")};
 }
 
 double ETImage::resolutionRatio(ETProductAbstract *product)
@@ -401,7 +416,7 @@ void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
     part.setAttribute(QStringLiteral("order_part_id"), partId);
     part.setAttribute(QStringLiteral("filename"), fileInfo().absoluteFilePath());
     part.setAttribute(QStringLiteral("filesize"), m_data->fileSize());
-    part.setAttribute(QStringLiteral("text"), visibleDescription());
+    part.setAttribute(QStringLiteral("text"), customerFileName());
     part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
 }
 
@@ -505,6 +520,7 @@ ETImage *ETImage::createFromFile(const QString &file, ETImage *original)
     QFile::remove(file);
     if (!pooled)
         return nullptr;
+    photo->m_computed = true;
     photo->setOriginalImage(original);
     return photo.release();
 }

@@ -79,6 +79,10 @@ public:
     // The first photo of the chain of originals that has none itself (this photo when it
     // has none); the walk stops at a photo met before, so a circle of links ends.
     ETImage *originalImage() const;
+    // The name of the customer's file the photo stands for in an order: the last photo along
+    // the chain of originals that is a file of the customer's, not a picture the program
+    // made (a corrected or turned one); the photo's own name when there is none.
+    QString customerFileName() const;
 
     // The thumbnail cut back to the photo's aspect ratio and scaled to exactly n by n
     // pixels; kept until another n is asked for. Null when the picture cannot be read.
@@ -113,10 +117,10 @@ public:
     bool supportsKeyAccount(int keyAccountId) override;
     void writeOrderXml(QDomDocument &document, QDomNode parent, int quantity, ETProductAbstract *product,
                        int position) override;
-    // "FILE=<pool name>.jpg" and "ORGFILE=<visible description>".
+    // "FILE=<pool name>.jpg" and "ORGFILE=<customer's file name>".
     QStringList orderTextLines() override;
-    // A link to the pool name around an 80 pixels wide picture of it.
-    QStringList orderHtmlLines() override;
+    // A link to the file around an 80 pixels wide picture of it; nothing without a file.
+    QStringList orderHtmlLines(const QString &fileName) override;
     // 0 for a product the photo does not take; otherwise scaleRatio of the product's print
     // size turned like the photo.
     double resolutionRatio(ETProductAbstract *product) override;
@@ -196,4 +200,6 @@ private:
     // photo it was made from.
     QHash<QString, QPointer<ETImage>> m_folderCopies;
     QPointer<ETImage> m_copiedFrom;
+    // Made by createFromFile: its file was the program's, never the customer's.
+    bool m_computed = false;
 };

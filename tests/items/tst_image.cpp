@@ -75,9 +75,12 @@ void TestImage::poolNamesAndOrderLines()
              QStringList({QStringLiteral("FILE=00000001.jpg"), QStringLiteral("ORGFILE=Urlaub.PNG")}));
     QCOMPARE(photo.fileLine(1), QStringLiteral("FILE=00000001.jpg"));
     QCOMPARE(photo.fileLine(3), QStringLiteral("FILE3=00000001.jpg"));
-    QCOMPARE(photo.orderHtmlLines(), QStringList({QStringLiteral("<a href=\"00000001.jpg\">"),
-                                                  QStringLiteral("<img src=\"00000001.jpg\" width=\"80\">"),
-                                                  QStringLiteral("</a>")}));
+    // The overview links the file the picture went out as, its name kept from becoming markup.
+    QCOMPARE(photo.orderHtmlLines(QStringLiteral("I_1.jpg")),
+             QStringList({QStringLiteral("<a href=\"I_1.jpg\">"), QStringLiteral("<img src=\"I_1.jpg\" width=\"80\">"),
+                          QStringLiteral("</a>")}));
+    QCOMPARE(photo.orderHtmlLines(QStringLiteral("a\"b&c.jpg")).first(), QStringLiteral("<a href=\"a&quot;b&amp;c.jpg\">"));
+    QCOMPARE(photo.orderHtmlLines(QString()), QStringList());
     ETImage second{QFileInfo(png(QStringLiteral("b.png")))};
     QCOMPARE(second.fileLine(0), QStringLiteral("FILE=00000002.jpg"));
 }
