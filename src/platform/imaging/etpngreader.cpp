@@ -159,3 +159,8 @@ QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, 
         picture.setText(key, value);
     return picture;
 }
+
+QString ETPngReader::libraryVersion()
+{
+    return QString::fromLatin1(png_get_libpng_ver(nullptr));
+}

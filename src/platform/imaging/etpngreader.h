@@ -26,4 +26,7 @@ public:
     // picture; else the picture may come reduced to no less than that size. fullSize: the
     // file's picture size when its header could be read. Null when the file cannot be read.
     static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr);
+
+    // The version of libpng in use, as the library reports it.
+    static QString libraryVersion();
 };

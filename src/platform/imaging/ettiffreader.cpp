@@ -279,3 +279,11 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
         *outcome = !picture.isNull() ? Read : unsupported ? Unsupported : Unreadable;
     return picture;
 }
+
+QString ETTiffReader::libraryVersion()
+{
+    // "LIBTIFF, Version 4.5.0" and the copyright lines.
+    const QString text = QString::fromLatin1(TIFFGetVersion());
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    return first.section(QStringLiteral("Version "), 1).trimmed();
+}

@@ -29,4 +29,7 @@ public:
     // reads but cannot turn into colours (floating-point samples, say).
     static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr,
                        Outcome *outcome = nullptr);
+
+    // The version of libtiff in use, as the library reports it.
+    static QString libraryVersion();
 };
