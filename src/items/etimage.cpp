@@ -298,21 +298,44 @@ bool ETImage::isImage() const
 
 void ETImage::setBroken(bool broken)
 {
-    const ETFileStamp stamp = broken ? ETFileStamp::of(fileInfo().absoluteFilePath()) : ETFileStamp();
+    if (broken) {
+        markBroken(ETFileStamp::of(fileInfo().absoluteFilePath()));
+        return;
+    }
+    m_markedBroken = false;
+}
+
+void ETImage::markBroken(const ETFileStamp &asRead)
+{
     {
         QMutexLocker lock(&m_brokenMutex);
-        m_brokenStamp = stamp;
+        m_brokenStamp = asRead;
+        m_markedBroken = true;
     }
-    ETOrderableItem::setBroken(broken);
+    setIcon(brokenImageIcon());
 }
 
 bool ETImage::isBroken() const
 {
-    if (!ETOrderableItem::isBroken())
+    if (!m_markedBroken)
         return false;
+    // Looked at outside the lock: the file information takes the item's lock, under which
+    // the icon marks the photo broken.
     const ETFileStamp now = ETFileStamp::of(fileInfo().absoluteFilePath());
-    QMutexLocker lock(&m_brokenMutex);
-    return now == m_brokenStamp;
+    {
+        QMutexLocker lock(&m_brokenMutex);
+        if (!m_markedBroken)
+            return false;
+        if (now == m_brokenStamp)
+            return true;
+        m_markedBroken = false;
+    }
+    // Asked while a view paints: the views hear of it afterwards, on the photo's thread. The
+    // call is dropped when the photo goes first.
+    auto *photo = const_cast<ETImage *>(this);
+    QMetaObject::invokeMethod(
+        photo, [photo] { photo->emitImageDataChanged(ETImageCacheThumbnail); }, Qt::QueuedConnection);
+    return false;
 }
 
 bool ETImage::acceptsProduct(ETProductAbstract *product)
@@ -530,10 +553,11 @@ void ETImage::createIcon()
     QSize fullSize;
     ETImageMetaData record;
     const QFileInfo file = fileInfo();
+    const ETFileStamp asRead = ETFileStamp::of(file.absoluteFilePath());
     const QImage thumbnail =
         ETImageLoader::loadThumbnail(file, ETThumbnailFactory::instance()->thumbnailSize(), &fullSize, &record);
     if (thumbnail.isNull()) {
-        setBroken(true);
+        markBroken(asRead);
         return;
     }
     // Shown as the cache shows the photo; the entry keeps the size as the file stores it,

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class ETImageData;
@@ -106,8 +107,15 @@ public:
     QString pictureFile() const override;
     bool isImage() const override;
     // A photo is broken while its file stays as it was when it could not be read (ETFileStamp):
-    // a file that comes back or is written anew is looked at again.
+    // a file that comes back or is written anew is looked at again. setBroken(true) takes the
+    // file as it stands now.
     void setBroken(bool broken) override;
+    // Marks the photo broken for the file as it stood when the read that failed began, so that
+    // a file made whole while it was being read is never covered by the mark.
+    void markBroken(const ETFileStamp &asRead);
+    // A mark the file has outgrown is dropped when it is asked for (a stat, no read), and the
+    // views that show the photo are told on its thread, so that they draw it again and ask
+    // for its picture.
     bool isBroken() const override;
 
     // Photo prints (ETProduct) only.
@@ -155,8 +163,8 @@ public:
     virtual ETImage *copyToDirectory(const QDir &folder);
     // The standing copy of the file in the folder made by copyToDirectory; null without one.
     ETImage *copyIn(const QDir &folder) const;
-    // Tells the views that a picture of the size class arrived (or turned out unreadable); a
-    // thumbnail also renews the scaled list icon.
+    // Tells the views that a picture of the size class arrived (or turned out unreadable, or
+    // the file that could not be read changed); a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.
@@ -191,8 +199,10 @@ private:
     ETImage *directOriginal() const;
 
     std::unique_ptr<ETImageData> m_data;
-    // The file as it stood when the photo was marked broken.
+    // Whether the photo is marked broken, and the file as it stood when the read that failed
+    // began. A mark is dropped by isBroken, which any thread may ask.
     mutable QMutex m_brokenMutex;
+    mutable std::atomic_bool m_markedBroken{false};
     ETFileStamp m_brokenStamp;
     int m_usageCount = 0;
     QImage m_smallImage;

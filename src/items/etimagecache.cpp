@@ -153,6 +153,7 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
         return QImage();
     QImage picture;
     QImage thumbnail;
+    const ETFileStamp asRead = ETFileStamp::of(photo->fileInfo().absoluteFilePath());
     {
         QMutexLocker sync(&m_syncMutex);
         ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
@@ -161,7 +162,7 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
     if (picture.isNull()) {
         // The loaders have told about the file.
         qCDebug(lumoItems, "Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
-        storeMade(photo, picture, ETImageCacheMidRes, 0);
+        storeMade(photo, picture, ETImageCacheMidRes, 0, asRead);
         return picture;
     }
     // What the classes hold already stays: it may come from a finer decode.
@@ -275,7 +276,7 @@ QImage ETImageCache::placeholder()
 }
 
 void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &picture,
-                               ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+                               ETImageCacheSizeDescription sizeClass, ETImageFXs effects, const ETFileStamp &asRead)
 {
     ETImage *target = photo.data();
     if (!target)
@@ -284,7 +285,7 @@ void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &pic
     if (picture.isNull()) {
         // The loaders have told about the file; the photo shows the broken mark.
         qCDebug(lumoItems).noquote() << QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)").arg(key);
-        target->setBroken(true);
+        target->markBroken(asRead);
         target->emitImageDataChanged(sizeClass);
         return;
     }
@@ -313,17 +314,17 @@ ETImageCacheThread *ETImageCache::loaderThread()
 }
 
 void ETImageCache::storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
-                             ETImageFXs effects)
+                             ETImageFXs effects, const ETFileStamp &asRead)
 {
     if (QThread::currentThread() == thread()) {
-        imageLoaded(photo, picture, sizeClass, effects);
+        imageLoaded(photo, picture, sizeClass, effects, asRead);
     } else {
         // A worker (the colour sorter) asked: the photo and its views hear of it on the
         // program's thread, as they do from the loader thread.
         QMetaObject::invokeMethod(
             this,
-            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects] {
-                imageLoaded(target, picture, sizeClass, effects);
+            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects, asRead] {
+                imageLoaded(target, picture, sizeClass, effects, asRead);
             },
             Qt::QueuedConnection);
     }

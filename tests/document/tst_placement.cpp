@@ -10,6 +10,7 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpagemodification.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
@@ -184,6 +185,7 @@ void TestPlacement::damagedPicturesAreNotDropped_data()
     const int canvas = 0;
     const int page = 1;
     const int strip = 2;
+    const int added = 3;
     const QStringList one{QStringLiteral("kaputt.jpg")};
     const QStringList two{QStringLiteral("kaputt.jpg"), QStringLiteral("defekt.jpg")};
     QTest::newRow("onto the frame, thumbnail failed before") << true << canvas << false << "p0.jpg" << one;
@@ -192,11 +194,14 @@ void TestPlacement::damagedPicturesAreNotDropped_data()
     QTest::newRow("onto the page's frame, two damaged") << true << page << false << "p0.jpg" << two;
     QTest::newRow("onto the spread, two damaged") << false << strip << false << "p0.jpg" << two;
     QTest::newRow("onto the frame with a good one") << false << canvas << true << "p1.jpg" << one;
+    QTest::newRow("added, two damaged") << true << added << false << "p0.jpg" << two;
+    QTest::newRow("added with a good one") << true << added << true << "p1.jpg" << one;
 }
 
-// A picture that cannot be read never empties the frame it is dropped on: the drop leaves
-// it out and names it; what remains of the drop is placed as usual. A drop of which nothing
-// remains is not taken, so that the list it came from keeps its pictures.
+// A picture that cannot be read never empties the frame it is dropped on or added to: the
+// drop or "Hinzufügen" leaves it out and names it, and it stays out of the pool; what remains
+// is placed as usual. A drop of which nothing remains is not taken, so that the list it came
+// from keeps its pictures.
 void TestPlacement::damagedPicturesAreNotDropped()
 {
     QFETCH(bool, damageKnown);
@@ -240,6 +245,10 @@ void TestPlacement::damagedPicturesAreNotDropped()
         ETPhotoFunDoublePageListModel spreads(model);
         const int row = spreads.doublePageIndexOfPage(page);
         QCOMPARE(spreads.dropMimeData(data.get(), Qt::CopyAction, row, 0, QModelIndex()), withGoodPicture);
+    } else if (way == 3) {
+        QCOMPARE(model->placeItems(ETPhotoFunControllerFotoBook::instance(), dropped, frame, false, false),
+                 withGoodPicture ? 1 : 0);
+        ETPhotoFunControllerFotoBook::instance()->resetSelection();
     } else {
         QCOMPARE(book->dropOnPage(ETPhotoFunAreaGeometry(page, frame->positionRect().center(), 0), data.get(), nullptr),
                  withGoodPicture);
@@ -259,6 +268,12 @@ void TestPlacement::damagedPicturesAreNotDropped()
     for (const QString &name : named)
         QVERIFY2(boxes.first().text.contains(rowFolder.filePath(name)), qPrintable(boxes.first().text));
     QVERIFY2(!boxes.first().text.contains(QStringLiteral("vorhanden")), qPrintable(boxes.first().text));
+    if (withGoodPicture)
+        QVERIFY2(!boxes.first().text.contains(photos.at(1)->fileInfo().fileName()), qPrintable(boxes.first().text));
+    for (const ETImage *damaged : std::as_const(dropped)) {
+        if (damaged != photos.at(1))
+            QVERIFY(!damaged->isCopied());
+    }
 }
 
 void TestPlacement::modificationsAddPagesWhenAsked()
