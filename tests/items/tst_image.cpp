@@ -192,6 +192,7 @@ void TestImage::sizeFromTheHeader_data()
     QTest::newRow("PNG") << QStringLiteral("a.png") << encoded("PNG") << QSize(40, 30);
     QTest::newRow("TIFF") << QStringLiteral("a.tif") << encoded("TIFF") << QSize(40, 30);
     QTest::newRow("BMP") << QStringLiteral("a.bmp") << encoded("BMP") << QSize(40, 30);
+    QTest::newRow("PPM") << QStringLiteral("a.ppm") << encoded("PPM") << QSize(40, 30);
     // Without a capture time the EXIF data gives no size; the frame header's is turned.
     QTest::newRow("JPEG turned, without capture time")
         << QStringLiteral("a.jpg")

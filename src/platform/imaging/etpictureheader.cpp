@@ -7,6 +7,10 @@
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
+#include <QByteArrayList>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <climits>
@@ -123,6 +127,31 @@ QSize pictureHeaderTiff(const QString &path)
     return pictureHeaderSize(info.width, info.height);
 }
 
+// A file of no format the general library knows may be one of those that only Qt's readers
+// read, as the image loaders name them by the suffix: Qt's reader of exactly that format
+// reads its header (a line or two of text).
+QSize pictureHeaderFromQt(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    static const QByteArrayList onlyQt{"pbm", "pgm", "ppm", "xbm", "xpm"};
+    if (!onlyQt.contains(suffix))
+        return QSize();
+    FILE *handle = openPictureFileForReading(path);
+    if (!handle)
+        return QSize();
+    QSize size;
+    {
+        QFile file;
+        if (file.open(handle, QIODevice::ReadOnly)) {
+            QImageReader reader(&file, suffix);
+            reader.setAutoDetectImageFormat(false);
+            size = reader.size();
+        }
+    }
+    std::fclose(handle);
+    return pictureHeaderSize(size.width(), size.height());
+}
+
 QSize pictureHeaderOf(const QString &path, ETImaging::FileType type)
 {
     switch (type) {
@@ -140,6 +169,7 @@ QSize pictureHeaderOf(const QString &path, ETImaging::FileType type)
     case ETImaging::Jp2:
         return ETJpeg2000::readSize(path);
     case ETImaging::Unknown:
+        return pictureHeaderFromQt(path);
     case ETImaging::Gif:
     case ETImaging::Wmf:
     case ETImaging::Emf:
