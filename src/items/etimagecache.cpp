@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimagecachethread.h"
+#include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 
@@ -63,6 +64,10 @@ void ETImageCache::resetForTests()
 {
     // The thread first: nothing may arrive for a cache that is gone.
     ETImageCacheThread::resetForTests();
+    {
+        QMutexLocker lock(&s_placeholderMutex);
+        imageCachePlaceholderPicture() = QImage();
+    }
     QMutexLocker lock(&s_imageCacheMutex);
     imageCacheSingleton().reset();
 }
@@ -268,7 +273,10 @@ QImage ETImageCache::placeholder()
     QImage &picture = imageCachePlaceholderPicture();
     if (picture.isNull()) {
         const QString name = QStringLiteral("midres_not_ready.png");
-        picture = QImage(ETConfigGeneral::iconFile(name).absoluteFilePath());
+        // The per-user folder is where downloaded icons land: read as every photo is.
+        const QFileInfo own = ETConfigGeneral::iconFile(name);
+        if (own.isFile())
+            picture = ETImageLoader::load(own);
         if (picture.isNull())
             picture = QImage(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/") + name));
     }

@@ -41,8 +41,8 @@ class ETImageCache : public QObject
 public:
     // Created on first use with the budget of the memory settings.
     static ETImageCache *instance();
-    // Test-only: stops and deletes the loader thread and the cache; the next instance()
-    // starts afresh from the memory settings.
+    // Test-only: stops and deletes the loader thread and the cache and forgets the
+    // placeholder; the next instance() starts afresh from the memory settings.
     static void resetForTests();
 
     ~ETImageCache() override;

@@ -1,6 +1,8 @@
 #include "documentfixture.h"
+#include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "picturefixtures.h"
 #include "projectfixture.h"
 
 #include "document/etphotofunareageometry.h"
@@ -54,6 +56,8 @@ private slots:
     void overwriteAndFillFromTheMiddle();
     void oneDroppedPictureCreatesAFrame();
     void dropOnPageFillModes();
+    void droppedPictureIsSizedByItsHeader_data();
+    void droppedPictureIsSizedByItsHeader();
     void damagedPicturesAreNotDropped_data();
     void damagedPicturesAreNotDropped();
     void modificationsAddPagesWhenAsked();
@@ -173,6 +177,43 @@ void TestPlacement::dropOnPageFillModes()
     ETPhotoFunPage *right = model->pageAt(4);
     model->dropImagesAt(ETPhotoFunAreaGeometry(right, QPoint(1000, 1500), 0), {photos.at(1)}, nullptr);
     QCOMPARE(right->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+}
+
+void TestPlacement::droppedPictureIsSizedByItsHeader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("PNG with 1 GB of compressed text")
+        << QStringLiteral("text.png") << PictureFixture::textChunkPng() << QSize(1, 1);
+    // The frame header's size, turned; no capture time, so no size from the EXIF data.
+    JpegFixture::ExifOptions turned;
+    turned.orientation = 6;
+    turned.dateTime.clear();
+    QTest::newRow("JPEG turned")
+        << QStringLiteral("turned.jpg")
+        << JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(JpegFixture::colourPicture(400, 300)),
+                                       JpegFixture::segment(0xE1, JpegFixture::exifPayload(JpegFixture::standardTiff(turned))))
+        << QSize(300, 400);
+}
+
+// A picture dropped where no frame is gets a frame of its shape, asked of its header.
+void TestPlacement::droppedPictureIsSizedByItsHeader()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(2)->pageListModel();
+    ETPhotoFunPage *page = model->pageAt(4);
+    const QString file = QDir(m_folder.path()).filePath(QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/') + name);
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(model->dropImagesAt(ETPhotoFunAreaGeometry(page, QPoint(1000, 1500), 0), {photo}, nullptr));
+    const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.at(0)->positionRect().size(), ETPhotoFunPageListModel::halfPageSize(page, shown));
+    QCOMPARE(frames.at(0)->image(), photo);
 }
 
 void TestPlacement::damagedPicturesAreNotDropped_data()

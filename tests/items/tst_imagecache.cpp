@@ -1,7 +1,9 @@
 #include "configtesthelpers.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofixture.h"
+#include "picturefixtures.h"
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
@@ -61,6 +63,7 @@ private slots:
     void thumbnailIsScaledDownFromMidRes();
     void fullResolutionIsNeverScaledToAThumbnail();
     void queuedRequestAnswersWithPlaceholderUntilLoaded();
+    void placeholderOfTheUserFolderCostsNothing();
     void listIconFollowsTheThumbnail();
     void synchronousRequestReturnsThePicture();
     void synchronousRequestFromAWorker();
@@ -267,6 +270,20 @@ void TestImageCache::queuedRequestAnswersWithPlaceholderUntilLoaded()
     if (otherArrived.isEmpty())
         QCOMPARE(scaled.size(), placeholder.size().scaled(40, 40, Qt::KeepAspectRatio));
     QVERIFY(otherArrived.count() == 1 || otherArrived.wait());
+}
+
+// The per-user icon folder is where downloads land: its placeholder is read by the
+// program's readers, at once whatever else the file holds.
+void TestImageCache::placeholderOfTheUserFolderCostsNothing()
+{
+    const QString own = ETConfigGeneral::iconFile(QStringLiteral("midres_not_ready.png")).absoluteFilePath();
+    const auto removeIt = qScopeGuard([&own] {
+        QFile::remove(own);
+        ETImageCache::resetForTests();
+    });
+    QVERIFY(LumoTest::writeFile(own, PictureFixture::textChunkPng()));
+    ETImageCache::resetForTests();
+    QCOMPARE(ETImageCache::placeholder().size(), QSize(1, 1));
 }
 
 void TestImageCache::listIconFollowsTheThumbnail()
