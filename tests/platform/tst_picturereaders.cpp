@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 
 #include "picturefixtures.h"
+#include "tifffixtures.h"
 
 #include "core/etrundirectory.h"
 #include "platform/imaging/etimaging.h"
@@ -113,6 +114,8 @@ private slots:
     void otherTiffKindsAreRead_data();
     void otherTiffKindsAreRead();
     void unreadableTiffIsQuiet();
+    void extraSamplesStayWithinThePixel_data();
+    void extraSamplesStayWithinThePixel();
     void reducedWhileRead_data();
     void reducedWhileRead();
     void bandsAverageSquares();
@@ -324,6 +327,63 @@ void TestPictureReaders::unreadableTiffIsQuiet()
     QCOMPARE(errors.text(), QByteArray());
     // Naming the file is the loaders' part, once; the reader adds no warning of its own.
     QCOMPARE(warnings.lines(), QStringList());
+}
+
+void TestPictureReaders::extraSamplesStayWithinThePixel_data()
+{
+    using namespace TiffFixture;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour"); // invalid: refused, as libtiff refuses it
+    const auto file = [](const Shape &shape) { return tiff(shape, flatSamples(shape)); };
+    const QColor rgb(10, 20, 30);
+    const QColor grey(90, 90, 90);
+    // What the fuzzer found: read, these made the reader take the next pixel's first
+    // sample for alpha, and the last pixel's from past the row.
+    QTest::newRow("RGB, alpha past the samples") << file(alphaPastTheSamples(Rgb, 8)) << QColor();
+    // libtiff turns none of these into colours; Qt's reader, which is asked after it for what
+    // it cannot, reads three samples of 16 bits without a word about the others.
+    QTest::newRow("RGB of 16 bits, alpha past the samples") << file(alphaPastTheSamples(Rgb, 16)) << rgb;
+    QTest::newRow("RGB, associated alpha past the samples")
+        << file(alphaPastTheSamples(Rgb, 8, AssociatedAlpha)) << QColor();
+    QTest::newRow("grey, alpha past the samples") << file(alphaPastTheSamples(MinIsBlack, 8)) << grey;
+    QTest::newRow("grey of 16 bits, alpha past the samples") << file(alphaPastTheSamples(MinIsBlack, 16)) << grey;
+    // libtiff's own formula for the inks, not the one of CMYK JPEGs.
+    QTest::newRow("CMYK, alpha past the samples") << file(alphaPastTheSamples(Separated, 8)) << QColor(206, 198, 189);
+    Shape twice = alphaPastTheSamples(MinIsBlack, 8);
+    twice.samples = 2;
+    twice.extraSamples = {UnassociatedAlpha, UnassociatedAlpha};
+    QTest::newRow("grey, two alphas for one extra sample") << file(twice) << grey;
+    // Sound files of the same kinds.
+    Shape alpha = alphaPastTheSamples(Rgb, 8);
+    alpha.samples = 4;
+    QTest::newRow("RGB with alpha") << file(alpha) << rgb;
+    alpha.bits = 16;
+    QTest::newRow("RGB of 16 bits with alpha") << file(alpha) << rgb;
+    Shape other = alphaPastTheSamples(Rgb, 8, Unspecified);
+    other.samples = 4;
+    QTest::newRow("RGB with a sample of no meaning") << file(other) << rgb;
+}
+
+void TestPictureReaders::extraSamplesStayWithinThePixel()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    const QString file = path(QStringLiteral("extra.tif"));
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+                                    ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
+    for (const QImage &picture : readings) {
+        QCOMPARE(picture.isNull(), !colour.isValid());
+        if (picture.isNull())
+            continue;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                QVERIFY2(readerNearColour(pixel, colour, 1) && qAlpha(pixel) == 255,
+                         qPrintable(QStringLiteral("%1 at %2, %3").arg(pixel, 8, 16).arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 void TestPictureReaders::reducedWhileRead_data()

@@ -66,18 +66,20 @@ struct TiffLayout
     quint16 format = 0;
     quint16 inks = 0;
     int colours = 0; // samples that make the colour: 3, 1 or 4
+    int colourSamples = 0; // the samples before the extra ones, at least the colours in a sound file
     int alphaAt = -1; // the sample that is alpha, -1 for none
     bool associated = false;
 };
 
 // Rows as stored, converted one by one: RGB, grey and CMYK of 8 or 16 bits in strips of
-// interleaved samples, the files of cameras and scanners.
+// interleaved samples, the files of cameras and scanners. Every sample the conversion reads
+// lies within the pixel's samples.
 bool tiffReaderByRows(const TiffLayout &layout)
 {
     if (layout.planar != PLANARCONFIG_CONTIG || layout.format != SAMPLEFORMAT_UINT
         || (layout.bits != 8 && layout.bits != 16))
         return false;
-    return layout.colours > 0 && layout.samples >= layout.colours;
+    return layout.colours > 0 && layout.colours <= layout.colourSamples && layout.alphaAt < layout.samples;
 }
 
 TiffLayout tiffReaderLayout(TIFF *tiff)
@@ -108,15 +110,19 @@ TiffLayout tiffReaderLayout(TIFF *tiff)
     default:
         break;
     }
+    // The extra samples follow the colour ones; a file may declare more than it has.
     quint16 extraCount = 0;
     quint16 *extra = nullptr;
+    layout.colourSamples = layout.samples;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0) {
+        layout.colourSamples = int(layout.samples) - int(extraCount);
         if (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA) {
-            layout.alphaAt = layout.colours;
+            layout.alphaAt = layout.colourSamples;
             layout.associated = extra[0] == EXTRASAMPLE_ASSOCALPHA;
         }
     } else if (layout.photometric == PHOTOMETRIC_RGB && layout.samples == 4) {
         // Four samples without a word about the fourth: libtiff takes it for alpha too.
+        layout.colourSamples = 3;
         layout.alphaAt = 3;
         layout.associated = true;
     }
