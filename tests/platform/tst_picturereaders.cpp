@@ -116,6 +116,8 @@ private slots:
     void unreadableTiffIsQuiet();
     void extraSamplesStayWithinThePixel_data();
     void extraSamplesStayWithinThePixel();
+    void damagedTiffIsRefused_data();
+    void damagedTiffIsRefused();
     void reducedWhileRead_data();
     void reducedWhileRead();
     void bandsAverageSquares();
@@ -383,6 +385,60 @@ void TestPictureReaders::extraSamplesStayWithinThePixel()
                          qPrintable(QStringLiteral("%1 at %2, %3").arg(pixel, 8, 16).arg(x).arg(y)));
             }
         }
+    }
+}
+
+void TestPictureReaders::damagedTiffIsRefused_data()
+{
+    using namespace TiffFixture;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    const auto file = [](Shape shape, QList<int> pastTheEnd) {
+        shape.size = QSize(64, 48);
+        shape.deflated = true;
+        shape.pastTheEnd = pastTheEnd;
+        return tiff(shape, flatSamples(shape));
+    };
+    Shape strips;
+    Shape tiles;
+    tiles.tile = QSize(16, 16); // 4 by 3 tiles
+    Shape planes;
+    planes.planes = true; // 6 strips a plane
+    Shape tiledPlanes = tiles;
+    tiledPlanes.planes = true;
+    QTest::newRow("strips, half past the end") << file(strips, {3, 4, 5}) << true;
+    QTest::newRow("tiles, half past the end") << file(tiles, {6, 7, 8, 9, 10, 11}) << true;
+    QTest::newRow("tiles, the last past the end") << file(tiles, {11}) << true;
+    QTest::newRow("planes, the third past the end") << file(planes, {12, 13, 14, 15, 16, 17}) << true;
+    QTest::newRow("tiled planes, a tile of the third past the end") << file(tiledPlanes, {30}) << true;
+    QTest::newRow("grey tiles, one past the end") << file([] {
+        Shape grey;
+        grey.photometric = MinIsBlack;
+        grey.samples = 1;
+        grey.tile = QSize(16, 16);
+        return grey;
+    }(), {5}) << true;
+    QTest::newRow("tiles, whole") << file(tiles, {}) << false;
+    QTest::newRow("planes, whole") << file(planes, {}) << false;
+    QTest::newRow("tiled planes, whole") << file(tiledPlanes, {}) << false;
+}
+
+void TestPictureReaders::damagedTiffIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    const QString file = path(QStringLiteral("damaged.tif"));
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    // Every road: the whole picture, the reduced one, and the general picture library's
+    // reading for the loaders and the thumbnails.
+    ReaderStderrCapture errors;
+    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+                                    ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
+    QCOMPARE(errors.text(), QByteArray());
+    for (const QImage &picture : readings) {
+        QCOMPARE(picture.isNull(), damaged);
+        if (!damaged)
+            QVERIFY(readerNearColour(picture.pixel(picture.width() - 1, picture.height() - 1), QColor(10, 20, 30), 0));
     }
 }
 

@@ -205,7 +205,8 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
     return bands.take();
 }
 
-// Whole, through libtiff's conversion to 8-bit RGBA; its rows as stored.
+// Whole, through libtiff's conversion to 8-bit RGBA; its rows as stored. Any error ends the
+// reading: a tile or a plane that cannot be read is damage, never a black part.
 QImage tiffReaderWhole(TIFF *tiff, const TiffLayout &layout, QByteArray &message, bool &unsupported)
 {
     char reason[1024] = {};
@@ -215,7 +216,7 @@ QImage tiffReaderWhole(TIFF *tiff, const TiffLayout &layout, QByteArray &message
         return QImage();
     }
     TIFFRGBAImage rgba;
-    if (!TIFFRGBAImageBegin(&rgba, tiff, 0, reason)) {
+    if (!TIFFRGBAImageBegin(&rgba, tiff, 1, reason)) {
         message = reason;
         return QImage();
     }

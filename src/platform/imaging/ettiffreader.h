@@ -11,8 +11,9 @@
 // needs more memory than the 8-bit picture, or where a smaller picture is wanted than the
 // reduced one (ETPictureBands); the other kinds (palette, bilevel, YCbCr, tiles, planes)
 // whole at 8 bits through libtiff's RGBA interface. The first picture of the file, its
-// rows as stored; Format_ARGB32 with alpha, else Format_RGB32. libtiff's own messages are
-// debug lines, never on the terminal.
+// rows as stored; Format_ARGB32 with alpha, else Format_RGB32. A file libtiff finds an
+// error in is not read, whatever the part it lies in. libtiff's own messages are debug
+// lines, never on the terminal.
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
 // single allocation of libtiff past kMaxAllocation.
