@@ -120,6 +120,8 @@ private slots:
     void damagedTiffIsRefused();
     void reducedWhileRead_data();
     void reducedWhileRead();
+    void interlacedReadsAsPlain_data();
+    void interlacedReadsAsPlain();
     void bandsAverageSquares();
     void pixelCacheStaysInTheRunDirectory();
 
@@ -446,28 +448,51 @@ void TestPictureReaders::reducedWhileRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("options"); // empty: written by Qt
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("fitInto");
     QTest::addColumn<QSize>("reduced");
+    const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
     const QSize size(1000, 750);
-    QTest::newRow("PNG for a thumbnail") << QStringLiteral("a.png") << QStringList() << QSize(120, 120)
-                                         << QSize(167, 125);
-    QTest::newRow("PNG for half its size") << QStringLiteral("b.png") << QStringList() << QSize(400, 300)
+    const QSize thumbnail(120, 120);
+    const QSize reduced(125, 94); // by 8, so that the longer side fits
+    QTest::newRow("PNG for a thumbnail") << QStringLiteral("a.png") << QStringList() << size << thumbnail << reduced;
+    QTest::newRow("PNG for half its size") << QStringLiteral("b.png") << QStringList() << size << QSize(400, 300)
                                            << QSize(500, 375);
-    QTest::newRow("PNG smaller than wanted") << QStringLiteral("c.png") << QStringList() << QSize(2000, 2000) << size;
-    QTest::newRow("TIFF for a thumbnail") << QStringLiteral("d.tif") << QStringList() << QSize(120, 120)
-                                          << QSize(167, 125);
-    QTest::newRow("CMYK TIFF for a thumbnail")
-        << QStringLiteral("e.tif") << QStringList{QStringLiteral("-colorspace"), QStringLiteral("CMYK")}
-        << QSize(120, 120) << QSize(167, 125);
+    QTest::newRow("PNG smaller than wanted") << QStringLiteral("c.png") << QStringList() << size << QSize(2000, 2000)
+                                             << size;
+    QTest::newRow("PNG for a few pixels") << QStringLiteral("c.png") << QStringList() << size << QSize(2, 2)
+                                          << QSize(4, 3); // by the largest factor, 256
+    QTest::newRow("TIFF for a thumbnail") << QStringLiteral("d.tif") << QStringList() << size << thumbnail << reduced;
+    QTest::newRow("CMYK TIFF for a thumbnail") << QStringLiteral("e.tif") << list("-colorspace CMYK") << size
+                                               << thumbnail << reduced;
+    // Far wider than high: reduced by the factor of the width.
+    QTest::newRow("very wide PNG for a thumbnail") << QStringLiteral("f.png") << QStringList() << QSize(6000, 40)
+                                                   << thumbnail << QSize(120, 1);
+    QTest::newRow("very wide TIFF for a thumbnail") << QStringLiteral("g.tif") << QStringList() << QSize(6000, 40)
+                                                    << thumbnail << QSize(120, 1);
+    QTest::newRow("very high PNG for a thumbnail") << QStringLiteral("h.png") << QStringList() << QSize(30, 4000)
+                                                   << thumbnail << QSize(1, 122);
+    // The kinds that were read whole before they were reduced.
+    QTest::newRow("interlaced PNG for a thumbnail") << QStringLiteral("i.png") << list("-interlace PNG") << size
+                                                    << thumbnail << reduced;
+    QTest::newRow("interlaced PNG of 16 bits with alpha")
+        << QStringLiteral("j.png") << list("-alpha on -depth 16 -interlace PNG") << size << thumbnail << reduced;
+    QTest::newRow("tiled TIFF for a thumbnail") << QStringLiteral("k.tif")
+                                                << list("-define tiff:tile-geometry=64x64 -compress Zip") << size
+                                                << thumbnail << reduced;
+    QTest::newRow("TIFF in planes for a thumbnail") << QStringLiteral("l.tif") << list("-interlace plane") << size
+                                                    << thumbnail << reduced;
+    QTest::newRow("YCbCr TIFF for a thumbnail") << QStringLiteral("m.tif") << list("-compress JPEG") << size
+                                                << thumbnail << reduced;
 }
 
 void TestPictureReaders::reducedWhileRead()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, options);
+    QFETCH(QSize, size);
     QFETCH(QSize, fitInto);
     QFETCH(QSize, reduced);
-    const QSize size(1000, 750);
     const QString file = path(name);
     if (options.isEmpty()) {
         QImage picture(size, QImage::Format_RGB32);
@@ -484,14 +509,54 @@ void TestPictureReaders::reducedWhileRead()
     // The reader's own memory is the reduced picture: the whole one never is made.
     QCOMPARE(picture.size(), reduced);
     QVERIFY(readerNearColour(picture.pixel(reduced.width() - 1, reduced.height() - 1), kReaderColour, 12));
+    QCOMPARE(ETImaging::read(file, ETImaging::Thumbnail, fitInto).size(), reduced);
     QCOMPARE(readPictureFileWithQt(file).size(), size);
+}
+
+void TestPictureReaders::interlacedReadsAsPlain_data()
+{
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("RGB") << false << QStringList();
+    QTest::newRow("RGB of 16 bits") << false << QStringList{QStringLiteral("-depth"), QStringLiteral("16")};
+    QTest::newRow("RGBA") << true << QStringList();
+    QTest::newRow("RGBA of 16 bits") << true << QStringList{QStringLiteral("-depth"), QStringLiteral("16")};
+}
+
+void TestPictureReaders::interlacedReadsAsPlain()
+{
+    QFETCH(bool, alpha);
+    QFETCH(QStringList, options);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    // No side a multiple of a pass's step, every pixel its own.
+    QImage detail(61, 47, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y) {
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * y * 7) & 0xFF, (x * 5 + y * 29) & 0xFF,
+                                        alpha ? (x * 13 + y * 3) & 0xFF : 255));
+    }
+    const QString plain = path(QStringLiteral("plain.png"));
+    const QString interlaced = path(QStringLiteral("interlaced.png"));
+    QVERIFY(detail.save(plain));
+    QVERIFY(!PictureFixture::runTool(QStringLiteral("convert"),
+                                     QStringList{plain, QStringLiteral("-interlace"), QStringLiteral("PNG")} + options
+                                         + QStringList{interlaced})
+                 .isNull());
+    // Whole, and reduced by 2, 3, 6 and 61: the passes' pixels land where the plain rows
+    // have them.
+    for (const QSize &fitInto : {QSize(), QSize(30, 30), QSize(20, 20), QSize(9, 9), QSize(1, 1)}) {
+        const QImage expected = readPictureFileWithQt(plain, nullptr, fitInto);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(readPictureFileWithQt(interlaced, nullptr, fitInto), expected);
+    }
 }
 
 void TestPictureReaders::bandsAverageSquares()
 {
-    // 5 by 3 pixels into 2 by 1: squares of 2 by 2, those at the edges smaller; the colours
+    // 5 by 3 pixels to fit 2 by 2: squares of 2 by 2, those at the edges smaller; the colours
     // weighed by alpha, so that the transparent first column gives none.
-    ETPictureBands bands(QSize(5, 3), true, QSize(2, 1));
+    ETPictureBands bands(QSize(5, 3), true, QSize(2, 2));
     QVERIFY(bands.isValid());
     QCOMPARE(bands.factor(), 2);
     for (int y = 0; y < 3; ++y) {

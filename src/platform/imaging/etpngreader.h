@@ -8,8 +8,9 @@
 
 // Reads PNG files through libpng, row by row, at 8 bits a channel whatever the file stores:
 // no decode needs more memory than the 8-bit picture (or, where a smaller picture is
-// wanted, than the reduced one; ETPictureBands). The picture comes as Format_ARGB32 when
-// the file has alpha or a transparent colour, else as Format_RGB32, with the file's
+// wanted, than the reduced one; ETPictureBands), interlaced files included, whose passes
+// are placed or summed as they come. The picture comes as Format_ARGB32 when the file has
+// alpha or a transparent colour, else as Format_RGB32, with the file's
 // uncompressed text chunks as its text (the thumbnail cache's Thumb::MTime).
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once). A

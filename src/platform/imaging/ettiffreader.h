@@ -7,13 +7,13 @@
 #include <cstdio>
 
 // Reads TIFF files through libtiff at 8 bits a channel whatever the file stores: RGB, grey
-// and CMYK (as scanners write it; coloured as CMYK JPEGs are) row by row, so that no decode
-// needs more memory than the 8-bit picture, or where a smaller picture is wanted than the
-// reduced one (ETPictureBands); the other kinds (palette, bilevel, YCbCr, tiles, planes)
-// whole at 8 bits through libtiff's RGBA interface. The first picture of the file, its
-// rows as stored; Format_ARGB32 with alpha, else Format_RGB32. A file libtiff finds an
-// error in is not read, whatever the part it lies in. libtiff's own messages are debug
-// lines, never on the terminal.
+// and CMYK (as scanners write it; coloured as CMYK JPEGs are) in strips row by row, the
+// other kinds (palette, bilevel, YCbCr, tiles, planes) through libtiff's RGBA interface a
+// strip or a row of tiles at a time; so that no decode needs more memory than the 8-bit
+// picture, or where a smaller picture is wanted than the reduced one (ETPictureBands) and
+// a band of rows. The first picture of the file, its rows as stored; Format_ARGB32 with
+// alpha, else Format_RGB32. A file libtiff finds an error in is not read, whatever the
+// part it lies in. libtiff's own messages are debug lines, never on the terminal.
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
 // single allocation of libtiff past kMaxAllocation.
