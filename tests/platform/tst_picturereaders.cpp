@@ -122,6 +122,8 @@ private slots:
     void reducedWhileRead();
     void interlacedReadsAsPlain_data();
     void interlacedReadsAsPlain();
+    void reducedShowsWhatTheWholeShows_data();
+    void reducedShowsWhatTheWholeShows();
     void bandsAverageSquares();
     void pixelCacheStaysInTheRunDirectory();
 
@@ -549,6 +551,86 @@ void TestPictureReaders::interlacedReadsAsPlain()
         const QImage expected = readPictureFileWithQt(plain, nullptr, fitInto);
         QVERIFY(!expected.isNull());
         QCOMPARE(readPictureFileWithQt(interlaced, nullptr, fitInto), expected);
+    }
+}
+
+void TestPictureReaders::reducedShowsWhatTheWholeShows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("stored"); // the colour the transparent part is stored in
+    for (const char *kind : {"PNG", "PNG of a palette", "TIFF", "tiled TIFF"}) {
+        for (const QSize &size : {QSize(960, 720), QSize(200, 150)}) {
+            for (const QColor &stored : {QColor(Qt::white), QColor(Qt::black)}) {
+                const QString row = QStringLiteral("%1 of %2 x %3, stored %4")
+                                        .arg(QLatin1String(kind))
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(stored.name());
+                QTest::newRow(qPrintable(row)) << QString::fromLatin1(kind) << size << stored;
+            }
+        }
+    }
+}
+
+void TestPictureReaders::reducedShowsWhatTheWholeShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QColor, stored);
+    // The left half opaque, the upper right quarter transparent, the lower right half so.
+    const QRgb half = qRgba(0, 0, 255, 128);
+    const auto colourAt = [&](int x, int y) {
+        if (x < size.width() / 2)
+            return kReaderColour.rgb();
+        return y < size.height() / 2 ? (stored.rgb() & 0x00FFFFFFu) : half;
+    };
+    const QString file = path(kind.contains(QLatin1String("TIFF")) ? QStringLiteral("alpha.tif")
+                                                                   : QStringLiteral("alpha.png"));
+    if (kind.contains(QLatin1String("TIFF"))) {
+        TiffFixture::Shape shape;
+        shape.size = size;
+        shape.samples = 4;
+        shape.extraSamples = {TiffFixture::UnassociatedAlpha};
+        if (kind.startsWith(QLatin1String("tiled")))
+            shape.tile = QSize(64, 64);
+        const auto samples = [&](int x, int y, int sample) {
+            const QRgb pixel = colourAt(x, y);
+            const int channels[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
+            return quint32(channels[sample]);
+        };
+        QVERIFY(LumoTest::writeFile(file, TiffFixture::tiff(shape, samples)));
+    } else if (kind.contains(QLatin1String("palette"))) {
+        // Three entries, the transparent one with its colour as given.
+        const QList<QRgb> entries = {kReaderColour.rgb(), stored.rgb() & 0x00FFFFFFu, half};
+        QImage picture(size, QImage::Format_Indexed8);
+        picture.setColorTable(entries);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, uint(entries.indexOf(colourAt(x, y))));
+        }
+        QVERIFY(picture.save(file));
+    } else {
+        QImage picture(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, colourAt(x, y));
+        }
+        QVERIFY(picture.save(file));
+    }
+
+    const QImage whole = ETImaging::read(file);
+    const QImage thumbnail = ETImaging::read(file, ETImaging::Thumbnail, QSize(120, 120));
+    QCOMPARE(whole.size(), size);
+    QVERIFY(!thumbnail.isNull());
+    if (size.width() > 300)
+        QVERIFY(thumbnail.width() < size.width());
+    // The middle of each part, in both.
+    for (const QPointF &at : {QPointF(0.25, 0.5), QPointF(0.75, 0.25), QPointF(0.75, 0.75)}) {
+        const QRgb expected = whole.pixel(int(at.x() * size.width()), int(at.y() * size.height()));
+        const QRgb reduced = thumbnail.pixel(int(at.x() * thumbnail.width()), int(at.y() * thumbnail.height()));
+        QVERIFY2(readerNearColour(reduced, QColor(expected), 2) && qAlpha(reduced) == 255,
+                 qPrintable(QStringLiteral("%1 where the whole picture shows %2").arg(reduced, 8, 16).arg(expected, 8, 16)));
     }
 }
 

@@ -20,6 +20,7 @@ struct PngReadState
     FILE *file = nullptr;
     QString path;
     QSize fitInto;
+    PictureFileAlpha alpha = PictureFileAlpha::Kept;
     QSize size;
     QByteArray error;
     std::unique_ptr<ETPictureBands> bands;
@@ -78,15 +79,20 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
         return false;
     pngReaderKeepTexts(png, info, state);
 
-    bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0;
+    const bool keepAlpha = state.alpha == PictureFileAlpha::Kept;
+    bool alpha = keepAlpha && (colour & PNG_COLOR_MASK_ALPHA) != 0;
     if (colour == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
         png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    if (keepAlpha && png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
         alpha = true;
     }
+    // The colours as stored, also where the file makes them transparent, as the whole
+    // picture shows them without its alpha.
+    if (!keepAlpha)
+        png_set_strip_alpha(png);
     if (depth == 16)
         png_set_scale_16(png);
     if (!(colour & PNG_COLOR_MASK_COLOR))
@@ -134,12 +140,13 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
 
 } // namespace
 
-QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize)
+QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, PictureFileAlpha alpha)
 {
     PngReadState state;
     state.file = file;
     state.path = path;
     state.fitInto = fitInto;
+    state.alpha = alpha;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngReaderError, pngReaderWarning);
     if (!png)
         return QImage();

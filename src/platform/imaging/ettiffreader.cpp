@@ -72,6 +72,7 @@ struct TiffLayout
     int colourSamples = 0; // the samples before the extra ones, at least the colours in a sound file
     int alphaAt = -1; // the sample that is alpha, -1 for none
     bool associated = false;
+    bool alphaKept = true; // else the colours as the picture shows them without alpha
 };
 
 // Rows as stored, converted one by one: RGB, grey and CMYK of 8 or 16 bits in strips of
@@ -165,7 +166,8 @@ void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb
                 const auto straight = [alpha](int value) { return qMin(255, (value * 255 + alpha / 2) / alpha); };
                 colour = qRgb(straight(qRed(colour)), straight(qGreen(colour)), straight(qBlue(colour)));
             }
-            colour = (colour & 0x00FFFFFFu) | (QRgb(alpha) << 24);
+            if (layout.alphaKept)
+                colour = (colour & 0x00FFFFFFu) | (QRgb(alpha) << 24);
         }
         row[x] = colour;
     }
@@ -173,8 +175,10 @@ void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb
 
 void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *row)
 {
-    // The files of cameras and scanners, in the loop the compiler makes fastest.
-    if (layout.bits == 8 && layout.colours == 3 && layout.alphaAt < 0) {
+    // The files of cameras and scanners, in the loop the compiler makes fastest; an alpha
+    // that is not kept and not multiplied into the colours changes nothing.
+    if (layout.bits == 8 && layout.colours == 3
+        && (layout.alphaAt < 0 || (!layout.alphaKept && !layout.associated))) {
         const int step = layout.samples;
         for (quint32 x = 0; x < layout.width; ++x, samples += step)
             row[x] = qRgb(samples[0], samples[1], samples[2]);
@@ -198,7 +202,8 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
         message = "no memory for a row";
         return QImage();
     }
-    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), layout.alphaAt >= 0, fitInto);
+    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), layout.alphaAt >= 0 && layout.alphaKept,
+                         fitInto);
     if (!bands.isValid()) {
         message = "no memory for the picture";
         return QImage();
@@ -214,7 +219,7 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
 
 // One row of libtiff's raster (R, G, B, A bytes, the colours multiplied by alpha) as QRgb,
 // in place where the two are the same.
-void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, bool alpha)
+void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, bool alpha, bool alphaKept)
 {
     for (quint32 x = 0; x < width; ++x) {
         const quint32 word = raster[x];
@@ -224,8 +229,11 @@ void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, bool a
             continue;
         }
         // A file's colours may pass its alpha; multiplied by alpha they cannot.
-        row[x] = qUnpremultiply(qRgba(qMin(int(TIFFGetR(word)), opacity), qMin(int(TIFFGetG(word)), opacity),
-                                      qMin(int(TIFFGetB(word)), opacity), opacity));
+        QRgb colour = qUnpremultiply(qRgba(qMin(int(TIFFGetR(word)), opacity), qMin(int(TIFFGetG(word)), opacity),
+                                           qMin(int(TIFFGetB(word)), opacity), opacity));
+        if (!alphaKept)
+            colour |= 0xFF000000u;
+        row[x] = colour;
     }
 }
 
@@ -248,7 +256,7 @@ QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
     }
     rgba.req_orientation = rgba.orientation;
     const bool alpha = rgba.alpha != 0;
-    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), alpha, fitInto);
+    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), alpha && layout.alphaKept, fitInto);
     // The whole picture's rows take libtiff's raster in place; a reduced one needs a band.
     std::vector<quint32> band;
     bool room = bands.isValid();
@@ -270,7 +278,8 @@ QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
         rgba.row_offset = int(y);
         read = TIFFRGBAImageGet(&rgba, raster, layout.width, rows) != 0;
         for (quint32 row = 0; read && row < rows; ++row) {
-            tiffReaderRasterRow(raster + size_t(row) * layout.width, bands.nextRow(), layout.width, alpha);
+            tiffReaderRasterRow(raster + size_t(row) * layout.width, bands.nextRow(), layout.width, alpha,
+                                layout.alphaKept);
             bands.rowDone();
         }
     }
@@ -280,7 +289,8 @@ QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
 
 } // namespace
 
-QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, Outcome *outcome)
+QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, Outcome *outcome,
+                          PictureFileAlpha alpha)
 {
     if (outcome)
         *outcome = Unreadable;
@@ -303,7 +313,8 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
                                                .arg(path, QString::fromLocal8Bit(message));
         return QImage();
     }
-    const TiffLayout layout = tiffReaderLayout(tiff);
+    TiffLayout layout = tiffReaderLayout(tiff);
+    layout.alphaKept = alpha == PictureFileAlpha::Kept;
     const QSize size(int(qMin<quint32>(layout.width, INT_MAX)), int(qMin<quint32>(layout.height, INT_MAX)));
     QImage picture;
     bool unsupported = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jpegcodec/etpicturefile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -12,7 +14,7 @@
 // strip or a row of tiles at a time; so that no decode needs more memory than the 8-bit
 // picture, or where a smaller picture is wanted than the reduced one (ETPictureBands) and
 // a band of rows. The first picture of the file, its rows as stored; Format_ARGB32 with
-// alpha, else Format_RGB32. A file libtiff finds an error in is not read, whatever the
+// alpha kept, else Format_RGB32. A file libtiff finds an error in is not read, whatever the
 // part it lies in. libtiff's own messages are debug lines, never on the terminal.
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
@@ -25,9 +27,10 @@ public:
     enum Outcome { Read, Unreadable, Unsupported };
 
     // file: opened for reading; its position is undefined afterwards. fitInto: empty for the
-    // whole picture; else the picture may come reduced to no less than that size. fullSize:
-    // the file's picture size when its header could be read. Unsupported: a picture libtiff
-    // reads but cannot turn into colours (floating-point samples, say).
+    // whole picture; else the picture comes reduced to no less than the picture fitted into
+    // that size. fullSize: the file's picture size when its header could be read.
+    // Unsupported: a picture libtiff reads but cannot turn into colours (floating-point
+    // samples, say). alpha: dropped, the colours as the whole picture shows them without it.
     static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr,
-                       Outcome *outcome = nullptr);
+                       Outcome *outcome = nullptr, PictureFileAlpha alpha = PictureFileAlpha::Kept);
 };
