@@ -171,7 +171,7 @@ void ETEditWindowEasyCorrect::reportFailedChange(bool unreadable)
     ETRequesterController *requester = ETRequesterController::instance();
     const QString unchanged = tr("Die Änderungen wurden nicht übernommen, das Bild bleibt unverändert.");
     if (unreadable) {
-        const QString name = m_photo ? m_photo->visibleDescription() : QString();
+        const QString name = m_photo ? m_photo->customerFileName() : QString();
         requester->showMessageBox(requester->titleAttention(),
                                   tr("Das Bild %1 konnte nicht gelesen werden.").arg(name) + QLatin1Char('\n')
                                       + unchanged,

@@ -188,7 +188,7 @@ QString ETImageListModel::informationText(ETImage *photo)
         return QString();
     const QSize size = photo->imageSize();
     return tr("Abmessungen: %2 x %3\nDateiname: %1\nBild aufgenommen am: %4")
-        .arg(photo->visibleDescription())
+        .arg(photo->customerFileName())
         .arg(size.width())
         .arg(size.height())
         .arg(ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));

@@ -737,7 +737,7 @@ int ETPhotoFunPage::insertImages(ETPageEditor *controller, const QList<ETImage *
             ++placed;
             lastFilled = target;
             if (auto *text = qobject_cast<ETPhotoFunText *>(textTarget)) {
-                text->setText(image ? image->visibleDescription().toHtmlEscaped() : QString());
+                text->setText(image ? image->customerFileName().toHtmlEscaped() : QString());
                 textTarget = m_areas.nextTextArea(textTarget);
             }
         }

@@ -27,7 +27,7 @@ bool ETImageSaveController::save(const ETImage *image)
     const FileNameRequest &request = imageSaveControllerRequest();
     if (!image || !request)
         return false;
-    QString base = QFileInfo(image->visibleDescription()).completeBaseName();
+    QString base = QFileInfo(image->customerFileName()).completeBaseName();
     if (base.isEmpty())
         base = image->fileInfo().completeBaseName();
     const QString chosen = request(base + QStringLiteral(".jpg"));

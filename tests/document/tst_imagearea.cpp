@@ -602,6 +602,12 @@ void TestImageArea::insertImagesFillsFrames()
     QList<ETImage *> pictures;
     for (int i = 0; i < 3; ++i)
         pictures.append(photo(pictureFile(QStringLiteral("i%1.jpg").arg(i), QSize(60, 40))));
+    // The first one corrected by the program: its caption still names the customer's file.
+    QImage corrected(40, 60, QImage::Format_RGB32);
+    corrected.fill(Qt::darkRed);
+    pictures[0] = ETImage::createFromFile(ETImage::writeTemporaryPicture(corrected), pictures.at(0));
+    QVERIFY(pictures.at(0));
+    pictures.at(0)->setParent(ETItemRegistry::instance());
     ETPhotoFunImage *a = addFrame(page, QRect(0, 0, 400, 300));
     ETPhotoFunImage *b = addFrame(page, QRect(500, 0, 400, 300));
     ETPhotoFunImage *c = addFrame(page, QRect(1000, 0, 400, 300));
@@ -616,7 +622,7 @@ void TestImageArea::insertImagesFillsFrames()
     QCOMPARE(a->image(), pictures.at(0));
     QCOMPARE(b->image(), pictures.at(2));
     QCOMPARE(c->image(), pictures.at(1));
-    QCOMPARE(caption->plainText(), pictures.at(0)->visibleDescription());
+    QCOMPARE(caption->plainText(), QStringLiteral("i0.jpg"));
     QCOMPARE(controller->activeArea(), c);
     QVERIFY(undo->canUndo());
 

@@ -239,6 +239,18 @@ void TestImageList::savedAsJpegUnderTheChosenName()
     QVERIFY(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), source.readAll());
 
+    // A picture the program made of the customer's (a correction) is offered under the
+    // customer's name, not its temporary file's.
+    answer.clear();
+    suggested.clear();
+    QImage turned(8, 12, QImage::Format_RGB32);
+    turned.fill(Qt::darkGreen);
+    ETImage *corrected = ETImage::createFromFile(ETImage::writeTemporaryPicture(turned), mountain);
+    QVERIFY(corrected);
+    corrected->setParent(ETItemRegistry::instance());
+    QVERIFY(!ETImageSaveController::save(corrected));
+    QCOMPARE(suggested, QStringList{QStringLiteral("berg.jpg")});
+
     // A place that cannot take the file is no success, and the customer hears which file it
     // was; so does a picture whose file went away.
     ETRequesterController::setBatchMode(true);
