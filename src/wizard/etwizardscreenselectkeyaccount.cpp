@@ -38,8 +38,11 @@ ETWizardScreenSelectKeyAccount::ETWizardScreenSelectKeyAccount(const QString &na
     m_scroll->setWidgetResizable(true);
     setPage(m_scroll);
     auto *content = new QWidget;
-    content->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    content->setMinimumSize(650, 1000);
+    // Not minimum-expanding upright: that holds the page at its size hint, which wraps the
+    // introduction narrower, and so taller, than the page shows it. Without a minimum height
+    // the page is as high as its rows at its width and scrolls just as far as its last summary.
+    content->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
+    content->setMinimumWidth(650);
     auto *grid = new QGridLayout(content);
     setGrid(grid);
     grid->setSpacing(5);
@@ -70,8 +73,9 @@ ETWizardScreenSelectKeyAccount::ETWizardScreenSelectKeyAccount(const QString &na
     int row = 3;
     for (int id : ETKeyAccountManager::instance()->keyAccountIds()) {
         const ETOrder *order = basket->orderForKeyAccount(id);
+        // A key account without items leaves its row empty; an empty row takes no spacing.
         if (!order || order->count() == 0) {
-            grid->addWidget(new QWidget(content), row++, 0);
+            ++row;
             continue;
         }
         auto *panel = new QWidget(content);
@@ -147,7 +151,11 @@ bool ETWizardScreenSelectKeyAccount::atShow()
         ETOrder *order = basket->orderForKeyAccount(it.key());
         const std::unique_ptr<ETOrderSummaryBuilder> builder(order ? ETOrderSummaryBuilder::create(order, false) : nullptr);
         const QString summary = builder ? builder->build() : QString();
-        it.value().second->setText(QStringLiteral("<qt><table>") + summary + QStringLiteral("</table></qt>"));
+        // Every table spans its label and the labels share the page's one column, so the
+        // summaries end alike; left to their own width, their percentage columns would spread
+        // each table differently.
+        it.value().second->setText(QStringLiteral("<qt><table width=\"100%\">") + summary
+                                   + QStringLiteral("</table></qt>"));
     }
     page()->update();
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

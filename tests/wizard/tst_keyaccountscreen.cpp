@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 #include <vector>
@@ -64,6 +66,8 @@ private slots:
     void pricesRenewedAndOrdersChosen();
     void failedUpdateIsTriedAgain();
     void singleKeyAccountIsNeverAsked();
+    void pageEndsWithItsLastRowAndTablesLineUp_data();
+    void pageEndsWithItsLastRowAndTablesLineUp();
 
 private:
     // Two prints "A" of key account 1 and one "Buch" of key account 2.
@@ -257,6 +261,71 @@ void TestKeyAccountScreen::singleKeyAccountIsNeverAsked()
     m_wizard.reset(factory.createCDMailOrderWizard());
     QVERIFY(!keyScreen()->appropriate());
     QCOMPARE(basket->selectedOrders(), QList<ETOrder *>{basket->orderForKeyAccount(keyPrintAccount)});
+}
+
+void TestKeyAccountScreen::pageEndsWithItsLastRowAndTablesLineUp_data()
+{
+    QTest::addColumn<int>("moreBooks");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("fits") << 0 << false;
+    QTest::newRow("scrolls") << 8 << true;
+}
+
+// Shown whole or scrolled to its end, the page ends with the last summary's totals row, and
+// the prints and the book summaries, one table each, end at the same x.
+void TestKeyAccountScreen::pageEndsWithItsLastRowAndTablesLineUp()
+{
+    QFETCH(int, moreBooks);
+    QFETCH(bool, scrolls);
+    signOnFirst();
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QVERIFY(basket->addItem(photo(), m_fixture->product(QStringLiteral("B")), 3, -1));
+    QVERIFY(basket->addItem(photo(), m_fixture->product(QStringLiteral("C")), 1, -1));
+    for (int i = 0; i < moreBooks; ++i)
+        QVERIFY(basket->addItem(photo(), m_fixture->product(QStringLiteral("Buch")), 1, -1));
+    const QSize windowSize(1000, 700);
+    SignedOnWizardFactory factory;
+    m_wizard.reset(factory.createCDMailOrderWizard());
+    m_wizard->setOrderBranch(true);
+    m_wizard->resize(windowSize);
+    m_wizard->show();
+    QCoreApplication::sendPostedEvents(m_wizard.get(), QEvent::MetaCall);
+    QCOMPARE(m_wizard->currentScreen(), keyScreen());
+    QVERIFY(QTest::qWaitForWindowExposed(m_wizard.get()));
+    QCOMPARE(m_wizard->size(), windowSize);
+    auto *scroll = m_wizard->findChild<QScrollArea *>(QStringLiteral("keyAccountScroll"));
+    QVERIFY(scroll);
+    // The layout takes the filled-in summaries in.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+
+    // The totals rows are the only grey of a summary, and its last rows.
+    const auto totalsRows = [scroll](QLabel *label) {
+        const QImage image = label->grab().toImage();
+        QRect rows;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == qRgb(0xdd, 0xdd, 0xdd))
+                    rows |= QRect(x, y, 1, 1);
+            }
+        }
+        return rows.translated(label->mapTo(scroll->viewport(), QPoint()));
+    };
+    const QRect printTotals = totalsRows(keyScreen()->summaryLabel(keyPrintAccount));
+    const QRect bookTotals = totalsRows(keyScreen()->summaryLabel(keyBookAccount));
+    QVERIFY(!printTotals.isEmpty());
+    QVERIFY(!bookTotals.isEmpty());
+    QCOMPARE(bookTotals.right(), printTotals.right());
+
+    // Scrolled to its end, the page shows the last row and below it no more than the
+    // table's frame, the panel's margin (5) and the page's (10).
+    const int below = scroll->viewport()->height() - 1 - bookTotals.bottom();
+    QVERIFY2(below >= 0, qPrintable(QString::number(below)));
+    QCOMPARE(bar->maximum() > 0, scrolls);
+    if (scrolls)
+        QVERIFY2(below <= 4 + 5 + 10, qPrintable(QString::number(below)));
 }
 
 LUMO_TEST(TestKeyAccountScreen)
