@@ -126,3 +126,17 @@ struct BenchSpread
     double min() const { return values.empty() ? -1 : *std::min_element(values.begin(), values.end()); }
     double max() const { return values.empty() ? -1 : *std::max_element(values.begin(), values.end()); }
 };
+
+// Exit status of a benchmark one of whose rounds stalled.
+constexpr int benchStalledExitCode = 3;
+
+// A round that takes more than three times the median is a stall the median hides (the
+// machine or a peer waited, not the work): false, with a FAIL line naming what stalled.
+inline bool benchRoundsWithoutStall(const char *what, const BenchSpread &rounds)
+{
+    if (rounds.max() <= 3 * rounds.median())
+        return true;
+    std::printf("FAIL: %s: the slowest round took %.3f s, more than three times the median of %.3f s\n", what,
+                rounds.max(), rounds.median());
+    return false;
+}

@@ -7,6 +7,7 @@
 //
 //   cmake --build build --target preparation_bench && build/bench/preparation_bench [prints [areas]]
 
+#include "benchsetup.h"
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
@@ -58,6 +59,7 @@ bool preparationBenchFiles(const QString &folder, int count, const QSize &landsc
 
 int main(int argc, char **argv)
 {
+    setBenchOffscreenUnlessSet();
     QGuiApplication application(argc, argv);
     const int prints = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     const int areas = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50;

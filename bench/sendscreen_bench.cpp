@@ -6,7 +6,9 @@
 // throughput of both. The upload thread runs without its fixed pause before each file; the
 // time with the pauses (one second per file) is added up beside it. A first order warms the
 // server and the caches; then the send screen and curl take turns, run after run, and the
-// median, the least and the most of the times and of the run-by-run ratios are printed.
+// median, the fastest and the slowest of the times and the least and the most of the run-by-run
+// ratios are printed. A round of either that takes more than three times the median of its
+// rounds is a stall: a FAIL line says so and the exit status is 3.
 //
 //   cmake --build build --target sendscreen_bench && build/bench/sendscreen_bench [prints [runs]]
 //
@@ -246,15 +248,18 @@ int main(int argc, char **argv)
                 "then curl\n",
                 prints, photoBytes / (1024.0 * 1024.0), static_cast<long long>(prepared.size()), megabytes,
                 prepared.isEmpty() ? 0.0 : megabytes / prepared.size(), runs);
-    std::printf("send screen: preparation %.2f s (first run); transmission median %.3f s (%.1f MB/s), min %.3f, "
-                "max %.3f, without the pauses; %.2f s with them (added up)\n",
-                preparationSeconds, sendTimes.median(), megabytes / sendTimes.median(), sendTimes.min(),
-                sendTimes.max(), sendTimes.median() + prepared.size() * 1.0);
-    std::printf("curl -F:     median %.3f s (%.1f MB/s), min %.3f, max %.3f\n", curlTimes.median(),
-                megabytes / curlTimes.median(), curlTimes.min(), curlTimes.max());
+    std::printf("send screen: preparation %.2f s (first run); transmission median %.3f s (%.1f MB/s), slowest round "
+                "%.3f (%.2f x the median), fastest %.3f, without the pauses; %.2f s with them (added up)\n",
+                preparationSeconds, sendTimes.median(), megabytes / sendTimes.median(), sendTimes.max(),
+                sendTimes.max() / sendTimes.median(), sendTimes.min(), sendTimes.median() + prepared.size() * 1.0);
+    std::printf("curl -F:     median %.3f s (%.1f MB/s), slowest round %.3f (%.2f x the median), fastest %.3f\n",
+                curlTimes.median(), megabytes / curlTimes.median(), curlTimes.max(),
+                curlTimes.max() / curlTimes.median(), curlTimes.min());
     std::printf("ratio send screen / curl, run by run: median %.2f, min %.2f, max %.2f without the pauses; "
                 "%.2f with them\n",
                 ratios.median(), ratios.min(), ratios.max(),
                 (sendTimes.median() + prepared.size() * 1.0) / curlTimes.median());
-    return 0;
+    const bool sendSteady = benchRoundsWithoutStall("send screen transmission", sendTimes);
+    const bool curlSteady = benchRoundsWithoutStall("curl", curlTimes);
+    return sendSteady && curlSteady ? 0 : benchStalledExitCode;
 }

@@ -1,6 +1,8 @@
 // Loading template packages: the registry reading 50 generated packages of 40 templates
 // each (a fifth of them multicolor, so each of those adds 36 colour variants), against the
-// bare DOM parse of the same files. Prints the best of several rounds and the ratio.
+// bare DOM parse of the same files. The two take turns round by round, so that a busy
+// moment of the machine meets both alike; after a round of each to warm the caches, the
+// median, the fastest and the slowest of each and of the round-by-round ratios are printed.
 //
 //   cmake --build build --target templates_bench && build/bench/templates_bench [packages]
 
@@ -21,7 +23,7 @@
 namespace {
 
 constexpr int TemplatesPerPackage = 40;
-constexpr int BenchRounds = 5;
+constexpr int BenchRounds = 15;
 
 // Layout templates with three picture slots and a text, every fifth one a multicolor
 // background instead.
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
     // Only the generated packages are read: the per-user data directory is a fresh one.
     QTemporaryDir home;
     setBenchHome(home.path(), home.path());
+    setBenchOffscreenUnlessSet();
     QGuiApplication application(argc, argv);
     ETUserReport::setBatchMode(true);
     const int packages = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 50;
@@ -88,15 +91,14 @@ int main(int argc, char **argv)
     ETPlatformIndependent::setResourceDirectoryCopy(resources.path());
 
     int templates = 0;
-    const double registryMs = benchBestMilliseconds(BenchRounds, [&templates] {
+    const auto loadRegistry = [&templates] {
         ETPhotoFunTemplateRegistry::resetForTests();
         ETPhotoFunTemplateRegistry *registry = ETPhotoFunTemplateRegistry::instance();
         registry->loadPackages(true);
         templates = int(registry->size());
-    });
-
+    };
     int elements = 0;
-    const double domMs = benchBestMilliseconds(BenchRounds, [&files, &elements] {
+    const auto parseDom = [&files, &elements] {
         int roots = 0;
         for (const QString &path : files) {
             QFile file(path);
@@ -105,12 +107,29 @@ int main(int argc, char **argv)
                 roots += document.documentElement().childNodes().size();
         }
         elements = roots;
-    });
+    };
 
-    std::printf("%d packages, %lld bytes, %d template elements -> %d templates (colour variants included)\n", packages,
-                static_cast<long long>(bytes), elements, templates);
-    std::printf("registry load:      %8.2f ms\n", registryMs);
-    std::printf("bare QDomDocument:  %8.2f ms\n", domMs);
-    std::printf("ratio registry/DOM: %8.2f\n", registryMs / domMs);
+    loadRegistry();
+    parseDom();
+    BenchSpread registryTimes;
+    BenchSpread domTimes;
+    BenchSpread ratios;
+    for (int round = 0; round < BenchRounds; ++round) {
+        const double registryMs = benchBestMilliseconds(1, loadRegistry);
+        const double domMs = benchBestMilliseconds(1, parseDom);
+        registryTimes.add(registryMs);
+        domTimes.add(domMs);
+        ratios.add(registryMs / domMs);
+    }
+
+    std::printf("%d packages, %lld bytes, %d template elements -> %d templates (colour variants included); %d rounds, "
+                "each the registry then the DOM\n",
+                packages, static_cast<long long>(bytes), elements, templates, BenchRounds);
+    std::printf("registry load:      median %8.2f ms, fastest %8.2f, slowest %8.2f\n", registryTimes.median(),
+                registryTimes.min(), registryTimes.max());
+    std::printf("bare QDomDocument:  median %8.2f ms, fastest %8.2f, slowest %8.2f\n", domTimes.median(),
+                domTimes.min(), domTimes.max());
+    std::printf("ratio registry/DOM, round by round: median %.2f, min %.2f, max %.2f\n", ratios.median(), ratios.min(),
+                ratios.max());
     return 0;
 }

@@ -4,7 +4,8 @@
 // local order server. The thread runs without its pauses; the time with the pauses (one
 // second before each file) is reported beside it, measured with --pauses, else added up.
 // The processor time of both is reported too. Five runs, the two taking turns; the median,
-// the least and the most are printed.
+// the slowest and the fastest round are printed. A round of either that takes more than three
+// times the median of its rounds is a stall: a FAIL line says so and the exit status is 3.
 //
 //   upload_bench [files] [--pauses]
 
@@ -164,13 +165,17 @@ int main(int argc, char **argv)
 
     const double withPauses = ownTimes.median() + files * 1.0;
     std::printf("%d files of 2 MB, %d runs, each the upload thread then curl\n", files, runs);
-    std::printf("upload thread: median %.3f s, min %.3f, max %.3f without pauses; %.3f s with them (%s)\n",
-                ownTimes.median(), ownTimes.min(), ownTimes.max(), withPauses, pauses ? "measured" : "added up");
-    std::printf("curl:          median %.3f s, min %.3f, max %.3f\n", curlTimes.median(), curlTimes.min(),
-                curlTimes.max());
+    std::printf("upload thread: median %.3f s, slowest round %.3f (%.2f x the median), fastest %.3f without pauses; "
+                "%.3f s with them (%s)\n",
+                ownTimes.median(), ownTimes.max(), ownTimes.max() / ownTimes.median(), ownTimes.min(), withPauses,
+                pauses ? "measured" : "added up");
+    std::printf("curl:          median %.3f s, slowest round %.3f (%.2f x the median), fastest %.3f\n",
+                curlTimes.median(), curlTimes.max(), curlTimes.max() / curlTimes.median(), curlTimes.min());
     std::printf("ratio thread/curl, run by run: median %.2f, min %.2f, max %.2f without pauses; %.2f with them\n",
                 ratios.median(), ratios.min(), ratios.max(), withPauses / curlTimes.median());
     std::printf("processor time, median: upload thread %.3f s, curl %.3f s, ratio %.2f\n", ownCpus.median(),
                 curlCpus.median(), ownCpus.median() / curlCpus.median());
-    return 0;
+    const bool threadSteady = benchRoundsWithoutStall("upload thread", ownTimes);
+    const bool curlSteady = benchRoundsWithoutStall("curl", curlTimes);
+    return threadSteady && curlSteady ? 0 : benchStalledExitCode;
 }

@@ -9,8 +9,18 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <malloc.h>
+
 int main(int argc, char **argv)
 {
+    // A request takes a few megabytes (its body, the TLS records, the file part) and frees them
+    // at its end. Under glibc's sliding thresholds that memory went back to the system after
+    // every request for long stretches, and the next request touched each page anew: on a busy
+    // machine an upload of 2 MB took tens of milliseconds instead of a few, a series of them
+    // seconds longer. The heap keeps what it has; only a body of more than 32 MB is mapped on
+    // its own.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
