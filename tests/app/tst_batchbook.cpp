@@ -147,6 +147,21 @@ int pageTypeOf(const QByteArray &page)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// The frames (their clip rectangles) of the project's areas that show the picture.
+QList<QSize> framesShowing(const QByteArray &project, const QByteArray &picture)
+{
+    static const QRegularExpression frame(
+        QStringLiteral("areatype=\"2\".*?<rect height=\"(\\d+)\" width=\"(\\d+)\"(.*?)(?=areatype=|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QList<QSize> frames;
+    for (auto it = frame.globalMatch(QString::fromUtf8(project)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(3).contains(QString::fromUtf8("xlink:href=\"" + picture + "\"")))
+            frames.append(QSize(match.captured(2).toInt(), match.captured(1).toInt()));
+    }
+    return frames;
+}
+
 // No key of the order text is written twice within its section.
 void verifyKeysOnce(const QByteArray &order)
 {
@@ -183,6 +198,8 @@ private slots:
     void everyBookTypeOrders();
     void pageCounts_data();
     void pageCounts();
+    void picturesAreLaidOutAsTheyShow_data();
+    void picturesAreLaidOutAsTheyShow();
     void failuresEndTheRun_data();
     void failuresEndTheRun();
     void linksInTheFolderAreRefused_data();
@@ -361,6 +378,41 @@ void TestBatchBookRun::pageCounts()
     }
     if (firstPlaced > 0)
         QVERIFY(run.output.contains(QStringLiteral("%1 pictures do not fit into the book").arg(firstPlaced)));
+}
+
+void TestBatchBookRun::picturesAreLaidOutAsTheyShow_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("wide, stored as it shows") << QSize(60, 40) << 1 << true;
+    QTest::newRow("wide, stored sideways (6)") << QSize(40, 60) << 6 << true;
+    QTest::newRow("wide, stored sideways (8)") << QSize(40, 60) << 8 << true;
+    QTest::newRow("wide, stored upside down (3)") << QSize(60, 40) << 3 << true;
+    QTest::newRow("upright, stored sideways (6)") << QSize(60, 40) << 6 << false;
+    QTest::newRow("upright, stored as it shows") << QSize(40, 60) << 1 << false;
+}
+
+void TestBatchBookRun::picturesAreLaidOutAsTheyShow()
+{
+    // The lab shows the picture turned by its EXIF orientation: its frames on the page and on
+    // the title have the shape it shows, not the shape of the stored pixels.
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(bool, landscape);
+    writeBatch(1, "layout=\"1PerPage\"");
+    QImage picture(stored, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/p00.jpg"),
+                                PhotoFixture::datedJpeg(picture, QDateTime(QDate(2024, 8, 3), QTime(10, 0)),
+                                                        orientation)));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(2000)));
+    const QList<QSize> frames = framesShowing(readAll(m_folder + QStringLiteral("/data.qpb")), "p00.jpg");
+    // The inner page and the nine frames of the title.
+    QCOMPARE(frames.size(), 10);
+    for (const QSize &frame : frames)
+        QVERIFY2((frame.width() > frame.height()) == landscape, qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
 }
 
 using BatchSetup = std::function<QStringList(const QString &root, const QString &folder)>;
