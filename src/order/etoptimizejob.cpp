@@ -161,6 +161,7 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
         QFile file(candidate.absoluteFilePath());
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
+            pool->noteMade(candidate);
             return QFileInfo(candidate.absoluteFilePath());
         }
         if (!QFileInfo(candidate.absolutePath()).isWritable())

@@ -45,11 +45,16 @@ bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
     const QFileInfo copy = copyFileInfo();
     if (!m_model || copy.filePath().isEmpty())
         return false;
+    // A copy written before (a second preparation) is no earlier version worth keeping: the
+    // backup the save makes of it goes. A file of the backup's name that the folder held
+    // stays; the save backs up nothing while the copy is the empty placeholder of its name.
+    const QFileInfo backup(copy.absoluteFilePath() + QLatin1Char('~'));
+    const bool makesBackup = QFileInfo(copy.absoluteFilePath()).size() > 0 && !backup.exists() && !backup.isSymLink();
     // Always the order copy's form, also without pictures: no local path reaches the service.
     ETWriteFailure failure;
     const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."), nullptr, &failure);
-    // The empty placeholder that held the name is no earlier version worth keeping.
-    QFile::remove(copy.absoluteFilePath() + QLatin1Char('~'));
+    if (makesBackup)
+        QFile::remove(backup.absoluteFilePath());
     if (!saved) {
         qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
         reportFailure(failure);

@@ -204,6 +204,8 @@ private slots:
     void failuresEndTheRun();
     void linksInTheFolderAreRefused_data();
     void linksInTheFolderAreRefused();
+    void filesTheFolderHeldStay_data();
+    void filesTheFolderHeldStay();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
 
@@ -541,6 +543,49 @@ void TestBatchBookRun::linksInTheFolderAreRefused()
     if (targetExists)
         QCOMPARE(readAll(target), content);
     QVERIFY(QFileInfo(m_folder + QLatin1Char('/') + name).isSymLink());
+}
+
+void TestBatchBookRun::filesTheFolderHeldStay_data()
+{
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QString>("fullFrom");
+    QTest::addColumn<QString>("copy");
+    const QStringList earlierOrder{QStringLiteral("data.qpb"), QStringLiteral("Offline2.clt"),
+                                   QStringLiteral("00000000.txt"), QStringLiteral("order.txt")};
+    QTest::newRow("a backup's name, no copy") << QStringList{QStringLiteral("data.qpb~")} << QString() << "data.qpb";
+    QTest::newRow("a copy and the next copy's backup")
+        << QStringList{QStringLiteral("data.qpb"), QStringLiteral("data_1.qpb~")} << QString() << "data_1.qpb";
+    QTest::newRow("a backup's name, then order.txt fails")
+        << QStringList{QStringLiteral("data.qpb~")} << "order.txt" << QString();
+    QTest::newRow("an earlier order, then order.txt fails") << earlierOrder << "order.txt" << QString();
+    QTest::newRow("an earlier order, then 00000000.txt fails") << earlierOrder << "00000000.txt" << QString();
+}
+
+void TestBatchBookRun::filesTheFolderHeldStay()
+{
+    // Whether the run ends well or not, a file the folder held keeps its content; a refused
+    // run takes back what it made and nothing else.
+    QFETCH(QStringList, held);
+    QFETCH(QString, fullFrom);
+    QFETCH(QString, copy);
+    writeBatch(8);
+    for (const QString &name : held)
+        QVERIFY(LumoTest::writeFile(m_folder + QLatin1Char('/') + name, "gehört dem Kunden: " + name.toUtf8()));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!fullFrom.isEmpty())
+        environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, copy.isEmpty() ? BatchExitFailure : 0);
+    for (const QString &name : held)
+        QCOMPARE(readAll(m_folder + QLatin1Char('/') + name), "gehört dem Kunden: " + name.toUtf8());
+    if (copy.isEmpty()) {
+        QCOMPARE(QDir(m_folder).entryList(everything), before);
+        return;
+    }
+    QVERIFY(readAll(m_folder + QLatin1Char('/') + copy).startsWith("<fotobook "));
+    QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
 }
 
 void TestBatchBookRun::fullDiskEndsTheRun_data()
