@@ -35,12 +35,30 @@ bool unusableFileLogFirstReport(const QString &path)
     return true;
 }
 
+thread_local ETUnusableFileLog::Quiet *unusableFileLogQuiet = nullptr;
+
 } // namespace
+
+ETUnusableFileLog::Quiet::Quiet()
+    : m_outer(unusableFileLogQuiet)
+{
+    unusableFileLogQuiet = this;
+}
+
+ETUnusableFileLog::Quiet::~Quiet()
+{
+    unusableFileLogQuiet = m_outer;
+}
 
 void ETUnusableFileLog::report(const QString &path, const QString &line, const QLoggingCategory &(*category)())
 {
-    if (unusableFileLogFirstReport(path))
+    const bool first = unusableFileLogFirstReport(path);
+    if (Quiet *quiet = unusableFileLogQuiet) {
+        if (quiet->m_firstLine.isEmpty())
+            quiet->m_firstLine = line;
+    } else if (first) {
         qWarning().noquote() << line;
-    else
-        qCDebug(category).noquote() << line;
+        return;
+    }
+    qCDebug(category).noquote() << line;
 }

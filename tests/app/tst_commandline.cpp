@@ -118,6 +118,8 @@ private slots:
     void compressionTestOutputNames();
     void compressionTestWritesBesideInput();
     void compressionTestWithoutFile();
+    void compressionTestSourceRefusedInOneLine_data();
+    void compressionTestSourceRefusedInOneLine();
     void batchModesThatCannotRun_data();
     void batchModesThatCannotRun();
     void startFiles();
@@ -447,6 +449,41 @@ void TestCommandLine::compressionTestWithoutFile()
     const Run run = runLumo({QStringLiteral("-T")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.output.contains(QStringLiteral("no source file specified")), qPrintable(run.output));
+}
+
+void TestCommandLine::compressionTestSourceRefusedInOneLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a text named like a picture") << QByteArray("Bitte gut verpacken.\n")
+                                                << "cannot read quelle.jpg: no JPEG or JPEG 2000 picture";
+    QTest::newRow("a picture cut short")
+        << QByteArray("cut") << "quelle.jpg: damaged JPEG data (Premature end of JPEG file), the picture is not used";
+    QTest::newRow("no such file") << QByteArray() << "cannot read quelle.jpg: no such file";
+}
+
+void TestCommandLine::compressionTestSourceRefusedInOneLine()
+{
+    // A source that cannot be read is named once, with the reason, and nothing is written.
+    QFETCH(QByteArray, content);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("quelle.jpg"));
+    if (content == "cut") {
+        QVERIFY(writeJpeg(source));
+        QFile picture(source);
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        const QByteArray bytes = picture.readAll();
+        QVERIFY(picture.resize(bytes.indexOf("\xff\xda") + 20));
+    } else if (!content.isEmpty()) {
+        QVERIFY(LumoTest::writeFile(source, content));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const Run run = runLumo({QStringLiteral("-T"), QStringLiteral("quelle.jpg"), QStringLiteral("00800800800822")},
+                            dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{line});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
 }
 
 void TestCommandLine::batchModesThatCannotRun_data()
