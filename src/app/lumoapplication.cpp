@@ -187,7 +187,8 @@ int LumoApplication::runBatchBook()
         return -1;
     pages->setTemplate(start, false, nullptr);
     if (!builder->build(type) || !builder->writeOrder()) {
-        qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
+        if (!builder->errorTold())
+            qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
         return -1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -117,11 +118,11 @@ bool batchBookEndsInSpace(const QString &name)
 
 // Whether the picture's data decode whole. A JPEG cut short or corrupt has a header that tells
 // its size, so only reading all of its data tells; the JPEG reader does that at its smallest
-// scale. Other pictures are read once through the program's readers.
-bool batchBookPictureIsWhole(const QFileInfo &file)
+// scale and names the damage. Other pictures are read once through the program's readers.
+bool batchBookPictureIsWhole(const QFileInfo &file, QString *damage)
 {
     if (ETImaging::guessFileType(file.absoluteFilePath()) == ETImaging::Jpeg)
-        return ETJpeg::isIntact(file.absoluteFilePath());
+        return ETJpeg::isIntact(file.absoluteFilePath(), damage);
     return !ETImageLoader::load(file).isNull();
 }
 
@@ -175,10 +176,11 @@ void ETAutoBookBuilderSimple::resetForTests()
     batchBookInstance() = nullptr;
 }
 
-bool ETAutoBookBuilderSimple::fail(const QString &text)
+bool ETAutoBookBuilderSimple::fail(const QString &text, bool told)
 {
-    // The run's end tells it, once.
+    // The run's end tells it, once, unless it was told where it happened.
     m_errorText = text;
+    m_errorTold = told;
     return false;
 }
 
@@ -187,6 +189,7 @@ bool ETAutoBookBuilderSimple::readOrderDescription(const QString &path)
     m_descriptionPath.clear();
     m_requested = false;
     m_errorText.clear();
+    m_errorTold = false;
     const QFileInfo given(path);
     m_descriptionPath = given.isDir() ? QDir(path).filePath(batchBookDescription) : path;
     const QFileInfo description(m_descriptionPath);
@@ -227,15 +230,20 @@ bool ETAutoBookBuilderSimple::prepare()
     if (!computePageCount())
         return false;
     // The pictures of the book that is built are read whole once each; nothing else in the
-    // run decodes them, as the order takes the files themselves.
+    // run decodes them, as the order takes the files themselves. The run's line names a
+    // damaged one, the readers' lines stay debug lines.
+    const ETUnusableFileLog::Quiet quiet;
     QSet<const ETImage *> read;
     for (ETImage *picture : std::as_const(m_images)) {
         if (read.contains(picture))
             continue;
         read.insert(picture);
-        if (!batchBookPictureIsWhole(picture->fileInfo()))
-            return fail(QStringLiteral("picture %1 in %2 is damaged")
-                            .arg(picture->fileInfo().fileName(), m_directory.absolutePath()));
+        QString damage;
+        if (batchBookPictureIsWhole(picture->fileInfo(), &damage))
+            continue;
+        const QString refusal = QStringLiteral("picture %1 in %2 is damaged")
+                                    .arg(picture->fileInfo().fileName(), m_directory.absolutePath());
+        return fail(damage.isEmpty() ? refusal : QStringLiteral("%1 (%2)").arg(refusal, damage));
     }
     return true;
 }
@@ -321,7 +329,9 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
         return nullptr;
     if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder).canonicalFilePath())
         return nullptr;
-    // Whatever its name says, a file whose content gives no picture size is no picture.
+    // Whatever its name says, a file whose content gives no picture size is no picture; the
+    // run's line says so, the readers' lines stay debug lines.
+    const ETUnusableFileLog::Quiet quiet;
     ETImage *picture = ETItemRegistry::imageForFile(file);
     if (!picture || picture->imageSize().isEmpty()) {
         *refusal = QStringLiteral("%1 in %2 is not a picture").arg(source, folder);
@@ -348,8 +358,8 @@ bool ETAutoBookBuilderSimple::computePageCount()
     m_layouts.clear();
     for (const ETPhotoFunTemplate *layout : m_bookType.autoBookLayouts())
         m_layouts.append(layout->imageAreaCount());
+    // The run's error tells it, once.
     if (m_layouts.isEmpty()) {
-        qWarning("Keine passenden Layouts für dieses Buch gefunden!");
         if (batchBookTypeCode(m_typeName) == 0)
             return fail(QStringLiteral("no batch layouts for the book type \"%1\"; the types are %2")
                             .arg(m_typeName, batchBookTypes));
@@ -568,7 +578,8 @@ bool ETAutoBookBuilderSimple::writeOrder()
             steps += preparation->addOrder(order);
     }
     if (steps > 0 && !preparation->run(true))
-        return fail(QStringLiteral("could not prepare the order files in %1").arg(m_directory.absolutePath()));
+        return fail(QStringLiteral("could not prepare the order files in %1").arg(m_directory.absolutePath()),
+                    preparation->failureReported());
 
     ETOrderTxtBuilder builder;
     builder.append(preparation->orderTxt());

@@ -1,6 +1,7 @@
 #include "order/etoptimizejob.h"
 
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
 #include "core/etuserquestions.h"
@@ -167,8 +168,16 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
         if (!QFileInfo(candidate.absolutePath()).isWritable())
             break;
     }
-    qWarning().noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
+    qCDebug(lumoOrder).noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
     return QFileInfo();
+}
+
+ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
+{
+    ETWriteFailure failure;
+    failure.path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(name);
+    failure.reason = QStringLiteral("the file cannot be created");
+    return failure;
 }
 
 bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
@@ -176,10 +185,7 @@ bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target
 {
     if (!target.filePath().isEmpty())
         return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
-    if (failure) {
-        *failure = ETWriteFailure();
-        failure->path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(QStringLiteral("I.jpg"));
-        failure->reason = QStringLiteral("the file cannot be created");
-    }
+    if (failure)
+        *failure = poolFileFailure(QStringLiteral("I.jpg"));
     return false;
 }

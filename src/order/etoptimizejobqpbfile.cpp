@@ -42,9 +42,13 @@ bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
         if (job && job->area() && job->isDescribed())
             prepared.insert(job->area(), job->poolFileInfo().absoluteFilePath());
     }
-    const QFileInfo copy = copyFileInfo();
-    if (!m_model || copy.filePath().isEmpty())
+    if (!m_model)
         return false;
+    const QFileInfo copy = copyFileInfo();
+    if (copy.filePath().isEmpty()) {
+        reportFailure(poolFileFailure(QStringLiteral("data.qpb")));
+        return false;
+    }
     // A copy written before (a second preparation) is no earlier version worth keeping: the
     // backup the save makes of it goes. A file of the backup's name that the folder held
     // stays; the save backs up nothing while the copy is the empty placeholder of its name.
@@ -55,10 +59,11 @@ bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
     const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."), nullptr, &failure);
     if (makesBackup)
         QFile::remove(backup.absoluteFilePath());
-    if (!saved) {
-        qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
+    // The report names the file and why; without one the job says it.
+    if (!saved && failure.failed())
         reportFailure(failure);
-    }
+    else if (!saved)
+        qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
     return saved;
 }
 

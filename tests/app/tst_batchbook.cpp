@@ -162,6 +162,14 @@ QList<QSize> framesShowing(const QByteArray &project, const QByteArray &picture)
     return frames;
 }
 
+// The run said one line, which holds the text and no markup of a box.
+void verifyToldOnce(const QString &output, const QString &text)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 1 && lines.first().contains(text), qPrintable(output.right(2000)));
+    QVERIFY2(!lines.first().contains(QRegularExpression(QStringLiteral("</?[a-z]+>"))), qPrintable(lines.first()));
+}
+
 // No key of the order text is written twice within its section.
 void verifyKeysOnce(const QByteArray &order)
 {
@@ -461,7 +469,7 @@ void TestBatchBookRun::failuresEndTheRun_data()
         const QByteArray picture = readAll(folder + QStringLiteral("/p01.jpg"));
         LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), picture.left(picture.indexOf("\xff\xda") + 20));
         return QStringList{QStringLiteral("-Q"), folder};
-    }) << QStringLiteral("picture p01.jpg in %1 is damaged");
+    }) << QStringLiteral("picture p01.jpg in %1 is damaged (Premature end of JPEG file)");
     QTest::newRow("a book type it does not know") << BatchSetup([](const QString &, const QString &folder) {
         editDescription(folder, "type=\"A4 Upright\"", "type=\"A4 Landscape\"");
         return QStringList{QStringLiteral("-Q"), folder};
@@ -484,7 +492,8 @@ void TestBatchBookRun::failuresEndTheRun_data()
     QTest::newRow("folder refuses files") << BatchSetup([](const QString &, const QString &folder) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return QStringList{QStringLiteral("-Q"), folder};
-    }) << QStringLiteral("could not prepare the order files in %1");
+    }) << QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden. Bitte prüfen Sie, ob "
+                         "Sie dort schreiben dürfen.");
 }
 
 void TestBatchBookRun::failuresEndTheRun()
@@ -505,9 +514,9 @@ void TestBatchBookRun::failuresEndTheRun()
     const QStringList before = QDir(m_folder).entryList(everything);
     const BatchRun run = runBatch(arguments);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    // Told once.
+    // Told once, in one line of plain text, and nothing else said.
     const QString told = message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message;
-    QVERIFY2(run.output.count(told) == 1, qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, told);
     // No half order: the folder holds what it held, the pictures among it.
     QCOMPARE(QDir(m_folder).entryList(everything), before);
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
@@ -537,7 +546,7 @@ void TestBatchBookRun::linksInTheFolderAreRefused()
     QVERIFY(QFile::link(target, m_folder + QLatin1Char('/') + name));
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
     QCOMPARE(run.exitCode, BatchExitFailure);
-    QVERIFY2(run.output.contains(QStringLiteral("could not create %1").arg(name)), qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, QStringLiteral("could not create %1").arg(name));
     QVERIFY2(run.output.contains(QLatin1String("is a link")), qPrintable(run.output.right(2000)));
     QCOMPARE(QFileInfo::exists(target), targetExists);
     if (targetExists)
@@ -593,8 +602,12 @@ void TestBatchBookRun::fullDiskEndsTheRun_data()
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
     QTest::addColumn<QString>("fullFrom");
     QTest::addColumn<QString>("message");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << "could not prepare the order files in %1";
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << "could not prepare the order files in %1";
+    // The file that did not fit is told as the window would tell it.
+    const QString copyFull = QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden, weil "
+                                            "der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen Sie es "
+                                            "noch einmal.");
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << copyFull;
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << copyFull;
     // The last file written: the run had said nothing and ended with 0.
     QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
                                            << "could not create order.txt: the disk is full";
@@ -615,9 +628,7 @@ void TestBatchBookRun::fullDiskEndsTheRun()
         environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    QVERIFY2(run.output.contains(message.arg(m_folder)), qPrintable(run.output.right(2000)));
-    QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("disk is full|Datenträger voll"))),
-             qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, message.arg(m_folder));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
 }

@@ -228,10 +228,9 @@ void TestBatchBook::descriptionValues()
     QCOMPARE(builder->bookTypeName(), typeName);
     if (layout == 0)
         QTest::ignoreMessage(QtWarningMsg, "Layout attribute is missing!");
-    // A type without product has no batch layouts either: the run ends with an error.
+    // A type without product has no batch layouts either: the run ends with an error, which
+    // its end tells.
     const bool known = bookType == 6 || bookType == 8 || bookType == 13;
-    if (!known)
-        QTest::ignoreMessage(QtWarningMsg, "Keine passenden Layouts für dieses Buch gefunden!");
     const bool prepared = builder->prepare();
     QCOMPARE(builder->bookType().code(), bookType);
     QCOMPARE(builder->layout(), layout);
