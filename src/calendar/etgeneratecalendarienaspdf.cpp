@@ -91,11 +91,10 @@ int ETGenerateCalendarienAsPDF::run(const QStringList &arguments)
     const QString directory
         = QDir::current().absoluteFilePath(words.size() > 4 ? words.at(4) : QStringLiteral("GenerateCalendarienToPDF"));
 
+    // A description that cannot be read is named, with the reason, by the reader.
     const QDomElement root = readXmlFile(description);
-    if (root.isNull()) {
-        calendarPdfLog(QStringLiteral("Cannot read the description ") + description.absoluteFilePath());
+    if (root.isNull())
         return 1;
-    }
 
     // One working area and one template job serve the whole file: sizes and parameters
     // carry over from one template or area to the next, as the description expects.

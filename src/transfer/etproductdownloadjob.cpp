@@ -73,15 +73,26 @@ bool ETProductDownloadJob::mayFetch() const
     return true;
 }
 
+void ETProductDownloadJob::noteTransferFailure(int curlCode, int httpStatus)
+{
+    m_transferFailure = curlCode != 0
+        ? QStringLiteral("the download of %1 failed with error %2").arg(m_source.toString()).arg(curlCode)
+        : QStringLiteral("the download of %1 failed with HTTP status %2").arg(m_source.toString()).arg(httpStatus);
+}
+
 bool ETProductDownloadJob::run()
 {
     m_writeFailure = ETWriteFailure();
+    m_transferFailure.clear();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(m_source.toString(QUrl::FullyEncoded));
-    const bool downloaded = connection.downloadToFile(targetFile().absoluteFilePath()) == 0;
+    const int code = connection.downloadToFile(targetFile().absoluteFilePath());
     m_writeFailure = connection.writeFailure();
-    return downloaded;
+    // 23: the download named the file it could not write (or the link in its place).
+    if (code != 0 && code != 23)
+        noteTransferFailure(code, int(connection.httpCode()));
+    return code == 0;
 }
 
 ETProductDownloadJobTemplateDescription::ETProductDownloadJobTemplateDescription(const QUrl &source,
@@ -116,12 +127,16 @@ bool ETProductDownloadJobTemplateDescription::needsUpdate() const
 bool ETProductDownloadJobTemplateDescription::run()
 {
     m_writeFailure = ETWriteFailure();
+    m_transferFailure.clear();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(source().toString(QUrl::FullyEncoded));
     // An error page is no description, even when it is XML.
-    if (connection.get() != 0 || connection.httpCode() >= 300)
+    const int code = connection.get();
+    if (code != 0 || connection.httpCode() >= 300) {
+        noteTransferFailure(code, int(connection.httpCode()));
         return false;
+    }
     QDomDocument document = connection.answerDocument();
     QDomElement root = document.documentElement();
     if (root.isNull()) {

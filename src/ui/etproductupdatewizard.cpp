@@ -24,12 +24,17 @@ bool ETProductUpdateWizard::exec()
     // An edition that orders by CD only makes no connection unless asked to by -A.
     if (ETApplicationConfig::instance()->orderWays() == 0 && !m_batchMode)
         return true;
+    m_failure.clear();
+    m_failureTold = false;
     if (updateProducts() && updateTemplates())
         return true;
-    if (m_batchMode)
-        qWarning("Product update: the program could not update the price list");
-    else
+    // One line for the failure, with its reason: none more when a file that could not be
+    // written was told already.
+    if (!m_batchMode)
         ETRequesterController::instance()->warnPriceListUpdateFailed();
+    else if (!m_failureTold)
+        qWarning().noquote() << QStringLiteral("Product update: the program could not update the price list%1")
+                                    .arg(m_failure.isEmpty() ? QString() : QStringLiteral(": ") + m_failure);
     return false;
 }
 
@@ -41,8 +46,10 @@ bool ETProductUpdateWizard::updateProducts()
     ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
     // A failure is reported below in the update's own words.
     controller.setAskRetry(false);
-    if (!controller.runWithProgress())
+    if (!controller.runWithProgress()) {
+        m_failure = controller.lastFailure();
         return false;
+    }
     reloadProducts();
     return true;
 }
@@ -72,10 +79,12 @@ bool ETProductUpdateWizard::updateTemplates()
 
     bool ok = true;
     ETWriteFailure failure;
+    QString transferFailure;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         if (ok) {
             ok = jobs.at(i)->run();
             failure = jobs.at(i)->writeFailure();
+            transferFailure = jobs.at(i)->transferFailure();
         }
         delete jobs.at(i);
         jobs[i] = nullptr;
@@ -87,8 +96,16 @@ bool ETProductUpdateWizard::updateTemplates()
         }
     }
     progress.close(0);
-    if (failure.failed())
-        ETRequesterController::instance()->warnWriteFailed(failure);
+    if (failure.failed()) {
+        // The writer named the file and why; a batch run shows no box.
+        m_failureTold = true;
+        if (!m_batchMode)
+            ETRequesterController::instance()->warnWriteFailed(failure);
+    } else if (!ok) {
+        // A refused download is named by its job; a failed transfer goes into the update's line.
+        m_failure = transferFailure;
+        m_failureTold = transferFailure.isEmpty();
+    }
     if (ok)
         emit templatesUpdated();
     return ok;

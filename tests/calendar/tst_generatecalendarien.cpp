@@ -268,14 +268,15 @@ void TestGenerateCalendarien::failures_data()
     QTest::newRow("no month") << QStringList{"13.2007", "de_DE", "cal.xml", "cal.pdf"} << QByteArray(kTwoTemplates)
                               << "Not a month in the form MM.yyyy: 13.2007";
     QTest::newRow("broken description") << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
-                                        << QByteArray("<calendars><template>") << "Cannot read the description ";
+                                        << QByteArray("<calendars><template>") << "Error parsing ";
     QTest::newRow("too deep a description")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
-        << (QByteArray("<c>") + QByteArray("<template>").repeated(5000)) << "Cannot read the description ";
+        << (QByteArray("<c>") + QByteArray("<template>").repeated(5000)) << " refused: more than 256 levels of nesting";
     QTest::newRow("a picture too large to make")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
         << QByteArray("<c><template><total width=\"2000000000\" height=\"2000000000\"/><total_png width=\"1\"/>"
-                      "<calendararea left=\"0\" top=\"0\" right=\"99\" bottom=\"99\"/></template></c>")
+                      "<calendararea left=\"0\" top=\"0\" right=\"99\" bottom=\"99\" colorschema=\"Klassisch\" "
+                      "layoutschema=\"Monatsblatt\"/></template></c>")
         << "Cannot make a picture of 2000000000 x 2000000000";
     QTest::newRow("template without areas")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
@@ -296,7 +297,10 @@ void TestGenerateCalendarien::failures()
     QVERIFY(QDir().mkpath(work + QStringLiteral("/out/taken.pdf")));
     const CalendarRun run = runCalendarBatch(words, work);
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(line), qPrintable(run.output));
+    // Said once, in one line; only the usage has its example line besides.
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int expected = QTest::currentDataTag() == QLatin1String("too few words") ? 2 : 1;
+    QVERIFY2(lines.size() == expected && lines.first().contains(line), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/GenerateCalendarienToPDF/cal.pdf")));
 }
 

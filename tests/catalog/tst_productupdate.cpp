@@ -317,17 +317,22 @@ void TestProductUpdate::update()
     QSignalSpy templates(wizard, &ETProductUpdateWizard::templatesUpdated);
     const QByteArray oldLists = updateFileBytes(m_resources->path() + QStringLiteral("/productlist.1.xml"))
         + updateFileBytes(m_resources->path() + QStringLiteral("/productlist.2.xml"));
-    if (code == 1014)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has no readable head$")));
-    if (!succeeds) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request .* failed with error %1").arg(code)));
-        if (batch)
-            QTest::ignoreMessage(QtWarningMsg, "Product update: the program could not update the price list");
-        else
-            ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    }
+    LumoTest::MessageRecorder messages;
+    if (!succeeds && !batch)
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
 
     QCOMPARE(wizard->exec(), succeeds);
+    // The failure is said once: in batch mode one line with the request and its code, else
+    // the box.
+    const QStringList warnings =
+        messages.texts(QtWarningMsg).filter(QRegularExpression(QStringLiteral("server request|^Product update")));
+    QStringList expected;
+    if (!succeeds && batch)
+        expected << QStringLiteral("Product update: the program could not update the price list: the server request "
+                                   "%1 failed with error %2")
+                        .arg(failingRequest.section(QLatin1Char(' '), 0, 0))
+                        .arg(code);
+    QCOMPARE(warnings, expected);
 
     QCOMPARE(products.size(), succeeds ? 1 : 0);
     QCOMPARE(templates.size(), succeeds ? 1 : 0);
@@ -384,7 +389,6 @@ void TestProductUpdate::unwritableListKeepsOldFile()
     CatalogResources::resetSingletons();
     ETApplicationConfig::instance()->setServer(m_server->controller());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingAnswer::saveNode: cannot write .*transferlist.1.xml")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request transferlist_request failed with error 2000")));
     QVERIFY(!ETProductUpdateWizard::instance()->updateProducts());
     QCOMPARE(updateFileBytes(outside), QByteArray("<kept/>"));
     QCOMPARE(QFileInfo(list).isSymLink(), link);
@@ -523,6 +527,15 @@ void TestProductUpdate::batchRun()
     QVERIFY2(lumo.exitCode() == exitCode, qPrintable(output));
     QCOMPARE(output.contains(QStringLiteral("Product update: the program could not update the price list")),
              exitCode != 0);
+    // A failure is one line, with its reason; the price check of the reloaded lists reports
+    // besides.
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Rabattstufe ")); });
+    if (exitCode != 0)
+        QVERIFY2(lines.size() == 1
+                     && lines.first().startsWith(
+                         QLatin1String("Product update: the program could not update the price list: the ")),
+                 qPrintable(output));
     // No box, not even a logged one.
     QVERIFY2(!output.contains(QStringLiteral("Das Programm konnte die Preisliste nicht updaten.")), qPrintable(output));
 
