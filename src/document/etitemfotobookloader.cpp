@@ -30,6 +30,7 @@
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
@@ -435,7 +436,6 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
     const int clamp = type.productTypeConfig()->normalPageHorizontalClamp(type);
     const bool coverBook = typeText.contains(QLatin1String("ALB6")) || typeText.contains(QLatin1String("ALB7"))
         || typeText.contains(QLatin1String("ALB8"));
-    const bool shortCover = typeText.contains(QLatin1String("ALB13"));
     const QDir folder = file.absoluteDir();
     ETPhotoFunTemplateRegistry *templates = ETPhotoFunTemplateRegistry::instance();
 
@@ -462,31 +462,25 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
     }
 
     // Legacy page 0 is the cover and keeps the literal indexes of each step. Legacy page n
-    // lies on the book's inner page n, however many cover rows come before it. Two kinds keep
-    // the places they always had: a book with a spine starts on its second inner page, the
-    // first right one (row n + 3), and the short-cover book counts its cover as legacy page 1
-    // (row n + 1).
-    const int firstInner = pages->indexOf(pages->firstPage());
-    int shift = firstInner - 1;
-    if (shortCover)
-        shift = 1;
-    else if (pages->hasSpine())
-        shift = firstInner;
-    // Without inner pages no legacy page has a place.
-    auto mapped = [shift, firstInner](int n) { return firstInner < 0 ? -1 : n + shift; };
+    // lies on the book's inner page n, its pictures, texts and background together, however
+    // many cover rows come before it.
+    const QList<ETPhotoFunPage *> inner = pages->normalPages();
+    auto legacyPage = [pages, &inner](int n) { return n == 0 ? pages->pageAt(0) : inner.value(n - 1); };
     // The older file measures from the spread's left edge: its odd pages stand on the right
-    // half, behind the binding's clamp (the short-cover book's even ones, its cover being
-    // page 1). Whatever side the page takes in the book, the picture keeps its place on it.
-    auto spreadOffset = [shortCover, clamp](int n, const ETPhotoFunPage *target) {
-        const bool rightHalf = (n % 2 == 1) != shortCover;
+    // half, behind the binding's clamp. Whatever side the page takes in the book, the picture
+    // keeps its place on it.
+    auto spreadOffset = [clamp](int n, const ETPhotoFunPage *target) {
+        const bool rightHalf = n % 2 == 1;
         return QPoint(rightHalf ? target->size().width() + clamp : 0, target->pageBundle().position(target).y());
     };
-    // Pages the list does not have take nothing.
-    const int lastPage = std::min(maxPage + (shortCover ? 1 : 0), pages->rowCount());
+    const int lastPage = int(std::min<qsizetype>(maxPage, inner.size()));
+    // Every page is emptied before any is filled: a book without covers has the cover's row
+    // on its first inner page.
     for (int n = 0; n <= lastPage; ++n) {
-        if (ETPhotoFunPage *page = pages->pageAt(n == 0 ? 0 : mapped(n)))
+        if (ETPhotoFunPage *page = legacyPage(n))
             page->removeAllAreas();
-
+    }
+    for (int n = 0; n <= lastPage; ++n) {
         const QString suffix = QString::number(n);
         ETPhotoFunTemplate *rear = nullptr;
         if (album.has(QStringLiteral("ALREARID") + suffix))
@@ -501,7 +495,7 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         if (rear) {
             if (n == 0)
                 applyToCovers(rear);
-            else if (ETPhotoFunPage *page = pages->pageAt(mapped(n)))
+            else if (ETPhotoFunPage *page = legacyPage(n))
                 page->setTemplate(rear, 0);
         }
 
@@ -555,9 +549,7 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
                 frame->setETImage(picture, false, false);
                 continue;
             }
-            if (n == 1 && shortCover)
-                continue;
-            target = pages->pageAt(n == 0 ? 0 : mapped(n));
+            target = legacyPage(n);
             if (!target)
                 continue;
             if (n == 0) {
@@ -607,9 +599,7 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
                     text->setText(html);
                 continue;
             }
-            if (n == 1 && shortCover)
-                continue;
-            ETPhotoFunPage *target = pages->pageAt(n == 0 ? 0 : mapped(n));
+            ETPhotoFunPage *target = legacyPage(n);
             if (!target)
                 continue;
             if (n == 0) {
@@ -639,5 +629,23 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             ++placed;
         }
     }
+    if (maxPage > lastPage)
+        ETUserQuestions::instance()->askLoadFotoBookFile(pagesNotTakenText(lastPage + 1, maxPage, lastPage));
     return true;
+}
+
+QString ETItemFotoBookLoader::pagesNotTakenText(int first, int last, int bookPages)
+{
+    if (first == last)
+        return QCoreApplication::translate("ETItemFotoBookLoader",
+                                           "Die Seite %1 der Datei wurde nicht übernommen: das Fotobuch hat "
+                                           "höchstens %2 Seiten.")
+            .arg(first)
+            .arg(bookPages);
+    return QCoreApplication::translate("ETItemFotoBookLoader",
+                                       "Die Seiten %1 bis %2 der Datei wurden nicht übernommen: das Fotobuch hat "
+                                       "höchstens %3 Seiten.")
+        .arg(first)
+        .arg(last)
+        .arg(bookPages);
 }

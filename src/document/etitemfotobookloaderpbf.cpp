@@ -5,6 +5,7 @@
 #include "catalog/etproducttype.h"
 #include "core/etuserquestions.h"
 #include "core/etxmlconfig.h"
+#include "document/etitemfotobookloader.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -159,8 +160,11 @@ ETItemFotoBookLoaderPBF *ETItemFotoBookLoaderPBF::instance()
 
 QString ETItemFotoBookLoaderPBF::summaryText() const
 {
+    const QString pages = m_firstPageNotTaken > 0
+        ? ETItemFotoBookLoader::pagesNotTakenText(m_firstPageNotTaken, m_lastPageNotTaken, m_bookPages)
+        : QString();
     if (!m_unsupportedPictures && !m_picturesOutsidePage && !m_textsMayBeCut)
-        return QString();
+        return pages;
     QString text = QCoreApplication::translate("ETItemFotoBookLoaderPBF",
                                                "Nicht alle Elemente des Fotobuchs konnten korrekt geladen werden.\n"
                                                "Bitte prüfen Sie \n");
@@ -173,6 +177,8 @@ QString ETItemFotoBookLoaderPBF::summaryText() const
         text += QCoreApplication::translate("ETItemFotoBookLoaderPBF",
                                             "\n- Texte, die aufgrund der Schriftgröße nicht vollständig angezeigt "
                                             "werden");
+    if (!pages.isEmpty())
+        text += QStringLiteral("\n\n") + pages;
     return text;
 }
 
@@ -191,6 +197,8 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     m_unsupportedPictures = false;
     m_picturesOutsidePage = false;
     m_textsMayBeCut = false;
+    m_firstPageNotTaken = 0;
+    m_lastPageNotTaken = 0;
     m_path = file.absoluteFilePath();
     if (root.isNull() || !model) {
         qWarning() << "Could not read rootElement.";
@@ -342,11 +350,19 @@ bool ETItemFotoBookLoaderPBF::loadPrintDef(const QDomElement &printDef, ETPhotoF
         return true;
     }
 
-    ETPhotoFunPage *page = nullptr;
-    if (tag == 1)
-        page = pageList->pageAt(pageIndex);
-    else if (tag == 2)
-        page = pageList->pageAt(pageIndex + 1);
+    if (tag != 1 && tag != 2)
+        return true;
+    const int row = tag == 1 ? pageIndex : pageIndex + 1;
+    ETPhotoFunPage *page = pageList->pageAt(row);
+    // Past the cover spread every page is an inner page; one the book has no room for is
+    // named at the end.
+    if (pageIndex > 0 && (!page || !page->isNormalPage())) {
+        const int number = row - std::max(pageList->indexOf(pageList->firstPage()), 0) + 1;
+        m_firstPageNotTaken = m_firstPageNotTaken > 0 ? std::min(m_firstPageNotTaken, number) : number;
+        m_lastPageNotTaken = std::max(m_lastPageNotTaken, number);
+        m_bookPages = pageList->normalPageCount();
+        return true;
+    }
     if (!page)
         return true;
     const QPoint offset(2 * page->size().width() - spreadSize.width(), 0);

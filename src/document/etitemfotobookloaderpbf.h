@@ -16,8 +16,8 @@ class ETPhotoFunPageListModel;
 // Imports the photo-book definition files (".pbf") of an older photo-book editor: a
 // scrambled XML document with the root "photobook_def", one "page_def" per spread and in it
 // the print areas with their photos and labels; the pictures lie in "<base>-Dateien" beside
-// the file. What cannot be taken over is collected in three flags and summed up for the user
-// at the end.
+// the file. What cannot be taken over is collected in three flags and the pages the book has
+// no room for, and summed up for the user at the end.
 class ETItemFotoBookLoaderPBF
 {
 public:
@@ -41,7 +41,8 @@ public:
     bool unsupportedPictures() const { return m_unsupportedPictures; }
     bool picturesOutsidePage() const { return m_picturesOutsidePage; }
     bool textsMayBeCut() const { return m_textsMayBeCut; }
-    // The summary shown at the end of an import; empty when no flag is set.
+    // The summary shown at the end of an import; empty when no flag is set and every page
+    // found its place.
     QString summaryText() const;
 
 private:
@@ -61,6 +62,11 @@ private:
     bool m_unsupportedPictures = false;
     bool m_picturesOutsidePage = false;
     bool m_textsMayBeCut = false;
+    // The inner pages of the file past the book's last one (0 when none), and the book's
+    // number of inner pages.
+    int m_firstPageNotTaken = 0;
+    int m_lastPageNotTaken = 0;
+    int m_bookPages = 0;
     // The file being read, for the log.
     QString m_path;
 };

@@ -2,6 +2,7 @@
 #include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "picturefixtures.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -214,6 +215,7 @@ private slots:
     void linksInTheFolderAreRefused();
     void filesTheFolderHeldStay_data();
     void filesTheFolderHeldStay();
+    void textChunksCostNothing();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
 
@@ -595,6 +597,19 @@ void TestBatchBookRun::filesTheFolderHeldStay()
     }
     QVERIFY(readAll(m_folder + QLatin1Char('/') + copy).startsWith("<fotobook "));
     QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
+}
+
+// A picture whose text chunks inflate to a gigabyte is asked its size by its header and read
+// by the program's own reader: the run takes it at once.
+void TestBatchBookRun::textChunksCostNothing()
+{
+    writeBatch(5);
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/text.png"), PictureFixture::textChunkPng()));
+    QVERIFY(editDescription(m_folder, "</images>",
+                            "<image><file src=\"text.png\"/><rotate angle=\"0\"/></image></images>"));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(2000)));
+    QVERIFY(readAll(m_folder + QStringLiteral("/data.qpb")).contains("xlink:href=\"text.png\""));
 }
 
 void TestBatchBookRun::fullDiskEndsTheRun_data()

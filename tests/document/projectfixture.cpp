@@ -8,6 +8,7 @@
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
+#include "core/etxmlconfig.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -147,6 +148,17 @@ bool ProjectFixture::useShippedBooks()
     const bool copied = QFile::copy(LumoTest::shippedResource(QStringLiteral("fotobook.xml")), formats);
     ETProductTypeConfigFotoBook::resetForTests();
     return copied;
+}
+
+bool ProjectFixture::useShippedProducts()
+{
+    const ETXmlElement list =
+        readXmlTreeFile(QFileInfo(LumoTest::shippedResource(QStringLiteral("productlist.2.xml"))));
+    if (list.isNull())
+        return false;
+    ETProductRegistry::resetForTests();
+    ETProductRegistry::instance()->readProductList(2, list);
+    return true;
 }
 
 bool ProjectFixture::loadShippedTemplates()

@@ -33,6 +33,10 @@ public:
     // The book formats the program ships ("fotobook.xml") in place of the fixture's own; the
     // fixture's products and preview templates stay. False when the file could not be copied.
     bool useShippedBooks();
+    // The photo books of the product list the program ships in place of the fixture's
+    // products (each kind in its shipped page counts); the preview templates stay. False when
+    // the list could not be read.
+    bool useShippedProducts();
     // The template packages the program ships, beside the templates registered so far. False
     // when a file could not be copied.
     bool loadShippedTemplates();

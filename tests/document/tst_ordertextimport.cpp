@@ -15,6 +15,7 @@
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 #include "templates/etphotofuntemplateconfig.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QRegularExpression>
 
@@ -62,7 +63,7 @@ private slots:
     void photoGeometry();
     void pictureNamesStayInTheFolder();
     void texts();
-    void shortCoverBook();
+    void bookWithoutCovers();
     void legacyPagesOnInnerPages_data();
     void legacyPagesOnInnerPages();
     void coverPhotoBook();
@@ -207,8 +208,8 @@ void TestOrderTextImport::photoGeometry()
                                            "ALPAGE4=30\nALWIDTH4=40\n");
     QVERIFY(book);
     ETPhotoFunPageListModel *pages = book->pageListModel();
-    // Legacy page 2 is page index 5, a left page.
-    const QList<ETPhotoFunImage *> left = orderTextFrames(pages->pageAt(5));
+    // Legacy page 2 is inner page 2, page index 4: the left half of the older spread.
+    const QList<ETPhotoFunImage *> left = orderTextFrames(pages->pageAt(4));
     QCOMPARE(left.size(), 2);
     QCOMPARE(left.at(0)->positionRect(), QRect(101, 467, 1000, 666));
     QCOMPARE(left.at(0)->rotation(), 15);
@@ -216,10 +217,10 @@ void TestOrderTextImport::photoGeometry()
     // A missing picture gives an empty, square frame.
     QCOMPARE(left.at(1)->positionRect(), QRect(1, 1, 400, 400));
     QVERIFY(!left.at(1)->image());
-    // Legacy page 1 is page index 4, the right page: its spread position is taken off.
-    const QList<ETPhotoFunImage *> right = orderTextFrames(pages->pageAt(4));
+    // Legacy page 1 is inner page 1, page index 3: the right half, whose offset is taken off.
+    const QList<ETPhotoFunImage *> right = orderTextFrames(pages->pageAt(3));
     QCOMPARE(right.size(), 1);
-    const int pageWidth = pages->pageAt(4)->size().width();
+    const int pageWidth = pages->pageAt(3)->size().width();
     QCOMPARE(right.first()->positionRect(), QRect(2600 - 250 + 1 - pageWidth, 300 - 250 + 1, 500, 500));
     QCOMPARE(right.first()->image()->fileInfo().fileName(), QStringLiteral("zwei.jpg"));
 }
@@ -240,7 +241,7 @@ void TestOrderTextImport::pictureNamesStayInTheFolder()
     keys += "FILE5=..\nALPAGE5=2\nALWIDTH5=10\n";
     ETPhotoFunModelFotoBook *book = import(keys);
     QVERIFY(book);
-    const QList<ETPhotoFunImage *> frames = orderTextFrames(book->pages().at(5));
+    const QList<ETPhotoFunImage *> frames = orderTextFrames(book->pages().at(4));
     QCOMPARE(frames.size(), 5);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(frames.at(i)->image()->fileInfo().absoluteFilePath(), inside);
@@ -259,7 +260,7 @@ void TestOrderTextImport::texts()
                "ALTEXTPAGE3=2\nALFREETEXT3=gedreht\nALTEXTWIDTH3=80\nALTEXTHEIGHT3=20\n"
                "ALTEXTPOS_X3=50\nALTEXTPOS_Y3=30\nALTEXTROT3=90\nALFONTCOLOR3=1,2\nALTEXTALIGN3=R\n");
     QVERIFY(book);
-    const QList<ETPhotoFunText *> texts = orderTextTexts(book->pages().at(5));
+    const QList<ETPhotoFunText *> texts = orderTextTexts(book->pages().at(4));
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts.at(0)->positionRect(), QRect(101, 201, 800, 200));
     const QString merged = texts.at(0)->text();
@@ -274,97 +275,129 @@ void TestOrderTextImport::texts()
     QVERIFY(texts.at(1)->text().contains(QStringLiteral("color:#000000; ")));
 }
 
-void TestOrderTextImport::shortCoverBook()
+// A book without covers has the cover's row on its first inner page: what legacy page 0
+// brings stays there beside legacy page 1, and legacy page n lies on inner page n.
+void TestOrderTextImport::bookWithoutCovers()
 {
     ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("bild.jpg"));
     ETPhotoFunModelFotoBook *book = import("TYPE=ALB13_24\nALMAXPAGE=3\n"
-                                           "FILE=bild.jpg\nALPAGE1=1\nALWIDTH1=10\n"
-                                           "FILE2=bild.jpg\nALPAGE2=3\nALWIDTH2=10\n"
-                                           "ALTEXTPAGE1=1\nALFREETEXT1=weg\nALTEXTWIDTH1=10\nALTEXTHEIGHT1=10\n");
+                                           "FILE=bild.jpg\nALPAGE1=0\nALWIDTH1=10\n"
+                                           "FILE2=bild.jpg\nALPAGE2=1\nALWIDTH2=10\n"
+                                           "FILE3=bild.jpg\nALPAGE3=3\nALWIDTH3=10\n"
+                                           "ALTEXTPAGE1=1\nALFREETEXT1=eins\nALTEXTWIDTH1=10\nALTEXTHEIGHT1=10\n");
     QVERIFY(book);
     QCOMPARE(book->pages().first()->pageType(), 16);
     int frames = 0;
     for (const ETPhotoFunPage *page : book->pages())
-        frames += int(page->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size());
-    // Legacy page 1 goes nowhere; legacy page 3 is page index 4.
-    QCOMPARE(frames, 1);
-    QCOMPARE(orderTextFrames(book->pages().at(4)).size(), 1);
+        frames += int(orderTextFrames(page).size());
+    QCOMPARE(frames, 3);
+    QCOMPARE(orderTextFrames(book->pages().at(0)).size(), 2);
+    const QList<ETPhotoFunText *> texts = orderTextTexts(book->pages().at(0));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.first()->text().contains(QStringLiteral("eins")));
+    QCOMPARE(orderTextFrames(book->pages().at(2)).size(), 1);
 }
 
-// On the shipped formats: legacy page n lies on the book's inner page n whatever the number
-// of cover rows, every picture and text inside its page, the last page and its background
-// kept; a book with a spine keeps its older places (legacy page 1 on its first right page).
+// One hand-made order text per shipped kind, read with the shipped formats, products and
+// templates: every legacy page's picture, text and background on the book's inner page n,
+// every picture and text inside its page, the last page kept. A book with fewer pages grows
+// to the file's count; pages past the product's largest book are named once.
 void TestOrderTextImport::legacyPagesOnInnerPages_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("legacyPages");
+    QTest::addColumn<int>("bookPages");
     QTest::addColumn<int>("pageWidth");
     QTest::addColumn<int>("clamp");
-    QTest::addColumn<int>("firstRow");
-    QTest::newRow("clamp book") << "ALB6_26" << 26 << 2970 << 100 << 2;
-    QTest::newRow("foil-cover book") << "ALB9_26" << 26 << 1480 << 0 << 2;
-    QTest::newRow("hardcover as before") << "ALB15_24" << 20 << 2970 << 0 << 4;
+    QTest::addColumn<QString>("notTaken");
+    QTest::newRow("clamp book") << "ALB6_26" << 26 << 26 << 2970 << 100 << QString();
+    QTest::newRow("foil-cover book") << "ALB9_30" << 30 << 30 << 1480 << 0 << QString();
+    QTest::newRow("hardcover") << "ALB15_26" << 26 << 26 << 2970 << 0 << QString();
+    QTest::newRow("short-cover book") << "ALB13_24" << 24 << 24 << 2100 << 0 << QString();
+    QTest::newRow("hardcover grows") << "ALB15_26" << 30 << 34 << 2970 << 0 << QString();
+    QTest::newRow("pages past the largest book")
+        << "ALB13_24" << 44 << 40 << 2100 << 0
+        << "Die Seiten 41 bis 44 der Datei wurden nicht übernommen: das Fotobuch hat höchstens 40 Seiten.";
+    QTest::newRow("one page past the largest book")
+        << "ALB9_30" << 39 << 38 << 1480 << 0
+        << "Die Seite 39 der Datei wurde nicht übernommen: das Fotobuch hat höchstens 38 Seiten.";
 }
 
 void TestOrderTextImport::legacyPagesOnInnerPages()
 {
     QFETCH(QString, type);
     QFETCH(int, legacyPages);
+    QFETCH(int, bookPages);
     QFETCH(int, pageWidth);
     QFETCH(int, clamp);
-    QFETCH(int, firstRow);
+    QFETCH(QString, notTaken);
     QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->useShippedProducts());
     QVERIFY(m_fixture->loadShippedTemplates());
-    // Each picture 40 mm wide, 20 mm from the left edge of its half of the spread; the odd
-    // pages stand on the right half, behind the clamp.
+    ETRequesterController::clearRecordedBoxes();
+    // Each page: a picture 40 mm wide and a text 40 mm wide, 20 mm from the left edge of its
+    // half of the spread (the odd pages stand on the right half, behind the clamp), and a
+    // background that differs from its neighbours'.
     QByteArray keys = "TYPE=" + type.toUtf8() + "\nALMAXPAGE=" + QByteArray::number(legacyPages) + "\n";
     for (int n = 1; n <= legacyPages; ++n) {
         const QByteArray s = QByteArray::number(n);
         const QString name = QStringLiteral("s%1.jpg").arg(n);
         ProjectFixture::writePicture(m_fixture->folder().path(), name);
-        const int left = n % 2 == 1 ? (pageWidth + clamp) / 10 : 0;
+        const QByteArray left = QByteArray::number((n % 2 == 1 ? (pageWidth + clamp) / 10 : 0) + 40);
         keys += (n == 1 ? "FILE=" : "FILE" + s + "=") + name.toUtf8() + "\nALPAGE" + s + "=" + s + "\nALWIDTH" + s
-            + "=40\nALPOS_X" + s + "=" + QByteArray::number(left + 40) + "\nALPOS_Y" + s + "=50\n";
+            + "=40\nALPOS_X" + s + "=" + left + "\nALPOS_Y" + s + "=50\n";
+        keys += "ALTEXTPAGE" + s + "=" + s + "\nALFREETEXT" + s + "=Seite " + s
+            + " \xc3\xa4\xc3\xb6\xc3\xbc & <x>\nALTEXTWIDTH" + s + "=40\nALTEXTHEIGHT" + s + "=10\nALTEXTPOS_X" + s
+            + "=" + left + "\nALTEXTPOS_Y" + s + "=90\n";
+        keys += "ALREARID" + s + "=" + (n % 2 == 1 ? "x574" : "x212") + "\n";
     }
-    // The last page: a text beside its picture and a grey background of its own.
-    const QByteArray last = QByteArray::number(legacyPages);
-    const int lastLeft = legacyPages % 2 == 1 ? (pageWidth + clamp) / 10 : 0;
-    keys += "ALTEXTPAGE1=" + last + "\nALFREETEXT1=Ende\nALTEXTWIDTH1=40\nALTEXTHEIGHT1=10\nALTEXTPOS_X1="
-        + QByteArray::number(lastLeft + 40) + "\nALTEXTPOS_Y1=90\nALREARID" + last + "=x574\n";
     ETPhotoFunModelFotoBook *book = import(keys);
     QVERIFY(book);
     ETPhotoFunPageListModel *pages = book->pageListModel();
+    QCOMPARE(pages->normalPageCount(), bookPages);
     QCOMPARE(pages->firstPage()->size().width(), pageWidth);
 
-    QList<int> found;
-    for (int row = 0; row < pages->rowCount(); ++row) {
-        const ETPhotoFunPage *page = pages->pageAt(row);
-        for (const ETPhotoFunImage *frame : orderTextFrames(page)) {
-            if (!frame->image())
-                continue;
-            const QString name = frame->image()->fileInfo().completeBaseName();
-            const int n = name.mid(1).toInt();
-            QCOMPARE(row, firstRow + n - 1);
-            QVERIFY2(QRect(QPoint(0, 0), page->size()).contains(frame->positionRect()),
-                     qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(frame->positionRect().x()).arg(
-                         frame->positionRect().y())));
-            QCOMPARE(frame->positionRect().x(), 201);
-            found.append(n);
-        }
+    const QList<ETPhotoFunPage *> inner = pages->normalPages();
+    const int kept = std::min(legacyPages, bookPages);
+    // Nothing of the file anywhere else: the empty frames and texts of the layouts aside.
+    int pictures = 0;
+    int texts = 0;
+    for (const ETPhotoFunPage *page : pages->pages()) {
+        for (const ETPhotoFunImage *frame : orderTextFrames(page))
+            pictures += frame->image() ? 1 : 0;
+        for (const ETPhotoFunText *text : orderTextTexts(page))
+            texts += text->text().contains(QStringLiteral("äöü")) ? 1 : 0;
     }
-    std::sort(found.begin(), found.end());
-    QCOMPARE(found.size(), legacyPages);
-    QCOMPARE(found.last(), legacyPages);
+    QCOMPARE(pictures, kept);
+    QCOMPARE(texts, kept);
+    for (int n = 1; n <= kept; ++n) {
+        const ETPhotoFunPage *page = inner.at(n - 1);
+        const QRect onPage(QPoint(0, 0), page->size());
+        const QList<ETPhotoFunImage *> frames = orderTextFrames(page);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames.first()->image());
+        QCOMPARE(frames.first()->image()->fileInfo().fileName(), QStringLiteral("s%1.jpg").arg(n));
+        QCOMPARE(frames.first()->positionRect().x(), 201);
+        QVERIFY(onPage.contains(frames.first()->positionRect()));
+        const QList<ETPhotoFunText *> text = orderTextTexts(page);
+        QCOMPARE(text.size(), 1);
+        QVERIFY2(text.first()->text().contains(QStringLiteral("Seite %1 äöü &amp; &lt;x&gt;").arg(n)),
+                 qPrintable(text.first()->text()));
+        QCOMPARE(text.first()->positionRect().x(), 201);
+        QVERIFY(onPage.contains(text.first()->positionRect()));
+        const ETPhotoFunTemplate *background = page->background()->templateForType(1);
+        QVERIFY(background);
+        QCOMPARE(background->multicolorId(), n % 2 == 1 ? 574 : 212);
+    }
 
-    const ETPhotoFunPage *lastPage = pages->pageAt(firstRow + legacyPages - 1);
-    QVERIFY(lastPage);
-    const QList<ETPhotoFunText *> texts = orderTextTexts(lastPage);
-    QCOMPARE(texts.size(), 1);
-    QVERIFY(texts.first()->text().contains(QStringLiteral("Ende")));
-    QVERIFY(QRect(QPoint(0, 0), lastPage->size()).contains(texts.first()->positionRect()));
-    const ETPhotoFunTemplate *grey = lastPage->background()->templateForType(1);
-    QVERIFY(grey);
-    QCOMPARE(grey->multicolorId(), 574);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    if (notTaken.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
+    QCOMPARE(boxes.first().text, notTaken);
 }
 
 void TestOrderTextImport::coverPhotoBook()
@@ -443,8 +476,8 @@ void TestOrderTextImport::coversAndRearBackgrounds()
                                            "ALREARID2=x999\nALREARHUE2=30\nALREARFADING2=1\n");
     QVERIFY(book);
     QVERIFY(book->pageListModel()->frontCover()->background()->templates().contains(white));
-    QVERIFY(book->pages().at(6)->background()->templates().contains(white));
-    const ETPhotoFunTemplate *coloured = book->pages().at(5)->background()->templateForType(1);
+    QVERIFY(book->pages().at(5)->background()->templates().contains(white));
+    const ETPhotoFunTemplate *coloured = book->pages().at(4)->background()->templateForType(1);
     QVERIFY(coloured && coloured != white);
     QVERIFY(coloured->config());
     QCOMPARE(coloured->config()->hue(), 30);
@@ -482,11 +515,11 @@ void TestOrderTextImport::crowdedPage()
     const CapturedWarnings warnings;
     ETPhotoFunModelFotoBook *book = import(keys);
     QVERIFY(book);
-    const ETPhotoFunPage *crowded = book->pages().at(5);
+    const ETPhotoFunPage *crowded = book->pages().at(4);
     QCOMPARE(crowded->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size(),
              ETItemFotoBookLoader::MaxAreasPerPage);
     QVERIFY(orderTextTexts(crowded).isEmpty());
-    QCOMPARE(orderTextFrames(book->pages().at(6)).size(), 1);
+    QCOMPARE(orderTextFrames(book->pages().at(5)).size(), 1);
     const QStringList lines = warnings.messages();
     QVERIFY2(lines.size() <= 5, qPrintable(lines.join(QLatin1Char('\n'))));
     const QStringList bound =

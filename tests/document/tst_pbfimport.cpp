@@ -77,7 +77,8 @@ private slots:
     void init();
     void cleanup();
     void spreadsAndPageIndexes();
-    void clampBookPages();
+    void bookPages_data();
+    void bookPages();
     void bookSizes_data();
     void bookSizes();
     void refused_data();
@@ -152,46 +153,100 @@ void TestPbfImport::spreadsAndPageIndexes()
              QRect(500 - 200 - right->pageBundle().position(right).x() + offset, 400, 400, 200));
 }
 
-// A clamp book as the older editor stored it: the cover spread, then a spread of two inner
-// pages each. Every picture lands inside its page, spread k on the inner pages 2k - 1 and 2k,
-// the last one kept.
-void TestPbfImport::clampBookPages()
+// A book as the older editor stored it, for every kind such a file can describe, read with
+// the shipped formats, products and templates: the cover spread, then spreads of two inner
+// pages, each page with a picture, a label and a background. Spread k holds the inner pages
+// 2k - 1 and 2k, everything of a page on it, the last one kept; the spreads past the
+// product's largest book are named once.
+void TestPbfImport::bookPages_data()
 {
+    QTest::addColumn<QString>("productId");
+    QTest::addColumn<int>("spreads");
+    QTest::addColumn<QSize>("pageSize");
+    QTest::addColumn<int>("bookPages");
+    QTest::addColumn<QString>("notTaken");
+    QTest::newRow("clamp book") << "Photobooks.A4" << 13 << QSize(2970, 2100) << 34 << QString();
+    QTest::newRow("square clamp book") << "Photobooks.Sqr21" << 13 << QSize(2100, 2100) << 34 << QString();
+    QTest::newRow("foil-cover book") << "Photobooks.Booklet" << 15 << QSize(1480, 1050) << 38 << QString();
+    QTest::newRow("pages past the largest book")
+        << "Photobooks.Booklet" << 22 << QSize(1480, 1050) << 38
+        << "Die Seiten 39 bis 44 der Datei wurden nicht übernommen: das Fotobuch hat höchstens 38 Seiten.";
+}
+
+void TestPbfImport::bookPages()
+{
+    QFETCH(QString, productId);
+    QFETCH(int, spreads);
+    QFETCH(QSize, pageSize);
+    QFETCH(int, bookPages);
+    QFETCH(QString, notTaken);
+    QVERIFY(m_fixture->useShippedProducts());
+    QVERIFY(m_fixture->loadShippedTemplates());
     const QString folder = m_fixture->path(QStringLiteral("Buch-Dateien"));
-    auto picture = [&](int page, double centreX) {
-        const QString name = QStringLiteral("s%1.jpg").arg(page);
+    const int width = pageSize.width() / 10;
+    auto page = [&](int n, int tag, int left) {
+        const QString name = QStringLiteral("s%1.jpg").arg(n);
         ProjectFixture::writePicture(folder, name);
-        return QStringLiteral("<picture_def %1 angle=\"0\"><photo_def %2><file filename=\"%3\"/></photo_def>"
-                              "</picture_def>")
-            .arg(pbfBox(centreX, 105, 100, 70), pbfBox(50, 35, 100, 70), name);
+        return QStringLiteral("<print_def %1 tag=\"%2\"><photo_def %3><file filename=\"C:\\bg\\%4.jpg\"/></photo_def>"
+                              "<picture_def %5 angle=\"0\"><photo_def %6><file filename=\"%7\"/></photo_def>"
+                              "</picture_def><label_def %8 angle=\"0\"><text value=\"Seite %9\"/></label_def>"
+                              "</print_def>")
+            .arg(pbfBox(left + width / 2.0, pageSize.height() / 20.0, width, pageSize.height() / 10.0))
+            .arg(tag)
+            .arg(pbfBox(1, 1, 1, 1))
+            .arg(n % 2 == 1 ? 574 : 212)
+            .arg(pbfBox(left + 50, 30, 40, 30), pbfBox(20, 15, 40, 30), name, pbfBox(left + 50, 80, 40, 10))
+            .arg(n);
     };
-    QString body = QStringLiteral("<page_def client_h_size=\"594\" client_v_size=\"210\" tag=\"1\">"
+    QString body = QStringLiteral("<page_def client_h_size=\"%1\" client_v_size=\"%2\" tag=\"1\">"
                                   "<photo_def><file filename=\"Black_01.jpg\"/></photo_def>"
-                                  "<print_def client_h_center=\"445.5\" client_v_center=\"105\" "
-                                  "client_h_size=\"297\" client_v_size=\"210\" tag=\"0\">%1</print_def>"
-                                  "</page_def>")
-                       .arg(pbfLabel(QStringLiteral("Titel")));
-    const int spreads = 13;
+                                  "<print_def %3 tag=\"0\">%4</print_def></page_def>")
+                       .arg(2 * width)
+                       .arg(pageSize.height() / 10)
+                       .arg(pbfBox(1.5 * width, pageSize.height() / 20.0, width, pageSize.height() / 10.0),
+                            pbfLabel(QStringLiteral("Titel")));
     for (int k = 1; k <= spreads; ++k)
-        body += pbfSpread(picture(2 * k - 1, 100), picture(2 * k, 297 + 100));
-    ETPhotoFunModelFotoBook *book = import(body);
-    QVERIFY(book);
-    QCOMPARE(book->productType().code(), 6);
+        body += QStringLiteral("<page_def client_h_size=\"%1\" client_v_size=\"%2\" tag=\"7\">%3%4</page_def>")
+                    .arg(2 * width)
+                    .arg(pageSize.height() / 10)
+                    .arg(page(2 * k - 1, 1, 0), page(2 * k, 2, width));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    const QString path = write(body, QStringLiteral("product_id=\"%1\"").arg(productId));
+    book->setFileInfo(QFileInfo(path));
+    QVERIFY(book->load());
     ETPhotoFunPageListModel *pages = book->pageListModel();
-    const int first = pages->indexOf(pages->firstPage());
-    QCOMPARE(first, 2);
-    QVERIFY(pages->rowCount() >= first + 2 * spreads);
-    for (int n = 1; n <= 2 * spreads; ++n) {
-        const ETPhotoFunPage *page = pages->pageAt(first + n - 1);
+    QCOMPARE(pages->firstPage()->size(), pageSize);
+    QCOMPARE(pages->normalPageCount(), bookPages);
+
+    const QList<ETPhotoFunPage *> inner = pages->normalPages();
+    const int kept = std::min(2 * spreads, bookPages);
+    for (int n = 1; n <= kept; ++n) {
+        const ETPhotoFunPage *page = inner.at(n - 1);
         const QList<ETPhotoFunArea *> frames = page->areasOfType(ETPhotoFunArea::ImageType).toList();
         QCOMPARE(frames.size(), 1);
         const ETPhotoFunImage *frame = qobject_cast<ETPhotoFunImage *>(frames.first());
         QVERIFY(frame && frame->image());
         QCOMPARE(frame->image()->fileInfo().fileName(), QStringLiteral("s%1.jpg").arg(n));
-        QCOMPARE(frame->positionRect(), QRect(500, 700, 1000, 700));
-        QVERIFY(QRect(QPoint(0, 0), page->size()).contains(frame->positionRect()));
+        QCOMPARE(frame->positionRect(), QRect(300, 150, 400, 300));
+        const QList<ETPhotoFunText *> texts = pbfTexts(page);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first()->text().contains(QStringLiteral("Seite %1<").arg(n)), qPrintable(texts.first()->text()));
+        QCOMPARE(texts.first()->positionRect(), QRect(300, 750, 400, 100));
+        const ETPhotoFunTemplate *background = page->background()->templateForType(1);
+        QVERIFY(background);
+        QCOMPARE(background->multicolorId(), n % 2 == 1 ? 574 : 212);
     }
     QVERIFY(!ETItemFotoBookLoaderPBF::instance()->picturesOutsidePage());
+
+    // Every label brings text, so the summary is shown; it names the pages only when some
+    // had no room.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("\n- Texte, die")), qPrintable(boxes.first().text));
+    if (notTaken.isEmpty())
+        QVERIFY2(!boxes.first().text.contains(QStringLiteral("übernommen")), qPrintable(boxes.first().text));
+    else
+        QVERIFY2(boxes.first().text.endsWith(QStringLiteral("werden\n\n") + notTaken), qPrintable(boxes.first().text));
 }
 
 void TestPbfImport::bookSizes_data()
