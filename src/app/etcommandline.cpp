@@ -7,11 +7,11 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etdirectorychecksum.h"
+#include "core/etfailureline.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etsafefile.h"
-#include "core/etunusablefilelog.h"
 #include "core/etversionconfig.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "ui/etproductupdatewizard.h"
@@ -240,7 +240,7 @@ bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
     std::unique_ptr<QImage> source;
     QString told;
     {
-        const ETUnusableFileLog::Quiet quiet;
+        const ETFailureLine::Scope quiet;
         ETPegasus reader(file);
         source = reader.loadImage(QSize());
         told = quiet.firstLine();

@@ -1,9 +1,9 @@
 #include "autobook/etautobookbuildersimple.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etfailureline.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
-#include "core/etunusablefilelog.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -232,7 +232,7 @@ bool ETAutoBookBuilderSimple::prepare()
     // The pictures of the book that is built are read whole once each; nothing else in the
     // run decodes them, as the order takes the files themselves. The run's line names a
     // damaged one, the readers' lines stay debug lines.
-    const ETUnusableFileLog::Quiet quiet;
+    const ETFailureLine::Scope quiet;
     QSet<const ETImage *> read;
     for (ETImage *picture : std::as_const(m_images)) {
         if (read.contains(picture))
@@ -331,7 +331,7 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
         return nullptr;
     // Whatever its name says, a file whose content gives no picture size is no picture; the
     // run's line says so, the readers' lines stay debug lines.
-    const ETUnusableFileLog::Quiet quiet;
+    const ETFailureLine::Scope quiet;
     ETImage *picture = ETItemRegistry::imageForFile(file);
     if (!picture || picture->imageSize().isEmpty()) {
         *refusal = QStringLiteral("%1 in %2 is not a picture").arg(source, folder);

@@ -1,5 +1,6 @@
 #include "core/etunusablefilelog.h"
 
+#include "core/etfailureline.h"
 #include "core/etfilestamp.h"
 
 #include <QDebug>
@@ -35,28 +36,12 @@ bool unusableFileLogFirstReport(const QString &path)
     return true;
 }
 
-thread_local ETUnusableFileLog::Quiet *unusableFileLogQuiet = nullptr;
-
 } // namespace
-
-ETUnusableFileLog::Quiet::Quiet()
-    : m_outer(unusableFileLogQuiet)
-{
-    unusableFileLogQuiet = this;
-}
-
-ETUnusableFileLog::Quiet::~Quiet()
-{
-    unusableFileLogQuiet = m_outer;
-}
 
 void ETUnusableFileLog::report(const QString &path, const QString &line, const QLoggingCategory &(*category)())
 {
     const bool first = unusableFileLogFirstReport(path);
-    if (Quiet *quiet = unusableFileLogQuiet) {
-        if (quiet->m_firstLine.isEmpty())
-            quiet->m_firstLine = line;
-    } else if (first) {
+    if (!ETFailureLine::take(line) && first) {
         qWarning().noquote() << line;
         return;
     }
