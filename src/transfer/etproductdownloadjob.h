@@ -50,7 +50,7 @@ protected:
     // Whether the job may fetch: a safe target name and an http or https source.
     bool mayFetch() const;
 
-    // Notes a failed transfer: the curl code, else the HTTP status.
+    // Notes a failed transfer: the HTTP status the server answered, else the curl code.
     void noteTransferFailure(int curlCode, int httpStatus);
 
     ETWriteFailure m_writeFailure;

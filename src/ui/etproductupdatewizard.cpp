@@ -4,6 +4,7 @@
 #include "catalog/etproductdownloadinfo.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
+#include "core/etfailureline.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -12,6 +13,18 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QDebug>
+
+#include <optional>
+
+namespace {
+
+// The reason of a batch run's line: what a layer below met, in its words, else the other.
+QString productUpdateReason(const std::optional<ETFailureLine::Scope> &told, const QString &otherwise)
+{
+    return told && !told->firstLine().isEmpty() ? told->firstLine() : otherwise;
+}
+
+} // namespace
 
 ETProductUpdateWizard *ETProductUpdateWizard::instance()
 {
@@ -25,16 +38,14 @@ bool ETProductUpdateWizard::exec()
     if (ETApplicationConfig::instance()->orderWays() == 0 && !m_batchMode)
         return true;
     m_failure.clear();
-    m_failureTold = false;
     if (updateProducts() && updateTemplates())
         return true;
-    // One line for the failure, with its reason: none more when a file that could not be
-    // written was told already.
-    if (!m_batchMode)
-        ETRequesterController::instance()->warnPriceListUpdateFailed();
-    else if (!m_failureTold)
+    // A batch run tells the failure in one line, with its reason; the window shows its box.
+    if (m_batchMode)
         qWarning().noquote() << QStringLiteral("Product update: the program could not update the price list%1")
                                     .arg(m_failure.isEmpty() ? QString() : QStringLiteral(": ") + m_failure);
+    else
+        ETRequesterController::instance()->warnPriceListUpdateFailed();
     return false;
 }
 
@@ -46,10 +57,17 @@ bool ETProductUpdateWizard::updateProducts()
     ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
     // A failure is reported below in the update's own words.
     controller.setAskRetry(false);
-    if (!controller.runWithProgress()) {
-        m_failure = controller.lastFailure();
-        return false;
+    bool updated = false;
+    {
+        std::optional<ETFailureLine::Scope> told;
+        if (m_batchMode)
+            told.emplace();
+        updated = controller.runWithProgress();
+        if (!updated)
+            m_failure = productUpdateReason(told, controller.lastFailure());
     }
+    if (!updated)
+        return false;
     reloadProducts();
     return true;
 }
@@ -79,12 +97,17 @@ bool ETProductUpdateWizard::updateTemplates()
 
     bool ok = true;
     ETWriteFailure failure;
-    QString transferFailure;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         if (ok) {
+            // A file the job refused or could not write is named by the job, a failed transfer
+            // by its job's note.
+            std::optional<ETFailureLine::Scope> told;
+            if (m_batchMode)
+                told.emplace();
             ok = jobs.at(i)->run();
             failure = jobs.at(i)->writeFailure();
-            transferFailure = jobs.at(i)->transferFailure();
+            if (!ok)
+                m_failure = productUpdateReason(told, jobs.at(i)->transferFailure());
         }
         delete jobs.at(i);
         jobs[i] = nullptr;
@@ -96,16 +119,9 @@ bool ETProductUpdateWizard::updateTemplates()
         }
     }
     progress.close(0);
-    if (failure.failed()) {
-        // The writer named the file and why; a batch run shows no box.
-        m_failureTold = true;
-        if (!m_batchMode)
-            ETRequesterController::instance()->warnWriteFailed(failure);
-    } else if (!ok) {
-        // A refused download is named by its job; a failed transfer goes into the update's line.
-        m_failure = transferFailure;
-        m_failureTold = transferFailure.isEmpty();
-    }
+    // The window names the file that could not be written; a batch run says it in its line.
+    if (failure.failed() && !m_batchMode)
+        ETRequesterController::instance()->warnWriteFailed(failure);
     if (ok)
         emit templatesUpdated();
     return ok;

@@ -40,7 +40,6 @@ private:
     ETProductUpdateWizard() = default;
 
     bool m_batchMode = false;
-    // Why the last run failed, for the batch mode's line; and whether it was told already.
+    // Why the last run failed, for the batch mode's line.
     QString m_failure;
-    bool m_failureTold = false;
 };
