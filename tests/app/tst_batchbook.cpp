@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "picturefixtures.h"
+#include "tifffixtures.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -472,6 +473,27 @@ void TestBatchBookRun::failuresEndTheRun_data()
         LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), picture.left(picture.indexOf("\xff\xda") + 20));
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("picture p01.jpg in %1 is damaged (Premature end of JPEG file)");
+    // The header tells the size; blocks of the data lie a gigabyte past the end of the file.
+    const auto damagedTiff = [](const QString &name, const QSize &tile, bool planes, const QList<int> &pastTheEnd) {
+        return BatchSetup([=](const QString &, const QString &folder) {
+            TiffFixture::Shape shape;
+            shape.size = QSize(64, 48);
+            shape.tile = tile;
+            shape.planes = planes;
+            shape.pastTheEnd = pastTheEnd;
+            LumoTest::writeFile(folder + QLatin1Char('/') + name, TiffFixture::tiff(shape, TiffFixture::flatSamples(shape)));
+            editDescription(folder, "src=\"p01.jpg\"", "src=\"" + name.toUtf8() + "\"");
+            return QStringList{QStringLiteral("-Q"), folder};
+        });
+    };
+    // 4 by 3 tiles, the last row past the end.
+    QTest::newRow("a tiled TIFF cut short") << damagedTiff(QStringLiteral("kacheln.tif"), QSize(16, 16), false,
+                                                           {8, 9, 10, 11})
+                                            << QStringLiteral("picture kacheln.tif in %1 is damaged");
+    // Six strips a plane, the third plane past the end.
+    QTest::newRow("a planar TIFF cut short") << damagedTiff(QStringLiteral("ebenen.tif"), QSize(), true,
+                                                            {12, 13, 14, 15, 16, 17})
+                                             << QStringLiteral("picture ebenen.tif in %1 is damaged");
     QTest::newRow("a book type it does not know") << BatchSetup([](const QString &, const QString &folder) {
         editDescription(folder, "type=\"A4 Upright\"", "type=\"A4 Landscape\"");
         return QStringList{QStringLiteral("-Q"), folder};
