@@ -7,6 +7,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etdirectorychecksum.h"
+#include "core/etfailureline.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
@@ -233,12 +234,23 @@ bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
                                            int chrominanceMin, int chrominanceMax, int subsamplingMin,
                                            int subsamplingMax)
 {
-    // Decoded once: every combination starts from the same pixels.
+    // Decoded once: every combination starts from the same pixels. A file that cannot be used
+    // is told in one line, in the reader's words when it gave some.
     bool written = true;
-    ETPegasus reader(file);
-    const std::unique_ptr<QImage> source = reader.loadImage(QSize());
+    std::unique_ptr<QImage> source;
+    QString told;
+    {
+        const ETFailureLine::Scope quiet;
+        ETPegasus reader(file);
+        source = reader.loadImage(QSize());
+        told = quiet.firstLine();
+    }
     if (!source) {
-        qWarning().noquote() << QStringLiteral("cannot read %1").arg(file);
+        if (told.isEmpty())
+            told = QStringLiteral("cannot read %1: %2")
+                       .arg(file, QFileInfo(file).isFile() ? QStringLiteral("no JPEG or JPEG 2000 picture")
+                                                           : QStringLiteral("no such file"));
+        qWarning().noquote() << told;
         return true;
     }
     for (int luminance = luminanceMin; luminance <= luminanceMax; ++luminance) {

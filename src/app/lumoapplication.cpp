@@ -153,7 +153,9 @@ int LumoApplication::run()
 
     int result = 0;
     if (commandLine.autoBookRequested) {
-        ETConfigGeneral::instance()->useExifOrientation = false;
+        // The book is laid out as its pictures show, as the editor and the lab show them: a
+        // picture stored sideways is turned by its EXIF orientation before its frame is chosen.
+        ETConfigGeneral::instance()->useExifOrientation = true;
         result = runBatchBook();
     } else if (commandLine.productUpdateRequested) {
         result = ETProductUpdateWizard::instance()->exec() ? 0 : 1;
@@ -185,7 +187,8 @@ int LumoApplication::runBatchBook()
         return -1;
     pages->setTemplate(start, false, nullptr);
     if (!builder->build(type) || !builder->writeOrder()) {
-        qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
+        if (!builder->errorTold())
+            qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
         return -1;
     }
     return 0;

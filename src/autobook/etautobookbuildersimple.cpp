@@ -1,8 +1,8 @@
 #include "autobook/etautobookbuildersimple.h"
 
 #include "catalog/etkeyaccountmanager.h"
+#include "core/etfailureline.h"
 #include "core/etfilehandler.h"
-#include "core/etfilestamp.h"
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
@@ -118,50 +118,22 @@ bool batchBookEndsInSpace(const QString &name)
 
 // Whether the picture's data decode whole. A JPEG cut short or corrupt has a header that tells
 // its size, so only reading all of its data tells; the JPEG reader does that at its smallest
-// scale. Other pictures are read once through the program's readers.
-bool batchBookPictureIsWhole(const QFileInfo &file)
+// scale and names the damage. Other pictures are read once through the program's readers.
+bool batchBookPictureIsWhole(const QFileInfo &file, QString *damage)
 {
     if (ETImaging::guessFileType(file.absoluteFilePath()) == ETImaging::Jpeg)
-        return ETJpeg::isIntact(file.absoluteFilePath());
+        return ETJpeg::isIntact(file.absoluteFilePath(), damage);
     return !ETImageLoader::load(file).isNull();
 }
 
-// The files of the folder with their size and time of change, links left out: what a run
-// finds before it writes.
-using BatchBookFolderState = QHash<QString, ETFileStamp>;
-
-BatchBookFolderState batchBookFolderState(const QDir &folder)
+// Takes back what a refused run made in the folder, by the names it made them under. The
+// folder's other files stay, also those someone else wrote into it meanwhile.
+void batchBookRemoveMade(const QStringList &made)
 {
-    BatchBookFolderState state;
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &file : files) {
-        if (!file.isSymLink())
-            state.insert(file.fileName(), ETFileStamp::of(file));
-    }
-    return state;
-}
-
-// The order files of fixed names, which a run writes over those of an earlier one.
-bool batchBookOrderFile(const QString &name)
-{
-    return name == QLatin1String("Offline2.clt") || name == QLatin1String("00000000.txt")
-        || name == QLatin1String("order.txt");
-}
-
-// Removes what a run wrote into the folder since it found it in that state: the files that
-// are new (the prepared files are always made under new names) and the order files it wrote
-// over. Nothing else of the folder is touched.
-void batchBookRemoveWritten(const QDir &folder, const BatchBookFolderState &before)
-{
-    const BatchBookFolderState now = batchBookFolderState(folder);
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        const auto found = before.constFind(it.key());
-        const bool isNew = found == before.cend();
-        if (!isNew && !(batchBookOrderFile(it.key()) && found.value() != it.value()))
-            continue;
-        if (!QFile::remove(folder.filePath(it.key())))
-            qWarning().noquote()
-                << QStringLiteral("-Q: could not remove %1 of the refused order").arg(folder.filePath(it.key()));
+    for (const QString &path : made) {
+        const QFileInfo file(path);
+        if (!QFile::remove(path) && (file.exists() || file.isSymLink()))
+            qWarning().noquote() << QStringLiteral("-Q: could not remove %1 of the refused order").arg(path);
     }
 }
 
@@ -204,10 +176,11 @@ void ETAutoBookBuilderSimple::resetForTests()
     batchBookInstance() = nullptr;
 }
 
-bool ETAutoBookBuilderSimple::fail(const QString &text)
+bool ETAutoBookBuilderSimple::fail(const QString &text, bool told)
 {
-    // The run's end tells it, once.
+    // The run's end tells it, once, unless it was told where it happened.
     m_errorText = text;
+    m_errorTold = told;
     return false;
 }
 
@@ -216,6 +189,7 @@ bool ETAutoBookBuilderSimple::readOrderDescription(const QString &path)
     m_descriptionPath.clear();
     m_requested = false;
     m_errorText.clear();
+    m_errorTold = false;
     const QFileInfo given(path);
     m_descriptionPath = given.isDir() ? QDir(path).filePath(batchBookDescription) : path;
     const QFileInfo description(m_descriptionPath);
@@ -256,15 +230,20 @@ bool ETAutoBookBuilderSimple::prepare()
     if (!computePageCount())
         return false;
     // The pictures of the book that is built are read whole once each; nothing else in the
-    // run decodes them, as the order takes the files themselves.
+    // run decodes them, as the order takes the files themselves. The run's line names a
+    // damaged one, the readers' lines stay debug lines.
+    const ETFailureLine::Scope quiet;
     QSet<const ETImage *> read;
     for (ETImage *picture : std::as_const(m_images)) {
         if (read.contains(picture))
             continue;
         read.insert(picture);
-        if (!batchBookPictureIsWhole(picture->fileInfo()))
-            return fail(QStringLiteral("picture %1 in %2 is damaged")
-                            .arg(picture->fileInfo().fileName(), m_directory.absolutePath()));
+        QString damage;
+        if (batchBookPictureIsWhole(picture->fileInfo(), &damage))
+            continue;
+        const QString refusal = QStringLiteral("picture %1 in %2 is damaged")
+                                    .arg(picture->fileInfo().fileName(), m_directory.absolutePath());
+        return fail(damage.isEmpty() ? refusal : QStringLiteral("%1 (%2)").arg(refusal, damage));
     }
     return true;
 }
@@ -350,7 +329,9 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
         return nullptr;
     if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder).canonicalFilePath())
         return nullptr;
-    // Whatever its name says, a file whose content gives no picture size is no picture.
+    // Whatever its name says, a file whose content gives no picture size is no picture; the
+    // run's line says so, the readers' lines stay debug lines.
+    const ETFailureLine::Scope quiet;
     ETImage *picture = ETItemRegistry::imageForFile(file);
     if (!picture || picture->imageSize().isEmpty()) {
         *refusal = QStringLiteral("%1 in %2 is not a picture").arg(source, folder);
@@ -377,8 +358,8 @@ bool ETAutoBookBuilderSimple::computePageCount()
     m_layouts.clear();
     for (const ETPhotoFunTemplate *layout : m_bookType.autoBookLayouts())
         m_layouts.append(layout->imageAreaCount());
+    // The run's error tells it, once.
     if (m_layouts.isEmpty()) {
-        qWarning("Keine passenden Layouts für dieses Buch gefunden!");
         if (batchBookTypeCode(m_typeName) == 0)
             return fail(QStringLiteral("no batch layouts for the book type \"%1\"; the types are %2")
                             .arg(m_typeName, batchBookTypes));
@@ -564,13 +545,16 @@ bool ETAutoBookBuilderSimple::writeOrder()
     if (!book)
         return fail(QStringLiteral("no photo book to order"));
     // Every prepared file goes into the batch folder, which stays when the program ends.
-    ETImageDiskHandlingPool::instance()->setWorkDir(m_directory);
-    // A refused run leaves no half order: whatever step fails, what the run wrote goes again.
-    const BatchBookFolderState before = batchBookFolderState(m_directory);
+    ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();
+    pool->setWorkDir(m_directory);
+    // A refused run leaves no half order: whatever step fails, the files the run made go
+    // again. The order files are put in place last and together, so that those of an earlier
+    // run stay as they were.
+    QStringList madeOrderFiles;
     bool complete = false;
     const auto removeUnlessComplete = qScopeGuard([&] {
         if (!complete)
-            batchBookRemoveWritten(m_directory, before);
+            batchBookRemoveMade(pool->madeFiles() + madeOrderFiles);
     });
 
     auto *item = new ETItemFotoBook(book);
@@ -594,22 +578,23 @@ bool ETAutoBookBuilderSimple::writeOrder()
             steps += preparation->addOrder(order);
     }
     if (steps > 0 && !preparation->run(true))
-        return fail(QStringLiteral("could not prepare the order files in %1").arg(m_directory.absolutePath()));
-
-    // The files of fixed names never go through a link someone placed in the folder.
-    const QString folder = m_directory.canonicalPath();
-    QString reason;
-    if (!ETFileHandler().writeFile(QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray(), &reason))
-        return fail(QStringLiteral("could not create Offline2.clt: %1").arg(reason));
+        return fail(QStringLiteral("could not prepare the order files in %1").arg(m_directory.absolutePath()),
+                    preparation->failureReported());
 
     ETOrderTxtBuilder builder;
     builder.append(preparation->orderTxt());
     const QString cdText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FC"), m_envelope);
-    if (!ETOrderTxtBuilder::writeFile(cdText, folder + QStringLiteral("/00000000.txt"), &reason))
-        return fail(QStringLiteral("could not create 00000000.txt: %1").arg(reason));
     const QString orderText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FT"), m_envelope);
-    if (!ETOrderTxtBuilder::writeFile(orderText, folder + QStringLiteral("/order.txt"), &reason))
-        return fail(QStringLiteral("could not create order.txt: %1").arg(reason));
+    // The files of fixed names never go through a link someone placed in the folder.
+    const QString folder = m_directory.canonicalPath();
+    const QList<ETFileHandler::FileContent> orderFiles{
+        {QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray()},
+        {QFileInfo(folder + QStringLiteral("/00000000.txt")), ETOrderTxtBuilder::fileBytes(cdText)},
+        {QFileInfo(folder + QStringLiteral("/order.txt")), ETOrderTxtBuilder::fileBytes(orderText)}};
+    QString failed;
+    QString reason;
+    if (!ETFileHandler().writeFiles(orderFiles, &madeOrderFiles, &failed, &reason))
+        return fail(QStringLiteral("could not create %1: %2").arg(QFileInfo(failed).fileName(), reason));
     preparation->resetJobs();
     complete = true;
     return true;

@@ -33,6 +33,9 @@ public:
     // "A4", "21x21cm" or "ALB13_26".
     QString bookTypeName() const { return m_bookTypeName; }
     QString errorText() const { return m_errorText; }
+    // The failure was told where it happened (a preparation job names the file it could not
+    // write): whoever ends the run adds no line of its own.
+    bool errorTold() const { return m_errorTold; }
     QString descriptionPath() const { return m_descriptionPath; }
     // Puts the book into the basket, prepares it into the folder and writes the order texts.
     bool writeOrder();
@@ -70,7 +73,7 @@ public:
 private:
     ETAutoBookBuilderSimple() = default;
 
-    bool fail(const QString &text);
+    bool fail(const QString &text, bool told = false);
     bool readPhotoBook(const QDomElement &photoBook);
     // The picture of the "src" name, taken as a name inside the description's folder; null
     // with the reason when there is none, the name has a line break or ends in white space, or
@@ -90,6 +93,7 @@ private:
     QString m_coverTemplateName;
     QString m_descriptionPath;
     QString m_errorText;
+    bool m_errorTold = false;
     QString m_envelope;
     QString m_dealer;
     bool m_requested = false;

@@ -91,11 +91,10 @@ int ETGenerateCalendarienAsPDF::run(const QStringList &arguments)
     const QString directory
         = QDir::current().absoluteFilePath(words.size() > 4 ? words.at(4) : QStringLiteral("GenerateCalendarienToPDF"));
 
+    // A description that cannot be read is named, with the reason, by the reader.
     const QDomElement root = readXmlFile(description);
-    if (root.isNull()) {
-        calendarPdfLog(QStringLiteral("Cannot read the description ") + description.absoluteFilePath());
+    if (root.isNull())
         return 1;
-    }
 
     // One working area and one template job serve the whole file: sizes and parameters
     // carry over from one template or area to the next, as the description expects.
@@ -135,6 +134,9 @@ int ETGenerateCalendarienAsPDF::run(const QStringList &arguments)
             allWritten = false;
         } else if (!renderTemplate(directory, month, name, numberedFileName(pngFileName(fileName), number), job)) {
             allWritten = false;
+            // The next template would not fit either: the full disk is told once.
+            if (m_diskFull)
+                break;
         }
         job.areas.clear();
     }
@@ -169,6 +171,7 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
                                                 const QString &fileName, const QString &pngName,
                                                 const ETCalendarTemplateJob &job)
 {
+    m_diskFull = false;
     if (job.areas.isEmpty())
         return false;
     const QString pdfPath = QDir(outputDirectory).filePath(fileName);
@@ -176,6 +179,7 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
     pdfFile.expectPdf();
     if (!pdfFile.open()) {
         calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pdfPath, pdfFile.failure().describe()));
+        m_diskFull = pdfFile.failure().diskFull;
         return false;
     }
     QPdfWriter pdf(&pdfFile);
@@ -235,16 +239,20 @@ bool ETGenerateCalendarienAsPDF::renderTemplate(const QString &outputDirectory, 
     if (!painter.end())
         pdfFile.cancel(QStringLiteral("the PDF could not be finished"));
     bool written = pdfFile.commit();
-    if (!written)
+    if (!written) {
         calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pdfPath, pdfFile.failure().describe()));
+        m_diskFull = pdfFile.failure().diskFull;
+    }
     if (wantsPng) {
         imagePainter.end();
         // A writer for flat pictures: libpng's thorough compression took a second a page.
         const QString pngPath = QDir(outputDirectory).filePath(pngName);
         ETWriteFailure failure;
-        if (!ETPngWriter::write(image, pngPath, &failure)) {
+        // The picture is larger than the page that did not fit.
+        if (!m_diskFull && !ETPngWriter::write(image, pngPath, &failure)) {
             calendarPdfLog(QStringLiteral("Cannot write %1: %2").arg(pngPath, failure.describe()));
             written = false;
+            m_diskFull = failure.diskFull;
         }
         m_pngCanvas = std::move(image);
     }

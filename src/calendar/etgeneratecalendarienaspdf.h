@@ -46,7 +46,7 @@ public:
 
     // Runs the mode for the words of the command line (the program name first, -G among
     // the options). The exit code: 0 when every template was written; otherwise 1, with a
-    // log line saying what failed.
+    // log line saying what failed. A full disk ends the run at the file that did not fit.
     int run(const QStringList &arguments);
 
     // Writes the PDF (and PNG) of one template into the folder; false, writing nothing,
@@ -68,4 +68,6 @@ private:
     QImage takePngCanvas(const QSize &size);
 
     QImage m_pngCanvas;
+    // The last template's file did not fit on the disk.
+    bool m_diskFull = false;
 };

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -124,18 +126,40 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
 
 bool ETFileHandler::writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText) const
 {
-    const QString path = file.absoluteFilePath();
-    // Asked afresh, not from the caller's record: the safe file would write to the link's target.
-    if (QFileInfo(path).isSymLink()) {
+    return writeFiles({{file, bytes}}, nullptr, nullptr, errorText);
+}
+
+bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *made, QString *failedFile,
+                               QString *errorText) const
+{
+    const auto refuse = [&](const QString &path, const QString &reason) {
+        if (failedFile)
+            *failedFile = path;
         if (errorText)
-            *errorText = QStringLiteral("%1 is a link").arg(path);
+            *errorText = reason;
         return false;
+    };
+    // A file not put in place is thrown away with the list.
+    std::vector<std::unique_ptr<ETSafeFile>> written;
+    for (const FileContent &content : files) {
+        const QString path = content.file.absoluteFilePath();
+        // Asked afresh, not from the caller's record: the safe file would write to the link's target.
+        if (QFileInfo(path).isSymLink())
+            return refuse(path, QStringLiteral("%1 is a link").arg(path));
+        auto out = std::make_unique<ETSafeFile>(path);
+        if (!out->open() || out->write(content.bytes) != content.bytes.size() || !out->verify()) {
+            out->cancel(QStringLiteral("write error"));
+            return refuse(path, out->failure().describe());
+        }
+        written.push_back(std::move(out));
     }
-    ETWriteFailure failure;
-    if (!ETSafeFile::writeFile(path, bytes, &failure)) {
-        if (errorText)
-            *errorText = failure.describe();
-        return false;
+    for (const std::unique_ptr<ETSafeFile> &out : written) {
+        const QFileInfo target(out->path());
+        const bool existed = target.exists() || target.isSymLink();
+        if (!out->commit())
+            return refuse(out->path(), out->failure().describe());
+        if (!existed && made)
+            made->append(out->path());
     }
     return true;
 }

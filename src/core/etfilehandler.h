@@ -48,6 +48,18 @@ public:
     // written through: files with fixed names land in folders where others may place links.
     // The reason of a failure ("the disk is full" for a full disk) goes to errorText when given.
     bool writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText = nullptr) const;
+    // One file of writeFiles: its target and its whole content.
+    struct FileContent
+    {
+        QFileInfo file;
+        QByteArray bytes;
+    };
+    // Writes the files as writeFile does, together: each is written whole beside its target
+    // first, and they are put in place only once every one is, so that a failed write leaves
+    // the earlier files as they were. The targets that did not exist before go to `made`; a failure
+    // names the file in `failedFile` and its reason in `errorText`.
+    bool writeFiles(const QList<FileContent> &files, QStringList *made = nullptr, QString *failedFile = nullptr,
+                    QString *errorText = nullptr) const;
 
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its
     // folder, counting on from a number the base name already ends in ("card_3" → "card_4").

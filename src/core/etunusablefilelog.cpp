@@ -1,5 +1,6 @@
 #include "core/etunusablefilelog.h"
 
+#include "core/etfailureline.h"
 #include "core/etfilestamp.h"
 
 #include <QDebug>
@@ -39,8 +40,10 @@ bool unusableFileLogFirstReport(const QString &path)
 
 void ETUnusableFileLog::report(const QString &path, const QString &line, const QLoggingCategory &(*category)())
 {
-    if (unusableFileLogFirstReport(path))
+    const bool first = unusableFileLogFirstReport(path);
+    if (!ETFailureLine::take(line) && first) {
         qWarning().noquote() << line;
-    else
-        qCDebug(category).noquote() << line;
+        return;
+    }
+    qCDebug(category).noquote() << line;
 }

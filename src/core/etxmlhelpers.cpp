@@ -1,5 +1,6 @@
 #include "core/etxmlhelpers.h"
 
+#include "core/etlogging.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
 
@@ -267,9 +268,14 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
 
     if (!written || !out.commit()) {
         out.cancel(QStringLiteral("write error"));
-        qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, out.failure().describe());
-        if (failure)
+        const QString line = QStringLiteral("Cannot write %1: %2").arg(path, out.failure().describe());
+        // A caller that takes the failure tells it; said here as well it would be said twice.
+        if (failure) {
+            qCDebug(lumoCore).noquote() << line;
             *failure = out.failure();
+        } else {
+            qWarning().noquote() << line;
+        }
         return false;
     }
     return true;

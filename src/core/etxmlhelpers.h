@@ -47,7 +47,8 @@ QByteArray xmlDocumentBytes(const QDomDocument &document);
 
 // Writes xmlDocumentBytes() through ETSafeFile; an existing file that is a whole document is
 // kept as "<name>~" (one generation; an empty or cut file never replaces that backup). False,
-// with the previous file untouched and the reason in `failure` when given, on any failure.
+// with the previous file untouched, on any failure: logged, or given to `failure` for the
+// caller to tell.
 bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWriteFailure *failure = nullptr);
 // The same for a document already written as bytes (see ETXmlWriter).
 bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure = nullptr);

@@ -3,6 +3,8 @@
 #include "core/etfilehandler.h"
 #include "core/etrundirectory.h"
 
+#include <QMutexLocker>
+
 #include <atomic>
 
 namespace {
@@ -66,6 +68,22 @@ void ETImageDiskHandlingPool::setWorkDir(const QDir &folder)
 {
     m_workDir = folder;
     m_workDirSet = true;
+    QMutexLocker lock(&m_madeMutex);
+    m_made.clear();
+}
+
+void ETImageDiskHandlingPool::noteMade(const QFileInfo &file)
+{
+    if (!m_workDirSet)
+        return;
+    QMutexLocker lock(&m_madeMutex);
+    m_made.append(file.absoluteFilePath());
+}
+
+QStringList ETImageDiskHandlingPool::madeFiles() const
+{
+    QMutexLocker lock(&m_madeMutex);
+    return m_made;
 }
 
 QFileInfo ETImageDiskHandlingPool::freeNumberedFile(const QDir &folder, const QString &suffix)

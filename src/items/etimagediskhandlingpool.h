@@ -2,11 +2,15 @@
 
 #include "items/etimagediskhandling.h"
 
+#include <QMutex>
+#include <QStringList>
+
 // The program's temporary pool. Its folders "image", "shopcart" and "tvl" live in the
 // private run directory of this process, so two running programs never share a pool file
 // even though both number their items from 1. A batch mode or the order CD may point the
 // work folder elsewhere for the time of its work; that folder is the caller's and is
-// never removed by the pool.
+// never removed by the pool. The files made in it are noted, so that the caller can take
+// back exactly those.
 class ETImageDiskHandlingPool : public ETImageDiskHandling
 {
 public:
@@ -20,8 +24,14 @@ public:
     // The work folder set by setWorkDir, else "tvl" in the run directory.
     QDir workDir() override;
     void clearWorkDir() override;
+    // Forgets the files noted as made.
     void setWorkDir(const QDir &folder) override;
     bool hasWorkDir() const { return m_workDirSet; }
+    // A file its maker has just created, not found, in the work folder (no note without one
+    // set by setWorkDir: the run directory goes whole).
+    void noteMade(const QFileInfo &file);
+    // The files noted since the work folder was set, as absolute paths in the order made.
+    QStringList madeFiles() const;
 
     // The first file "<n>.<suffix>" of a second counter that does not exist in the folder.
     // Callers pass a folder of the run directory: the name is free, not reserved.
@@ -37,6 +47,8 @@ public:
 private:
     ETImageDiskHandlingPool() = default;
 
+    mutable QMutex m_madeMutex;
     bool m_workDirSet = false;
     QDir m_workDir;
+    QStringList m_made;
 };

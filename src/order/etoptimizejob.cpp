@@ -1,6 +1,7 @@
 #include "order/etoptimizejob.h"
 
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
 #include "core/etuserquestions.h"
@@ -161,13 +162,22 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
         QFile file(candidate.absoluteFilePath());
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
+            pool->noteMade(candidate);
             return QFileInfo(candidate.absoluteFilePath());
         }
         if (!QFileInfo(candidate.absolutePath()).isWritable())
             break;
     }
-    qWarning().noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
+    qCDebug(lumoOrder).noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
     return QFileInfo();
+}
+
+ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
+{
+    ETWriteFailure failure;
+    failure.path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(name);
+    failure.reason = QStringLiteral("the file cannot be created");
+    return failure;
 }
 
 bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
@@ -175,10 +185,7 @@ bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target
 {
     if (!target.filePath().isEmpty())
         return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
-    if (failure) {
-        *failure = ETWriteFailure();
-        failure->path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(QStringLiteral("I.jpg"));
-        failure->reason = QStringLiteral("the file cannot be created");
-    }
+    if (failure)
+        *failure = poolFileFailure(QStringLiteral("I.jpg"));
     return false;
 }

@@ -70,8 +70,11 @@ public:
     static QStringList borderLines(const ETPhotoFunArea *area, int index);
 
     // A new file of that name in the pool's work folder, made unique by "_<n>" and created
-    // empty at once so that no other job takes the name. Invalid when the folder refuses it.
+    // empty at once so that no other job takes the name. Invalid when the folder refuses it;
+    // the job that needed it tells that (poolFileFailure).
     static QFileInfo newPoolFile(const QString &name);
+    // Why a job has no pool file of that name: the file cannot be created in the work folder.
+    static ETWriteFailure poolFileFailure(const QString &name);
     // Writes a print as a JPEG into the pool file newPoolFile made for it. When it made none
     // (an invalid target), the failure names a file of the pool that could not be written,
     // never a picture that could not be read.

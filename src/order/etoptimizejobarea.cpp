@@ -430,9 +430,10 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
             m_broken = !areaJobSave(rendered, poolFileInfo(), &failure);
             if (!m_broken && hasFadedCopy()) {
                 // The faded copy only accompanies the print; its failure is logged.
-                if (!areaJobSave(scaleSaturation(rendered, 0.3), fadedFileInfo()))
-                    qWarning().noquote() << QStringLiteral("faded cover copy not written: %1")
-                                                .arg(fadedFileInfo().absoluteFilePath());
+                ETWriteFailure faded;
+                if (!areaJobSave(scaleSaturation(rendered, 0.3), fadedFileInfo(), &faded))
+                    qWarning().noquote()
+                        << QStringLiteral("faded cover copy not written: %1: %2").arg(faded.path, faded.describe());
             }
         }
     }

@@ -42,18 +42,28 @@ bool ETOptimizeJobQpbFile::prepareHeavyStuff(bool useOriginalFiles)
         if (job && job->area() && job->isDescribed())
             prepared.insert(job->area(), job->poolFileInfo().absoluteFilePath());
     }
-    const QFileInfo copy = copyFileInfo();
-    if (!m_model || copy.filePath().isEmpty())
+    if (!m_model)
         return false;
+    const QFileInfo copy = copyFileInfo();
+    if (copy.filePath().isEmpty()) {
+        reportFailure(poolFileFailure(QStringLiteral("data.qpb")));
+        return false;
+    }
+    // A copy written before (a second preparation) is no earlier version worth keeping: the
+    // backup the save makes of it goes. A file of the backup's name that the folder held
+    // stays; the save backs up nothing while the copy is the empty placeholder of its name.
+    const QFileInfo backup(copy.absoluteFilePath() + QLatin1Char('~'));
+    const bool makesBackup = QFileInfo(copy.absoluteFilePath()).size() > 0 && !backup.exists() && !backup.isSymLink();
     // Always the order copy's form, also without pictures: no local path reaches the service.
     ETWriteFailure failure;
     const bool saved = ETProjectFile::instance()->save(copy, m_model, &prepared, QStringLiteral("."), nullptr, &failure);
-    // The empty placeholder that held the name is no earlier version worth keeping.
-    QFile::remove(copy.absoluteFilePath() + QLatin1Char('~'));
-    if (!saved) {
-        qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
+    if (makesBackup)
+        QFile::remove(backup.absoluteFilePath());
+    // The report names the file and why; without one the job says it.
+    if (!saved && failure.failed())
         reportFailure(failure);
-    }
+    else if (!saved)
+        qWarning().noquote() << QStringLiteral("project copy not written: %1").arg(copy.absoluteFilePath());
     return saved;
 }
 

@@ -54,9 +54,13 @@ bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
     // Texts that say nothing print nothing: no page PDF for them.
     if (!hasPrint())
         return true;
-    const QFileInfo file = pdfFileInfo();
-    if (file.filePath().isEmpty() || !m_page) {
+    if (!m_page) {
         qWarning("ETOptimizeJobTextAreas: no page PDF");
+        return false;
+    }
+    const QFileInfo file = pdfFileInfo();
+    if (file.filePath().isEmpty()) {
+        reportFailure(poolFileFailure(QStringLiteral("page.pdf")));
         return false;
     }
     ETWriteFailure failure;
@@ -64,8 +68,11 @@ bool ETOptimizeJobTextAreas::prepareHeavyStuff(bool)
         ? ETPhotoFunPageRenderer::renderCoverToPdf(file.absoluteFilePath(), m_page, &failure)
         : ETPhotoFunPageRenderer::renderToPdf(file.absoluteFilePath(), m_page, &failure);
     if (!written || QFileInfo(file.absoluteFilePath()).size() <= 0) {
-        qWarning().noquote() << QStringLiteral("page PDF not written: %1").arg(file.absoluteFilePath());
-        reportFailure(failure);
+        // The report names the file and why; without one the job says it.
+        if (failure.failed())
+            reportFailure(failure);
+        else
+            qWarning().noquote() << QStringLiteral("page PDF not written: %1").arg(file.absoluteFilePath());
         return false;
     }
     return true;

@@ -179,10 +179,15 @@ QString ETOrderTxtBuilder::orderItemText(ETOrderItem *item)
     return item->toOrderTxt();
 }
 
-bool ETOrderTxtBuilder::writeFile(const QString &text, const QString &path, QString *errorText)
+QByteArray ETOrderTxtBuilder::fileBytes(const QString &text)
 {
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return ETFileHandler().writeFile(QFileInfo(path), crlf.toUtf8(), errorText);
+    return crlf.toUtf8();
+}
+
+bool ETOrderTxtBuilder::writeFile(const QString &text, const QString &path, QString *errorText)
+{
+    return ETFileHandler().writeFile(QFileInfo(path), fileBytes(text), errorText);
 }

@@ -33,9 +33,10 @@ public:
     virtual QString photoIndexSection();
     virtual QString productSection();
 
-    // Writes the text as UTF-8 without signature, every line end as CR LF. The file is
-    // replaced only by a complete one, a link of its name is refused; false (with the reason)
-    // when that fails.
+    // The text as its file holds it: UTF-8 without signature, every line end as CR LF.
+    static QByteArray fileBytes(const QString &text);
+    // Writes fileBytes. The file is replaced only by a complete one, a link of its name is
+    // refused; false (with the reason) when that fails.
     static bool writeFile(const QString &text, const QString &path, QString *errorText = nullptr);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etfailureline.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
@@ -338,8 +339,9 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
         } else if (code == 0) {
             const QDomDocument answer = connection->answerDocument();
             if (answerRoot(answer).firstChildElement(QStringLiteral("head")).isNull()) {
-                qWarning().noquote() << "ETNetworking::send: the answer of" << logAddress(connection->url()) << "to" << root
-                                     << "has no readable head";
+                ETFailureLine::warn(QStringLiteral("the answer of %1 to %2 has no readable head")
+                                        .arg(logAddress(connection->url()), root),
+                                    lumoTransfer);
                 m_error.raise(unreadableAnswerCode);
             } else {
                 result = answer;

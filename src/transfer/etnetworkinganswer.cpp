@@ -1,10 +1,11 @@
 #include "transfer/etnetworkinganswer.h"
 
+#include "core/etfailureline.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etsafefile.h"
 #include "core/etxmlhelpers.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 namespace {
@@ -96,14 +97,14 @@ void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &file)
     // Where the readers of the lists look: the per-user data directory, or the -R directory.
     const QString directory = ETPlatformIndependent::resourceDirectoryCopy();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || directory.isEmpty()) {
-        qWarning().noquote() << "ETNetworkingAnswer::saveNode: no place to save" << file;
+        ETFailureLine::warn(QStringLiteral("no place to save %1").arg(file), lumoTransfer);
         m_error.raise(answerCodeListNotWritable);
         return;
     }
     const QString path = directory + QLatin1Char('/') + name;
     // The safe file writes through a link to wherever it points.
     if (QFileInfo(path).isSymLink()) {
-        qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << path << "through a link";
+        ETFailureLine::warn(QStringLiteral("cannot write %1 through a link").arg(path), lumoTransfer);
         m_error.raise(answerCodeListNotWritable);
         return;
     }
@@ -112,7 +113,7 @@ void ETNetworkingAnswer::saveNode(const QDomNode &node, const QString &file)
     document.appendChild(document.importNode(node, true));
     ETWriteFailure failure;
     if (!ETSafeFile::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xmlDocumentBytes(document), &failure)) {
-        qWarning().noquote() << "ETNetworkingAnswer::saveNode: cannot write" << path << failure.describe();
+        ETFailureLine::warn(QStringLiteral("cannot write %1: %2").arg(path, failure.describe()), lumoTransfer);
         m_error.raise(failure.diskFull ? ETNetworkingError::diskFullCode : answerCodeListNotWritable);
     }
 }

@@ -117,9 +117,7 @@ bool ETNetworkingController::runWithProgress()
                                                        .arg(action->requestName());
                 break;
             }
-            qWarning().noquote() << QStringLiteral("The server request %1 failed with error %2")
-                                        .arg(action->requestName())
-                                        .arg(m_lastAnswer.errorCode());
+            noteFailure(action);
             if (!m_askRetry || !askRetry(m_lastAnswer.error()) || wasCanceled())
                 break;
         }
@@ -137,6 +135,18 @@ bool ETNetworkingController::runWithProgress()
     return !cancelled && !m_lastAnswer.hasError();
 }
 
+void ETNetworkingController::noteFailure(const ETNetworkingAction *action)
+{
+    m_lastFailure = QStringLiteral("the server request %1 failed with error %2")
+                        .arg(action->requestName())
+                        .arg(m_lastAnswer.errorCode());
+    // A caller that reports the failure in its own words tells it; the log says it once.
+    if (m_askRetry)
+        qWarning().noquote() << QStringLiteral("The %1").arg(m_lastFailure);
+    else
+        qCDebug(lumoTransfer).noquote() << QStringLiteral("The %1").arg(m_lastFailure);
+}
+
 bool ETNetworkingController::run()
 {
     for (ETNetworkingAction *action : std::as_const(m_actions)) {
@@ -146,9 +156,7 @@ bool ETNetworkingController::run()
             m_lastAnswer = action->execute();
             if (!m_lastAnswer.hasError())
                 break;
-            qWarning().noquote() << QStringLiteral("The server request %1 failed with error %2")
-                                        .arg(action->requestName())
-                                        .arg(m_lastAnswer.errorCode());
+            noteFailure(action);
             if (!m_askRetry || !askRetry(m_lastAnswer.error()))
                 break;
         }

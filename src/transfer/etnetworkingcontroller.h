@@ -39,6 +39,9 @@ public:
     void setAskRetry(bool ask) { m_askRetry = ask; }
     // The answer of the latest execution; code 0 before any.
     ETNetworkingAnswer lastAnswer() const { return m_lastAnswer; }
+    // The latest failed request and its code, in the log's words ("the server request ...
+    // failed with error ..."); empty before any failure.
+    QString lastFailure() const { return m_lastFailure; }
 
     // Progress helpers; each does nothing (or answers false) without a dialog, except
     // showProgress, which opens one.
@@ -56,7 +59,11 @@ public:
 private:
     QList<ETNetworkingAction *> m_actions;
     std::unique_ptr<ETUserProgress> m_progress;
+    // Notes the failure of the action's latest answer and logs it.
+    void noteFailure(const ETNetworkingAction *action);
+
     ETNetworkingAnswer m_lastAnswer{0};
+    QString m_lastFailure;
     bool m_askRetry = true;
     // The progress dialog's Cancel was pressed during runWithProgress.
     bool m_cancelRequested = false;

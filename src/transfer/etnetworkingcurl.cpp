@@ -1,6 +1,7 @@
 #include "transfer/etnetworkingcurl.h"
 
 #include "core/etapplicationconfig.h"
+#include "core/etfailureline.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etredaction.h"
@@ -396,7 +397,7 @@ int ETNetworkingCurl::downloadToFile(const QString &path)
     m_writeFailure = ETWriteFailure();
     // The safe file writes through a link to wherever it points.
     if (QFileInfo(path).isSymLink()) {
-        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << "through a link";
+        ETFailureLine::warn(QStringLiteral("cannot write %1 through a link").arg(path), lumoTransfer);
         m_curlCode = CURLE_WRITE_ERROR;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "the target file is a link");
         return m_curlCode;
@@ -404,7 +405,7 @@ int ETNetworkingCurl::downloadToFile(const QString &path)
     ETSafeFile file(path);
     if (!file.open()) {
         m_writeFailure = file.failure();
-        qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << m_writeFailure.describe();
+        ETFailureLine::warn(QStringLiteral("cannot write %1: %2").arg(path, m_writeFailure.describe()), lumoTransfer);
         m_curlCode = CURLE_WRITE_ERROR;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cannot write the target file");
         return m_curlCode;
@@ -430,13 +431,14 @@ int ETNetworkingCurl::downloadToFile(const QString &path)
     // A write that failed during the transfer ended it with 23; the file tells why.
     if (m_curlCode != CURLE_OK || !file.commit()) {
         // Only the file's own failure is a write failure, not a refused or failed transfer.
-        if (file.failure().failed())
+        if (file.failure().failed()) {
             m_writeFailure = file.failure();
-        file.cancel(QStringLiteral("the download failed"));
-        if (m_curlCode == CURLE_OK) {
-            qWarning().noquote() << "ETNetworkingCurl::downloadToFile: cannot write" << path << m_writeFailure.describe();
-            m_curlCode = CURLE_WRITE_ERROR;
+            ETFailureLine::warn(QStringLiteral("cannot write %1: %2").arg(path, m_writeFailure.describe()),
+                                lumoTransfer);
         }
+        file.cancel(QStringLiteral("the download failed"));
+        if (m_curlCode == CURLE_OK)
+            m_curlCode = CURLE_WRITE_ERROR;
     }
     return m_curlCode;
 }

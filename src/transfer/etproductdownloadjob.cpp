@@ -2,6 +2,7 @@
 
 #include "catalog/etproductdownloadinfo.h"
 #include "core/etconfiggeneral.h"
+#include "core/etfailureline.h"
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
@@ -60,28 +61,42 @@ bool ETProductDownloadJob::isSafeFileName(const QString &name)
 bool ETProductDownloadJob::mayFetch() const
 {
     if (!isSafeFileName(m_targetName)) {
-        qWarning().noquote() << QStringLiteral("Refused the download %1: the file name \"%2\" is not allowed")
-                                    .arg(m_source.toString(), m_targetName);
+        ETFailureLine::warn(QStringLiteral("Refused the download %1: the file name \"%2\" is not allowed")
+                                .arg(m_source.toString(), m_targetName),
+                            lumoTransfer);
         return false;
     }
     const QString scheme = m_source.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
-        qWarning().noquote() << QStringLiteral("Refused the download %1: only http and https are fetched")
-                                    .arg(m_source.toString());
+        ETFailureLine::warn(
+            QStringLiteral("Refused the download %1: only http and https are fetched").arg(m_source.toString()),
+            lumoTransfer);
         return false;
     }
     return true;
 }
 
+void ETProductDownloadJob::noteTransferFailure(int curlCode, int httpStatus)
+{
+    // A status the server answered says more than the code the transfer made of it.
+    m_transferFailure = httpStatus >= 300
+        ? QStringLiteral("the download of %1 failed with HTTP status %2").arg(m_source.toString()).arg(httpStatus)
+        : QStringLiteral("the download of %1 failed with error %2").arg(m_source.toString()).arg(curlCode);
+}
+
 bool ETProductDownloadJob::run()
 {
     m_writeFailure = ETWriteFailure();
+    m_transferFailure.clear();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(m_source.toString(QUrl::FullyEncoded));
-    const bool downloaded = connection.downloadToFile(targetFile().absoluteFilePath()) == 0;
+    const int code = connection.downloadToFile(targetFile().absoluteFilePath());
     m_writeFailure = connection.writeFailure();
-    return downloaded;
+    // 23: the download named the file it could not write (or the link in its place).
+    if (code != 0 && code != 23)
+        noteTransferFailure(code, int(connection.httpCode()));
+    return code == 0;
 }
 
 ETProductDownloadJobTemplateDescription::ETProductDownloadJobTemplateDescription(const QUrl &source,
@@ -116,16 +131,21 @@ bool ETProductDownloadJobTemplateDescription::needsUpdate() const
 bool ETProductDownloadJobTemplateDescription::run()
 {
     m_writeFailure = ETWriteFailure();
+    m_transferFailure.clear();
     if (!mayFetch())
         return false;
     ETNetworkingCurl connection(source().toString(QUrl::FullyEncoded));
     // An error page is no description, even when it is XML.
-    if (connection.get() != 0 || connection.httpCode() >= 300)
+    const int code = connection.get();
+    if (code != 0 || connection.httpCode() >= 300) {
+        noteTransferFailure(code, int(connection.httpCode()));
         return false;
+    }
     QDomDocument document = connection.answerDocument();
     QDomElement root = document.documentElement();
     if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("The template description %1 is no XML document").arg(source().toString());
+        ETFailureLine::warn(QStringLiteral("The template description %1 is no XML document").arg(source().toString()),
+                            lumoTransfer);
         return false;
     }
     root.setAttribute(QStringLiteral("orig_date"), root.attribute(QStringLiteral("date")));
@@ -134,12 +154,14 @@ bool ETProductDownloadJobTemplateDescription::run()
     const QString path = descriptionFile().absoluteFilePath();
     // A link would have the description written wherever it points.
     if (descriptionFile().isSymLink()) {
-        qWarning().noquote() << QStringLiteral("Cannot write the template description %1 through a link").arg(path);
+        ETFailureLine::warn(QStringLiteral("Cannot write the template description %1 through a link").arg(path),
+                            lumoTransfer);
         return false;
     }
     if (!ETSafeFile::writeFile(path, xmlDocumentBytes(document), &m_writeFailure)) {
-        qWarning().noquote()
-            << QStringLiteral("Cannot write the template description %1: %2").arg(path, m_writeFailure.describe());
+        ETFailureLine::warn(
+            QStringLiteral("Cannot write the template description %1: %2").arg(path, m_writeFailure.describe()),
+            lumoTransfer);
         return false;
     }
     const QDomElement templateElement = root.firstChildElement();

@@ -32,6 +32,9 @@ public:
     // Why the last run could not write its file (empty when it could, or when the transfer
     // failed): a full disk is named as such.
     const ETWriteFailure &writeFailure() const { return m_writeFailure; }
+    // Why the last run's transfer failed ("the download of ... failed ..."), which the job
+    // does not log: for the caller's line. Empty when it did not run or failed otherwise.
+    const QString &transferFailure() const { return m_transferFailure; }
 
     static bool isSafeFileName(const QString &name);
 
@@ -47,7 +50,11 @@ protected:
     // Whether the job may fetch: a safe target name and an http or https source.
     bool mayFetch() const;
 
+    // Notes a failed transfer: the HTTP status the server answered, else the curl code.
+    void noteTransferFailure(int curlCode, int httpStatus);
+
     ETWriteFailure m_writeFailure;
+    QString m_transferFailure;
 
 private:
     QUrl m_source;

@@ -4,6 +4,7 @@
 #include "catalog/etproductdownloadinfo.h"
 #include "catalog/etproductregistry.h"
 #include "core/etapplicationconfig.h"
+#include "core/etfailureline.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -12,6 +13,18 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QDebug>
+
+#include <optional>
+
+namespace {
+
+// The reason of a batch run's line: what a layer below met, in its words, else the other.
+QString productUpdateReason(const std::optional<ETFailureLine::Scope> &told, const QString &otherwise)
+{
+    return told && !told->firstLine().isEmpty() ? told->firstLine() : otherwise;
+}
+
+} // namespace
 
 ETProductUpdateWizard *ETProductUpdateWizard::instance()
 {
@@ -24,10 +37,13 @@ bool ETProductUpdateWizard::exec()
     // An edition that orders by CD only makes no connection unless asked to by -A.
     if (ETApplicationConfig::instance()->orderWays() == 0 && !m_batchMode)
         return true;
+    m_failure.clear();
     if (updateProducts() && updateTemplates())
         return true;
+    // A batch run tells the failure in one line, with its reason; the window shows its box.
     if (m_batchMode)
-        qWarning("Product update: the program could not update the price list");
+        qWarning().noquote() << QStringLiteral("Product update: the program could not update the price list%1")
+                                    .arg(m_failure.isEmpty() ? QString() : QStringLiteral(": ") + m_failure);
     else
         ETRequesterController::instance()->warnPriceListUpdateFailed();
     return false;
@@ -41,7 +57,16 @@ bool ETProductUpdateWizard::updateProducts()
     ETNetworkingController controller(ETNetworkingFactory::createProductUpdateActions());
     // A failure is reported below in the update's own words.
     controller.setAskRetry(false);
-    if (!controller.runWithProgress())
+    bool updated = false;
+    {
+        std::optional<ETFailureLine::Scope> told;
+        if (m_batchMode)
+            told.emplace();
+        updated = controller.runWithProgress();
+        if (!updated)
+            m_failure = productUpdateReason(told, controller.lastFailure());
+    }
+    if (!updated)
         return false;
     reloadProducts();
     return true;
@@ -74,8 +99,15 @@ bool ETProductUpdateWizard::updateTemplates()
     ETWriteFailure failure;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         if (ok) {
+            // A file the job refused or could not write is named by the job, a failed transfer
+            // by its job's note.
+            std::optional<ETFailureLine::Scope> told;
+            if (m_batchMode)
+                told.emplace();
             ok = jobs.at(i)->run();
             failure = jobs.at(i)->writeFailure();
+            if (!ok)
+                m_failure = productUpdateReason(told, jobs.at(i)->transferFailure());
         }
         delete jobs.at(i);
         jobs[i] = nullptr;
@@ -87,7 +119,8 @@ bool ETProductUpdateWizard::updateTemplates()
         }
     }
     progress.close(0);
-    if (failure.failed())
+    // The window names the file that could not be written; a batch run says it in its line.
+    if (failure.failed() && !m_batchMode)
         ETRequesterController::instance()->warnWriteFailed(failure);
     if (ok)
         emit templatesUpdated();

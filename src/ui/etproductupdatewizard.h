@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 // Brings the local catalogue up to date: asks the order server for the product and
 // transfer lists of every key account, reloads the registry, the price models and the
@@ -39,4 +40,6 @@ private:
     ETProductUpdateWizard() = default;
 
     bool m_batchMode = false;
+    // Why the last run failed, for the batch mode's line.
+    QString m_failure;
 };

@@ -27,6 +27,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -107,6 +109,18 @@ int escapeAnswer(const int (&buttons)[3])
 QString richTextPath(const QString &path)
 {
     return QDir::toNativeSeparators(path).toHtmlEscaped();
+}
+
+// A box that nobody sees, as the log tells it: one line of the words the box would show,
+// without the markup of rich text, its line breaks as blanks.
+QString boxLogLine(const QString &title, const QString &text)
+{
+    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    for (QChar &c : plain) {
+        if (c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return title + QStringLiteral(": ") + plain.simplified();
 }
 
 } // namespace
@@ -196,7 +210,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
     }
 
     if (!answered && !ETUserReport::canShowWidgets()) {
-        qWarning().noquote() << title + QStringLiteral(": ") + text;
+        qWarning().noquote() << boxLogLine(title, text);
         box.answer = box.buttons[0];
         answered = true;
     }
@@ -204,7 +218,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
     if (!answered && ETShutdown::exitRequested()) {
         // The program is ending: a box now would hold its shut-down up. It is answered as
         // the boxes that the exit request closed.
-        qWarning().noquote() << title + QStringLiteral(": ") + text;
+        qWarning().noquote() << boxLogLine(title, text);
         box.answer = escapeAnswer(box.buttons);
         answered = true;
     }

@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "picturefixtures.h"
+#include "tifffixtures.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -148,6 +149,29 @@ int pageTypeOf(const QByteArray &page)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// The frames (their clip rectangles) of the project's areas that show the picture.
+QList<QSize> framesShowing(const QByteArray &project, const QByteArray &picture)
+{
+    static const QRegularExpression frame(
+        QStringLiteral("areatype=\"2\".*?<rect height=\"(\\d+)\" width=\"(\\d+)\"(.*?)(?=areatype=|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QList<QSize> frames;
+    for (auto it = frame.globalMatch(QString::fromUtf8(project)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(3).contains(QString::fromUtf8("xlink:href=\"" + picture + "\"")))
+            frames.append(QSize(match.captured(2).toInt(), match.captured(1).toInt()));
+    }
+    return frames;
+}
+
+// The run said one line, which holds the text and no markup of a box.
+void verifyToldOnce(const QString &output, const QString &text)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 1 && lines.first().contains(text), qPrintable(output.right(2000)));
+    QVERIFY2(!lines.first().contains(QRegularExpression(QStringLiteral("</?[a-z]+>"))), qPrintable(lines.first()));
+}
+
 // No key of the order text is written twice within its section.
 void verifyKeysOnce(const QByteArray &order)
 {
@@ -184,10 +208,14 @@ private slots:
     void everyBookTypeOrders();
     void pageCounts_data();
     void pageCounts();
+    void picturesAreLaidOutAsTheyShow_data();
+    void picturesAreLaidOutAsTheyShow();
     void failuresEndTheRun_data();
     void failuresEndTheRun();
     void linksInTheFolderAreRefused_data();
     void linksInTheFolderAreRefused();
+    void filesTheFolderHeldStay_data();
+    void filesTheFolderHeldStay();
     void textChunksCostNothing();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
@@ -365,6 +393,41 @@ void TestBatchBookRun::pageCounts()
         QVERIFY(run.output.contains(QStringLiteral("%1 pictures do not fit into the book").arg(firstPlaced)));
 }
 
+void TestBatchBookRun::picturesAreLaidOutAsTheyShow_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("wide, stored as it shows") << QSize(60, 40) << 1 << true;
+    QTest::newRow("wide, stored sideways (6)") << QSize(40, 60) << 6 << true;
+    QTest::newRow("wide, stored sideways (8)") << QSize(40, 60) << 8 << true;
+    QTest::newRow("wide, stored upside down (3)") << QSize(60, 40) << 3 << true;
+    QTest::newRow("upright, stored sideways (6)") << QSize(60, 40) << 6 << false;
+    QTest::newRow("upright, stored as it shows") << QSize(40, 60) << 1 << false;
+}
+
+void TestBatchBookRun::picturesAreLaidOutAsTheyShow()
+{
+    // The lab shows the picture turned by its EXIF orientation: its frames on the page and on
+    // the title have the shape it shows, not the shape of the stored pixels.
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(bool, landscape);
+    writeBatch(1, "layout=\"1PerPage\"");
+    QImage picture(stored, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/p00.jpg"),
+                                PhotoFixture::datedJpeg(picture, QDateTime(QDate(2024, 8, 3), QTime(10, 0)),
+                                                        orientation)));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(2000)));
+    const QList<QSize> frames = framesShowing(readAll(m_folder + QStringLiteral("/data.qpb")), "p00.jpg");
+    // The inner page and the nine frames of the title.
+    QCOMPARE(frames.size(), 10);
+    for (const QSize &frame : frames)
+        QVERIFY2((frame.width() > frame.height()) == landscape, qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+}
+
 using BatchSetup = std::function<QStringList(const QString &root, const QString &folder)>;
 Q_DECLARE_METATYPE(BatchSetup)
 
@@ -409,7 +472,28 @@ void TestBatchBookRun::failuresEndTheRun_data()
         const QByteArray picture = readAll(folder + QStringLiteral("/p01.jpg"));
         LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), picture.left(picture.indexOf("\xff\xda") + 20));
         return QStringList{QStringLiteral("-Q"), folder};
-    }) << QStringLiteral("picture p01.jpg in %1 is damaged");
+    }) << QStringLiteral("picture p01.jpg in %1 is damaged (Premature end of JPEG file)");
+    // The header tells the size; blocks of the data lie a gigabyte past the end of the file.
+    const auto damagedTiff = [](const QString &name, const QSize &tile, bool planes, const QList<int> &pastTheEnd) {
+        return BatchSetup([=](const QString &, const QString &folder) {
+            TiffFixture::Shape shape;
+            shape.size = QSize(64, 48);
+            shape.tile = tile;
+            shape.planes = planes;
+            shape.pastTheEnd = pastTheEnd;
+            LumoTest::writeFile(folder + QLatin1Char('/') + name, TiffFixture::tiff(shape, TiffFixture::flatSamples(shape)));
+            editDescription(folder, "src=\"p01.jpg\"", "src=\"" + name.toUtf8() + "\"");
+            return QStringList{QStringLiteral("-Q"), folder};
+        });
+    };
+    // 4 by 3 tiles, the last row past the end.
+    QTest::newRow("a tiled TIFF cut short") << damagedTiff(QStringLiteral("kacheln.tif"), QSize(16, 16), false,
+                                                           {8, 9, 10, 11})
+                                            << QStringLiteral("picture kacheln.tif in %1 is damaged");
+    // Six strips a plane, the third plane past the end.
+    QTest::newRow("a planar TIFF cut short") << damagedTiff(QStringLiteral("ebenen.tif"), QSize(), true,
+                                                            {12, 13, 14, 15, 16, 17})
+                                             << QStringLiteral("picture ebenen.tif in %1 is damaged");
     QTest::newRow("a book type it does not know") << BatchSetup([](const QString &, const QString &folder) {
         editDescription(folder, "type=\"A4 Upright\"", "type=\"A4 Landscape\"");
         return QStringList{QStringLiteral("-Q"), folder};
@@ -432,7 +516,8 @@ void TestBatchBookRun::failuresEndTheRun_data()
     QTest::newRow("folder refuses files") << BatchSetup([](const QString &, const QString &folder) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return QStringList{QStringLiteral("-Q"), folder};
-    }) << QStringLiteral("could not prepare the order files in %1");
+    }) << QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden. Bitte prüfen Sie, ob "
+                         "Sie dort schreiben dürfen.");
 }
 
 void TestBatchBookRun::failuresEndTheRun()
@@ -453,9 +538,9 @@ void TestBatchBookRun::failuresEndTheRun()
     const QStringList before = QDir(m_folder).entryList(everything);
     const BatchRun run = runBatch(arguments);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    // Told once.
+    // Told once, in one line of plain text, and nothing else said.
     const QString told = message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message;
-    QVERIFY2(run.output.count(told) == 1, qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, told);
     // No half order: the folder holds what it held, the pictures among it.
     QCOMPARE(QDir(m_folder).entryList(everything), before);
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
@@ -485,12 +570,55 @@ void TestBatchBookRun::linksInTheFolderAreRefused()
     QVERIFY(QFile::link(target, m_folder + QLatin1Char('/') + name));
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
     QCOMPARE(run.exitCode, BatchExitFailure);
-    QVERIFY2(run.output.contains(QStringLiteral("could not create %1").arg(name)), qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, QStringLiteral("could not create %1").arg(name));
     QVERIFY2(run.output.contains(QLatin1String("is a link")), qPrintable(run.output.right(2000)));
     QCOMPARE(QFileInfo::exists(target), targetExists);
     if (targetExists)
         QCOMPARE(readAll(target), content);
     QVERIFY(QFileInfo(m_folder + QLatin1Char('/') + name).isSymLink());
+}
+
+void TestBatchBookRun::filesTheFolderHeldStay_data()
+{
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QString>("fullFrom");
+    QTest::addColumn<QString>("copy");
+    const QStringList earlierOrder{QStringLiteral("data.qpb"), QStringLiteral("Offline2.clt"),
+                                   QStringLiteral("00000000.txt"), QStringLiteral("order.txt")};
+    QTest::newRow("a backup's name, no copy") << QStringList{QStringLiteral("data.qpb~")} << QString() << "data.qpb";
+    QTest::newRow("a copy and the next copy's backup")
+        << QStringList{QStringLiteral("data.qpb"), QStringLiteral("data_1.qpb~")} << QString() << "data_1.qpb";
+    QTest::newRow("a backup's name, then order.txt fails")
+        << QStringList{QStringLiteral("data.qpb~")} << "order.txt" << QString();
+    QTest::newRow("an earlier order, then order.txt fails") << earlierOrder << "order.txt" << QString();
+    QTest::newRow("an earlier order, then 00000000.txt fails") << earlierOrder << "00000000.txt" << QString();
+}
+
+void TestBatchBookRun::filesTheFolderHeldStay()
+{
+    // Whether the run ends well or not, a file the folder held keeps its content; a refused
+    // run takes back what it made and nothing else.
+    QFETCH(QStringList, held);
+    QFETCH(QString, fullFrom);
+    QFETCH(QString, copy);
+    writeBatch(8);
+    for (const QString &name : held)
+        QVERIFY(LumoTest::writeFile(m_folder + QLatin1Char('/') + name, "gehört dem Kunden: " + name.toUtf8()));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!fullFrom.isEmpty())
+        environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, copy.isEmpty() ? BatchExitFailure : 0);
+    for (const QString &name : held)
+        QCOMPARE(readAll(m_folder + QLatin1Char('/') + name), "gehört dem Kunden: " + name.toUtf8());
+    if (copy.isEmpty()) {
+        QCOMPARE(QDir(m_folder).entryList(everything), before);
+        return;
+    }
+    QVERIFY(readAll(m_folder + QLatin1Char('/') + copy).startsWith("<fotobook "));
+    QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
 }
 
 // A picture whose text chunks inflate to a gigabyte is asked its size by its header and read
@@ -511,8 +639,12 @@ void TestBatchBookRun::fullDiskEndsTheRun_data()
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
     QTest::addColumn<QString>("fullFrom");
     QTest::addColumn<QString>("message");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << "could not prepare the order files in %1";
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << "could not prepare the order files in %1";
+    // The file that did not fit is told as the window would tell it.
+    const QString copyFull = QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden, weil "
+                                            "der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen Sie es "
+                                            "noch einmal.");
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << copyFull;
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << copyFull;
     // The last file written: the run had said nothing and ended with 0.
     QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
                                            << "could not create order.txt: the disk is full";
@@ -533,9 +665,7 @@ void TestBatchBookRun::fullDiskEndsTheRun()
         environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    QVERIFY2(run.output.contains(message.arg(m_folder)), qPrintable(run.output.right(2000)));
-    QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("disk is full|Datenträger voll"))),
-             qPrintable(run.output.right(2000)));
+    verifyToldOnce(run.output, message.arg(m_folder));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
 }

@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "fulldisk.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 
@@ -21,6 +22,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -33,10 +35,10 @@ struct Run
 // The built program, offscreen, with the test's private home; stdout and stderr together.
 // With debugLines the program's debug lines are printed as well (the farewell line among
 // them).
-Run runLumo(const QStringList &arguments, const QString &workingDirectory = QString(), bool debugLines = false)
+Run runLumo(const QStringList &arguments, const QString &workingDirectory = QString(), bool debugLines = false,
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (debugLines)
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
@@ -118,6 +120,8 @@ private slots:
     void compressionTestOutputNames();
     void compressionTestWritesBesideInput();
     void compressionTestWithoutFile();
+    void compressionTestFailureInOneLine_data();
+    void compressionTestFailureInOneLine();
     void batchModesThatCannotRun_data();
     void batchModesThatCannotRun();
     void startFiles();
@@ -447,6 +451,64 @@ void TestCommandLine::compressionTestWithoutFile()
     const Run run = runLumo({QStringLiteral("-T")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.output.contains(QStringLiteral("no source file specified")), qPrintable(run.output));
+}
+
+void TestCommandLine::compressionTestFailureInOneLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("disk"); // a full one: "tmpfs" or "injected"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a text named like a picture") << QByteArray("Bitte gut verpacken.\n") << QString() << 0
+                                                << "cannot read quelle.jpg: no JPEG or JPEG 2000 picture";
+    QTest::newRow("a picture cut short")
+        << QByteArray("cut") << QString() << 0
+        << "quelle.jpg: damaged JPEG data (Premature end of JPEG file), the picture is not used";
+    QTest::newRow("no such file") << QByteArray() << QString() << 0 << "cannot read quelle.jpg: no such file";
+    // The result that does not fit is named; nothing of it is left.
+    QTest::newRow("a full disk (tmpfs)") << QByteArray("whole") << "tmpfs" << ExitFailure
+                                         << "cannot write quelle_8_8_2.jpg: the disk is full";
+    QTest::newRow("a full disk (injected)") << QByteArray("whole") << "injected" << ExitFailure
+                                            << "cannot write quelle_8_8_2.jpg: the disk is full";
+}
+
+void TestCommandLine::compressionTestFailureInOneLine()
+{
+    // A source that cannot be read, or a result that does not fit, is named once, with the
+    // reason, and nothing is written.
+    QFETCH(QByteArray, content);
+    QFETCH(QString, disk);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("bilder"));
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<LumoTest::FullDisk> full;
+    if (!disk.isEmpty()) {
+        full = std::make_unique<LumoTest::FullDisk>(
+            disk == QLatin1String("tmpfs") ? LumoTest::FullDisk::Mounted : LumoTest::FullDisk::Injected, folder);
+        if (!full->ready())
+            QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    }
+    const QString source = folder + QStringLiteral("/quelle.jpg");
+    if (content == "cut" || content == "whole")
+        QVERIFY(writeJpeg(source));
+    if (content == "cut") {
+        QFile picture(source);
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        const QByteArray bytes = picture.readAll();
+        QVERIFY(picture.resize(bytes.indexOf("\xff\xda") + 20));
+    } else if (!content.isEmpty() && content != "whole") {
+        QVERIFY(LumoTest::writeFile(source, content));
+    }
+    if (full)
+        QVERIFY(full->makeFull());
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    const Run run = runLumo({QStringLiteral("-T"), QStringLiteral("quelle.jpg"), QStringLiteral("00800800800822")},
+                            folder, false, full ? full->environment() : QProcessEnvironment::systemEnvironment());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{line});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
 }
 
 void TestCommandLine::batchModesThatCannotRun_data()

@@ -81,12 +81,12 @@ const QDateTime &AutoBookFixture::start()
 }
 
 ETImage *AutoBookFixture::photo(const QString &name, const QDateTime &captured, const QSize &size,
-                                const QColor &colour)
+                                const QColor &colour, int orientation)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
-    const QString path =
-        PhotoFixture::writeBytes(m_folder, name + QStringLiteral(".jpg"), PhotoFixture::datedJpeg(picture, captured));
+    const QString path = PhotoFixture::writeBytes(m_folder, name + QStringLiteral(".jpg"),
+                                                  PhotoFixture::datedJpeg(picture, captured, orientation));
     return path.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(path));
 }
 

@@ -24,10 +24,10 @@ public:
     ~AutoBookFixture();
 
     QString folder() const { return m_folder.path(); }
-    // A JPEG of one colour with the capture time in its EXIF data, written into the folder;
-    // its photo.
+    // A JPEG of one colour with the capture time and the EXIF orientation in its EXIF data,
+    // written into the folder; its photo.
     ETImage *photo(const QString &name, const QDateTime &captured, const QSize &size = QSize(48, 32),
-                   const QColor &colour = QColor(0x80, 0x90, 0xa0));
+                   const QColor &colour = QColor(0x80, 0x90, 0xa0), int orientation = 1);
     // Bursts of photos two seconds apart, the bursts a day apart; every fifth photo upright.
     QList<ETImage *> bursts(const QList<int> &sizes, const QString &prefix = QStringLiteral("burst"));
 

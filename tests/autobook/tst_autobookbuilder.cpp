@@ -115,6 +115,8 @@ private slots:
     void contentPagesWithLeadPage();
     void travelContentFollowsTheCovers_data();
     void travelContentFollowsTheCovers();
+    void picturesAreLaidOutAsTheyShow_data();
+    void picturesAreLaidOutAsTheyShow();
     void wholeBookFromFourBursts();
     void hardcoverShowsTheCoverCandidate();
     void cancelLeavesTheBook();
@@ -282,6 +284,59 @@ void TestAutoBookBuilder::travelContentFollowsTheCovers()
     QCOMPARE(parts, (QStringList{QStringLiteral("reise-1.png"), QStringLiteral("reise-2.png"),
                                  QStringLiteral("reise-3.png")}));
     QVERIFY(pages->canSetPageTemplate(travel, pages->pageByNumber(firstContentPage), 0, 0));
+}
+
+void TestAutoBookBuilder::picturesAreLaidOutAsTheyShow_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("turned clockwise (6)") << 6;
+    QTest::newRow("turned counter-clockwise (8)") << 8;
+}
+
+void TestAutoBookBuilder::picturesAreLaidOutAsTheyShow()
+{
+    // Wide and upright pictures, the wide ones once stored as they show and once stored
+    // sideways with the EXIF orientation that turns them: both books are alike, frame by
+    // frame, and so are the cover candidates.
+    QFETCH(int, orientation);
+    const auto build = [this](const QString &prefix, int turn) {
+        m_fixture->newBook();
+        QList<ETImage *> photos;
+        for (int i = 0; i < 12; ++i) {
+            const bool wide = i % 3 != 2;
+            const bool sideways = wide && turn != 1;
+            photos << m_fixture->photo(QStringLiteral("%1%2").arg(prefix).arg(i, 2, 10, QLatin1Char('0')),
+                                       AutoBookFixture::start().addSecs(2 * i),
+                                       wide != sideways ? QSize(48, 32) : QSize(32, 48),
+                                       QColor::fromHsv(i * 25, 120, 200), sideways ? turn : 1);
+        }
+        ETAutoBookBuilder builder;
+        builder.setProductType(ETProductType(6));
+        builder.setImages(photos);
+        builder.setMaxImages(int(photos.size()));
+        builder.setImagesPerPage(2.0);
+        builder.setPageCount(AutoBookFixture::book()->numberOfNormalPages());
+        builder.chooseImages();
+        // Each frame as the number of the picture in it and its size; the cover candidates.
+        QStringList frames;
+        for (ETImage *best : builder.bestImages(3))
+            frames << QStringLiteral("cover %1").arg(photos.indexOf(best));
+        if (!builder.fill())
+            return QStringList{QStringLiteral("not filled")};
+        for (const ETPhotoFunPage *page : AutoBookFixture::book()->pageListModel()->normalPages()) {
+            for (const ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType)) {
+                if (area->image())
+                    frames << QStringLiteral("%1: %2x%3")
+                                  .arg(photos.indexOf(area->image()))
+                                  .arg(area->size().width())
+                                  .arg(area->size().height());
+            }
+        }
+        return frames;
+    };
+    const QStringList asTheyShow = build(QStringLiteral("gerade"), 1);
+    QCOMPARE(asTheyShow.filter(QRegularExpression(QStringLiteral("^\\d+: "))).size(), 12);
+    QCOMPARE(build(QStringLiteral("gedreht"), orientation), asTheyShow);
 }
 
 void TestAutoBookBuilder::wholeBookFromFourBursts()

@@ -71,6 +71,7 @@ private slots:
     void missingCoverFallsBackToBlack();
     void bookWithTitlePicks();
     void wholeRunShowsNothing();
+    void refusedRunTakesBackOnlyItsOwnFiles();
 
 private:
     QList<ETImage *> writePictures(const QList<BatchPicture> &pictures);
@@ -227,10 +228,9 @@ void TestBatchBook::descriptionValues()
     QCOMPARE(builder->bookTypeName(), typeName);
     if (layout == 0)
         QTest::ignoreMessage(QtWarningMsg, "Layout attribute is missing!");
-    // A type without product has no batch layouts either: the run ends with an error.
+    // A type without product has no batch layouts either: the run ends with an error, which
+    // its end tells.
     const bool known = bookType == 6 || bookType == 8 || bookType == 13;
-    if (!known)
-        QTest::ignoreMessage(QtWarningMsg, "Keine passenden Layouts für dieses Buch gefunden!");
     const bool prepared = builder->prepare();
     QCOMPARE(builder->bookType().code(), bookType);
     QCOMPARE(builder->layout(), layout);
@@ -382,6 +382,38 @@ void TestBatchBook::wholeRunShowsNothing()
     for (const QList<ETImage *> &page : AutoBookFixture::pagePictures())
         placed += int(page.size());
     QCOMPARE(placed, 120);
+}
+
+void TestBatchBook::refusedRunTakesBackOnlyItsOwnFiles()
+{
+    // Another program writes a picture into the folder while the run puts the book into the
+    // basket; the run then cannot write its order text. What the run made goes again, the
+    // other program's picture stays.
+    const QList<BatchPicture> pictures{{QStringLiteral("a.jpg"), QSize(48, 32), 0, 0},
+                                       {QStringLiteral("b.jpg"), QSize(48, 32), 1, 0}};
+    writePictures(pictures);
+    QVERIFY(describe(batchDescription(pictures)));
+    const QDir folder(m_fixture->folder());
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("order.txt/besetzt"))));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = folder.entryList(everything);
+    const QString written = folder.filePath(QStringLiteral("kunde-neu.jpg"));
+    const QMetaObject::Connection otherProgram = connect(ETOrderGroup::instance(), &ETOrderGroup::newPrices, this, [&] {
+        if (!QFileInfo::exists(written))
+            LumoTest::writeFile(written, "ein Bild des Kunden");
+    });
+    ETRequesterController::setBatchMode(true);
+    const int result = LumoApplication::runBatchBook();
+    ETRequesterController::setBatchMode(false);
+    disconnect(otherProgram);
+    QCOMPARE(result, -1);
+    QVERIFY(QFileInfo::exists(written));
+    QStringList expected = before;
+    expected.append(QStringLiteral("kunde-neu.jpg"));
+    expected.sort();
+    QStringList after = folder.entryList(everything);
+    after.sort();
+    QCOMPARE(after, expected);
 }
 
 LUMO_TEST(TestBatchBook)

@@ -268,14 +268,15 @@ void TestGenerateCalendarien::failures_data()
     QTest::newRow("no month") << QStringList{"13.2007", "de_DE", "cal.xml", "cal.pdf"} << QByteArray(kTwoTemplates)
                               << "Not a month in the form MM.yyyy: 13.2007";
     QTest::newRow("broken description") << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
-                                        << QByteArray("<calendars><template>") << "Cannot read the description ";
+                                        << QByteArray("<calendars><template>") << "Error parsing ";
     QTest::newRow("too deep a description")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
-        << (QByteArray("<c>") + QByteArray("<template>").repeated(5000)) << "Cannot read the description ";
+        << (QByteArray("<c>") + QByteArray("<template>").repeated(5000)) << " refused: more than 256 levels of nesting";
     QTest::newRow("a picture too large to make")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
         << QByteArray("<c><template><total width=\"2000000000\" height=\"2000000000\"/><total_png width=\"1\"/>"
-                      "<calendararea left=\"0\" top=\"0\" right=\"99\" bottom=\"99\"/></template></c>")
+                      "<calendararea left=\"0\" top=\"0\" right=\"99\" bottom=\"99\" colorschema=\"Klassisch\" "
+                      "layoutschema=\"Monatsblatt\"/></template></c>")
         << "Cannot make a picture of 2000000000 x 2000000000";
     QTest::newRow("template without areas")
         << QStringList{"01.2007", "de_DE", "cal.xml", "cal.pdf"}
@@ -296,32 +297,48 @@ void TestGenerateCalendarien::failures()
     QVERIFY(QDir().mkpath(work + QStringLiteral("/out/taken.pdf")));
     const CalendarRun run = runCalendarBatch(words, work);
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(line), qPrintable(run.output));
+    // Said once, in one line; only the usage has its example line besides.
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int expected = QTest::currentDataTag() == QLatin1String("too few words") ? 2 : 1;
+    QVERIFY2(lines.size() == expected && lines.first().contains(line), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/GenerateCalendarienToPDF/cal.pdf")));
 }
 
 void TestGenerateCalendarien::fullDisk_data()
 {
-    LumoTest::FullDisk::addKindRows();
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<qint64>("roomLeft");
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<QStringList>("kept");
+    using LumoTest::FullDisk;
+    // A page of the first template takes some 12 KB, its picture some 140 KB.
+    QTest::newRow("tmpfs, no room") << FullDisk::Mounted << qint64(0) << "cal.pdf" << QStringList();
+    QTest::newRow("injected, no room") << FullDisk::Injected << qint64(0) << "cal.pdf" << QStringList();
+    // A program started on an injected fault gets no room at all.
+    QTest::newRow("tmpfs, room for the page") << FullDisk::Mounted << qint64(20480) << "cal.png"
+                                              << QStringList{QStringLiteral("cal.pdf")};
 }
 
 void TestGenerateCalendarien::fullDisk()
 {
-    // The PDF writer answered true for an empty or cut file, and the run ended with 0.
+    // The PDF writer answered true for an empty or cut file, and the run ended with 0. The
+    // file that did not fit is told once, and the run ends there: nothing after it fits either.
     QFETCH(LumoTest::FullDisk::Kind, kind);
-    const QString work = m_dir.filePath(QStringLiteral("full-") + QString::fromLatin1(QTest::currentDataTag()));
+    QFETCH(qint64, roomLeft);
+    QFETCH(QString, lost);
+    QFETCH(QStringList, kept);
+    const QString work = m_dir.filePath(QStringLiteral("full-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(LumoTest::writeFile(work + QStringLiteral("/cal.xml"), kTwoTemplates));
     LumoTest::FullDisk disk(kind, work + QStringLiteral("/out"));
     if (!disk.ready())
         QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
-    QVERIFY(disk.makeFull());
+    QVERIFY(disk.makeFull(roomLeft));
     const CalendarRun run =
         runCalendarBatch({"01.2007", "de_DE", "cal.xml", "cal.pdf", "out"}, work, disk.environment());
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("cal.pdf: the disk is full")), qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("cal.png: the disk is full")), qPrintable(run.output));
-    const QStringList written = QDir(work + QStringLiteral("/out")).entryList(QDir::Files);
-    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+    QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList{QStringLiteral("Cannot write %1/out/%2: the disk is full").arg(work, lost)});
+    QCOMPARE(QDir(work + QStringLiteral("/out")).entryList(QDir::Files), kept);
 }
 
 LUMO_TEST(TestGenerateCalendarien)

@@ -401,7 +401,7 @@ void TestProductDownload::linksAreNotFollowed()
     QVERIFY(QFile::link(outside, pictures.filePath(QStringLiteral("bild.png"))));
     QVERIFY(QFile::link(outside, ETConfigGeneral::categoryFile(QStringLiteral("bild.xml")).absoluteFilePath()));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingCurl::downloadToFile: cannot write .*bild.png through a link$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write .*bild.png through a link$")));
     ETProductDownloadJob picture(QUrl(m_server->baseUrl() + QStringLiteral("/bild.png")), pictures,
                                  QStringLiteral("bild.png"));
     QVERIFY(!picture.run());

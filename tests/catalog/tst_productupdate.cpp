@@ -1,4 +1,5 @@
 #include "catalogresources.h"
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "testhttpsserver.h"
@@ -317,17 +318,22 @@ void TestProductUpdate::update()
     QSignalSpy templates(wizard, &ETProductUpdateWizard::templatesUpdated);
     const QByteArray oldLists = updateFileBytes(m_resources->path() + QStringLiteral("/productlist.1.xml"))
         + updateFileBytes(m_resources->path() + QStringLiteral("/productlist.2.xml"));
-    if (code == 1014)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has no readable head$")));
-    if (!succeeds) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request .* failed with error %1").arg(code)));
-        if (batch)
-            QTest::ignoreMessage(QtWarningMsg, "Product update: the program could not update the price list");
-        else
-            ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    }
+    LumoTest::MessageRecorder messages;
+    if (!succeeds && !batch)
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
 
     QCOMPARE(wizard->exec(), succeeds);
+    // The failure is said once: in batch mode one line with the request and its code, else
+    // the box.
+    const QStringList warnings =
+        messages.texts(QtWarningMsg).filter(QRegularExpression(QStringLiteral("server request|^Product update")));
+    QStringList expected;
+    if (!succeeds && batch)
+        expected << QStringLiteral("Product update: the program could not update the price list: the server request "
+                                   "%1 failed with error %2")
+                        .arg(failingRequest.section(QLatin1Char(' '), 0, 0))
+                        .arg(code);
+    QCOMPARE(warnings, expected);
 
     QCOMPARE(products.size(), succeeds ? 1 : 0);
     QCOMPARE(templates.size(), succeeds ? 1 : 0);
@@ -383,8 +389,7 @@ void TestProductUpdate::unwritableListKeepsOldFile()
         QVERIFY(QDir().mkpath(list + QStringLiteral("/keep")));
     CatalogResources::resetSingletons();
     ETApplicationConfig::instance()->setServer(m_server->controller());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingAnswer::saveNode: cannot write .*transferlist.1.xml")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request transferlist_request failed with error 2000")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write .*transferlist.1.xml")));
     QVERIFY(!ETProductUpdateWizard::instance()->updateProducts());
     QCOMPARE(updateFileBytes(outside), QByteArray("<kept/>"));
     QCOMPARE(QFileInfo(list).isSymLink(), link);
@@ -476,21 +481,42 @@ void TestProductUpdate::templateJobFailureStopsLaterJobs()
     QVERIFY(ETProductRegistry::instance()->productWithName(QStringLiteral("A"), 1));
 }
 
+// The roads of a batch update: each failure is one line, with the file or request and why.
+enum class UpdateRoad { Success, ServerDown, TemplateMissing, TemplateNoXml, AnswerCutShort, ListDiskFull, TemplateDiskFull };
+Q_DECLARE_METATYPE(UpdateRoad)
+
 void TestProductUpdate::batchRun_data()
 {
-    QTest::addColumn<bool>("serverUp");
-    QTest::addColumn<bool>("templateMissing");
+    QTest::addColumn<UpdateRoad>("road");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("success") << true << false << 0;
-    QTest::newRow("server down") << false << false << 1;
-    QTest::newRow("template missing") << true << true << 1;
+    QTest::addColumn<QString>("line"); // a pattern of the one line a failure gives
+    const QString prefix = QRegularExpression::escape(
+        QStringLiteral("Product update: the program could not update the price list: "));
+    QTest::newRow("success") << UpdateRoad::Success << 0 << QString();
+    QTest::newRow("server down") << UpdateRoad::ServerDown << 1
+                                 << prefix + QStringLiteral("the server request session_request failed with error 3\\d+$");
+    QTest::newRow("template missing")
+        << UpdateRoad::TemplateMissing << 1
+        << prefix + QStringLiteral("the download of https://\\S+/icons/reise_einband.png failed with HTTP status 404$");
+    QTest::newRow("a description that is no XML")
+        << UpdateRoad::TemplateNoXml << 1
+        << prefix + QStringLiteral("The template description https://\\S+/reise_einband.xml is no XML document$");
+    QTest::newRow("answer cut short")
+        << UpdateRoad::AnswerCutShort << 1
+        << prefix + QStringLiteral("the answer of \\S+ to articlelist_request has no readable head$");
+    QTest::newRow("a list on a full disk")
+        << UpdateRoad::ListDiskFull << 1
+        << prefix + QStringLiteral("cannot write \\S+/productlist.1.xml: the disk is full$");
+    QTest::newRow("a template on a full disk")
+        << UpdateRoad::TemplateDiskFull << 1
+        << prefix + QStringLiteral("cannot write \\S+/funproducts/reise_einband.png: the disk is full$");
 }
 
 void TestProductUpdate::batchRun()
 {
-    QFETCH(bool, serverUp);
-    QFETCH(bool, templateMissing);
+    QFETCH(UpdateRoad, road);
     QFETCH(int, exitCode);
+    QFETCH(QString, line);
     // The program as installed: the shipped resources, lists and certificates per user.
     m_resources.reset();
     const QString userData = ETPlatformIndependent::userDataDirectory();
@@ -506,16 +532,32 @@ void TestProductUpdate::batchRun()
         list.replace("https://localhost:8443", base);
         m_server->lists.insert(QStringLiteral("articlelist_request %1").arg(keyAccount), list);
     }
+    if (road == UpdateRoad::AnswerCutShort)
+        m_server->raw.insert(QStringLiteral("articlelist_request 1"),
+                             TestHttpResponse{200, {}, "<a><head><errorcode>0</errorcode></head><content><product"});
     m_server->downloads.insert("/downloads/reise/reise_einband.png", "cover picture");
     m_server->downloads.insert("/downloads/reise/thumbnails/reise_einband.png", "cover thumbnail");
-    if (!templateMissing)
+    if (road != UpdateRoad::TemplateMissing)
         m_server->downloads.insert("/downloads/reise/icons/reise_einband.png", "cover icon");
     m_server->downloads.insert("/downloads/reise/reise_einband.xml",
-                               "<templates><template name=\"Reise\" product=\"THEME11\"/></templates>");
-    const QString server = serverUp ? m_server->controller()
-                                    : QStringLiteral("https://127.0.0.1:%1/zaro%p/controller").arg(updateClosedPort());
+                               road == UpdateRoad::TemplateNoXml
+                                   ? QByteArray("Bitte gut verpacken.\n")
+                                   : QByteArray("<templates><template name=\"Reise\" product=\"THEME11\"/></templates>"));
+    const QString server = road != UpdateRoad::ServerDown
+        ? m_server->controller()
+        : QStringLiteral("https://127.0.0.1:%1/zaro%p/controller").arg(updateClosedPort());
+    const QString full = road == UpdateRoad::ListDiskFull       ? userData
+                         : road == UpdateRoad::TemplateDiskFull ? userData + QStringLiteral("/photofun/funproducts")
+                                                                : QString();
+    std::unique_ptr<LumoTest::FullDisk> disk;
+    if (!full.isEmpty()) {
+        disk = std::make_unique<LumoTest::FullDisk>(LumoTest::FullDisk::Injected, full);
+        QVERIFY(disk->makeFull());
+    }
 
     QProcess lumo;
+    if (disk)
+        lumo.setProcessEnvironment(disk->environment());
     lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-A"), QStringLiteral("-S"), server});
     QVERIFY(lumo.waitForFinished(120000));
     const QString output = QString::fromUtf8(lumo.readAllStandardError());
@@ -523,21 +565,29 @@ void TestProductUpdate::batchRun()
     QVERIFY2(lumo.exitCode() == exitCode, qPrintable(output));
     QCOMPARE(output.contains(QStringLiteral("Product update: the program could not update the price list")),
              exitCode != 0);
-    // No box, not even a logged one.
+    // A failure is one line, with its reason, and no box, not even a logged one; the price
+    // check of the reloaded lists reports besides.
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Rabattstufe ")); });
+    if (exitCode != 0)
+        QVERIFY2(lines.size() == 1 && lines.first().contains(QRegularExpression(line)), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("Das Programm konnte die Preisliste nicht updaten.")), qPrintable(output));
 
-    const QByteArray list = updateFileBytes(userData + QStringLiteral("/productlist.1.xml"));
-    if (!serverUp) {
-        QCOMPARE(list, oldList);
+    // A list that did not come in leaves the stored ones as they were.
+    if (road == UpdateRoad::ServerDown || road == UpdateRoad::AnswerCutShort || road == UpdateRoad::ListDiskFull) {
+        QCOMPARE(updateFileBytes(userData + QStringLiteral("/productlist.1.xml")), oldList);
         return;
     }
+    const QByteArray list = updateFileBytes(userData + QStringLiteral("/productlist.1.xml"));
     QVERIFY(list.contains("timestamp=\"202406011200\""));
     QVERIFY(list.contains("10x15 cm"));
     for (int keyAccount = 2; keyAccount <= 4; ++keyAccount)
         QVERIFY(QFileInfo::exists(userData + QStringLiteral("/transferlist.%1.xml").arg(keyAccount)));
+    // A template that did not fit leaves nothing behind.
     QCOMPARE(updateFileBytes(userData + QStringLiteral("/photofun/funproducts/reise_einband.png")),
-             QByteArray("cover picture"));
-    QCOMPARE(QFileInfo::exists(userData + QStringLiteral("/photofun/categories/reise_einband.xml")), !templateMissing);
+             road == UpdateRoad::TemplateDiskFull ? QByteArray() : QByteArray("cover picture"));
+    QCOMPARE(QFileInfo::exists(userData + QStringLiteral("/photofun/categories/reise_einband.xml")),
+             road == UpdateRoad::Success);
 }
 
 LUMO_TEST(TestProductUpdate)

@@ -256,7 +256,6 @@ void TestCalendarium::layoutTemplateExport()
     // A place that cannot be written is left as it is; the user hears which file failed.
     QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write .*CalenderTemplate.xml"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not write the layout template"));
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::queueAnswer(ETRequesterController::Ok);

@@ -242,7 +242,6 @@ void TestDocumentKinds::saveAsOnlyTrueWhenWritten()
     // Replace it: yes; try again: no.
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     ETRequesterController::queueAnswer(ETRequesterController::No);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
     QVERIFY(!book->saveAs());
     answer = m_fixture->path(QStringLiteral("Buch.qpb"));
     QVERIFY(book->saveAs());

@@ -335,13 +335,11 @@ void TestDocumentSave::failedWriteKeepsFileAndPictures()
     // A folder in the way of the new file: the write fails, so nothing may be cleaned up.
     const QString other = m_fixture->path(QStringLiteral("Anders.qpb"));
     QVERIFY(QDir().mkpath(other));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
     QVERIFY(!book->save(QFileInfo(other)));
     QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
 
     QVERIFY(QFile::rename(file, file + QStringLiteral(".kopie")));
     QVERIFY(QDir().mkpath(file));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write")));
     QVERIFY(!book->save());
     QVERIFY(QFileInfo::exists(m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien/bild2.jpg"))));
     QVERIFY(QDir().rmdir(file));
@@ -388,7 +386,6 @@ void TestDocumentSave::fullDiskKeepsProjectAndBackup()
     for (const QString &words : {QStringLiteral("Dritter Stand"), QStringLiteral("Vierter Stand")}) {
         text->setText(words);
         ETRequesterController::clearRecordedBoxes();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write .*Urlaub.qpb")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Datenträger voll")));
         QVERIFY(!book->save());
         QCOMPARE(documentSaveBytes(file), second);

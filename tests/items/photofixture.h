@@ -106,12 +106,12 @@ inline QByteArray orientedJpeg(const QImage &picture, int orientation,
 }
 
 // A JPEG of the picture as a camera writes it, by the program's own JPEG and EXIF writers:
-// the capture time as DateTimeOriginal and the picture's own size.
-inline QByteArray datedJpeg(const QImage &picture, const QDateTime &captured)
+// the capture time as DateTimeOriginal, the picture's own size and the orientation.
+inline QByteArray datedJpeg(const QImage &picture, const QDateTime &captured, int orientation = 1)
 {
     ETExifInfo facts;
     facts.dateTime = captured.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
-    facts.orientation = 1;
+    facts.orientation = orientation;
     facts.width = picture.width();
     facts.height = picture.height();
     ETJpegEncoder encoder;

@@ -482,7 +482,6 @@ void TestPreparation::poolThatMakesNoFileIsAWriteFailure()
     ETFotoBookOptimizer optimizer;
     QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 1);
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no pool file for I.jpg")));
     const bool prepared = optimizer.run(false);
     ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
     QVERIFY(!prepared);

@@ -31,6 +31,7 @@
 #include "order/etoptimizejobcard.h"
 #include "order/etoptimizejobfotobook.h"
 #include "order/etoptimizejobgift.h"
+#include "order/etoptimizejobqpbfile.h"
 #include "order/etoptimizejobtextareas.h"
 #include "order/etordergroup.h"
 #include "templates/etphotofuntemplate.h"
@@ -128,6 +129,7 @@ private slots:
     void bookOrderRecords();
     void bookFilesReadBack();
     void readOnlyPoolFailsPagePdf();
+    void unusablePoolIsToldByTheJob();
     void printRectangleFollowsOffset_data();
     void printRectangleFollowsOffset();
     void turnedPhotoStaysSquare_data();
@@ -309,10 +311,15 @@ void TestProductJobs::readOnlyPoolFailsPagePdf()
     const QString blocker = m_fixture->pool().filePath(QStringLiteral("blocker"));
     QVERIFY(LumoTest::writeFile(blocker, "x"));
     ETImageDiskHandlingPool::instance()->setWorkDir(QDir(blocker + QStringLiteral("/pool")));
+    QSignalSpy told(&pageJob, &ETOptimizeJob::failureReported);
     const bool prepared = pageJob.run(false);
     const bool whole = item.optimizeJob()->run(false);
     ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
     QVERIFY(!prepared);
+    // The customer hears which file could not be made.
+    QCOMPARE(told.count(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().value(0).text.contains(
+        QStringLiteral("%1/pool/page.pdf konnte nicht geschrieben werden").arg(blocker)));
     QVERIFY(!pageJob.isPrepared());
     QVERIFY(!whole);
     QVERIFY(!item.optimizeJob()->isPrepared());
@@ -320,6 +327,25 @@ void TestProductJobs::readOnlyPoolFailsPagePdf()
     // Writable again, the next run prepares the book.
     QVERIFY(item.optimizeJob()->run(false));
     QVERIFY(item.optimizeJob()->isPrepared());
+}
+
+void TestProductJobs::unusablePoolIsToldByTheJob()
+{
+    // The project copy finds no place in the pool: the job names the copy it could not make.
+    ETItemFotoBook item(sampleBook());
+    ETOptimizeJobQpbFile job(item.model(), {}, {});
+    const QString blocker = m_fixture->pool().filePath(QStringLiteral("blocker"));
+    QVERIFY(LumoTest::writeFile(blocker, "x"));
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(blocker + QStringLiteral("/pool")));
+    QSignalSpy told(&job, &ETOptimizeJob::failureReported);
+    const bool prepared = job.run(false);
+    ETImageDiskHandlingPool::instance()->setWorkDir(m_fixture->pool());
+    QVERIFY(!prepared);
+    QCOMPARE(told.count(), 1);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("%1/pool/data.qpb konnte nicht geschrieben werden").arg(blocker)),
+             qPrintable(boxes.first().text));
 }
 
 void TestProductJobs::printRectangleFollowsOffset_data()

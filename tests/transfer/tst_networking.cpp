@@ -339,7 +339,7 @@ void TestNetworking::listFileNotWritable()
         QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
     }
     ETNetworkingAnswer answer(parsedDocument(QString::fromLatin1(listAnswerText).arg(QString()).arg(0)));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETNetworkingAnswer::saveNode: cannot write")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write ")));
     answer.saveContent(QStringLiteral("countrylist.xml"));
     QCOMPARE(answer.errorCode(), 2000);
     QVERIFY(answer.hasError());

@@ -254,8 +254,6 @@ void TestHeadline::updateEverything()
     ETApplicationConfig::instance()->setServer(server);
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    if (productUpdate)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The server request")));
 
     ETHeadlineController::instance()->button(QStringLiteral("update"))->click();
     ETRequesterController::clearAnswers();

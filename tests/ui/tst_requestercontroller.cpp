@@ -2,11 +2,13 @@
 #include "configtesthelpers.h"
 #include "filedialogtexts.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "catalog/etcurrency.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
 #include "core/etkeyaccounttexts.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "templates/ettheme.h"
 #include "ui/etfiledialoglocalemodel.h"
@@ -40,6 +42,8 @@ private slots:
     void saveChangesCancel();
     void composedTexts();
     void batchModeAnswersDefault();
+    void batchModeLogsTheBoxInOnePlainLine_data();
+    void batchModeLogsTheBoxInOnePlainLine();
     void threeButtonCaptions();
     void pricesChanged_data();
     void pricesChanged();
@@ -220,6 +224,37 @@ void TestRequesterController::batchModeAnswersDefault()
     Rc::setBatchMode(true);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Achtung: ")));
     QVERIFY(Rc::instance()->askAddPages()); // the first button, Yes, is the default
+}
+
+using BoxCall = std::function<void()>;
+Q_DECLARE_METATYPE(BoxCall)
+
+void TestRequesterController::batchModeLogsTheBoxInOnePlainLine_data()
+{
+    QTest::addColumn<BoxCall>("box");
+    QTest::addColumn<QString>("line");
+    ETWriteFailure full;
+    full.path = QStringLiteral("/auftrag/<b>Reise & Co</b>.qpb");
+    full.diskFull = true;
+    QTest::newRow("rich text naming a file of markup characters")
+        << BoxCall([full] { Rc::instance()->warnWriteFailed(full); })
+        << QStringLiteral("Schreibfehler: Die Datei /auftrag/<b>Reise & Co</b>.qpb konnte nicht geschrieben werden, "
+                          "weil der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen Sie es noch einmal.");
+    QTest::newRow("plain text of two lines")
+        << BoxCall([] { Rc::instance()->showMessageBox(QStringLiteral("Achtung"), QStringLiteral("Eins.\nZwei."),
+                                                         Rc::Warning, Rc::Ok); })
+        << QStringLiteral("Achtung: Eins. Zwei.");
+}
+
+void TestRequesterController::batchModeLogsTheBoxInOnePlainLine()
+{
+    // Nobody sees the box: the log holds its words, as the box would show them, in one line.
+    QFETCH(BoxCall, box);
+    QFETCH(QString, line);
+    Rc::setBatchMode(true);
+    const LumoTest::MessageRecorder messages;
+    box();
+    QCOMPARE(messages.texts(QtWarningMsg), QStringList{line});
 }
 
 void TestRequesterController::threeButtonCaptions()

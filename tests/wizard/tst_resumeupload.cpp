@@ -397,7 +397,6 @@ void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
         network->serverUrl.clear();
     if (situation == QLatin1String("out of reach")) {
         QVERIFY(m_server->control(QStringLiteral("inject endsession_request:status=503")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("endsession_request failed with error 3503")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "interrupted upload of key account 1 is given up; its session could not "
                                                "be ended at https://127\\.0\\.0\\.1:\\d+/zaro2\\.0/controller \\(code 3503\\)$")));

@@ -308,7 +308,7 @@ QString ETJpeg::damage() const
     return QString::fromLatin1(d->error.endedEarly ? d->error.endText : d->error.damageText);
 }
 
-bool ETJpeg::isIntact(const QString &fileName)
+bool ETJpeg::isIntact(const QString &fileName, QString *damage)
 {
     ETJpeg jpeg(fileName);
     if (!jpeg.readHeader())
@@ -317,6 +317,8 @@ bool ETJpeg::isIntact(const QString &fileName)
     jpeg.setScaleDenominator(8);
     jpeg.setCmykSamples(true);
     const bool decoded = !jpeg.decode().isNull();
+    if (damage)
+        *damage = jpeg.damage();
     jpeg.close();
     return decoded;
 }

@@ -55,8 +55,8 @@ public:
     QString damage() const;
 
     // Whether the whole file decodes without damage (read at the smallest scale, which still
-    // reads all of its data).
-    static bool isIntact(const QString &fileName);
+    // reads all of its data); the library's words for damage go to `damage` when given.
+    static bool isIntact(const QString &fileName, QString *damage = nullptr);
 
 private:
     struct Private;
