@@ -138,6 +138,26 @@ void addWithAncestors(QSet<QString> &folders, const QString &folder)
     }
 }
 
+// A field of the kernel's mount table, where blank, tab, newline and backslash stand as octal
+// escapes ("\\040"). One pass: anything that is no such escape stays as it stands.
+QByteArray decodeMountField(const QByteArray &field)
+{
+    const auto digit = [&field](qsizetype at, char highest) {
+        return at < field.size() && field.at(at) >= '0' && field.at(at) <= highest;
+    };
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && digit(i + 1, '3') && digit(i + 2, '7') && digit(i + 3, '7')) {
+            decoded.append(char(((field.at(i + 1) - '0') << 6) | ((field.at(i + 2) - '0') << 3) | (field.at(i + 3) - '0')));
+            i += 3;
+            continue;
+        }
+        decoded.append(field.at(i));
+    }
+    return decoded;
+}
+
 } // namespace
 
 ETFolderView::ETFolderView(QWidget *parent)
@@ -264,23 +284,19 @@ bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &f
 
 QStringList ETFolderView::picturePlaces(const QByteArray &mountTable)
 {
-    // One mount a line: device, mount point, type, options; blanks and backslashes in the
-    // mount point are written as octal escapes.
-    static const QRegularExpression escape(QStringLiteral("\\\\([0-7]{3})"));
+    // One mount a line: device, mount point, type, options.
     QStringList places;
+    QSet<QString> taken;
     const QList<QByteArray> lines = mountTable.split('\n');
     for (qsizetype i = 0; i < lines.size() && i < kMaxMounts; ++i) {
         const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
         if (fields.size() < 3)
             continue;
-        QString mountPoint = QString::fromLocal8Bit(fields.at(1));
-        for (QRegularExpressionMatch match = escape.match(mountPoint); match.hasMatch();
-             match = escape.match(mountPoint, match.capturedStart() + 1))
-            mountPoint.replace(match.capturedStart(), match.capturedLength(),
-                               QChar(match.captured(1).toInt(nullptr, 8)));
-        mountPoint = QDir::cleanPath(mountPoint);
-        if (isPicturePlace(mountPoint, fields.at(2)) && !places.contains(mountPoint))
+        const QString mountPoint = QDir::cleanPath(QString::fromLocal8Bit(decodeMountField(fields.at(1))));
+        if (isPicturePlace(mountPoint, fields.at(2)) && !taken.contains(mountPoint)) {
+            taken.insert(mountPoint);
             places.append(mountPoint);
+        }
     }
     return places;
 }

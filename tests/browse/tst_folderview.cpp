@@ -28,6 +28,9 @@ private slots:
     void mountedDisksArePlaces_data();
     void mountedDisksArePlaces();
     void placesOfAMountTable();
+    void escapesOfAMountTable_data();
+    void escapesOfAMountTable();
+    void manyEscapedMountPoints();
     void rowsHoldStillWhenFoldersAppear();
     void startFolder_data();
     void startFolder();
@@ -269,6 +272,44 @@ void TestFolderView::placesOfAMountTable()
     QCOMPARE(ETFolderView::picturePlaces(table),
              QStringList({QStringLiteral("/run/user/1000/gvfs"), QStringLiteral("/media/anna/Meine Karte"),
                           QStringLiteral("/opt/fotos"), QStringLiteral("/tmp/nas")}));
+}
+
+void TestFolderView::escapesOfAMountTable_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("mountPoint");
+    QTest::newRow("blank") << QByteArray("/data/Meine\\040Bilder") << QStringLiteral("/data/Meine Bilder");
+    QTest::newRow("tab") << QByteArray("/data/a\\011b") << QStringLiteral("/data/a\tb");
+    QTest::newRow("newline") << QByteArray("/data/a\\012b") << QStringLiteral("/data/a\nb");
+    QTest::newRow("backslash") << QByteArray("/data/a\\134040") << QStringLiteral("/data/a\\040");
+    QTest::newRow("bytes of a name") << QByteArray("/data/K\\303\\244se") << QStringLiteral("/data/K\u00e4se");
+    QTest::newRow("cut at the end") << QByteArray("/data/a\\04") << QStringLiteral("/data/a\\04");
+    QTest::newRow("backslash at the end") << QByteArray("/data/a\\") << QStringLiteral("/data/a\\");
+    QTest::newRow("no octal digit") << QByteArray("/data/a\\08x") << QStringLiteral("/data/a\\08x");
+    QTest::newRow("nines") << QByteArray("/data/a\\999") << QStringLiteral("/data/a\\999");
+    QTest::newRow("past a byte") << QByteArray("/data/a\\777") << QStringLiteral("/data/a\\777");
+    QTest::newRow("many") << "/data/" + QByteArray("\\040").repeated(64 * 1024) + "x"
+                          << "/data/" + QString(64 * 1024, QLatin1Char(' ')) + "x";
+}
+
+void TestFolderView::escapesOfAMountTable()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, mountPoint);
+    QCOMPARE(ETFolderView::picturePlaces("/dev/sdb1 " + field + " ext4 rw 0 0\n"), QStringList({mountPoint}));
+}
+
+void TestFolderView::manyEscapedMountPoints()
+{
+    // 64 mount points of 4096 escaped blanks each: every one of them decoded whole.
+    QByteArray table;
+    QStringList expected;
+    for (int line = 0; line < 64; ++line) {
+        const QByteArray number = QByteArray::number(line);
+        table += "/dev/sdb" + number + " /data/" + number + '/' + QByteArray("\\040").repeated(4096) + " ext4 rw 0 0\n";
+        expected.append(QStringLiteral("/data/") + QString::fromLatin1(number) + QLatin1Char('/') + QString(4096, QLatin1Char(' ')));
+    }
+    QCOMPARE(ETFolderView::picturePlaces(table), expected);
 }
 
 void TestFolderView::mountedDisksArePlaces()
