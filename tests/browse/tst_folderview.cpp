@@ -1,14 +1,21 @@
 #include "lumotest.h"
 #include "../items/photofixture.h"
 
+#include "browse/etfoldermodel.h"
 #include "browse/etfolderview.h"
 #include "core/etconfiggeneral.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 
-#include <QFileSystemModel>
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <QVBoxLayout>
+
+#include <atomic>
 
 class TestFolderView : public QObject
 {
@@ -16,6 +23,7 @@ class TestFolderView : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void selectPathInNestedTree();
@@ -32,12 +40,20 @@ private slots:
     void escapesOfAMountTable();
     void manyEscapedMountPoints();
     void rowsHoldStillWhenFoldersAppear();
+    void linksToFolders();
+    void aShareThatDoesNotAnswerHoldsUpNothing();
+    void aLookUpThatDoesNotAnswerGivesWay();
     void startFolder_data();
     void startFolder();
 
 private:
     QString folder(const QString &relative);
     ETImage *picture(const QString &relative);
+    // Waits until a read or look-up of the folder asked for since the last return to the event
+    // loop has answered; false after five seconds.
+    static bool waitForAnswer(ETFolderView &view, const QString &path);
+    static ETFolderModel *model(ETFolderView &view);
+    static QModelIndex indexOf(ETFolderView &view, const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -49,9 +65,36 @@ void TestFolderView::init()
     QVERIFY(m_dir->isValid());
 }
 
+void TestFolderView::cleanup()
+{
+    ETFolderModel::setDiskHook({});
+}
+
 void TestFolderView::cleanupTestCase()
 {
     PhotoFixture::restart();
+}
+
+ETFolderModel *TestFolderView::model(ETFolderView &view)
+{
+    return qobject_cast<ETFolderModel *>(view.treeView()->model());
+}
+
+QModelIndex TestFolderView::indexOf(ETFolderView &view, const QString &path)
+{
+    return model(view)->indexOf(path);
+}
+
+bool TestFolderView::waitForAnswer(ETFolderView &view, const QString &path)
+{
+    QSignalSpy answers(model(view), &ETFolderModel::folderRead);
+    const auto answered = [&answers, &path] {
+        return std::any_of(answers.cbegin(), answers.cend(),
+                           [&path](const QList<QVariant> &answer) { return answer.first().toString() == path; });
+    };
+    for (int round = 0; round < 50 && !answered(); ++round)
+        answers.wait(100);
+    return answered();
 }
 
 QString TestFolderView::folder(const QString &relative)
@@ -73,27 +116,35 @@ void TestFolderView::selectPathInNestedTree()
     const QString deep = folder(QStringLiteral("a/b/c"));
     folder(QStringLiteral("a/other"));
     ETFolderView view;
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(300, 400);
     view.show();
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
     QVERIFY(view.selectPath(deep, true));
-    QCOMPARE(view.selectedPath(), deep);
+    QTRY_COMPARE(view.selectedPath(), deep);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().first().toString(), deep);
     // Every folder above it is open, so the selection can be seen.
-    const QModelIndex current = view.treeView()->currentIndex();
+    const QPersistentModelIndex current = view.treeView()->currentIndex();
     for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
         QVERIFY(view.treeView()->isExpanded(parent));
+    QTRY_COMPARE(view.treeView()->model()->rowCount(current.parent()), 1);
 
     // Native separators and a trailing separator name the same folder; no second signal.
     QVERIFY(view.selectPath(QDir::toNativeSeparators(deep) + QLatin1Char('/'), false));
+    QVERIFY(waitForAnswer(view, deep));
+    QCOMPARE(view.selectedPath(), deep);
     QCOMPARE(selected.size(), 1);
 
-    // The user's choice is reported with its path.
+    // The user's choice is reported with its path once it has answered.
     const QModelIndex parent = current.parent();
     view.treeView()->setCurrentIndex(parent);
-    QCOMPARE(selected.size(), 2);
+    QTRY_COMPARE(selected.size(), 2);
     QCOMPARE(selected.last().first().toString(), QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))));
+
+    // Dragged out of the tree (into the book assistant's list), a folder is its file address.
+    const std::unique_ptr<QMimeData> dragged(view.treeView()->model()->mimeData({parent}));
+    QCOMPARE(dragged->urls(), QList<QUrl>({QUrl::fromLocalFile(QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))))}));
 }
 
 void TestFolderView::longNamesKeepTheirEnds()
@@ -104,8 +155,9 @@ void TestFolderView::longNamesKeepTheirEnds()
     view.resize(600, 300);
     view.show();
     QVERIFY(view.selectPath(side, false));
+    QTRY_COMPARE(view.selectedPath(), side);
     QTreeView *tree = view.treeView();
-    const QModelIndex current = tree->currentIndex();
+    const QPersistentModelIndex current = tree->currentIndex();
     const QString name = current.data().toString();
     QCOMPARE(name, QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
     QCOMPARE(current.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(side));
@@ -133,24 +185,36 @@ void TestFolderView::refusesWhatIsNoFolder()
     picture(QStringLiteral("a/p.jpg"));
     ETFolderView view;
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
-    QVERIFY(!view.selectPath(relative.isEmpty() ? QString() : m_dir->filePath(relative), true));
+    const QString path = relative.isEmpty() ? QString() : m_dir->filePath(relative);
+    QCOMPARE(view.selectPath(path, true), !relative.isEmpty());
+    if (!relative.isEmpty())
+        QVERIFY(waitForAnswer(view, path));
     QVERIFY(view.selectedPath().isEmpty());
     QCOMPARE(selected.size(), 0);
+    // Neither it nor the way to it is shown.
+    QVERIFY(!indexOf(view, path).isValid());
+    QVERIFY(!indexOf(view, m_dir->filePath(QStringLiteral("a"))).isValid());
 }
 
 void TestFolderView::listsVisibleFoldersOnly()
 {
     folder(QStringLiteral("top/visible"));
-    folder(QStringLiteral("top/.hidden"));
+    const QString hidden = folder(QStringLiteral("top/.hidden"));
     picture(QStringLiteral("top/p.jpg"));
     ETFolderView view;
     const QString top = QDir::cleanPath(m_dir->filePath(QStringLiteral("top")));
     QVERIFY(view.selectPath(top, true));
+    QTRY_COMPARE(view.selectedPath(), top);
     QAbstractItemModel *model = view.treeView()->model();
     // Held across the event loop: the folders are read in the background.
     const QPersistentModelIndex index = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(index), 1);
     QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("visible"));
+
+    // A hidden folder asked for by name is shown with the way to it.
+    QVERIFY(view.selectPath(hidden, true));
+    QTRY_COMPARE(view.selectedPath(), hidden);
+    QCOMPARE(model->rowCount(index), 2);
 }
 
 void TestFolderView::foldersOfPicturesInUseAreBold()
@@ -163,6 +227,7 @@ void TestFolderView::foldersOfPicturesInUseAreBold()
     const QString c = a + QStringLiteral("/b/c");
     const QString d = a + QStringLiteral("/d");
     QVERIFY(view.selectPath(c, true));
+    QTRY_COMPARE(view.selectedPath(), c);
 
     first->addUsage(1);
     QTRY_VERIFY(view.isBold(c));
@@ -194,9 +259,10 @@ void TestFolderView::showsThePlacesOfPicturesOnly()
     view.show();
     const QString home = QDir::homePath();
     QVERIFY(view.selectPath(home, true));
+    QTRY_COMPARE(view.selectedPath(), home);
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex root = model->index(0, 0);
-    QCOMPARE(root.data(QFileSystemModel::FilePathRole).toString(), QDir::rootPath());
+    QCOMPARE(root.data(ETFolderModel::PathRole).toString(), QDir::rootPath());
     // Below the root only the way home (and the mount points of removable media).
     QTRY_VERIFY(model->rowCount(root) > 0);
     QStringList shown;
@@ -210,14 +276,16 @@ void TestFolderView::showsThePlacesOfPicturesOnly()
     // Beside the way home, the temporary folder (where other programs make and remove their
     // folders while the customer looks) stays out of the tree.
     const QPersistentModelIndex parent = view.treeView()->currentIndex().parent();
-    QCOMPARE(parent.data(QFileSystemModel::FilePathRole).toString(), QFileInfo(home).absolutePath());
-    QTRY_COMPARE(model->rowCount(parent), 1);
+    QCOMPARE(parent.data(ETFolderModel::PathRole).toString(), QFileInfo(home).absolutePath());
+    TestFolderView::model(view)->read(QFileInfo(home).absolutePath());
+    QVERIFY(waitForAnswer(view, QFileInfo(home).absolutePath()));
+    QCOMPARE(model->rowCount(parent), 1);
     QCOMPARE(model->index(0, 0, parent).data().toString(), QFileInfo(home).fileName());
     QVERIFY(QFileInfo(QDir::tempPath()).absolutePath() == QFileInfo(home).absolutePath());
 
     // A folder chosen elsewhere is shown with the way to it.
     QVERIFY(view.selectPath(folder(QStringLiteral("extern")), true));
-    QCOMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
+    QTRY_COMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
 }
 
 void TestFolderView::mountedDisksArePlaces_data()
@@ -274,6 +342,14 @@ void TestFolderView::placesOfAMountTable()
                           QStringLiteral("/opt/fotos"), QStringLiteral("/tmp/nas")}));
 }
 
+void TestFolderView::mountedDisksArePlaces()
+{
+    QFETCH(QString, mountPoint);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, place);
+    QCOMPARE(ETFolderView::isPicturePlace(mountPoint, type), place);
+}
+
 void TestFolderView::escapesOfAMountTable_data()
 {
     QTest::addColumn<QByteArray>("field");
@@ -312,29 +388,23 @@ void TestFolderView::manyEscapedMountPoints()
     QCOMPARE(ETFolderView::picturePlaces(table), expected);
 }
 
-void TestFolderView::mountedDisksArePlaces()
-{
-    QFETCH(QString, mountPoint);
-    QFETCH(QByteArray, type);
-    QFETCH(bool, place);
-    QCOMPARE(ETFolderView::isPicturePlace(mountPoint, type), place);
-}
-
 void TestFolderView::rowsHoldStillWhenFoldersAppear()
 {
     for (int i = 10; i < 60; ++i)
         folder(QStringLiteral("base/f%1").arg(i));
     const QString base = QDir::cleanPath(m_dir->filePath(QStringLiteral("base")));
     ETFolderView view;
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(300, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.selectPath(base, true));
+    QTRY_COMPARE(view.selectedPath(), base);
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex parent = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(parent), 50);
-    // The tree sorts the folders once they are read.
-    QTRY_COMPARE(model->index(20, 0, parent).data().toString(), QStringLiteral("f30"));
+    // The tree sorts the folders as they are read.
+    QCOMPARE(model->index(20, 0, parent).data().toString(), QStringLiteral("f30"));
     const QPersistentModelIndex f30 = model->index(20, 0, parent);
     view.treeView()->scrollTo(f30, QAbstractItemView::PositionAtTop);
     const QPoint top(5, view.treeView()->visualRect(f30).center().y());
@@ -349,6 +419,136 @@ void TestFolderView::rowsHoldStillWhenFoldersAppear()
     QVERIFY(QDir(base + QStringLiteral("/f12")).removeRecursively());
     QTRY_COMPARE(model->rowCount(parent), 51);
     QCOMPARE(view.treeView()->indexAt(top).data().toString(), QStringLiteral("f30"));
+    // A file that comes is no folder of the tree.
+    PhotoFixture::writePicture(*m_dir, QStringLiteral("base/p.jpg"), PhotoFixture::markedPicture({8, 8}, Qt::blue));
+    folder(QStringLiteral("base/f99"));
+    QTRY_COMPARE(model->rowCount(parent), 52);
+    QCOMPARE(model->index(51, 0, parent).data().toString(), QStringLiteral("f99"));
+}
+
+void TestFolderView::linksToFolders()
+{
+    const QString base = folder(QStringLiteral("base"));
+    folder(QStringLiteral("base/plain"));
+    const QString target = folder(QStringLiteral("elsewhere/target"));
+    const QString link = base + QStringLiteral("/link");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), base + QStringLiteral("/broken")));
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("elsewhere/p.jpg"),
+                                                    PhotoFixture::markedPicture({8, 8}, Qt::red));
+    QVERIFY(QFile::link(file, base + QStringLiteral("/tofile")));
+    // Following the link to the folder does not answer until the test says so.
+    QSemaphore gate;
+    std::atomic_bool waiting{false};
+    ETFolderModel::setDiskHook([&](const QString &path) {
+        if (path != link)
+            return;
+        waiting = true;
+        gate.tryAcquire(1, 30000);
+    });
+    ETFolderView view;
+    QVERIFY(view.selectPath(base, true));
+    QTRY_COMPARE(view.selectedPath(), base);
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex index = view.treeView()->currentIndex();
+    // The folders are shown while the link is followed.
+    QTRY_VERIFY(waiting);
+    QTRY_COMPARE(model->rowCount(index), 1);
+    QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("plain"));
+    gate.release();
+    // A link that leads to a folder is one; a broken link and a link to a file are not.
+    QTRY_COMPARE(model->rowCount(index), 2);
+    QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("link"));
+    QCOMPARE(model->index(0, 0, index).data(ETFolderModel::PathRole).toString(), link);
+}
+
+void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
+{
+    const QString local = folder(QStringLiteral("local"));
+    folder(QStringLiteral("local/sub"));
+    const QString share = folder(QStringLiteral("share"));
+    // The share does not answer until the test says so; the disk is asked on no other thread
+    // than a reader's.
+    QSemaphore gate;
+    std::atomic_bool waiting{false};
+    std::atomic_bool onWindowThread{false};
+    ETFolderModel::setDiskHook([&](const QString &path) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onWindowThread = true;
+        if (path != share)
+            return;
+        waiting = true;
+        gate.tryAcquire(1, 30000);
+    });
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new ETFolderView(&window);
+    auto *button = new QPushButton(QStringLiteral("Projekt öffnen"), &window);
+    layout->addWidget(view);
+    layout->addWidget(button);
+    window.resize(300, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy selected(view, &ETFolderView::nodeSelected);
+    QVERIFY(view->selectPath(m_dir->path(), true));
+    QTRY_COMPARE(view->selectedPath(), m_dir->path());
+    QTreeView *tree = view->treeView();
+    QTRY_VERIFY(indexOf(*view, share).isValid());
+    const QPersistentModelIndex shareRow = indexOf(*view, share);
+    selected.clear();
+
+    // The customer clicks the share: it is looked at away from the window, which goes on.
+    tree->scrollTo(shareRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QCOMPARE(tree->currentIndex(), QModelIndex(shareRow));
+    QTRY_VERIFY(waiting);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTimer::singleShot(0, button, [button] { button->click(); });
+    QTRY_COMPARE(clicked.size(), 1);
+    QTRY_VERIFY(shareRow.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Noch nicht verfügbar")));
+    QVERIFY(shareRow.data(Qt::ForegroundRole).isValid());
+    // Other folders are read meanwhile; the share's pictures are not asked for yet.
+    const QPersistentModelIndex localRow = indexOf(*view, local);
+    tree->expand(localRow);
+    QTRY_COMPARE(tree->model()->rowCount(localRow), 1);
+    QCOMPARE(selected.size(), 0);
+
+    // Once it answers it is reported and shown as any folder.
+    gate.release();
+    QTRY_COMPARE(selected.size(), 1);
+    QCOMPARE(selected.last().first().toString(), share);
+    QCOMPARE(shareRow.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(share));
+    QVERIFY(!shareRow.data(Qt::ForegroundRole).isValid());
+    QVERIFY(!onWindowThread);
+}
+
+void TestFolderView::aLookUpThatDoesNotAnswerGivesWay()
+{
+    const QString slow = folder(QStringLiteral("nas/fotos"));
+    const QString local = folder(QStringLiteral("local"));
+    QSemaphore gate;
+    std::atomic_bool waiting{false};
+    ETFolderModel::setDiskHook([&](const QString &path) {
+        if (path != slow)
+            return;
+        waiting = true;
+        gate.tryAcquire(1, 30000);
+    });
+    ETFolderView view;
+    view.show();
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    // The start asks for the last folder, on a share that does not answer.
+    QVERIFY(view.selectFirstFolder({slow, local}, true));
+    QTRY_VERIFY(waiting);
+    QVERIFY(!indexOf(view, slow).isValid());
+    QCOMPARE(selected.size(), 0);
+    // A later request is served meanwhile, and stays when the share answers at last.
+    QVERIFY(view.selectPath(local, true));
+    QTRY_COMPARE(view.selectedPath(), local);
+    gate.release();
+    QVERIFY(waitForAnswer(view, slow));
+    QCOMPARE(view.selectedPath(), local);
+    QCOMPARE(selected.size(), 1);
 }
 
 void TestFolderView::startFolder_data()
@@ -379,8 +579,13 @@ void TestFolderView::startFolder()
     PhotoFixture::resetSettings();
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
     QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, last);
-    const QString start = ETConfigGeneral::instance()->pictureStartFolder();
-    QCOMPARE(start, expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath());
+    ETFolderView view;
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QVERIFY(view.selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true));
+    const QString start = expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath();
+    QTRY_COMPARE(view.selectedPath(), start);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().first().toString(), start);
     PhotoFixture::resetSettings();
 }
 
