@@ -4,18 +4,21 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
-class QSettings;
+class ETSettingsFile;
 
 // Base of the per-user settings classes. All of them share one store, the INI file
 // "Lumo Color/Tovalin.conf" in the user's configuration folder (mode 0600), with flat
 // key names. Integers are stored as decimal text and booleans as "1"/"0".
 //
 // The store is opened for each load or save and closed at its end, so nothing stays open
-// between operations. A value operation on a closed store opens and closes it itself, so
-// that no change is left unwritten.
+// between operations. Opening reads the file again; closing writes it when something
+// changed (ETSettingsFile), and a file that could not be written is told to the user once.
+// A value operation on a closed store opens and closes it itself, so that no change is left
+// unwritten.
 class ETConfig : public QObject
 {
     Q_OBJECT
@@ -26,9 +29,9 @@ public:
 
     // Opens the store when it is not open; otherwise nothing.
     void openSettings();
-    // Writes pending changes, restricts the file to its owner and closes the store.
+    // Writes pending changes and closes the store.
     void closeSettings();
-    bool isOpen() const { return m_settings != nullptr; }
+    bool isOpen() const { return m_file != nullptr; }
 
     // A missing key gives the default. Integers are read as decimal text (no number
     // gives 0); booleans are false for an empty text, "0" and "false", true otherwise.
@@ -53,9 +56,13 @@ public:
     // Absolute path of the store's file.
     static QString storeFileName();
 
+    // Test-only: forgets what the store held, also the changes it could not write.
+    static void resetStoreForTests();
+
 protected:
-    // The open store; null while it is closed.
-    QSettings *settings() const { return m_settings; }
+    // Values of other forms than text (a window's size and position), as QSettings keeps them.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant());
+    void setValue(const QString &key, const QVariant &value);
 
     // The settings singleton held in the slot, created and loaded on first use. The
     // subclass declares ETConfig its friend so that its constructor stays private.
@@ -94,5 +101,5 @@ private:
         return mutex;
     }
 
-    QSettings *m_settings = nullptr;
+    std::shared_ptr<ETSettingsFile> m_file;
 };

@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPoint>
-#include <QSettings>
 #include <QSize>
 #include <QStandardPaths>
 #include <QWidget>
@@ -202,19 +201,19 @@ void ETConfigGeneral::saveWindowGeometry(QWidget *widget, const QString &group)
     openSettings();
     const bool maximized = widget->isMaximized();
     if (!maximized) {
-        settings()->setValue(group + QStringLiteral("/size"), widget->size());
-        settings()->setValue(group + QStringLiteral("/pos"), widget->pos());
+        setValue(group + QStringLiteral("/size"), widget->size());
+        setValue(group + QStringLiteral("/pos"), widget->pos());
     }
-    settings()->setValue(group + QStringLiteral("/maximized"), maximized);
+    setValue(group + QStringLiteral("/maximized"), maximized);
     closeSettings();
 }
 
 bool ETConfigGeneral::restoreWindowGeometry(QWidget *widget, const QString &group)
 {
     openSettings();
-    const bool maximized = settings()->value(group + QStringLiteral("/maximized"), true).toBool();
-    const QSize storedSize = settings()->value(group + QStringLiteral("/size")).toSize();
-    const QVariant storedPos = settings()->value(group + QStringLiteral("/pos"));
+    const bool maximized = value(group + QStringLiteral("/maximized"), true).toBool();
+    const QSize storedSize = value(group + QStringLiteral("/size")).toSize();
+    const QVariant storedPos = value(group + QStringLiteral("/pos"));
     closeSettings();
     // Without a stored size (or a maximised window brought back to normal) the window takes
     // most of the screen, never less than it needs; it stays on the screen.

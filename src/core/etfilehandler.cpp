@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -103,11 +104,11 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
                       kJpegQuality, exif.isEmpty() ? nullptr : &facts, 0, 0, kJpegSubsampling, failure);
 }
 
-bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target)
+bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure)
 {
     const QString suffix = source.suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return copyFile(source, target);
+        return copyFile(source, target, failure);
     // Regular files only: reading a FIFO would block.
     if (!source.isFile())
         return false;
@@ -118,7 +119,7 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
         image = readPictureFileWithQt(source.absoluteFilePath());
     if (image.isNull())
         return false;
-    return saveQImageAsJPEG(image, target, fileHandlerExifOf(source));
+    return saveQImageAsJPEG(image, target, fileHandlerExifOf(source), failure);
 }
 
 bool ETFileHandler::writeFile(const QFileInfo &file, const QByteArray &bytes, QString *errorText) const
@@ -150,8 +151,11 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
 {
     if (sameFile(source, target))
         return true;
-    if (!makePath(target.absolutePath()))
+    if (!makePath(target.absolutePath())) {
+        if (failure)
+            *failure = ETWriteFailure{target.absoluteFilePath(), QStringLiteral("its folder cannot be made")};
         return false;
+    }
     QFile in(source.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -188,8 +192,11 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
+        != 0) {
+        if (failure)
+            *failure = ETWriteFailure{target.absoluteFilePath(), QString::fromLocal8Bit(std::strerror(errno))};
         return false;
+    }
     out.setAutoRemove(false);
     return true;
 }

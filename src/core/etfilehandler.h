@@ -29,8 +29,9 @@ public:
 
     // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
     // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG, TIFF or
-    // PNG source (so its orientation still tells how to turn them).
-    virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target);
+    // PNG source (so its orientation still tells how to turn them). Why the target could not
+    // be written goes to `failure` when given; a source that cannot be read leaves it empty.
+    virtual bool convertToJpeg(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure = nullptr);
 
     // True when the folder exists afterwards; missing parents are created.
     bool makePath(const QString &folder) const;

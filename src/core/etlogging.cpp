@@ -1,7 +1,8 @@
 #include "core/etlogging.h"
 
+#include "core/etredaction.h"
+
 #include <QString>
-#include <QUrl>
 
 // QtInfoMsg as the least level: debug lines only when a rule asks for them.
 Q_LOGGING_CATEGORY(lumoPlatform, "lumo.platform", QtInfoMsg)
@@ -41,5 +42,5 @@ QString logName(const QString &name)
 
 QString logAddress(const QString &url)
 {
-    return logName(QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return logName(redactAddress(url));
 }

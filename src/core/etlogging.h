@@ -30,6 +30,6 @@ class QString;
 // of any length, and one line must stay readable. Longer names keep their first and last
 // characters around "…" and the count of the characters left out.
 QString logName(const QString &name);
-// An address for a log line: without its user information and query, which may hold
-// secrets, and cut like a name.
+// An address for a log line: without its user information, query and fragment, which may
+// hold secrets (redactAddress), and cut like a name.
 QString logAddress(const QString &url);

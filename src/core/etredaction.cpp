@@ -48,6 +48,26 @@ bool redactionIsSecretElement(const QString &elementName)
     return secret.contains(elementName.toLower());
 }
 
+// The text with the captured group of every match replaced by what replace makes of the match.
+template<typename Replace>
+QString redactionReplaced(const QString &text, const QRegularExpression &pattern, int group, Replace replace)
+{
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype position = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(position, match.capturedStart(group) - position);
+        result += replace(match);
+        position = match.capturedEnd(group);
+    }
+    result += QStringView(text).mid(position);
+    return result;
+}
+
 } // namespace
 
 QString redactElementText(const QString &elementName, const QString &text)
@@ -69,16 +89,53 @@ QString redactSecrets(const QString &text)
         QStringLiteral("^((?:proxy-)?authorization:)[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
 
-    QString result;
-    result.reserve(text.size());
-    qsizetype position = 0;
-    for (QRegularExpressionMatchIterator it = secretElement.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(position, match.capturedStart(3) - position);
-        result += redactedElementText(redactionKindOf(match.captured(2)), match.captured(3));
-        position = match.capturedEnd(3);
-    }
-    result += QStringView(text).mid(position);
+    QString result = redactionReplaced(text, secretElement, 3, [](const QRegularExpressionMatch &match) {
+        return redactedElementText(redactionKindOf(match.captured(2)), match.captured(3));
+    });
     result.replace(authorizationHeader, QStringLiteral("\\1 ***"));
     return result;
+}
+
+QString redactAddress(const QString &address)
+{
+    // The authority after "scheme://" or a leading "//" runs to the first "/", "?" or "#"; its
+    // user information to the last "@" in it.
+    static const QRegularExpression authority(QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.\\-]*:)?//([^/?#]*)"));
+    static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+    QString result = address;
+    const QRegularExpressionMatch match = authority.match(address);
+    const qsizetype pathStart = match.hasMatch() ? match.capturedStart(1) : 0;
+    if (match.hasMatch())
+        result.remove(pathStart, match.captured(1).lastIndexOf(QLatin1Char('@')) + 1);
+    const qsizetype cut = result.indexOf(queryOrFragment, pathStart);
+    if (cut >= 0)
+        result.truncate(cut);
+    return result;
+}
+
+QString redactAddresses(const QString &text)
+{
+    // Each pattern looks at a character once or twice, whatever a server sends: a scheme is
+    // read from the start of its run of scheme characters only, a path from the start of its
+    // word only, and no repetition gives back what it took (possessive quantifiers).
+    //
+    // An address with a scheme, or one that begins with "//", wherever it stands. Its
+    // authority runs to the first "/", "?" or "#" whatever it holds, so that a quote in a
+    // password cannot end the address early; the rest ends at a quote or an angle bracket.
+    static const QRegularExpression absolute(QStringLiteral(
+        "(?:(?<![A-Za-z0-9+.\\-])[A-Za-z][A-Za-z0-9+.\\-]*+:)?//[^\\s/?#]*+[^\\s'\"<>]*+"));
+    // A path with a query or fragment as a word of its own: request lines, HTTP/2's ":path"
+    // and headers.
+    static const QRegularExpression pathWithQuery(
+        QStringLiteral("(?<![^\\s'\"])/[^\\s?#'\"<>\\]]*+[?#][^\\s'\"<>\\]]*+"));
+    // Headers whose value is an address, relative ones of any form included.
+    static const QRegularExpression addressHeader(
+        QStringLiteral("^(?:(?:content-)?location|referer):[ \\t]*+(\\S++)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+
+    const auto redactedMatch = [](const QRegularExpressionMatch &match) { return redactAddress(match.captured(0)); };
+    QString result = redactionReplaced(text, absolute, 0, redactedMatch);
+    result = redactionReplaced(result, pathWithQuery, 0, redactedMatch);
+    return redactionReplaced(result, addressHeader, 1,
+                             [](const QRegularExpressionMatch &match) { return redactAddress(match.captured(1)); });
 }

@@ -1,21 +1,31 @@
 #include "core/etresourcepicture.h"
 
+#include "platform/imaging/etimaging.h"
+#include "platform/jpegcodec/etpicturefile.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <utility>
 
 QImage ETResourcePicture::read(const QString &path)
 {
+    switch (ETImaging::guessFileType(path)) {
+    case ETImaging::Jpeg:
+        return ETImaging::read(path);
+    case ETImaging::Png:
+    case ETImaging::Tiff:
+        // Named no format, so that the content alone chooses the program's own reader.
+        return readPictureFileWithQt(path);
+    default:
+        break;
+    }
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (!format.isEmpty()) {
-        QImageReader reader(path, format);
-        reader.setAutoDetectImageFormat(false);
-        QImage image = reader.read();
-        if (!image.isNull() || reader.error() == QImageReader::FileNotFoundError)
+        QImage image = readPictureFileWithQt(path, format.constData());
+        if (!image.isNull())
             return image;
     }
-    return QImage(path);
+    return readPictureFileWithQt(path);
 }
 
 QPixmap ETResourcePicture::readPixmap(const QString &path)

@@ -4,11 +4,12 @@
 #include <QPixmap>
 #include <QString>
 
-// Pictures of the program's own resources (splash screen, head bar, start screen). Each is
-// read by the reader its suffix names: a reader left to find the format itself first loads
-// every image plugin of the system to ask it, which costs the start a good part of its time
-// for pictures that Qt's built-in PNG reader reads anyway. A file whose suffix misnames its
-// format is still read by its content.
+// Pictures of the resource directory (splash screen, head bar, start screen), which an
+// edition or the -R option may fill with any file. JPEG, PNG and TIFF files go to the
+// program's own readers by their content, within their bounds. Any other file is read by
+// the reader its suffix names: a reader left to find the format itself first loads every
+// image plugin of the system to ask it, which costs the start a good part of its time. A
+// file whose suffix misnames its format is still read by its content.
 class ETResourcePicture
 {
 public:

@@ -711,8 +711,11 @@ ETPhotoFunArea *ETPhotoFunPage::insertImage(ETAbstractItem *item, ETPhotoFunArea
     if (!frame)
         return nullptr;
     frame->setETImage(image, mayAdjustFrameToImage(), true);
-    // The job thread copies it; the frame shows the photo meanwhile.
-    image->copyToPool(true);
+    // Only a photo the frame took goes into the pool (the job thread copies it; the frame
+    // shows the photo meanwhile): a pool copy of a damaged file would stand for the photo
+    // from then on, also once the file is made whole.
+    if (frame->image() == image)
+        image->copyToPool(true);
     return frame;
 }
 

@@ -201,7 +201,8 @@ public:
     void collectOverlappingAreas();
 
     // Into the area, or the first image area; the photo goes into the pool. Null for an
-    // item that is no photo or when there is no image area.
+    // item that is no photo or when there is no image area. A photo the frame refuses (a
+    // damaged picture) stays out of the pool.
     ETPhotoFunArea *insertImage(ETAbstractItem *item, ETPhotoFunArea *area);
     // Fills image areas from startArea on (the first when null) with the photos from
     // startIndex on, skipping filled frames when onlyEmpty; withTexts gives the text areas

@@ -1156,9 +1156,38 @@ bool ETPhotoFunPageListModel::assureThatEnoughImageAreasAreFreeOnThisBundle(cons
     return true;
 }
 
+namespace {
+
+// The dropped or added pictures a frame can show. A damaged one would empty the frame it
+// replaces, so it is left out and the customer told which.
+QList<ETImage *> pageListShowablePictures(const QList<ETImage *> &pictures)
+{
+    QList<ETImage *> showable;
+    QList<ETImage *> damaged;
+    for (ETImage *picture : pictures) {
+        if (!picture)
+            continue;
+        if (ETPhotoFunPictureLayout::canShow(picture))
+            showable.append(picture);
+        else
+            damaged.append(picture);
+    }
+    QStringList files;
+    for (ETImage *picture : damaged)
+        files.append(picture->originalFileInfo().absoluteFilePath());
+    if (!files.isEmpty())
+        ETUserQuestions::instance()->warnImagesUnreadable(files);
+    return showable;
+}
+
+} // namespace
+
 int ETPhotoFunPageListModel::placeItems(ETPageEditor *controller, QList<ETImage *> pictures,
                                         ETPhotoFunArea *startArea, bool withTexts, bool onlyEmpty)
 {
+    pictures = pageListShowablePictures(pictures);
+    if (pictures.isEmpty())
+        return 0;
     ensureFreeImageAreas(startArea, int(pictures.size()), onlyEmpty);
     int row = startArea ? indexOf(startArea->parentPage()) : 0;
     if (row < 0) {
@@ -1289,32 +1318,6 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
     dropTemplates(geometry.coveredPages().first(), ETPhotoFunTemplateList::fromMimeData(data));
     return true;
 }
-
-namespace {
-
-// The dropped pictures a frame can show. A damaged one would empty the frame it replaces,
-// so it is left out and the customer told which.
-QList<ETImage *> pageListShowablePictures(const QList<ETImage *> &pictures)
-{
-    QList<ETImage *> showable;
-    QList<ETImage *> damaged;
-    for (ETImage *picture : pictures) {
-        if (!picture)
-            continue;
-        if (ETPhotoFunPictureLayout::canShow(picture))
-            showable.append(picture);
-        else
-            damaged.append(picture);
-    }
-    QStringList files;
-    for (ETImage *picture : damaged)
-        files.append(picture->originalFileInfo().absoluteFilePath());
-    if (!files.isEmpty())
-        ETUserQuestions::instance()->warnImagesUnreadable(files);
-    return showable;
-}
-
-} // namespace
 
 bool ETPhotoFunPageListModel::dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &dropped,
                                            ETPageEditor *controller)

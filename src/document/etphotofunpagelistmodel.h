@@ -260,7 +260,8 @@ public:
     // Creates frames on the spread's first page that admits pictures until count frames
     // are empty, as one undo step; false when no page admits them.
     bool assureThatEnoughImageAreasAreFreeOnThisBundle(const ETPhotoFunPageBundle &bundle, int count);
-    // Places the pictures page by page from the start area's page; the number placed.
+    // Places the pictures page by page from the start area's page; the number placed. The
+    // pictures a frame cannot show are left out and named in one warning, as for a drop.
     virtual int placeItems(ETPageEditor *controller, QList<ETImage *> pictures, ETPhotoFunArea *startArea,
                            bool withTexts, bool onlyEmpty);
     // One record per page from the row on; flag 1 adds pages (an undo step) where the page is

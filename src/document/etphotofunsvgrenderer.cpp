@@ -18,12 +18,12 @@
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
+#include "platform/imaging/etpictureheader.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QMap>
 
@@ -390,7 +390,7 @@ void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhot
         if (prepared) {
             // The prepared file lies beside the copy of the project.
             href = QFileInfo(replacement.value()).fileName();
-            pixelSize = QImageReader(replacement.value()).size();
+            pixelSize = ETPictureHeader::storedSize(replacement.value());
         } else {
             const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
             href = folder.relativeFilePath(listed.isEmpty() ? picture->fileInfo().absoluteFilePath() : listed);

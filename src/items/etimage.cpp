@@ -210,6 +210,18 @@ ETImage *ETImage::originalImage() const
     return photo;
 }
 
+QString ETImage::customerFileName() const
+{
+    const ETImage *customers = nullptr;
+    QSet<const ETImage *> visited;
+    for (const ETImage *photo = this; photo && !visited.contains(photo); photo = photo->directOriginal()) {
+        visited.insert(photo);
+        if (!photo->m_computed)
+            customers = photo;
+    }
+    return (customers ? customers : this)->visibleDescription();
+}
+
 ETImage *ETImage::directOriginal() const
 {
     ETImage *original = m_data->metaDataEntry()->originalPhoto();
@@ -286,21 +298,44 @@ bool ETImage::isImage() const
 
 void ETImage::setBroken(bool broken)
 {
-    const ETFileStamp stamp = broken ? ETFileStamp::of(fileInfo().absoluteFilePath()) : ETFileStamp();
+    if (broken) {
+        markBroken(ETFileStamp::of(fileInfo().absoluteFilePath()));
+        return;
+    }
+    m_markedBroken = false;
+}
+
+void ETImage::markBroken(const ETFileStamp &asRead)
+{
     {
         QMutexLocker lock(&m_brokenMutex);
-        m_brokenStamp = stamp;
+        m_brokenStamp = asRead;
+        m_markedBroken = true;
     }
-    ETOrderableItem::setBroken(broken);
+    setIcon(brokenImageIcon());
 }
 
 bool ETImage::isBroken() const
 {
-    if (!ETOrderableItem::isBroken())
+    if (!m_markedBroken)
         return false;
+    // Looked at outside the lock: the file information takes the item's lock, under which
+    // the icon marks the photo broken.
     const ETFileStamp now = ETFileStamp::of(fileInfo().absoluteFilePath());
-    QMutexLocker lock(&m_brokenMutex);
-    return now == m_brokenStamp;
+    {
+        QMutexLocker lock(&m_brokenMutex);
+        if (!m_markedBroken)
+            return false;
+        if (now == m_brokenStamp)
+            return true;
+        m_markedBroken = false;
+    }
+    // Asked while a view paints: the views hear of it afterwards, on the photo's thread. The
+    // call is dropped when the photo goes first.
+    auto *photo = const_cast<ETImage *>(this);
+    QMetaObject::invokeMethod(
+        photo, [photo] { photo->emitImageDataChanged(ETImageCacheThumbnail); }, Qt::QueuedConnection);
+    return false;
 }
 
 bool ETImage::acceptsProduct(ETProductAbstract *product)
@@ -333,14 +368,17 @@ void ETImage::writeOrderXml(QDomDocument &document, QDomNode parent, int quantit
 
 QStringList ETImage::orderTextLines()
 {
-    return {fileLine(0), QStringLiteral("ORGFILE=") + orderTextValue(visibleDescription())};
+    return {fileLine(0), QStringLiteral("ORGFILE=") + orderTextValue(customerFileName())};
 }
 
-QStringList ETImage::orderHtmlLines()
+QStringList ETImage::orderHtmlLines(const QString &fileName)
 {
-    const QString poolName = ETImageDiskHandlingPool::instance()->jpgName(id());
-    return {QStringLiteral("<a href=\"%1\">").arg(poolName),
-            QStringLiteral("<img src=\"%1\" width=\"80\">").arg(poolName), QStringLiteral("</a>")};
+    // A link to a file that is not there would be no link.
+    if (fileName.isEmpty())
+        return {};
+    const QString link = fileName.toHtmlEscaped();
+    return {QStringLiteral("<a href=\"%1\">").arg(link), QStringLiteral("<img src=\"%1\" width=\"80\">").arg(link),
+            QStringLiteral("</a>")};
 }
 
 double ETImage::resolutionRatio(ETProductAbstract *product)
@@ -401,7 +439,7 @@ void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
     part.setAttribute(QStringLiteral("order_part_id"), partId);
     part.setAttribute(QStringLiteral("filename"), fileInfo().absoluteFilePath());
     part.setAttribute(QStringLiteral("filesize"), m_data->fileSize());
-    part.setAttribute(QStringLiteral("text"), visibleDescription());
+    part.setAttribute(QStringLiteral("text"), customerFileName());
     part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
 }
 
@@ -505,6 +543,7 @@ ETImage *ETImage::createFromFile(const QString &file, ETImage *original)
     QFile::remove(file);
     if (!pooled)
         return nullptr;
+    photo->m_computed = true;
     photo->setOriginalImage(original);
     return photo.release();
 }
@@ -514,10 +553,11 @@ void ETImage::createIcon()
     QSize fullSize;
     ETImageMetaData record;
     const QFileInfo file = fileInfo();
+    const ETFileStamp asRead = ETFileStamp::of(file.absoluteFilePath());
     const QImage thumbnail =
         ETImageLoader::loadThumbnail(file, ETThumbnailFactory::instance()->thumbnailSize(), &fullSize, &record);
     if (thumbnail.isNull()) {
-        setBroken(true);
+        markBroken(asRead);
         return;
     }
     // Shown as the cache shows the photo; the entry keeps the size as the file stores it,

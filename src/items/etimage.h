@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class ETImageData;
@@ -79,6 +80,10 @@ public:
     // The first photo of the chain of originals that has none itself (this photo when it
     // has none); the walk stops at a photo met before, so a circle of links ends.
     ETImage *originalImage() const;
+    // The name of the customer's file the photo stands for in an order: the last photo along
+    // the chain of originals that is a file of the customer's, not a picture the program
+    // made (a corrected or turned one); the photo's own name when there is none.
+    QString customerFileName() const;
 
     // The thumbnail cut back to the photo's aspect ratio and scaled to exactly n by n
     // pixels; kept until another n is asked for. Null when the picture cannot be read.
@@ -102,8 +107,15 @@ public:
     QString pictureFile() const override;
     bool isImage() const override;
     // A photo is broken while its file stays as it was when it could not be read (ETFileStamp):
-    // a file that comes back or is written anew is looked at again.
+    // a file that comes back or is written anew is looked at again. setBroken(true) takes the
+    // file as it stands now.
     void setBroken(bool broken) override;
+    // Marks the photo broken for the file as it stood when the read that failed began, so that
+    // a file made whole while it was being read is never covered by the mark.
+    void markBroken(const ETFileStamp &asRead);
+    // A mark the file has outgrown is dropped when it is asked for (a stat, no read), and the
+    // views that show the photo are told on its thread, so that they draw it again and ask
+    // for its picture.
     bool isBroken() const override;
 
     // Photo prints (ETProduct) only.
@@ -113,10 +125,10 @@ public:
     bool supportsKeyAccount(int keyAccountId) override;
     void writeOrderXml(QDomDocument &document, QDomNode parent, int quantity, ETProductAbstract *product,
                        int position) override;
-    // "FILE=<pool name>.jpg" and "ORGFILE=<visible description>".
+    // "FILE=<pool name>.jpg" and "ORGFILE=<customer's file name>".
     QStringList orderTextLines() override;
-    // A link to the pool name around an 80 pixels wide picture of it.
-    QStringList orderHtmlLines() override;
+    // A link to the file around an 80 pixels wide picture of it; nothing without a file.
+    QStringList orderHtmlLines(const QString &fileName) override;
     // 0 for a product the photo does not take; otherwise scaleRatio of the product's print
     // size turned like the photo.
     double resolutionRatio(ETProductAbstract *product) override;
@@ -151,8 +163,8 @@ public:
     virtual ETImage *copyToDirectory(const QDir &folder);
     // The standing copy of the file in the folder made by copyToDirectory; null without one.
     ETImage *copyIn(const QDir &folder) const;
-    // Tells the views that a picture of the size class arrived (or turned out unreadable); a
-    // thumbnail also renews the scaled list icon.
+    // Tells the views that a picture of the size class arrived (or turned out unreadable, or
+    // the file that could not be read changed); a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.
@@ -187,8 +199,10 @@ private:
     ETImage *directOriginal() const;
 
     std::unique_ptr<ETImageData> m_data;
-    // The file as it stood when the photo was marked broken.
+    // Whether the photo is marked broken, and the file as it stood when the read that failed
+    // began. A mark is dropped by isBroken, which any thread may ask.
     mutable QMutex m_brokenMutex;
+    mutable std::atomic_bool m_markedBroken{false};
     ETFileStamp m_brokenStamp;
     int m_usageCount = 0;
     QImage m_smallImage;
@@ -196,4 +210,6 @@ private:
     // photo it was made from.
     QHash<QString, QPointer<ETImage>> m_folderCopies;
     QPointer<ETImage> m_copiedFrom;
+    // Made by createFromFile: its file was the program's, never the customer's.
+    bool m_computed = false;
 };

@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimagecachethread.h"
+#include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 
@@ -63,6 +64,10 @@ void ETImageCache::resetForTests()
 {
     // The thread first: nothing may arrive for a cache that is gone.
     ETImageCacheThread::resetForTests();
+    {
+        QMutexLocker lock(&s_placeholderMutex);
+        imageCachePlaceholderPicture() = QImage();
+    }
     QMutexLocker lock(&s_imageCacheMutex);
     imageCacheSingleton().reset();
 }
@@ -153,6 +158,7 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
         return QImage();
     QImage picture;
     QImage thumbnail;
+    const ETFileStamp asRead = ETFileStamp::of(photo->fileInfo().absoluteFilePath());
     {
         QMutexLocker sync(&m_syncMutex);
         ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
@@ -161,7 +167,7 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
     if (picture.isNull()) {
         // The loaders have told about the file.
         qCDebug(lumoItems, "Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
-        storeMade(photo, picture, ETImageCacheMidRes, 0);
+        storeMade(photo, picture, ETImageCacheMidRes, 0, asRead);
         return picture;
     }
     // What the classes hold already stays: it may come from a finer decode.
@@ -267,7 +273,10 @@ QImage ETImageCache::placeholder()
     QImage &picture = imageCachePlaceholderPicture();
     if (picture.isNull()) {
         const QString name = QStringLiteral("midres_not_ready.png");
-        picture = QImage(ETConfigGeneral::iconFile(name).absoluteFilePath());
+        // The per-user folder is where downloaded icons land: read as every photo is.
+        const QFileInfo own = ETConfigGeneral::iconFile(name);
+        if (own.isFile())
+            picture = ETImageLoader::load(own);
         if (picture.isNull())
             picture = QImage(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/") + name));
     }
@@ -275,7 +284,7 @@ QImage ETImageCache::placeholder()
 }
 
 void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &picture,
-                               ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+                               ETImageCacheSizeDescription sizeClass, ETImageFXs effects, const ETFileStamp &asRead)
 {
     ETImage *target = photo.data();
     if (!target)
@@ -284,7 +293,7 @@ void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &pic
     if (picture.isNull()) {
         // The loaders have told about the file; the photo shows the broken mark.
         qCDebug(lumoItems).noquote() << QStringLiteral("konnte kein QImage für etImage %1 erzeugen (Bild defekt!)").arg(key);
-        target->setBroken(true);
+        target->markBroken(asRead);
         target->emitImageDataChanged(sizeClass);
         return;
     }
@@ -313,17 +322,17 @@ ETImageCacheThread *ETImageCache::loaderThread()
 }
 
 void ETImageCache::storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
-                             ETImageFXs effects)
+                             ETImageFXs effects, const ETFileStamp &asRead)
 {
     if (QThread::currentThread() == thread()) {
-        imageLoaded(photo, picture, sizeClass, effects);
+        imageLoaded(photo, picture, sizeClass, effects, asRead);
     } else {
         // A worker (the colour sorter) asked: the photo and its views hear of it on the
         // program's thread, as they do from the loader thread.
         QMetaObject::invokeMethod(
             this,
-            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects] {
-                imageLoaded(target, picture, sizeClass, effects);
+            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects, asRead] {
+                imageLoaded(target, picture, sizeClass, effects, asRead);
             },
             Qt::QueuedConnection);
     }

@@ -41,8 +41,8 @@ class ETImageCache : public QObject
 public:
     // Created on first use with the budget of the memory settings.
     static ETImageCache *instance();
-    // Test-only: stops and deletes the loader thread and the cache; the next instance()
-    // starts afresh from the memory settings.
+    // Test-only: stops and deletes the loader thread and the cache and forgets the
+    // placeholder; the next instance() starts afresh from the memory settings.
     static void resetForTests();
 
     ~ETImageCache() override;
@@ -96,10 +96,11 @@ public:
     static QImage placeholder();
 
 public slots:
-    // Stores a picture for the photo, or marks the photo broken when the picture is null;
-    // either way the photo announces it. Nothing happens when the photo is gone.
+    // Stores a picture for the photo, or marks the photo broken when the picture is null, for
+    // the file as it stood when the read began (asRead); either way the photo announces it.
+    // Nothing happens when the photo is gone.
     void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
-                     ETImageFXs effects);
+                     ETImageFXs effects, const ETFileStamp &asRead);
 
 private:
     ETImageCache();
@@ -112,8 +113,10 @@ private:
     // A copy of the stored picture, null when there is none.
     QImage lookup(int sizeClass, const QString &key);
     // Stores a picture made here through imageLoaded, on the cache's thread (queued when
-    // another thread made it), and drops the loader thread's job for it.
-    void storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
+    // another thread made it), and drops the loader thread's job for it. A null picture marks
+    // the photo broken for the file as asRead found it.
+    void storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass, ETImageFXs effects,
+                   const ETFileStamp &asRead = ETFileStamp());
 
     // Serialises the synchronous requests.
     QRecursiveMutex m_syncMutex;

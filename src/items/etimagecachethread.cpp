@@ -243,6 +243,8 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
     // The loaders always get a record, so that they can report the EXIF orientation.
     ETImageMetaData scratch;
     ETImageMetaData *record = metadata ? metadata : &scratch;
+    // Taken before the read: a file made whole while it is read is no longer the one that failed.
+    const ETFileStamp asRead = ETFileStamp::of(job.path);
     QImage picture = m_reader(job, record);
     if (picture.isNull()) {
         // The loaders have told about the file.
@@ -252,7 +254,7 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
         if (job.effects & 1)
             toGrayscale(picture);
     }
-    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects);
+    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
     return picture;
 }
 

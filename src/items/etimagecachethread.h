@@ -142,9 +142,11 @@ public slots:
     void cancel() override;
 
 signals:
-    // A picture for the cache, which stores it (the photo may be gone by then).
+    // A picture for the cache, which stores it (the photo may be gone by then); asRead is the
+    // file's stamp taken before it was read, which a picture that could not be read is
+    // marked broken for.
     void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
-                     ETImageFXs effects);
+                     ETImageFXs effects, const ETFileStamp &asRead);
 
 protected:
     void run() override;

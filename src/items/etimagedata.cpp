@@ -13,9 +13,9 @@
 #include "items/etjobcopyfile.h"
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
+#include "platform/imaging/etpictureheader.h"
 
 #include <QDebug>
-#include <QImageReader>
 
 namespace {
 
@@ -146,8 +146,8 @@ QSize ETImageData::storedSize()
     if (!readHeader()) {
         // The picture's own header tells the size of most formats without decoding, which
         // matters on the GUI thread (a list's tooltip asks).
-        const QSize header = QImageReader(poolFileInfo().absoluteFilePath()).size();
-        if (header.isValid() && !header.isEmpty()) {
+        const QSize header = ETPictureHeader::storedSize(poolFileInfo().absoluteFilePath());
+        if (header.isValid()) {
             m_entry->setSize(header);
             return header;
         }

@@ -1,9 +1,10 @@
 #include "items/etimagesavecontroller.h"
 
 #include "core/etfilehandler.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "items/etimage.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 namespace {
@@ -33,11 +34,13 @@ bool ETImageSaveController::save(const ETImage *image)
     if (chosen.isEmpty())
         return false;
     const QFileInfo target(chosen);
-    ETFileHandler files;
-    if (!files.convertToJpeg(image->fileInfo(), target)) {
-        qWarning().noquote() << QStringLiteral("ETImageSaveController: %1 could not be saved as %2")
-                                    .arg(image->fileInfo().absoluteFilePath(), target.absoluteFilePath());
-        return false;
-    }
-    return true;
+    ETWriteFailure failure;
+    if (ETFileHandler().convertToJpeg(image->fileInfo(), target, &failure))
+        return true;
+    // The customer chose the file and waits for it: told once, in the window.
+    if (failure.failed())
+        ETUserQuestions::instance()->warnWriteFailed(failure);
+    else
+        ETUserQuestions::instance()->warnImageUnreadable(image->fileInfo().absoluteFilePath());
+    return false;
 }

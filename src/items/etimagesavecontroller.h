@@ -20,6 +20,7 @@ public:
     // Suggests the photo's visible name with the suffix "jpg" and writes the picture to the
     // chosen file: a JPEG file is copied as it is, any other picture is written as JPEG with
     // its EXIF facts. False without a photo or a question, when the user cancelled and when
-    // the file could not be written (logged).
+    // the file could not be written; the user is told why once (a full disk named as such, or
+    // a picture that cannot be read), and a file of that name stays as it was.
     static bool save(const ETImage *image);
 };

@@ -117,7 +117,7 @@ QStringList ETItemPrintFun::orderTextLines()
     return {optimizeJob()->toOrderTxt(nullptr, nullptr, nullptr)};
 }
 
-QStringList ETItemPrintFun::orderHtmlLines()
+QStringList ETItemPrintFun::orderHtmlLines(const QString &)
 {
     return {};
 }

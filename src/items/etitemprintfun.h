@@ -37,7 +37,7 @@ public:
     void writeOrderXml(QDomDocument &document, QDomNode parent, int quantity, ETProductAbstract *product,
                        int position) override;
     QStringList orderTextLines() override;
-    QStringList orderHtmlLines() override;
+    QStringList orderHtmlLines(const QString &fileName) override;
     QString surchargeRows(const QString &rowColor, int quantity) override;
     // -1 when a premium content used has no price.
     int surchargeSum() override;

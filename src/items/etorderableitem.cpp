@@ -43,7 +43,7 @@ QStringList ETOrderableItem::orderTextLines()
     return {};
 }
 
-QStringList ETOrderableItem::orderHtmlLines()
+QStringList ETOrderableItem::orderHtmlLines(const QString &)
 {
     return {};
 }

@@ -36,8 +36,9 @@ public:
                                       ETProductAbstract *product, int position);
     // Lines of the order text file.
     virtual QStringList orderTextLines();
-    // HTML lines of the order summary.
-    virtual QStringList orderHtmlLines();
+    // HTML lines of the order summary's picture cell; the file is the one the item's picture
+    // goes out as (the name its order text gives it), empty when it has none.
+    virtual QStringList orderHtmlLines(const QString &fileName);
     // HTML table rows of surcharges.
     virtual QString surchargeRows(const QString &rowColor, int quantity);
     // Surcharge in cents.

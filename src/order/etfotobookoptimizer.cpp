@@ -70,17 +70,30 @@ int ETFotoBookOptimizer::addOrder(ETOrder *order)
 
 ETOptimizeJobImages *ETFotoBookOptimizer::imagesJob(ETOrder *order, ETImage *image, int cropType)
 {
-    for (ETOptimizeJob *job : std::as_const(m_jobs)) {
+    if (ETOptimizeJobImages *queued = findImagesJob(order, image, cropType))
+        return queued;
+    auto *job = new ETOptimizeJobImages(order, image);
+    m_jobs.append(job);
+    m_ownJobs.append(job);
+    return job;
+}
+
+ETOptimizeJobImages *ETFotoBookOptimizer::printJob(const ETOrderItem *line) const
+{
+    auto *image = line ? qobject_cast<ETImage *>(line->item()) : nullptr;
+    return image ? findImagesJob(line->order(), image, line->cropType()) : nullptr;
+}
+
+ETOptimizeJobImages *ETFotoBookOptimizer::findImagesJob(const ETOrder *order, ETImage *image, int cropType) const
+{
+    for (ETOptimizeJob *job : m_jobs) {
         if (!job->inherits("ETOptimizeJobImages"))
             continue;
         auto *imagesJob = static_cast<ETOptimizeJobImages *>(job);
         if (imagesJob->order() == order && imagesJob->hasImage(image) && imagesJob->cropType() == cropType)
             return imagesJob;
     }
-    auto *job = new ETOptimizeJobImages(order, image);
-    m_jobs.append(job);
-    m_ownJobs.append(job);
-    return job;
+    return nullptr;
 }
 
 bool ETFotoBookOptimizer::hasImagesJobForOrder(const ETOrder *order) const

@@ -12,6 +12,7 @@ class ETImageDvDJob;
 class ETOptimizeJob;
 class ETOptimizeJobImages;
 class ETOrder;
+class ETOrderItem;
 
 // Collects the preparation jobs of the orders to send or burn, runs them one after another
 // with one progress event (ETProgressEvent) per finished job, and hands out the order text
@@ -35,6 +36,9 @@ public:
     // The print job of that order, photo and crop type; a new one is appended.
     ETOptimizeJobImages *imagesJob(ETOrder *order, ETImage *image, int cropType);
     bool hasImagesJobForOrder(const ETOrder *order) const;
+    // The print job the basket line was queued with; null for a line that is no print or was
+    // not queued.
+    ETOptimizeJobImages *printJob(const ETOrderItem *line) const;
 
     // Runs the jobs in order; stops at the first failure or after a cancel.
     bool run(bool useOriginalFiles);
@@ -59,6 +63,7 @@ public slots:
 
 private:
     bool runJobs(bool useOriginalFiles);
+    ETOptimizeJobImages *findImagesJob(const ETOrder *order, ETImage *image, int cropType) const;
 
     QPointer<QObject> m_receiver;
     // Whether a receiver was given; one that went away meanwhile is still warned about.

@@ -222,7 +222,8 @@ QString ETOptimizeJobImages::toOrderTxt(int *, int *, int *)
 {
     const ETOrderGroup *basket = ETOrderGroup::instance();
     const QString fileName = poolFileName();
-    const QString description = m_image ? m_image->visibleDescription() : QString();
+    // The lab knows a corrected picture by the customer's file, not by the program's copy.
+    const QString description = m_image ? m_image->customerFileName() : QString();
     QStringList lines;
     for (const Detail &detail : std::as_const(m_details)) {
         if (detail.product) {
@@ -256,7 +257,7 @@ void ETOptimizeJobImages::buildZARO(QDomDocument &document, QDomElement parent, 
         part.setAttribute(QStringLiteral("order_part_id"), 0);
         part.setAttribute(QStringLiteral("filename"), partFileName(file));
         part.setAttribute(QStringLiteral("filesize"), sized.size());
-        part.setAttribute(QStringLiteral("text"), m_image ? m_image->visibleDescription() : QString());
+        part.setAttribute(QStringLiteral("text"), m_image ? m_image->customerFileName() : QString());
         part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
         if (partCounter)
             ++*partCounter;

@@ -111,12 +111,12 @@ QString ETOrderItem::toOrderTxt() const
     return QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString ETOrderItem::toHtmlRow(int number) const
+QString ETOrderItem::toHtmlRow(int number, const QString &fileName) const
 {
     QString row = QStringLiteral("<tr><td>%1</td><td>").arg(number);
     row += m_product->htmlTextLines().join(QString());
     row += QStringLiteral("</td><td>%1</td><td>").arg(m_quantity);
-    row += m_item->orderHtmlLines().join(QString());
+    row += m_item->orderHtmlLines(fileName).join(QString());
     row += QStringLiteral("</td></tr>");
     return row;
 }

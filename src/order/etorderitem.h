@@ -57,8 +57,9 @@ public:
 
     // The line's block of the order text file; empty for a photo.
     QString toOrderTxt() const;
-    // One numbered row of the HTML order overview.
-    QString toHtmlRow(int number) const;
+    // One numbered row of the HTML order overview; its picture links the file the line's
+    // picture went out as (empty: none).
+    QString toHtmlRow(int number, const QString &fileName) const;
     // The order position of a designed product or the DVD; nothing for a photo.
     void buildZARO(QDomDocument &document, QDomElement parent, int position) const;
 

@@ -6,12 +6,12 @@
 #include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "items/etimageloader.h"
+#include "platform/imaging/etpictureheader.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QImageReader>
 #include <QMap>
 
 namespace {
@@ -186,8 +186,7 @@ QImage ETPhotoFunFiles::readPicture(const QFileInfo &file, const QSize &fitInto)
         logPhotoFunRefusal(path, QStringLiteral("keine reguläre Datei"));
         return QImage();
     }
-    QImageReader reader(path);
-    const QSize size = reader.size();
+    const QSize size = ETPictureHeader::storedSize(path);
     if (size.isValid()
         && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
             || qint64(size.width()) * size.height() > MaxPicturePixels)) {

@@ -8,7 +8,6 @@
 #include "core/etsafefile.h"
 #include "core/etuserquestions.h"
 #include "core/etversionconfig.h"
-#include "order/etorderhtmlbuilder.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnhelper.h"
 #include "transfer/etcdordercontent.h"
@@ -364,18 +363,10 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
     if (!checkName(writeOrderText(QStringLiteral("order.txt"), text)))
         return false;
 
-    ETOrderHTMLBuilder summary;
-    QString html;
-    if (summary.build()) {
-        html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
-                   .arg(ETApplicationConfig::instance()->programName().toHtmlEscaped());
-        html += summary.pages().join(QLatin1Char('\n'));
-        html += QStringLiteral("\n</body></html>\n");
-    }
-    if (html.isEmpty()) {
-        warnDirectoryNotWritable();
-        return false;
-    }
+    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
+                       .arg(ETApplicationConfig::instance()->programName().toHtmlEscaped());
+    html += orders->summaryPages().join(QLatin1Char('\n'));
+    html += QStringLiteral("\n</body></html>\n");
     if (!etCDFilesWrite(directory().absoluteFilePath(summaryFileName()), html.toUtf8())) {
         setFailureTold();
         return false;

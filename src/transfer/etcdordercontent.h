@@ -37,6 +37,9 @@ public:
     virtual QStringList preparedFiles() const = 0;
     // The order text of the queued jobs (the store CD's "00000000.txt" and "order.txt").
     virtual QString orderText() const = 0;
+    // The numbered overview of the basket's lines for the store CD's "order.html", one HTML
+    // table per page; each print links the file the run wrote for it.
+    virtual QStringList summaryPages() const = 0;
     // The lines of the key account's order that an order text names but whose files the run
     // did not write (their descriptions); empty when every line was prepared.
     virtual QStringList unpreparedItems(int keyAccountId) const = 0;

@@ -8,6 +8,7 @@
 #include "order/etoptimizejobimages.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "order/etorderhtmlbuilder.h"
 #include "order/etorderitem.h"
 #include "order/etordertxtbuilder.h"
 #include "transfer/etnetworking.h"
@@ -114,6 +115,13 @@ QString ETCDOrderPreparation::orderText() const
     return builder.build(0, QString(), QStringLiteral("CC"), QString());
 }
 
+QStringList ETCDOrderPreparation::summaryPages() const
+{
+    ETOrderHTMLBuilder summary;
+    summary.build(m_preparation);
+    return summary.pages();
+}
+
 QStringList ETCDOrderPreparation::unpreparedItems(int keyAccountId) const
 {
     ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
@@ -127,15 +135,9 @@ QStringList ETCDOrderPreparation::unpreparedItems(int keyAccountId) const
         if (!item || line->amount() == 0 || dynamic_cast<ETProductImageDVD *>(line->product()))
             continue;
         bool prepared = false;
-        if (auto *image = qobject_cast<ETImage *>(item)) {
-            for (ETOptimizeJob *job : jobs) {
-                auto *prints = qobject_cast<ETOptimizeJobImages *>(job);
-                if (prints && prints->order() == order && prints->hasImage(image)
-                    && prints->cropType() == line->cropType() && prints->isPrepared()) {
-                    prepared = true;
-                    break;
-                }
-            }
+        if (qobject_cast<ETImage *>(item)) {
+            const ETOptimizeJobImages *prints = m_preparation ? m_preparation->printJob(line) : nullptr;
+            prepared = prints && prints->isPrepared();
         } else {
             ETOptimizeJob *job = item->optimizeJob();
             prepared = job && jobs.contains(job) && job->isPrepared();

@@ -25,6 +25,7 @@ public:
     bool failureReported() const override;
     QStringList preparedFiles() const override;
     QString orderText() const override;
+    QStringList summaryPages() const override;
     QStringList unpreparedItems(int keyAccountId) const override;
     bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
     void resetJobs() override;

@@ -276,7 +276,7 @@ ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUr
 ETNetworkingCurl *ETNetworking::createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings)
 {
     const QString base = baseServerUrl.isEmpty() ? settings.serverUrl : baseServerUrl;
-    qCDebug(lumoTransfer).noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + base;
+    qCDebug(lumoTransfer).noquote() << "ETNetworking::createCurlConnection: baseServerURL=" + logAddress(base);
     auto *connection = new ETNetworkingCurl(base);
     if (!settings.proxy.isEmpty())
         connection->setProxy(settings.proxy);
@@ -338,7 +338,7 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
         } else if (code == 0) {
             const QDomDocument answer = connection->answerDocument();
             if (answerRoot(answer).firstChildElement(QStringLiteral("head")).isNull()) {
-                qWarning().noquote() << "ETNetworking::send: the answer of" << connection->url() << "to" << root
+                qWarning().noquote() << "ETNetworking::send: the answer of" << logAddress(connection->url()) << "to" << root
                                      << "has no readable head";
                 m_error.raise(unreadableAnswerCode);
             } else {

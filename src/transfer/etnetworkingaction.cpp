@@ -164,7 +164,7 @@ void ETNetworkingActionLoadBalancing::handleAnswer(ETNetworkingAnswer &answer)
     const QString dtd = actionChildText(content, QStringLiteral("dtd_url")).trimmed();
     // The controller receives logins and orders: an answer may point only at https.
     if (!url.startsWith(QLatin1String("https://"))) {
-        qWarning().noquote() << QStringLiteral("Refused controller address %1 from the server probe").arg(url);
+        qWarning().noquote() << QStringLiteral("Refused controller address %1 from the server probe").arg(logAddress(url));
         answer.raiseError(ActionNoServer);
         return;
     }

@@ -538,10 +538,10 @@ QDomDocument ETNetworkingCurl::answerDocument() const
     case ETXmlParseResult::Parsed:
         return parsed.document;
     case ETXmlParseResult::Refused:
-        qWarning().noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "refused:" << parsed.refusal;
+        qWarning().noquote() << "ETNetworkingCurl::answerDocument: answer of" << logAddress(m_url) << "refused:" << parsed.refusal;
         break;
     case ETXmlParseResult::Malformed:
-        qCDebug(lumoTransfer).noquote() << "ETNetworkingCurl::answerDocument: answer of" << m_url << "does not parse:"
+        qCDebug(lumoTransfer).noquote() << "ETNetworkingCurl::answerDocument: answer of" << logAddress(m_url) << "does not parse:"
                                         << parsed.errorMessage << parsed.errorLine << parsed.errorColumn;
         break;
     }
@@ -554,12 +554,12 @@ int ETNetworkingCurl::perform()
     m_answerRefused = false;
     // Cancelled before it started: not one byte goes out.
     if (m_cancel || curlProgramEnding()) {
-        qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + m_url;
+        qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + logAddress(m_url);
         m_curlCode = CURLE_ABORTED_BY_CALLBACK;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "cancelled");
         return m_curlCode;
     }
-    qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + m_url + "\n>>    time start=" + curlIsoTime();
+    qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform()\n>>    url=" + logAddress(m_url) + "\n>>    time start=" + curlIsoTime();
 
     if (ETUserReport::canShowWidgets())
         performWhileWaiting();
@@ -582,7 +582,7 @@ void ETNetworkingCurl::performWhileWaiting()
 {
     // A second transfer would run inside the wait of the first one.
     if (curlGuiThreadWaiting) {
-        qWarning().noquote() << "ETNetworkingCurl::perform: another transfer is under way, not sent:" << m_url;
+        qWarning().noquote() << "ETNetworkingCurl::perform: another transfer is under way, not sent:" << logAddress(m_url);
         m_curlCode = CURLE_AGAIN;
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "another transfer is under way");
         return;
@@ -759,7 +759,7 @@ size_t ETNetworkingCurl::writeAnswer(const char *data, size_t bytes)
 {
     if (m_answer.size() + qint64(bytes) > maxAnswerBytes) {
         if (!m_answerRefused)
-            qWarning().noquote() << "ETNetworkingCurl: answer of" << m_url << "refused: larger than" << maxAnswerBytes
+            qWarning().noquote() << "ETNetworkingCurl: answer of" << logAddress(m_url) << "refused: larger than" << maxAnswerBytes
                                  << "bytes";
         m_answerRefused = true;
         return 0;
@@ -772,7 +772,7 @@ size_t ETNetworkingCurl::writeDownload(const char *data, size_t bytes)
 {
     // The size the server announced was checked already; this holds when it lied.
     if (m_downloaded + qint64(bytes) > m_maxDownloadBytes) {
-        qWarning().noquote() << "ETNetworkingCurl: download of" << m_url << "refused: larger than"
+        qWarning().noquote() << "ETNetworkingCurl: download of" << logAddress(m_url) << "refused: larger than"
                              << m_maxDownloadBytes << "bytes";
         return 0;
     }
@@ -801,7 +801,7 @@ void ETNetworkingCurl::trace(int kind, const char *data, size_t size)
 void ETNetworkingCurl::takePendingTrace()
 {
     if (!m_pendingTrace.isEmpty())
-        m_traceText += redactSecrets(m_pendingTrace).toLatin1();
+        m_traceText += redactSecrets(redactAddresses(m_pendingTrace)).toLatin1();
     m_pendingTrace.clear();
     m_pendingTraceKind = -1;
 }

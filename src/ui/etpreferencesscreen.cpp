@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,10 +49,15 @@ ETPreferencesScreen::ETPreferencesScreen(QWidget *parent)
     m_networkTab = add(new ETPreferencesProxy, tr("Netzwerk"));
     add(new ETPreferencesMemory, tr("Speicher"));
 
-    auto *about = new QWidget;
-    auto *aboutLayout = new QVBoxLayout(about);
-    aboutLayout->addWidget(ETRequesterController::instance()->about(about));
+    // The dialog's size is fixed and the about text longer than its page: the page scrolls.
+    auto *aboutPage = new QWidget;
+    auto *aboutLayout = new QVBoxLayout(aboutPage);
+    aboutLayout->addWidget(ETRequesterController::instance()->about(aboutPage));
     aboutLayout->addStretch();
+    auto *about = new QScrollArea;
+    about->setFrameShape(QFrame::NoFrame);
+    about->setWidgetResizable(true);
+    about->setWidget(aboutPage);
     addTab(about, tr("Über..."));
 
     applyDialogColors(this);

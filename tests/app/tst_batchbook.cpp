@@ -2,6 +2,7 @@
 #include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "picturefixtures.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -187,6 +188,7 @@ private slots:
     void failuresEndTheRun();
     void linksInTheFolderAreRefused_data();
     void linksInTheFolderAreRefused();
+    void textChunksCostNothing();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
 
@@ -489,6 +491,19 @@ void TestBatchBookRun::linksInTheFolderAreRefused()
     if (targetExists)
         QCOMPARE(readAll(target), content);
     QVERIFY(QFileInfo(m_folder + QLatin1Char('/') + name).isSymLink());
+}
+
+// A picture whose text chunks inflate to a gigabyte is asked its size by its header and read
+// by the program's own reader: the run takes it at once.
+void TestBatchBookRun::textChunksCostNothing()
+{
+    writeBatch(5);
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/text.png"), PictureFixture::textChunkPng()));
+    QVERIFY(editDescription(m_folder, "</images>",
+                            "<image><file src=\"text.png\"/><rotate angle=\"0\"/></image></images>"));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output.right(2000)));
+    QVERIFY(readAll(m_folder + QStringLiteral("/data.qpb")).contains("xlink:href=\"text.png\""));
 }
 
 void TestBatchBookRun::fullDiskEndsTheRun_data()

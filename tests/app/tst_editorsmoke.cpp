@@ -21,19 +21,24 @@
 #include "editor/etphotofunfactory.h"
 #include "editor/etphotofunpagesview.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etitemregistry.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
+#include "ui/etleftsidecontroller.h"
 #include "ui/etprogrammode.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenproductchooser.h"
 
+#include <QBuffer>
 #include <QDropEvent>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -120,6 +125,17 @@ ETPhotoFunFactoryEditor *smokeFactory(int mode)
     }
 }
 
+// The picture frames of the document that show the photo.
+int smokePhotoUses(const ETPhotoFunModel *document, const ETImage *photo)
+{
+    int uses = 0;
+    for (ETPhotoFunPage *page : document->pageListModel()->pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(2))
+            uses += area->image() == photo ? 1 : 0;
+    }
+    return uses;
+}
+
 } // namespace
 
 // Each editor opened from the start page of the real main window: the product's pages on
@@ -134,6 +150,8 @@ private slots:
     void modesOfTheEditors();
     void designSaveAndReopen_data();
     void designSaveAndReopen();
+    void damagedPictureAddedFromTheList_data();
+    void damagedPictureAddedFromTheList();
 
 private:
     QTemporaryDir m_dir;
@@ -318,6 +336,99 @@ void TestEditorSmoke::designSaveAndReopen()
     QVERIFY(after.last()->inherits(qPrintable(itemClass)));
     QVERIFY(controller->raiseHomePage());
     QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines().join(QLatin1Char('\n'))));
+}
+
+void TestEditorSmoke::damagedPictureAddedFromTheList_data()
+{
+    QTest::addColumn<QString>("startButton");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("mug") << "Geschenk gestalten" << "Fototasse" << int(ModeGiftEditor);
+    QTest::newRow("hardcover book") << "Fotobuch gestalten" << "Hardcover" << int(ModeFotoBookEditor);
+}
+
+// A damaged picture offered with "Hinzufügen" is named as for a drag and placed nowhere; made
+// whole and listed again, it is a picture like any other and "Hinzufügen" places it.
+void TestEditorSmoke::damagedPictureAddedFromTheList()
+{
+    QFETCH(QString, startButton);
+    QFETCH(QString, product);
+    QFETCH(int, mode);
+    QTemporaryDir folder;
+    QImage pixels(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixel(x, y, qRgb((x * 7) ^ (y * 3), (x * y) & 0xFF, (x + 3 * y) & 0xFF));
+    }
+    QByteArray whole;
+    {
+        QBuffer buffer(&whole);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(pixels.save(&buffer, "JPEG", 95));
+    }
+    const QString file = folder.filePath(QStringLiteral("sieben.jpg"));
+    QVERIFY(LumoTest::writeFile(file, whole.left(whole.size() / 3)));
+
+    ETApplicationController *controller = ETApplicationController::instance();
+    QVERIFY(controller->raiseHomePage());
+    QTimer::singleShot(0, [product] {
+        auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        for (QRadioButton *choice : chooser->findChildren<QRadioButton *>()) {
+            if (choice->text().contains(product))
+                choice->setChecked(true);
+        }
+        chooser->accept();
+    });
+    ShippedMainWindow::startPageButton(startButton)->click();
+    QCOMPARE(controller->currentModeId(), mode);
+    ETPhotoFunModel *document = smokeFactory(mode)->controller()->model();
+    QVERIFY(document && document->product());
+    QVERIFY2(document->product()->visibleName().contains(product), qPrintable(document->product()->visibleName()));
+
+    ETLeftSideController *leftSide = ETLeftSideController::instance();
+    leftSide->loadDirectory(folder.path());
+    QAbstractItemView *thumbnails = leftSide->thumbnailView();
+    QTRY_COMPARE(thumbnails->model()->rowCount(), 1);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    QTRY_VERIFY(photo->isBroken());
+    QPushButton *add = nullptr;
+    for (QPushButton *button : ETRoot::mainWindow()->findChildren<QPushButton *>(QStringLiteral("addButton"))) {
+        if (button->isVisible())
+            add = button;
+    }
+    QVERIFY(add);
+    ETRequesterController::clearRecordedBoxes();
+    thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    add->click();
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    const ETRequesterController::Box told = ETRequesterController::recordedBoxes().first();
+    QCOMPARE(told.title, QStringLiteral("Warnung"));
+    QVERIFY2(told.text.contains(file), qPrintable(told.text));
+    QCOMPARE(smokePhotoUses(document, photo), 0);
+    // No copy of the damaged file stands for the photo.
+    QVERIFY(!photo->isCopied());
+    QCOMPARE(photo->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+
+    QVERIFY(LumoTest::writeFile(file, whole));
+    leftSide->loadDirectory(folder.path());
+    QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
+    QVERIFY(!photo->isBroken());
+    ETRequesterController::clearRecordedBoxes();
+    thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    add->click();
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(smokePhotoUses(document, photo), 1);
+    QVERIFY(!photo->isBroken());
+
+    // Undone, the product is as it was opened and the start page takes over without a question.
+    ETPhotoFunController *editor = smokeFactory(mode)->controller();
+    while (ETUndoManager::instance()->canUndo())
+        editor->undo();
+    QCOMPARE(smokePhotoUses(document, photo), 0);
+    QVERIFY(controller->raiseHomePage());
 }
 
 #include "tst_editorsmoke.moc"

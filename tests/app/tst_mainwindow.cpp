@@ -1,6 +1,7 @@
 #include "countingquithandler.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "qtsettingsfile.h"
 
 #include "app/etapplicationcontroller.h"
 #include "app/etmainwindow.h"
@@ -75,10 +76,10 @@ protected:
     void createIcon() override {}
 };
 
-QSettings store()
+// The store as a program started now reads it.
+QMap<QString, QVariant> store()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"),
-                     QStringLiteral("Tovalin"));
+    return LumoTest::qtReadStore().values;
 }
 
 } // namespace
@@ -111,7 +112,7 @@ void TestMainWindow::init()
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ETApplicationController::resetForTests();
     ETConfigGeneral::resetForTests();
-    store().remove(QStringLiteral("mainwindow"));
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &settings) { settings.remove(QStringLiteral("mainwindow")); }));
 }
 
 void TestMainWindow::cleanup()

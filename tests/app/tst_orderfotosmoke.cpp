@@ -20,12 +20,14 @@
 #include "ui/etprogrammode.h"
 #include "ui/etpushbutton.h"
 #include "ui/etrequestercontroller.h"
+#include "browse/eteditwindoweasycorrect.h"
 #include "wizard/etorderfotocontroller.h"
 #include "wizard/etorderproxyview.h"
 
 #include <QBuffer>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -38,6 +40,30 @@ QPushButton *fotoSmokeButton(const QWidget *root, const QString &name)
             return button;
     }
     return nullptr;
+}
+
+// Whether the row's cell, as last drawn on the screen (not drawn anew for the question), is
+// mostly of the colour.
+bool fotoSmokeShowsColour(QAbstractItemView *view, int row, const QColor &colour)
+{
+    QWidget *window = view->window();
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    const QPoint at = view->viewport()->mapTo(window, cell.topLeft());
+    const QImage shown =
+        window->screen()->grabWindow(window->winId(), at.x(), at.y(), cell.width(), cell.height()).toImage();
+    if (shown.isNull())
+        return false;
+    qsizetype near = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue())
+                < 60)
+                ++near;
+        }
+    }
+    return near * 4 > qsizetype(shown.width()) * shown.height();
 }
 
 } // namespace
@@ -53,6 +79,7 @@ private slots:
     void cleanupTestCase();
     void picturesFromTheLeftPanelBecomePrints();
     void damagedPictureIsToldOnce();
+    void pictureThatCameBackIsShownAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -212,6 +239,73 @@ void TestOrderFotoSmoke::damagedPictureIsToldOnce()
     QCOMPARE(lines.size(), damaged.size());
     for (const QString &file : damaged)
         QCOMPARE(lines.filter(file).size(), 1);
+}
+
+// A print whose file went away while the customer corrected it shows the broken mark; once
+// the file is back, the card shows the picture when the order view is next drawn, and the
+// picture list's thumbnail follows without being touched.
+void TestOrderFotoSmoke::pictureThatCameBackIsShownAgain()
+{
+    QTemporaryDir folder;
+    const QColor green(40, 170, 60);
+    QImage pixels(900, 600, QImage::Format_RGB32);
+    pixels.fill(green);
+    const QString file = folder.filePath(QStringLiteral("foto_01.jpg"));
+    const QString aside = folder.filePath(QStringLiteral("foto_01.aside"));
+    QVERIFY(pixels.save(file, "JPEG"));
+
+    ETApplicationController *application = ETApplicationController::instance();
+    QVERIFY(application->raiseHomePage());
+    ShippedMainWindow::startPageButton(QStringLiteral("Fotos bestellen"))->click();
+    QCOMPARE(application->currentModeId(), int(ModeOrder));
+    auto *controller = qobject_cast<ETOrderFotoController *>(application->mode(ModeOrder)->controller());
+    ETOrderProxyView *cards = controller->view();
+    QTRY_VERIFY(cards->isVisible());
+    ETLeftSideController *leftSide = ETLeftSideController::instance();
+    leftSide->loadDirectory(folder.path());
+    QAbstractItemView *thumbnails = leftSide->thumbnailView();
+    QTRY_COMPARE(thumbnails->model()->rowCount(), 1);
+    thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::Select);
+    fotoSmokeButton(ETRoot::mainWindow(), QStringLiteral("addButton"))->click();
+    QCOMPARE(cards->model()->rowCount(), 1);
+    thumbnails->clearSelection();
+    cards->clearSelection();
+    QTRY_VERIFY(fotoSmokeShowsColour(cards, 0, green));
+    QTRY_VERIFY(fotoSmokeShowsColour(thumbnails, 0, green));
+
+    // The correction: the file goes away while the window is open, and the change cannot be
+    // made from it.
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    ETRequesterController::clearRecordedBoxes();
+    ETEditWindowEasyCorrect::setScriptForTests([&file, &aside](ETEditWindowEasyCorrect &window) {
+        if (!QFile::rename(file, aside))
+            return false;
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Graustufen"))
+                button->click();
+        }
+        return true;
+    });
+    cards->edit(cards->model()->index(0, 0));
+    ETEditWindowEasyCorrect::setScriptForTests({});
+    QVERIFY(QFileInfo::exists(aside));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("konnte nicht gelesen werden")));
+    QVERIFY(photo->isBroken());
+    cards->clearSelection();
+    QTRY_VERIFY(!fotoSmokeShowsColour(cards, 0, green));
+    QTRY_VERIFY(!fotoSmokeShowsColour(thumbnails, 0, green));
+
+    // The file back; a click on the empty order view draws it again.
+    QVERIFY(QFile::rename(aside, file));
+    const QRect card = cards->visualRect(cards->model()->index(0, 0));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, card.bottomRight() + QPoint(40, 40));
+    QTRY_VERIFY(fotoSmokeShowsColour(cards, 0, green));
+    QTRY_VERIFY(fotoSmokeShowsColour(thumbnails, 0, green));
+    QVERIFY(!photo->isBroken());
+    ETOrderGroup::instance()->removeAll();
+    QVERIFY(application->raiseHomePage());
 }
 
 #include "tst_orderfotosmoke.moc"

@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "qtsettingsfile.h"
 #include "shippedmainwindow.h"
 
 #include "app/etapplicationcontroller.h"
@@ -116,8 +117,7 @@ void TestWindowLayout::initTestCase()
     ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
     ShippedMainWindow::resetCatalogue();
     ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"), QStringLiteral("Tovalin"))
-        .remove(QStringLiteral("mainwindow"));
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &settings) { settings.remove(QStringLiteral("mainwindow")); }));
     QVERIFY(ShippedMainWindow::start());
     // The smallest size of the window with every screen in it, not only the start page.
     ETApplicationController::instance()->buildHomeArea();
@@ -187,12 +187,12 @@ void TestWindowLayout::restoredWindowIsOfASensibleSize()
 {
     QMainWindow *window = ETRoot::mainWindow();
     const QSize smallest = window->minimumSize();
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumo Color"), QStringLiteral("Tovalin"));
     // A size stored by an older version, smaller than the window needs.
-    store.setValue(QStringLiteral("mainwindow/size"), QSize(771, 549));
-    store.setValue(QStringLiteral("mainwindow/pos"), QPoint(-3000, -3000));
-    store.setValue(QStringLiteral("mainwindow/maximized"), false);
-    store.sync();
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &store) {
+        store.setValue(QStringLiteral("mainwindow/size"), QSize(771, 549));
+        store.setValue(QStringLiteral("mainwindow/pos"), QPoint(-3000, -3000));
+        store.setValue(QStringLiteral("mainwindow/maximized"), false);
+    }));
     ETConfigGeneral::resetForTests();
     ETRoot::restoreMainWindowGeometry();
     QTRY_VERIFY(window->isVisible());
@@ -200,14 +200,15 @@ void TestWindowLayout::restoredWindowIsOfASensibleSize()
     QVERIFY(window->screen()->availableGeometry().intersects(window->frameGeometry()));
 
     // Nothing stored: most of the screen, at least what the window needs.
-    store.remove(QStringLiteral("mainwindow"));
-    store.setValue(QStringLiteral("mainwindow/maximized"), false);
-    store.sync();
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &store) {
+        store.remove(QStringLiteral("mainwindow"));
+        store.setValue(QStringLiteral("mainwindow/maximized"), false);
+    }));
     ETConfigGeneral::resetForTests();
     ETRoot::restoreMainWindowGeometry();
     const QSize available = window->screen()->availableGeometry().size();
     QTRY_COMPARE(window->size(), (available * 9 / 10).expandedTo(smallest).boundedTo(available.expandedTo(smallest)));
-    store.remove(QStringLiteral("mainwindow"));
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &store) { store.remove(QStringLiteral("mainwindow")); }));
 }
 
 LUMO_TEST(TestWindowLayout)

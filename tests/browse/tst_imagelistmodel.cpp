@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "../items/photofixture.h"
+#include "picturefixtures.h"
 
 #include "browse/etimagelistmodel.h"
 #include "core/etapplicationconfig.h"
@@ -30,6 +31,8 @@ private slots:
     void removeImages();
     void rolesAndFlags_data();
     void rolesAndFlags();
+    void toolTipAsksTheHeader_data();
+    void toolTipAsksTheHeader();
     void dragDataRoundTrip();
     void thumbnailArrivesAndRepaintsOneRow();
     void largeIconsComeFromMidResClass();
@@ -254,6 +257,30 @@ void TestImageListModel::rolesAndFlags()
     QVERIFY(!model.data(first, Qt::DisplayRole).isValid());
     QVERIFY(!model.data(first.sibling(1, 0), Qt::DecorationRole).isValid());
     QCOMPARE(model.mimeTypes(), QStringList({"text/uri-list"}));
+}
+
+void TestImageListModel::toolTipAsksTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("dimensions");
+    QTest::newRow("PNG with 1 GB of compressed text") << PictureFixture::textChunkPng() << QStringLiteral("1 x 1");
+    QTest::newRow("JPEG turned, without capture time")
+        << PhotoFixture::cameraJpeg(PhotoFixture::markedPicture({40, 30}, Qt::darkCyan), 6,
+                                    JpegFixture::Encoding::Baseline, false)
+        << QStringLiteral("30 x 40");
+}
+
+// The tooltip is asked on the window's thread: the picture's size comes from its header, at
+// once, as the picture shows.
+void TestImageListModel::toolTipAsksTheHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, dimensions);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("b.jpg"), bytes)));
+    ETImageListModel model(10);
+    model.setImages({photo});
+    const QString tip = model.data(model.index(0), Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QStringLiteral("Abmessungen: %1\n").arg(dimensions)), qPrintable(tip));
 }
 
 void TestImageListModel::dragDataRoundTrip()

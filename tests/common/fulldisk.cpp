@@ -43,13 +43,13 @@ FullDisk::~FullDisk()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-bool FullDisk::makeFull()
+bool FullDisk::makeFull(qint64 roomLeft)
 {
     if (!m_ready)
         return false;
     m_full = true;
     if (m_kind == Injected) {
-        ETSafeFile::setFaultForTests(ETSafeFile::Fault{m_folder + QLatin1Char('/')});
+        ETSafeFile::setFaultForTests(ETSafeFile::Fault{m_folder + QLatin1Char('/'), roomLeft});
         return true;
     }
     // Page by page, then byte by byte: nothing is left.
@@ -62,8 +62,10 @@ bool FullDisk::makeFull()
     }
     while (::write(fd, "f", 1) == 1) {
     }
+    const off_t filled = ::lseek(fd, 0, SEEK_END);
+    const bool left = roomLeft == 0 || (filled >= roomLeft && ::ftruncate(fd, filled - roomLeft) == 0);
     ::close(fd);
-    return true;
+    return left;
 }
 
 void FullDisk::makeRoom()

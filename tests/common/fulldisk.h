@@ -25,8 +25,10 @@ public:
 
     bool ready() const { return m_ready; }
     Kind kind() const { return m_kind; }
-    // Fills the tmpfs to its last byte, or starts the injected fault.
-    bool makeFull();
+    // Fills the tmpfs to its last byte, or starts the injected fault. With room left, that
+    // much stays free (tmpfs counts whole pages of 4 KiB: less than one page is none), or the
+    // injected fault lets that many bytes of each file be written.
+    bool makeFull(qint64 roomLeft = 0);
     // Takes the filling away again, or ends the fault.
     void makeRoom();
     // The environment for a program started on the folder.

@@ -12,8 +12,10 @@ namespace IsoImageReader {
 // What xorriso printed on standard output (with the exit code in `exitCode`).
 inline QByteArray xorriso(const QStringList &arguments, int *exitCode = nullptr)
 {
+    // Names are UTF-8 whatever locale the test runs under; without this xorriso mangles
+    // non-ASCII Joliet names when no locale is set.
     QProcess process;
-    process.start(QStringLiteral("xorriso"), arguments);
+    process.start(QStringLiteral("xorriso"), QStringList{QStringLiteral("-local_charset"), QStringLiteral("UTF-8")} + arguments);
     process.waitForFinished(120000);
     if (exitCode)
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

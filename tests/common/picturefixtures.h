@@ -3,8 +3,10 @@
 // Picture files of the formats that Qt does not write: made by ImageMagick's command-line
 // tool, or byte by byte for the metafiles.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QStandardPaths>
@@ -40,6 +42,15 @@ inline bool magickPicture(const QString &path, QSize size, QColor colour, const 
     return !runTool(QStringLiteral("convert"), arguments).isNull();
 }
 
+// The picture as Qt's writer of the format encodes it; empty when it cannot.
+inline QByteArray encoded(const QImage &picture, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, format) ? bytes : QByteArray();
+}
+
 // One PNG chunk: its length, type, data and the CRC-32 of type and data.
 inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
 {
@@ -55,6 +66,24 @@ inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
     QByteArray check(4, '\0');
     qToBigEndian<quint32>(~crc, check.data());
     return length + typed + check;
+}
+
+// A PNG of one pixel of rgb(200, 40, 90) whose 150 compressed text chunks each inflate to
+// 7 MiB of "A": about 1 MB on disk, gigabytes and minutes for a reader that unpacks them.
+inline QByteArray textChunkPng()
+{
+    static const QByteArray deflated = qCompress(QByteArray(qsizetype(7) << 20, 'A'), 9).mid(4);
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(1, header.data());
+    qToBigEndian<quint32>(1, header.data() + 4);
+    header[8] = 8;
+    header[9] = 2; // RGB
+    const QByteArray text = pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + deflated);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header);
+    for (int i = 0; i < 150; ++i)
+        png += text;
+    const QByteArray row("\0\xC8\x28\x5A", 4); // no filter, then the pixel
+    return png + pngChunk("IDAT", qCompress(row).mid(4)) + pngChunk("IEND", {});
 }
 
 inline void put16(QByteArray &out, int value)

@@ -9,6 +9,10 @@ class TestRedaction : public QObject
 private slots:
     void redact_data();
     void redact();
+    void traceAddresses_data();
+    void traceAddresses();
+    void traceAddressesOfHostileSize_data();
+    void traceAddressesOfHostileSize();
 };
 
 void TestRedaction::redact_data()
@@ -49,6 +53,78 @@ void TestRedaction::redact()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(redactSecrets(text), expected);
+}
+
+// Lines of libcurl's trace as it writes them: its own lines, the request line and headers.
+void TestRedaction::traceAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("curl follows a redirect")
+        << "* Issue another request to this URL: 'https://kunde:GeHeim123@127.0.0.1:18466/hop/0?token=SECRETTOKEN'\n"
+        << "* Issue another request to this URL: 'https://127.0.0.1:18466/hop/0'\n";
+    QTest::newRow("location with a login and a query")
+        << "HTTP/1.1 302 Found\r\nLocation: https://kunde:GeHeim123@127.0.0.1:18466/hop/0?token=SECRETTOKEN\r\n"
+        << "HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:18466/hop/0\r\n";
+    QTest::newRow("request line and host")
+        << "GET /hop/0?token=SECRETTOKEN HTTP/1.1\r\nHost: 127.0.0.1:18466\r\n"
+        << "GET /hop/0 HTTP/1.1\r\nHost: 127.0.0.1:18466\r\n";
+    QTest::newRow("HTTP/2 path") << "* h2h3 [:path: /hop/0?token=X]\n" << "* h2h3 [:path: /hop/0]\n";
+    QTest::newRow("relative location") << "location: hop/1?token=X\r\n" << "location: hop/1\r\n";
+    QTest::newRow("location of a query alone") << "Location: ?token=X\r\n" << "Location: \r\n";
+    QTest::newRow("location without a scheme")
+        << "Location: //kunde:GeHeim123@h.example/x\r\n" << "Location: //h.example/x\r\n";
+    QTest::newRow("referer and fragment")
+        << "Referer: https://h.example/a?sitzung=1\r\nContent-Location: https://h.example/p#access_token=X\r\n"
+        << "Referer: https://h.example/a\r\nContent-Location: https://h.example/p\r\n";
+    QTest::newRow("quote in the password")
+        << "* Issue another request to this URL: 'https://kunde:Ge'heim@h.example/'\n"
+        << "* Issue another request to this URL: 'https://h.example/'\n";
+    QTest::newRow("at sign and several colons in the password")
+        << "Location: https://kunde:a@b:c@h.example:8443/x\r\n" << "Location: https://h.example:8443/x\r\n";
+    QTest::newRow("at sign in the path stays")
+        << "GET /leute/a@b.example HTTP/1.1\r\nLocation: https://h.example/leute/a@b\r\n"
+        << "GET /leute/a@b.example HTTP/1.1\r\nLocation: https://h.example/leute/a@b\r\n";
+    QTest::newRow("proxy address") << "* Uses proxy http://kunde:pw@proxy.example:3128/\n"
+                                   << "* Uses proxy http://proxy.example:3128/\n";
+    QTest::newRow("nothing secret")
+        << "* Connected to 127.0.0.1 (127.0.0.1) port 18466 (#0)\n*  CAfile: /etc/ssl/certs/ca-certificates.crt\n"
+           "POST /zaro2.0/controller HTTP/1.1\r\nContent-Type: text/xml; charset=UTF-8\r\n"
+        << "* Connected to 127.0.0.1 (127.0.0.1) port 18466 (#0)\n*  CAfile: /etc/ssl/certs/ca-certificates.crt\n"
+           "POST /zaro2.0/controller HTTP/1.1\r\nContent-Type: text/xml; charset=UTF-8\r\n";
+}
+
+void TestRedaction::traceAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(redactAddresses(text), expected);
+}
+
+// A server's headers reach the redaction whole (libcurl allows 100 KB a header): text that
+// makes a pattern try every position again would take hours at a megabyte.
+void TestRedaction::traceAddressesOfHostileSize_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("redactedPiece");
+
+    QTest::newRow("scheme characters") << "a." << "a.";
+    QTest::newRow("schemes without an address") << "https:" << "https:";
+    QTest::newRow("paths after brackets") << "(/" << "(/";
+    QTest::newRow("words of slashes") << " /" << " /";
+    QTest::newRow("queries") << "x:/?" << "x:/?";
+    QTest::newRow("empty locations") << "Location:\n" << "Location:\n";
+    QTest::newRow("addresses") << "Location: https://kunde:pw@h.example/x?t=1\n" << "Location: https://h.example/x\n";
+    QTest::newRow("request lines") << "GET /x?t=1 HTTP/1.1\r\n" << "GET /x HTTP/1.1\r\n";
+}
+
+void TestRedaction::traceAddressesOfHostileSize()
+{
+    QFETCH(QString, piece);
+    QFETCH(QString, redactedPiece);
+    const qsizetype count = (qsizetype(1) << 20) / piece.size();
+    QCOMPARE(redactAddresses(piece.repeated(count)), redactedPiece.repeated(count));
 }
 
 LUMO_TEST(TestRedaction)

@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "memorykeyring.h"
+#include "qtsettingsfile.h"
 
 #include "core/etapplicationconfig.h"
 #include "core/etconfig.h"
@@ -13,6 +14,8 @@
 #include "core/etconfigwindows.h"
 #include "core/etplatformindependent.h"
 #include "core/etrundirectory.h"
+#include "core/etsettingsfile.h"
+#include "core/etsettingsini.h"
 #include "core/etversionconfig.h"
 #include "platform/keyring/etkeyring.h"
 #include "ui/etrequestercontroller.h"
@@ -47,14 +50,17 @@ void resetStore(const QByteArray &ini = QByteArray())
     ETConfigEditor::resetForTests();
     ETConfigMemory::resetForTests();
     ETConfigNetwork::resetForTests();
+    ETConfig::resetStoreForTests();
 }
 
 // What another program sees in the store, read past our own objects.
 QVariant storedValue(const QString &key)
 {
-    QSettings store(ETConfig::storeFileName(), QSettings::IniFormat);
-    return store.value(key);
+    return LumoTest::qtReadStore().values.value(key);
 }
+
+constexpr QFileDevice::Permissions s_ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 // The version and application configuration of the settings fixture.
 void useSettingsResources()
@@ -89,7 +95,11 @@ private slots:
     void otherThanAFileInPlaceOfTheStore_data();
     void otherThanAFileInPlaceOfTheStore();
     void malformedStoreIsReportedAsSuch();
-    void fullDiskKeepsTheStore();
+    void nearlyFullDisk_data();
+    void nearlyFullDisk();
+    void fileWithoutFinalLineEnd();
+    void fileWrittenByQtLoadsUnchanged();
+    void changesOfAnotherProgramStay();
     void firstStart();
     void roundTrip();
     void updateReminder_data();
@@ -169,36 +179,52 @@ void TestSettingsStore::writtenForms()
 
 void TestSettingsStore::fileIsPrivate()
 {
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadUser | QFileDevice::WriteUser;
     ETConfigGeneral::instance()->save();
-    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
+    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), s_ownerOnly);
 
     // A store that another tool left readable is made private by the next save.
-    QFile::setPermissions(ETConfig::storeFileName(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(ETConfig::storeFileName(), s_ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ETConfigGeneral::instance()->setDefaultIconSizeLeft(90);
-    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), ownerOnly);
+    QCOMPARE(QFile::permissions(ETConfig::storeFileName()), s_ownerOnly);
 }
 
 void TestSettingsStore::otherThanAFileInPlaceOfTheStore_data()
 {
-    QTest::addColumn<bool>("fifo");
-    QTest::newRow("folder") << false;
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("finding");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("not a regular file");
     // Opening it would block the start for good.
-    QTest::newRow("FIFO") << true;
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+    QTest::newRow("too large") << QStringLiteral("large")
+                               << QStringLiteral("larger than %1 bytes").arg(ETSettingsFile::maxBytes);
+    // Read as empty, it would be written over with what the session changed.
+    QTest::newRow("unreadable") << QStringLiteral("unreadable") << QStringLiteral("cannot be opened");
 }
 
 // The session starts from the defaults and keeps its changes; what stands in place of the
-// store is never opened and keeps its permissions.
+// store is never opened or written and keeps its permissions.
 void TestSettingsStore::otherThanAFileInPlaceOfTheStore()
 {
-    QFETCH(bool, fifo);
+    QFETCH(QString, what);
+    QFETCH(QString, finding);
     const QString store = ETConfig::storeFileName();
     QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
-    if (fifo)
+    const QByteArray content =
+        "[General]\nv=1\n" + QByteArray(what == QLatin1String("large") ? ETSettingsFile::maxBytes : 0, ';');
+    if (what == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0640), 0);
-    else
+    } else if (what == QLatin1String("large") || what == QLatin1String("unreadable")) {
+        QVERIFY(LumoTest::writeFile(store, content));
+    } else {
         QVERIFY(QDir().mkpath(store));
+    }
+    if (what == QLatin1String("unreadable")) {
+        QVERIFY(QFile::setPermissions(store, {}));
+        if (QFile(store).open(QIODevice::ReadOnly)) {
+            QFile::remove(store);
+            QSKIP("root reads every file");
+        }
+    }
     const QFileDevice::Permissions permissions = QFile::permissions(store);
     const QString key = QString::fromLatin1(QTest::currentDataTag());
     {
@@ -207,13 +233,20 @@ void TestSettingsStore::otherThanAFileInPlaceOfTheStore()
         QCOMPARE(config.intValue(key, 7), 7);
         config.setIntValue(key, 8);
         QCOMPARE(config.intValue(key, 7), 8);
-        QCOMPARE(warnings.messages().filter(QStringLiteral("is not a regular file; this session")).size(), 1);
+        const QString told = QStringLiteral("(%1); this session starts from the defaults").arg(finding);
+        QCOMPARE(warnings.messages().filter(told).size(), 1);
     }
     QT_STATBUF status;
     QCOMPARE(QT_STAT(QFile::encodeName(store).constData(), &status), 0);
-    QCOMPARE(S_ISFIFO(status.st_mode), fifo);
+    QCOMPARE(S_ISFIFO(status.st_mode), what == QLatin1String("fifo"));
     QCOMPARE(QFile::permissions(store), permissions);
-    QVERIFY(fifo ? QFile::remove(store) : QDir().rmdir(store));
+    if (what == QLatin1String("large") || what == QLatin1String("unreadable")) {
+        QFile::setPermissions(store, s_ownerOnly);
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+    QVERIFY(what == QLatin1String("folder") ? QDir().rmdir(store) : QFile::remove(store));
 }
 
 void TestSettingsStore::malformedStoreIsReportedAsSuch()
@@ -228,32 +261,189 @@ void TestSettingsStore::malformedStoreIsReportedAsSuch()
     QVERIFY(warnings.messages().first().contains(ETConfig::storeFileName()));
 }
 
-void TestSettingsStore::fullDiskKeepsTheStore()
+void TestSettingsStore::nearlyFullDisk_data()
 {
-    // The store was replaced by an empty or cut file, or dropped with only a log line.
-    LumoTest::FullDisk disk(LumoTest::FullDisk::Mounted, QFileInfo(ETConfig::storeFileName()).absolutePath());
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<qint64>("roomLeft");
+    QTest::addColumn<int>("storeSize");
+    // How much longer the changed value is than the one before.
+    QTest::addColumn<int>("growth");
+    // Without a second name for the file, as on a file system without hard links.
+    QTest::addColumn<bool>("noSecondName");
+    // Whether the changed store fits into the room left, its lock file beside it.
+    QTest::addColumn<bool>("fits");
+    for (const qint64 kib : {0, 1, 2, 4, 8}) {
+        for (const int size : {343, 6352})
+            QTest::addRow("tmpfs, %lld KiB left, %d bytes", kib, size)
+                << LumoTest::FullDisk::Mounted << kib * 1024 << size << 0 << false << (kib == 8 && size < 4096);
+    }
+    QTest::newRow("tmpfs, 8 KiB left, 4206 bytes") << LumoTest::FullDisk::Mounted << qint64(8192) << 4206 << 0 << false
+                                                   << false;
+    QTest::newRow("tmpfs, 8 KiB left, grows past it") << LumoTest::FullDisk::Mounted << qint64(8192) << 3000 << 9000
+                                                      << false << false;
+    QTest::newRow("tmpfs, 8 KiB left, no second name") << LumoTest::FullDisk::Mounted << qint64(8192) << 12352 << 0
+                                                       << true << false;
+    QTest::newRow("injected, nothing left") << LumoTest::FullDisk::Injected << qint64(0) << 343 << 0 << false << false;
+    QTest::newRow("injected, 4 KiB left, grows past it") << LumoTest::FullDisk::Injected << qint64(4096) << 3000 << 2000
+                                                         << false << false;
+    QTest::newRow("injected, 8 KiB left") << LumoTest::FullDisk::Injected << qint64(8192) << 4206 << 0 << false << true;
+}
+
+// The customer's store, the address among other keys, on a disk with little room left: the
+// change is written whole or the old file stays whole, and the customer is told once. What
+// could not be written stays for the session and goes to disk once there is room.
+void TestSettingsStore::nearlyFullDisk()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(qint64, roomLeft);
+    QFETCH(int, storeSize);
+    QFETCH(int, growth);
+    QFETCH(bool, noSecondName);
+    QFETCH(bool, fits);
+    const QString store = ETConfig::storeFileName();
+    const QString folder = QFileInfo(store).absolutePath();
+    LumoTest::FullDisk disk(kind, folder);
     if (!disk.ready())
         QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
-    ETConfig config;
-    config.setStringValue(QStringLiteral("customer_data/name"), QStringLiteral("Erika"));
-    config.setIntValue(QStringLiteral("number"), 17);
-    const QByteArray before = storeBytes();
-    QVERIFY(before.contains("name=Erika\n"));
-    QVERIFY(disk.makeFull());
+    if (noSecondName)
+        QVERIFY(QDir().mkpath(store + QStringLiteral(".lumo-kept")));
 
+    // The store as the program found it at its start, padded to the row's size.
+    ETSettingsIni::Values values{{QStringLiteral("customer_data/name"), QStringLiteral("Erika Mustermann")},
+                                 {QStringLiteral("customer_data/street"), QStringLiteral("Hauptstraße 1")},
+                                 {QStringLiteral("customer_data/zip"), QStringLiteral("50667")},
+                                 {QStringLiteral("customer_data/city"), QStringLiteral("Köln")},
+                                 {QStringLiteral("mainwindow/size"), QSize(1024, 768)},
+                                 {QStringLiteral("IconSizeLeft"), QStringLiteral("90")},
+                                 {QStringLiteral("padding"), QString()}};
+    values[QStringLiteral("padding")] = QString(storeSize - ETSettingsIni::write(values).size(), u'p');
+    const QByteArray before = ETSettingsIni::write(values);
+    QCOMPARE(before.size(), storeSize);
+    QVERIFY(LumoTest::writeFile(store, before));
+    QVERIFY(QFile::setPermissions(store, s_ownerOnly));
+
+    ETConfig config;
+    config.openSettings();
+    QCOMPARE(config.stringValue(QStringLiteral("customer_data/city")), QStringLiteral("Köln"));
+    QVERIFY(disk.makeFull(roomLeft));
+    const QString street = QStringLiteral("Hauptstraße 2") + QString(growth, u'h');
+    config.setStringValue(QStringLiteral("customer_data/street"), street);
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write the settings file")));
-    config.setStringValue(QStringLiteral("customer_data/street"), QStringLiteral("Hauptstraße 1"));
-    QCOMPARE(storeBytes(), before);
-    // Nothing but the store and the lock file of the settings library is left.
-    QStringList files = QDir(QFileInfo(ETConfig::storeFileName()).absolutePath()).entryList(QDir::Files);
-    files.removeAll(QFileInfo(ETConfig::storeFileName()).fileName() + QStringLiteral(".lock"));
-    QCOMPARE(files, QStringList{QFileInfo(ETConfig::storeFileName()).fileName()});
+    QStringList logged;
+    {
+        const CapturedWarnings warnings;
+        config.closeSettings();
+        // Once told, a second change that cannot be written either is not told again.
+        config.setStringValue(QStringLiteral("lastIsoDirectory"), QStringLiteral("/data/iso"));
+        logged = warnings.messages().filter(QStringLiteral("Cannot write the settings file"));
+    }
+
+    ETSettingsIni::Values changed = values;
+    changed[QStringLiteral("customer_data/street")] = street;
+    changed[QStringLiteral("lastIsoDirectory")] = QStringLiteral("/data/iso");
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().text.contains(QStringLiteral("Tovalin.conf konnte nicht geschrieben werden, weil der "
-                                                       "Datenträger voll ist")),
-             qPrintable(boxes.first().text));
+    if (fits) {
+        QCOMPARE(LumoTest::qtReadStore().values, changed);
+        QCOMPARE(logged, QStringList());
+        QCOMPARE(boxes.size(), 0);
+    } else {
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged.first().contains(store + QStringLiteral(": the disk is full")), qPrintable(logged.first()));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("Tovalin.conf konnte nicht geschrieben werden, weil der "
+                                                           "Datenträger voll ist")),
+                 qPrintable(boxes.first().text));
+        // The session goes on with what the customer entered.
+        QCOMPARE(config.stringValue(QStringLiteral("customer_data/street")), street);
+    }
+    QCOMPARE(QFile::permissions(store), s_ownerOnly);
+    // No temporary or lock file is left beside the store.
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(files, QStringList{QFileInfo(store).fileName()});
+
+    disk.makeRoom();
+    config.setStringValue(QStringLiteral("IconSizeLeft"), QStringLiteral("80"));
+    changed[QStringLiteral("IconSizeLeft")] = QStringLiteral("80");
+    QCOMPARE(LumoTest::qtReadStore().values, changed);
+    QCOMPARE(QFile::permissions(store), s_ownerOnly);
+}
+
+// Edited by hand, the last line without its line end: a run that changes nothing leaves it as
+// it is, without a word; a change is written whole.
+void TestSettingsStore::fileWithoutFinalLineEnd()
+{
+    const QByteArray ini("[General]\ndistributionchannel=retail\nsoftwaresource=cd\ndateOfLastUpdate=2024-03-05\n"
+                         "IconSizeLeft=90");
+    resetStore(ini);
+    // A box that must not come is answered, not waited for.
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    const CapturedWarnings warnings;
+    ETConfigGeneral *general = ETConfigGeneral::instance();
+    QCOMPARE(general->iconSizeLeft, 90);
+    QCOMPARE(general->intValue(QStringLiteral("lastPayment"), 3), 3);
+    QWidget window;
+    general->restoreWindowGeometry(&window, QStringLiteral("mainwindow"));
+    QCOMPARE(storeBytes(), ini);
+    QCOMPARE(warnings.messages(), QStringList());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+
+    general->setDefaultIconSizeLeft(80);
+    const LumoTest::QtSettingsReading stored = LumoTest::qtReadStore();
+    QCOMPARE(stored.values.value(QStringLiteral("IconSizeLeft")), QStringLiteral("80"));
+    QCOMPARE(stored.values.value(QStringLiteral("distributionchannel")), QStringLiteral("retail"));
+    QCOMPARE(stored.values.size(), 4);
+    QCOMPARE(warnings.messages(), QStringList());
+}
+
+// A store QSettings wrote (an existing customer's) reads as QSettings reads it, and a change
+// of one key leaves every other as QSettings reads it.
+void TestSettingsStore::fileWrittenByQtLoadsUnchanged()
+{
+    const QMap<QString, QVariant> values{
+        {QStringLiteral("customer_data/name"), QStringLiteral("Erika Müller-Lüdenscheidt")},
+        {QStringLiteral("customer_data/street"), QStringLiteral("Hauptstraße 1; Hinterhaus, 2. OG = links")},
+        {QStringLiteral("customer_data/remark"), QStringLiteral("\"Bitte klingeln\"\nZeile 2")},
+        {QStringLiteral("mainwindow/size"), QSize(1024, 768)},
+        {QStringLiteral("mainwindow/pos"), QPoint(-8, 30)},
+        {QStringLiteral("mainwindow/maximized"), false},
+        {QStringLiteral("IconSizeLeft"), QStringLiteral("90")},
+        {QStringLiteral("filtercontroller"), QStringLiteral("1,1,8")},
+        {QStringLiteral("recent"), QStringList{QStringLiteral("/a"), QStringLiteral("/b, c")}},
+        {QStringLiteral("blob"), QByteArray("\x00\xff\x01", 3)}};
+    resetStore(LumoTest::qtWriteSettings(values));
+    const LumoTest::QtSettingsReading original = LumoTest::qtReadStore();
+
+    ETConfig config;
+    config.openSettings();
+    QCOMPARE(config.stringValue(QStringLiteral("customer_data/street")),
+             QStringLiteral("Hauptstraße 1; Hinterhaus, 2. OG = links"));
+    QCOMPARE(config.stringValue(QStringLiteral("customer_data/remark")), QStringLiteral("\"Bitte klingeln\"\nZeile 2"));
+    QCOMPARE(config.intValue(QStringLiteral("IconSizeLeft"), 70), 90);
+    QCOMPARE(config.boolValue(QStringLiteral("mainwindow/maximized"), true), false);
+    QCOMPARE(config.stringValue(QStringLiteral("filtercontroller")), QStringLiteral("1,1,8"));
+    config.setIntValue(QStringLiteral("IconSizeRight"), 150);
+    config.closeSettings();
+
+    QMap<QString, QVariant> expected = original.values;
+    expected.insert(QStringLiteral("IconSizeRight"), QStringLiteral("150"));
+    QCOMPARE(LumoTest::qtReadStore().values, expected);
+}
+
+// Another program (a batch run) writes the store while it is open here: its keys stay.
+void TestSettingsStore::changesOfAnotherProgramStay()
+{
+    resetStore("[General]\nmine=1\n");
+    ETConfig config;
+    config.openSettings();
+    QCOMPARE(config.intValue(QStringLiteral("mine"), 0), 1);
+    QVERIFY(LumoTest::qtChangeStore([](QSettings &settings) { settings.setValue(QStringLiteral("theirs"), 2); }));
+    config.setIntValue(QStringLiteral("mine"), 3);
+    config.closeSettings();
+    const LumoTest::QtSettingsReading stored = LumoTest::qtReadStore();
+    QCOMPARE(stored.values.value(QStringLiteral("mine")), QStringLiteral("3"));
+    QCOMPARE(stored.values.value(QStringLiteral("theirs")), QStringLiteral("2"));
 }
 
 void TestSettingsStore::firstStart()
@@ -367,7 +557,8 @@ void TestSettingsStore::geometryRoundTrip()
         QCOMPARE(storedValue(QStringLiteral("mainwindow/size")).toSize(), QSize(640, 480));
         QCOMPARE(storedValue(QStringLiteral("mainwindow/maximized")).toBool(), true);
     }
-    QSettings(ETConfig::storeFileName(), QSettings::IniFormat).setValue(QStringLiteral("mainwindow/maximized"), false);
+    QVERIFY(LumoTest::qtChangeStore(
+        [](QSettings &store) { store.setValue(QStringLiteral("mainwindow/maximized"), false); }));
 
     QWidget restored;
     general->restoreWindowGeometry(&restored, QStringLiteral("mainwindow"));

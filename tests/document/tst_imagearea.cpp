@@ -337,6 +337,11 @@ void TestImageArea::brokenPicturesAreRefused()
     broken->setBroken(true);
     frame->setETImage(broken, false, true);
     QVERIFY(frame->isEmpty());
+    // Nor by the page, which still answers the frame: no copy of the damaged file goes into
+    // the pool to stand for the photo once the file is made whole.
+    QCOMPARE(frame->parentPage()->insertImage(broken, frame), frame);
+    QVERIFY(frame->isEmpty());
+    QVERIFY(!broken->isCopied());
     QCOMPARE(frame->effectiveResolution(), -1.0);
     QTest::ignoreMessage(QtWarningMsg, "Kein Bild, das verändert werden könnte");
     frame->editContent();

@@ -1,6 +1,8 @@
 #include "documentfixture.h"
+#include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "picturefixtures.h"
 #include "projectfixture.h"
 
 #include "document/etphotofunareageometry.h"
@@ -10,6 +12,7 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpagemodification.h"
 #include "document/etundomanager.h"
+#include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
@@ -53,6 +56,8 @@ private slots:
     void overwriteAndFillFromTheMiddle();
     void oneDroppedPictureCreatesAFrame();
     void dropOnPageFillModes();
+    void droppedPictureIsSizedByItsHeader_data();
+    void droppedPictureIsSizedByItsHeader();
     void damagedPicturesAreNotDropped_data();
     void damagedPicturesAreNotDropped();
     void modificationsAddPagesWhenAsked();
@@ -174,6 +179,43 @@ void TestPlacement::dropOnPageFillModes()
     QCOMPARE(right->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
 }
 
+void TestPlacement::droppedPictureIsSizedByItsHeader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("PNG with 1 GB of compressed text")
+        << QStringLiteral("text.png") << PictureFixture::textChunkPng() << QSize(1, 1);
+    // The frame header's size, turned; no capture time, so no size from the EXIF data.
+    JpegFixture::ExifOptions turned;
+    turned.orientation = 6;
+    turned.dateTime.clear();
+    QTest::newRow("JPEG turned")
+        << QStringLiteral("turned.jpg")
+        << JpegFixture::insertAfterSoi(JpegFixture::encodeJpeg(JpegFixture::colourPicture(400, 300)),
+                                       JpegFixture::segment(0xE1, JpegFixture::exifPayload(JpegFixture::standardTiff(turned))))
+        << QSize(300, 400);
+}
+
+// A picture dropped where no frame is gets a frame of its shape, asked of its header.
+void TestPlacement::droppedPictureIsSizedByItsHeader()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *model = fixture.book(2)->pageListModel();
+    ETPhotoFunPage *page = model->pageAt(4);
+    const QString file = QDir(m_folder.path()).filePath(QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/') + name);
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(model->dropImagesAt(ETPhotoFunAreaGeometry(page, QPoint(1000, 1500), 0), {photo}, nullptr));
+    const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.at(0)->positionRect().size(), ETPhotoFunPageListModel::halfPageSize(page, shown));
+    QCOMPARE(frames.at(0)->image(), photo);
+}
+
 void TestPlacement::damagedPicturesAreNotDropped_data()
 {
     QTest::addColumn<bool>("damageKnown");
@@ -184,6 +226,7 @@ void TestPlacement::damagedPicturesAreNotDropped_data()
     const int canvas = 0;
     const int page = 1;
     const int strip = 2;
+    const int added = 3;
     const QStringList one{QStringLiteral("kaputt.jpg")};
     const QStringList two{QStringLiteral("kaputt.jpg"), QStringLiteral("defekt.jpg")};
     QTest::newRow("onto the frame, thumbnail failed before") << true << canvas << false << "p0.jpg" << one;
@@ -192,11 +235,14 @@ void TestPlacement::damagedPicturesAreNotDropped_data()
     QTest::newRow("onto the page's frame, two damaged") << true << page << false << "p0.jpg" << two;
     QTest::newRow("onto the spread, two damaged") << false << strip << false << "p0.jpg" << two;
     QTest::newRow("onto the frame with a good one") << false << canvas << true << "p1.jpg" << one;
+    QTest::newRow("added, two damaged") << true << added << false << "p0.jpg" << two;
+    QTest::newRow("added with a good one") << true << added << true << "p1.jpg" << one;
 }
 
-// A picture that cannot be read never empties the frame it is dropped on: the drop leaves
-// it out and names it; what remains of the drop is placed as usual. A drop of which nothing
-// remains is not taken, so that the list it came from keeps its pictures.
+// A picture that cannot be read never empties the frame it is dropped on or added to: the
+// drop or "Hinzufügen" leaves it out and names it, and it stays out of the pool; what remains
+// is placed as usual. A drop of which nothing remains is not taken, so that the list it came
+// from keeps its pictures.
 void TestPlacement::damagedPicturesAreNotDropped()
 {
     QFETCH(bool, damageKnown);
@@ -240,6 +286,10 @@ void TestPlacement::damagedPicturesAreNotDropped()
         ETPhotoFunDoublePageListModel spreads(model);
         const int row = spreads.doublePageIndexOfPage(page);
         QCOMPARE(spreads.dropMimeData(data.get(), Qt::CopyAction, row, 0, QModelIndex()), withGoodPicture);
+    } else if (way == 3) {
+        QCOMPARE(model->placeItems(ETPhotoFunControllerFotoBook::instance(), dropped, frame, false, false),
+                 withGoodPicture ? 1 : 0);
+        ETPhotoFunControllerFotoBook::instance()->resetSelection();
     } else {
         QCOMPARE(book->dropOnPage(ETPhotoFunAreaGeometry(page, frame->positionRect().center(), 0), data.get(), nullptr),
                  withGoodPicture);
@@ -259,6 +309,12 @@ void TestPlacement::damagedPicturesAreNotDropped()
     for (const QString &name : named)
         QVERIFY2(boxes.first().text.contains(rowFolder.filePath(name)), qPrintable(boxes.first().text));
     QVERIFY2(!boxes.first().text.contains(QStringLiteral("vorhanden")), qPrintable(boxes.first().text));
+    if (withGoodPicture)
+        QVERIFY2(!boxes.first().text.contains(photos.at(1)->fileInfo().fileName()), qPrintable(boxes.first().text));
+    for (const ETImage *damaged : std::as_const(dropped)) {
+        if (damaged != photos.at(1))
+            QVERIFY(!damaged->isCopied());
+    }
 }
 
 void TestPlacement::modificationsAddPagesWhenAsked()

@@ -1,6 +1,7 @@
 #include "documentfixture.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "picturefixtures.h"
 
 #include "core/etplatformindependent.h"
 #include "core/etxmlhelpers.h"
@@ -124,6 +125,7 @@ private slots:
     void backgroundGroups();
     void everyKindReadBack();
     void preparedFilesCopy();
+    void preparedSizeFromTheHeader();
     void hostileAreaGroups_data();
     void hostileAreaGroups();
     void pictureNamesStayInTheImageFolder();
@@ -434,6 +436,24 @@ void TestSvgRenderer::preparedFilesCopy()
     QCOMPARE(fitted->image()->fileInfo().fileName(), QStringLiteral("00000007.jpg"));
     QVERIFY(fitted->zoom() > 0);
     QCOMPARE(fitted->zoom(), fitted->fitZoom(true));
+}
+
+// The size written for a prepared file is its header's, read at once whatever else it holds.
+void TestSvgRenderer::preparedSizeFromTheHeader()
+{
+    const QString path = writePicture(m_folder->path(), QStringLiteral("foto.jpg"));
+    QTemporaryDir order;
+    const QString preparedPath = order.filePath(QStringLiteral("00000009.png"));
+    QVERIFY(LumoTest::writeFile(preparedPath, PictureFixture::textChunkPng()));
+    auto *area = new ETPhotoFunImage(m_page, QRect(0, 0, 400, 300), 0, true);
+    m_page->addArea(area, true);
+    area->setContent(ETItemRegistry::imageForFile(QFileInfo(path)), 0, 0, 1.0, false);
+    ETPreparedFiles prepared;
+    prepared.insert(area, preparedPath);
+    QDomDocument document;
+    const QDomElement image = imageOf(writtenArea(document, area, QDir(order.path()), &prepared));
+    QCOMPARE(image.attribute(QStringLiteral("width")), QStringLiteral("1"));
+    QCOMPARE(image.attribute(QStringLiteral("height")), QStringLiteral("1"));
 }
 
 void TestSvgRenderer::hostileAreaGroups_data()

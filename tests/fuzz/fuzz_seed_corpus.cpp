@@ -4,6 +4,7 @@
 //   fuzz_seed_corpus <folder>
 
 #include "jpegfixtures.h"
+#include "tifffixtures.h"
 
 #include "platform/jpegcodec/etjpeg2000.h"
 
@@ -69,6 +70,29 @@ int main(int argc, char **argv)
     seeds.append(
         {QStringLiteral("deep.png"), written(colourPicture(30, 20).convertToFormat(QImage::Format_RGBA64), "PNG")});
     seeds.append({QStringLiteral("plain.tif"), written(colourPicture(30, 20), "TIFF")});
+    // The TIFF shapes the fuzzer found, an alpha declared past the samples a pixel has, and
+    // tiles and planes past the end of the file.
+    {
+        using namespace TiffFixture;
+        Shape tiles;
+        tiles.tile = QSize(16, 16);
+        tiles.deflated = true;
+        tiles.pastTheEnd = {3, 4, 5};
+        Shape planes;
+        planes.planes = true;
+        planes.pastTheEnd = {6, 7, 8};
+        const QList<std::pair<const char *, Shape>> tiffs = {
+            {"alpha-past-rgb.tif", alphaPastTheSamples(Rgb, 8)},
+            {"alpha-past-rgb16.tif", alphaPastTheSamples(Rgb, 16)},
+            {"associated-alpha-past-rgb.tif", alphaPastTheSamples(Rgb, 8, AssociatedAlpha)},
+            {"alpha-past-grey.tif", alphaPastTheSamples(MinIsBlack, 8)},
+            {"alpha-past-cmyk.tif", alphaPastTheSamples(Separated, 8)},
+            {"tiles-past-the-end.tif", tiles},
+            {"plane-past-the-end.tif", planes},
+        };
+        for (const auto &[name, shape] : tiffs)
+            seeds.append({QString::fromLatin1(name), tiff(shape, flatSamples(shape))});
+    }
     seeds.append(
         {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
     seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});

@@ -1,5 +1,5 @@
-// Writes the seed corpora of the fuzz targets into <folder>/xml, zip, project, ordertext and
-// pbf: the hostile documents and archives of the readers' tests, and a few honest ones.
+// Writes the seed corpora of the fuzz targets into <folder>/xml, zip, project, ordertext, pbf
+// and settings: the hostile documents and archives of the readers' tests, and a few honest ones.
 
 #include "hostilexml.h"
 #include "zipwriter.h"
@@ -52,7 +52,8 @@ int main(int argc, char **argv)
     const QString project = base + QStringLiteral("/project/");
     const QString orderText = base + QStringLiteral("/ordertext/");
     const QString pbf = base + QStringLiteral("/pbf/");
-    for (const QString &folder : {xml, zip, project, orderText, pbf}) {
+    const QString settings = base + QStringLiteral("/settings/");
+    for (const QString &folder : {xml, zip, project, orderText, pbf, settings}) {
         if (!QDir().mkpath(folder))
             return 1;
     }
@@ -230,6 +231,19 @@ int main(int argc, char **argv)
     };
     for (const auto &[name, bytes] : archives) {
         if (bytes.isEmpty() || !writeSeed(zip + QLatin1String(name) + QStringLiteral(".zip"), bytes))
+            return 1;
+    }
+
+    // Settings files as the program writes them and as people edit them by hand.
+    const QList<std::pair<const char *, QByteArray>> settingsTexts = {
+        {"written", "[General]\nlastIsoDirectory=/data/iso\nlanguage=de\n\n[customer]\nname=M\\xfcller\n"
+                    "street=\"Hauptstra\\xdfe 1; Hinterhaus\"\nphones=0711, 0172\n"},
+        {"hand-edited", "; comment\r\n[%General]\r\na = 1\r\nb=\"open quote\r\n[gr%C3%BCn]\r\nkey/with/slash=x"},
+        {"streamed", "[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nwhen=@Variant(\\0\\0\\0\\x10)\n"},
+        {"escapes", "[a]\nx=\\n\\t\\x\\u00\\\"\\\\\nlist=1, \"2, 3\", \nempty=\n=nokey\n[]\n[unclosed\n"},
+    };
+    for (const auto &[name, bytes] : settingsTexts) {
+        if (!writeSeed(settings + QLatin1String(name) + QStringLiteral(".conf"), bytes))
             return 1;
     }
     return 0;

@@ -57,7 +57,7 @@ inline void fuzzBookCatalogue()
     ETProductTypeConfigFotoBook::resetForTests();
     ETProductRegistry::resetForTests();
     ETPhotoFunTemplateRegistry::resetForTests();
-    for (const QString album : {QStringLiteral("ALB15"), QStringLiteral("ALB6"), QStringLiteral("ALB9")}) {
+    for (const QString &album : {QStringLiteral("ALB15"), QStringLiteral("ALB6"), QStringLiteral("ALB9")}) {
         for (int pages = 24; pages <= 96; pages += 8) {
             QDomDocument document;
             document.setContent(QStringLiteral("<product visible_name=\"Buch %2 %1\"><order_txt_lines>"

@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
+#include "picturefixtures.h"
 
 #include "catalog/etproduct.h"
 #include "core/etconfiggeneral.h"
@@ -29,6 +30,8 @@ private slots:
     void orientation();
     void sizeIsThatOfTheDeliveredPixels_data();
     void sizeIsThatOfTheDeliveredPixels();
+    void sizeFromTheHeader_data();
+    void sizeFromTheHeader();
     void resolutionForAProduct_data();
     void resolutionForAProduct();
     void captureTime();
@@ -75,9 +78,12 @@ void TestImage::poolNamesAndOrderLines()
              QStringList({QStringLiteral("FILE=00000001.jpg"), QStringLiteral("ORGFILE=Urlaub.PNG")}));
     QCOMPARE(photo.fileLine(1), QStringLiteral("FILE=00000001.jpg"));
     QCOMPARE(photo.fileLine(3), QStringLiteral("FILE3=00000001.jpg"));
-    QCOMPARE(photo.orderHtmlLines(), QStringList({QStringLiteral("<a href=\"00000001.jpg\">"),
-                                                  QStringLiteral("<img src=\"00000001.jpg\" width=\"80\">"),
-                                                  QStringLiteral("</a>")}));
+    // The overview links the file the picture went out as, its name kept from becoming markup.
+    QCOMPARE(photo.orderHtmlLines(QStringLiteral("I_1.jpg")),
+             QStringList({QStringLiteral("<a href=\"I_1.jpg\">"), QStringLiteral("<img src=\"I_1.jpg\" width=\"80\">"),
+                          QStringLiteral("</a>")}));
+    QCOMPARE(photo.orderHtmlLines(QStringLiteral("a\"b&c.jpg")).first(), QStringLiteral("<a href=\"a&quot;b&amp;c.jpg\">"));
+    QCOMPARE(photo.orderHtmlLines(QString()), QStringList());
     ETImage second{QFileInfo(png(QStringLiteral("b.png")))};
     QCOMPARE(second.fileLine(0), QStringLiteral("FILE=00000002.jpg"));
 }
@@ -173,6 +179,39 @@ void TestImage::sizeIsThatOfTheDeliveredPixels()
     // The pool copy is the same picture.
     QVERIFY(photo.copyToPool(false));
     QCOMPARE(photo.imageSize(), shown);
+}
+
+void TestImage::sizeFromTheHeader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    const QImage picture = PhotoFixture::markedPicture(QSize(40, 30), Qt::darkGreen);
+    const auto encoded = [&picture](const char *format) { return PictureFixture::encoded(picture, format); };
+    QTest::newRow("PNG with 1 GB of compressed text")
+        << QStringLiteral("text.png") << PictureFixture::textChunkPng() << QSize(1, 1);
+    QTest::newRow("the same named as a JPEG")
+        << QStringLiteral("text.jpg") << PictureFixture::textChunkPng() << QSize(1, 1);
+    QTest::newRow("PNG") << QStringLiteral("a.png") << encoded("PNG") << QSize(40, 30);
+    QTest::newRow("TIFF") << QStringLiteral("a.tif") << encoded("TIFF") << QSize(40, 30);
+    QTest::newRow("BMP") << QStringLiteral("a.bmp") << encoded("BMP") << QSize(40, 30);
+    QTest::newRow("PPM") << QStringLiteral("a.ppm") << encoded("PPM") << QSize(40, 30);
+    // Without a capture time the EXIF data gives no size; the frame header's is turned.
+    QTest::newRow("JPEG turned, without capture time")
+        << QStringLiteral("a.jpg")
+        << PhotoFixture::cameraJpeg(picture, 6, JpegFixture::Encoding::Baseline, false) << QSize(30, 40);
+}
+
+// A picture without a capture time has its size asked of the readers' header reader: at
+// once, whatever else the file holds, and the size of the pixels it delivers.
+void TestImage::sizeFromTheHeader()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    ETImage photo{QFileInfo(PhotoFixture::writeBytes(*m_dir, name, bytes))};
+    QCOMPARE(photo.imageSize(), shown);
+    QCOMPARE(photo.fullImage().size(), shown);
 }
 
 void TestImage::resolutionForAProduct_data()

@@ -1,7 +1,9 @@
 #include "configtesthelpers.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofixture.h"
+#include "picturefixtures.h"
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
@@ -61,6 +63,7 @@ private slots:
     void thumbnailIsScaledDownFromMidRes();
     void fullResolutionIsNeverScaledToAThumbnail();
     void queuedRequestAnswersWithPlaceholderUntilLoaded();
+    void placeholderOfTheUserFolderCostsNothing();
     void listIconFollowsTheThumbnail();
     void synchronousRequestReturnsThePicture();
     void synchronousRequestFromAWorker();
@@ -69,6 +72,7 @@ private slots:
     void brokenFileEndsBrokenAndUnorderable();
     void fileThatReadsAgainIsAPictureAgain_data();
     void fileThatReadsAgainIsAPictureAgain();
+    void fileMadeWholeWhileItIsReadIsAPicture();
     void folderOfPicturesThroughTheLoaderThread();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
@@ -154,17 +158,17 @@ void TestImageCache::oversizedPictureEvictsTheRest()
     for (int i = 0; i < 4; ++i)
         photos.append(std::make_shared<ETImage>(QFileInfo(QStringLiteral("/nowhere/p%1.jpg").arg(i))));
     for (int i = 0; i < 3; ++i)
-        cache->imageLoaded(photos.at(i).get(), QImage(64, 64, QImage::Format_RGB32), ETImageCacheThumbnail, 0);
+        cache->imageLoaded(photos.at(i).get(), QImage(64, 64, QImage::Format_RGB32), ETImageCacheThumbnail, 0, {});
     QCOMPARE(cache->totalCost(), 48);
     QSignalSpy arrived(photos.at(3).get(), &ETImage::imageDataChanged);
-    cache->imageLoaded(photos.at(3).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheThumbnail, 0);
+    cache->imageLoaded(photos.at(3).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheThumbnail, 0, {});
     QCOMPARE(arrived.count(), 1);
     QCOMPARE(cache->totalCost(), 99);
     for (int i = 0; i < 3; ++i)
         QVERIFY(!cache->contains(photos.at(i).get(), ETImageCacheThumbnail));
     QVERIFY(cache->contains(photos.at(3).get(), ETImageCacheThumbnail));
     // Other classes are not touched by the thumbnails' maximum.
-    cache->imageLoaded(photos.at(0).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    cache->imageLoaded(photos.at(0).get(), QImage(256, 256, QImage::Format_RGB32), ETImageCacheMidRes, 0, {});
     QCOMPARE(cache->totalCost(), 99 + 256);
 }
 
@@ -173,8 +177,8 @@ void TestImageCache::lowerMaximumEvictsAtOnce()
     ETImageCache *cache = ETImageCache::instance();
     ETImage a{QFileInfo(QStringLiteral("/nowhere/a.jpg"))};
     ETImage b{QFileInfo(QStringLiteral("/nowhere/b.jpg"))};
-    cache->imageLoaded(&a, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0);
-    cache->imageLoaded(&b, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    cache->imageLoaded(&a, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0, {});
+    cache->imageLoaded(&b, QImage(64, 64, QImage::Format_RGB32), ETImageCacheMidRes, 0, {});
     // Looking a picture up makes it the most recently used one.
     QVERIFY(!cache->getImage(&a, ETImageCacheMidRes, 1).isNull());
     cache->setMaxCost(ETImageCacheMidRes, 20);
@@ -184,7 +188,7 @@ void TestImageCache::lowerMaximumEvictsAtOnce()
     QCOMPARE(cache->totalCost(), 0);
     // A class without room stores nothing.
     cache->setMaxCost(ETImageCacheMidRes, 0);
-    cache->imageLoaded(&a, QImage(4, 4, QImage::Format_RGB32), ETImageCacheMidRes, 0);
+    cache->imageLoaded(&a, QImage(4, 4, QImage::Format_RGB32), ETImageCacheMidRes, 0, {});
     QVERIFY(!cache->contains(&a, ETImageCacheMidRes));
 }
 
@@ -196,8 +200,8 @@ void TestImageCache::effectsAreSeparateEntries()
     colour.fill(Qt::red);
     QImage grey(10, 10, QImage::Format_RGB32);
     grey.fill(Qt::gray);
-    cache->imageLoaded(&photo, colour, ETImageCacheThumbnail, 0);
-    cache->imageLoaded(&photo, grey, ETImageCacheThumbnail, 1);
+    cache->imageLoaded(&photo, colour, ETImageCacheThumbnail, 0, {});
+    cache->imageLoaded(&photo, grey, ETImageCacheThumbnail, 1, {});
     QCOMPARE(ETImageCache::cacheKey(&photo, 1), QStringLiteral("/nowhere/fx.jpg:imageFX=1"));
     QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 2, nullptr, 0), colour);
     QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 2, nullptr, 1), grey);
@@ -208,7 +212,7 @@ void TestImageCache::thumbnailIsScaledDownFromMidRes()
     ETImageCache *cache = ETImageCache::instance();
     ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("mid.png"),
                                                        PhotoFixture::markedPicture({600, 450}, Qt::blue)))};
-    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0);
+    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0, {});
     QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
     const QImage thumbnail = cache->getImage(&photo, ETImageCacheThumbnail, 2);
     QCOMPARE(thumbnail.size(), QSize(120, 90));
@@ -219,7 +223,7 @@ void TestImageCache::thumbnailIsScaledDownFromMidRes()
 
     // Mid resolution from the full picture, the same way.
     ETImage full{QFileInfo(QStringLiteral("/nowhere/full.jpg"))};
-    cache->imageLoaded(&full, QImage(1600, 1200, QImage::Format_RGB32), ETImageCacheFullRes, 0);
+    cache->imageLoaded(&full, QImage(1600, 1200, QImage::Format_RGB32), ETImageCacheFullRes, 0, {});
     QCOMPARE(cache->getImage(&full, ETImageCacheMidRes, 1).size(), QSize(500, 375));
     QCOMPARE(cache->getScaledImage(&full, QSize(250, 250), Qt::FastTransformation, Qt::KeepAspectRatio, 1).size(),
              QSize(500, 375).scaled(250, 250, Qt::KeepAspectRatio));
@@ -231,7 +235,7 @@ void TestImageCache::fullResolutionIsNeverScaledToAThumbnail()
     ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("full.png"),
                                                        PhotoFixture::markedPicture({800, 600}, Qt::red)))};
     const QImage full = PhotoFixture::markedPicture({800, 600}, Qt::red);
-    cache->imageLoaded(&photo, full, ETImageCacheFullRes, 0);
+    cache->imageLoaded(&photo, full, ETImageCacheFullRes, 0, {});
     QSignalSpy arrived(&photo, &ETImage::imageDataChanged);
     // Meanwhile the full picture itself, unscaled; the thumbnail is loaded from the file.
     QCOMPARE(cache->getImage(&photo, ETImageCacheThumbnail, 1).size(), QSize(800, 600));
@@ -266,6 +270,20 @@ void TestImageCache::queuedRequestAnswersWithPlaceholderUntilLoaded()
     if (otherArrived.isEmpty())
         QCOMPARE(scaled.size(), placeholder.size().scaled(40, 40, Qt::KeepAspectRatio));
     QVERIFY(otherArrived.count() == 1 || otherArrived.wait());
+}
+
+// The per-user icon folder is where downloads land: its placeholder is read by the
+// program's readers, at once whatever else the file holds.
+void TestImageCache::placeholderOfTheUserFolderCostsNothing()
+{
+    const QString own = ETConfigGeneral::iconFile(QStringLiteral("midres_not_ready.png")).absoluteFilePath();
+    const auto removeIt = qScopeGuard([&own] {
+        QFile::remove(own);
+        ETImageCache::resetForTests();
+    });
+    QVERIFY(LumoTest::writeFile(own, PictureFixture::textChunkPng()));
+    ETImageCache::resetForTests();
+    QCOMPARE(ETImageCache::placeholder().size(), QSize(1, 1));
 }
 
 void TestImageCache::listIconFollowsTheThumbnail()
@@ -327,7 +345,7 @@ void TestImageCache::thumbnailScaledForAWorkerIsReportedOnTheCacheThread()
     ETImageCache *cache = ETImageCache::instance();
     ETImage photo{QFileInfo(PhotoFixture::writePicture(*m_dir, QStringLiteral("sorted.png"),
                                                        PhotoFixture::markedPicture({600, 450}, Qt::blue)))};
-    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0);
+    cache->imageLoaded(&photo, PhotoFixture::markedPicture({500, 375}, Qt::blue), ETImageCacheMidRes, 0, {});
     QList<QThread *> reportedOn;
     connect(&photo, &ETImage::imageDataChanged, this, [&] { reportedOn.append(QThread::currentThread()); },
             Qt::DirectConnection);
@@ -425,8 +443,12 @@ void TestImageCache::fileThatReadsAgainIsAPictureAgain()
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::copy(aside, file));
     }
+    QSignalSpy told(photo, &ETImage::imageDataChanged);
     QVERIFY(!photo->isBroken());
     QVERIFY(photo->isValid());
+    // The views that showed the broken mark are told, so that they draw the photo again.
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told.first().at(1).value<ETImageCacheSizeDescription>(), ETImageCacheThumbnail);
     // Its thumbnail is read again, and the list icon follows it.
     QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
     QTRY_VERIFY(cache->contains(photo, ETImageCacheThumbnail));
@@ -435,6 +457,38 @@ void TestImageCache::fileThatReadsAgainIsAPictureAgain()
     QVERIFY(photo->scaledIcon() != brokenListIcon);
     QCOMPARE(photo->fullImage().size(), QSize(400, 300));
     QCOMPARE(warnings.messages().size(), 1);
+}
+
+// The customer copies the whole file over the damaged one while the loader thread reads it:
+// the failure is told after the file was made whole, and must not cover the whole file.
+void TestImageCache::fileMadeWholeWhileItIsReadIsAPicture()
+{
+    ETImageCache *cache = ETImageCache::instance();
+    const QString name = QStringLiteral("sieben.jpg");
+    const QString file = PhotoFixture::writeBytes(*m_dir, name, QByteArray(2000, 'x'));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    const QImage whole = PhotoFixture::markedPicture({400, 300}, Qt::green);
+    ETImageCacheThread loader([this, &name, &whole](const ETImageCacheThreadJob &job, ETImageMetaData *metadata) {
+        const QImage failed = ETImageCacheThread::decode(job, metadata);
+        PhotoFixture::writePicture(*m_dir, name, whole);
+        return failed;
+    });
+    connect(&loader, &ETImageCacheThread::imageLoaded, cache, &ETImageCache::imageLoaded);
+    QSignalSpy told(photo, &ETImage::imageDataChanged);
+    CapturedWarnings warnings;
+    loader.start();
+    loader.addJob(photo, ETImageCacheThumbnail, 2, 0);
+    QTRY_VERIFY(!told.isEmpty());
+    loader.shutDown();
+    QVERIFY(!cache->contains(photo, ETImageCacheThumbnail));
+    QVERIFY(!photo->isBroken());
+    QVERIFY(photo->isValid());
+    // The whole file is read at the next request.
+    QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
+    QTRY_VERIFY(cache->contains(photo, ETImageCacheThumbnail));
+    QCOMPARE(photo->thumbnail(2).size(), QSize(120, 90));
+    QVERIFY(!photo->isBroken());
 }
 
 void TestImageCache::folderOfPicturesThroughTheLoaderThread()

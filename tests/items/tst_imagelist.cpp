@@ -1,4 +1,6 @@
+#include "fulldisk.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofixture.h"
 
 #include "items/etimage.h"
@@ -12,6 +14,7 @@
 
 #include <QImageReader>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -33,6 +36,8 @@ private slots:
     void fromMimeDataSkipsWhatIsNoPicture();
     void loadableFiles();
     void savedAsJpegUnderTheChosenName();
+    void saveOnAFullDiskIsToldOnce_data();
+    void saveOnAFullDiskIsToldOnce();
 
 private:
     QString picture(const QString &name);
@@ -234,11 +239,93 @@ void TestImageList::savedAsJpegUnderTheChosenName()
     QVERIFY(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), source.readAll());
 
-    // A place that cannot take the file is no success.
+    // A place that cannot take the file is no success, and the customer hears which file it
+    // was; so does a picture whose file went away.
+    ETRequesterController::setBatchMode(true);
+    const auto quiet = qScopeGuard([] {
+        ETRequesterController::setBatchMode(false);
+        ETRequesterController::clearRecordedBoxes();
+        ETRequesterController::setFileDialogHookForTests({});
+    });
     answer = target.filePath(QStringLiteral("Kopie.jpg/darin.jpg"));
-    QVERIFY(!ETImageSaveController::save(beach));
+    for (ETImage *photo : {beach, mountain}) {
+        ETRequesterController::clearRecordedBoxes();
+        QVERIFY(!ETImageSaveController::save(photo));
+        const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("Schreibfehler"));
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(answer)),
+                 qPrintable(boxes.first().text));
+    }
+    ETRequesterController::clearRecordedBoxes();
+    answer = target.filePath(QStringLiteral("weg.jpg"));
+    QVERIFY(QFile::remove(mountain->fileInfo().absoluteFilePath()));
+    QVERIFY(!ETImageSaveController::save(mountain));
+    const QList<ETRequesterController::Box> unread = ETRequesterController::recordedBoxes();
+    QCOMPARE(unread.size(), 1);
+    QVERIFY2(unread.first().text.startsWith(
+                 QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mountain->fileInfo().absoluteFilePath())),
+             qPrintable(unread.first().text));
+    QVERIFY(!QFileInfo::exists(answer));
     QVERIFY(!ETImageSaveController::save(nullptr));
-    ETRequesterController::setFileDialogHookForTests({});
+}
+
+void TestImageList::saveOnAFullDiskIsToldOnce_data()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<QString>("name");
+    // The injected fault is the safe writer's; a JPEG is copied as it is, past it.
+    QTest::newRow("tmpfs, JPEG copied") << LumoTest::FullDisk::Mounted << "berg.jpg";
+    QTest::newRow("tmpfs, PNG converted") << LumoTest::FullDisk::Mounted << "strand.png";
+    QTest::newRow("injected, PNG converted") << LumoTest::FullDisk::Injected << "strand.png";
+}
+
+void TestImageList::saveOnAFullDiskIsToldOnce()
+{
+    // "Save picture as" on a full disk kept the old file but told the customer nothing.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(QString, name);
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(picture(name)));
+    QVERIFY(photo);
+    const QString full = m_dir->filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString target = full + QStringLiteral("/Kopie.jpg");
+    QVERIFY(LumoTest::writeFile(target, "alt"));
+    QVERIFY(disk.makeFull());
+    ETRequesterController::setFileDialogHookForTests(
+        [&](const ETRequesterController::FileDialogRequest &) { return target; });
+    ETRequesterController::setBatchMode(true);
+    ETRequesterController::clearRecordedBoxes();
+    const auto quiet = qScopeGuard([] {
+        ETRequesterController::setBatchMode(false);
+        ETRequesterController::clearRecordedBoxes();
+        ETRequesterController::setFileDialogHookForTests({});
+    });
+
+    // The customer replaces the old file.
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QVERIFY(!ETImageSaveController::save(photo));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    const ETRequesterController::Box &told = boxes.last();
+    QCOMPARE(told.title, QStringLiteral("Schreibfehler"));
+    QVERIFY2(told.text.startsWith(
+                 QStringLiteral("<qt>Die Datei %1 konnte nicht geschrieben werden, weil der Datenträger voll ist.").arg(target)),
+             qPrintable(told.text));
+    QCOMPARE(QFile(target).size(), 3);
+    QStringList left = QDir(full).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(left, QStringList{QStringLiteral("Kopie.jpg")});
+
+    // With room again the picture is saved, without a word.
+    disk.makeRoom();
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QVERIFY(ETImageSaveController::save(photo));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QCOMPARE(QImageReader(target).format(), QByteArray("jpeg"));
 }
 
 LUMO_TEST(TestImageList)

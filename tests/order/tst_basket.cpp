@@ -518,7 +518,7 @@ void TestBasket::orderTextBlock()
     ETOrderItem line(&designed, &book, 2);
     line.setEnableOptimization(false);
     QCOMPARE(line.toOrderTxt(), QStringLiteral("\n[BOOK]\nTYPE=BOOK\nDESCRIPTION=Buch[EVIL]\nPAGES=24\nQTY=2\nOPTIMIZE=0\n"));
-    QCOMPARE(line.toHtmlRow(3), QStringLiteral("<tr><td>3</td><td>Buch\r\n[EVIL]</td><td>2</td><td></td></tr>"));
+    QCOMPARE(line.toHtmlRow(3, QString()), QStringLiteral("<tr><td>3</td><td>Buch\r\n[EVIL]</td><td>2</td><td></td></tr>"));
 }
 
 void TestBasket::priceTooltip_data()

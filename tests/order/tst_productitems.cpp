@@ -140,7 +140,7 @@ void TestProductItems::productItemAnswers()
     QVERIFY(book.fullImage().isNull());
     QCOMPARE(book.quality(m_print.get()), 4);
     QCOMPARE(book.qualityColor(m_print.get()), ETOrderableItem::colorOfQualityClass(4));
-    QCOMPARE(book.orderHtmlLines(), QStringList());
+    QCOMPARE(book.orderHtmlLines(QStringLiteral("I.jpg")), QStringList());
     // An empty document uses no premium content.
     QCOMPARE(book.surchargeSum(), 0);
     QCOMPARE(book.surchargeRows(QStringLiteral("#ffffff"), 1), QString());

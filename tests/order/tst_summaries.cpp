@@ -319,7 +319,7 @@ void TestSummaries::numberedOverviewPages()
     for (int i = 0; i < 10; ++i)
         add(QStringLiteral("Karte"), 1);
     ETOrderHTMLBuilder builder;
-    QVERIFY(builder.build());
+    QVERIFY(builder.build(nullptr));
     QCOMPARE(builder.pages().size(), 2);
     QVERIFY(builder.pages().at(0).startsWith(QStringLiteral("<table><tr><td>1</td><td>A</td><td>1</td>")));
     QVERIFY(builder.pages().at(1).startsWith(QStringLiteral("<table><tr><td>26</td><td>Karte</td>")));

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 
 #include "picturefixtures.h"
+#include "tifffixtures.h"
 
 #include "core/etrundirectory.h"
 #include "platform/imaging/etimaging.h"
@@ -113,8 +114,16 @@ private slots:
     void otherTiffKindsAreRead_data();
     void otherTiffKindsAreRead();
     void unreadableTiffIsQuiet();
+    void extraSamplesStayWithinThePixel_data();
+    void extraSamplesStayWithinThePixel();
+    void damagedTiffIsRefused_data();
+    void damagedTiffIsRefused();
     void reducedWhileRead_data();
     void reducedWhileRead();
+    void interlacedReadsAsPlain_data();
+    void interlacedReadsAsPlain();
+    void reducedShowsWhatTheWholeShows_data();
+    void reducedShowsWhatTheWholeShows();
     void bandsAverageSquares();
     void pixelCacheStaysInTheRunDirectory();
 
@@ -326,32 +335,166 @@ void TestPictureReaders::unreadableTiffIsQuiet()
     QCOMPARE(warnings.lines(), QStringList());
 }
 
+void TestPictureReaders::extraSamplesStayWithinThePixel_data()
+{
+    using namespace TiffFixture;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour"); // invalid: refused, as libtiff refuses it
+    const auto file = [](const Shape &shape) { return tiff(shape, flatSamples(shape)); };
+    const QColor rgb(10, 20, 30);
+    const QColor grey(90, 90, 90);
+    // What the fuzzer found: read, these made the reader take the next pixel's first
+    // sample for alpha, and the last pixel's from past the row.
+    QTest::newRow("RGB, alpha past the samples") << file(alphaPastTheSamples(Rgb, 8)) << QColor();
+    // libtiff turns none of these into colours; Qt's reader, which is asked after it for what
+    // it cannot, reads three samples of 16 bits without a word about the others.
+    QTest::newRow("RGB of 16 bits, alpha past the samples") << file(alphaPastTheSamples(Rgb, 16)) << rgb;
+    QTest::newRow("RGB, associated alpha past the samples")
+        << file(alphaPastTheSamples(Rgb, 8, AssociatedAlpha)) << QColor();
+    QTest::newRow("grey, alpha past the samples") << file(alphaPastTheSamples(MinIsBlack, 8)) << grey;
+    QTest::newRow("grey of 16 bits, alpha past the samples") << file(alphaPastTheSamples(MinIsBlack, 16)) << grey;
+    // libtiff's own formula for the inks, not the one of CMYK JPEGs.
+    QTest::newRow("CMYK, alpha past the samples") << file(alphaPastTheSamples(Separated, 8)) << QColor(206, 198, 189);
+    Shape twice = alphaPastTheSamples(MinIsBlack, 8);
+    twice.samples = 2;
+    twice.extraSamples = {UnassociatedAlpha, UnassociatedAlpha};
+    QTest::newRow("grey, two alphas for one extra sample") << file(twice) << grey;
+    // Sound files of the same kinds.
+    Shape alpha = alphaPastTheSamples(Rgb, 8);
+    alpha.samples = 4;
+    QTest::newRow("RGB with alpha") << file(alpha) << rgb;
+    alpha.bits = 16;
+    QTest::newRow("RGB of 16 bits with alpha") << file(alpha) << rgb;
+    Shape other = alphaPastTheSamples(Rgb, 8, Unspecified);
+    other.samples = 4;
+    QTest::newRow("RGB with a sample of no meaning") << file(other) << rgb;
+}
+
+void TestPictureReaders::extraSamplesStayWithinThePixel()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    const QString file = path(QStringLiteral("extra.tif"));
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+                                    ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
+    for (const QImage &picture : readings) {
+        QCOMPARE(picture.isNull(), !colour.isValid());
+        if (picture.isNull())
+            continue;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                QVERIFY2(readerNearColour(pixel, colour, 1) && qAlpha(pixel) == 255,
+                         qPrintable(QStringLiteral("%1 at %2, %3").arg(pixel, 8, 16).arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+void TestPictureReaders::damagedTiffIsRefused_data()
+{
+    using namespace TiffFixture;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    const auto file = [](Shape shape, QList<int> pastTheEnd) {
+        shape.size = QSize(64, 48);
+        shape.deflated = true;
+        shape.pastTheEnd = pastTheEnd;
+        return tiff(shape, flatSamples(shape));
+    };
+    Shape strips;
+    Shape tiles;
+    tiles.tile = QSize(16, 16); // 4 by 3 tiles
+    Shape planes;
+    planes.planes = true; // 6 strips a plane
+    Shape tiledPlanes = tiles;
+    tiledPlanes.planes = true;
+    QTest::newRow("strips, half past the end") << file(strips, {3, 4, 5}) << true;
+    QTest::newRow("tiles, half past the end") << file(tiles, {6, 7, 8, 9, 10, 11}) << true;
+    QTest::newRow("tiles, the last past the end") << file(tiles, {11}) << true;
+    QTest::newRow("planes, the third past the end") << file(planes, {12, 13, 14, 15, 16, 17}) << true;
+    QTest::newRow("tiled planes, a tile of the third past the end") << file(tiledPlanes, {30}) << true;
+    QTest::newRow("grey tiles, one past the end") << file([] {
+        Shape grey;
+        grey.photometric = MinIsBlack;
+        grey.samples = 1;
+        grey.tile = QSize(16, 16);
+        return grey;
+    }(), {5}) << true;
+    QTest::newRow("tiles, whole") << file(tiles, {}) << false;
+    QTest::newRow("planes, whole") << file(planes, {}) << false;
+    QTest::newRow("tiled planes, whole") << file(tiledPlanes, {}) << false;
+}
+
+void TestPictureReaders::damagedTiffIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    const QString file = path(QStringLiteral("damaged.tif"));
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    // Every road: the whole picture, the reduced one, and the general picture library's
+    // reading for the loaders and the thumbnails.
+    ReaderStderrCapture errors;
+    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+                                    ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
+    QCOMPARE(errors.text(), QByteArray());
+    for (const QImage &picture : readings) {
+        QCOMPARE(picture.isNull(), damaged);
+        if (!damaged)
+            QVERIFY(readerNearColour(picture.pixel(picture.width() - 1, picture.height() - 1), QColor(10, 20, 30), 0));
+    }
+}
+
 void TestPictureReaders::reducedWhileRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("options"); // empty: written by Qt
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("fitInto");
     QTest::addColumn<QSize>("reduced");
+    const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
     const QSize size(1000, 750);
-    QTest::newRow("PNG for a thumbnail") << QStringLiteral("a.png") << QStringList() << QSize(120, 120)
-                                         << QSize(167, 125);
-    QTest::newRow("PNG for half its size") << QStringLiteral("b.png") << QStringList() << QSize(400, 300)
+    const QSize thumbnail(120, 120);
+    const QSize reduced(125, 94); // by 8, so that the longer side fits
+    QTest::newRow("PNG for a thumbnail") << QStringLiteral("a.png") << QStringList() << size << thumbnail << reduced;
+    QTest::newRow("PNG for half its size") << QStringLiteral("b.png") << QStringList() << size << QSize(400, 300)
                                            << QSize(500, 375);
-    QTest::newRow("PNG smaller than wanted") << QStringLiteral("c.png") << QStringList() << QSize(2000, 2000) << size;
-    QTest::newRow("TIFF for a thumbnail") << QStringLiteral("d.tif") << QStringList() << QSize(120, 120)
-                                          << QSize(167, 125);
-    QTest::newRow("CMYK TIFF for a thumbnail")
-        << QStringLiteral("e.tif") << QStringList{QStringLiteral("-colorspace"), QStringLiteral("CMYK")}
-        << QSize(120, 120) << QSize(167, 125);
+    QTest::newRow("PNG smaller than wanted") << QStringLiteral("c.png") << QStringList() << size << QSize(2000, 2000)
+                                             << size;
+    QTest::newRow("PNG for a few pixels") << QStringLiteral("c.png") << QStringList() << size << QSize(2, 2)
+                                          << QSize(4, 3); // by the largest factor, 256
+    QTest::newRow("TIFF for a thumbnail") << QStringLiteral("d.tif") << QStringList() << size << thumbnail << reduced;
+    QTest::newRow("CMYK TIFF for a thumbnail") << QStringLiteral("e.tif") << list("-colorspace CMYK") << size
+                                               << thumbnail << reduced;
+    // Far wider than high: reduced by the factor of the width.
+    QTest::newRow("very wide PNG for a thumbnail") << QStringLiteral("f.png") << QStringList() << QSize(6000, 40)
+                                                   << thumbnail << QSize(120, 1);
+    QTest::newRow("very wide TIFF for a thumbnail") << QStringLiteral("g.tif") << QStringList() << QSize(6000, 40)
+                                                    << thumbnail << QSize(120, 1);
+    QTest::newRow("very high PNG for a thumbnail") << QStringLiteral("h.png") << QStringList() << QSize(30, 4000)
+                                                   << thumbnail << QSize(1, 122);
+    // The kinds that were read whole before they were reduced.
+    QTest::newRow("interlaced PNG for a thumbnail") << QStringLiteral("i.png") << list("-interlace PNG") << size
+                                                    << thumbnail << reduced;
+    QTest::newRow("interlaced PNG of 16 bits with alpha")
+        << QStringLiteral("j.png") << list("-alpha on -depth 16 -interlace PNG") << size << thumbnail << reduced;
+    QTest::newRow("tiled TIFF for a thumbnail") << QStringLiteral("k.tif")
+                                                << list("-define tiff:tile-geometry=64x64 -compress Zip") << size
+                                                << thumbnail << reduced;
+    QTest::newRow("TIFF in planes for a thumbnail") << QStringLiteral("l.tif") << list("-interlace plane") << size
+                                                    << thumbnail << reduced;
+    QTest::newRow("YCbCr TIFF for a thumbnail") << QStringLiteral("m.tif") << list("-compress JPEG") << size
+                                                << thumbnail << reduced;
 }
 
 void TestPictureReaders::reducedWhileRead()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, options);
+    QFETCH(QSize, size);
     QFETCH(QSize, fitInto);
     QFETCH(QSize, reduced);
-    const QSize size(1000, 750);
     const QString file = path(name);
     if (options.isEmpty()) {
         QImage picture(size, QImage::Format_RGB32);
@@ -368,14 +511,134 @@ void TestPictureReaders::reducedWhileRead()
     // The reader's own memory is the reduced picture: the whole one never is made.
     QCOMPARE(picture.size(), reduced);
     QVERIFY(readerNearColour(picture.pixel(reduced.width() - 1, reduced.height() - 1), kReaderColour, 12));
+    QCOMPARE(ETImaging::read(file, ETImaging::Thumbnail, fitInto).size(), reduced);
     QCOMPARE(readPictureFileWithQt(file).size(), size);
+}
+
+void TestPictureReaders::interlacedReadsAsPlain_data()
+{
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("RGB") << false << QStringList();
+    QTest::newRow("RGB of 16 bits") << false << QStringList{QStringLiteral("-depth"), QStringLiteral("16")};
+    QTest::newRow("RGBA") << true << QStringList();
+    QTest::newRow("RGBA of 16 bits") << true << QStringList{QStringLiteral("-depth"), QStringLiteral("16")};
+}
+
+void TestPictureReaders::interlacedReadsAsPlain()
+{
+    QFETCH(bool, alpha);
+    QFETCH(QStringList, options);
+    if (!PictureFixture::haveTool(QStringLiteral("convert")))
+        QSKIP("ImageMagick's convert is not installed");
+    // No side a multiple of a pass's step, every pixel its own.
+    QImage detail(61, 47, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y) {
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * y * 7) & 0xFF, (x * 5 + y * 29) & 0xFF,
+                                        alpha ? (x * 13 + y * 3) & 0xFF : 255));
+    }
+    const QString plain = path(QStringLiteral("plain.png"));
+    const QString interlaced = path(QStringLiteral("interlaced.png"));
+    QVERIFY(detail.save(plain));
+    QVERIFY(!PictureFixture::runTool(QStringLiteral("convert"),
+                                     QStringList{plain, QStringLiteral("-interlace"), QStringLiteral("PNG")} + options
+                                         + QStringList{interlaced})
+                 .isNull());
+    // Whole, and reduced by 2, 3, 6 and 61: the passes' pixels land where the plain rows
+    // have them.
+    for (const QSize &fitInto : {QSize(), QSize(30, 30), QSize(20, 20), QSize(9, 9), QSize(1, 1)}) {
+        const QImage expected = readPictureFileWithQt(plain, nullptr, fitInto);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(readPictureFileWithQt(interlaced, nullptr, fitInto), expected);
+    }
+}
+
+void TestPictureReaders::reducedShowsWhatTheWholeShows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("stored"); // the colour the transparent part is stored in
+    for (const char *kind : {"PNG", "PNG of a palette", "TIFF", "tiled TIFF"}) {
+        for (const QSize &size : {QSize(960, 720), QSize(200, 150)}) {
+            for (const QColor &stored : {QColor(Qt::white), QColor(Qt::black)}) {
+                const QString row = QStringLiteral("%1 of %2 x %3, stored %4")
+                                        .arg(QLatin1String(kind))
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(stored.name());
+                QTest::newRow(qPrintable(row)) << QString::fromLatin1(kind) << size << stored;
+            }
+        }
+    }
+}
+
+void TestPictureReaders::reducedShowsWhatTheWholeShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QColor, stored);
+    // The left half opaque, the upper right quarter transparent, the lower right half so.
+    const QRgb half = qRgba(0, 0, 255, 128);
+    const auto colourAt = [&](int x, int y) {
+        if (x < size.width() / 2)
+            return kReaderColour.rgb();
+        return y < size.height() / 2 ? (stored.rgb() & 0x00FFFFFFu) : half;
+    };
+    const QString file = path(kind.contains(QLatin1String("TIFF")) ? QStringLiteral("alpha.tif")
+                                                                   : QStringLiteral("alpha.png"));
+    if (kind.contains(QLatin1String("TIFF"))) {
+        TiffFixture::Shape shape;
+        shape.size = size;
+        shape.samples = 4;
+        shape.extraSamples = {TiffFixture::UnassociatedAlpha};
+        if (kind.startsWith(QLatin1String("tiled")))
+            shape.tile = QSize(64, 64);
+        const auto samples = [&](int x, int y, int sample) {
+            const QRgb pixel = colourAt(x, y);
+            const int channels[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
+            return quint32(channels[sample]);
+        };
+        QVERIFY(LumoTest::writeFile(file, TiffFixture::tiff(shape, samples)));
+    } else if (kind.contains(QLatin1String("palette"))) {
+        // Three entries, the transparent one with its colour as given.
+        const QList<QRgb> entries = {kReaderColour.rgb(), stored.rgb() & 0x00FFFFFFu, half};
+        QImage picture(size, QImage::Format_Indexed8);
+        picture.setColorTable(entries);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, uint(entries.indexOf(colourAt(x, y))));
+        }
+        QVERIFY(picture.save(file));
+    } else {
+        QImage picture(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, colourAt(x, y));
+        }
+        QVERIFY(picture.save(file));
+    }
+
+    const QImage whole = ETImaging::read(file);
+    const QImage thumbnail = ETImaging::read(file, ETImaging::Thumbnail, QSize(120, 120));
+    QCOMPARE(whole.size(), size);
+    QVERIFY(!thumbnail.isNull());
+    if (size.width() > 300)
+        QVERIFY(thumbnail.width() < size.width());
+    // The middle of each part, in both.
+    for (const QPointF &at : {QPointF(0.25, 0.5), QPointF(0.75, 0.25), QPointF(0.75, 0.75)}) {
+        const QRgb expected = whole.pixel(int(at.x() * size.width()), int(at.y() * size.height()));
+        const QRgb reduced = thumbnail.pixel(int(at.x() * thumbnail.width()), int(at.y() * thumbnail.height()));
+        QVERIFY2(readerNearColour(reduced, QColor(expected), 2) && qAlpha(reduced) == 255,
+                 qPrintable(QStringLiteral("%1 where the whole picture shows %2").arg(reduced, 8, 16).arg(expected, 8, 16)));
+    }
 }
 
 void TestPictureReaders::bandsAverageSquares()
 {
-    // 5 by 3 pixels into 2 by 1: squares of 2 by 2, those at the edges smaller; the colours
+    // 5 by 3 pixels to fit 2 by 2: squares of 2 by 2, those at the edges smaller; the colours
     // weighed by alpha, so that the transparent first column gives none.
-    ETPictureBands bands(QSize(5, 3), true, QSize(2, 1));
+    ETPictureBands bands(QSize(5, 3), true, QSize(2, 2));
     QVERIFY(bands.isValid());
     QCOMPARE(bands.factor(), 2);
     for (int y = 0; y < 3; ++y) {

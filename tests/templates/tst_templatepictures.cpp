@@ -1,5 +1,8 @@
+#include "jpegfixtures.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "photofunfixture.h"
+#include "picturefixtures.h"
 
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
@@ -29,6 +32,8 @@ private slots:
     void noLayoutPreviewWithoutAUsableTotal();
     void backgroundImages();
     void missingPictureIsTriedAgain();
+    void picturesAskedOfTheirHeader_data();
+    void picturesAskedOfTheirHeader();
     void backgroundCacheIsBoundedByBytes();
 
 private:
@@ -252,6 +257,49 @@ void TestTemplatePictures::missingPictureIsTriedAgain()
                                           Qt::red));
     QCOMPARE(t.backgroundImage().size(), QSize(4, 2));
     QCOMPARE(t.previewImage().size(), QSize(4, 2));
+}
+
+void TestTemplatePictures::picturesAskedOfTheirHeader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+    QTest::addColumn<QSize>("preview");
+    const auto encoded = [](QSize size, const char *format) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return PictureFixture::encoded(picture, format);
+    };
+    QTest::newRow("PNG with 1 GB of compressed text")
+        << QStringLiteral("text.png") << PictureFixture::textChunkPng() << QSize(1, 1) << QSize(266, 200);
+    QTest::newRow("TIFF") << QStringLiteral("tief.tif") << encoded(QSize(30, 20), "TIFF") << QSize(30, 20)
+                          << QSize(30, 20);
+    QTest::newRow("JPEG") << QStringLiteral("foto.jpg") << encoded(QSize(30, 20), "JPEG") << QSize(30, 20)
+                          << QSize(30, 20);
+    QTest::newRow("wider than the bound")
+        << QStringLiteral("breit.png") << encoded(QSize(16385, 1), "PNG") << QSize() << QSize();
+}
+
+// Template pictures arrive by download: their size is asked of the header alone, at once
+// whatever else the file holds, and a picture past the bounds is not read.
+void TestTemplatePictures::picturesAskedOfTheirHeader()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QSize, preview);
+    for (const char *folder : {"templates/", "thumbnails/"})
+        QVERIFY(LumoTest::writeFile(m_fixture->shippedPath(QLatin1String(folder) + name), bytes));
+    ETPhotoFunTemplate t;
+    t.setFileName(name);
+    t.setAutoThumb(QStringLiteral("background"));
+    const QImage background = t.backgroundImage();
+    QCOMPARE(background.isNull(), !size.isValid());
+    QCOMPARE(t.previewImage().isNull(), !preview.isValid());
+    if (size.isValid()) {
+        QCOMPARE(background.size(), size);
+        QCOMPARE(t.previewImage().size(), preview);
+    }
 }
 
 void TestTemplatePictures::backgroundCacheIsBoundedByBytes()

@@ -89,6 +89,7 @@ public:
         return paths;
     }
     QString orderText() const override { return text; }
+    QStringList summaryPages() const override { return {QStringLiteral("<table></table>")}; }
     QStringList unpreparedItems(int keyAccountId) const override
     {
         for (const TestOrder &o : testOrders) {

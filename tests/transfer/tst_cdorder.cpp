@@ -6,6 +6,7 @@
 
 #include "../order/preparationfixture.h"
 
+#include "browse/eteasycorrection.h"
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
@@ -19,6 +20,7 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "items/etimage.h"
 #include "items/etitemfotobook.h"
+#include "items/etitemregistry.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etoptimizejob.h"
 #include "order/etorder.h"
@@ -33,6 +35,7 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etorderxmlbuilder.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QProcess>
@@ -97,6 +100,7 @@ private slots:
     void storeCdOfACancelledPreparation();
     void storeCdBuiltTwice();
     void storeCdOfABookWithAPdfBackground();
+    void storeCdNamesTheCustomersFiles();
     void mailedInCd();
     void mailedInCdRegistrationFails_data();
     void mailedInCdRegistrationFails();
@@ -399,6 +403,94 @@ void TestCDOrder::storeCdOfABookWithAPdfBackground()
     }
     QVERIFY(QFileInfo(folder + QStringLiteral("/checksum.txt")).isFile());
     generator.cleanUp();
+}
+
+void TestCDOrder::storeCdNamesTheCustomersFiles()
+{
+    // Three prints, the first one turned and then made sepia in the correction window, each
+    // change a picture of the program's made of the one before.
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->removeAll();
+    const QStringList names{QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p3.jpg")};
+    QList<ETImage *> prints;
+    for (const QString &name : names) {
+        ETImage *photo = m_fixture->photo(name, PreparationFixture::cornerPicture(QSize(1200, 800)));
+        QVERIFY(photo);
+        prints << photo;
+    }
+    const auto corrected = [](ETImage *photo, const ETEasyCorrection &correction) {
+        ETImage *changed =
+            ETImage::createFromFile(ETImage::writeTemporaryPicture(correction.apply(photo->fullImage())), photo);
+        if (changed)
+            changed->setParent(ETItemRegistry::instance());
+        return changed;
+    };
+    ETEasyCorrection turn;
+    turn.quarterTurns = 1;
+    ETEasyCorrection sepia;
+    sepia.effect = ETEasyCorrection::Sepia;
+    ETImage *turned = corrected(prints.first(), turn);
+    QVERIFY(turned);
+    prints.first() = corrected(turned, sepia);
+    QVERIFY(prints.first());
+    QVERIFY(prints.first()->visibleDescription() != names.first());
+    for (ETImage *photo : std::as_const(prints))
+        QVERIFY(basket->addItem(photo, m_fixture->product(QStringLiteral("10x15")), 1, -1));
+    QCOMPARE(basket->count(), 3);
+
+    ETFotoBookOptimizer preparation;
+    ETCDOrderPreparation content(&preparation);
+    ETCDFilesGeneratorOneOrderTxt generator(m_fixture->pool(), &content);
+    ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
+    QVERIFY(generator.generate(&helper));
+    const QDir folder = generator.directory();
+    const auto cleanUp = qScopeGuard([&] { generator.cleanUp(); });
+
+    // The lab reads the customer's names, each beside the file printed from it.
+    const QString orderText = QString::fromUtf8(FileTree::read(folder.filePath(QStringLiteral("order.txt"))));
+    static const QRegularExpression print(QStringLiteral("\r\nFILE=([^\r\n]+)\r\nORGFILE=([^\r\n]*)\r\n"));
+    QHash<QString, QString> customerName;
+    for (auto it = print.globalMatch(orderText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        customerName.insert(match.captured(1), match.captured(2));
+    }
+    QCOMPARE(customerName.size(), 3);
+    QStringList orgFiles = customerName.values();
+    orgFiles.sort();
+    QCOMPARE(orgFiles, names);
+
+    // So does the declaration that names the same files.
+    QStringList texts;
+    for (ETOrder *order : basket->nonEmptyOrders()) {
+        QDomDocument declaration;
+        QVERIFY(declaration.setContent(ETOrderXMLBuilder().cdOrderDeclarationRequest(&preparation, order)));
+        const QDomNodeList parts = declaration.elementsByTagName(QStringLiteral("part"));
+        for (int i = 0; i < parts.size(); ++i) {
+            const QDomElement part = parts.at(i).toElement();
+            QCOMPARE(part.attribute(QStringLiteral("text")), customerName.value(part.attribute(QStringLiteral("filename"))));
+            texts << part.attribute(QStringLiteral("text"));
+        }
+    }
+    texts.sort();
+    QCOMPARE(texts, names);
+
+    // Every row of the overview links and shows the file on the CD that its print went out
+    // as, in the basket's order.
+    const QString html = QString::fromUtf8(FileTree::read(folder.filePath(QStringLiteral("order.html"))));
+    static const QRegularExpression row(QStringLiteral("<tr><td>\\d+</td>.*?</tr>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
+    QStringList linked;
+    for (auto rows = row.globalMatch(html); rows.hasNext();) {
+        QStringList targets;
+        for (auto links = link.globalMatch(rows.next().captured()); links.hasNext();)
+            targets << links.next().captured(1);
+        QCOMPARE(targets.size(), 2);
+        QCOMPARE(targets.first(), targets.last());
+        QVERIFY2(QFileInfo(folder.filePath(targets.first())).isFile(), qPrintable(targets.first()));
+        linked << customerName.value(targets.first());
+    }
+    QCOMPARE(linked, names);
 }
 
 void TestCDOrder::mailedInCd()

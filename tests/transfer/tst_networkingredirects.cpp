@@ -4,6 +4,7 @@
 
 #include "core/etapplicationconfig.h"
 #include "core/etplatformindependent.h"
+#include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingerror.h"
 
@@ -66,6 +67,7 @@ private slots:
     void redirectChains_data();
     void redirectChains();
     void tooManyRedirectsHaveTheirMessage();
+    void traceHidesTheSecretsOfRedirects();
 
 private:
     std::unique_ptr<TestHttpsServer> m_server;
@@ -147,6 +149,44 @@ void TestNetworkingRedirects::tooManyRedirectsHaveTheirMessage()
     QVERIFY(error.isError());
     QVERIFY2(error.text().contains(QStringLiteral("Zu viele Weiterleitungen")), qPrintable(error.text()));
     QVERIFY(error.text().endsWith(QLatin1String("[3047]")));
+}
+
+// A server may send the client on to an address with a login and a query; libcurl follows
+// it and writes the address into its trace in several forms, none of which may show them.
+void TestNetworkingRedirects::traceHidesTheSecretsOfRedirects()
+{
+    const QByteArray secretHop =
+        QStringLiteral("https://kunde:GeHeim123@127.0.0.1:%1/hop/0?token=SECRETTOKEN#access_token=SECRETFRAGMENT")
+            .arg(m_server->port())
+            .toLatin1();
+    m_server->setHandler([secretHop](const TestHttpRequest &request) {
+        if (!request.path.startsWith("/geheim"))
+            return redirectAnswer(request);
+        TestHttpResponse response;
+        response.status = 302;
+        response.headers.append({"Location", secretHop});
+        return response;
+    });
+    QFile::remove(ETNetworking::networkLogPath());
+    ETNetworkingCurl connection(m_server->baseUrl() + QStringLiteral("/geheim?sitzung=SECRETSESSION"));
+    const int code = connection.get();
+    m_server->setHandler(&redirectAnswer);
+    QCOMPARE(code, 0);
+    QCOMPARE(connection.responseData(), QByteArray("angekommen"));
+    // The secrets did travel, so the trace had them to write.
+    const QList<TestHttpRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.last().path, QByteArray("/hop/0?token=SECRETTOKEN"));
+
+    const QString trace = ETNetworking::readNetworkLog();
+    const QString hop = QStringLiteral("https://127.0.0.1:%1/hop/0").arg(m_server->port());
+    QVERIFY2(trace.contains(QStringLiteral("Location: ") + hop + QStringLiteral("\r\n")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("GET /geheim HTTP/1.1")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("GET /hop/0 HTTP/1.1")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("Authorization: ***")), qPrintable(trace));
+    for (const QString &secret : {QStringLiteral("GeHeim123"), QStringLiteral("SECRETTOKEN"), QStringLiteral("SECRETSESSION"),
+                                 QStringLiteral("SECRETFRAGMENT"), QString::fromLatin1(QByteArray("kunde:GeHeim123").toBase64())})
+        QVERIFY2(!trace.contains(secret), qPrintable(secret + QStringLiteral(" in\n") + trace));
 }
 
 LUMO_TEST(TestNetworkingRedirects)

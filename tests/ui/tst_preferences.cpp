@@ -137,7 +137,15 @@ void TestPreferences::dialogTabsAndAbout()
                                     QStringLiteral("Speicher"), QStringLiteral("Über...")}));
     QCOMPARE(screen->tabs().size(), 4);
     QVERIFY(qobject_cast<ETPreferencesProxy *>(screen->networkTab()));
-    QVERIFY(tabs->widget(4)->findChild<QLabel *>()->text().contains(QLatin1String("Version: ")));
+    QLabel *about = tabs->widget(4)->findChild<QLabel *>();
+    QVERIFY(about->text().contains(QLatin1String("Version: ")));
+    // The about text is longer than the fixed dialog is high: all of it can be seen, scrolling.
+    tabs->setCurrentIndex(4);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    QVERIFY2(about->height() >= about->heightForWidth(about->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(about->height()).arg(about->heightForWidth(about->width()))));
+    screen->hide();
 
     // A failed connection opens the dialog on the network tab.
     screen->setCurrentTab(screen->networkTab());

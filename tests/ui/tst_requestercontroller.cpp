@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -604,9 +605,14 @@ void TestRequesterController::aboutLabel()
              qPrintable(text));
     QVERIFY(text.endsWith(QStringLiteral("</qt>")));
     QVERIFY(text.contains(QStringLiteral("<br><br>Foto &amp; Co Bildermacher<br>FINAL-VERSION<br><br>")));
-    QVERIFY(text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));
-    QVERIFY(text.contains(QStringLiteral("libcurl ")));
-    QVERIFY(text.contains(QStringLiteral("zlib ")));
+    QVERIFY(text.contains(QStringLiteral("<br>Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));
+    // Every library the program links has a line with the version it reports.
+    for (const char *library : {"Qt", "libcurl", "TLS", "zlib", "libjpeg-turbo", "minizip", "QtKeychain", "libpng", "libtiff",
+                                "ImageMagick (MagickWand, MagickCore)", "LibRaw", "OpenJPEG", "libisofs", "libburn"}) {
+        const QRegularExpression line(QStringLiteral("<br>%1 ([^<]*\\d[^<]*)<br>")
+                                          .arg(QRegularExpression::escape(QLatin1String(library))));
+        QVERIFY2(line.match(text).hasMatch(), library);
+    }
     // A one-character address gives no line; two characters do.
     QVERIFY(!text.contains(QStringLiteral("<br>Support: ")));
     QVERIFY(text.contains(QStringLiteral("<br>Support Fotobücher: fb@example.org")));

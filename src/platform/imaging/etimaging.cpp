@@ -97,7 +97,9 @@ ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail
 QImage imagingReadWithQt(const QString &path, const char *format, const QSize &fitInto = QSize(),
                          QSize *fullSize = nullptr)
 {
-    QImage image = readPictureFileWithQt(path, format, fitInto, fullSize);
+    // PNG and TIFF come without alpha as read, reduced from what the whole picture shows,
+    // and need no copy to drop it: a converted copy of a large picture is a second one.
+    QImage image = readPictureFileWithQt(path, format, fitInto, fullSize, PictureFileAlpha::Dropped);
     if (!image.isNull())
         image.convertTo(QImage::Format_RGB32);
     return image;

@@ -99,3 +99,11 @@ void ETMagickReader::setCacheMemoryForTests(qint64 bytes)
     MagickSetResourceLimit(MemoryResource, limit);
     MagickSetResourceLimit(MapResource, limit);
 }
+
+QString ETMagickReader::libraryVersion()
+{
+    // "ImageMagick 6.9.11-60 Q16 x86_64 2021-01-25 https://imagemagick.org"
+    size_t number = 0;
+    const QStringList words = QString::fromLatin1(MagickGetVersion(&number)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.mid(1, 2).join(QLatin1Char(' '));
+}

@@ -23,6 +23,10 @@ public:
     // nothing else is guessed from the file. Null when the file cannot be read.
     static QImage read(const QString &path, const char *format);
 
+    // The version of ImageMagick in use with its quantum depth ("6.9.11-60 Q16"), as the
+    // library reports it.
+    static QString libraryVersion();
+
     // Test-only: keeps at most this many bytes of pixel cache in memory, the rest on disk;
     // a negative value gives the bounds above back.
     static void setCacheMemoryForTests(qint64 bytes);

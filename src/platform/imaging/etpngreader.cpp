@@ -1,7 +1,6 @@
 #include "platform/imaging/etpngreader.h"
 
 #include "core/etlogging.h"
-#include "platform/imaging/etlargeimage.h"
 #include "platform/imaging/etpicturebands.h"
 #include "platform/jpegcodec/etpicturefile.h"
 
@@ -9,7 +8,6 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include <png.h>
 
@@ -22,11 +20,10 @@ struct PngReadState
     FILE *file = nullptr;
     QString path;
     QSize fitInto;
+    PictureFileAlpha alpha = PictureFileAlpha::Kept;
     QSize size;
     QByteArray error;
     std::unique_ptr<ETPictureBands> bands;
-    QImage whole; // an interlaced picture, read whole
-    std::vector<png_bytep> rows;
     QList<QPair<QString, QString>> texts;
 };
 
@@ -82,15 +79,20 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
         return false;
     pngReaderKeepTexts(png, info, state);
 
-    bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0;
+    const bool keepAlpha = state.alpha == PictureFileAlpha::Kept;
+    bool alpha = keepAlpha && (colour & PNG_COLOR_MASK_ALPHA) != 0;
     if (colour == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
         png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+    if (keepAlpha && png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
         alpha = true;
     }
+    // The colours as stored, also where the file makes them transparent, as the whole
+    // picture shows them without its alpha.
+    if (!keepAlpha)
+        png_set_strip_alpha(png);
     if (depth == 16)
         png_set_scale_16(png);
     if (!(colour & PNG_COLOR_MASK_COLOR))
@@ -99,34 +101,38 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
     png_set_bgr(png);
     if (!alpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
+    // Interlaced files are not put together by libpng, which would need the whole picture:
+    // each pass's rows come as they are stored, every so many pixels of every so many rows.
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != png_size_t(width) * 4) {
         state.error = "unexpected row layout";
         return false;
     }
-
-    if (passes > 1) {
-        // Each pass touches every row again: the picture is read whole.
-        state.whole = ETLargeImage::create(state.size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (state.whole.isNull()) {
-            state.error = "no memory for the picture";
-            return false;
-        }
-        state.rows.resize(height);
-        for (png_uint_32 y = 0; y < height; ++y)
-            state.rows[y] = state.whole.scanLine(int(y));
-        png_read_image(png, state.rows.data());
-        return true;
-    }
-    state.bands = std::make_unique<ETPictureBands>(state.size, alpha, state.fitInto);
+    state.bands = std::make_unique<ETPictureBands>(state.size, alpha, state.fitInto,
+                                                   interlaced ? ETPictureBands::InPasses : ETPictureBands::RowByRow);
     if (!state.bands->isValid()) {
         state.error = "no memory for the picture";
         return false;
     }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, reinterpret_cast<png_bytep>(state.bands->nextRow()), nullptr);
-        state.bands->rowDone();
+    if (!interlaced) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(state.bands->nextRow()), nullptr);
+            state.bands->rowDone();
+        }
+        return true;
+    }
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+        const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+        // libpng skips the passes that hold no pixel of a small picture.
+        if (rows == 0 || columns == 0)
+            continue;
+        for (png_uint_32 row = 0; row < rows; ++row) {
+            png_read_row(png, reinterpret_cast<png_bytep>(state.bands->nextRow()), nullptr);
+            state.bands->passRowDone(int(PNG_ROW_FROM_PASS_ROW(row, pass)), int(PNG_PASS_START_COL(pass)),
+                                     int(PNG_PASS_COL_OFFSET(pass)), int(columns));
+        }
     }
     // What follows the pixels holds nothing the program reads.
     return true;
@@ -134,12 +140,13 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
 
 } // namespace
 
-QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize)
+QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, PictureFileAlpha alpha)
 {
     PngReadState state;
     state.file = file;
     state.path = path;
     state.fitInto = fitInto;
+    state.alpha = alpha;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngReaderError, pngReaderWarning);
     if (!png)
         return QImage();
@@ -154,8 +161,13 @@ QImage ETPngReader::read(FILE *file, const QString &path, const QSize &fitInto, 
                                                    .arg(path, QString::fromLatin1(state.error));
         return QImage();
     }
-    QImage picture = state.bands ? state.bands->take() : std::move(state.whole);
+    QImage picture = state.bands->take();
     for (const auto &[key, value] : std::as_const(state.texts))
         picture.setText(key, value);
     return picture;
+}
+
+QString ETPngReader::libraryVersion()
+{
+    return QString::fromLatin1(png_get_libpng_ver(nullptr));
 }

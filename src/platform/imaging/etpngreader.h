@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jpegcodec/etpicturefile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -8,8 +10,9 @@
 
 // Reads PNG files through libpng, row by row, at 8 bits a channel whatever the file stores:
 // no decode needs more memory than the 8-bit picture (or, where a smaller picture is
-// wanted, than the reduced one; ETPictureBands). The picture comes as Format_ARGB32 when
-// the file has alpha or a transparent colour, else as Format_RGB32, with the file's
+// wanted, than the reduced one; ETPictureBands), interlaced files included, whose passes
+// are placed or summed as they come. The picture comes as Format_ARGB32 when the file has
+// alpha or a transparent colour and alpha is kept, else as Format_RGB32, with the file's
 // uncompressed text chunks as its text (the thumbnail cache's Thumb::MTime).
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once). A
@@ -23,7 +26,12 @@ public:
     static constexpr int kMaxChunks = 64;
 
     // file: opened for reading at its start; it stays open. fitInto: empty for the whole
-    // picture; else the picture may come reduced to no less than that size. fullSize: the
-    // file's picture size when its header could be read. Null when the file cannot be read.
-    static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr);
+    // picture; else the picture comes reduced to no less than the picture fitted into that
+    // size. fullSize: the file's picture size when its header could be read. alpha: dropped,
+    // the colours as stored. Null when the file cannot be read.
+    static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr,
+                       PictureFileAlpha alpha = PictureFileAlpha::Kept);
+
+    // The version of libpng in use, as the library reports it.
+    static QString libraryVersion();
 };

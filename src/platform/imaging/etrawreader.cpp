@@ -98,3 +98,8 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
         return QImage();
     return rawReaderFromBitmap(*processed.image);
 }
+
+QString ETRawReader::libraryVersion()
+{
+    return QString::fromLatin1(LibRaw::version());
+}

@@ -16,4 +16,7 @@ public:
 
     // Null when the file is no RAW file LibRaw knows or cannot be decoded.
     static QImage read(const QString &path, bool thumbnail);
+
+    // The version of LibRaw in use, as the library reports it.
+    static QString libraryVersion();
 };

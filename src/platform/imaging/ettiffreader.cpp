@@ -1,7 +1,6 @@
 #include "platform/imaging/ettiffreader.h"
 
 #include "core/etlogging.h"
-#include "platform/imaging/etlargeimage.h"
 #include "platform/imaging/etpicturebands.h"
 #include "platform/jpegcodec/etcmyk.h"
 #include "platform/jpegcodec/etpicturefile.h"
@@ -47,9 +46,11 @@ void tiffReaderQuietLibrary()
     });
 }
 
-quint8 tiffReaderSample(const uchar *samples, int index, bool sixteen)
+// Chosen when the loop is compiled: a call a sample costs as much as the rest of the row.
+template<bool Sixteen>
+inline quint8 tiffReaderSample(const uchar *samples, int index)
 {
-    if (!sixteen)
+    if constexpr (!Sixteen)
         return samples[index];
     const quint32 value = reinterpret_cast<const quint16 *>(samples)[index];
     return quint8((value * 255u + 32767u) / 65535u);
@@ -65,19 +66,24 @@ struct TiffLayout
     quint16 planar = 0;
     quint16 format = 0;
     quint16 inks = 0;
-    int colours = 0; // samples that make the colour: 3, 1 or 4
+    bool tiled = false;
+    quint32 bandRows = 0; // the rows libtiff decodes at once: a strip's, or a row of tiles'
+    int colours = 0;  // samples that make the colour: 3, 1 or 4
+    int colourSamples = 0; // the samples before the extra ones, at least the colours in a sound file
     int alphaAt = -1; // the sample that is alpha, -1 for none
     bool associated = false;
+    bool alphaKept = true; // else the colours as the picture shows them without alpha
 };
 
 // Rows as stored, converted one by one: RGB, grey and CMYK of 8 or 16 bits in strips of
-// interleaved samples, the files of cameras and scanners.
+// interleaved samples, the files of cameras and scanners. Every sample the conversion reads
+// lies within the pixel's samples.
 bool tiffReaderByRows(const TiffLayout &layout)
 {
-    if (layout.planar != PLANARCONFIG_CONTIG || layout.format != SAMPLEFORMAT_UINT
+    if (layout.tiled || layout.planar != PLANARCONFIG_CONTIG || layout.format != SAMPLEFORMAT_UINT
         || (layout.bits != 8 && layout.bits != 16))
         return false;
-    return layout.colours > 0 && layout.samples >= layout.colours;
+    return layout.colours > 0 && layout.colours <= layout.colourSamples && layout.alphaAt < layout.samples;
 }
 
 TiffLayout tiffReaderLayout(TIFF *tiff)
@@ -92,8 +98,12 @@ TiffLayout tiffReaderLayout(TIFF *tiff)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &layout.inks);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric))
         layout.photometric = layout.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (TIFFIsTiled(tiff))
-        return layout;
+    layout.tiled = TIFFIsTiled(tiff);
+    if (layout.tiled)
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.bandRows);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout.bandRows);
+    layout.bandRows = qBound<quint32>(1, layout.bandRows, qMax<quint32>(1, layout.height));
     switch (layout.photometric) {
     case PHOTOMETRIC_RGB:
         layout.colours = 3;
@@ -108,15 +118,19 @@ TiffLayout tiffReaderLayout(TIFF *tiff)
     default:
         break;
     }
+    // The extra samples follow the colour ones; a file may declare more than it has.
     quint16 extraCount = 0;
     quint16 *extra = nullptr;
+    layout.colourSamples = layout.samples;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0) {
+        layout.colourSamples = int(layout.samples) - int(extraCount);
         if (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA) {
-            layout.alphaAt = layout.colours;
+            layout.alphaAt = layout.colourSamples;
             layout.associated = extra[0] == EXTRASAMPLE_ASSOCALPHA;
         }
     } else if (layout.photometric == PHOTOMETRIC_RGB && layout.samples == 4) {
         // Four samples without a word about the fourth: libtiff takes it for alpha too.
+        layout.colourSamples = 3;
         layout.alphaAt = 3;
         layout.associated = true;
     }
@@ -127,7 +141,7 @@ template<bool Sixteen>
 void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb *row)
 {
     const int step = layout.samples;
-    const auto sample = [samples](int index) { return tiffReaderSample(samples, index, Sixteen); };
+    const auto sample = [samples](int index) { return tiffReaderSample<Sixteen>(samples, index); };
     for (quint32 x = 0; x < layout.width; ++x) {
         const int at = int(x) * step;
         QRgb colour;
@@ -152,7 +166,8 @@ void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb
                 const auto straight = [alpha](int value) { return qMin(255, (value * 255 + alpha / 2) / alpha); };
                 colour = qRgb(straight(qRed(colour)), straight(qGreen(colour)), straight(qBlue(colour)));
             }
-            colour = (colour & 0x00FFFFFFu) | (QRgb(alpha) << 24);
+            if (layout.alphaKept)
+                colour = (colour & 0x00FFFFFFu) | (QRgb(alpha) << 24);
         }
         row[x] = colour;
     }
@@ -160,8 +175,10 @@ void tiffReaderConvertRowOf(const TiffLayout &layout, const uchar *samples, QRgb
 
 void tiffReaderConvertRow(const TiffLayout &layout, const uchar *samples, QRgb *row)
 {
-    // The files of cameras and scanners, in the loop the compiler makes fastest.
-    if (layout.bits == 8 && layout.colours == 3 && layout.alphaAt < 0) {
+    // The files of cameras and scanners, in the loop the compiler makes fastest; an alpha
+    // that is not kept and not multiplied into the colours changes nothing.
+    if (layout.bits == 8 && layout.colours == 3
+        && (layout.alphaAt < 0 || (!layout.alphaKept && !layout.associated))) {
         const int step = layout.samples;
         for (quint32 x = 0; x < layout.width; ++x, samples += step)
             row[x] = qRgb(samples[0], samples[1], samples[2]);
@@ -185,7 +202,8 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
         message = "no memory for a row";
         return QImage();
     }
-    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), layout.alphaAt >= 0, fitInto);
+    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), layout.alphaAt >= 0 && layout.alphaKept,
+                         fitInto);
     if (!bands.isValid()) {
         message = "no memory for the picture";
         return QImage();
@@ -199,8 +217,31 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
     return bands.take();
 }
 
-// Whole, through libtiff's conversion to 8-bit RGBA; its rows as stored.
-QImage tiffReaderWhole(TIFF *tiff, const TiffLayout &layout, QByteArray &message, bool &unsupported)
+// One row of libtiff's raster (R, G, B, A bytes, the colours multiplied by alpha) as QRgb,
+// in place where the two are the same.
+void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, bool alpha, bool alphaKept)
+{
+    for (quint32 x = 0; x < width; ++x) {
+        const quint32 word = raster[x];
+        const int opacity = int(TIFFGetA(word));
+        if (!alpha) {
+            row[x] = qRgb(int(TIFFGetR(word)), int(TIFFGetG(word)), int(TIFFGetB(word)));
+            continue;
+        }
+        // A file's colours may pass its alpha; multiplied by alpha they cannot.
+        QRgb colour = qUnpremultiply(qRgba(qMin(int(TIFFGetR(word)), opacity), qMin(int(TIFFGetG(word)), opacity),
+                                           qMin(int(TIFFGetB(word)), opacity), opacity));
+        if (!alphaKept)
+            colour |= 0xFF000000u;
+        row[x] = colour;
+    }
+}
+
+// Through libtiff's conversion to 8-bit RGBA (palette, bilevel, YCbCr, tiles, planes), its
+// rows as stored, a band of rows at a time: the rows libtiff decodes at once. Any error ends
+// the reading: a tile or a plane that cannot be read is damage, never a black part.
+QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto, QByteArray &message,
+                      bool &unsupported)
 {
     char reason[1024] = {};
     if (!TIFFRGBAImageOK(tiff, reason)) {
@@ -209,32 +250,47 @@ QImage tiffReaderWhole(TIFF *tiff, const TiffLayout &layout, QByteArray &message
         return QImage();
     }
     TIFFRGBAImage rgba;
-    if (!TIFFRGBAImageBegin(&rgba, tiff, 0, reason)) {
+    if (!TIFFRGBAImageBegin(&rgba, tiff, 1, reason)) {
         message = reason;
         return QImage();
     }
     rgba.req_orientation = rgba.orientation;
-    // Rows of RGBA8888 have no padding: libtiff's raster of A, B, G, R words on this
-    // little-endian machine.
-    QImage picture = ETLargeImage::create(QSize(int(layout.width), int(layout.height)), QImage::Format_RGBA8888);
-    const bool read = !picture.isNull()
-                      && TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t *>(picture.bits()), layout.width,
-                                          layout.height);
     const bool alpha = rgba.alpha != 0;
-    TIFFRGBAImageEnd(&rgba);
-    if (!read) {
-        if (picture.isNull())
-            message = "no memory for the picture";
+    ETPictureBands bands(QSize(int(layout.width), int(layout.height)), alpha && layout.alphaKept, fitInto);
+    // The whole picture's rows take libtiff's raster in place; a reduced one needs a band.
+    std::vector<quint32> band;
+    bool room = bands.isValid();
+    try {
+        if (room && bands.factor() > 1)
+            band.resize(size_t(layout.width) * layout.bandRows);
+    } catch (const std::bad_alloc &) {
+        room = false;
+    }
+    if (!room) {
+        TIFFRGBAImageEnd(&rgba);
+        message = "no memory for the picture";
         return QImage();
     }
-    picture.reinterpretAsFormat(alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
-    picture.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return picture;
+    bool read = true;
+    for (quint32 y = 0; read && y < layout.height; y += layout.bandRows) {
+        const quint32 rows = qMin(layout.bandRows, layout.height - y);
+        auto *raster = band.empty() ? reinterpret_cast<quint32 *>(bands.nextRow()) : band.data();
+        rgba.row_offset = int(y);
+        read = TIFFRGBAImageGet(&rgba, raster, layout.width, rows) != 0;
+        for (quint32 row = 0; read && row < rows; ++row) {
+            tiffReaderRasterRow(raster + size_t(row) * layout.width, bands.nextRow(), layout.width, alpha,
+                                layout.alphaKept);
+            bands.rowDone();
+        }
+    }
+    TIFFRGBAImageEnd(&rgba);
+    return read ? bands.take() : QImage();
 }
 
 } // namespace
 
-QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, Outcome *outcome)
+QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto, QSize *fullSize, Outcome *outcome,
+                          PictureFileAlpha alpha)
 {
     if (outcome)
         *outcome = Unreadable;
@@ -257,7 +313,8 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
                                                .arg(path, QString::fromLocal8Bit(message));
         return QImage();
     }
-    const TiffLayout layout = tiffReaderLayout(tiff);
+    TiffLayout layout = tiffReaderLayout(tiff);
+    layout.alphaKept = alpha == PictureFileAlpha::Kept;
     const QSize size(int(qMin<quint32>(layout.width, INT_MAX)), int(qMin<quint32>(layout.height, INT_MAX)));
     QImage picture;
     bool unsupported = false;
@@ -268,7 +325,7 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
             *fullSize = size;
         if (pictureFileWithinBound(path, size)) {
             picture = tiffReaderByRows(layout) ? tiffReaderRows(tiff, layout, fitInto, message)
-                                               : tiffReaderWhole(tiff, layout, message, unsupported);
+                                               : tiffReaderRgba(tiff, layout, fitInto, message, unsupported);
         }
     }
     TIFFClose(tiff);
@@ -278,4 +335,12 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
     if (outcome)
         *outcome = !picture.isNull() ? Read : unsupported ? Unsupported : Unreadable;
     return picture;
+}
+
+QString ETTiffReader::libraryVersion()
+{
+    // "LIBTIFF, Version 4.5.0" and the copyright lines.
+    const QString text = QString::fromLatin1(TIFFGetVersion());
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    return first.section(QStringLiteral("Version "), 1).trimmed();
 }

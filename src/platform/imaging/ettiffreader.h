@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jpegcodec/etpicturefile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -7,12 +9,13 @@
 #include <cstdio>
 
 // Reads TIFF files through libtiff at 8 bits a channel whatever the file stores: RGB, grey
-// and CMYK (as scanners write it; coloured as CMYK JPEGs are) row by row, so that no decode
-// needs more memory than the 8-bit picture, or where a smaller picture is wanted than the
-// reduced one (ETPictureBands); the other kinds (palette, bilevel, YCbCr, tiles, planes)
-// whole at 8 bits through libtiff's RGBA interface. The first picture of the file, its
-// rows as stored; Format_ARGB32 with alpha, else Format_RGB32. libtiff's own messages are
-// debug lines, never on the terminal.
+// and CMYK (as scanners write it; coloured as CMYK JPEGs are) in strips row by row, the
+// other kinds (palette, bilevel, YCbCr, tiles, planes) through libtiff's RGBA interface a
+// strip or a row of tiles at a time; so that no decode needs more memory than the 8-bit
+// picture, or where a smaller picture is wanted than the reduced one (ETPictureBands) and
+// a band of rows. The first picture of the file, its rows as stored; Format_ARGB32 with
+// alpha kept, else Format_RGB32. A file libtiff finds an error in is not read, whatever the
+// part it lies in. libtiff's own messages are debug lines, never on the terminal.
 //
 // Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
 // single allocation of libtiff past kMaxAllocation.
@@ -24,9 +27,13 @@ public:
     enum Outcome { Read, Unreadable, Unsupported };
 
     // file: opened for reading; its position is undefined afterwards. fitInto: empty for the
-    // whole picture; else the picture may come reduced to no less than that size. fullSize:
-    // the file's picture size when its header could be read. Unsupported: a picture libtiff
-    // reads but cannot turn into colours (floating-point samples, say).
+    // whole picture; else the picture comes reduced to no less than the picture fitted into
+    // that size. fullSize: the file's picture size when its header could be read.
+    // Unsupported: a picture libtiff reads but cannot turn into colours (floating-point
+    // samples, say). alpha: dropped, the colours as the whole picture shows them without it.
     static QImage read(FILE *file, const QString &path, const QSize &fitInto = QSize(), QSize *fullSize = nullptr,
-                       Outcome *outcome = nullptr);
+                       Outcome *outcome = nullptr, PictureFileAlpha alpha = PictureFileAlpha::Kept);
+
+    // The version of libtiff in use, as the library reports it.
+    static QString libraryVersion();
 };

@@ -405,3 +405,8 @@ QByteArray ETJpeg2000::write(const QImage &source, Format format, int compressio
         return QByteArray();
     return output.bytes;
 }
+
+QString ETJpeg2000::libraryVersion()
+{
+    return QString::fromLatin1(opj_version());
+}

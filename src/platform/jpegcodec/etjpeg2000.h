@@ -35,4 +35,7 @@ public:
     // The picture as a JPEG 2000 file: lossless for a compression ratio of 1 or less, else
     // compressed to about that ratio. Empty on failure.
     static QByteArray write(const QImage &image, Format format, int compressionRatio);
+
+    // The version of OpenJPEG in use, as the library reports it.
+    static QString libraryVersion();
 };

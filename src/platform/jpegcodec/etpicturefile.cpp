@@ -109,7 +109,8 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
 
 } // namespace
 
-QImage readPictureFileWithQt(const QString &path, const char *format, const QSize &fitInto, QSize *fullSize)
+QImage readPictureFileWithQt(const QString &path, const char *format, const QSize &fitInto, QSize *fullSize,
+                             PictureFileAlpha alpha)
 {
     FILE *handle = openPictureFileForReading(path);
     if (!handle)
@@ -118,11 +119,11 @@ QImage readPictureFileWithQt(const QString &path, const char *format, const QSiz
     QSize full;
     switch (pictureFileKind(handle, format)) {
     case PngPicture:
-        image = ETPngReader::read(handle, path, fitInto, &full);
+        image = ETPngReader::read(handle, path, fitInto, &full, alpha);
         break;
     case TiffPicture: {
         ETTiffReader::Outcome outcome = ETTiffReader::Unreadable;
-        image = ETTiffReader::read(handle, path, fitInto, &full, &outcome);
+        image = ETTiffReader::read(handle, path, fitInto, &full, &outcome, alpha);
         // Samples libtiff cannot turn into colours (floating point) Qt's reader may know.
         if (outcome == ETTiffReader::Unsupported && std::fseek(handle, 0, SEEK_SET) == 0)
             image = pictureFileReadWithQt(handle, path, format);

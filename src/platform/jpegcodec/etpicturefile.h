@@ -18,13 +18,18 @@ inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
 // kPictureFileMaxPixels.
 bool pictureFileWithinBound(const QString &path, const QSize &size);
 
+// Whether a picture keeps the file's alpha, or comes without it as the file stores its
+// colours (the transparent parts in the colour they are stored with).
+enum class PictureFileAlpha { Kept, Dropped };
+
 // The picture in a regular file as Qt's image readers decode it, in the format the file
 // names (null: the one Qt recognises), without applying an EXIF orientation. PNG and TIFF
 // files are read at 8 bits a channel by the program's own readers (ETPngReader,
-// ETTiffReader), which may give a picture reduced to no less than fitInto (empty: the whole
-// picture); fullSize is then the file's picture size. Null when the file cannot be opened
-// or read, when its header tells more than kPictureFileMaxPixels pixels, or when it is a
-// JPEG file whose data is damaged. A picture that tells no size before it is decoded stays
-// within Qt's default allocation limit.
+// ETTiffReader), which give a picture reduced to no less than the picture fitted into
+// fitInto (empty: the whole picture); fullSize is then the file's picture size. Null when
+// the file cannot be opened or read, when its header tells more than kPictureFileMaxPixels
+// pixels, or when it is a JPEG file whose data is damaged. A picture that tells no size before it is decoded stays
+// within Qt's default allocation limit. alpha: PNG and TIFF files without it come as
+// Format_RGB32, reduced from the colours the whole picture shows.
 QImage readPictureFileWithQt(const QString &path, const char *format = nullptr, const QSize &fitInto = QSize(),
-                             QSize *fullSize = nullptr);
+                             QSize *fullSize = nullptr, PictureFileAlpha alpha = PictureFileAlpha::Kept);

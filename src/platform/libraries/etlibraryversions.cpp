@@ -1,11 +1,21 @@
 #include "platform/libraries/etlibraryversions.h"
 
+#include "platform/imaging/etmagickreader.h"
+#include "platform/imaging/etpngreader.h"
+#include "platform/imaging/etrawreader.h"
+#include "platform/imaging/ettiffreader.h"
+#include "platform/jpegcodec/etjpeg2000.h"
+#include "platform/recorder/etrecorderlibraries.h"
+
 #include <curl/curl.h>
 #include <zlib.h>
 
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+
+#define LUMO_STRINGIFY_(x) #x
+#define LUMO_STRINGIFY(x) LUMO_STRINGIFY_(x)
 
 QList<ETLibraryVersion> linkedLibraryVersions()
 {
@@ -17,13 +27,18 @@ QList<ETLibraryVersion> linkedLibraryVersions()
         libraries.append({QStringLiteral("TLS"), QString::fromLatin1(curl->ssl_version)});
     libraries.append({QStringLiteral("zlib"), QString::fromLatin1(zlibVersion())});
 #ifdef LIBJPEG_TURBO_VERSION
-#define LUMO_STRINGIFY_(x) #x
-#define LUMO_STRINGIFY(x) LUMO_STRINGIFY_(x)
     libraries.append({QStringLiteral("libjpeg-turbo"), QStringLiteral(LUMO_STRINGIFY(LIBJPEG_TURBO_VERSION))});
 #else
     libraries.append({QStringLiteral("libjpeg"), QString::number(JPEG_LIB_VERSION)});
 #endif
-    libraries.append({QStringLiteral("minizip"), QString()});
-    libraries.append({QStringLiteral("QtKeychain"), QString()});
+    libraries.append({QStringLiteral("minizip"), QStringLiteral(LUMO_MINIZIP_VERSION)});
+    libraries.append({QStringLiteral("QtKeychain"), QStringLiteral(LUMO_QTKEYCHAIN_VERSION)});
+    libraries.append({QStringLiteral("libpng"), ETPngReader::libraryVersion()});
+    libraries.append({QStringLiteral("libtiff"), ETTiffReader::libraryVersion()});
+    libraries.append({QStringLiteral("ImageMagick (MagickWand, MagickCore)"), ETMagickReader::libraryVersion()});
+    libraries.append({QStringLiteral("LibRaw"), ETRawReader::libraryVersion()});
+    libraries.append({QStringLiteral("OpenJPEG"), ETJpeg2000::libraryVersion()});
+    libraries.append({QStringLiteral("libisofs"), etRecorderIsofsVersion()});
+    libraries.append({QStringLiteral("libburn"), etRecorderLibburnVersion()});
     return libraries;
 }

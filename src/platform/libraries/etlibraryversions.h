@@ -3,8 +3,9 @@
 #include <QList>
 #include <QString>
 
-// The libraries this build links, with the versions they report at run time where they
-// report one (libjpeg-turbo and minizip only have the version they were built with, or none).
+// The libraries this build links (beside the C and C++ run time), with the versions they
+// report at run time. libjpeg-turbo, minizip and QtKeychain report none: theirs is the
+// version this build was compiled against.
 struct ETLibraryVersion
 {
     QString name;

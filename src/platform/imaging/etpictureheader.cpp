@@ -1,0 +1,190 @@
+#include "platform/imaging/etpictureheader.h"
+
+#include "platform/imaging/etimaging.h"
+#include "platform/jpegcodec/etexifinfo.h"
+#include "platform/jpegcodec/etexifparser.h"
+#include "platform/jpegcodec/etjpeg.h"
+#include "platform/jpegcodec/etjpeg2000.h"
+#include "platform/jpegcodec/etpicturefile.h"
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <zlib.h>
+
+namespace {
+
+// The longest of the fixed headers read here: the PNG signature and the header chunk, which
+// a PNG file must have first.
+constexpr int kPictureHeaderFixedBytes = 33;
+
+QSize pictureHeaderSize(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return QSize();
+    return QSize(int(width), int(height));
+}
+
+QSize pictureHeaderPng(const uchar *head, qsizetype size)
+{
+    if (size < kPictureHeaderFixedBytes || qFromBigEndian<quint32>(head + 8) != 13
+        || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return QSize();
+    // libpng refuses a header chunk whose check sum is wrong, and with it the picture.
+    const uLong crc = crc32(0, head + 12, 17);
+    if (crc != qFromBigEndian<quint32>(head + 29))
+        return QSize();
+    return pictureHeaderSize(qFromBigEndian<quint32>(head + 16), qFromBigEndian<quint32>(head + 20));
+}
+
+QSize pictureHeaderBmp(const uchar *head, qsizetype size)
+{
+    if (size < 26)
+        return QSize();
+    const quint32 infoSize = qFromLittleEndian<quint32>(head + 14);
+    // The OS/2 header of version 1 holds 16-bit sizes; every later one 32-bit sizes, the
+    // height negative for rows stored from the top.
+    if (infoSize == 12)
+        return pictureHeaderSize(qFromLittleEndian<quint16>(head + 18), qFromLittleEndian<quint16>(head + 20));
+    if (infoSize < 40)
+        return QSize();
+    const qint64 height = qFromLittleEndian<qint32>(head + 22);
+    return pictureHeaderSize(qFromLittleEndian<qint32>(head + 18), height < 0 ? -height : height);
+}
+
+QSize pictureHeaderTga(const uchar *head, qsizetype size)
+{
+    if (size < 16)
+        return QSize();
+    return pictureHeaderSize(qFromLittleEndian<quint16>(head + 12), qFromLittleEndian<quint16>(head + 14));
+}
+
+QSize pictureHeaderPcx(const uchar *head, qsizetype size)
+{
+    if (size < 12)
+        return QSize();
+    const qint64 left = qFromLittleEndian<quint16>(head + 4);
+    const qint64 top = qFromLittleEndian<quint16>(head + 6);
+    const qint64 right = qFromLittleEndian<quint16>(head + 8);
+    const qint64 bottom = qFromLittleEndian<quint16>(head + 10);
+    return pictureHeaderSize(right - left + 1, bottom - top + 1);
+}
+
+QSize pictureHeaderPsd(const uchar *head, qsizetype size)
+{
+    if (size < 22)
+        return QSize();
+    return pictureHeaderSize(qFromBigEndian<quint32>(head + 18), qFromBigEndian<quint32>(head + 14));
+}
+
+QSize pictureHeaderFixed(const QString &path, ETImaging::FileType type)
+{
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return QSize();
+    uchar head[kPictureHeaderFixedBytes];
+    const qsizetype got = qsizetype(std::fread(head, 1, sizeof head, file));
+    std::fclose(file);
+    switch (type) {
+    case ETImaging::Png:
+        return pictureHeaderPng(head, got);
+    case ETImaging::Bmp:
+        return pictureHeaderBmp(head, got);
+    case ETImaging::Tga:
+        return pictureHeaderTga(head, got);
+    case ETImaging::Pcx:
+        return pictureHeaderPcx(head, got);
+    case ETImaging::Psd:
+        return pictureHeaderPsd(head, got);
+    default:
+        return QSize();
+    }
+}
+
+QSize pictureHeaderJpeg(const QString &path)
+{
+    ETJpeg jpeg(path);
+    return jpeg.readHeader() ? pictureHeaderSize(jpeg.width(), jpeg.height()) : QSize();
+}
+
+// The reader takes the first picture of a TIFF file: the size of its first directory.
+QSize pictureHeaderTiff(const QString &path)
+{
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return QSize();
+    ETExifInfo info;
+    ETExifParser parser(&info);
+    parser.readTiff(file);
+    std::fclose(file);
+    return pictureHeaderSize(info.width, info.height);
+}
+
+// A file of no format the general library knows may be one of those that only Qt's readers
+// read, as the image loaders name them by the suffix: Qt's reader of exactly that format
+// reads its header (a line or two of text).
+QSize pictureHeaderFromQt(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    static const QByteArrayList onlyQt{"pbm", "pgm", "ppm", "xbm", "xpm"};
+    if (!onlyQt.contains(suffix))
+        return QSize();
+    FILE *handle = openPictureFileForReading(path);
+    if (!handle)
+        return QSize();
+    QSize size;
+    {
+        QFile file;
+        if (file.open(handle, QIODevice::ReadOnly)) {
+            QImageReader reader(&file, suffix);
+            reader.setAutoDetectImageFormat(false);
+            size = reader.size();
+        }
+    }
+    std::fclose(handle);
+    return pictureHeaderSize(size.width(), size.height());
+}
+
+QSize pictureHeaderOf(const QString &path, ETImaging::FileType type)
+{
+    switch (type) {
+    case ETImaging::Png:
+    case ETImaging::Bmp:
+    case ETImaging::Tga:
+    case ETImaging::Pcx:
+    case ETImaging::Psd:
+        return pictureHeaderFixed(path, type);
+    case ETImaging::Jpeg:
+        return pictureHeaderJpeg(path);
+    case ETImaging::Tiff:
+        return pictureHeaderTiff(path);
+    case ETImaging::Jpeg2000Codestream:
+    case ETImaging::Jp2:
+        return ETJpeg2000::readSize(path);
+    case ETImaging::Unknown:
+        return pictureHeaderFromQt(path);
+    case ETImaging::Gif:
+    case ETImaging::Wmf:
+    case ETImaging::Emf:
+    case ETImaging::Pcd:
+        return QSize();
+    }
+    return QSize();
+}
+
+} // namespace
+
+QSize ETPictureHeader::storedSize(const QString &path)
+{
+    const QSize size = pictureHeaderOf(path, ETImaging::guessFileType(path));
+    if (!size.isValid() || !pictureFileWithinBound(path, size))
+        return QSize();
+    return size;
+}

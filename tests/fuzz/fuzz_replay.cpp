@@ -1,0 +1,132 @@
+// Replays inputs through the fuzz targets without libFuzzer, so that the normal build keeps
+// every target compiling and the tests catch a target that crashes on a kept input:
+//
+//   fuzz_replay <target> <file or folder>...
+//
+// Each target's entry points are renamed by the build (LUMO_FUZZ_TARGETS). Folders are read
+// recursively, leaving out the targets' own sources and hidden files; the empty input comes
+// first, as libFuzzer starts with it too. An input that crashes a target ends the run with
+// the crash, after its name was written.
+
+#include <QByteArray>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#define LUMO_FUZZ_TARGET(name)                                                                                        \
+    extern "C" int lumoFuzz_##name##_TestOneInput(const uint8_t *data, size_t size);                                 \
+    extern "C" __attribute__((weak)) int lumoFuzz_##name##_Initialize(int *argc, char ***argv);
+LUMO_FUZZ_TARGETS
+#undef LUMO_FUZZ_TARGET
+
+namespace {
+
+struct FuzzReplayTarget
+{
+    const char *name;
+    int (*testOneInput)(const uint8_t *, size_t);
+    // Null for a target without one.
+    int (*initialize)(int *, char ***);
+};
+
+#define LUMO_FUZZ_TARGET(name) {#name, &lumoFuzz_##name##_TestOneInput, &lumoFuzz_##name##_Initialize},
+const FuzzReplayTarget fuzzReplayTargets[] = {LUMO_FUZZ_TARGETS};
+#undef LUMO_FUZZ_TARGET
+
+// Kept inputs are small; a bigger file is a mistake in the corpus.
+constexpr qint64 fuzzReplayMaxBytes = qint64(64) << 20;
+
+bool fuzzReplayIsInput(const QFileInfo &file)
+{
+    const QString name = file.fileName();
+    return !name.startsWith(QLatin1Char('.')) && !name.endsWith(QLatin1String(".cpp"))
+        && !name.endsWith(QLatin1String(".h")) && name != QLatin1String("CMakeLists.txt");
+}
+
+// The input files of the paths, each folder's in the order of their names; false with a
+// message when a path does not exist.
+bool fuzzReplayInputs(const QStringList &paths, QStringList *inputs)
+{
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            inputs->append(path);
+            continue;
+        }
+        if (!info.isDir()) {
+            std::fprintf(stderr, "fuzz_replay: %s: no such file or folder\n", qPrintable(path));
+            return false;
+        }
+        QStringList files;
+        for (QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            if (fuzzReplayIsInput(it.fileInfo()))
+                files.append(it.filePath());
+        }
+        files.sort();
+        inputs->append(files);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: fuzz_replay <target> <file or folder>...\n");
+        return 2;
+    }
+    const FuzzReplayTarget *target = nullptr;
+    for (const FuzzReplayTarget &candidate : fuzzReplayTargets) {
+        if (std::strcmp(candidate.name, argv[1]) == 0)
+            target = &candidate;
+    }
+    if (!target) {
+        std::fprintf(stderr, "fuzz_replay: no fuzz target \"%s\"\n", argv[1]);
+        return 2;
+    }
+    QStringList paths;
+    for (int i = 2; i < argc; ++i)
+        paths.append(QString::fromLocal8Bit(argv[i]));
+    QStringList inputs;
+    if (!fuzzReplayInputs(paths, &inputs))
+        return 1;
+    if (inputs.isEmpty()) {
+        std::fprintf(stderr, "fuzz_replay: %s: no inputs to replay\n", target->name);
+        return 1;
+    }
+
+    // The targets write their files into the temporary folder; this run's own goes with it.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "fuzz_replay: no temporary folder: %s\n", qPrintable(scratch.errorString()));
+        return 1;
+    }
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    if (target->initialize && target->initialize(&argc, &argv) != 0) {
+        std::fprintf(stderr, "fuzz_replay: %s: the target did not start\n", target->name);
+        return 1;
+    }
+    static const uint8_t empty = 0;
+    target->testOneInput(&empty, 0);
+    for (const QString &input : std::as_const(inputs)) {
+        std::fprintf(stderr, "fuzz_replay: %s: %s\n", target->name, qPrintable(input));
+        QFile file(input);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > fuzzReplayMaxBytes) {
+            std::fprintf(stderr, "fuzz_replay: %s: cannot read, or larger than %lld bytes\n", qPrintable(input),
+                         static_cast<long long>(fuzzReplayMaxBytes));
+            return 1;
+        }
+        const QByteArray bytes = file.readAll();
+        target->testOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    }
+    std::fprintf(stderr, "fuzz_replay: %s: %lld inputs replayed\n", target->name, static_cast<long long>(inputs.size()));
+    return 0;
+}
