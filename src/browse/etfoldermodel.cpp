@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,8 @@ struct ETFolderModel::Answer
 {
     QString path;
     bool found = false;
+    // Why the path is no folder, in the system's words.
+    QString failure;
     // The first part of the read; the last one is complete.
     bool first = true;
     bool complete = true;
@@ -211,7 +214,12 @@ void ETFolderModel::readOnWorker(const std::shared_ptr<Mailbox> &mailbox, const 
         hook(path);
     Answer answer;
     answer.path = path;
-    answer.found = QFileInfo(path).isDir();
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        answer.failure = qt_error_string(errno);
+    else if (!S_ISDIR(status.st_mode))
+        answer.failure = qt_error_string(ENOTDIR);
+    answer.found = answer.failure.isEmpty();
     if (answer.found) {
         // The kind of each entry comes from the listing itself: a mount point in the folder is
         // not asked, so a share that does not answer holds up nothing here.
@@ -289,6 +297,8 @@ void ETFolderModel::takeAnswer(Answer &answer)
 {
     const QString path = answer.path;
     if (answer.first) {
+        if (!answer.found)
+            qCInfo(lumoBrowse, "folder %s cannot be opened: %s", qPrintable(path), qPrintable(answer.failure));
         m_unanswered.remove(path);
         if (m_waiting.remove(path))
             rowChanged(path, {Qt::ForegroundRole, Qt::ToolTipRole});

@@ -3,6 +3,7 @@
 #include "browse/etfoldermodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QCursor>
 #include <QDir>
@@ -211,6 +212,11 @@ void ETFolderView::folderRead(const QString &path, bool found)
     if (found && path == m_reporting && path == selectedPath()) {
         m_reporting.clear();
         emit nodeSelected(path);
+    }
+    if (!found && path == m_reporting) {
+        m_reporting.clear();
+        // The box waits for the customer: shown once the tree has taken the answer.
+        QTimer::singleShot(0, this, [path] { ETRequesterController::instance()->warnFolderUnavailable(path); });
     }
     if (m_pendingPath.isEmpty())
         return;

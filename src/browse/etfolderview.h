@@ -21,7 +21,8 @@ class QTreeView;
 // or vanish while the tree is shown do not move the row under the mouse.
 //
 // A folder is reported or selected only once it has answered a look-up away from the window's
-// thread (see ETFolderModel): a share that does not answer leaves the window as it was.
+// thread (see ETFolderModel): a share that does not answer leaves the window as it was. A
+// folder the customer chose that answers as no folder (a share that went away) is told to him.
 class ETFolderView : public QWidget
 {
     Q_OBJECT

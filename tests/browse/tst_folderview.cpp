@@ -6,6 +6,7 @@
 #include "core/etconfiggeneral.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -16,6 +17,26 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+
+namespace {
+
+// A share that does not answer: the disk hook holds every reading thread that asks for the
+// path until the test opens the gate. Held by the hook as well, since a reader may outlive
+// the test that started it.
+struct BlockedPath
+{
+    explicit BlockedPath(const QString &blocked)
+        : path(blocked)
+    {
+    }
+    const QString path;
+    QSemaphore gate;
+    std::atomic_bool waiting{false};
+    // Whether the disk was asked on the window's thread, for any path.
+    std::atomic_bool onWindowThread{false};
+};
+
+} // namespace
 
 class TestFolderView : public QObject
 {
@@ -42,6 +63,7 @@ private slots:
     void rowsHoldStillWhenFoldersAppear();
     void linksToFolders();
     void aShareThatDoesNotAnswerHoldsUpNothing();
+    void aChosenFolderThatWentAwayIsTold();
     void aLookUpThatDoesNotAnswerGivesWay();
     void startFolder_data();
     void startFolder();
@@ -54,8 +76,11 @@ private:
     static bool waitForAnswer(ETFolderView &view, const QString &path);
     static ETFolderModel *model(ETFolderView &view);
     static QModelIndex indexOf(ETFolderView &view, const QString &path);
+    // Blocks the reads of the path until the returned gate is opened (or the test ends).
+    std::shared_ptr<BlockedPath> block(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<BlockedPath> m_blocked;
 };
 
 void TestFolderView::init()
@@ -68,6 +93,24 @@ void TestFolderView::init()
 void TestFolderView::cleanup()
 {
     ETFolderModel::setDiskHook({});
+    // A reader still held lets go.
+    if (m_blocked)
+        m_blocked->gate.release(1000);
+    m_blocked.reset();
+}
+
+std::shared_ptr<BlockedPath> TestFolderView::block(const QString &path)
+{
+    m_blocked = std::make_shared<BlockedPath>(path);
+    ETFolderModel::setDiskHook([blocked = m_blocked](const QString &asked) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            blocked->onWindowThread = true;
+        if (asked != blocked->path)
+            return;
+        blocked->waiting = true;
+        blocked->gate.tryAcquire(1, 30000);
+    });
+    return m_blocked;
 }
 
 void TestFolderView::cleanupTestCase()
@@ -185,12 +228,18 @@ void TestFolderView::refusesWhatIsNoFolder()
     picture(QStringLiteral("a/p.jpg"));
     ETFolderView view;
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     const QString path = relative.isEmpty() ? QString() : m_dir->filePath(relative);
     QCOMPARE(view.selectPath(path, true), !relative.isEmpty());
     if (!relative.isEmpty())
         QVERIFY(waitForAnswer(view, path));
     QVERIFY(view.selectedPath().isEmpty());
     QCOMPARE(selected.size(), 0);
+    // A request of the program is no choice of the customer's: no box.
+    QCoreApplication::processEvents();
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    ETRequesterController::clearAnswers();
     // Neither it nor the way to it is shown.
     QVERIFY(!indexOf(view, path).isValid());
     QVERIFY(!indexOf(view, m_dir->filePath(QStringLiteral("a"))).isValid());
@@ -438,24 +487,17 @@ void TestFolderView::linksToFolders()
                                                     PhotoFixture::markedPicture({8, 8}, Qt::red));
     QVERIFY(QFile::link(file, base + QStringLiteral("/tofile")));
     // Following the link to the folder does not answer until the test says so.
-    QSemaphore gate;
-    std::atomic_bool waiting{false};
-    ETFolderModel::setDiskHook([&](const QString &path) {
-        if (path != link)
-            return;
-        waiting = true;
-        gate.tryAcquire(1, 30000);
-    });
+    const std::shared_ptr<BlockedPath> following = block(link);
     ETFolderView view;
     QVERIFY(view.selectPath(base, true));
     QTRY_COMPARE(view.selectedPath(), base);
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex index = view.treeView()->currentIndex();
     // The folders are shown while the link is followed.
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(following->waiting);
     QTRY_COMPARE(model->rowCount(index), 1);
     QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("plain"));
-    gate.release();
+    following->gate.release();
     // A link that leads to a folder is one; a broken link and a link to a file are not.
     QTRY_COMPARE(model->rowCount(index), 2);
     QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("link"));
@@ -467,19 +509,10 @@ void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
     const QString local = folder(QStringLiteral("local"));
     folder(QStringLiteral("local/sub"));
     const QString share = folder(QStringLiteral("share"));
+    folder(QStringLiteral("share/Sommer"));
     // The share does not answer until the test says so; the disk is asked on no other thread
     // than a reader's.
-    QSemaphore gate;
-    std::atomic_bool waiting{false};
-    std::atomic_bool onWindowThread{false};
-    ETFolderModel::setDiskHook([&](const QString &path) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            onWindowThread = true;
-        if (path != share)
-            return;
-        waiting = true;
-        gate.tryAcquire(1, 30000);
-    });
+    const std::shared_ptr<BlockedPath> blocked = block(share);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *view = new ETFolderView(&window);
@@ -501,7 +534,7 @@ void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
     tree->scrollTo(shareRow);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
     QCOMPARE(tree->currentIndex(), QModelIndex(shareRow));
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(blocked->waiting);
     QSignalSpy clicked(button, &QPushButton::clicked);
     QTimer::singleShot(0, button, [button] { button->click(); });
     QTRY_COMPARE(clicked.size(), 1);
@@ -513,39 +546,70 @@ void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
     QTRY_COMPARE(tree->model()->rowCount(localRow), 1);
     QCOMPARE(selected.size(), 0);
 
-    // Once it answers it is reported and shown as any folder.
-    gate.release();
+    // Once it answers it is reported and shown as any folder, with its own folders.
+    blocked->gate.release();
     QTRY_COMPARE(selected.size(), 1);
     QCOMPARE(selected.last().first().toString(), share);
     QCOMPARE(shareRow.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(share));
     QVERIFY(!shareRow.data(Qt::ForegroundRole).isValid());
-    QVERIFY(!onWindowThread);
+    QCOMPARE(tree->model()->rowCount(shareRow), 1);
+    QCOMPARE(tree->model()->index(0, 0, shareRow).data().toString(), QStringLiteral("Sommer"));
+    QVERIFY(!blocked->onWindowThread);
+}
+
+void TestFolderView::aChosenFolderThatWentAwayIsTold()
+{
+    // A share behind a link: the link stays in its folder when the share goes away.
+    const QString target = folder(QStringLiteral("elsewhere/nas"));
+    const QString share = m_dir->filePath(QStringLiteral("share"));
+    QVERIFY(QFile::link(target, share));
+    ETFolderView view;
+    view.resize(300, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QVERIFY(view.selectPath(m_dir->path(), true));
+    QTRY_COMPARE(view.selectedPath(), m_dir->path());
+    QTRY_VERIFY(indexOf(view, share).isValid());
+    const QPersistentModelIndex shareRow = indexOf(view, share);
+    selected.clear();
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+
+    // The customer clicks it while it does not answer; it is gone when it answers at last.
+    const std::shared_ptr<BlockedPath> blocked = block(share);
+    QTreeView *tree = view.treeView();
+    tree->scrollTo(shareRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QTRY_VERIFY(blocked->waiting);
+    QVERIFY(QDir(target).removeRecursively());
+    blocked->gate.release();
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    const ETRequesterController::Box box = ETRequesterController::recordedBoxes().first();
+    QCOMPARE(box.icon, int(ETRequesterController::Warning));
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(share).toHtmlEscaped()), qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("konnte nicht geöffnet werden")));
+    QCOMPARE(selected.size(), 0);
+    ETRequesterController::clearAnswers();
 }
 
 void TestFolderView::aLookUpThatDoesNotAnswerGivesWay()
 {
     const QString slow = folder(QStringLiteral("nas/fotos"));
     const QString local = folder(QStringLiteral("local"));
-    QSemaphore gate;
-    std::atomic_bool waiting{false};
-    ETFolderModel::setDiskHook([&](const QString &path) {
-        if (path != slow)
-            return;
-        waiting = true;
-        gate.tryAcquire(1, 30000);
-    });
+    const std::shared_ptr<BlockedPath> blocked = block(slow);
     ETFolderView view;
     view.show();
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
     // The start asks for the last folder, on a share that does not answer.
     QVERIFY(view.selectFirstFolder({slow, local}, true));
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(blocked->waiting);
     QVERIFY(!indexOf(view, slow).isValid());
     QCOMPARE(selected.size(), 0);
     // A later request is served meanwhile, and stays when the share answers at last.
     QVERIFY(view.selectPath(local, true));
     QTRY_COMPARE(view.selectedPath(), local);
-    gate.release();
+    blocked->gate.release();
     QVERIFY(waitForAnswer(view, slow));
     QCOMPARE(view.selectedPath(), local);
     QCOMPARE(selected.size(), 1);
