@@ -179,12 +179,18 @@ QStringList ETFolderView::picturePlaces(const QByteArray &mountTable)
 
 bool ETFolderView::selectPath(const QString &path, bool expand)
 {
-    return selectFirstFolder({path}, expand);
+    return request({path}, expand, false);
 }
 
 bool ETFolderView::selectFirstFolder(const QStringList &paths, bool expand)
 {
+    return request(paths, expand, true);
+}
+
+bool ETFolderView::request(const QStringList &paths, bool expand, bool start)
+{
     m_wanted.clear();
+    m_wantedStart = start;
     for (const QString &path : paths) {
         // An absolute path of its own: nothing is asked of the disk here.
         if (!path.isEmpty())
@@ -238,8 +244,10 @@ void ETFolderView::select(const QString &path)
     if (m_expandWanted)
         m_tree->expand(index);
     m_answered = path;
+    m_reportingStart = m_wantedStart;
     m_tree->setCurrentIndex(index);
     m_answered.clear();
+    m_reportingStart = false;
     m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
     m_pendingPath = path;
 }

@@ -37,8 +37,12 @@ public:
     // background: the selection is brought into view again once its parent is read. A later
     // request, or a click in the tree, replaces one whose look-up has not answered yet.
     bool selectPath(const QString &path, bool expand = true);
-    // As selectPath() for the first of the paths that is a folder, trying them in turn.
+    // As selectPath() for the first of the paths that is a folder, trying them in turn: the
+    // folder to start in.
     bool selectFirstFolder(const QStringList &paths, bool expand = true);
+    // True while nodeSelected() reports the folder that selectFirstFolder() found: the start,
+    // which is no choice of the customer's.
+    bool isReportingStart() const { return m_reportingStart; }
     // The selected folder's absolute path; empty without a selection.
     QString selectedPath() const;
     // Whether the folder is shown in bold.
@@ -74,6 +78,7 @@ private slots:
 
 private:
     void scheduleBoldUpdate();
+    bool request(const QStringList &paths, bool expand, bool start);
     void select(const QString &path);
 
     ETFolderModel *m_model;
@@ -81,6 +86,9 @@ private:
     // The folders a request wants selected, the first one being looked up.
     QStringList m_wanted;
     bool m_expandWanted = true;
+    // Whether the folders wanted are those to start in, and whether the one found is reported.
+    bool m_wantedStart = false;
+    bool m_reportingStart = false;
     // The folder just found for a request: its selection is reported at once.
     QString m_answered;
     // The folder the user selected, reported once its look-up answers.

@@ -106,8 +106,12 @@ QWidget *ETLeftSideFactoryImageTab::createFolderTree(QWidget *parent)
     // The tree reports the start folder once it has answered; its pictures are shown then.
     tree->selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true);
     connect(tree, &ETFolderView::nodeSelected, controller, &ETLeftSideController::showDirectory);
-    connect(tree, &ETFolderView::nodeSelected, tree,
-            [](const QString &path) { ETConfigGeneral::instance()->setLastPictureFolder(path); });
+    // The start itself is not written back: a last folder on a share that is away at this
+    // start stays the first to try at the next.
+    connect(tree, &ETFolderView::nodeSelected, tree, [tree](const QString &path) {
+        if (!tree->isReportingStart())
+            ETConfigGeneral::instance()->setLastPictureFolder(path);
+    });
     controller->setFolderView(tree);
     return tree;
 }

@@ -645,11 +645,19 @@ void TestFolderView::startFolder()
     QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, last);
     ETFolderView view;
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QList<bool> starts;
+    connect(&view, &ETFolderView::nodeSelected, &view, [&view, &starts] { starts.append(view.isReportingStart()); });
     QVERIFY(view.selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true));
     const QString start = expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath();
     QTRY_COMPARE(view.selectedPath(), start);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().first().toString(), start);
+    // The start is told apart from a later request.
+    const QString other = folder(QStringLiteral("anderswo"));
+    QVERIFY(view.selectPath(other, true));
+    QTRY_COMPARE(selected.size(), 2);
+    QCOMPARE(starts, QList<bool>({true, false}));
+    QVERIFY(!view.isReportingStart());
     PhotoFixture::resetSettings();
 }
 

@@ -149,6 +149,9 @@ void TestLeftSide::panelAfterStart()
 {
     const QString home = pictures(QStringLiteral("home"), {"b.jpg", "a.jpg", "c.png"});
     ETConfigGeneral::instance()->picturesHomeDirectory = home;
+    // The folder shown last is on a stick that is not plugged in: the start falls back.
+    const QString stick = m_dir->filePath(QStringLiteral("stick/Urlaub"));
+    ETConfigGeneral::instance()->setLastPictureFolder(stick);
     QTabWidget *panel = buildPanel();
     QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
@@ -159,10 +162,14 @@ void TestLeftSide::panelAfterStart()
     QCOMPARE(controller->listSelector()->currentText(), QStringLiteral("Aktuelles Verzeichnis"));
     QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("addButton"))->isEnabled());
 
-    // The user picks another folder in the tree: its pictures are shown.
+    // The stick stays the folder to try first at the next start.
+    QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, stick);
+
+    // The user picks another folder in the tree: its pictures are shown, and it is noted.
     const QString other = pictures(QStringLiteral("other"), {"z.jpg"});
     QVERIFY(controller->folderView()->selectPath(other, true));
     QTRY_COMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"z.jpg"}));
+    QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, other);
 }
 
 void TestLeftSide::addButtonFollowsSelection()
