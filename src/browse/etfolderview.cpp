@@ -1,129 +1,22 @@
 #include "browse/etfolderview.h"
 
+#include "browse/etfoldermodel.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFile>
-#include <QFileSystemModel>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QFont>
-#include <QHeaderView>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
-#include <QStorageInfo>
+#include <QSet>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-// The file system's folders a customer keeps pictures in, with bold for the folders in the
-// set. Shown are the folders inside the places (home, the mount points of removable media
-// and whatever folder was selected on request) and the folders on the way to them; the
-// system's own folders and the temporary folders of other programs stay out of the tree.
-class ETFolderViewModel : public QSortFilterProxyModel
-{
-public:
-    explicit ETFolderViewModel(QObject *parent)
-        : QSortFilterProxyModel(parent)
-    {
-        // The file system model sorts; the filter depends on the places alone.
-        setDynamicSortFilter(false);
-    }
-
-    QFileSystemModel *files() const { return static_cast<QFileSystemModel *>(sourceModel()); }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        // A name too long for the tree is shortened there; the tip names the whole folder.
-        if (role == Qt::ToolTipRole && index.isValid() && index.column() == 0)
-            return QDir::toNativeSeparators(files()->filePath(mapToSource(index)));
-        if (role != Qt::FontRole || !index.isValid() || index.column() != 0)
-            return QSortFilterProxyModel::data(index, role);
-        if (!m_bold.contains(files()->filePath(mapToSource(index))))
-            return QSortFilterProxyModel::data(index, role);
-        QFont font;
-        font.setBold(true);
-        return font;
-    }
-
-    bool isBold(const QString &path) const { return m_bold.contains(path); }
-
-    // Takes the new set and repaints the folders whose state changed.
-    void setBold(const QSet<QString> &bold)
-    {
-        const QSet<QString> changed = (bold - m_bold) + (m_bold - bold);
-        m_bold = bold;
-        for (const QString &path : changed) {
-            const QModelIndex index = mapFromSource(files()->index(path));
-            if (index.isValid())
-                emit dataChanged(index, index, {Qt::FontRole});
-        }
-    }
-
-    // A folder below which the tree shows everything; false when it is shown already.
-    bool addPlace(const QString &path)
-    {
-        const QString clean = QDir::cleanPath(path);
-        for (const QString &place : std::as_const(m_places)) {
-            if (clean == place || clean.startsWith(withSlash(place)))
-                return false;
-        }
-        m_places.append(clean);
-        invalidateRowsFilter();
-        return true;
-    }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
-    {
-        const QString path = QDir::cleanPath(files()->filePath(files()->index(sourceRow, 0, sourceParent)));
-        for (const QString &place : m_places) {
-            // The place itself, a folder inside it, or a folder on the way to it.
-            if (path == place || path.startsWith(withSlash(place)) || place.startsWith(withSlash(path)))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static QString withSlash(const QString &path)
-    {
-        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-    }
-
-    QSet<QString> m_bold;
-    QStringList m_places;
-};
-
 namespace {
-
-// The file system model asks for the icon and type of every entry it reads, files too,
-// and the standard provider looks into each file to learn its type: in a big folder on the
-// way to home that is most of the start's time. The tree shows folders only.
-class ETFolderViewIconProvider : public QFileIconProvider
-{
-public:
-    using QFileIconProvider::icon;
-
-    QIcon icon(const QFileInfo &info) const override
-    {
-        return info.isDir() ? QFileIconProvider::icon(info) : QIcon();
-    }
-
-    QString type(const QFileInfo &info) const override
-    {
-        return info.isDir() ? QFileIconProvider::type(info) : QString();
-    }
-};
-
-// Shared by every tree and never destroyed: the model's reader thread asks it while it runs.
-QFileIconProvider *folderViewIconProvider()
-{
-    static QFileIconProvider *provider = new ETFolderViewIconProvider;
-    return provider;
-}
 
 // The folder and every folder above it, up to the root.
 void addWithAncestors(QSet<QString> &folders, const QString &folder)
@@ -138,12 +31,31 @@ void addWithAncestors(QSet<QString> &folders, const QString &folder)
     }
 }
 
+// A field of the kernel's mount table, where blank, tab, newline and backslash stand as octal
+// escapes ("\\040"). One pass: anything that is no such escape stays as it stands.
+QByteArray decodeMountField(const QByteArray &field)
+{
+    const auto digit = [&field](qsizetype at, char highest) {
+        return at < field.size() && field.at(at) >= '0' && field.at(at) <= highest;
+    };
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && digit(i + 1, '3') && digit(i + 2, '7') && digit(i + 3, '7')) {
+            decoded.append(char(((field.at(i + 1) - '0') << 6) | ((field.at(i + 2) - '0') << 3) | (field.at(i + 3) - '0')));
+            i += 3;
+            continue;
+        }
+        decoded.append(field.at(i));
+    }
+    return decoded;
+}
+
 } // namespace
 
 ETFolderView::ETFolderView(QWidget *parent)
     : QWidget(parent)
-    , m_files(new QFileSystemModel(this))
-    , m_model(new ETFolderViewModel(this))
+    , m_model(new ETFolderModel(this))
     , m_tree(new QTreeView(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -158,38 +70,31 @@ ETFolderView::ETFolderView(QWidget *parent)
     layout->addWidget(strip);
     layout->addWidget(m_tree);
 
-    m_files->setReadOnly(true);
-    m_files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    // No look into the files: the tree names folders only. The option goes to the
-    // provider, so the provider comes first.
-    m_files->setIconProvider(folderViewIconProvider());
-    m_files->setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
-    m_files->setRootPath(QDir::rootPath());
-    m_model->setSourceModel(m_files);
-
     // The places of a customer's pictures: his home, where removable media appear, and the
-    // other mounted disks and shares, as the computer's drives.
+    // other mounted disks and shares, as the computer's drives. Taken by name: a place is
+    // looked at when it is opened, and a share that does not answer then holds up only that.
     m_model->addPlace(QDir::homePath());
-    for (const QString &media : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {
-        if (QFileInfo(media).isDir())
-            m_model->addPlace(media);
-    }
+    for (const QString &media : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")})
+        m_model->addPlace(media);
     // The kernel's own table: it lists also the mounts of the desktop (phones, cameras) that
-    // report no size and that the volume list of Qt leaves out.
+    // report no size. It is the kernel's and answers at once, whatever the mounts do.
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     if (mounts.open(QIODevice::ReadOnly)) {
-        for (const QString &place : picturePlaces(mounts.read(kMaxMountTableBytes))) {
-            if (QFileInfo(place).isDir())
-                m_model->addPlace(place);
-        }
-    } else {
-        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-            if (volume.isValid() && isPicturePlace(volume.rootPath(), volume.fileSystemType())
-                && QFileInfo(volume.rootPath()).isDir())
-                m_model->addPlace(volume.rootPath());
-        }
+        for (const QString &place : picturePlaces(mounts.read(kMaxMountTableBytes)))
+            m_model->addPlace(place);
     }
 
+    m_tree->setHeaderHidden(true);
+    // Pixel steps, so that the rows can be held in place when folders come and go above them.
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Before the model: the tree takes the height of its rows when it lays them all out, and
+    // it does that again only when the model says its rows were laid out anew.
+    m_tree->setUniformRowHeights(true);
+    // Long names keep their beginning and their end, where names of the same start differ
+    // ("Urlaub 2023", the side folder of a project "…_qpb-Dateien").
+    m_tree->setTextElideMode(Qt::ElideMiddle);
     // Folders that other programs make or remove while the customer looks at the tree must
     // not move the row under the mouse. The row is noted before the tree itself hears of a
     // change (it forgets its rows when some are about to go), and put back after it has
@@ -201,20 +106,11 @@ ETFolderView::ETFolderView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ETFolderView::restoreRows);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ETFolderView::restoreRows);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &ETFolderView::restoreRows);
-    m_tree->setHeaderHidden(true);
-    // Pixel steps, so that the rows can be held in place when folders come and go above them.
-    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setUniformRowHeights(true);
-    // Long names keep their beginning and their end, where names of the same start differ
-    // ("Urlaub 2023", the side folder of a project "…_qpb-Dateien").
-    m_tree->setTextElideMode(Qt::ElideMiddle);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &ETFolderView::currentChanged);
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, &ETFolderView::directoryLoaded);
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_model, &ETFolderModel::folderRead, this, &ETFolderView::folderRead);
     ETItemRegistry *registry = ETItemRegistry::instance();
     connect(registry, &ETItemRegistry::newImageMapped, this, &ETFolderView::newImageMapped);
     // Photos registered before the tree was made are watched as well.
@@ -264,46 +160,96 @@ bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &f
 
 QStringList ETFolderView::picturePlaces(const QByteArray &mountTable)
 {
-    // One mount a line: device, mount point, type, options; blanks and backslashes in the
-    // mount point are written as octal escapes.
-    static const QRegularExpression escape(QStringLiteral("\\\\([0-7]{3})"));
+    // One mount a line: device, mount point, type, options.
     QStringList places;
+    QSet<QString> taken;
     const QList<QByteArray> lines = mountTable.split('\n');
     for (qsizetype i = 0; i < lines.size() && i < kMaxMounts; ++i) {
         const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
         if (fields.size() < 3)
             continue;
-        QString mountPoint = QString::fromLocal8Bit(fields.at(1));
-        for (QRegularExpressionMatch match = escape.match(mountPoint); match.hasMatch();
-             match = escape.match(mountPoint, match.capturedStart() + 1))
-            mountPoint.replace(match.capturedStart(), match.capturedLength(),
-                               QChar(match.captured(1).toInt(nullptr, 8)));
-        mountPoint = QDir::cleanPath(mountPoint);
-        if (isPicturePlace(mountPoint, fields.at(2)) && !places.contains(mountPoint))
+        const QString mountPoint = QDir::cleanPath(QString::fromLocal8Bit(decodeMountField(fields.at(1))));
+        if (isPicturePlace(mountPoint, fields.at(2)) && !taken.contains(mountPoint)) {
+            taken.insert(mountPoint);
             places.append(mountPoint);
+        }
     }
     return places;
 }
 
 bool ETFolderView::selectPath(const QString &path, bool expand)
 {
-    const QFileInfo folder(QDir::fromNativeSeparators(path));
-    if (path.isEmpty() || !folder.isDir())
+    return request({path}, expand, false);
+}
+
+bool ETFolderView::selectFirstFolder(const QStringList &paths, bool expand)
+{
+    return request(paths, expand, true);
+}
+
+bool ETFolderView::request(const QStringList &paths, bool expand, bool start)
+{
+    m_wanted.clear();
+    m_wantedStart = start;
+    for (const QString &path : paths) {
+        // An absolute path of its own: nothing is asked of the disk here.
+        if (!path.isEmpty())
+            m_wanted.append(QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath()));
+    }
+    m_expandWanted = expand;
+    if (m_wanted.isEmpty())
         return false;
-    const QString absolute = QDir::cleanPath(folder.absoluteFilePath());
-    // A folder outside the places is shown from now on, with the way to it.
-    m_model->addPlace(absolute);
-    const QModelIndex index = m_model->mapFromSource(m_files->index(absolute));
+    m_model->reveal(m_wanted.constFirst());
+    return true;
+}
+
+void ETFolderView::folderRead(const QString &path, bool found)
+{
+    if (!m_wanted.isEmpty() && path == m_wanted.constFirst()) {
+        if (found) {
+            m_wanted.clear();
+            select(path);
+        } else {
+            m_wanted.removeFirst();
+            if (!m_wanted.isEmpty())
+                m_model->reveal(m_wanted.constFirst());
+        }
+    }
+    if (found && path == m_reporting && path == selectedPath()) {
+        m_reporting.clear();
+        emit nodeSelected(path);
+    }
+    if (!found && path == m_reporting) {
+        m_reporting.clear();
+        // The box waits for the customer: shown once the tree has taken the answer.
+        QTimer::singleShot(0, this, [path] { ETRequesterController::instance()->warnFolderUnavailable(path); });
+    }
+    if (m_pendingPath.isEmpty())
+        return;
+    // Rows read above the selection move it; once its own folder is read it stays.
+    const QModelIndex pending = m_model->indexOf(m_pendingPath);
+    if (pending.isValid())
+        m_tree->scrollTo(pending, QAbstractItemView::PositionAtTop);
+    if (path == m_pendingPath || path == QFileInfo(m_pendingPath).path())
+        m_pendingPath.clear();
+}
+
+void ETFolderView::select(const QString &path)
+{
+    const QModelIndex index = m_model->indexOf(path);
     if (!index.isValid())
-        return false;
+        return;
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         m_tree->expand(parent);
-    if (expand)
+    if (m_expandWanted)
         m_tree->expand(index);
+    m_answered = path;
+    m_reportingStart = m_wantedStart;
     m_tree->setCurrentIndex(index);
+    m_answered.clear();
+    m_reportingStart = false;
     m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
-    m_pendingPath = absolute;
-    return true;
+    m_pendingPath = path;
 }
 
 void ETFolderView::holdRows()
@@ -334,8 +280,7 @@ void ETFolderView::restoreRows()
 
 QString ETFolderView::selectedPath() const
 {
-    const QModelIndex current = m_tree->currentIndex();
-    return current.isValid() ? m_files->filePath(m_model->mapToSource(current)) : QString();
+    return m_model->filePath(m_tree->currentIndex());
 }
 
 bool ETFolderView::isBold(const QString &path) const
@@ -343,22 +288,31 @@ bool ETFolderView::isBold(const QString &path) const
     return m_model->isBold(QDir::cleanPath(QDir::fromNativeSeparators(path)));
 }
 
-void ETFolderView::currentChanged(const QModelIndex &current)
+bool ETFolderView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (current.isValid())
-        emit nodeSelected(m_files->filePath(m_model->mapToSource(current)));
+    // The customer's own choice: a selection still waiting for its look-up gives way.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        m_wanted.clear();
+    return QWidget::eventFilter(watched, event);
 }
 
-void ETFolderView::directoryLoaded(const QString &path)
+void ETFolderView::currentChanged(const QModelIndex &current)
 {
-    if (m_pendingPath.isEmpty())
+    const QString path = m_model->filePath(current);
+    m_reporting.clear();
+    if (path.isEmpty())
         return;
-    // Rows read above the selection move it; once its own folder is read it stays.
-    const QModelIndex index = m_model->mapFromSource(m_files->index(m_pendingPath));
-    if (index.isValid())
-        m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
-    if (path == m_pendingPath || path == QFileInfo(m_pendingPath).path())
-        m_pendingPath.clear();
+    if (path == m_answered) {
+        emit nodeSelected(path);
+        return;
+    }
+    // The tree's own choice of a row (when it gets the focus) while a folder is on its way.
+    if (!m_wanted.isEmpty())
+        return;
+    // The folder is reported once it has answered: a share that does not answer is not
+    // listed on the window's thread.
+    m_reporting = path;
+    m_model->read(path);
 }
 
 void ETFolderView::newImageMapped(const QFileInfo &, ETImage *photo)

@@ -2,16 +2,14 @@
 
 #include <QByteArray>
 #include <QPersistentModelIndex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class ETAbstractItem;
-class ETFolderViewModel;
+class ETFolderModel;
 class ETImage;
 class QFileInfo;
-class QFileSystemModel;
 class QModelIndex;
 class QTreeView;
 
@@ -21,6 +19,10 @@ class QTreeView;
 // that holds a picture in use in a product is shown in bold together with its ancestors.
 // Reports the folder the user selects and selects a folder on request. Folders that appear
 // or vanish while the tree is shown do not move the row under the mouse.
+//
+// A folder is reported or selected only once it has answered a look-up away from the window's
+// thread (see ETFolderModel): a share that does not answer leaves the window as it was. A
+// folder the customer chose that answers as no folder (a share that went away) is told to him.
 class ETFolderView : public QWidget
 {
     Q_OBJECT
@@ -30,9 +32,17 @@ public:
     ~ETFolderView() override;
 
     // Selects the folder, expanding the tree down to it (and the folder itself when
-    // `expand` is set); false for a path that names no folder. The tree reads folders in
-    // the background: the selection is brought into view again once its parent is read.
+    // `expand` is set), once a look-up of it has answered as a folder; nothing happens for a
+    // path that names no folder. False for an empty path. The tree reads folders in the
+    // background: the selection is brought into view again once its parent is read. A later
+    // request, or a click in the tree, replaces one whose look-up has not answered yet.
     bool selectPath(const QString &path, bool expand = true);
+    // As selectPath() for the first of the paths that is a folder, trying them in turn: the
+    // folder to start in.
+    bool selectFirstFolder(const QStringList &paths, bool expand = true);
+    // True while nodeSelected() reports the folder that selectFirstFolder() found: the start,
+    // which is no choice of the customer's.
+    bool isReportingStart() const { return m_reportingStart; }
     // The selected folder's absolute path; empty without a selection.
     QString selectedPath() const;
     // Whether the folder is shown in bold.
@@ -51,11 +61,14 @@ public:
 signals:
     void nodeSelected(const QString &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void newImageMapped(const QFileInfo &file, ETImage *photo);
     void itemChanged(ETAbstractItem *item);
     void currentChanged(const QModelIndex &current);
-    void directoryLoaded(const QString &path);
+    void folderRead(const QString &path, bool found);
     // Computes the bold folders afresh from the usage counts of the registered photos.
     void updateBoldFolders();
     // Around a change of the rows: remember the row under the mouse (or the first shown) and
@@ -65,10 +78,21 @@ private slots:
 
 private:
     void scheduleBoldUpdate();
+    bool request(const QStringList &paths, bool expand, bool start);
+    void select(const QString &path);
 
-    QFileSystemModel *m_files;
-    ETFolderViewModel *m_model;
+    ETFolderModel *m_model;
     QTreeView *m_tree;
+    // The folders a request wants selected, the first one being looked up.
+    QStringList m_wanted;
+    bool m_expandWanted = true;
+    // Whether the folders wanted are those to start in, and whether the one found is reported.
+    bool m_wantedStart = false;
+    bool m_reportingStart = false;
+    // The folder just found for a request: its selection is reported at once.
+    QString m_answered;
+    // The folder the user selected, reported once its look-up answers.
+    QString m_reporting;
     QString m_pendingPath;
     QPersistentModelIndex m_heldRow;
     int m_heldTop = 0;

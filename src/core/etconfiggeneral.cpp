@@ -165,13 +165,15 @@ void ETConfigGeneral::setLastPictureFolder(const QString &path)
     closeSettings();
 }
 
-QString ETConfigGeneral::pictureStartFolder() const
+QStringList ETConfigGeneral::pictureStartFolders() const
 {
+    QStringList folders;
     for (const QString &folder : {lastPictureFolder, picturesHomeDirectory}) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            return QDir(folder).absolutePath();
+        if (!folder.isEmpty())
+            folders.append(QDir(folder).absolutePath());
     }
-    return QDir::homePath();
+    folders.append(QDir::homePath());
+    return folders;
 }
 
 void ETConfigGeneral::setDefaultIconSizeLeft(int size)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -40,9 +41,10 @@ public:
     int lastPayment();
     // The folder the picture panel showed last, written at once; a start shows it again.
     void setLastPictureFolder(const QString &path);
-    // Where the picture panel starts: the folder shown last, else the pictures folder, else
-    // the home folder, whichever exists first.
-    QString pictureStartFolder() const;
+    // Where the picture panel may start, in the order to try: the folder shown last, the
+    // pictures folder, the home folder. The panel takes the first that answers as a folder;
+    // they are not looked at here, so that a share that no longer answers holds up nothing.
+    QStringList pictureStartFolders() const;
 
     // Window geometry under "<group>/size", "<group>/pos" and "<group>/maximized"; a
     // maximised window keeps the size and position of its last normal state. Restoring

@@ -143,6 +143,15 @@ void ETLeftSideController::loadDirectory(const QString &path)
     showList(folder, false);
 }
 
+void ETLeftSideController::showDirectory(const QString &path)
+{
+    if (currentDirectoryList()->lastLoadedDirectory() != path) {
+        loadDirectory(path);
+        return;
+    }
+    showList(currentDirectoryList(), false);
+}
+
 ETOrderableItemList ETLeftSideController::currentDirectoryItems() const
 {
     return currentDirectoryList()->images().toOrderableItemList();

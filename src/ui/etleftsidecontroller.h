@@ -87,6 +87,10 @@ public:
 
 public slots:
     void loadDirectory(const QString &path);
+    // The folder the tree reports: its pictures are shown in the current folder's list. A
+    // folder the list holds already is not read again, so that what a caller selected in it
+    // stays (the tree reports a folder it was asked to select once it has answered).
+    void showDirectory(const QString &path);
     void addSelectedItems();
     void checkAddButton();
     void selectAll();

@@ -24,12 +24,6 @@ namespace {
 constexpr int kSelectAllGroup = 36;
 constexpr int kAddGroup = 39;
 
-// The folder shown last, else the pictures folder, else home.
-QString pictureStartPath()
-{
-    return QDir::toNativeSeparators(ETConfigGeneral::instance()->pictureStartFolder());
-}
-
 } // namespace
 
 ETLeftSideFactory::ETLeftSideFactory()
@@ -109,10 +103,15 @@ QWidget *ETLeftSideFactoryImageTab::createFolderTree(QWidget *parent)
     ETLeftSideController *controller = ETLeftSideController::instance();
     auto *tree = new ETFolderView(parent);
     tree->setObjectName(QStringLiteral("folderView"));
-    tree->selectPath(pictureStartPath(), true);
-    connect(tree, &ETFolderView::nodeSelected, controller, &ETLeftSideController::loadDirectory);
-    connect(tree, &ETFolderView::nodeSelected, tree,
-            [](const QString &path) { ETConfigGeneral::instance()->setLastPictureFolder(path); });
+    // The tree reports the start folder once it has answered; its pictures are shown then.
+    tree->selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true);
+    connect(tree, &ETFolderView::nodeSelected, controller, &ETLeftSideController::showDirectory);
+    // The start itself is not written back: a last folder on a share that is away at this
+    // start stays the first to try at the next.
+    connect(tree, &ETFolderView::nodeSelected, tree, [tree](const QString &path) {
+        if (!tree->isReportingStart())
+            ETConfigGeneral::instance()->setLastPictureFolder(path);
+    });
     controller->setFolderView(tree);
     return tree;
 }
@@ -140,7 +139,6 @@ QWidget *ETLeftSideFactoryImageTab::createListPart(QWidget *parent)
 
     controller->setListSelector(selector);
     controller->setThumbnailView(view);
-    controller->loadDirectory(ETConfigGeneral::instance()->pictureStartFolder());
     controller->showCurrentDirectory();
     if (view->selectionModel())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, controller,

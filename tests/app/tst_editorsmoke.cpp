@@ -1,3 +1,4 @@
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "shippedmainwindow.h"
@@ -388,6 +389,7 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
     QVERIFY2(document->product()->visibleName().contains(product), qPrintable(document->product()->visibleName()));
 
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 1);

@@ -1,3 +1,4 @@
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "shippedmainwindow.h"
@@ -125,6 +126,7 @@ void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
 
     // Two of the folder's pictures selected in the left panel and added.
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(m_dir.path());
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QCOMPARE(thumbnails->model()->rowCount(), 3);
@@ -210,6 +212,7 @@ void TestOrderFotoSmoke::damagedPictureIsToldOnce()
     QVERIFY(photos);
     photos->click();
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 4);
@@ -262,6 +265,7 @@ void TestOrderFotoSmoke::pictureThatCameBackIsShownAgain()
     ETOrderProxyView *cards = controller->view();
     QTRY_VERIFY(cards->isVisible());
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 1);

@@ -239,7 +239,7 @@ void TestAutoBookDialog::startPicturesAreTakenOnce()
     shell->setSelectionDirectory(m_fixture->folder());
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
     QCOMPARE(dialog.selectedImages().size(), 3);
-    QCOMPARE(QDir(dialog.folderView()->selectedPath()), QDir(m_fixture->folder()));
+    QTRY_COMPARE(QDir(dialog.folderView()->selectedPath()), QDir(m_fixture->folder()));
     QVERIFY(shell->startImages().isEmpty());
     QVERIFY(shell->selectionDirectory().isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
@@ -838,6 +839,7 @@ void TestSortWidget::leftPanelOpensTheSorterAndTakesItsSelection()
     m_panel->resize(300, 700);
     m_panel->show();
     ETLeftSideController *controller = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     QCOMPARE(controller->currentDirectoryList()->rowCount(), 12);
 
     // The thumbnail list's menu opens the sorter.

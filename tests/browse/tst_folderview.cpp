@@ -1,14 +1,42 @@
 #include "lumotest.h"
 #include "../items/photofixture.h"
 
+#include "browse/etfoldermodel.h"
 #include "browse/etfolderview.h"
 #include "core/etconfiggeneral.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "ui/etrequestercontroller.h"
 
-#include <QFileSystemModel>
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+// A share that does not answer: the disk hook holds every reading thread that asks for the
+// path until the test opens the gate. Held by the hook as well, since a reader may outlive
+// the test that started it.
+struct BlockedPath
+{
+    explicit BlockedPath(const QString &blocked)
+        : path(blocked)
+    {
+    }
+    const QString path;
+    QSemaphore gate;
+    std::atomic_bool waiting{false};
+    // Whether the disk was asked on the window's thread, for any path.
+    std::atomic_bool onWindowThread{false};
+};
+
+} // namespace
 
 class TestFolderView : public QObject
 {
@@ -16,6 +44,7 @@ class TestFolderView : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void selectPathInNestedTree();
@@ -28,15 +57,30 @@ private slots:
     void mountedDisksArePlaces_data();
     void mountedDisksArePlaces();
     void placesOfAMountTable();
+    void escapesOfAMountTable_data();
+    void escapesOfAMountTable();
+    void manyEscapedMountPoints();
     void rowsHoldStillWhenFoldersAppear();
+    void linksToFolders();
+    void aShareThatDoesNotAnswerHoldsUpNothing();
+    void aChosenFolderThatWentAwayIsTold();
+    void aLookUpThatDoesNotAnswerGivesWay();
     void startFolder_data();
     void startFolder();
 
 private:
     QString folder(const QString &relative);
     ETImage *picture(const QString &relative);
+    // Waits until a read or look-up of the folder asked for since the last return to the event
+    // loop has answered; false after five seconds.
+    static bool waitForAnswer(ETFolderView &view, const QString &path);
+    static ETFolderModel *model(ETFolderView &view);
+    static QModelIndex indexOf(ETFolderView &view, const QString &path);
+    // Blocks the reads of the path until the returned gate is opened (or the test ends).
+    std::shared_ptr<BlockedPath> block(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<BlockedPath> m_blocked;
 };
 
 void TestFolderView::init()
@@ -46,9 +90,54 @@ void TestFolderView::init()
     QVERIFY(m_dir->isValid());
 }
 
+void TestFolderView::cleanup()
+{
+    ETFolderModel::setDiskHook({});
+    // A reader still held lets go.
+    if (m_blocked)
+        m_blocked->gate.release(1000);
+    m_blocked.reset();
+}
+
+std::shared_ptr<BlockedPath> TestFolderView::block(const QString &path)
+{
+    m_blocked = std::make_shared<BlockedPath>(path);
+    ETFolderModel::setDiskHook([blocked = m_blocked](const QString &asked) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            blocked->onWindowThread = true;
+        if (asked != blocked->path)
+            return;
+        blocked->waiting = true;
+        blocked->gate.tryAcquire(1, 30000);
+    });
+    return m_blocked;
+}
+
 void TestFolderView::cleanupTestCase()
 {
     PhotoFixture::restart();
+}
+
+ETFolderModel *TestFolderView::model(ETFolderView &view)
+{
+    return qobject_cast<ETFolderModel *>(view.treeView()->model());
+}
+
+QModelIndex TestFolderView::indexOf(ETFolderView &view, const QString &path)
+{
+    return model(view)->indexOf(path);
+}
+
+bool TestFolderView::waitForAnswer(ETFolderView &view, const QString &path)
+{
+    QSignalSpy answers(model(view), &ETFolderModel::folderRead);
+    const auto answered = [&answers, &path] {
+        return std::any_of(answers.cbegin(), answers.cend(),
+                           [&path](const QList<QVariant> &answer) { return answer.first().toString() == path; });
+    };
+    for (int round = 0; round < 50 && !answered(); ++round)
+        answers.wait(100);
+    return answered();
 }
 
 QString TestFolderView::folder(const QString &relative)
@@ -70,27 +159,35 @@ void TestFolderView::selectPathInNestedTree()
     const QString deep = folder(QStringLiteral("a/b/c"));
     folder(QStringLiteral("a/other"));
     ETFolderView view;
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(300, 400);
     view.show();
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
     QVERIFY(view.selectPath(deep, true));
-    QCOMPARE(view.selectedPath(), deep);
+    QTRY_COMPARE(view.selectedPath(), deep);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().first().toString(), deep);
     // Every folder above it is open, so the selection can be seen.
-    const QModelIndex current = view.treeView()->currentIndex();
+    const QPersistentModelIndex current = view.treeView()->currentIndex();
     for (QModelIndex parent = current.parent(); parent.isValid(); parent = parent.parent())
         QVERIFY(view.treeView()->isExpanded(parent));
+    QTRY_COMPARE(view.treeView()->model()->rowCount(current.parent()), 1);
 
     // Native separators and a trailing separator name the same folder; no second signal.
     QVERIFY(view.selectPath(QDir::toNativeSeparators(deep) + QLatin1Char('/'), false));
+    QVERIFY(waitForAnswer(view, deep));
+    QCOMPARE(view.selectedPath(), deep);
     QCOMPARE(selected.size(), 1);
 
-    // The user's choice is reported with its path.
+    // The user's choice is reported with its path once it has answered.
     const QModelIndex parent = current.parent();
     view.treeView()->setCurrentIndex(parent);
-    QCOMPARE(selected.size(), 2);
+    QTRY_COMPARE(selected.size(), 2);
     QCOMPARE(selected.last().first().toString(), QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))));
+
+    // Dragged out of the tree (into the book assistant's list), a folder is its file address.
+    const std::unique_ptr<QMimeData> dragged(view.treeView()->model()->mimeData({parent}));
+    QCOMPARE(dragged->urls(), QList<QUrl>({QUrl::fromLocalFile(QDir::cleanPath(m_dir->filePath(QStringLiteral("a/b"))))}));
 }
 
 void TestFolderView::longNamesKeepTheirEnds()
@@ -101,8 +198,9 @@ void TestFolderView::longNamesKeepTheirEnds()
     view.resize(600, 300);
     view.show();
     QVERIFY(view.selectPath(side, false));
+    QTRY_COMPARE(view.selectedPath(), side);
     QTreeView *tree = view.treeView();
-    const QModelIndex current = tree->currentIndex();
+    const QPersistentModelIndex current = tree->currentIndex();
     const QString name = current.data().toString();
     QCOMPARE(name, QStringLiteral("Meine Lumo Meravel_qpb-Dateien"));
     QCOMPARE(current.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(side));
@@ -130,24 +228,42 @@ void TestFolderView::refusesWhatIsNoFolder()
     picture(QStringLiteral("a/p.jpg"));
     ETFolderView view;
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
-    QVERIFY(!view.selectPath(relative.isEmpty() ? QString() : m_dir->filePath(relative), true));
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    const QString path = relative.isEmpty() ? QString() : m_dir->filePath(relative);
+    QCOMPARE(view.selectPath(path, true), !relative.isEmpty());
+    if (!relative.isEmpty())
+        QVERIFY(waitForAnswer(view, path));
     QVERIFY(view.selectedPath().isEmpty());
     QCOMPARE(selected.size(), 0);
+    // A request of the program is no choice of the customer's: no box.
+    QCoreApplication::processEvents();
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    ETRequesterController::clearAnswers();
+    // Neither it nor the way to it is shown.
+    QVERIFY(!indexOf(view, path).isValid());
+    QVERIFY(!indexOf(view, m_dir->filePath(QStringLiteral("a"))).isValid());
 }
 
 void TestFolderView::listsVisibleFoldersOnly()
 {
     folder(QStringLiteral("top/visible"));
-    folder(QStringLiteral("top/.hidden"));
+    const QString hidden = folder(QStringLiteral("top/.hidden"));
     picture(QStringLiteral("top/p.jpg"));
     ETFolderView view;
     const QString top = QDir::cleanPath(m_dir->filePath(QStringLiteral("top")));
     QVERIFY(view.selectPath(top, true));
+    QTRY_COMPARE(view.selectedPath(), top);
     QAbstractItemModel *model = view.treeView()->model();
     // Held across the event loop: the folders are read in the background.
     const QPersistentModelIndex index = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(index), 1);
     QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("visible"));
+
+    // A hidden folder asked for by name is shown with the way to it.
+    QVERIFY(view.selectPath(hidden, true));
+    QTRY_COMPARE(view.selectedPath(), hidden);
+    QCOMPARE(model->rowCount(index), 2);
 }
 
 void TestFolderView::foldersOfPicturesInUseAreBold()
@@ -160,6 +276,7 @@ void TestFolderView::foldersOfPicturesInUseAreBold()
     const QString c = a + QStringLiteral("/b/c");
     const QString d = a + QStringLiteral("/d");
     QVERIFY(view.selectPath(c, true));
+    QTRY_COMPARE(view.selectedPath(), c);
 
     first->addUsage(1);
     QTRY_VERIFY(view.isBold(c));
@@ -191,9 +308,10 @@ void TestFolderView::showsThePlacesOfPicturesOnly()
     view.show();
     const QString home = QDir::homePath();
     QVERIFY(view.selectPath(home, true));
+    QTRY_COMPARE(view.selectedPath(), home);
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex root = model->index(0, 0);
-    QCOMPARE(root.data(QFileSystemModel::FilePathRole).toString(), QDir::rootPath());
+    QCOMPARE(root.data(ETFolderModel::PathRole).toString(), QDir::rootPath());
     // Below the root only the way home (and the mount points of removable media).
     QTRY_VERIFY(model->rowCount(root) > 0);
     QStringList shown;
@@ -207,14 +325,16 @@ void TestFolderView::showsThePlacesOfPicturesOnly()
     // Beside the way home, the temporary folder (where other programs make and remove their
     // folders while the customer looks) stays out of the tree.
     const QPersistentModelIndex parent = view.treeView()->currentIndex().parent();
-    QCOMPARE(parent.data(QFileSystemModel::FilePathRole).toString(), QFileInfo(home).absolutePath());
-    QTRY_COMPARE(model->rowCount(parent), 1);
+    QCOMPARE(parent.data(ETFolderModel::PathRole).toString(), QFileInfo(home).absolutePath());
+    TestFolderView::model(view)->read(QFileInfo(home).absolutePath());
+    QVERIFY(waitForAnswer(view, QFileInfo(home).absolutePath()));
+    QCOMPARE(model->rowCount(parent), 1);
     QCOMPARE(model->index(0, 0, parent).data().toString(), QFileInfo(home).fileName());
     QVERIFY(QFileInfo(QDir::tempPath()).absolutePath() == QFileInfo(home).absolutePath());
 
     // A folder chosen elsewhere is shown with the way to it.
     QVERIFY(view.selectPath(folder(QStringLiteral("extern")), true));
-    QCOMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
+    QTRY_COMPARE(view.selectedPath(), QDir::cleanPath(m_dir->filePath(QStringLiteral("extern"))));
 }
 
 void TestFolderView::mountedDisksArePlaces_data()
@@ -279,21 +399,61 @@ void TestFolderView::mountedDisksArePlaces()
     QCOMPARE(ETFolderView::isPicturePlace(mountPoint, type), place);
 }
 
+void TestFolderView::escapesOfAMountTable_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("mountPoint");
+    QTest::newRow("blank") << QByteArray("/data/Meine\\040Bilder") << QStringLiteral("/data/Meine Bilder");
+    QTest::newRow("tab") << QByteArray("/data/a\\011b") << QStringLiteral("/data/a\tb");
+    QTest::newRow("newline") << QByteArray("/data/a\\012b") << QStringLiteral("/data/a\nb");
+    QTest::newRow("backslash") << QByteArray("/data/a\\134040") << QStringLiteral("/data/a\\040");
+    QTest::newRow("bytes of a name") << QByteArray("/data/K\\303\\244se") << QStringLiteral("/data/K\u00e4se");
+    QTest::newRow("cut at the end") << QByteArray("/data/a\\04") << QStringLiteral("/data/a\\04");
+    QTest::newRow("backslash at the end") << QByteArray("/data/a\\") << QStringLiteral("/data/a\\");
+    QTest::newRow("no octal digit") << QByteArray("/data/a\\08x") << QStringLiteral("/data/a\\08x");
+    QTest::newRow("nines") << QByteArray("/data/a\\999") << QStringLiteral("/data/a\\999");
+    QTest::newRow("past a byte") << QByteArray("/data/a\\777") << QStringLiteral("/data/a\\777");
+    QTest::newRow("many") << "/data/" + QByteArray("\\040").repeated(64 * 1024) + "x"
+                          << "/data/" + QString(64 * 1024, QLatin1Char(' ')) + "x";
+}
+
+void TestFolderView::escapesOfAMountTable()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, mountPoint);
+    QCOMPARE(ETFolderView::picturePlaces("/dev/sdb1 " + field + " ext4 rw 0 0\n"), QStringList({mountPoint}));
+}
+
+void TestFolderView::manyEscapedMountPoints()
+{
+    // 64 mount points of 4096 escaped blanks each: every one of them decoded whole.
+    QByteArray table;
+    QStringList expected;
+    for (int line = 0; line < 64; ++line) {
+        const QByteArray number = QByteArray::number(line);
+        table += "/dev/sdb" + number + " /data/" + number + '/' + QByteArray("\\040").repeated(4096) + " ext4 rw 0 0\n";
+        expected.append(QStringLiteral("/data/") + QString::fromLatin1(number) + QLatin1Char('/') + QString(4096, QLatin1Char(' ')));
+    }
+    QCOMPARE(ETFolderView::picturePlaces(table), expected);
+}
+
 void TestFolderView::rowsHoldStillWhenFoldersAppear()
 {
     for (int i = 10; i < 60; ++i)
         folder(QStringLiteral("base/f%1").arg(i));
     const QString base = QDir::cleanPath(m_dir->filePath(QStringLiteral("base")));
     ETFolderView view;
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     view.resize(300, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.selectPath(base, true));
+    QTRY_COMPARE(view.selectedPath(), base);
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex parent = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(parent), 50);
-    // The tree sorts the folders once they are read.
-    QTRY_COMPARE(model->index(20, 0, parent).data().toString(), QStringLiteral("f30"));
+    // The tree sorts the folders as they are read.
+    QCOMPARE(model->index(20, 0, parent).data().toString(), QStringLiteral("f30"));
     const QPersistentModelIndex f30 = model->index(20, 0, parent);
     view.treeView()->scrollTo(f30, QAbstractItemView::PositionAtTop);
     const QPoint top(5, view.treeView()->visualRect(f30).center().y());
@@ -308,6 +468,151 @@ void TestFolderView::rowsHoldStillWhenFoldersAppear()
     QVERIFY(QDir(base + QStringLiteral("/f12")).removeRecursively());
     QTRY_COMPARE(model->rowCount(parent), 51);
     QCOMPARE(view.treeView()->indexAt(top).data().toString(), QStringLiteral("f30"));
+    // A file that comes is no folder of the tree.
+    PhotoFixture::writePicture(*m_dir, QStringLiteral("base/p.jpg"), PhotoFixture::markedPicture({8, 8}, Qt::blue));
+    folder(QStringLiteral("base/f99"));
+    QTRY_COMPARE(model->rowCount(parent), 52);
+    QCOMPARE(model->index(51, 0, parent).data().toString(), QStringLiteral("f99"));
+}
+
+void TestFolderView::linksToFolders()
+{
+    const QString base = folder(QStringLiteral("base"));
+    folder(QStringLiteral("base/plain"));
+    const QString target = folder(QStringLiteral("elsewhere/target"));
+    const QString link = base + QStringLiteral("/link");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), base + QStringLiteral("/broken")));
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("elsewhere/p.jpg"),
+                                                    PhotoFixture::markedPicture({8, 8}, Qt::red));
+    QVERIFY(QFile::link(file, base + QStringLiteral("/tofile")));
+    // Following the link to the folder does not answer until the test says so.
+    const std::shared_ptr<BlockedPath> following = block(link);
+    ETFolderView view;
+    QVERIFY(view.selectPath(base, true));
+    QTRY_COMPARE(view.selectedPath(), base);
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex index = view.treeView()->currentIndex();
+    // The folders are shown while the link is followed.
+    QTRY_VERIFY(following->waiting);
+    QTRY_COMPARE(model->rowCount(index), 1);
+    QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("plain"));
+    following->gate.release();
+    // A link that leads to a folder is one; a broken link and a link to a file are not.
+    QTRY_COMPARE(model->rowCount(index), 2);
+    QCOMPARE(model->index(0, 0, index).data().toString(), QStringLiteral("link"));
+    QCOMPARE(model->index(0, 0, index).data(ETFolderModel::PathRole).toString(), link);
+}
+
+void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
+{
+    const QString local = folder(QStringLiteral("local"));
+    folder(QStringLiteral("local/sub"));
+    const QString share = folder(QStringLiteral("share"));
+    folder(QStringLiteral("share/Sommer"));
+    // The share does not answer until the test says so; the disk is asked on no other thread
+    // than a reader's.
+    const std::shared_ptr<BlockedPath> blocked = block(share);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new ETFolderView(&window);
+    auto *button = new QPushButton(QStringLiteral("Projekt öffnen"), &window);
+    layout->addWidget(view);
+    layout->addWidget(button);
+    window.resize(300, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy selected(view, &ETFolderView::nodeSelected);
+    QVERIFY(view->selectPath(m_dir->path(), true));
+    QTRY_COMPARE(view->selectedPath(), m_dir->path());
+    QTreeView *tree = view->treeView();
+    QTRY_VERIFY(indexOf(*view, share).isValid());
+    const QPersistentModelIndex shareRow = indexOf(*view, share);
+    selected.clear();
+
+    // The customer clicks the share: it is looked at away from the window, which goes on.
+    tree->scrollTo(shareRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QCOMPARE(tree->currentIndex(), QModelIndex(shareRow));
+    QTRY_VERIFY(blocked->waiting);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTimer::singleShot(0, button, [button] { button->click(); });
+    QTRY_COMPARE(clicked.size(), 1);
+    QTRY_VERIFY(shareRow.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Noch nicht verfügbar")));
+    QVERIFY(shareRow.data(Qt::ForegroundRole).isValid());
+    // Other folders are read meanwhile; the share's pictures are not asked for yet.
+    const QPersistentModelIndex localRow = indexOf(*view, local);
+    tree->expand(localRow);
+    QTRY_COMPARE(tree->model()->rowCount(localRow), 1);
+    QCOMPARE(selected.size(), 0);
+
+    // Once it answers it is reported and shown as any folder, with its own folders.
+    blocked->gate.release();
+    QTRY_COMPARE(selected.size(), 1);
+    QCOMPARE(selected.last().first().toString(), share);
+    QCOMPARE(shareRow.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(share));
+    QVERIFY(!shareRow.data(Qt::ForegroundRole).isValid());
+    QCOMPARE(tree->model()->rowCount(shareRow), 1);
+    QCOMPARE(tree->model()->index(0, 0, shareRow).data().toString(), QStringLiteral("Sommer"));
+    QVERIFY(!blocked->onWindowThread);
+}
+
+void TestFolderView::aChosenFolderThatWentAwayIsTold()
+{
+    // A share behind a link: the link stays in its folder when the share goes away.
+    const QString target = folder(QStringLiteral("elsewhere/nas"));
+    const QString share = m_dir->filePath(QStringLiteral("share"));
+    QVERIFY(QFile::link(target, share));
+    ETFolderView view;
+    view.resize(300, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QVERIFY(view.selectPath(m_dir->path(), true));
+    QTRY_COMPARE(view.selectedPath(), m_dir->path());
+    QTRY_VERIFY(indexOf(view, share).isValid());
+    const QPersistentModelIndex shareRow = indexOf(view, share);
+    selected.clear();
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+
+    // The customer clicks it while it does not answer; it is gone when it answers at last.
+    const std::shared_ptr<BlockedPath> blocked = block(share);
+    QTreeView *tree = view.treeView();
+    tree->scrollTo(shareRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QTRY_VERIFY(blocked->waiting);
+    QVERIFY(QDir(target).removeRecursively());
+    blocked->gate.release();
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    const ETRequesterController::Box box = ETRequesterController::recordedBoxes().first();
+    QCOMPARE(box.icon, int(ETRequesterController::Warning));
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(share).toHtmlEscaped()), qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("konnte nicht geöffnet werden")));
+    QCOMPARE(selected.size(), 0);
+    ETRequesterController::clearAnswers();
+}
+
+void TestFolderView::aLookUpThatDoesNotAnswerGivesWay()
+{
+    const QString slow = folder(QStringLiteral("nas/fotos"));
+    const QString local = folder(QStringLiteral("local"));
+    const std::shared_ptr<BlockedPath> blocked = block(slow);
+    ETFolderView view;
+    view.show();
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    // The start asks for the last folder, on a share that does not answer.
+    QVERIFY(view.selectFirstFolder({slow, local}, true));
+    QTRY_VERIFY(blocked->waiting);
+    QVERIFY(!indexOf(view, slow).isValid());
+    QCOMPARE(selected.size(), 0);
+    // A later request is served meanwhile, and stays when the share answers at last.
+    QVERIFY(view.selectPath(local, true));
+    QTRY_COMPARE(view.selectedPath(), local);
+    blocked->gate.release();
+    QVERIFY(waitForAnswer(view, slow));
+    QCOMPARE(view.selectedPath(), local);
+    QCOMPARE(selected.size(), 1);
 }
 
 void TestFolderView::startFolder_data()
@@ -338,8 +643,21 @@ void TestFolderView::startFolder()
     PhotoFixture::resetSettings();
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures;
     QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, last);
-    const QString start = ETConfigGeneral::instance()->pictureStartFolder();
-    QCOMPARE(start, expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath());
+    ETFolderView view;
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QList<bool> starts;
+    connect(&view, &ETFolderView::nodeSelected, &view, [&view, &starts] { starts.append(view.isReportingStart()); });
+    QVERIFY(view.selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true));
+    const QString start = expected == QLatin1String("last") ? last : expected == QLatin1String("pictures") ? pictures : QDir::homePath();
+    QTRY_COMPARE(view.selectedPath(), start);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().first().toString(), start);
+    // The start is told apart from a later request.
+    const QString other = folder(QStringLiteral("anderswo"));
+    QVERIFY(view.selectPath(other, true));
+    QTRY_COMPARE(selected.size(), 2);
+    QCOMPARE(starts, QList<bool>({true, false}));
+    QVERIFY(!view.isReportingStart());
     PhotoFixture::resetSettings();
 }
 

@@ -1,4 +1,5 @@
 #include "documentfixture.h"
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
@@ -71,6 +72,7 @@ void TestEditorAddList::selectedPicturesFillTheBook()
     ETLeftSideFactory factory;
     std::unique_ptr<QTabWidget> panel(factory.createImageTabs(nullptr));
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     QAbstractItemView *view = leftSide->thumbnailView();
     QCOMPARE(view->model()->rowCount(), 4);
     for (int row : {3, 1, 2})

@@ -1,3 +1,4 @@
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "orderfixture.h"
 #include "../items/photofixture.h"
@@ -54,6 +55,7 @@ void TestLeftSideOrder::selectedPicturesBecomePrints()
 
     ETLeftSideFactory factory;
     std::unique_ptr<QTabWidget> panel(factory.createImageTabs(nullptr));
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     QAbstractItemView *view = ETLeftSideController::instance()->thumbnailView();
     view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select);
     view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select);

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "leftsidestart.h"
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
 
@@ -78,6 +79,7 @@ private slots:
     void startFolderSelectedInTree();
 
 private:
+    // The panel once it shows its start folder; null when it does not.
     QTabWidget *buildPanel();
     QString pictures(const QString &folder, const QStringList &names);
 
@@ -122,7 +124,7 @@ QTabWidget *TestLeftSide::buildPanel()
     m_panel.reset(factory.createImageTabs(nullptr));
     m_panel->resize(300, 700);
     m_panel->show();
-    return m_panel.get();
+    return LumoTest::waitForLeftSideStartFolder() ? m_panel.get() : nullptr;
 }
 
 void TestLeftSide::beforeThePanelIsBuilt()
@@ -147,7 +149,11 @@ void TestLeftSide::panelAfterStart()
 {
     const QString home = pictures(QStringLiteral("home"), {"b.jpg", "a.jpg", "c.png"});
     ETConfigGeneral::instance()->picturesHomeDirectory = home;
+    // The folder shown last is on a stick that is not plugged in: the start falls back.
+    const QString stick = m_dir->filePath(QStringLiteral("stick/Urlaub"));
+    ETConfigGeneral::instance()->setLastPictureFolder(stick);
     QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
     QCOMPARE(tabTitles(panel), QStringList({"Bilder"}));
     QCOMPARE(controller->shownList(), controller->currentDirectoryList());
@@ -156,16 +162,21 @@ void TestLeftSide::panelAfterStart()
     QCOMPARE(controller->listSelector()->currentText(), QStringLiteral("Aktuelles Verzeichnis"));
     QVERIFY(!panel->findChild<QPushButton *>(QStringLiteral("addButton"))->isEnabled());
 
-    // The user picks another folder in the tree: its pictures are shown.
+    // The stick stays the folder to try first at the next start.
+    QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, stick);
+
+    // The user picks another folder in the tree: its pictures are shown, and it is noted.
     const QString other = pictures(QStringLiteral("other"), {"z.jpg"});
     QVERIFY(controller->folderView()->selectPath(other, true));
-    QCOMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"z.jpg"}));
+    QTRY_COMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"z.jpg"}));
+    QCOMPARE(ETConfigGeneral::instance()->lastPictureFolder, other);
 }
 
 void TestLeftSide::addButtonFollowsSelection()
 {
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures(QStringLiteral("home"), {"a.jpg", "b.jpg"});
     QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
     auto *add = panel->findChild<QPushButton *>(QStringLiteral("addButton"));
     QAbstractItemView *view = controller->thumbnailView();
@@ -190,7 +201,7 @@ void TestLeftSide::addButtonFollowsSelection()
 
 void TestLeftSide::switchingListsKeepsIconSize()
 {
-    buildPanel();
+    QVERIFY(buildPanel());
     ETLeftSideController *controller = ETLeftSideController::instance();
     auto *view = qobject_cast<ETImageListView *>(controller->thumbnailView());
     emit controller->resizeIcons(120);
@@ -215,6 +226,7 @@ void TestLeftSide::sliderStoresIconSize()
 {
     ETConfigGeneral::instance()->iconSizeLeft = 150;
     QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
     auto *slider = panel->findChild<ETIconSizeSlider *>(QStringLiteral("iconSizeSlider"));
     QCOMPARE(slider->value(), 150);
@@ -242,6 +254,7 @@ void TestLeftSide::addSelectedItemsByMode()
     QFETCH(bool, handed);
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures(QStringLiteral("home"), {"a.jpg", "b.jpg", "c.jpg"});
     QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
     RecordingOrderController screen;
     ETApplicationController *application = ETApplicationController::instance();
@@ -269,7 +282,7 @@ void TestLeftSide::showItemInAnotherFolder()
 {
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures(QStringLiteral("home"), {"a.jpg"});
     const QString elsewhere = pictures(QStringLiteral("trip/day1"), {"x.jpg", "y.jpg", "z.jpg"});
-    buildPanel();
+    QVERIFY(buildPanel());
     ETLeftSideController *controller = ETLeftSideController::instance();
     ETImage *target = ETItemRegistry::imageForFile(QFileInfo(elsewhere + QStringLiteral("/y.jpg")));
     // Placed in a product, the picture reads its pool copy; its folder is still the trip's.
@@ -279,14 +292,16 @@ void TestLeftSide::showItemInAnotherFolder()
     controller->showItemInDirectory(target);
     QCOMPARE(controller->shownList(), controller->currentDirectoryList());
     QCOMPARE(controller->currentDirectoryList()->lastLoadedDirectory(), elsewhere);
-    QCOMPARE(controller->folderView()->selectedPath(), elsewhere);
+    QCOMPARE(controller->selectedItems(), ETOrderableItemList({target}));
+    // The tree follows once it has found the folder, and leaves the list as it is.
+    QTRY_COMPARE(controller->folderView()->selectedPath(), elsewhere);
     QCOMPARE(controller->selectedItems(), ETOrderableItemList({target}));
 }
 
 void TestLeftSide::clipboardAndSearchResults()
 {
     const QString folder = pictures(QStringLiteral("f"), {"a.jpg", "b.jpg"});
-    buildPanel();
+    QVERIFY(buildPanel());
     ETLeftSideController *controller = ETLeftSideController::instance();
     ETImage *a = ETItemRegistry::imageForFile(QFileInfo(folder + QStringLiteral("/a.jpg")));
     ETImage *b = ETItemRegistry::imageForFile(QFileInfo(folder + QStringLiteral("/b.jpg")));
@@ -305,6 +320,7 @@ void TestLeftSide::clipboardAndSearchResults()
 void TestLeftSide::templateTabsPerEditor()
 {
     QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
     ETLeftSideController *controller = ETLeftSideController::instance();
     QWidget *layout = controller->layoutPage();
     QVERIFY(layout);
@@ -341,14 +357,14 @@ void TestLeftSide::startFolderSelectedInTree()
 {
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures(QStringLiteral("home"), {"a.jpg"});
     const QString start = pictures(QStringLiteral("holiday"), {"sea.jpg", "sun.jpg"});
-    buildPanel();
+    QVERIFY(buildPanel());
     ETLeftSideController *controller = ETLeftSideController::instance();
     ETProgramStartHandler *handler = ETProgramStartHandler::instance();
     handler->setStartFiles({start + QStringLiteral("/sun.jpg")});
     QCOMPARE(handler->startDirectory(), start);
     handler->start();
-    QCOMPARE(controller->folderView()->selectedPath(), start);
-    QCOMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"sea.jpg", "sun.jpg"}));
+    QTRY_COMPARE(controller->folderView()->selectedPath(), start);
+    QTRY_COMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"sea.jpg", "sun.jpg"}));
 
     // -B: the start folder is selected before the product is looked for, found or not.
     const QString orba = pictures(QStringLiteral("orba"), {"o.jpg"});
@@ -357,8 +373,8 @@ void TestLeftSide::startFolderSelectedInTree()
     ETProgramStartHandler::instance()->setStartDirectory(orba, QStringLiteral("no-such-product"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Konnte Produkt nicht finden")));
     QVERIFY(!ETProgramStartHandler::instance()->start());
-    QCOMPARE(controller->folderView()->selectedPath(), orba);
-    QCOMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"o.jpg"}));
+    QTRY_COMPARE(controller->folderView()->selectedPath(), orba);
+    QTRY_COMPARE(descriptions(controller->currentDirectoryItems()), QStringList({"o.jpg"}));
     ETConfigGeneral::instance()->startDirectoryMode = false;
 }
 

@@ -1,3 +1,4 @@
+#include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "orderroadhelpers.h"
@@ -183,6 +184,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
     photos->click();
     QCOMPARE(application->currentModeId(), int(ModeOrder));
     ETLeftSideController *leftSide = ETLeftSideController::instance();
+    QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(m_pictures.path());
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 2);
