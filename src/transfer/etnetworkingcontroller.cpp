@@ -100,10 +100,16 @@ bool ETNetworkingController::runWithProgress()
     // be pressed; the windows below it get none.
     const bool inputBefore = ETNetworkingCurl::setUserInputWhileWaiting(m_progress->isOpen());
 
+    // Looked at before every request too: a Cancel handled while the dialog first showed
+    // came before the handler above was set and only marked the dialog.
+    const auto stopped = [this] { return m_cancelRequested || wasCanceled() || ETShutdown::exitRequested(); };
     bool cancelled = false;
     for (ETNetworkingAction *action : std::as_const(m_actions)) {
         if (!action)
             continue;
+        cancelled = stopped();
+        if (cancelled)
+            break;
         if (!action->label().isEmpty())
             setLabelText(action->label());
         for (;;) {
@@ -122,10 +128,14 @@ bool ETNetworkingController::runWithProgress()
                 break;
         }
         increaseProgress(1);
-        cancelled = m_cancelRequested || wasCanceled() || ETShutdown::exitRequested();
+        cancelled = stopped();
         if (cancelled || m_lastAnswer.hasError())
             break;
     }
+    // A cancelled run answers as cancelled, also when the Cancel or the exit request came
+    // only as a request's answer arrived: callers tell a cancel from a failure by that code.
+    if (cancelled)
+        m_lastAnswer = ETNetworkingAnswer(ETNetworking::cancelledCode);
 
     ETNetworkingCurl::setUserInputWhileWaiting(inputBefore);
     m_progress->setCancelHandler({});

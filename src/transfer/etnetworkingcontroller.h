@@ -29,8 +29,8 @@ public:
     // With a progress dialog showing each action's label; true when every action
     // succeeded, false after a failure or when the user cancelled. An empty list is true at
     // once, without a dialog. The windows keep painting while a request waits, and the
-    // dialog's Cancel ends the request at once: the last answer then carries 3042 and no
-    // further action runs.
+    // dialog's Cancel or an exit request, at any moment of the run, ends the request at once:
+    // the last answer then carries 3042 and no further action runs.
     bool runWithProgress();
     // The same without a progress dialog of its own and without cancelling.
     bool run();

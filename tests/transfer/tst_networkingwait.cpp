@@ -1,5 +1,6 @@
 #include "lumotest.h"
 #include "orderserverprocess.h"
+#include "waitingdialogshown.h"
 
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
@@ -9,6 +10,7 @@
 #include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "transfer/etnetworking.h"
+#include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
@@ -17,12 +19,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // A request of the GUI thread against a slow server: the thread keeps handling its events,
 // the progress dialog's Cancel ends the request at once, and requests stay one at a time.
@@ -36,7 +41,8 @@ private slots:
     void cleanupTestCase();
 
     void cancelEndsSlowRequest();
-    void exitRequestEndsRequests();
+    void stopEndsTheRunAtAnyMoment_data();
+    void stopEndsTheRunAtAnyMoment();
     void secondRequestRefusedWhileOneWaits();
     void progressReportedOnOwnThread();
 
@@ -142,31 +148,128 @@ void TestNetworkingWait::cancelEndsSlowRequest()
     QVERIFY(ETKeyAccountManager::instance()->hasSession(ETKeyAccountManager::instance()->defaultKeyAccount()));
 }
 
-// The program is asked to end while a request waits for its answer: the request ends as
-// cancelled without a failure to show, and no later one goes out, whoever asks for it.
-void TestNetworkingWait::exitRequestEndsRequests()
+namespace {
+
+// When the user or the system stops a run of a server choice and a session request whose
+// answer would come only after 30 s.
+enum class StopMoment {
+    // As the waiting dialog shows, before anything was sent.
+    DialogShown,
+    // As an earlier request's answer arrives: it succeeded, the session request is not sent yet.
+    AnswerArrived,
+    // While the session request waits for its answer.
+    RequestWaiting,
+};
+
+// An exchange answered at once that stops the run as its answer arrives.
+class StoppingAction : public ETNetworkingAction
 {
+public:
+    explicit StoppingAction(std::function<void()> stop)
+        : ETNetworkingAction(0, QStringLiteral("nothing"), QStringLiteral("nothing"), QString())
+        , m_stop(std::move(stop))
+    {
+    }
+    ETNetworkingAnswer send() override
+    {
+        m_stop();
+        return ETNetworkingAnswer(0);
+    }
+
+private:
+    std::function<void()> m_stop;
+};
+
+} // namespace
+
+// A Cancel, or the program asked to end, at any moment of a run: the run ends as cancelled
+// without a failure to show and without waiting for the answer. After a Cancel the next
+// request goes out; after an exit request none does, whoever asks for it.
+void TestNetworkingWait::stopEndsTheRunAtAnyMoment_data()
+{
+    QTest::addColumn<StopMoment>("moment");
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("cancel as the dialog shows") << StopMoment::DialogShown << false;
+    QTest::newRow("cancel as the first answer arrives") << StopMoment::AnswerArrived << false;
+    QTest::newRow("cancel while the request waits") << StopMoment::RequestWaiting << false;
+    QTest::newRow("exit as the dialog shows") << StopMoment::DialogShown << true;
+    QTest::newRow("exit as the first answer arrives") << StopMoment::AnswerArrived << true;
+    QTest::newRow("exit while the request waits") << StopMoment::RequestWaiting << true;
+}
+
+void TestNetworkingWait::stopEndsTheRunAtAnyMoment()
+{
+    QFETCH(StopMoment, moment);
+    QFETCH(bool, exit);
     QVERIFY(m_server->control(QStringLiteral("inject session_request:delay=30000*1")));
+    // Should the run show an error, the box is answered instead of waiting for a user.
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
     QList<int> codes;
     ETShutdown::setExitHandler([&codes](int code) { codes.append(code); });
     const auto endAll = qScopeGuard([] { ETShutdown::resetForTests(); });
-    // Once the request waits: its thread handles this timer meanwhile.
-    QTimer::singleShot(200, this, [] { ETShutdown::requestExit(143); });
+    int stops = 0;
+    const auto stop = [&stops, exit] {
+        ++stops;
+        if (exit)
+            ETShutdown::requestExit(143);
+        else
+            WaitingDialogShown::pressCancel(qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()));
+    };
 
-    ETNetworkingController runner(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    QList<ETNetworkingAction *> actions = ETNetworkingFactory::createSessionActions(0, ETCoupon());
+    QCOMPARE(actions.size(), 2);
+    const QString sessionLabel = actions.at(1)->label();
+    std::unique_ptr<WaitingDialogShown> onShow;
+    QTimer ticker;
+    switch (moment) {
+    case StopMoment::DialogShown:
+        onShow = std::make_unique<WaitingDialogShown>([&stop](QProgressDialog *) { stop(); });
+        break;
+    case StopMoment::AnswerArrived:
+        actions.insert(1, new StoppingAction(stop));
+        break;
+    case StopMoment::RequestWaiting:
+        // Inside a request, the only place that shows the wait cursor, events are handled only
+        // while it waits for its answer.
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            const bool waiting = cursor && cursor->shape() == Qt::WaitCursor;
+            if (stops > 0 || !waiting || !dialog || dialog->labelText() != sessionLabel)
+                return;
+            stop();
+        });
+        ticker.start();
+        break;
+    }
+
+    ETNetworkingController runner(actions);
     QVERIFY(!runner.runWithProgress());
-    QCOMPARE(codes, QList<int>{143});
-    // Ended, not answered after the server's 30 s.
+    ticker.stop();
+    QCOMPARE(stops, 1);
     QCOMPARE(runner.lastAnswer().errorCode(), ETNetworking::cancelledCode);
+    // The session's answer, which came only after 30 s, was not waited for.
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    QVERIFY(!manager->hasSession(manager->defaultKeyAccount()));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(codes, exit ? QList<int>{143} : QList<int>());
 
-    ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
-    QVERIFY(!again.runWithProgress());
-    ETNetworkingCurl direct(m_server->controller());
-    QCOMPARE(direct.postString(QStringLiteral("<session_request/>")), 42);
+    if (exit) {
+        ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+        QVERIFY(!again.runWithProgress());
+        ETNetworkingCurl direct(m_server->controller());
+        QCOMPARE(direct.postString(QStringLiteral("<session_request/>")), 42);
+        ETRequesterController::clearAnswers();
+        return;
+    }
     ETRequesterController::clearAnswers();
+    QVERIFY(!ETNetworking::instance()->isCancelled());
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    ETNetworkingController again(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
+    QVERIFY(again.runWithProgress());
+    QVERIFY(manager->hasSession(manager->defaultKeyAccount()));
 }
 
 void TestNetworkingWait::secondRequestRefusedWhileOneWaits()

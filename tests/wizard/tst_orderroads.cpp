@@ -3,6 +3,7 @@
 
 #include "../order/preparationfixture.h"
 #include "../common/memorykeyring.h"
+#include "waitingdialogshown.h"
 
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etstore.h"
@@ -42,7 +43,6 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QTemporaryFile>
 #include <QLabel>
 #include <QListWidget>
@@ -531,23 +531,21 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     int maximum = -1;
     QString percent;
     bool pressed = false;
-    QTimer ticker;
-    ticker.setInterval(20);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (pressed || !dialog || !dialog->isVisible())
-            return;
-        auto *cancel = dialog->findChild<QPushButton *>();
+    // Pressed as the wait begins, before the request has gone out.
+    const WaitingDialogShown cancelOnShow([&](QProgressDialog *dialog) {
         auto *bar = dialog->findChild<QProgressBar *>();
-        if (!cancel || !bar)
+        if (!bar)
             return;
         minimum = dialog->minimum();
         maximum = dialog->maximum();
         percent = bar->text();
         pressed = true;
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        WaitingDialogShown::pressCancel(dialog);
     });
-    ticker.start();
+    const auto paymentRequests = [this] {
+        return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("paymentinfo_request")).size();
+    };
+    const qsizetype paymentRequestsBefore = paymentRequests();
     QElapsedTimer waited;
     waited.start();
     // As the program runs, with the waiting dialog shown; a box would be answered at once.
@@ -556,7 +554,6 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     const bool pressedNext = OrderRoad::next(wizard);
     ETRequesterController::setBatchMode(true);
     ETRequesterController::clearAnswers();
-    ticker.stop();
     QVERIFY(pressedNext);
     QVERIFY2(pressed, qPrintable(OrderRoad::currentName(wizard) + QStringLiteral(" after %1 ms").arg(waited.elapsed())));
     QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
@@ -567,6 +564,10 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     // The customer is where he was, and may go on.
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("addressScreen"));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    // Cancelled before it went out, the request was never sent; the slow answer meant for it
+    // goes, so that the next try is answered at once.
+    QCOMPARE(paymentRequests(), paymentRequestsBefore);
+    QVERIFY(m_server->control(QStringLiteral("reset")));
     QVERIFY(OrderRoad::nextEnabled(wizard));
     QVERIFY(OrderRoad::next(wizard));
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("paymentScreenFrame"));

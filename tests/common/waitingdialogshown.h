@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <functional>
+#include <utility>
+
+// Runs a step once, the moment the first waiting dialog shows. The step is queued, as a
+// user's click on the new dialog would be: it is handled with the first events processed
+// after the show, before the task behind the dialog has gone on, however fast the machine.
+class WaitingDialogShown : public QObject
+{
+public:
+    explicit WaitingDialogShown(std::function<void(QProgressDialog *)> step)
+        : m_step(std::move(step))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        if (m_seen || !dialog || event->type() != QEvent::Show)
+            return false;
+        m_seen = true;
+        QMetaObject::invokeMethod(dialog, [this, dialog] { m_step(dialog); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    // Presses the dialog's Cancel as the user would.
+    static void pressCancel(QProgressDialog *dialog)
+    {
+        if (auto *cancel = dialog ? dialog->findChild<QPushButton *>() : nullptr)
+            cancel->click();
+    }
+
+private:
+    std::function<void(QProgressDialog *)> m_step;
+    bool m_seen = false;
+};
