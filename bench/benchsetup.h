@@ -140,3 +140,16 @@ inline bool benchRoundsWithoutStall(const char *what, const BenchSpread &rounds)
                 rounds.max(), rounds.median());
     return false;
 }
+
+// Exit status of a benchmark that missed its goal.
+constexpr int benchGoalMissedExitCode = 4;
+
+// Whether the ratio of the program to its anchor keeps within its goal: false, with a FAIL
+// line naming what missed it.
+inline bool benchRatioWithinGoal(const char *what, double ratio, double goal)
+{
+    if (ratio <= goal)
+        return true;
+    std::printf("FAIL: %s: ratio %.2f, the goal is at most %.2f\n", what, ratio, goal);
+    return false;
+}

@@ -1,11 +1,16 @@
 // Saving and loading a project file: a generated photo book of 100 pages with 6 areas a page
 // (four picture frames with their pictures in the side folder, a text and a placeholder) is
 // saved and loaded again through the project file, against a bare QDomDocument parse and
-// serialise of the same file. Prints the best time of each and the ratios.
+// serialise of the same file, in turns round by round. Prints the best time of each and the
+// ratios, the save's against its goal: a save over the project (written whole, synced, the
+// old file kept as the backup) takes at most 0.7 times the bare serialisation, else a FAIL
+// line and exit status 4. The save's ratio round by round shows how much a busy disk
+// spreads it.
 //
-//   cmake --build build --target projectfile_bench && build/bench/projectfile_bench [rounds]
+//   cmake --build build --target projectfile_bench && build/bench/projectfile_bench [rounds]   (9 by default, at least 2)
 
 #include "benchbook.h"
+#include "benchsetup.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etplatformindependent.h"
@@ -36,6 +41,7 @@ namespace {
 
 constexpr int BenchNormalPages = 100;
 constexpr int BenchPictures = 40;
+constexpr double SaveGoalRatio = 0.7;
 
 // A resource folder of its own: the book type "ALB15" with books of 24 to 100 pages.
 void benchCatalogue(const QString &resources)
@@ -109,7 +115,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     // Messages go to the log; nothing waits for an answer.
     ETRequesterController::setBatchMode(true);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    // The first round writes a new file; the others save over it, as the customer does.
+    const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 9;
     QTemporaryDir folder;
     benchCatalogue(folder.filePath(QStringLiteral("Resources")));
     const QDir project(folder.path());
@@ -121,6 +128,7 @@ int main(int argc, char **argv)
     double load = 1e300;
     double parse = 1e300;
     double serialise = 1e300;
+    BenchSpread saveRatios;
     qint64 bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
@@ -130,7 +138,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "saving failed\n");
             return 1;
         }
-        save = std::min(save, elapsedMs(timer));
+        const double saveMs = elapsedMs(timer);
 
         auto loaded = std::make_unique<ETPhotoFunModelFotoBook>();
         timer.restart();
@@ -150,14 +158,24 @@ int main(int argc, char **argv)
         parse = std::min(parse, elapsedMs(timer));
         timer.restart();
         const QByteArray written = document.toByteArray(1);
-        serialise = std::min(serialise, elapsedMs(timer));
+        const double serialiseMs = elapsedMs(timer);
+        serialise = std::min(serialise, serialiseMs);
         if (written.isEmpty())
             return 1;
+        if (round > 0) {
+            save = std::min(save, saveMs);
+            saveRatios.add(saveMs / serialiseMs);
+        }
     }
     std::printf("project of %d normal pages, 6 areas a page, %lld bytes\n", BenchNormalPages, bytes);
-    std::printf("save (build and write)         %9.2f ms\n", save);
-    std::printf("QDomDocument::toByteArray      %9.2f ms   ratio %.1f\n", serialise, save / serialise);
+    std::printf("save over it (build and write) %9.2f ms\n", save);
+    std::printf("QDomDocument::toByteArray      %9.2f ms   ratio %.2f (goal <= %.2f)\n", serialise, save / serialise,
+                SaveGoalRatio);
     std::printf("load (parse and build pages)   %9.2f ms\n", load);
     std::printf("QDomDocument::setContent       %9.2f ms   ratio %.1f\n", parse, load / parse);
-    return 0;
+    std::printf("save/toByteArray round by round: median %.2f, min %.2f, max %.2f\n", saveRatios.median(),
+                saveRatios.min(), saveRatios.max());
+    return benchRatioWithinGoal("save against QDomDocument::toByteArray", save / serialise, SaveGoalRatio)
+        ? 0
+        : benchGoalMissedExitCode;
 }

@@ -5,6 +5,9 @@
 #include "core/etsafefile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -149,7 +152,7 @@ void writeElement(QXmlStreamWriter &writer, const QDomElement &element)
 }
 
 // Whether the file is a document that parses to its end: what an empty or cut file is not.
-bool xmlHelpersWholeFile(const QString &path)
+bool xmlHelpersParsesToEnd(const QString &path)
 {
     QFile file;
     if (ETRegularFile::open(file, path) != ETRegularFile::Opened)
@@ -162,6 +165,56 @@ bool xmlHelpersWholeFile(const QString &path)
             root = true;
     }
     return root && !reader.hasError();
+}
+
+// What this run committed under a name: its size and a hash of its bytes. Those bytes were
+// whole on the disk when they were committed, so a file that still holds them needs no parse
+// to be kept as the backup; any change since, by whomever, shows in the size or the hash.
+struct XmlHelpersCommitted
+{
+    qint64 size = -1;
+    size_t hash = 0;
+};
+
+// A run saves a few names over and over; one that saves many more starts the list afresh.
+constexpr qsizetype kXmlHelpersCommittedNames = 64;
+
+QMutex xmlHelpersCommittedMutex;
+QHash<QString, XmlHelpersCommitted> xmlHelpersCommitted;
+
+size_t xmlHelpersHash(QByteArrayView bytes)
+{
+    return qHash(bytes, QHashSeed::globalSeed());
+}
+
+void xmlHelpersNoteCommitted(const QString &path, const QByteArray &bytes)
+{
+    const XmlHelpersCommitted committed{bytes.size(), xmlHelpersHash(bytes)};
+    QMutexLocker lock(&xmlHelpersCommittedMutex);
+    if (xmlHelpersCommitted.size() >= kXmlHelpersCommittedNames && !xmlHelpersCommitted.contains(path))
+        xmlHelpersCommitted.clear();
+    xmlHelpersCommitted.insert(path, committed);
+}
+
+// Whether the file holds exactly what this run committed there last.
+bool xmlHelpersAsCommitted(const QString &path, qint64 size)
+{
+    XmlHelpersCommitted committed;
+    {
+        QMutexLocker lock(&xmlHelpersCommittedMutex);
+        committed = xmlHelpersCommitted.value(path);
+    }
+    if (committed.size != size)
+        return false;
+    QByteArray content;
+    return ETRegularFile::read(path, size, content) == ETRegularFile::Opened && content.size() == size
+        && xmlHelpersHash(content) == committed.hash;
+}
+
+// Whether the file may become the backup: a whole document, not an empty or cut file.
+bool xmlHelpersWholeFile(const QString &path, qint64 size)
+{
+    return xmlHelpersAsCommitted(path, size) || xmlHelpersParsesToEnd(path);
 }
 
 } // namespace
@@ -254,7 +307,7 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         // file keeps it as it was without copying and syncing it again; a link, whose second
         // name would lead to the new file, and a file system without such names get a copy.
         const QString backup = path + QLatin1Char('~');
-        if (!xmlHelpersWholeFile(path)) {
+        if (!xmlHelpersWholeFile(path, old.size())) {
             qWarning().noquote() << QStringLiteral("%1 is no whole document; the backup %2 stays as it was")
                                         .arg(path, backup);
         } else {
@@ -278,6 +331,7 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         }
         return false;
     }
+    xmlHelpersNoteCommitted(path, bytes);
     return true;
 }
 

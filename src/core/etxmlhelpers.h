@@ -46,9 +46,10 @@ QString escapeXml(const QString &text);
 QByteArray xmlDocumentBytes(const QDomDocument &document);
 
 // Writes xmlDocumentBytes() through ETSafeFile; an existing file that is a whole document is
-// kept as "<name>~" (one generation; an empty or cut file never replaces that backup). False,
-// with the previous file untouched, on any failure: logged, or given to `failure` for the
-// caller to tell.
+// kept as "<name>~" (one generation; an empty or cut file never replaces that backup). A file
+// that holds exactly what this run saved there counts as whole without being parsed again.
+// False, with the previous file untouched, on any failure: logged, or given to `failure` for
+// the caller to tell.
 bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWriteFailure *failure = nullptr);
 // The same for a document already written as bytes (see ETXmlWriter).
 bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure = nullptr);

@@ -664,18 +664,32 @@ void TestXmlHelpers::saveGoesOnWhenBackupImpossible()
 
 void TestXmlHelpers::backupOnlyOfAWholeDocument_data()
 {
+    // What the program saved there before in this run (null: nothing, the file is another's),
+    // what the file holds at the next save (null: as the program saved it), and whether that
+    // becomes the backup.
+    QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<QByteArray>("current");
     QTest::addColumn<bool>("backedUp");
-    QTest::newRow("whole") << QByteArray("<root>\n <text>two</text>\n</root>\n") << true;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("cut") << QByteArray("<root>\n <text>tw") << false;
-    QTest::newRow("no XML") << QByteArray("\0\0\0\0", 4) << false;
+    const QByteArray whole("<root>\n <text>two</text>\n</root>\n");
+    QByteArray zeroed = whole;
+    zeroed.replace(zeroed.size() - 8, 8, QByteArray(8, '\0'));
+    QTest::newRow("whole") << QByteArray() << whole << true;
+    QTest::newRow("empty") << QByteArray() << QByteArray("") << false;
+    QTest::newRow("cut") << QByteArray() << QByteArray("<root>\n <text>tw") << false;
+    QTest::newRow("no XML") << QByteArray() << QByteArray("\0\0\0\0", 4) << false;
+    QTest::newRow("as saved") << whole << QByteArray() << true;
+    // A parse would refuse this text; what the program saved and checked is not parsed again.
+    QTest::newRow("as saved, never parsed again") << QByteArray("<root>\x01</root>\n") << QByteArray() << true;
+    QTest::newRow("saved, cut at the end since") << whole << whole.chopped(9) << false;
+    QTest::newRow("saved, end zeroed since") << whole << zeroed << false;
+    QTest::newRow("saved, written whole by another since") << whole << QByteArray("<root><text>x</text></root>") << true;
 }
 
 void TestXmlHelpers::backupOnlyOfAWholeDocument()
 {
-    // An empty or cut file, as a full disk left it in an older version, never pushes the
-    // last good copy out of the backup.
+    // An empty or cut file, as a full disk left it in an older version or someone cut it
+    // since the program saved it, never pushes the last good copy out of the backup.
+    QFETCH(QByteArray, saved);
     QFETCH(QByteArray, current);
     QFETCH(bool, backedUp);
     QTemporaryDir dir;
@@ -683,13 +697,17 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
     const QString backup = path + QLatin1Char('~');
     const QByteArray good("<root>\n <text>one</text>\n</root>\n");
     QVERIFY(LumoTest::writeFile(backup, good));
-    QVERIFY(LumoTest::writeFile(path, current));
+    if (!saved.isNull())
+        QVERIFY(saveXmlBytes(saved, QFileInfo(path)));
+    if (!current.isNull())
+        QVERIFY(LumoTest::writeFile(path, current));
+    const QByteArray before = readAll(path);
 
-    if (!backedUp && !current.isEmpty())
+    if (!backedUp && !before.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no whole document; the backup")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
     QVERIFY(readAll(path).contains("three"));
-    QCOMPARE(readAll(backup), backedUp ? current : good);
+    QCOMPARE(readAll(backup), backedUp ? before : good);
 }
 
 LUMO_TEST(TestXmlHelpers)
