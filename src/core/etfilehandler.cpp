@@ -8,7 +8,7 @@
 #include "platform/imaging/etimaging.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etpegasus.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QApplication>
 #include <QDateTime>

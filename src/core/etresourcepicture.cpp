@@ -1,7 +1,7 @@
 #include "core/etresourcepicture.h"
 
 #include "platform/imaging/etimaging.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QFileInfo>
 

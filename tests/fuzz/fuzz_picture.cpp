@@ -2,7 +2,7 @@
 // image loaders read it, and a reduced one as the thumbnail chain asks for it.
 
 #include "fuzzinputfile.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 #include "items/etimagemetadata.h"
 #include "items/etthumbloader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QImageWriter>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -9,8 +9,8 @@
 #include "platform/imaging/etmagickreader.h"
 #include "platform/imaging/etpicturebands.h"
 #include "platform/imaging/etpngreader.h"
-#include "platform/jpegcodec/etcmyk.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etcmyk.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>

@@ -6,7 +6,7 @@
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etjpegencoder.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
