@@ -6,6 +6,7 @@
 #include "core/etsafefile.h"
 #include "core/etxmlconfig.h"
 #include "platform/imaging/etimaging.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etpegasus.h"
 #include "platform/picturebasics/etpicturefile.h"
@@ -116,7 +117,7 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
     // pixels stay as stored: the orientation kept with the EXIF facts turns them.
     QImage image = ETImaging::read(source.absoluteFilePath());
     if (image.isNull())
-        image = readPictureFileWithQt(source.absoluteFilePath());
+        image = ETPictureFileReader::readWithinPixelBound(source.absoluteFilePath());
     if (image.isNull())
         return false;
     return saveQImageAsJPEG(image, target, fileHandlerExifOf(source), failure);

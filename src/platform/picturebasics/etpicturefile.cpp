@@ -2,13 +2,8 @@
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
-#include "platform/imaging/etpngreader.h"
-#include "platform/imaging/ettiffreader.h"
-#include "platform/jpegcodec/etjpeg.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QSize>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,93 +43,4 @@ bool pictureFileWithinBound(const QString &path, const QSize &size)
                                   .arg(kPictureFileMaxPixels),
                               lumoPlatform);
     return false;
-}
-
-namespace {
-
-static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
-
-// Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
-// picture passes. A picture whose size its header tells is read up to the program's pixel
-// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit.
-bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
-{
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return true;
-    if (!pictureFileWithinBound(path, size))
-        return false;
-    constexpr qint64 bytesPerPixel = 8;
-    const qint64 pixels = qint64(size.width()) * qint64(size.height());
-    const qint64 mebibytes = (pixels * bytesPerPixel >> 20) + 1;
-    reader.setAllocationLimit(int(qMax<qint64>(mebibytes, reader.allocationLimit())));
-    return true;
-}
-
-enum PictureFileKind { OtherPicture, PngPicture, TiffPicture };
-
-// By the content, as the general picture library tells formats; a named format other
-// than these leaves the file to Qt.
-PictureFileKind pictureFileKind(FILE *file, const char *format)
-{
-    char head[8] = {};
-    const size_t got = std::fread(head, 1, sizeof head, file);
-    std::rewind(file);
-    const QByteArray bytes(head, qsizetype(got));
-    const QByteArray named = QByteArray(format).toLower();
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n") && (named.isEmpty() || named == "png"))
-        return PngPicture;
-    if ((bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
-        && (named.isEmpty() || named == "tif" || named == "tiff"))
-        return TiffPicture;
-    return OtherPicture;
-}
-
-QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *format)
-{
-    QImage image;
-    QFile file;
-    if (file.open(handle, QIODevice::ReadOnly)) {
-        QImageReader reader(&file, format);
-        reader.setAutoTransform(false);
-        // Qt's reader takes a JPEG cut short and fills the rest with grey without a word:
-        // such a file counts as unreadable here as it does everywhere else.
-        const QByteArray detected = reader.format();
-        if (pictureFileFitsTheBound(reader, path)
-            && ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path)))
-            image = reader.read();
-    }
-    return image;
-}
-
-} // namespace
-
-QImage readPictureFileWithQt(const QString &path, const char *format, const QSize &fitInto, QSize *fullSize,
-                             PictureFileAlpha alpha)
-{
-    FILE *handle = openPictureFileForReading(path);
-    if (!handle)
-        return QImage();
-    QImage image;
-    QSize full;
-    switch (pictureFileKind(handle, format)) {
-    case PngPicture:
-        image = ETPngReader::read(handle, path, fitInto, &full, alpha);
-        break;
-    case TiffPicture: {
-        ETTiffReader::Outcome outcome = ETTiffReader::Unreadable;
-        image = ETTiffReader::read(handle, path, fitInto, &full, &outcome, alpha);
-        // Samples libtiff cannot turn into colours (floating point) Qt's reader may know.
-        if (outcome == ETTiffReader::Unsupported && std::fseek(handle, 0, SEEK_SET) == 0)
-            image = pictureFileReadWithQt(handle, path, format);
-        break;
-    }
-    case OtherPicture:
-        image = pictureFileReadWithQt(handle, path, format);
-        break;
-    }
-    std::fclose(handle);
-    if (fullSize && !image.isNull())
-        *fullSize = full.isValid() ? full : image.size();
-    return image;
 }
