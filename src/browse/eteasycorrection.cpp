@@ -4,7 +4,7 @@
 #include "items/etedgefilter.h"
 #include "items/ethsvcolour.h"
 #include "items/imageeffects.h"
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <algorithm>
 #include <array>

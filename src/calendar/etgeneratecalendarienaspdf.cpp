@@ -8,8 +8,8 @@
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofuncalendarium.h"
-#include "platform/imaging/etlargeimage.h"
 #include "platform/imaging/etpngwriter.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <QDebug>
 #include <QDir>

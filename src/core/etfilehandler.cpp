@@ -6,9 +6,10 @@
 #include "core/etsafefile.h"
 #include "core/etxmlconfig.h"
 #include "platform/imaging/etimaging.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etpegasus.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -118,7 +119,7 @@ bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &targ
     // pixels stay as stored: the orientation kept with the EXIF facts turns them.
     QImage image = ETImaging::read(source.absoluteFilePath());
     if (image.isNull())
-        image = readPictureFileWithQt(source.absoluteFilePath());
+        image = ETPictureFileReader::readWithinPixelBound(source.absoluteFilePath());
     if (image.isNull())
         return false;
     return saveQImageAsJPEG(image, target, fileHandlerExifOf(source), failure);

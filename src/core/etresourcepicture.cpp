@@ -1,7 +1,7 @@
 #include "core/etresourcepicture.h"
 
 #include "platform/imaging/etimaging.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/imaging/etpicturefilereader.h"
 
 #include <QFileInfo>
 
@@ -15,17 +15,17 @@ QImage ETResourcePicture::read(const QString &path)
     case ETImaging::Png:
     case ETImaging::Tiff:
         // Named no format, so that the content alone chooses the program's own reader.
-        return readPictureFileWithQt(path);
+        return ETPictureFileReader::readWithinPixelBound(path);
     default:
         break;
     }
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (!format.isEmpty()) {
-        QImage image = readPictureFileWithQt(path, format.constData());
+        QImage image = ETPictureFileReader::readWithinPixelBound(path, format.constData());
         if (!image.isNull())
             return image;
     }
-    return readPictureFileWithQt(path);
+    return ETPictureFileReader::readWithinPixelBound(path);
 }
 
 QPixmap ETResourcePicture::readPixmap(const QString &path)

@@ -3,7 +3,7 @@
 #include "core/etrowbands.h"
 #include "items/ethsvcolour.h"
 #include "items/imageeffects.h"
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <QtDebug>
 

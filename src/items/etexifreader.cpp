@@ -3,7 +3,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etlogging.h"
 #include "platform/jpegcodec/etexifparser.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etsafefile.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/imaging/etpicturefilereader.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -15,7 +15,7 @@ ETImageLoaderQt::ETImageLoaderQt() : ETImageLoader(0)
 
 std::unique_ptr<QImage> ETImageLoaderQt::loadFile(const QString &path, ETImageMetaData *)
 {
-    QImage image = readPictureFileWithQt(path);
+    QImage image = ETPictureFileReader::readWithinPixelBound(path);
     if (image.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(image));

@@ -9,7 +9,7 @@
 #include "core/etsafefile.h"
 #include "core/etmath.h"
 #include "platform/jpegcodec/etexifparser.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QImageReader>
 #include <QProgressDialog>

@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QPair>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <tuple>
 
 // The ground (src/core) stands on nothing but itself and the platform layers: a header
 // from a subsystem folder above it would tie batch modes and threads to the GUI again.
@@ -19,6 +23,8 @@ private slots:
     void includeScanFindsAForbiddenLine();
     void everyIncludeRunsDownTheFloors();
     void upwardScanNamesFileAndLine();
+    void platformFoldersIncludeNoCircle();
+    void circleScanFindsTheFoldersOnIt();
 
 private:
     struct UpwardInclude {
@@ -30,6 +36,8 @@ private:
     static int floorOf(const QString &folder);
     // The includes of a file in the folder that name a folder of a higher floor.
     static QList<UpwardInclude> upwardIncludes(const QString &folder, const QString &source);
+    // The folders from whose includes, followed folder by folder, a way leads back to them.
+    static QStringList foldersInACircle(const QMap<QString, QSet<QString>> &includes);
 };
 
 namespace {
@@ -171,6 +179,85 @@ void TestFloors::upwardScanNamesFileAndLine()
     QCOMPARE(upwardIncludes(QStringLiteral("catalog"), source).size(), 2);
     QCOMPARE(floorOf(QStringLiteral("transfer")), 3);
     QCOMPARE(floorOf(QStringLiteral("tests")), 0);
+}
+
+QStringList TestFloors::foldersInACircle(const QMap<QString, QSet<QString>> &includes)
+{
+    QStringList found;
+    for (auto it = includes.cbegin(); it != includes.cend(); ++it) {
+        QSet<QString> reached;
+        QList<QString> next = it.value().values();
+        while (!next.isEmpty()) {
+            const QString folder = next.takeLast();
+            if (folder == it.key()) {
+                found << folder;
+                break;
+            }
+            if (reached.contains(folder))
+                continue;
+            reached.insert(folder);
+            next << includes.value(folder).values();
+        }
+    }
+    return found;
+}
+
+// The stand-ins of src/platform stand on each other one way: folders that include each other,
+// directly or through others, are one layer in several places, none of them understood alone.
+void TestFloors::platformFoldersIncludeNoCircle()
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"(platform/([a-z]+)/[^"]*)")re"));
+    const QDir platform(QStringLiteral(LUMO_SOURCE_DIR) + QStringLiteral("/src/platform"));
+    QDirIterator files(platform.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QMap<QString, QSet<QString>> includes;
+    QList<std::tuple<QString, QString, QString>> lines;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = platform.relativeFilePath(path);
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QStringList source = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < source.size(); ++i) {
+            const QRegularExpressionMatch match = include.match(source.at(i));
+            if (!match.hasMatch() || match.captured(2) == folder)
+                continue;
+            includes[folder].insert(match.captured(2));
+            const QString line =
+                QStringLiteral("src/platform/%1:%2 includes %3").arg(relative).arg(i + 1).arg(match.captured(1));
+            lines.append({folder, match.captured(2), line});
+        }
+    }
+    QVERIFY2(!includes.isEmpty(), "no includes between the folders of src/platform found");
+    const QStringList circle = foldersInACircle(includes);
+    QStringList offences;
+    for (const auto &[from, to, line] : lines) {
+        if (circle.contains(from) && circle.contains(to))
+            offences << line;
+    }
+    QVERIFY2(circle.isEmpty(), qPrintable(offences.join(QLatin1Char('\n'))));
+}
+
+void TestFloors::circleScanFindsTheFoldersOnIt()
+{
+    const auto folders = [](std::initializer_list<const char *> names) {
+        QSet<QString> set;
+        for (const char *name : names)
+            set.insert(QLatin1String(name));
+        return set;
+    };
+    // "imaging" and "libraries" lead into the circle of three without standing on it.
+    QMap<QString, QSet<QString>> includes = {
+        {QStringLiteral("imaging"), folders({"jpegcodec", "basics"})},
+        {QStringLiteral("jpegcodec"), folders({"basics"})},
+        {QStringLiteral("basics"), folders({"recorder"})},
+        {QStringLiteral("libraries"), folders({"imaging", "recorder"})},
+    };
+    QVERIFY(foldersInACircle(includes).isEmpty());
+    includes[QStringLiteral("recorder")] = folders({"jpegcodec"});
+    QCOMPARE(foldersInACircle(includes),
+             QStringList({QStringLiteral("basics"), QStringLiteral("jpegcodec"), QStringLiteral("recorder")}));
 }
 
 void TestFloors::includeScanFindsAForbiddenLine()

@@ -2,7 +2,7 @@
 // image loaders read it, and a reduced one as the thumbnail chain asks for it.
 
 #include "fuzzinputfile.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/imaging/etpicturefilereader.h"
 
 #include <cstdint>
 
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!writeFuzzInput(fuzzPicturePath(), data, size))
         return 0;
-    readPictureFileWithQt(fuzzPicturePath());
+    ETPictureFileReader::readWithinPixelBound(fuzzPicturePath());
     QSize full;
-    readPictureFileWithQt(fuzzPicturePath(), nullptr, QSize(64, 64), &full);
+    ETPictureFileReader::readWithinPixelBound(fuzzPicturePath(), nullptr, QSize(64, 64), &full);
     return 0;
 }

@@ -12,8 +12,8 @@
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbloader.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
-#include "platform/jpegcodec/etpicturefile.h"
 
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -354,7 +354,7 @@ void TestImageLoader::damagedJpegIsBroken()
     }
 
     QCOMPARE(ETImageLoader::loadImage(QFileInfo(file)) == nullptr, damaged);
-    QCOMPARE(readPictureFileWithQt(file).isNull(), damaged);
+    QCOMPARE(ETPictureFileReader::readWithinPixelBound(file).isNull(), damaged);
     QCOMPARE(ETThumbLoader::loadFirst(QFileInfo(file), QSize(40, 40), nullptr, nullptr) == nullptr, damaged);
 
     // The photo shows the broken mark and is refused for orders.

@@ -4,7 +4,7 @@
 #include "jpegfixtures.h"
 
 #include "platform/jpegcodec/etexifparser.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "lumotest.h"
 
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <QImage>
 #include <QPainter>

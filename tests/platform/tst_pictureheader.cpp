@@ -4,9 +4,9 @@
 #include "picturefixtures.h"
 
 #include "platform/imaging/etimaging.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
-#include "platform/jpegcodec/etpicturefile.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -127,7 +127,7 @@ void TestPictureHeader::sizeOfTheHeader()
     // image loaders try them.
     QImage read = ETImaging::read(path);
     if (read.isNull())
-        read = readPictureFileWithQt(path);
+        read = ETPictureFileReader::readWithinPixelBound(path);
     QCOMPARE(!read.isNull(), readable);
     if (size.isValid())
         QCOMPARE(read.size(), size);

@@ -8,9 +8,9 @@
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etmagickreader.h"
 #include "platform/imaging/etpicturebands.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etpngreader.h"
-#include "platform/jpegcodec/etcmyk.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etcmyk.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -169,7 +169,7 @@ void TestPictureReaders::textChunksCostNothing()
     const QString file = path(QStringLiteral("text.png"));
     QVERIFY(LumoTest::writeFile(file, readerPng(kept + chunks)));
 
-    const QImage picture = readPictureFileWithQt(file);
+    const QImage picture = ETPictureFileReader::readWithinPixelBound(file);
     QCOMPARE(picture.size(), QSize(2, 2));
     QVERIFY(readerNearColour(picture.pixel(1, 1), kReaderColour, 0));
     QCOMPARE(picture.text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000000"));
@@ -212,7 +212,7 @@ void TestPictureReaders::sixteenBitsAreReadAtEight()
     const QColor colour = options.contains(QStringLiteral("Gray")) ? QColor(130, 130, 130) : kReaderColour;
     QVERIFY(PictureFixture::magickPicture(file, QSize(40, 30), colour, options));
     // Each decode holds 8 bits a channel, never the file's 16.
-    const QImage picture = readPictureFileWithQt(file);
+    const QImage picture = ETPictureFileReader::readWithinPixelBound(file);
     QCOMPARE(picture.size(), QSize(40, 30));
     QVERIFY2(picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32,
              qPrintable(QString::number(picture.format())));
@@ -296,7 +296,7 @@ void TestPictureReaders::otherTiffKindsAreRead()
                                           QStringList{QStringLiteral("-fill"), fill.name(),
                                                       QStringLiteral("-draw"), QStringLiteral("rectangle 20,15 39,29")}
                                               + options));
-    const QImage picture = readPictureFileWithQt(file);
+    const QImage picture = ETPictureFileReader::readWithinPixelBound(file);
     QCOMPARE(picture.size(), QSize(40, 30));
     // Rows as stored: the block stays at the lower right.
     QVERIFY2(readerNearColour(picture.pixel(2, 2), Qt::white, tolerance),
@@ -327,7 +327,7 @@ void TestPictureReaders::unreadableTiffIsQuiet()
 
     const LumoTest::WarningWatch warnings;
     ReaderStderrCapture errors;
-    QVERIFY(readPictureFileWithQt(cut).isNull());
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(cut).isNull());
     QVERIFY(ETImaging::read(cut).isNull());
     QVERIFY(ETImaging::read(damaged).isNull());
     QCOMPARE(errors.text(), QByteArray());
@@ -376,7 +376,8 @@ void TestPictureReaders::extraSamplesStayWithinThePixel()
     QFETCH(QColor, colour);
     const QString file = path(QStringLiteral("extra.tif"));
     QVERIFY(LumoTest::writeFile(file, bytes));
-    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+    const QList<QImage> readings = {ETPictureFileReader::readWithinPixelBound(file),
+                                    ETPictureFileReader::readWithinPixelBound(file, nullptr, QSize(8, 8)),
                                     ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
     for (const QImage &picture : readings) {
         QCOMPARE(picture.isNull(), !colour.isValid());
@@ -436,7 +437,8 @@ void TestPictureReaders::damagedTiffIsRefused()
     // Every road: the whole picture, the reduced one, and the general picture library's
     // reading for the loaders and the thumbnails.
     ReaderStderrCapture errors;
-    const QList<QImage> readings = {readPictureFileWithQt(file), readPictureFileWithQt(file, nullptr, QSize(8, 8)),
+    const QList<QImage> readings = {ETPictureFileReader::readWithinPixelBound(file),
+                                    ETPictureFileReader::readWithinPixelBound(file, nullptr, QSize(8, 8)),
                                     ETImaging::read(file), ETImaging::read(file, ETImaging::Thumbnail, QSize(8, 8))};
     QCOMPARE(errors.text(), QByteArray());
     for (const QImage &picture : readings) {
@@ -506,13 +508,13 @@ void TestPictureReaders::reducedWhileRead()
         QVERIFY(PictureFixture::magickPicture(file, size, kReaderColour, options));
     }
     QSize full;
-    const QImage picture = readPictureFileWithQt(file, nullptr, fitInto, &full);
+    const QImage picture = ETPictureFileReader::readWithinPixelBound(file, nullptr, fitInto, &full);
     QCOMPARE(full, size);
     // The reader's own memory is the reduced picture: the whole one never is made.
     QCOMPARE(picture.size(), reduced);
     QVERIFY(readerNearColour(picture.pixel(reduced.width() - 1, reduced.height() - 1), kReaderColour, 12));
     QCOMPARE(ETImaging::read(file, ETImaging::Thumbnail, fitInto).size(), reduced);
-    QCOMPARE(readPictureFileWithQt(file).size(), size);
+    QCOMPARE(ETPictureFileReader::readWithinPixelBound(file).size(), size);
 }
 
 void TestPictureReaders::interlacedReadsAsPlain_data()
@@ -548,9 +550,9 @@ void TestPictureReaders::interlacedReadsAsPlain()
     // Whole, and reduced by 2, 3, 6 and 61: the passes' pixels land where the plain rows
     // have them.
     for (const QSize &fitInto : {QSize(), QSize(30, 30), QSize(20, 20), QSize(9, 9), QSize(1, 1)}) {
-        const QImage expected = readPictureFileWithQt(plain, nullptr, fitInto);
+        const QImage expected = ETPictureFileReader::readWithinPixelBound(plain, nullptr, fitInto);
         QVERIFY(!expected.isNull());
-        QCOMPARE(readPictureFileWithQt(interlaced, nullptr, fitInto), expected);
+        QCOMPARE(ETPictureFileReader::readWithinPixelBound(interlaced, nullptr, fitInto), expected);
     }
 }
 

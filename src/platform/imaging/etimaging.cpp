@@ -2,11 +2,12 @@
 
 #include "core/etsafefile.h"
 #include "platform/imaging/etmagickreader.h"
+#include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etrawreader.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etjpegencoder.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 
 #include <cstdio>
@@ -99,7 +100,8 @@ QImage imagingReadWithQt(const QString &path, const char *format, const QSize &f
 {
     // PNG and TIFF come without alpha as read, reduced from what the whole picture shows,
     // and need no copy to drop it: a converted copy of a large picture is a second one.
-    QImage image = readPictureFileWithQt(path, format, fitInto, fullSize, PictureFileAlpha::Dropped);
+    QImage image =
+        ETPictureFileReader::readWithinPixelBound(path, format, fitInto, fullSize, PictureFileAlpha::Dropped);
     if (!image.isNull())
         image.convertTo(QImage::Format_RGB32);
     return image;

@@ -3,7 +3,7 @@
 #include "core/etlogging.h"
 #include "core/etrundirectory.h"
 #include "core/etunusablefilelog.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 #include <QFile>

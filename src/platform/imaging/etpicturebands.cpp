@@ -1,6 +1,6 @@
 #include "platform/imaging/etpicturebands.h"
 
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <algorithm>
 #include <new>

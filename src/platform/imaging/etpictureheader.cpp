@@ -5,7 +5,7 @@
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QByteArrayList>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/etlogging.h"
 #include "platform/imaging/etpicturebands.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QImage>
 #include <QSize>

@@ -2,8 +2,8 @@
 
 #include "core/etlogging.h"
 #include "platform/imaging/etpicturebands.h"
-#include "platform/jpegcodec/etcmyk.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etcmyk.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 

@@ -2,8 +2,8 @@
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
-#include "platform/jpegcodec/etpicturefile.h"
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 

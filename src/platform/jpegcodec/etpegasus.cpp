@@ -2,12 +2,12 @@
 
 #include "core/etlogging.h"
 #include "core/etsafefile.h"
-#include "platform/jpegcodec/etcmyk.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etjpegencoder.h"
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/picturebasics/etcmyk.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 #include <QRecursiveMutex>

@@ -1,4 +1,4 @@
-#include "platform/imaging/etlargeimage.h"
+#include "platform/picturebasics/etlargeimage.h"
 
 #include <sys/mman.h>
 

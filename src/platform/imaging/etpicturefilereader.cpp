@@ -1,54 +1,11 @@
-#include "platform/jpegcodec/etpicturefile.h"
+#include "platform/imaging/etpicturefilereader.h"
 
-#include "core/etlogging.h"
-#include "core/etunusablefilelog.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
 #include "platform/jpegcodec/etjpeg.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QSize>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-FILE *openPictureFileForReading(const QString &path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    // Non-blocking, so that opening a FIFO returns at once; the type is checked on the open
-    // descriptor, so a file swapped after a check cannot slip through.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE *file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
-}
-
-bool pictureFileWithinBound(const QString &path, const QSize &size)
-{
-    const qint64 pixels = qint64(size.width()) * qint64(size.height());
-    if (pixels <= kPictureFileMaxPixels)
-        return true;
-    ETUnusableFileLog::report(path,
-                              QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
-                                  .arg(path)
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(kPictureFileMaxPixels),
-                              lumoPlatform);
-    return false;
-}
 
 namespace {
 
@@ -109,8 +66,8 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
 
 } // namespace
 
-QImage readPictureFileWithQt(const QString &path, const char *format, const QSize &fitInto, QSize *fullSize,
-                             PictureFileAlpha alpha)
+QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char *format, const QSize &fitInto,
+                                                 QSize *fullSize, PictureFileAlpha alpha)
 {
     FILE *handle = openPictureFileForReading(path);
     if (!handle)
