@@ -739,6 +739,12 @@ void TestSendViaNet::bookUploadShowsOnlyPictures()
              qPrintable(sent.join(QLatin1Char(' '))));
     QCOMPARE(m_watch.seen.count(QStringLiteral("I")), sent.size());
     // Only the picture was read for the screen; nothing else was taken for a broken picture.
+    // The screen's reader runs on its own thread: it may not have come to the picture yet.
+    const auto readOne = [&mutex, &asked] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return !asked.isEmpty();
+    };
+    QTRY_VERIFY(readOne());
     m_wizard.reset();
     const std::lock_guard<std::mutex> lock(mutex);
     QVERIFY(!asked.isEmpty());
