@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,6 +32,12 @@ std::optional<ETSafeFile::Fault> safeFileFault = safeFileFaultFromEnvironment();
 bool safeFileNoSpaceError(int error)
 {
     return error == ENOSPC || error == EDQUOT;
+}
+
+// The file system cannot write ranges out: the sync at the end does it all.
+bool safeFileNoRangeSync(int error)
+{
+    return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 } // namespace
@@ -63,6 +70,8 @@ bool ETSafeFile::open(OpenMode mode)
     m_failure = ETWriteFailure();
     m_verified = false;
     m_written = 0;
+    m_settled = 0;
+    m_underWay = 0;
     m_tail.clear();
     {
         QMutexLocker lock(&safeFileFaultMutex);
@@ -106,8 +115,11 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
     m_tail.append(data + done - kept, kept);
     if (m_tail.size() > kSafeFileTailBytes)
         m_tail.remove(0, m_tail.size() - kSafeFileTailBytes);
-    if (done == length)
-        return length;
+    if (done == length) {
+        if (m_writeBehindStride > 0 && m_written - m_underWay >= m_writeBehindStride)
+            writeBehind();
+        return m_failure.failed() ? -1 : length;
+    }
     if (done == wanted) {
         fail(QString::fromLocal8Bit(std::strerror(m_faultError)), safeFileNoSpaceError(m_faultError));
         return -1;
@@ -139,6 +151,45 @@ void ETSafeFile::failFromFile(const QString &reason)
     fail(reason.isEmpty() ? QStringLiteral("write error") : reason, full);
 }
 
+void ETSafeFile::failFromError(int error)
+{
+    fail(QString::fromLocal8Bit(std::strerror(error)), safeFileNoSpaceError(error));
+}
+
+void ETSafeFile::writeBehind()
+{
+    // Qt's buffer first: the ranges hold all that was written.
+    if (!m_file.flush()) {
+        failFromFile(m_file.errorString());
+        return;
+    }
+    const int handle = m_file.handle();
+    const qint64 end = m_written;
+    // A write-back error reported here is not reported again by the final fsync: every
+    // error fails the file.
+    const auto syncRange = [this, handle](qint64 from, qint64 to, unsigned flags) {
+        if (::sync_file_range(handle, from, to - from, flags) == 0)
+            return true;
+        const int error = errno;
+        if (safeFileNoRangeSync(error))
+            m_writeBehindStride = 0;
+        else
+            failFromError(error);
+        return false;
+    };
+    if (!syncRange(m_underWay, end, SYNC_FILE_RANGE_WRITE))
+        return;
+    if (m_underWay > m_settled) {
+        if (!syncRange(m_settled, m_underWay,
+                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER))
+            return;
+        // Advice only: pages the system keeps cost memory, not data.
+        ::posix_fadvise(handle, m_settled, m_underWay - m_settled, POSIX_FADV_DONTNEED);
+        m_settled = m_underWay;
+    }
+    m_underWay = end;
+}
+
 void ETSafeFile::checkBeforeCommit()
 {
     if (m_failure.failed() || m_verified)
@@ -150,8 +201,7 @@ void ETSafeFile::checkBeforeCommit()
     }
     const int handle = m_file.handle();
     if (handle < 0 || ::fsync(handle) != 0) {
-        const int error = errno;
-        fail(QString::fromLocal8Bit(std::strerror(error)), safeFileNoSpaceError(error));
+        failFromError(errno);
         return;
     }
     struct stat written {};

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -46,6 +47,11 @@ public:
     void setRequireContent(bool required) { m_requireContent = required; }
     // A PDF: its writer answers success for an empty or cut file, its end marker does not.
     void expectPdf() { setRequiredEnd(QByteArrayLiteral("%%EOF")); }
+    // For a large file written once from start to end (a disc image): every `stride` bytes
+    // the pages written go out to the disk while the file grows and then leave the page
+    // cache, so that the sync before the commit is short and the cache is not flooded.
+    // 0 (the default): everything is synced at the end. Set before writing.
+    void setWriteBehind(qint64 stride) { m_writeBehindStride = std::max<qint64>(stride, 0); }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);
 
@@ -89,6 +95,11 @@ private:
     void fail(const QString &reason, bool diskFull);
     // Looks at the error of the file and the free space left, before the temporary file goes.
     void failFromFile(const QString &reason);
+    // A failed flush or sync, by the system's error.
+    void failFromError(int error);
+    // Starts writing out what was written since the last time and waits for the stretch
+    // before it, which then leaves the cache.
+    void writeBehind();
     void checkBeforeCommit();
     void discard();
 
@@ -97,6 +108,10 @@ private:
     QByteArray m_requiredEnd;
     QByteArray m_tail;
     qint64 m_written = 0;
+    qint64 m_writeBehindStride = 0;
+    // Written out and waited for up to the first, under way up to the second.
+    qint64 m_settled = 0;
+    qint64 m_underWay = 0;
     qint64 m_faultAt = -1;
     int m_faultError = 0;
     bool m_requireContent = false;

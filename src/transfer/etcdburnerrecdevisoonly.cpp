@@ -11,6 +11,10 @@
 
 namespace {
 
+// An image of gigabytes goes to the disk while it is made, so that it is not all synced at
+// the end; a stride of some megabytes keeps the disk busy and the waits few.
+constexpr qint64 kIsoOnlyWriteBehindBytes = 16 * 1024 * 1024;
+
 // Whether the path names the folder itself or something below it, links resolved.
 bool etIsoOnlyLiesInside(const QString &path, const QString &folder)
 {
@@ -83,6 +87,7 @@ bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const Q
 
     // The image replaces a file of its name only once it is whole; a full disk is named.
     ETSafeFile file(imagePath);
+    file.setWriteBehind(kIsoOnlyWriteBehindBytes);
     auto failWriting = [this, &file] {
         file.cancel(QStringLiteral("write error"));
         setImageWriteFailure(file.failure());

@@ -8,6 +8,14 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -22,6 +30,25 @@ QStringList namesIn(const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     names.removeAll(QStringLiteral(".filler"));
     return names;
+}
+
+// How many pages of the file's first bytes the page cache holds; -1 where that cannot be
+// told (tmpfs keeps every page in memory).
+int cachedPages(const QString &path, qint64 bytes)
+{
+    struct statfs disk {};
+    QFile file(path);
+    if (::statfs(QFile::encodeName(path).constData(), &disk) != 0 || disk.f_type == TMPFS_MAGIC
+        || !file.open(QIODevice::ReadOnly))
+        return -1;
+    void *map = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, file.handle(), 0);
+    if (map == MAP_FAILED)
+        return -1;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((bytes + page - 1) / page));
+    const bool told = ::mincore(map, size_t(bytes), resident.data()) == 0;
+    ::munmap(map, size_t(bytes));
+    return told ? int(std::count_if(resident.cbegin(), resident.cend(), [](unsigned char c) { return c & 1; })) : -1;
 }
 
 } // namespace
@@ -40,6 +67,10 @@ private slots:
     void pdfWriterThroughTheFile_data();
     void pdfWriterThroughTheFile();
     void cancelKeepsTheOldFile();
+    void writeBehindKeepsEveryByte_data();
+    void writeBehindKeepsEveryByte();
+    void writeBehindUntilTheDiskIsFull_data();
+    void writeBehindUntilTheDiskIsFull();
 
 private:
     static void addKinds();
@@ -209,6 +240,79 @@ void TestSafeFile::cancelKeepsTheOldFile()
     }
     QCOMPARE(readAll(path), QByteArray("old"));
     QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("out")});
+}
+
+void TestSafeFile::writeBehindKeepsEveryByte_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<int>("total");
+    // Whether the start of the file was written out and left the cache before the commit.
+    QTest::addColumn<bool>("leftTheCache");
+    QTest::newRow("pieces across the strides") << 10007 << (1 << 20) << true;
+    QTest::newRow("pieces of a stride") << 65536 << (1 << 20) << true;
+    QTest::newRow("one piece of many strides") << (1 << 20) << (1 << 20) << false;
+    QTest::newRow("less than a stride") << 1000 << 50000 << false;
+}
+
+void TestSafeFile::writeBehindKeepsEveryByte()
+{
+    QFETCH(int, piece);
+    QFETCH(int, total);
+    QFETCH(bool, leftTheCache);
+    constexpr int stride = 65536;
+    QByteArray bytes(total, Qt::Uninitialized);
+    for (int i = 0; i < total; ++i)
+        bytes[i] = char(i * 7 % 251);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cd.iso"));
+    QVERIFY(LumoTest::writeFile(path, "old"));
+    ETSafeFile file(path);
+    file.setWriteBehind(stride);
+    QVERIFY(file.open());
+    for (int at = 0; at < total; at += piece) {
+        const QByteArray part = bytes.mid(at, piece);
+        QCOMPARE(file.write(part), part.size());
+    }
+    QVERIFY(file.commit());
+    // Read before the content is, which brings it back.
+    const int cached = cachedPages(path, stride);
+    if (leftTheCache && cached >= 0)
+        QCOMPARE(cached, 0);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("cd.iso")});
+}
+
+void TestSafeFile::writeBehindUntilTheDiskIsFull_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+void TestSafeFile::writeBehindUntilTheDiskIsFull()
+{
+    // The disk fills after parts of the file went out: told as full, the old file stays.
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString path = folder + QStringLiteral("/cd.iso");
+    QVERIFY(LumoTest::writeFile(path, "earlier"));
+    QVERIFY(disk.makeFull(48 * 1024));
+
+    ETSafeFile file(path);
+    file.setWriteBehind(16 * 1024);
+    QVERIFY(file.open());
+    const QByteArray piece(10000, 'i');
+    int pieces = 0;
+    while (pieces < 20 && file.write(piece) == piece.size())
+        ++pieces;
+    QVERIFY2(pieces >= 3 && pieces < 20, qPrintable(QString::number(pieces)));
+    QVERIFY(!file.commit());
+    QVERIFY(file.failure().diskFull);
+    QCOMPARE(file.failure().path, path);
+    QCOMPARE(readAll(path), QByteArray("earlier"));
+    QCOMPARE(namesIn(folder), QStringList{QStringLiteral("cd.iso")});
 }
 
 LUMO_TEST(TestSafeFile)

@@ -497,6 +497,11 @@ void TestCDBurner::realImageOfTheContentFolder()
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/Offline2.clt"), QByteArray()));
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/zzz.pad"), QByteArray(1 << 20, '\0')));
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/Fotobuch für Oma/I_1.jpg"), QByteArray(100000, 'j')));
+    // Several times the library's buffer, which the image is taken out of in bulk.
+    QByteArray picture(6 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 13 % 253);
+    QVERIFY(LumoTest::writeFile(source + QStringLiteral("/Fotobuch für Oma/I_2.jpg"), picture));
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/.hidden"), "h"));
     const QString image = m_dir.filePath(QStringLiteral("store.iso"));
     QVERIFY(ETCDBurnerRecDevIsoOnly::isoOnlyBurner()->buildIsoImage(source, image));
@@ -505,7 +510,8 @@ void TestCDBurner::realImageOfTheContentFolder()
                                          {QStringLiteral("/Offline2.clt"), 0},
                                          {QStringLiteral("/zzz.pad"), 1 << 20},
                                          {QStringLiteral("/Fotobuch für Oma"), -1},
-                                         {QStringLiteral("/Fotobuch für Oma/I_1.jpg"), 100000}};
+                                         {QStringLiteral("/Fotobuch für Oma/I_1.jpg"), 100000},
+                                         {QStringLiteral("/Fotobuch für Oma/I_2.jpg"), 6 << 20}};
     QCOMPARE(IsoImageReader::listing(image, false), expected);
     QCOMPARE(IsoImageReader::listing(image, true), expected);
     QCOMPARE(IsoImageReader::volumeId(image), QStringLiteral("Order CD"));

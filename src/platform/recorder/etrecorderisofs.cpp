@@ -12,7 +12,9 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -136,6 +138,7 @@ public:
             return fail(QStringLiteral("the image is not finished"));
         if (count < 0 || count > m_size - m_read)
             return fail(QStringLiteral("read beyond the image"));
+        awaitImageData(count);
         qint64 done = 0;
         while (done < count) {
             const int chunk = int(qMin<qint64>(count - done, 1 << 20));
@@ -151,6 +154,22 @@ public:
     QString errorText() const override { return m_error; }
 
 private:
+    // libisofs' writer thread hands the image over block by block of 2 KiB, and wakes a
+    // reader that waits in the library for every block. When the bytes asked for are not
+    // there yet, the reader lets half the library's buffer fill first and then takes it in
+    // bulk: half the processor time for the image.
+    void awaitImageData(qint64 count) const
+    {
+        size_t capacity = 0;
+        size_t free = 0;
+        // Any other state than "active": what the buffer holds is all there is, or an error.
+        if (iso_ring_buffer_get_status(m_source, &capacity, &free) != 1 || qint64(capacity - free) >= count)
+            return;
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (iso_ring_buffer_get_status(m_source, &capacity, &free) == 1 && capacity - free < capacity / 2);
+    }
+
     bool fail(const QString &text)
     {
         m_error = text;
