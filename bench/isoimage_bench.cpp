@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     std::printf("ratio lumo/xorriso, run by run: median %.2f, min %.2f, max %.2f (goal at most %.2f)\n",
                 ratios.median(), ratios.min(), ratios.max(), kIsoBenchGoal);
     if (ratios.median() > kIsoBenchGoal) {
-        std::printf("FAIL: the image takes %.2f times as long as xorriso's, over the goal of %.2f\n", ratios.median(),
+        std::printf("FAIL: the image takes %.3f times as long as xorriso's, over the goal of %.2f\n", ratios.median(),
                     kIsoBenchGoal);
         return 2;
     }
