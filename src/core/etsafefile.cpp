@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +41,73 @@ bool safeFileNoRangeSync(int error)
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// The file the path's links lead to, followed as QSaveFile follows them; the path itself when
+// the links go round in circles.
+QString safeFileTarget(const QString &path)
+{
+    QFileInfo target(path);
+    int hops = 128;
+    while (--hops && target.isSymLink())
+        target.setFile(target.symLinkTarget());
+    return hops > 0 ? target.absoluteFilePath() : path;
+}
+
+// A file without a name gets one through its entry in /proc; without /proc every temporary
+// file is made with a name.
+bool safeFileUnnamedFiles()
+{
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    return procFds;
+}
+
+// Opens a new file of a free name "<target>.XXXXXX" beside the target; the handle, -1 with
+// errno set when none could be made.
+int safeFileOpenNamed(const QString &target, mode_t mode, QString *name)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString candidate = target + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            candidate += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const int handle =
+            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (handle >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return handle;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the open file without a name the name of the target: directly when the target does
+// not exist, else a free name beside it that then replaces the target. Sets errno on failure.
+bool safeFileLinkUnnamed(int handle, const QString &target)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetName.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (::rename(name.constData(), targetName.constData()) == 0)
+            return true;
+        const int error = errno;
+        ::unlink(name.constData());
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 } // namespace
 
 QString ETWriteFailure::describe() const
@@ -50,8 +118,7 @@ QString ETWriteFailure::describe() const
 }
 
 ETSafeFile::ETSafeFile(const QString &path)
-    : m_file(path)
-    , m_path(QFileInfo(path).absoluteFilePath())
+    : m_path(QFileInfo(path).absoluteFilePath())
 {
 }
 
@@ -81,8 +148,38 @@ bool ETSafeFile::open(OpenMode mode)
             m_faultError = safeFileFault->error;
         }
     }
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        failFromFile(m_file.errorString());
+    m_target = safeFileTarget(m_path);
+    m_temporary.clear();
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        failFromError(EISDIR);
+        return false;
+    }
+    if (exists && ::access(target.constData(), W_OK) != 0) {
+        failFromError(errno);
+        return false;
+    }
+    // Until it has the old file's permissions, the new one is the owner's alone.
+    const mode_t permissions = exists ? 0600 : 0666;
+    int handle = -1;
+    if (safeFileUnnamedFiles())
+        handle = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
+                        O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    if (handle < 0)
+        handle = safeFileOpenNamed(m_target, permissions, &m_temporary);
+    if (handle < 0) {
+        m_temporary.clear();
+        failFromError(errno);
+        return false;
+    }
+    if (exists)
+        ::fchmod(handle, existing.st_mode & 07777);
+    if (!m_file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        fail(m_file.errorString(), false);
+        discard();
         return false;
     }
     return QIODevice::open(WriteOnly | Unbuffered);
@@ -217,12 +314,28 @@ void ETSafeFile::checkBeforeCommit()
         fail(QStringLiteral("the file is incomplete"), false);
 }
 
+bool ETSafeFile::putInPlace()
+{
+    const int handle = m_file.handle();
+    const bool placed = m_temporary.isEmpty()
+        ? safeFileLinkUnnamed(handle, m_target)
+        : ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) == 0;
+    if (!placed) {
+        failFromError(errno);
+        return false;
+    }
+    m_temporary.clear();
+    m_file.close();
+    return true;
+}
+
 void ETSafeFile::discard()
 {
     QIODevice::close();
-    // Cancelled, the commit only removes the temporary file.
-    m_file.cancelWriting();
-    m_file.commit();
+    m_file.close();
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
 }
 
 void ETSafeFile::cancel(const QString &reason)
@@ -254,8 +367,8 @@ bool ETSafeFile::commit()
         return false;
     }
     QIODevice::close();
-    if (!m_file.commit()) {
-        fail(m_file.errorString(), false);
+    if (!putInPlace()) {
+        discard();
         return false;
     }
     return true;

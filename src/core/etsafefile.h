@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -24,8 +24,10 @@ struct ETWriteFailure
 // The one way the program writes a file. The bytes go to a temporary file beside the target,
 // which replaces the target only when every byte was taken, flushed and synced, the file on
 // the disk has the size written and (where asked) ends as its format must; otherwise the
-// temporary file goes and the old target stays as it was. QSaveFile alone is not enough: its
-// commit() answers true when the flush of its last buffer failed on a full disk.
+// temporary file goes and the old target stays as it was. As QSaveFile it writes through a
+// link to the file a link names and gives a new file the permissions of the one it replaces;
+// unlike it, it syncs once and checks that sync (QSaveFile's commit() answers true when the
+// flush of its last buffer failed on a full disk, and syncs again after a caller's sync).
 class ETSafeFile : public QIODevice
 {
 public:
@@ -101,10 +103,17 @@ private:
     // before it, which then leaves the cache.
     void writeBehind();
     void checkBeforeCommit();
+    // Gives the new content the target's name.
+    bool putInPlace();
     void discard();
 
-    QSaveFile m_file;
+    QFile m_file;
     QString m_path;
+    // Where the content goes: the path, or the file its links lead to.
+    QString m_target;
+    // The temporary file's name; empty while it has none (made without a name, it gets one
+    // only when it is put in place).
+    QString m_temporary;
     QByteArray m_requiredEnd;
     QByteArray m_tail;
     qint64 m_written = 0;

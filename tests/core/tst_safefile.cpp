@@ -13,6 +13,7 @@
 
 #include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -59,6 +60,9 @@ class TestSafeFile : public QObject
 
 private slots:
     void writesTheWholeFile();
+    void keepsWhatTheTargetWas_data();
+    void keepsWhatTheTargetWas();
+    void aFolderIsNoTarget();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void otherErrorsAreNoFullDisk();
@@ -100,6 +104,68 @@ void TestSafeFile::writesTheWholeFile()
     QVERIFY(!failure.failed());
     QCOMPARE(readAll(path), bytes);
     QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("out.bin")});
+}
+
+void TestSafeFile::keepsWhatTheTargetWas_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no file yet
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<int>("expectedMode");
+    // The umask is set to 022 by the test: a new file is 0666 without it.
+    QTest::newRow("new file") << -1 << false << 0644;
+    QTest::newRow("owner and group read") << 0640 << false << 0640;
+    QTest::newRow("owner alone") << 0600 << false << 0600;
+    QTest::newRow("executable") << 0755 << false << 0755;
+    QTest::newRow("through a link") << 0640 << true << 0640;
+    QTest::newRow("through a link to no file yet") << -1 << true << 0644;
+}
+
+// The new content takes the old file's place and permissions; a link stays a link and the
+// file it leads to gets the content.
+void TestSafeFile::keepsWhatTheTargetWas()
+{
+    QFETCH(int, oldMode);
+    QFETCH(bool, throughLink);
+    QFETCH(int, expectedMode);
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.qpb"));
+    const QString path = throughLink ? dir.filePath(QStringLiteral("link.qpb")) : real;
+    if (oldMode >= 0) {
+        QVERIFY(LumoTest::writeFile(real, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(oldMode)), 0);
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(real, path));
+    const mode_t umaskBefore = ::umask(022);
+    ETWriteFailure failure;
+    const bool written = ETSafeFile::writeFile(path, "new", &failure);
+    ::umask(umaskBefore);
+    QVERIFY(written);
+    QCOMPARE(readAll(real), QByteArray("new"));
+    struct stat target {};
+    QCOMPARE(::stat(QFile::encodeName(real).constData(), &target), 0);
+    QCOMPARE(int(target.st_mode & 07777), expectedMode);
+    QVERIFY(S_ISREG(target.st_mode));
+    if (throughLink) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(namesIn(dir.path()), (QStringList{QStringLiteral("link.qpb"), QStringLiteral("real.qpb")}));
+    } else {
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("real.qpb")});
+    }
+}
+
+void TestSafeFile::aFolderIsNoTarget()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Reise.qpb"));
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    ETWriteFailure failure;
+    QVERIFY(!ETSafeFile::writeFile(path, "new", &failure));
+    QVERIFY(failure.failed());
+    QVERIFY(!failure.diskFull);
+    QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Reise.qpb")});
 }
 
 void TestSafeFile::fullDiskKeepsTheOldFile_data()
