@@ -118,7 +118,7 @@ bool xmlConfigBytesAreText(const QByteArray &bytes)
 
 // The file parsed into a DOM or, with tree set, into the read-only tree; refusals and parse
 // errors are logged (and shown as the box says) and leave a result that is not Parsed.
-ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree)
+ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree, bool noteWhole = false)
 {
     const QString path = fileInfo.absoluteFilePath();
     QByteArray bytes;
@@ -133,6 +133,8 @@ ETXmlParseResult readXml(const QFileInfo &fileInfo, ParseErrorBox box, bool tree
         parsed = parseBoundedXml(xmlConfigText(bytes));
     switch (parsed.status) {
     case ETXmlParseResult::Parsed:
+        if (noteWhole)
+            noteWholeXmlFile(path, bytes);
         return parsed;
     case ETXmlParseResult::Refused:
         logRefused(path, parsed.refusal);
@@ -153,9 +155,9 @@ QDomElement readXmlDom(const QFileInfo &fileInfo, ParseErrorBox box)
     return readXml(fileInfo, box, false).document.documentElement();
 }
 
-ETXmlElement readXmlTree(const QFileInfo &fileInfo, ParseErrorBox box)
+ETXmlElement readXmlTree(const QFileInfo &fileInfo, ParseErrorBox box, bool noteWhole = false)
 {
-    return readXml(fileInfo, box, true).tree;
+    return readXml(fileInfo, box, true, noteWhole).tree;
 }
 
 QString childElementText(const QString &name, const QDomNode &parent)
@@ -245,7 +247,7 @@ ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo)
 
 ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo)
 {
-    return readXmlTree(fileInfo, ParseErrorBox::Never);
+    return readXmlTree(fileInfo, ParseErrorBox::Never, true);
 }
 
 bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read)

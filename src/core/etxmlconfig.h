@@ -61,6 +61,8 @@ QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo);
 // The same two as the program's read-only tree (see ETXmlElement), for readers that only
 // take values out of the document.
 ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo);
+// For a file the program saves over (a project): read whole, it is known as such to the next
+// save (see noteWholeXmlFile()).
 ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo);
 // Reads the file as readXmlFileWithoutReport does, but hands it to `read` through a stream
 // reader instead of building its tree, for callers that pick a few values out of a large

@@ -167,9 +167,10 @@ bool xmlHelpersParsesToEnd(const QString &path)
     return root && !reader.hasError();
 }
 
-// What this run committed under a name: its size and a hash of its bytes. Those bytes were
-// whole on the disk when they were committed, so a file that still holds them needs no parse
-// to be kept as the backup; any change since, by whomever, shows in the size or the hash.
+// What this run committed under a name, or read there and parsed whole: its size and a hash
+// of its bytes. Those bytes were a whole document on the disk, so a file that still holds them
+// needs no parse to be kept as the backup; any change since, by whomever, shows in the size or
+// the hash.
 struct XmlHelpersCommitted
 {
     qint64 size = -1;
@@ -333,6 +334,11 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     }
     xmlHelpersNoteCommitted(path, bytes);
     return true;
+}
+
+void noteWholeXmlFile(const QString &path, const QByteArray &bytes)
+{
+    xmlHelpersNoteCommitted(QFileInfo(path).absoluteFilePath(), bytes);
 }
 
 QDomNode childNamed(const QDomNode &node, const QString &name)

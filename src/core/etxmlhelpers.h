@@ -47,12 +47,16 @@ QByteArray xmlDocumentBytes(const QDomDocument &document);
 
 // Writes xmlDocumentBytes() through ETSafeFile; an existing file that is a whole document is
 // kept as "<name>~" (one generation; an empty or cut file never replaces that backup). A file
-// that holds exactly what this run saved there counts as whole without being parsed again.
+// that holds exactly what this run saved there (or read there whole, see noteWholeXmlFile())
+// counts as whole without being parsed again.
 // False, with the previous file untouched, on any failure: logged, or given to `failure` for
 // the caller to tell.
 bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWriteFailure *failure = nullptr);
 // The same for a document already written as bytes (see ETXmlWriter).
 bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure = nullptr);
+// Notes that the file held these bytes, read and parsed whole: while it still holds exactly
+// them, the next save over it keeps it as the backup without parsing it again.
+void noteWholeXmlFile(const QString &path, const QByteArray &bytes);
 
 // Node readers: untrimmed, default when the value is empty.
 QDomNode childNamed(const QDomNode &node, const QString &name);

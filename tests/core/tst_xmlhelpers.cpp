@@ -1,4 +1,5 @@
 #include "core/etxmlbounds.h"
+#include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 
 #include "lumotest.h"
@@ -670,19 +671,26 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument_data()
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<QByteArray>("current");
     QTest::addColumn<bool>("backedUp");
+    // Instead of saving `saved`, the program opened the file holding it (a project opened).
+    QTest::addColumn<bool>("opened");
     const QByteArray whole("<root>\n <text>two</text>\n</root>\n");
     QByteArray zeroed = whole;
     zeroed.replace(zeroed.size() - 8, 8, QByteArray(8, '\0'));
-    QTest::newRow("whole") << QByteArray() << whole << true;
-    QTest::newRow("empty") << QByteArray() << QByteArray("") << false;
-    QTest::newRow("cut") << QByteArray() << QByteArray("<root>\n <text>tw") << false;
-    QTest::newRow("no XML") << QByteArray() << QByteArray("\0\0\0\0", 4) << false;
-    QTest::newRow("as saved") << whole << QByteArray() << true;
+    QTest::newRow("whole") << QByteArray() << whole << true << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray("") << false << false;
+    QTest::newRow("cut") << QByteArray() << QByteArray("<root>\n <text>tw") << false << false;
+    QTest::newRow("no XML") << QByteArray() << QByteArray("\0\0\0\0", 4) << false << false;
+    QTest::newRow("as saved") << whole << QByteArray() << true << false;
     // A parse would refuse this text; what the program saved and checked is not parsed again.
-    QTest::newRow("as saved, never parsed again") << QByteArray("<root>\x01</root>\n") << QByteArray() << true;
-    QTest::newRow("saved, cut at the end since") << whole << whole.chopped(9) << false;
-    QTest::newRow("saved, end zeroed since") << whole << zeroed << false;
-    QTest::newRow("saved, written whole by another since") << whole << QByteArray("<root><text>x</text></root>") << true;
+    QTest::newRow("as saved, never parsed again") << QByteArray("<root>\x01</root>\n") << QByteArray() << true
+                                                  << false;
+    QTest::newRow("saved, cut at the end since") << whole << whole.chopped(9) << false << false;
+    QTest::newRow("saved, end zeroed since") << whole << zeroed << false << false;
+    QTest::newRow("saved, written whole by another since")
+        << whole << QByteArray("<root><text>x</text></root>") << true << false;
+    QTest::newRow("as opened") << whole << QByteArray() << true << true;
+    QTest::newRow("opened, cut at the end since") << whole << whole.chopped(9) << false << true;
+    QTest::newRow("opened, end zeroed since") << whole << zeroed << false << true;
 }
 
 void TestXmlHelpers::backupOnlyOfAWholeDocument()
@@ -692,13 +700,18 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
     QFETCH(QByteArray, saved);
     QFETCH(QByteArray, current);
     QFETCH(bool, backedUp);
+    QFETCH(bool, opened);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.xml"));
     const QString backup = path + QLatin1Char('~');
     const QByteArray good("<root>\n <text>one</text>\n</root>\n");
     QVERIFY(LumoTest::writeFile(backup, good));
-    if (!saved.isNull())
+    if (opened) {
+        QVERIFY(LumoTest::writeFile(path, saved));
+        QVERIFY(!readXmlTreeFileWithoutReport(QFileInfo(path)).isNull());
+    } else if (!saved.isNull()) {
         QVERIFY(saveXmlBytes(saved, QFileInfo(path)));
+    }
     if (!current.isNull())
         QVERIFY(LumoTest::writeFile(path, current));
     const QByteArray before = readAll(path);
