@@ -41,7 +41,7 @@ public:
     virtual bool writeIsoImage(const QString &sourceFolder, const QString &imagePath);
 
     // The size of the chunks the image is copied out in.
-    static constexpr qint64 ChunkSize = 32768;
+    static constexpr qint64 ChunkSize = 1024 * 1024;
 
 protected:
     enum class Unregistered { Tag };

@@ -427,9 +427,10 @@ void TestCDBurner::imageIsCopiedOutInChunks_data()
     QTest::addColumn<QList<qint64>>("reads");
     QTest::newRow("empty") << qint64(0) << QList<qint64>();
     QTest::newRow("one byte") << qint64(1) << QList<qint64>{1};
-    QTest::newRow("one chunk") << qint64(32768) << QList<qint64>{32768};
-    QTest::newRow("a byte more") << qint64(32769) << QList<qint64>{32768, 1};
-    QTest::newRow("three chunks") << qint64(3 * 32768) << QList<qint64>{32768, 32768, 32768};
+    constexpr qint64 chunk = ETCDBurnerRecDevIsoOnly::ChunkSize;
+    QTest::newRow("one chunk") << chunk << QList<qint64>{chunk};
+    QTest::newRow("a byte more") << chunk + 1 << QList<qint64>{chunk, 1};
+    QTest::newRow("three chunks") << 3 * chunk << QList<qint64>{chunk, chunk, chunk};
 }
 
 void TestCDBurner::imageIsCopiedOutInChunks()
@@ -695,7 +696,7 @@ void TestCDBurner::helperRunsJobsInTheBurnThread()
 {
     const QString source = m_dir.filePath(QStringLiteral("thread"));
     QVERIFY(LumoTest::writeFile(source + QStringLiteral("/a.txt"), "a"));
-    m_backend->imageSize = 3 * 32768;
+    m_backend->imageSize = 3 * ETCDBurnerRecDevIsoOnly::ChunkSize;
     CdBurnReceiver receiver;
     ETCDBurnHelper helper(ETCDBurnerRecDevIsoOnly::isoOnlyBurner());
     QVERIFY(helper.connectBurner(&receiver, 4));

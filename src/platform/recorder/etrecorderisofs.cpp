@@ -120,6 +120,7 @@ public:
         iso_write_opts_set_joliet_longer_paths(m_options, 1);
         // The configured names are written as they are, not reduced to upper-case d-characters.
         iso_write_opts_set_relaxed_vol_atts(m_options, 1);
+        iso_write_opts_set_fifo_size(m_options, 16384);
 
         result = iso_image_create_burn_source(m_image, m_options, &m_source);
         if (result < 0) {
