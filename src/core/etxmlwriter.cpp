@@ -191,24 +191,37 @@ QByteArray ETXmlWriter::finish()
 
 void ETXmlWriter::closeStartTag(bool empty)
 {
-    // Mostly written in order already: a stable sort leaves them so.
-    std::stable_sort(m_attributes.begin(), m_attributes.end(),
-                     [](const PendingAttribute &a, const PendingAttribute &b) {
-                         return xmlWriterName(a.name) < xmlWriterName(b.name);
-                     });
-    for (const PendingAttribute &attribute : std::as_const(m_attributes)) {
-        m_bytes.append(' ');
-        xmlWriterAppend(m_bytes, attribute.name);
-        xmlWriterAppend(m_bytes, "=\"", 2);
-        xmlWriterAppend(m_bytes, m_values.constData() + attribute.begin, attribute.end - attribute.begin);
-        m_bytes.append('"');
+    // Mostly written in order already and seldom more than a handful: an insertion sort keeps
+    // equal names in their order and needs no buffer, where std::stable_sort takes one from
+    // the heap for every tag.
+    PendingAttribute *const first = m_attributes.begin();
+    PendingAttribute *const last = m_attributes.end();
+    qsizetype length = empty ? 2 : 1;
+    for (PendingAttribute *i = first; i != last; ++i) {
+        length += i->name.size() + (i->end - i->begin) + 4;
+        for (PendingAttribute *j = i; j != first && xmlWriterName(j->name) < xmlWriterName((j - 1)->name); --j)
+            std::swap(*j, *(j - 1));
     }
+    // One growth of the document for the whole rest of the tag.
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + length);
+    char *out = m_bytes.data() + at;
+    for (const PendingAttribute *attribute = first; attribute != last; ++attribute) {
+        *out++ = ' ';
+        std::memcpy(out, attribute->name.data(), size_t(attribute->name.size()));
+        out += attribute->name.size();
+        out = xmlWriterPut(out, "=\"");
+        std::memcpy(out, m_values.constData() + attribute->begin, size_t(attribute->end - attribute->begin));
+        out += attribute->end - attribute->begin;
+        *out++ = '"';
+    }
+    if (empty)
+        out = xmlWriterPut(out, "/>");
+    else
+        *out++ = '>';
+    Q_ASSERT(out == m_bytes.constData() + m_bytes.size());
     m_attributes.clear();
     m_values.resize(0);
-    if (empty)
-        xmlWriterAppend(m_bytes, "/>", 2);
-    else
-        m_bytes.append('>');
     m_inStartTag = false;
 }
 

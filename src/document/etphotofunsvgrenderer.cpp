@@ -2,6 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
+#include "core/etrelativepath.h"
 #include "core/etxmlhelpers.h"
 #include "core/etxmltree.h"
 #include "core/etxmlwriter.h"
@@ -28,6 +29,9 @@
 #include <QMap>
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -68,14 +72,58 @@ const char *svgFlag(bool value)
     return value ? "1" : "0";
 }
 
-QString svgScale(double value)
+// A short attribute value ("translate(12,-4)", "scale(1,1)") put together in place: a page
+// of a large book writes hundreds of them, and QString::arg takes the heap for each.
+class SvgValue
 {
-    return QString::number(value, 'g', 6);
+public:
+    SvgValue &operator<<(const char *text)
+    {
+        const size_t length = std::strlen(text);
+        if (length <= sizeof m_text - m_size) {
+            std::memcpy(m_text + m_size, text, length);
+            m_size += length;
+        }
+        return *this;
+    }
+    SvgValue &operator<<(qint64 value)
+    {
+        const std::to_chars_result written = std::to_chars(m_text + m_size, m_text + sizeof m_text, value);
+        if (written.ec == std::errc())
+            m_size = size_t(written.ptr - m_text);
+        return *this;
+    }
+    SvgValue &operator<<(int value) { return *this << qint64(value); }
+    // As QString::number(value, 'g', precision) writes it, for precision 6 or the shortest.
+    SvgValue &number(double value, int precision)
+    {
+        // A whole number of up to five digits reads the same in both precisions the file
+        // uses and as an integer (from 100000 on the shortest form may be "1e+05").
+        if (std::abs(value) < 1e5 && value == std::trunc(value))
+            return *this << qint64(value);
+        return *this << QString::number(value, 'g', precision).toLatin1().constData();
+    }
+    QLatin1StringView view() const { return QLatin1StringView(m_text, qsizetype(m_size)); }
+
+private:
+    char m_text[120];
+    size_t m_size = 0;
+};
+
+SvgValue svgTranslate(int x, int y)
+{
+    SvgValue value;
+    value << "translate(" << x << "," << y << ")";
+    return value;
 }
 
-QString svgTranslate(int x, int y)
+SvgValue svgScale(double x, double y)
 {
-    return QStringLiteral("translate(%1,%2)").arg(x).arg(y);
+    SvgValue value;
+    value << "scale(";
+    value.number(x, 6) << ",";
+    value.number(y, 6) << ")";
+    return value;
 }
 
 // The text between the first "(" and the first "," (or ")" when no comma follows).
@@ -231,11 +279,11 @@ QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoF
     return it.value();
 }
 
-QString ETPhotoFunSVGRenderer::writeClipPath(ETXmlWriter &writer, int width, int height)
+int ETPhotoFunSVGRenderer::writeClipPath(ETXmlWriter &writer, int width, int height)
 {
-    const QString id = QStringLiteral("id%1").arg(++m_clipCounter);
+    const int id = ++m_clipCounter;
     writer.startElement(QLatin1StringView("clipPath"));
-    writer.attribute(QLatin1StringView("id"), id);
+    writer.attribute(QLatin1StringView("id"), (SvgValue() << "id" << id).view());
     writer.startElement(QLatin1StringView("rect"));
     writer.attribute(QLatin1StringView("x"), 0);
     writer.attribute(QLatin1StringView("y"), 0);
@@ -246,10 +294,10 @@ QString ETPhotoFunSVGRenderer::writeClipPath(ETXmlWriter &writer, int width, int
     return id;
 }
 
-void ETPhotoFunSVGRenderer::startClipGroup(ETXmlWriter &writer, const QString &id)
+void ETPhotoFunSVGRenderer::startClipGroup(ETXmlWriter &writer, int id)
 {
     writer.startElement(QLatin1StringView("g"));
-    writer.attribute(QLatin1StringView("clip-path"), QStringLiteral("url(#%1)").arg(id));
+    writer.attribute(QLatin1StringView("clip-path"), (SvgValue() << "url(#id" << id << ")").view());
 }
 
 void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoFunBackground *background,
@@ -265,7 +313,7 @@ void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoF
     const double sy = empty ? 1.0 : double(pageSize.height()) / source.height();
 
     writer.startElement(QLatin1StringView("g"));
-    writer.attribute(QLatin1StringView("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(sx), svgScale(sy)));
+    writer.attribute(QLatin1StringView("transform"), svgScale(sx, sy).view());
     const char *flag = svgContentTypeAttribute(contentType);
     if (!flag)
         qCritical().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::renderBackground unbekannter ContentTyp: %1")
@@ -278,12 +326,13 @@ void ETPhotoFunSVGRenderer::renderBackground(ETXmlWriter &writer, const ETPhotoF
 
     writer.startElement(QLatin1StringView("g"));
     writer.attribute(QLatin1StringView("transform"),
-                     empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top()));
+                     (empty ? svgTranslate(0, 0) : svgTranslate(-source.left(), -source.top())).view());
     // The order copy names the template's picture as the template lists it, the name the
     // service knows, never by the folders of this computer.
     QString href;
     if (photoFunTemplate)
-        href = prepared ? photoFunTemplate->fileName() : folder.relativeFilePath(templateFilePath(photoFunTemplate));
+        href = prepared ? photoFunTemplate->fileName()
+                        : ETRelativePath::between(folder.absolutePath(), templateFilePath(photoFunTemplate));
     writeImage(writer, href, QString(), pictureSize, false);
     writer.endElement();
     writer.endElement();
@@ -294,20 +343,20 @@ void ETPhotoFunSVGRenderer::renderArea(ETXmlWriter &writer, const ETPhotoFunArea
 {
     const QRect rect = area->positionRect();
     writer.startElement(QLatin1StringView("g"));
-    writer.attribute(QLatin1StringView("transform"), svgTranslate(rect.left(), rect.top()));
+    writer.attribute(QLatin1StringView("transform"), svgTranslate(rect.left(), rect.top()).view());
     writer.attribute(QLatin1StringView("areatype"), area->areaType());
     writer.attribute(QLatin1StringView("zposition"),
-                     QString::number(area->zPosition(), 'g', QLocale::FloatingPointShortest));
+                     SvgValue().number(area->zPosition(), QLocale::FloatingPointShortest).view());
     writer.attribute(QLatin1StringView("isresizable"), svgFlag(area->isResizable()));
     writer.attribute(QLatin1StringView("sizeborder"), area->borderWidth());
     if (area->borderColor().isValid())
         writer.attribute(QLatin1StringView("colorborder"), area->borderColor().name());
 
     writer.startElement(QLatin1StringView("g"));
-    writer.attribute(QLatin1StringView("transform"), QStringLiteral("rotate(%1,%2,%3)")
-                                                         .arg(area->rotation())
-                                                         .arg(rect.width() / 2)
-                                                         .arg(rect.height() / 2));
+    writer.attribute(QLatin1StringView("transform"),
+                     (SvgValue() << "rotate(" << area->rotation() << "," << rect.width() / 2 << ","
+                                 << rect.height() / 2 << ")")
+                         .view());
     startClipGroup(writer, writeClipPath(writer, rect.width(), rect.height()));
 
     switch (area->areaType()) {
@@ -372,12 +421,12 @@ void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhot
         offset = QPoint();
     }
     writer.startElement(QLatin1StringView("g"));
-    writer.attribute(QLatin1StringView("transform"), QStringLiteral("scale(%1,%2)").arg(svgScale(zoom), svgScale(zoom)));
+    writer.attribute(QLatin1StringView("transform"), svgScale(zoom, zoom).view());
     writer.startElement(QLatin1StringView("g"));
     const QPoint stored = zoom == 0.0 ? offset
                                       : QPoint(ETProjectNumbers::roundToInt(offset.x() / zoom),
                                                ETProjectNumbers::roundToInt(offset.y() / zoom));
-    writer.attribute(QLatin1StringView("transform"), svgTranslate(stored.x(), stored.y()));
+    writer.attribute(QLatin1StringView("transform"), svgTranslate(stored.x(), stored.y()).view());
 
     const auto replacement = prepared ? prepared->constFind(area) : ETPreparedFiles::const_iterator();
     // The order copy names only the prepared files that travel with it; a picture without one
@@ -393,13 +442,13 @@ void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhot
             pixelSize = ETPictureHeader::storedSize(replacement.value());
         } else {
             const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
-            href = folder.relativeFilePath(listed.isEmpty() ? picture->fileInfo().absoluteFilePath() : listed);
+            href = ETRelativePath::between(folder.absolutePath(), listed.isEmpty() ? picture->filePath() : listed);
             pixelSize = picture->imageSize();
         }
         // Local paths never travel with an order.
         if (!prepared) {
             const ETImage *original = picture->originalImage();
-            master = (original ? original : picture)->fileInfo().absoluteFilePath();
+            master = (original ? original : picture)->filePath();
         }
         writeImage(writer, href, master, pixelSize, useABK,
                    area->areaType() == ETPhotoFunArea::ImageBackgroundType ? svgFlag(onSpread) : nullptr);

@@ -88,9 +88,9 @@ private:
     ETPhotoFunSVGRenderer() = default;
 
     // A "clipPath" with the next identifier and its "rect"; the identifier.
-    QString writeClipPath(ETXmlWriter &writer, int width, int height);
+    int writeClipPath(ETXmlWriter &writer, int width, int height);
     // Starts a "g" clipped by the clip path of that identifier; the caller ends it.
-    static void startClipGroup(ETXmlWriter &writer, const QString &id);
+    static void startClipGroup(ETXmlWriter &writer, int id);
     void writeImage(ETXmlWriter &writer, const QString &href, const QString &master, const QSize &pixelSize,
                     bool useABK, const char *onSpread = nullptr);
     void renderPictureGroup(ETXmlWriter &writer, const ETPhotoFunArea *area, const QDir &folder,

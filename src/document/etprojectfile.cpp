@@ -54,8 +54,11 @@ QString projectFileSidePicture(const QDir &projectFolder, const QString &sideFol
 {
     if (href.isEmpty())
         return QString();
-    const QFileInfo picture(QDir::cleanPath(projectFolder.filePath(href)));
-    return picture.absolutePath() == sideFolder ? picture.absoluteFilePath() : QString();
+    // The project folder is absolute, so the cleaned name is too: its folder part is all
+    // before the last "/".
+    const QString picture = QDir::cleanPath(projectFolder.filePath(href));
+    const qsizetype slash = picture.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 && QStringView(picture).first(slash) == sideFolder ? picture : QString();
 }
 
 

@@ -85,6 +85,11 @@ QFileInfo ETImage::fileInfo() const
     return m_data->poolFileInfo();
 }
 
+QString ETImage::filePath() const
+{
+    return m_data->poolFilePath();
+}
+
 QFileInfo ETImage::originalFileInfo() const
 {
     // Looked at afresh, as fileInfo() is.

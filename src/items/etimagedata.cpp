@@ -44,12 +44,17 @@ ETImageData::ETImageData(ETImage *owner, const QFileInfo &file)
 
 QFileInfo ETImageData::poolFileInfo()
 {
+    // A fresh object: copies share what a file information found out about the file, and
+    // the file may have changed since.
+    return QFileInfo(poolFilePath());
+}
+
+QString ETImageData::poolFilePath()
+{
     ItemLock lock(m_owner);
     if (m_file.fileName().isEmpty())
         switchToPool();
-    // A fresh object: copies share what a file information found out about the file, and
-    // the file may have changed since.
-    return QFileInfo(m_file.absoluteFilePath());
+    return m_file.absoluteFilePath();
 }
 
 QString ETImageData::poolFileName() const
@@ -130,7 +135,7 @@ int ETImageData::displayTurn()
         return 0;
     // Read once per file the photo points at: every paint of a page asks for the size.
     ItemLock lock(m_owner);
-    const QString current = poolFileInfo().absoluteFilePath();
+    const QString current = poolFilePath();
     if (current != m_turnOf) {
         m_turn = ETImageCacheThread::fileTurn(current, m_suffix);
         m_turnOf = current;

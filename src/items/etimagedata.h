@@ -28,6 +28,9 @@ public:
     // The current file, looked at afresh. Without a stored file name it is first pointed at
     // the pool file.
     QFileInfo poolFileInfo();
+    // The current file's absolute path, without looking at the file: what a writer of many
+    // photos asks.
+    QString poolFilePath();
     // Absolute path of the photo's pool file: "%08d" of the photo's id, a dot and the suffix.
     QString poolFileName() const;
     bool isInPool();

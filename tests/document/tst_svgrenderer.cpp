@@ -194,6 +194,9 @@ void TestSvgRenderer::pictureGroup_data()
     QTest::newRow("one and a quarter") << 1.25 << QPoint(-10, -5) << "scale(1.25,1.25)" << "translate(-8,-4)";
     QTest::newRow("tiny zoom, 6 digits") << 2e-05 << QPoint(0, 0) << "scale(2e-05,2e-05)" << "translate(0,0)";
     QTest::newRow("zoom 0 keeps the offset") << 0.0 << QPoint(-7, 3) << "scale(0,0)" << "translate(-7,3)";
+    QTest::newRow("whole zoom") << 3.0 << QPoint(-9, 6) << "scale(3,3)" << "translate(-3,2)";
+    QTest::newRow("whole zoom of six digits") << 123456.0 << QPoint(0, 0) << "scale(123456,123456)"
+                                              << "translate(0,0)";
 }
 
 void TestSvgRenderer::pictureGroup()
@@ -261,7 +264,8 @@ void TestSvgRenderer::clipIdentifiersKeepCounting()
 void TestSvgRenderer::areasInZOrderAfterTheBackgrounds()
 {
     m_page->setTemplate(m_fixture->addTemplate(QStringLiteral("blau")), 0);
-    const QList<double> zs{2.5, 1, 1000};
+    // Whole numbers as integers up to where the shortest form turns to an exponent.
+    const QList<double> zs{2.5, 1, 1000, 99999, 100000, 120000, -0.0};
     for (double z : zs) {
         auto *area = new ETPhotoFunDummy(m_page, QRect(0, 0, 100, 100), 0, true);
         m_page->addArea(area, false);
@@ -277,7 +281,7 @@ void TestSvgRenderer::areasInZOrderAfterTheBackgrounds()
     for (QDomElement g = clipGroup.firstChildElement(); !g.isNull(); g = g.nextSiblingElement())
         written.append(g.hasAttribute(QStringLiteral("background")) ? QStringLiteral("background")
                                                                     : g.attribute(QStringLiteral("zposition")));
-    QCOMPARE(written, QStringList({"background", "1", "2.5", "1000"}));
+    QCOMPARE(written, QStringList({"background", "0", "1", "2.5", "1000", "99999", "1e+05", "120000"}));
 }
 
 void TestSvgRenderer::backgroundGroups()
