@@ -120,6 +120,8 @@ public:
         iso_write_opts_set_joliet_longer_paths(m_options, 1);
         // The configured names are written as they are, not reduced to upper-case d-characters.
         iso_write_opts_set_relaxed_vol_atts(m_options, 1);
+        // 32 MB of 2 KiB blocks, more than the image is written out in at a time: while a
+        // stretch of it goes to the disk, libisofs' writer thread goes on reading the files.
         iso_write_opts_set_fifo_size(m_options, 16384);
 
         result = iso_image_create_burn_source(m_image, m_options, &m_source);
