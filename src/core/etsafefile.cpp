@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <fcntl.h>
@@ -54,10 +55,12 @@ QString safeFileTarget(const QString &path)
 
 // A file without a name gets one through its entry in /proc; without /proc every temporary
 // file is made with a name.
+std::atomic<bool> safeFileNamedForTests{false};
+
 bool safeFileUnnamedFiles()
 {
     static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
-    return procFds;
+    return procFds && !safeFileNamedForTests;
 }
 
 // Opens a new file of a free name "<target>.XXXXXX" beside the target; the handle, -1 with
@@ -402,6 +405,11 @@ bool ETSafeFile::noRoomFor(const QString &folder, qint64 pending)
     if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
         return false;
     return qint64(room.f_bavail) * qint64(room.f_frsize) < std::max<qint64>(pending, 1);
+}
+
+void ETSafeFile::setNamedTemporaryFilesForTests(bool named)
+{
+    safeFileNamedForTests = named;
 }
 
 void ETSafeFile::setFaultForTests(const std::optional<Fault> &fault)

@@ -88,6 +88,9 @@ public:
         int error = ENOSPC;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
+    // Tests of the road file systems without nameless files take (FAT, network shares): every
+    // temporary file is made with a name.
+    static void setNamedTemporaryFilesForTests(bool named);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

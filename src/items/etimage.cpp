@@ -466,7 +466,7 @@ ETImage *ETImage::copyToDirectory(const QDir &folder)
     // product keeps its picture while that still exists.
     ETImage *source = this;
     QSet<const ETImage *> visited{this};
-    while (!source->fileInfo().isFile() && source->m_copiedFrom && !visited.contains(source->m_copiedFrom)) {
+    while (source->m_copiedFrom && !visited.contains(source->m_copiedFrom) && !source->fileInfo().isFile()) {
         source = source->m_copiedFrom;
         visited.insert(source);
     }

@@ -59,6 +59,8 @@ class TestSafeFile : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void writesTheWholeFile();
     void keepsWhatTheTargetWas_data();
     void keepsWhatTheTargetWas();
@@ -70,6 +72,7 @@ private slots:
     void formatChecks();
     void pdfWriterThroughTheFile_data();
     void pdfWriterThroughTheFile();
+    void cancelKeepsTheOldFile_data();
     void cancelKeepsTheOldFile();
     void writeBehindKeepsEveryByte_data();
     void writeBehindKeepsEveryByte();
@@ -84,13 +87,25 @@ void TestSafeFile::addKinds()
 {
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
     QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("named");
     // A write that fits the writer's buffer fails only at its last flush, which QSaveFile's
     // commit() passes over; a larger one fails while it is written.
     for (const auto &[name, kind] : {std::pair{"tmpfs", LumoTest::FullDisk::Mounted},
                                      std::pair{"injected", LumoTest::FullDisk::Injected}}) {
-        QTest::addRow("%s, fits the buffer", name) << kind << 3000;
-        QTest::addRow("%s, larger than the buffer", name) << kind << 40000;
+        QTest::addRow("%s, fits the buffer", name) << kind << 3000 << false;
+        QTest::addRow("%s, larger than the buffer", name) << kind << 40000 << false;
+        QTest::addRow("%s, fits the buffer, named temporary file", name) << kind << 3000 << true;
     }
+}
+
+void TestSafeFile::init()
+{
+    ETSafeFile::setNamedTemporaryFilesForTests(false);
+}
+
+void TestSafeFile::cleanup()
+{
+    ETSafeFile::setNamedTemporaryFilesForTests(false);
 }
 
 void TestSafeFile::writesTheWholeFile()
@@ -111,13 +126,17 @@ void TestSafeFile::keepsWhatTheTargetWas_data()
     QTest::addColumn<int>("oldMode"); // -1: no file yet
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<bool>("named");
     // The umask is set to 022 by the test: a new file is 0666 without it.
-    QTest::newRow("new file") << -1 << false << 0644;
-    QTest::newRow("owner and group read") << 0640 << false << 0640;
-    QTest::newRow("owner alone") << 0600 << false << 0600;
-    QTest::newRow("executable") << 0755 << false << 0755;
-    QTest::newRow("through a link") << 0640 << true << 0640;
-    QTest::newRow("through a link to no file yet") << -1 << true << 0644;
+    for (const bool named : {false, true}) {
+        const char *road = named ? ", named temporary file" : "";
+        QTest::addRow("new file%s", road) << -1 << false << 0644 << named;
+        QTest::addRow("owner and group read%s", road) << 0640 << false << 0640 << named;
+        QTest::addRow("owner alone%s", road) << 0600 << false << 0600 << named;
+        QTest::addRow("executable%s", road) << 0755 << false << 0755 << named;
+        QTest::addRow("through a link%s", road) << 0640 << true << 0640 << named;
+        QTest::addRow("through a link to no file yet%s", road) << -1 << true << 0644 << named;
+    }
 }
 
 // The new content takes the old file's place and permissions; a link stays a link and the
@@ -127,6 +146,8 @@ void TestSafeFile::keepsWhatTheTargetWas()
     QFETCH(int, oldMode);
     QFETCH(bool, throughLink);
     QFETCH(int, expectedMode);
+    QFETCH(bool, named);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.qpb"));
     const QString path = throughLink ? dir.filePath(QStringLiteral("link.qpb")) : real;
@@ -177,6 +198,8 @@ void TestSafeFile::fullDiskKeepsTheOldFile()
 {
     QFETCH(LumoTest::FullDisk::Kind, kind);
     QFETCH(int, bytes);
+    QFETCH(bool, named);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("disk"));
     LumoTest::FullDisk disk(kind, folder);
@@ -285,8 +308,17 @@ void TestSafeFile::pdfWriterThroughTheFile()
     QCOMPARE(readAll(path), whole);
 }
 
+void TestSafeFile::cancelKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("nameless temporary file") << false;
+    QTest::newRow("named temporary file") << true;
+}
+
 void TestSafeFile::cancelKeepsTheOldFile()
 {
+    QFETCH(bool, named);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out"));
     QVERIFY(LumoTest::writeFile(path, "old"));
