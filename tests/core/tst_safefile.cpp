@@ -65,6 +65,8 @@ private slots:
     void keepsWhatTheTargetWas_data();
     void keepsWhatTheTargetWas();
     void aFolderIsNoTarget();
+    void whatTheUserMayNotWriteStays_data();
+    void whatTheUserMayNotWriteStays();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void otherErrorsAreNoFullDisk();
@@ -187,6 +189,38 @@ void TestSafeFile::aFolderIsNoTarget()
     QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("Reise.qpb")});
+}
+
+void TestSafeFile::whatTheUserMayNotWriteStays_data()
+{
+    QTest::addColumn<bool>("readOnlyFile");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("read-only file") << true << false;
+    QTest::newRow("read-only folder") << false << false;
+    QTest::newRow("read-only folder, named temporary file") << false << true;
+}
+
+void TestSafeFile::whatTheUserMayNotWriteStays()
+{
+    QFETCH(bool, readOnlyFile);
+    QFETCH(bool, named);
+    if (::geteuid() == 0)
+        QSKIP("the administrator may write everywhere");
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Reise.qpb"));
+    QVERIFY(LumoTest::writeFile(path, "old"));
+    const QString locked = readOnlyFile ? path : dir.path();
+    const mode_t before = readOnlyFile ? 0644 : 0755;
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), readOnlyFile ? 0444 : 0555), 0);
+    ETWriteFailure failure;
+    const bool written = ETSafeFile::writeFile(path, "new", &failure);
+    ::chmod(QFile::encodeName(locked).constData(), before);
+    QVERIFY(!written);
+    QVERIFY(!failure.diskFull);
+    QCOMPARE(failure.path, path);
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("Reise.qpb")});
 }
 
 void TestSafeFile::fullDiskKeepsTheOldFile_data()
