@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,25 @@ bool ETRegularFile::isRegular(const QString &path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QSet<QString> ETRegularFile::regularNamesIn(const QString &folder, qsizetype limit)
+{
+    QSet<QString> names;
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return names;
+    qsizetype entries = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (++entries > limit) {
+            names.clear();
+            break;
+        }
+        if (entry->d_type == DT_REG)
+            names.insert(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(listing);
+    return names;
 }
 
 ETRegularFile::Placement ETRegularFile::placement(const QString &folder, const QString &relative)

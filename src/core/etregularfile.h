@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +23,11 @@ public:
 
     // Whether the path names (after following links) a regular file.
     static bool isRegular(const QString &path);
+    // The names of the regular files right in the folder as its listing tells them, without a
+    // look at each file: links and entries of an unknown type are left out, so that the
+    // caller asks isRegular() for a name not listed. Nothing when the folder cannot be read
+    // or holds more than `limit` entries.
+    static QSet<QString> regularNamesIn(const QString &folder, qsizetype limit);
 
     // Opens the file read-only when it is a regular file of at most maxBytes (no bound when
     // negative). The type is checked again on the opened file, so that a file replaced between

@@ -201,6 +201,9 @@ bool svgIsBackgroundGroup(const ETXmlElement &element)
 
 ETPhotoFunSVGRenderer *svgRendererInstance = nullptr;
 
+// A folder with more entries is not listed while a document is read.
+constexpr qsizetype kSvgListedFolderEntries = 20000;
+
 }
 
 ETPhotoFunSVGRenderer *ETPhotoFunSVGRenderer::instance()
@@ -255,6 +258,7 @@ void ETPhotoFunSVGRenderer::endDocument()
     if (m_documentDepth > 0 && --m_documentDepth == 0) {
         m_templateFiles.clear();
         m_regularFiles.clear();
+        m_listedFiles.clear();
         m_writtenImages = nullptr;
     }
 }
@@ -264,9 +268,18 @@ bool ETPhotoFunSVGRenderer::isFile(const QFileInfo &file)
     if (m_documentDepth == 0)
         return file.isFile();
     auto it = m_regularFiles.constFind(file.filePath());
-    if (it == m_regularFiles.cend())
-        it = m_regularFiles.insert(file.filePath(), ETRegularFile::isRegular(file.absoluteFilePath()));
-    return it.value();
+    if (it != m_regularFiles.cend())
+        return it.value();
+    // The pictures of a project mostly lie in a few folders: one listing of each instead of
+    // a look at every picture, which costs on a slow disk or share. Folders of very many
+    // entries are looked at file by file.
+    const QString folder = file.absolutePath();
+    auto listed = m_listedFiles.constFind(folder);
+    if (listed == m_listedFiles.cend())
+        listed = m_listedFiles.insert(folder, ETRegularFile::regularNamesIn(folder, kSvgListedFolderEntries));
+    const bool regular = listed->contains(file.fileName()) || ETRegularFile::isRegular(file.absoluteFilePath());
+    m_regularFiles.insert(file.filePath(), regular);
+    return regular;
 }
 
 QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoFunTemplate)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -111,12 +112,14 @@ private:
 
     // The template's file as renderBackground writes it, from the document's lookups.
     QString templateFilePath(const ETPhotoFunTemplate *photoFunTemplate);
-    // QFileInfo::isFile(), asked once per path within a document.
+    // QFileInfo::isFile(), asked once per path within a document; a file its folder's
+    // listing names as a regular file is not looked at itself.
     bool isFile(const QFileInfo &file);
 
     int m_clipCounter = 0;
     int m_documentDepth = 0;
     QHash<const ETPhotoFunTemplate *, QString> m_templateFiles;
     QHash<QString, bool> m_regularFiles;
+    QHash<QString, QSet<QString>> m_listedFiles;
     QStringList *m_writtenImages = nullptr;
 };

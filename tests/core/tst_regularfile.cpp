@@ -17,6 +17,7 @@ class TestRegularFile : public QObject
 private slots:
     void placement_data();
     void placement();
+    void regularNamesOfAListing();
 };
 
 void TestRegularFile::placement_data()
@@ -71,6 +72,28 @@ void TestRegularFile::placement()
     QCOMPARE(::mkfifo(QFile::encodeName(at("real/fifo")).constData(), 0600), 0);
 
     QCOMPARE(int(ETRegularFile::placement(root.filePath(folder), relative)), expected);
+}
+
+// The listing names plain files only: a link, folder or FIFO is for isRegular() to judge, and
+// a folder past the limit is not listed at all.
+void TestRegularFile::regularNamesOfAListing()
+{
+    QTemporaryDir root;
+    const auto at = [&root](const char *name) { return root.filePath(QString::fromUtf8(name)); };
+    QVERIFY(LumoTest::writeFile(at("real/a.jpg"), "a"));
+    QVERIFY(LumoTest::writeFile(at("real/Größe ä.jpg"), "b"));
+    QVERIFY(LumoTest::writeFile(at("real/.hidden.jpg"), "c"));
+    QVERIFY(QDir().mkpath(at("real/dir")));
+    QVERIFY(LumoTest::writeFile(at("outside/secret"), "secret"));
+    QVERIFY(QFile::link(at("outside/secret"), at("real/link.jpg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(at("real/fifo")).constData(), 0600), 0);
+
+    // ".", "..", three files, a folder, a link and a FIFO.
+    const QSet<QString> plain{QStringLiteral("a.jpg"), QStringLiteral("Größe ä.jpg"), QStringLiteral(".hidden.jpg")};
+    QCOMPARE(ETRegularFile::regularNamesIn(at("real"), 8), plain);
+    QCOMPARE(ETRegularFile::regularNamesIn(at("real"), 7), QSet<QString>());
+    QCOMPARE(ETRegularFile::regularNamesIn(at("gone"), 100), QSet<QString>());
+    QCOMPARE(ETRegularFile::regularNamesIn(at("real/a.jpg"), 100), QSet<QString>());
 }
 
 LUMO_TEST(TestRegularFile)
