@@ -177,8 +177,9 @@ bool ETSafeFile::open(OpenMode mode)
         failFromError(errno);
         return false;
     }
+    // The old file's read, write and execute bits; never a set-user or set-group bit.
     if (exists)
-        ::fchmod(handle, existing.st_mode & 07777);
+        ::fchmod(handle, existing.st_mode & 0777);
     if (!m_file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
         fail(m_file.errorString(), false);

@@ -136,6 +136,7 @@ void TestSafeFile::keepsWhatTheTargetWas_data()
         QTest::addRow("owner and group read%s", road) << 0640 << false << 0640 << named;
         QTest::addRow("owner alone%s", road) << 0600 << false << 0600 << named;
         QTest::addRow("executable%s", road) << 0755 << false << 0755 << named;
+        QTest::addRow("set-user-ID is not copied%s", road) << 04755 << false << 0755 << named;
         QTest::addRow("through a link%s", road) << 0640 << true << 0640 << named;
         QTest::addRow("through a link to no file yet%s", road) << -1 << true << 0644 << named;
     }
