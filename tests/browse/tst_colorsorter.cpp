@@ -784,11 +784,17 @@ void TestSortWidget::pauseAndResumeTexts()
     window.preloadImages();
     QVERIFY(!window.isLoading());
 
-    window.pauseSorting();
-    QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt..."));
-    QVERIFY(!window.sorter()->isWorkerWaiting());
-    window.pauseSorting();
-    QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt... (pausiert)"));
+    {
+        // Every run hands its cells over under the sorter's lock, the first time after its
+        // first pass: held here, the resumed run cannot end before the second press, however
+        // long this thread is kept from running between the two.
+        QMutexLocker hold(window.sorter()->sorterMutex());
+        window.pauseSorting();
+        QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt..."));
+        QVERIFY(!window.sorter()->isWorkerWaiting());
+        window.pauseSorting();
+        QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt... (pausiert)"));
+    }
     QVERIFY(paused.wait(60000));
     QVERIFY(window.sorter()->isWorkerPaused());
     window.pauseSorting();
