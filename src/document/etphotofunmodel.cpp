@@ -202,7 +202,7 @@ void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const Q
         if (!it->area)
             continue;
         if (const ETImage *copy = it->area->image())
-            copies.insert(copy->fileInfo().absoluteFilePath());
+            copies.insert(copy->pictureFile());
         it->area->takeBackContent(it->previous);
     }
     for (const QString &path : std::as_const(copies)) {
@@ -277,7 +277,7 @@ QSet<QString> ETPhotoFunModel::undoPictureFilesIn(const QDir &folder)
         for (const ETImage *shown : {picture, copy}) {
             if (!shown)
                 continue;
-            const QFileInfo file(shown->fileInfo().absoluteFilePath());
+            const QFileInfo file(shown->pictureFile());
             if (file.absolutePath() == folderPath)
                 files.insert(file.absoluteFilePath());
         }
@@ -347,7 +347,7 @@ QSet<QString> ETPhotoFunModel::pictureFilesIn(const QDir &folder) const
     QSet<QString> files;
     const QString folderPath = folder.absolutePath();
     for (const ETImage *picture : pictures()) {
-        const QFileInfo file(picture->fileInfo().absoluteFilePath());
+        const QFileInfo file(picture->pictureFile());
         if (file.absolutePath() == folderPath)
             files.insert(file.absoluteFilePath());
     }

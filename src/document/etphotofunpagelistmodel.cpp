@@ -1405,7 +1405,7 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
             }
             if (swaps && area->image() != before)
                 swaps->append({area, before});
-            const QString shown = area->image()->fileInfo().absoluteFilePath();
+            const QString shown = area->image()->pictureFile();
             if (missing && !QFileInfo(shown).isFile() && !missing->contains(shown))
                 missing->append(shown);
         }
@@ -1429,7 +1429,7 @@ bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETIm
             const ETImage *picture = area->image();
             if (!picture || copies->contains(picture))
                 continue;
-            const QFileInfo file(picture->fileInfo().absoluteFilePath());
+            const QFileInfo file(picture->pictureFile());
             if (!file.isFile()) {
                 if (missing && !missing->contains(file.absoluteFilePath()))
                     missing->append(file.absoluteFilePath());

@@ -455,13 +455,13 @@ void ETPhotoFunSVGRenderer::renderPictureGroup(ETXmlWriter &writer, const ETPhot
             pixelSize = ETPictureHeader::storedSize(replacement.value());
         } else {
             const QString listed = pictureFiles ? pictureFiles->value(picture) : QString();
-            href = ETRelativePath::between(folder.absolutePath(), listed.isEmpty() ? picture->filePath() : listed);
+            href = ETRelativePath::between(folder.absolutePath(), listed.isEmpty() ? picture->pictureFile() : listed);
             pixelSize = picture->imageSize();
         }
         // Local paths never travel with an order.
         if (!prepared) {
             const ETImage *original = picture->originalImage();
-            master = (original ? original : picture)->filePath();
+            master = (original ? original : picture)->pictureFile();
         }
         writeImage(writer, href, master, pixelSize, useABK,
                    area->areaType() == ETPhotoFunArea::ImageBackgroundType ? svgFlag(onSpread) : nullptr);

@@ -85,11 +85,6 @@ QFileInfo ETImage::fileInfo() const
     return m_data->poolFileInfo();
 }
 
-QString ETImage::filePath() const
-{
-    return m_data->poolFilePath();
-}
-
 QFileInfo ETImage::originalFileInfo() const
 {
     // Looked at afresh, as fileInfo() is.
@@ -293,7 +288,7 @@ QImage ETImage::scaledImage(const QSize &size)
 
 QString ETImage::pictureFile() const
 {
-    return fileInfo().absoluteFilePath();
+    return m_data->poolFilePath();
 }
 
 bool ETImage::isImage() const
@@ -304,7 +299,7 @@ bool ETImage::isImage() const
 void ETImage::setBroken(bool broken)
 {
     if (broken) {
-        markBroken(ETFileStamp::of(fileInfo().absoluteFilePath()));
+        markBroken(ETFileStamp::of(pictureFile()));
         return;
     }
     m_markedBroken = false;
@@ -326,7 +321,7 @@ bool ETImage::isBroken() const
         return false;
     // Looked at outside the lock: the file information takes the item's lock, under which
     // the icon marks the photo broken.
-    const ETFileStamp now = ETFileStamp::of(fileInfo().absoluteFilePath());
+    const ETFileStamp now = ETFileStamp::of(pictureFile());
     {
         QMutexLocker lock(&m_brokenMutex);
         if (!m_markedBroken)
@@ -442,7 +437,7 @@ QImage ETImage::loadForPrint(int *reduction)
 void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
 {
     part.setAttribute(QStringLiteral("order_part_id"), partId);
-    part.setAttribute(QStringLiteral("filename"), fileInfo().absoluteFilePath());
+    part.setAttribute(QStringLiteral("filename"), pictureFile());
     part.setAttribute(QStringLiteral("filesize"), m_data->fileSize());
     part.setAttribute(QStringLiteral("text"), customerFileName());
     part.setAttribute(QStringLiteral("type"), QStringLiteral("file"));
@@ -476,7 +471,7 @@ ETImage *ETImage::copyToDirectory(const QDir &folder)
     const QFileInfo file = m_data->copyToDirectory(folder);
     if (file.filePath().isEmpty())
         return nullptr;
-    if (file.absoluteFilePath() == fileInfo().absoluteFilePath())
+    if (file.absoluteFilePath() == pictureFile())
         return this;
     ETImage *copy = ETItemRegistry::imageForFile(file);
     if (!copy)

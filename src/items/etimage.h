@@ -40,8 +40,6 @@ public:
     ETImageData *imageData() const { return m_data.get(); }
     // The current file: the original, or its pool or folder copy after a copy.
     QFileInfo fileInfo() const;
-    // The current file's absolute path, as fileInfo() names it, without looking at the file.
-    QString filePath() const;
     // The file the photo was made of, also once it reads its pool copy: the name and folder
     // the customer knows it by.
     QFileInfo originalFileInfo() const;

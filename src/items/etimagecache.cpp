@@ -158,7 +158,7 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
         return QImage();
     QImage picture;
     QImage thumbnail;
-    const ETFileStamp asRead = ETFileStamp::of(photo->fileInfo().absoluteFilePath());
+    const ETFileStamp asRead = ETFileStamp::of(photo->pictureFile());
     {
         QMutexLocker sync(&m_syncMutex);
         ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
@@ -249,7 +249,7 @@ bool ETImageCache::contains(ETImage *photo, int sizeClass, ETImageFXs effects) c
 
 QString ETImageCache::cacheKey(ETImage *photo, ETImageFXs effects)
 {
-    return photo->fileInfo().absoluteFilePath() + QStringLiteral(":imageFX=%1").arg(effects);
+    return photo->pictureFile() + QStringLiteral(":imageFX=%1").arg(effects);
 }
 
 int ETImageCache::cost(const QImage &picture, int maxCost)

@@ -64,7 +64,7 @@ bool cacheThreadIsJpegSuffix(const QString &suffix)
 ETImageCacheThreadJob::ETImageCacheThreadJob(ETImage *photo, ETImageCacheSizeDescription sizeClass,
                                              ETImageFXs effects)
     : photo(photo),
-      path(photo ? photo->fileInfo().absoluteFilePath() : QString()),
+      path(photo ? photo->pictureFile() : QString()),
       suffix(photo ? photo->suffix() : QString()),
       sizeClass(sizeClass),
       effects(effects),

@@ -108,7 +108,7 @@ QMimeData *ETImageList::toMimeData() const
 {
     QList<QUrl> urls;
     for (ETImage *photo : *this)
-        urls.append(QUrl::fromLocalFile(photo->fileInfo().absoluteFilePath()));
+        urls.append(QUrl::fromLocalFile(photo->pictureFile()));
     auto *data = new QMimeData;
     data->setUrls(urls);
     qCDebug(lumoItems) << "ETImageList::toMimeData() " << urls;

@@ -41,6 +41,6 @@ bool ETImageSaveController::save(const ETImage *image)
     if (failure.failed())
         ETUserQuestions::instance()->warnWriteFailed(failure);
     else
-        ETUserQuestions::instance()->warnImageUnreadable(image->fileInfo().absoluteFilePath());
+        ETUserQuestions::instance()->warnImageUnreadable(image->pictureFile());
     return false;
 }

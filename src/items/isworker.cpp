@@ -332,7 +332,7 @@ void ISWorker::sortRun()
             continue;
         // Such a picture still takes a cell, with the signature of a black one.
         std::fill(values, values + ISFeature::kValues, 0.0);
-        const QString name = photo ? photo->fileInfo().absoluteFilePath() : QStringLiteral("(removed picture)");
+        const QString name = photo ? photo->pictureFile() : QStringLiteral("(removed picture)");
         if (!m_loggedFailures.contains(name)) {
             m_loggedFailures.insert(name);
             qWarning("Colour sorter: %s cannot be read; it is sorted as a black picture", qPrintable(name));
