@@ -171,51 +171,42 @@ bool xmlHelpersParsesToEnd(const QString &path)
 // of its bytes. Those bytes were a whole document on the disk, so a file that still holds them
 // needs no parse to be kept as the backup; any change since, by whomever, shows in the size or
 // the hash.
-struct XmlHelpersCommitted
+struct XmlHelpersWhole
 {
     qint64 size = -1;
     size_t hash = 0;
 };
 
 // A run saves a few names over and over; one that saves many more starts the list afresh.
-constexpr qsizetype kXmlHelpersCommittedNames = 64;
+constexpr qsizetype kXmlHelpersWholeNames = 64;
 
-QMutex xmlHelpersCommittedMutex;
-QHash<QString, XmlHelpersCommitted> xmlHelpersCommitted;
+QMutex xmlHelpersWholeMutex;
+QHash<QString, XmlHelpersWhole> xmlHelpersWholeFiles;
 
 size_t xmlHelpersHash(QByteArrayView bytes)
 {
     return qHash(bytes, QHashSeed::globalSeed());
 }
 
-void xmlHelpersNoteCommitted(const QString &path, const QByteArray &bytes)
+// Whether the file holds exactly what this run noted there last.
+bool xmlHelpersAsNoted(const QString &path, qint64 size)
 {
-    const XmlHelpersCommitted committed{bytes.size(), xmlHelpersHash(bytes)};
-    QMutexLocker lock(&xmlHelpersCommittedMutex);
-    if (xmlHelpersCommitted.size() >= kXmlHelpersCommittedNames && !xmlHelpersCommitted.contains(path))
-        xmlHelpersCommitted.clear();
-    xmlHelpersCommitted.insert(path, committed);
-}
-
-// Whether the file holds exactly what this run committed there last.
-bool xmlHelpersAsCommitted(const QString &path, qint64 size)
-{
-    XmlHelpersCommitted committed;
+    XmlHelpersWhole noted;
     {
-        QMutexLocker lock(&xmlHelpersCommittedMutex);
-        committed = xmlHelpersCommitted.value(path);
+        QMutexLocker lock(&xmlHelpersWholeMutex);
+        noted = xmlHelpersWholeFiles.value(path);
     }
-    if (committed.size != size)
+    if (noted.size != size)
         return false;
     QByteArray content;
     return ETRegularFile::read(path, size, content) == ETRegularFile::Opened && content.size() == size
-        && xmlHelpersHash(content) == committed.hash;
+        && xmlHelpersHash(content) == noted.hash;
 }
 
 // Whether the file may become the backup: a whole document, not an empty or cut file.
 bool xmlHelpersWholeFile(const QString &path, qint64 size)
 {
-    return xmlHelpersAsCommitted(path, size) || xmlHelpersParsesToEnd(path);
+    return xmlHelpersAsNoted(path, size) || xmlHelpersParsesToEnd(path);
 }
 
 } // namespace
@@ -332,13 +323,18 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         }
         return false;
     }
-    xmlHelpersNoteCommitted(path, bytes);
+    noteWholeXmlFile(path, bytes);
     return true;
 }
 
 void noteWholeXmlFile(const QString &path, const QByteArray &bytes)
 {
-    xmlHelpersNoteCommitted(QFileInfo(path).absoluteFilePath(), bytes);
+    const QString name = QFileInfo(path).absoluteFilePath();
+    const XmlHelpersWhole whole{bytes.size(), xmlHelpersHash(bytes)};
+    QMutexLocker lock(&xmlHelpersWholeMutex);
+    if (xmlHelpersWholeFiles.size() >= kXmlHelpersWholeNames && !xmlHelpersWholeFiles.contains(name))
+        xmlHelpersWholeFiles.clear();
+    xmlHelpersWholeFiles.insert(name, whole);
 }
 
 QDomNode childNamed(const QDomNode &node, const QString &name)
