@@ -63,19 +63,30 @@ bool safeFileUnnamedFiles()
     return procFds && !safeFileNamedForTests;
 }
 
-// Opens a new file of a free name "<target>.XXXXXX" beside the target; the handle, -1 with
-// errno set when none could be made.
-int safeFileOpenNamed(const QString &target, mode_t mode, QString *name)
+// How often a name beside the target is tried before giving up on it.
+constexpr int kSafeFileNameAttempts = 100;
+
+// A name for a file beside the target, "<target>.XXXXXX" with six random letters and digits;
+// whether it is free, only making the file tells.
+QByteArray safeFileSpareName(const QByteArray &target)
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString candidate = target + QLatin1Char('.');
-        for (int i = 0; i < 6; ++i)
-            candidate += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        const int handle =
-            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// Opens a new file of a free name beside the target; the handle, -1 with errno set when none
+// could be made.
+int safeFileOpenNamed(const QString &target, mode_t mode, QString *name)
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
+        const QByteArray candidate = safeFileSpareName(targetName);
+        const int handle = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0 || errno != EEXIST) {
-            *name = candidate;
+            *name = QFile::decodeName(candidate);
             return handle;
         }
     }
@@ -93,8 +104,8 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
         return true;
     if (errno != EEXIST)
         return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
+        const QByteArray name = safeFileSpareName(targetName);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
