@@ -25,6 +25,7 @@ private slots:
     void upwardScanNamesFileAndLine();
     void platformFoldersIncludeNoCircle();
     void circleScanFindsTheFoldersOnIt();
+    void readmeCountsTheModelFloorsIncludes();
 
 private:
     struct UpwardInclude {
@@ -272,6 +273,46 @@ void TestFloors::includeScanFindsAForbiddenLine()
     QCOMPARE(forbiddenIncludes(source),
              QStringList({QStringLiteral("ui/etrequestercontroller.h"), QStringLiteral("etlocal.h"),
                           QStringLiteral("items/etimage.h")}));
+}
+
+// Inside the model floor the folders use each other both ways; the README says how often
+// the order catalog, items, templates, document, calendar, order is run against. The test
+// prints the count per pair of folders and holds the README's total to the code's.
+void TestFloors::readmeCountsTheModelFloorsIncludes()
+{
+    const QStringList order = {QStringLiteral("catalog"),  QStringLiteral("items"),    QStringLiteral("templates"),
+                               QStringLiteral("document"), QStringLiteral("calendar"), QStringLiteral("order")};
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*["<]([a-z]+)/[^">]*[">])re"),
+                                            QRegularExpression::MultilineOption);
+    const QString sources = QStringLiteral(LUMO_SOURCE_DIR) + QStringLiteral("/src/");
+    QMap<QPair<int, int>, int> counts;
+    int total = 0;
+    for (int from = 0; from < order.size(); ++from) {
+        QDirIterator files(sources + order.at(from), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QRegularExpressionMatchIterator it = include.globalMatch(QString::fromUtf8(file.readAll()));
+            while (it.hasNext()) {
+                const int to = int(order.indexOf(it.next().captured(1)));
+                if (to > from) {
+                    ++counts[{from, to}];
+                    ++total;
+                }
+            }
+        }
+    }
+    QStringList pairs;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        pairs << QStringLiteral("%1 -> %2: %3").arg(order.at(it.key().first), order.at(it.key().second)).arg(it.value());
+    qInfo("%d includes run against the model floor's order (%s)", total, qPrintable(pairs.join(QStringLiteral(", "))));
+
+    QFile readme(QStringLiteral(LUMO_SOURCE_DIR) + QStringLiteral("/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    static const QRegularExpression stated(QStringLiteral(R"re((\d+) includes run against it)re"));
+    const QRegularExpressionMatch match = stated.match(QString::fromUtf8(readme.readAll()).simplified());
+    QVERIFY2(match.hasMatch(), "the README names no count of includes against the model floor's order");
+    QCOMPARE(match.captured(1).toInt(), total);
 }
 
 #include "tst_floors.moc"
