@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -89,13 +90,26 @@ void ETAutoBookDialog::takeStartPictures()
 QWidget *ETAutoBookDialog::createPicturesTab()
 {
     auto *splitter = new QSplitter(this);
+    m_picturesSplitter = splitter;
 
     auto *left = new QWidget(splitter);
     auto *leftGrid = new QGridLayout(left);
     m_folderView = new ETFolderView(left);
     // Folders are dragged from the tree into the list of the book's pictures.
-    m_folderView->treeView()->setDragEnabled(true);
-    m_folderView->treeView()->setDragDropMode(QAbstractItemView::DragOnly);
+    QTreeView *tree = m_folderView->treeView();
+    tree->setDragEnabled(true);
+    tree->setDragDropMode(QAbstractItemView::DragOnly);
+    // The panel is narrow beside the pictures, and folders a few levels down would lose the
+    // middle of their names. Every name shows whole: the column is as wide as the names
+    // shown, the panel widens to it as far as the pictures leave room, and past that the
+    // tree scrolls sideways.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Queued: the column is resized while the tree lays itself out.
+    connect(tree->header(), &QHeaderView::sectionResized, this, &ETAutoBookDialog::widenFolderPanel,
+            Qt::QueuedConnection);
     leftGrid->addWidget(m_folderView, 0, 0);
     leftGrid->setRowStretch(0, 1);
     const QString pictures = ETConfigGeneral::instance()->picturesHome();
@@ -148,6 +162,21 @@ QWidget *ETAutoBookDialog::createPicturesTab()
     connect(m_iconSlider, &QSlider::valueChanged, ETConfigGeneral::instance(), &ETConfigGeneral::setDefaultIconSizeWizard);
     connect(remove, &QPushButton::clicked, this, &ETAutoBookDialog::deleteSelectedImages);
     return splitter;
+}
+
+void ETAutoBookDialog::widenFolderPanel()
+{
+    // The pictures keep the larger part of the tab.
+    constexpr int widestPanelPercent = 45;
+    QTreeView *tree = m_folderView->treeView();
+    const int missing = tree->header()->sectionSize(0) - tree->viewport()->width();
+    const QList<int> sizes = m_picturesSplitter->sizes();
+    if (missing <= 0 || sizes.size() != 2)
+        return;
+    const int total = sizes.at(0) + sizes.at(1);
+    const int panel = std::min(sizes.at(0) + missing, total * widestPanelPercent / 100);
+    if (panel > sizes.at(0))
+        m_picturesSplitter->setSizes({panel, total - panel});
 }
 
 QWidget *ETAutoBookDialog::createBookSettings(QWidget *parent)

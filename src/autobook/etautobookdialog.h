@@ -22,6 +22,7 @@ class QCheckBox;
 class QLabel;
 class QSlider;
 class QSpinBox;
+class QSplitter;
 
 // The dialog in which the customer gathers the pictures of an automatic photo book and
 // sets the book up: binding, pages, the average number of pictures a page, whether the
@@ -103,6 +104,10 @@ public slots:
     void startFromScratchToggled();
     void bindingChanged(int binding);
 
+private slots:
+    // Widens the folder panel, within a bound, until the folder names shown fit into it.
+    void widenFolderPanel();
+
 private:
     QWidget *createPicturesTab();
     QWidget *createBookSettings(QWidget *parent);
@@ -138,6 +143,8 @@ private:
     ETAutoBookDialogTabContent *m_contentTab = nullptr;
     ETAutoBookDialogTabOptions *m_optionsTab = nullptr;
     QWidget *m_picturesTab = nullptr;
+    // The folder panel beside the pictures.
+    QSplitter *m_picturesSplitter = nullptr;
     ETFolderView *m_folderView = nullptr;
     ETImageListView *m_imageView = nullptr;
     ETImageListModel *m_imageModel = nullptr;

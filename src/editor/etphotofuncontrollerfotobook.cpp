@@ -94,7 +94,14 @@ void ETPhotoFunControllerFotoBook::initPageAdjustCombobox()
         return;
     setComboItems(PageCountGroup, book->pageCountLabels(), QString());
     updatePageAdjustCombobox();
-    setComboItems(BindingGroup, book->relatedBindingNames(theme().bindings()), book->productType().bindingName());
+    // The theme's bindings may leave out the book's own (the small book's foil under the
+    // normal theme): the box still names the binding the book has, and with that one entry
+    // alone it offers no choice.
+    QStringList bindings = book->relatedBindingNames(theme().bindings());
+    const QString current = book->productType().bindingName();
+    if (book->productType().code() != ETProductType::UnknownCode && !bindings.contains(current))
+        bindings.prepend(current);
+    setComboItems(BindingGroup, bindings, current);
 }
 
 void ETPhotoFunControllerFotoBook::updatePageAdjustCombobox()

@@ -13,14 +13,18 @@ ETOrderSummaryBuilderFun::ETOrderSummaryBuilderFun(ETOrder *order, bool links)
 QString ETOrderSummaryBuilderFun::headerRows()
 {
     const QString amountLabel = links() ? tr("Anzahl ändern") : tr("Anzahl");
+    // The columns are as wide as those of the prints' summary, which stands above this one
+    // on the same page: amounts and prices stand one under the other.
     QString columns;
     if (pricesShown()) {
-        columns = QStringLiteral("<tr><td>&nbsp;&nbsp;<b>%1</b></td><td align=\"right\">&nbsp;&nbsp;<b>%2</b>&nbsp;&nbsp;</td>"
-                                 "<td align=\"right\"><b>%3&nbsp;&nbsp;</b></td><td><b>&nbsp;&nbsp;%4</b></td></tr>")
+        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\">&nbsp;&nbsp;"
+                                 "<b>%2</b>&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>%3&nbsp;&nbsp;</b></td><td><b>"
+                                 "&nbsp;&nbsp;%4</b></td></tr>")
                       .arg(tr("Produkt"), amountLabel, tr("Preis"), QString());
     } else {
-        columns = QStringLiteral("<tr><td>&nbsp;&nbsp;<b>%1</b></td><td align=\"right\">&nbsp;&nbsp;<b>%2</b>&nbsp;&nbsp;</td>"
-                                 "<td align=\"right\"><b>&nbsp;&nbsp;</b></td><td><b>&nbsp;&nbsp;%4</b></td></tr>")
+        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\">&nbsp;&nbsp;"
+                                 "<b>%2</b>&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>&nbsp;&nbsp;</b></td><td><b>"
+                                 "&nbsp;&nbsp;%4</b></td></tr>")
                       .arg(tr("Produkt"), amountLabel, QString());
     }
     return typeRow() + columns;
@@ -56,14 +60,14 @@ QString ETOrderSummaryBuilderFun::itemRows()
         // product name is read as a place holder.
         QString row;
         if (prices) {
-            row = QStringLiteral("<tr bgColor=\"%5\"><td width=\"45%\" align=\"left\">&nbsp;&nbsp;%1&nbsp;&nbsp;<br></td>"
+            row = QStringLiteral("<tr bgColor=\"%5\"><td width=\"45%\" align=\"left\">&nbsp;&nbsp;%1&nbsp;&nbsp;</td>"
                                  "<td align=\"right\">&nbsp;&nbsp;%8&nbsp;%9&nbsp;&nbsp;<nobr>%2 x %3</nobr>&nbsp;&nbsp;</td>"
                                  "<td align=\"right\"><b>&nbsp;%4&nbsp;&nbsp;</b></td><td>&nbsp;&nbsp;%6 %7 %10</td></tr>")
                       .replace(QLatin1String("%10"), editLink)
                       .arg(name, QString::number(quantity), amountText(line->unitPrice()), amountText(line->totalPrice()),
                            color, deleteLink, saveLink, moreLink, lessLink);
         } else {
-            row = QStringLiteral("<tr bgColor=\"%5\"><td width=\"45%\" align=\"left\">&nbsp;&nbsp;%1&nbsp;&nbsp;<br></td>"
+            row = QStringLiteral("<tr bgColor=\"%5\"><td width=\"45%\" align=\"left\">&nbsp;&nbsp;%1&nbsp;&nbsp;</td>"
                                  "<td align=\"right\">&nbsp;&nbsp;%8&nbsp;%9&nbsp;&nbsp;<nobr>%2 x</nobr>&nbsp;&nbsp;</td>"
                                  "<td align=\"right\"><b>&nbsp;&nbsp;&nbsp;</b></td><td>&nbsp;&nbsp;%6 %7 %10</td></tr>")
                       .replace(QLatin1String("%10"), editLink)

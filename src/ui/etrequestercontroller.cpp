@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QThread>
@@ -48,9 +52,41 @@ QList<ETRequesterController::Box> s_recorded;
 ETRequesterController::FileDialogHook s_fileDialogHook;
 ETRequesterController::PrintDialogHook s_printDialogHook;
 
+// Room beside a title for what the window manager puts in the title bar with it: the
+// window's icon, its buttons (minimise, maximise, close) and their gaps.
+constexpr int s_titleBarDecoration = 110;
+
+// The width of a title as a title bar writes it: in the desktop's font for window titles or
+// in the program's own, whichever is wider, and bold, as most window managers write it.
+int titleBarTextWidth(const QString &title)
+{
+    int width = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(title));
+    }
+    return width;
+}
+
+// The window manager writes a box's title in its own face and cuts it in the middle when the
+// box is narrower ("Ein F…reten" over "Ungültige Session ID [4]"); Qt sizes a box by its
+// message and buttons alone. An invisible item across the box's grid keeps the box as wide as
+// its title needs, up to the screen's limit that Qt sets to every box.
+void keepTitleWhole(QMessageBox &messageBox)
+{
+    auto *grid = qobject_cast<QGridLayout *>(messageBox.layout());
+    if (!grid)
+        return;
+    const int width = titleBarTextWidth(messageBox.windowTitle()) + s_titleBarDecoration;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // Runs the box and notes in the log, once its loop runs, which box the user is looking at.
 int execMessageBox(QMessageBox &messageBox)
 {
+    keepTitleWhole(messageBox);
     QTimer::singleShot(0, &messageBox, [&messageBox] {
         qCDebug(lumoUi).noquote() << QStringLiteral("message box shown: ") + messageBox.windowTitle();
     });

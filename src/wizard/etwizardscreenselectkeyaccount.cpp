@@ -36,6 +36,9 @@ ETWizardScreenSelectKeyAccount::ETWizardScreenSelectKeyAccount(const QString &na
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("keyAccountScroll"));
     m_scroll->setWidgetResizable(true);
+    // The bar shows only while the summaries are longer than the page: a bar that is always
+    // there offers to scroll a page that shows everything.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setPage(m_scroll);
     auto *content = new QWidget;
     // Not minimum-expanding upright: that holds the page at its size hint, which wraps the
@@ -158,7 +161,6 @@ bool ETWizardScreenSelectKeyAccount::atShow()
                                    + QStringLiteral("</table></qt>"));
     }
     page()->update();
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return m_pricesUpdated;
 }
 

@@ -20,12 +20,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -70,6 +74,8 @@ private slots:
     void backgroundChoiceSwitch();
     void helpTabDecidesTheFirstTab();
     void removedContentUpdatesTheDialog();
+    void folderNamesShowWhole_data();
+    void folderNamesShowWhole();
 
 private:
     std::unique_ptr<AutoBookFixture> m_fixture;
@@ -360,6 +366,50 @@ void TestAutoBookDialog::removedContentUpdatesTheDialog()
     content.downloadMoreBackgrounds();
     QVERIFY(opened.isEmpty());
     ETPlatformIndependent::setUrlOpenerForTests({});
+}
+
+void TestAutoBookDialog::folderNamesShowWhole_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("fitsThePanel");
+
+    // The fixture's folder lies a few levels down already.
+    QTest::newRow("wider than the panel at first") << "Geburtstag Robert" << true;
+    QTest::newRow("longer than the panel may grow")
+        << "Urlaub 2023/Wanderung Samaria-Schlucht/Tag 3 Abstieg zum Libyschen Meer bei Agia Roumeli und Rückfahrt"
+        << false;
+}
+
+// The folder tree beside the pictures shows every name whole: the panel grows for the names
+// shown while the pictures keep the larger part of the tab, and past that the tree scrolls
+// sideways.
+void TestAutoBookDialog::folderNamesShowWhole()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, fitsThePanel);
+    const QString path = m_fixture->folder() + QLatin1Char('/') + folder;
+    QVERIFY(QDir().mkpath(path));
+    ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
+    dialog.tabWidget()->setCurrentWidget(dialog.picturesTab());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.folderView()->selectPath(path));
+    QTRY_COMPARE(QDir(dialog.folderView()->selectedPath()), QDir(path));
+
+    QTreeView *tree = dialog.folderView()->treeView();
+    // The widest row shown, as the view measures it.
+    const auto widestRow = [tree] { return static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0); };
+    QTRY_VERIFY(tree->header()->sectionSize(0) >= widestRow());
+    QCOMPARE(tree->textElideMode(), Qt::ElideNone);
+    auto *splitter = qobject_cast<QSplitter *>(dialog.picturesTab());
+    QVERIFY(splitter);
+    if (fitsThePanel) {
+        QTRY_VERIFY(tree->header()->sectionSize(0) <= tree->viewport()->width());
+        QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
+    } else {
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
+    }
+    QVERIFY(splitter->sizes().at(0) < splitter->sizes().at(1));
 }
 
 LUMO_TEST(TestAutoBookDialog)

@@ -84,6 +84,8 @@ private slots:
     void picturesTakeTheirNewPagesAlong_data();
     void picturesTakeTheirNewPagesAlong();
     void refusedBindingSnapsBack();
+    void bindingBoxNamesTheBooksBinding_data();
+    void bindingBoxNamesTheBooksBinding();
     void templateFilter_data();
     void templateFilter();
     void doubleClickedTemplateOnBookPages_data();
@@ -287,6 +289,38 @@ void TestKindControllers::refusedBindingSnapsBack()
     QCOMPARE(book->productType(), before);
     QCOMPARE(box.currentText(), before.bindingName());
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bindung wechseln")});
+    m_book->controlGroup(ETPhotoFunControllerFotoBook::BindingGroup)->widgets = ETWidgetGroup();
+}
+
+void TestKindControllers::bindingBoxNamesTheBooksBinding_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("choice");
+
+    QTest::newRow("hardcover, a binding of the theme") << "ALB15" << true;
+    // The normal theme offers hard, soft and clamp covers; the small book has a foil binding.
+    QTest::newRow("A6 book, its binding not the theme's") << "ALB9" << false;
+}
+
+// The binding box always names the binding the book has; it offers a choice only where the
+// book comes in other bindings of the theme.
+void TestKindControllers::bindingBoxNamesTheBooksBinding()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, choice);
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->useShippedProducts());
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    book->setProductType(ETProductType(type));
+    m_book->setModel(m_fixture->documents().release(book));
+    QComboBox box;
+    m_book->addWidget(ETPhotoFunControllerFotoBook::BindingGroup, &box);
+    m_book->modeActivated(true);
+    const QString own = book->productType().bindingName();
+    QCOMPARE(box.currentText(), own);
+    QCOMPARE(box.findText(own), box.currentIndex());
+    QCOMPARE(box.isEnabled(), choice);
+    QCOMPARE(box.count() > 1, choice);
     m_book->controlGroup(ETPhotoFunControllerFotoBook::BindingGroup)->widgets = ETWidgetGroup();
 }
 

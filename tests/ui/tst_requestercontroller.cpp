@@ -19,13 +19,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 
 using Rc = ETRequesterController;
@@ -45,6 +49,8 @@ private slots:
     void batchModeLogsTheBoxInOnePlainLine_data();
     void batchModeLogsTheBoxInOnePlainLine();
     void threeButtonCaptions();
+    void boxKeepsItsTitleWhole_data();
+    void boxKeepsItsTitleWhole();
     void pricesChanged_data();
     void pricesChanged();
     void themeBookExpired();
@@ -263,6 +269,49 @@ void TestRequesterController::threeButtonCaptions()
     QCOMPARE(Rc::instance()->askYesNoCancel(QStringLiteral("t"), QStringLiteral("x"), Rc::Question,
                                             QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("Zurück")),
              int(Rc::No));
+}
+
+void TestRequesterController::boxKeepsItsTitleWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("question");
+
+    // A short message under a long title, as the transfer's error boxes have them.
+    QTest::newRow("error box") << QStringLiteral("Ein Fehler ist aufgetreten") << false;
+    QTest::newRow("long title, warning") << QStringLiteral("Die Übertragung Ihrer Bestellung wurde unterbrochen") << false;
+    QTest::newRow("long title, three buttons") << QStringLiteral("Die Übertragung Ihrer Bestellung wurde unterbrochen")
+                                               << true;
+}
+
+// The window manager writes the title bold beside the window's icon and its buttons; the real
+// box is at least that wide, whatever its message.
+void TestRequesterController::boxKeepsItsTitleWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, question);
+    int boxWidth = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), title);
+        boxWidth = box->width();
+        box->reject();
+    });
+    if (question) {
+        Rc::instance()->askYesNoCancel(title, QStringLiteral("[4]"), Rc::Warning, QStringLiteral("Ja"),
+                                       QStringLiteral("Nein"), QStringLiteral("Abbrechen"));
+    } else {
+        Rc::instance()->showMessageBox(title, QStringLiteral("<qt>Ungültige Session ID</qt> [4]"), Rc::Critical,
+                                       Rc::Cancel | Rc::Default);
+    }
+    int titleWidth = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        titleWidth = std::max(titleWidth, QFontMetrics(font).horizontalAdvance(title));
+    }
+    // Room for the icon and three buttons of at least 16 pixels each.
+    QVERIFY2(boxWidth >= titleWidth + 4 * 16,
+             qPrintable(QStringLiteral("box %1, title %2").arg(boxWidth).arg(titleWidth)));
 }
 
 void TestRequesterController::pricesChanged_data()

@@ -22,11 +22,17 @@
 #include "wizard/etwizardfactory.h"
 #include "wizard/etwizardscreenselectkeyaccount.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 
 #include <memory>
 #include <vector>
@@ -44,6 +50,36 @@ QByteArray keyAccountPrintList(int priceA)
         + QByteArray::number(priceA)
         + "\" art_id=\"1010\"/></prices><order_txt_lines head=\"[PHOTOPRODUCT]\"><line>TYPE=PRINT</line>"
           "<line>SCALE=10</line></order_txt_lines></product></productlist>";
+}
+
+// A summary label's table laid out as the label lays it out: the left edge of each column of
+// its column row, and the number of lines of each item row's product cell.
+struct KeyAccountTableLayout {
+    QList<qreal> columnLefts;
+    QList<int> productLines;
+};
+
+KeyAccountTableLayout keyAccountTableLayout(const QLabel *label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setHtml(label->text());
+    document.setTextWidth(label->contentsRect().width());
+    KeyAccountTableLayout layout;
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if ((table = qobject_cast<QTextTable *>(frame)))
+            break;
+    }
+    if (!table)
+        return layout;
+    // Row 0 names the key account, row 1 the columns; the last two rows are the totals.
+    QAbstractTextDocumentLayout *lay = document.documentLayout();
+    for (int column = 0; column < table->columns(); ++column)
+        layout.columnLefts.append(lay->blockBoundingRect(table->cellAt(1, column).firstCursorPosition().block()).left());
+    for (int row = 2; row < table->rows() - 2; ++row)
+        layout.productLines.append(table->cellAt(row, 0).firstCursorPosition().block().layout()->lineCount());
+    return layout;
 }
 
 } // namespace
@@ -269,11 +305,13 @@ void TestKeyAccountScreen::pageEndsWithItsLastRowAndTablesLineUp_data()
     QTest::addColumn<bool>("scrolls");
 
     QTest::newRow("fits") << 0 << false;
-    QTest::newRow("scrolls") << 8 << true;
+    QTest::newRow("scrolls") << 16 << true;
 }
 
-// Shown whole or scrolled to its end, the page ends with the last summary's totals row, and
-// the prints and the book summaries, one table each, end at the same x.
+// Shown whole or scrolled to its end, the page ends with the last summary's totals row; the
+// bar is there only when there is something to scroll; the prints and the book summaries, one
+// table each, end at the same x and have their columns at the same x, and a book's row is one
+// line high.
 void TestKeyAccountScreen::pageEndsWithItsLastRowAndTablesLineUp()
 {
     QFETCH(int, moreBooks);
@@ -324,8 +362,16 @@ void TestKeyAccountScreen::pageEndsWithItsLastRowAndTablesLineUp()
     const int below = scroll->viewport()->height() - 1 - bookTotals.bottom();
     QVERIFY2(below >= 0, qPrintable(QString::number(below)));
     QCOMPARE(bar->maximum() > 0, scrolls);
+    QCOMPARE(bar->isVisible(), scrolls);
     if (scrolls)
         QVERIFY2(below <= 4 + 5 + 10, qPrintable(QString::number(below)));
+
+    const KeyAccountTableLayout prints = keyAccountTableLayout(keyScreen()->summaryLabel(keyPrintAccount));
+    const KeyAccountTableLayout books = keyAccountTableLayout(keyScreen()->summaryLabel(keyBookAccount));
+    QCOMPARE(prints.columnLefts.size(), 4);
+    QCOMPARE(books.columnLefts, prints.columnLefts);
+    QCOMPARE(books.productLines, QList<int>(1 + moreBooks, 1));
+    QCOMPARE(prints.productLines, QList<int>(3, 1));
 }
 
 LUMO_TEST(TestKeyAccountScreen)
