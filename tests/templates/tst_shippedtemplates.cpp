@@ -284,6 +284,14 @@ void TestShippedTemplates::everyBookHasItsCoversInFront()
             QCOMPARE(back->areasOfType(ETPhotoFunArea::TextType).size(), 1);
             QCOMPARE(back->carriesBarcode(), type.hasBarcodeOnCover());
             QVERIFY(!front->carriesBarcode());
+            // Nothing the customer fills lies over the barcode.
+            const QRect barcode = back->barcodeRect();
+            QCOMPARE(barcode.isEmpty(), !type.hasBarcodeOnCover());
+            for (const ETPhotoFunArea *area : back->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
+                                                                | ETPhotoFunArea::CalendariumType)) {
+                QVERIFY2(!area->region().intersects(barcode),
+                         qPrintable(QStringLiteral("%1: area of type %2 over the barcode").arg(name).arg(area->areaType())));
+            }
         }
     }
 }
@@ -733,15 +741,13 @@ void TestShippedTemplates::coverTextIsAPlaceholderOnScreenOnly()
     const QRect placed = text->position().mapToPage(cover).rect();
     const QRect area(qRound(placed.left() * scale), qRound(placed.top() * scale), qRound(placed.width() * scale),
                      qRound(placed.height() * scale));
-    // The barcode field reaches into the foot of the area; the letters are looked for above it.
-    const QRect aboveBarcode(area.topLeft(), QPoint(area.right(), qRound((cover->size().height() - 180) * scale) - 1));
 
     const QImage printed = painted(0);
     const QColor coverColour = printed.pixelColor(area.bottomRight() - QPoint(2, 8));
     QVERIFY2(coverColour.lightness() < 60, qPrintable(coverColour.name()));
     const QImage screen = painted(ETPhotoFunPageRenderer::ScreenPainting);
     const QColor around = screen.pixelColor(area.topRight() + QPoint(-2, 2));
-    const RenderFixture::Ink letters = RenderFixture::ink(screen, aboveBarcode, around, 3);
+    const RenderFixture::Ink letters = RenderFixture::ink(screen, area, around, 3);
     QVERIFY2(letters.strongest >= 4.5, qPrintable(QString::number(letters.strongest)));
     QVERIFY2(letters.height() >= area.height() / 5,
              qPrintable(QStringLiteral("%1 of %2 pixels").arg(letters.height()).arg(area.height())));
