@@ -145,6 +145,14 @@ bool ETPhotoFunPage::carriesBarcode() const
     return isBackCover() && m_model && m_model->productType().hasBarcodeOnCover();
 }
 
+QRect ETPhotoFunPage::barcodeRect() const
+{
+    if (!carriesBarcode())
+        return QRect();
+    const QSize pageSize = size();
+    return QRect(pageSize.width() / 2 - 190, pageSize.height() - 100 - 80, 380, 160);
+}
+
 int ETPhotoFunPage::pageClass() const
 {
     return m_properties.pageClass();

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -74,6 +75,9 @@ public:
     virtual bool isNormalPage() const;
     // A back cover of a product type that prints a barcode on it.
     virtual bool carriesBarcode() const;
+    // Where the barcode is printed on such a page, in page units: 380 by 160, centred, its
+    // centre 100 above the bottom edge. Empty on a page without barcode.
+    QRect barcodeRect() const;
     virtual int pageClass() const;
     virtual int areaTypeMask() const;
     // Pictures go to canAcceptImages, "text/template-list" data to canAcceptTemplates;

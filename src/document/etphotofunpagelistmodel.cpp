@@ -1308,6 +1308,29 @@ bool ETPhotoFunPageListModel::canDrop(const ETPhotoFunAreaGeometry &geometry, co
     return canDropOnPage(indexOf(covered.first()), data, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7));
 }
 
+QString ETPhotoFunPageListModel::dropRefusal(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    if (!data || !geometry.page() || canDrop(geometry, data))
+        return QString();
+    const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
+    if (covered.isEmpty())
+        return QString();
+    // The same order of questions as canDropOnPage.
+    const ETPhotoFunPage *page = covered.first();
+    if (ETImageList::canDecode(data)) {
+        if (ETImageList::fromMimeData(data).isEmpty())
+            return tr("Unter den gezogenen Dateien ist kein Bild.");
+        if (!(page->areaTypeMask() & ETPhotoFunArea::ImageType))
+            return tr("Auf diese Seite können keine Bilder gelegt werden.");
+        if (page->isLocked())
+            return tr("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
+        return tr("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden.");
+    }
+    if (ETPhotoFunTemplateList::canDecode(data))
+        return tr("Diese Vorlage passt nicht auf diese Seite.");
+    return QString();
+}
+
 bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
                                          ETPageEditor *controller)
 {

@@ -275,6 +275,9 @@ public:
     // Drops: pictures or a template list.
     bool canDropOnPage(int row, const QMimeData *data, const ETPhotoFunAreaList &areas) const;
     bool canDrop(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Why the page under the geometry refuses the drag data, in the customer's words; empty
+    // when the drop is taken, beside the pages and for data no page takes.
+    QString dropRefusal(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
     // Whether the drop took anything: pictures of which none could be placed (all damaged, or
     // refused by the page) leave the drop untaken.
     bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPageEditor *controller);

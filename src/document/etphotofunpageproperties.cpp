@@ -99,9 +99,11 @@ bool ETPhotoFunPageProperties::canAcceptImages(const QList<ETImage *> &images,
 {
     if (images.isEmpty())
         return false;
-    if (m_imageDropRule == 1)
-        return targetAreas.areasOfType(ETPhotoFunArea::ImageType).size() > 0;
-    return (m_imageDropRule & 3) != 0;
+    // "Hinzufügen" fills a picture frame on any page that may hold one, so a drop onto the
+    // frame is taken there too, whatever the page's rule for pictures beside its frames.
+    if ((m_areaTypeMask & ETPhotoFunArea::ImageType) && targetAreas.areasOfType(ETPhotoFunArea::ImageType).size() > 0)
+        return true;
+    return m_imageDropRule != 1 && (m_imageDropRule & 3) != 0;
 }
 
 bool ETPhotoFunPageProperties::acceptsImagesAnywhere() const

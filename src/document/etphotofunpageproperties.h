@@ -50,7 +50,8 @@ public:
     virtual bool canAcceptCalendarTemplate(const ETPhotoFunTemplate *photoFunTemplate) const;
     // Where the cover rule holds and is not ignored, only cover templates.
     virtual bool canAcceptLayout(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const;
-    // Never an empty list; with the image-area rule only onto an image area.
+    // Never an empty list; onto an image area wherever the page may hold one, beside its
+    // image areas only by the image-drop rule.
     virtual bool canAcceptImages(const QList<ETImage *> &images, const ETPhotoFunAreaList &targetAreas) const;
     // Image-drop rule 3: pictures may be dropped anywhere on the page.
     virtual bool acceptsImagesAnywhere() const;
@@ -64,7 +65,7 @@ private:
     int m_pageType;
     int m_pageClass = 1;
     int m_areaTypeMask = 30;
-    // 0 refuses pictures, 1 takes them onto image areas only, 3 anywhere.
+    // Beside image areas: 0 and 1 refuse pictures, 3 takes them.
     int m_imageDropRule = 3;
     // Bits 1 and 2: templates for the page type; bit 4: only cover templates as layouts.
     int m_templateRule = 7;

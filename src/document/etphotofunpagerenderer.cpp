@@ -511,7 +511,7 @@ void ETPhotoFunPageRenderer::paintBarcodeAndLogo(QPainter *painter, ETPhotoFunPa
             }
         }
     }
-    const QRect field(size.width() / 2 - 190, size.height() - 100 - 80, 380, 160);
+    const QRect field = page->barcodeRect();
     painter->fillRect(field, overlayColor());
     const QImage barcode = pageRendererBarcodePicture();
     if (!barcode.isNull())

@@ -188,6 +188,11 @@ bool ETPhotoFunCanvasServices::canDropOnModel(const QMimeData *data, const ETPho
     return m_controller && m_controller->canDropOnModel(geometry, data);
 }
 
+QString ETPhotoFunCanvasServices::dropRefusal(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const
+{
+    return m_controller ? m_controller->dropRefusalOnModel(geometry, data) : QString();
+}
+
 bool ETPhotoFunCanvasServices::dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry)
 {
     return m_controller && canDropOnModel(data, geometry) && m_controller->dropWithUndo(geometry, data);

@@ -75,6 +75,8 @@ public:
     virtual void showContextMenu(QContextMenuEvent *event, QWidget *view);
 
     bool canDropOnModel(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
+    // Why the drop is refused there, for the customer; empty when there is nothing to say.
+    QString dropRefusal(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
     // One undo step "Drag'n'Drop".
     bool dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry);
 

@@ -830,6 +830,13 @@ bool ETPhotoFunController::canDropOnModel(const ETPhotoFunAreaGeometry &geometry
     return m_model && data && m_model->canDrop(geometry, data);
 }
 
+QString ETPhotoFunController::dropRefusalOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const
+{
+    if (!m_model || !data || m_model->canDrop(geometry, data))
+        return QString();
+    return m_model->pageListModel()->dropRefusal(geometry, data);
+}
+
 bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data)
 {
     if (!m_model || !data)

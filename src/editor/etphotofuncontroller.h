@@ -83,6 +83,8 @@ public:
     // made.
     ETPhotoFunArea *addAreaFromGeometry(const ETPhotoFunAreaGeometry &geometry, int kind);
     bool canDropOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Why the document refuses the data there; empty when it takes them or has nothing to say.
+    QString dropRefusalOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
     // The drop as one undo step "Drag'n'Drop".
     bool dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data);
     // Arrow keys: the active area (or its picture) moves; a run of moves of one kind on one

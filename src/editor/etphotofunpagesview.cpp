@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -542,14 +543,32 @@ void ETPhotoFunPagesView::dragEnterEvent(QDragEnterEvent *event)
 
 void ETPhotoFunPagesView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (m_services->canDropOnModel(event->mimeData(), geometryAt(event->position().toPoint())))
+    const QPoint at = event->position().toPoint();
+    const ETPhotoFunAreaGeometry geometry = geometryAt(at);
+    if (m_services->canDropOnModel(event->mimeData(), geometry)) {
+        QToolTip::hideText();
         event->accept();
+        return;
+    }
+    // The cursor only shows that the drop is refused; the note beside it says why. Its
+    // rectangle of the one point lets the note follow the pointer.
+    const QString why = m_services->dropRefusal(event->mimeData(), geometry);
+    if (why.isEmpty())
+        QToolTip::hideText();
     else
-        event->ignore();
+        QToolTip::showText(mapToGlobal(at), why, this, QRect(at, QSize(1, 1)));
+    event->ignore();
+}
+
+void ETPhotoFunPagesView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QToolTip::hideText();
+    QWidget::dragLeaveEvent(event);
 }
 
 void ETPhotoFunPagesView::dropEvent(QDropEvent *event)
 {
+    QToolTip::hideText();
     setFocus();
     const ETPhotoFunAreaGeometry geometry = geometryAt(event->position().toPoint());
     if (event->dropAction() == Qt::IgnoreAction || !m_services->canDropOnModel(event->mimeData(), geometry))

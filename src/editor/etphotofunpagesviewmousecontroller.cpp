@@ -424,7 +424,8 @@ void ETPhotoFunPagesViewMouseController::mouseDoubleClickEvent(QMouseEvent *even
 {
     m_currentPoint = event->position().toPoint();
     const ETPhotoFunAreaGeometry probe = pointerGeometry();
-    if (probe.page() != nullptr && !probe.overlappingAreas(63, 7).isEmpty()) {
+    // Any area counts, an empty one too: the list's isEmpty() asks for content.
+    if (probe.page() != nullptr && probe.overlappingAreas(63, 7).size() > 0) {
         services()->editContent();
         event->accept();
     } else {

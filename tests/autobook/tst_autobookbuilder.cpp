@@ -119,6 +119,7 @@ private slots:
     void picturesAreLaidOutAsTheyShow();
     void wholeBookFromFourBursts();
     void hardcoverShowsTheCoverCandidate();
+    void barcodeStaysFree();
     void cancelLeavesTheBook();
     void rejectedDialogOffersTheBinding();
     void editorBlocksModeChangesMeanwhile();
@@ -487,6 +488,46 @@ void TestAutoBookBuilder::hardcoverShowsTheCoverCandidate()
     QVERIFY(!copied.isEmpty());
     for (const QString &picture : copied)
         QVERIFY2(partFiles.contains(picture), qPrintable(picture));
+}
+
+void TestAutoBookBuilder::barcodeStaysFree()
+{
+    // Every shipped book that prints a barcode on its back cover, as the assistant makes it:
+    // nothing the customer fills lies over the barcode.
+    const QList<ETImage *> photos = m_fixture->bursts({6, 6, 6});
+    ETAutoBookBuilder::setDialogRunnerForTests([&photos](ETAutoBookDialog *dialog) {
+        dialog->imageListModel()->setFiles(builderFiles(photos));
+        return int(QDialog::Accepted);
+    });
+    int books = 0;
+    for (const ETProductType &type : ETProductRegistry::instance()->fotoBookTypes()) {
+        if (!type.hasBarcodeOnCover())
+            continue;
+        ++books;
+        m_fixture->newBook(type.toString());
+        ETAutoBookBuilder builder;
+        builder.setProductType(type);
+        QVERIFY(builder.prepare());
+        builder.setup();
+        QVERIFY(builder.fill());
+        ETPhotoFunPageListModel *pages = AutoBookFixture::book()->pageListModel();
+        QCOMPARE(AutoBookFixture::book()->productType(), type);
+        QVERIFY2(!AutoBookFixture::pagePictures().first().isEmpty(), qPrintable(type.toString()));
+        ETPhotoFunPage *back = pages->backCover();
+        QVERIFY(back);
+        const QRect barcode = back->barcodeRect();
+        QVERIFY2(!barcode.isEmpty(), qPrintable(type.toString()));
+        const ETPhotoFunAreaList fillable = back->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
+                                                              | ETPhotoFunArea::CalendariumType);
+        QVERIFY2(fillable.size() > 0, qPrintable(type.toString()));
+        for (const ETPhotoFunArea *area : fillable) {
+            QVERIFY2(!area->region().intersects(barcode),
+                     qPrintable(QStringLiteral("%1: area of type %2 over the barcode")
+                                    .arg(type.toString())
+                                    .arg(area->areaType())));
+        }
+    }
+    QVERIFY(books >= 2);
 }
 
 void TestAutoBookBuilder::cancelLeavesTheBook()

@@ -179,7 +179,12 @@ void TestPhotoFunPage::pictureAcceptance_data()
     QTest::newRow("no pictures") << 16 << false << 0 << "i" << false;
     QTest::newRow("front cover, beside its frames") << 2 << false << 1 << "t" << false;
     QTest::newRow("front cover, onto a frame") << 2 << false << 1 << "ti" << true;
-    QTest::newRow("back cover") << 4 << false << 1 << "i" << false;
+    // Pages that take no pictures beside their frames still fill a frame, as "Hinzufügen"
+    // does; a page that may hold no frame takes none.
+    QTest::newRow("back cover, beside its frames") << 4 << false << 1 << "t" << false;
+    QTest::newRow("back cover, onto a frame") << 4 << false << 1 << "i" << true;
+    QTest::newRow("foil cover, beside its frames") << 8 << false << 1 << "" << false;
+    QTest::newRow("foil cover, onto a frame") << 8 << false << 1 << "ti" << true;
     QTest::newRow("empty page") << 32 << false << 1 << "i" << false;
     QTest::newRow("locked, one frame each") << 16 << true << 2 << "ii" << true;
     QTest::newRow("locked, too few frames") << 16 << true << 2 << "i" << false;

@@ -56,6 +56,8 @@ private slots:
     void overwriteAndFillFromTheMiddle();
     void oneDroppedPictureCreatesAFrame();
     void dropOnPageFillModes();
+    void refusedDropsSayWhy_data();
+    void refusedDropsSayWhy();
     void droppedPictureIsSizedByItsHeader_data();
     void droppedPictureIsSizedByItsHeader();
     void damagedPicturesAreNotDropped_data();
@@ -177,6 +179,70 @@ void TestPlacement::dropOnPageFillModes()
     ETPhotoFunPage *right = model->pageAt(4);
     model->dropImagesAt(ETPhotoFunAreaGeometry(right, QPoint(1000, 1500), 0), {photos.at(1)}, nullptr);
     QCOMPARE(right->areasOfType(ETPhotoFunArea::ImageType).size(), 1);
+}
+
+void TestPlacement::refusedDropsSayWhy_data()
+{
+    // Where: 'b' the back cover, 'e' an empty page, 'n' a normal page, 'l' a normal page of a
+    // locked design; the point lies on a picture frame or beside it.
+    QTest::addColumn<QChar>("where");
+    QTest::addColumn<bool>("onFrame");
+    // What: 'p' one picture, 'q' two pictures, 't' a background for normal pages, 'x' text.
+    QTest::addColumn<QChar>("what");
+    QTest::addColumn<QString>("why");
+    const QString onlyFrames = QStringLiteral("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden.");
+    QTest::newRow("back cover, beside its frame") << QChar('b') << false << QChar('p') << onlyFrames;
+    QTest::newRow("back cover, onto its frame") << QChar('b') << true << QChar('p') << QString();
+    QTest::newRow("normal page, anywhere") << QChar('n') << false << QChar('p') << QString();
+    QTest::newRow("empty page") << QChar('e') << false << QChar('p')
+                                << QStringLiteral("Auf diese Seite können keine Bilder gelegt werden.");
+    QTest::newRow("locked design, two onto one frame")
+        << QChar('l') << true << QChar('q')
+        << QStringLiteral("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
+    QTest::newRow("background of another page type") << QChar('b') << false << QChar('t')
+                                                     << QStringLiteral("Diese Vorlage passt nicht auf diese Seite.");
+    QTest::newRow("data no page takes") << QChar('b') << false << QChar('x') << QString();
+}
+
+void TestPlacement::refusedDropsSayWhy()
+{
+    QFETCH(QChar, where);
+    QFETCH(bool, onFrame);
+    QFETCH(QChar, what);
+    QFETCH(QString, why);
+    DocumentFixture fixture;
+    ETPhotoFunModelFotoBook *book = fixture.book(2);
+    ETPhotoFunPageListModel *model = book->pageListModel();
+    ETPhotoFunPage *page = model->backCover();
+    if (where == QLatin1Char('e'))
+        page = book->insertPage(model->indexOf(model->firstPage()), Page::EmptyPage, book->theme());
+    if (where == QLatin1Char('n') || where == QLatin1Char('l'))
+        page = model->firstPage();
+    if (where == QLatin1Char('l')) {
+        ETPhotoFunTemplate *lock = fixture.addTemplate(QStringLiteral("Fest"));
+        lock->setLocked(true);
+        page->background()->addTemplate(lock);
+    }
+    QVERIFY(page);
+    const ETPhotoFunImage *frame = page->areaTypeMask() & ETPhotoFunArea::ImageType ? placementFrame(page, 100) : nullptr;
+    const QPoint at = onFrame ? frame->positionRect().center() : QPoint(1500, 2000);
+    QVERIFY(!frame || frame->positionRect().contains(at) == onFrame);
+
+    std::unique_ptr<QMimeData> data(new QMimeData);
+    if (what == QLatin1Char('p') || what == QLatin1Char('q')) {
+        data.reset(ETImageList(pictures(what == QLatin1Char('p') ? 1 : 2)).toMimeData());
+    } else if (what == QLatin1Char('t')) {
+        ETPhotoFunTemplate *sand = fixture.addTemplate(QStringLiteral("Sand"));
+        sand->setCategory(QStringLiteral("Hintergrund"));
+        sand->setPageType(Page::NormalPage);
+        DocumentFixture::registerTemplate(sand);
+        data.reset(ETPhotoFunTemplateList(sand).toMimeData());
+    } else {
+        data->setText(QStringLiteral("Hallo"));
+    }
+    const ETPhotoFunAreaGeometry geometry(page, at, 0);
+    QCOMPARE(model->dropRefusal(geometry, data.get()), why);
+    QCOMPARE(model->canDrop(geometry, data.get()), why.isEmpty() && what != QLatin1Char('x'));
 }
 
 void TestPlacement::droppedPictureIsSizedByItsHeader_data()

@@ -5,10 +5,12 @@
 #include "core/etconfigeditor.h"
 #include "core/etmath.h"
 #include "document/etcommand.h"
+#include "document/etdocumentdialogs.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
+#include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofuncontrollerfotobook.h"
@@ -46,6 +48,18 @@ private:
     int m_last;
 };
 
+// Answers the text editor: it records the text areas it was opened for.
+class PagesViewTextDialogs : public ETDocumentDialogs
+{
+public:
+    bool editText(ETPhotoFunText *area) override
+    {
+        edited.append(area);
+        return false;
+    }
+    QList<ETPhotoFunText *> edited;
+};
+
 } // namespace
 
 class TestPagesView : public QObject
@@ -76,6 +90,8 @@ private slots:
     void releaseOverSameFrame_data();
     void releaseOverSameFrame();
     void keysContextMenuAndDoubleClick();
+    void doubleClickEditsANewText_data();
+    void doubleClickEditsANewText();
     void dropsFollowTheDocument();
     void leavingMidMoveIsOneUndoStep();
     void wheelWithoutAreaIgnored();
@@ -586,6 +602,52 @@ void TestPagesView::keysContextMenuAndDoubleClick()
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_view.get(), &off);
     QVERIFY(!off.isAccepted());
+}
+
+void TestPagesView::doubleClickEditsANewText_data()
+{
+    QTest::addColumn<bool>("overFrame");
+    QTest::newRow("over the empty frame") << true;
+    QTest::newRow("on a page of its own") << false;
+}
+
+void TestPagesView::doubleClickEditsANewText()
+{
+    // A new text box: put by "Neuer Text" with the empty picture frame active it lies over
+    // the frame, put on the other page it lies there alone. Nothing is in either yet; a
+    // double click on the box opens the text editor for it all the same.
+    QFETCH(bool, overFrame);
+    makeSpread();
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    ETPhotoFunArea *added = nullptr;
+    if (overFrame) {
+        editor->setActivePageAndArea(m_left, m_frame, false);
+        m_view->newTextArea();
+        added = editor->activeArea();
+    } else {
+        added = m_view->services()->addAreaFromGeometry(1, ETPhotoFunAreaGeometry(m_right, QRect(600, 600, 500, 300), 0));
+    }
+    auto *text = qobject_cast<ETPhotoFunText *>(added);
+    QVERIFY(text);
+    QVERIFY(text->isEmpty());
+    QCOMPARE(text->parentPage(), overFrame ? m_left : m_right);
+    const QRect overlap = text->positionRect().intersected(m_frame->positionRect());
+    QCOMPARE(!overlap.isEmpty() && text->parentPage() == m_left, overFrame);
+    PagesViewTextDialogs dialogs;
+    ETDocumentDialogs::setInstance(&dialogs);
+    const auto uninstall = qScopeGuard([] { ETDocumentDialogs::setInstance(nullptr); });
+    editor->resetSelection();
+    const QPoint at = widgetPoint(overFrame ? 0 : 1, overFrame ? overlap.center() : text->positionRect().center());
+    mouse(QEvent::MouseMove, at);
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(m_view->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &twice);
+    mouse(QEvent::MouseButtonRelease, at);
+    QVERIFY(twice.isAccepted());
+    QCOMPARE(editor->activeArea(), text);
+    QCOMPARE(dialogs.edited, QList<ETPhotoFunText *>{text});
 }
 
 void TestPagesView::dropsFollowTheDocument()

@@ -31,6 +31,9 @@
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "editor/etphotofundoublepagelistmodel.h"
+#include "editor/etphotofunpagesublistmodel.h"
+#include "editor/etphotofunpagesview.h"
+#include "items/etimagelist.h"
 #include "templates/etphotofunpackage.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateconfig.h"
@@ -42,12 +45,17 @@
 #include "ui/etstartscreenactioncreate.h"
 
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QToolTip>
+#include <QtMath>
 
 // The template packages and the theme shipped in resources/photofun: they load without a
 // warning, every product of the shipped lists finds its preview template and opens its
@@ -70,6 +78,8 @@ private slots:
     void cardsAndGiftsFromTheStartScreenAreDressed_data();
     void cardsAndGiftsFromTheStartScreenAreDressed();
     void coverTextIsAPlaceholderOnScreenOnly();
+    void coverFramesTakeDroppedPictures_data();
+    void coverFramesTakeDroppedPictures();
     void namedTemplatesExist();
     void defaultsAndQueries();
     void everyTemplateHasItsPictures();
@@ -274,6 +284,14 @@ void TestShippedTemplates::everyBookHasItsCoversInFront()
             QCOMPARE(back->areasOfType(ETPhotoFunArea::TextType).size(), 1);
             QCOMPARE(back->carriesBarcode(), type.hasBarcodeOnCover());
             QVERIFY(!front->carriesBarcode());
+            // Nothing the customer fills lies over the barcode.
+            const QRect barcode = back->barcodeRect();
+            QCOMPARE(barcode.isEmpty(), !type.hasBarcodeOnCover());
+            for (const ETPhotoFunArea *area : back->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
+                                                                | ETPhotoFunArea::CalendariumType)) {
+                QVERIFY2(!area->region().intersects(barcode),
+                         qPrintable(QStringLiteral("%1: area of type %2 over the barcode").arg(name).arg(area->areaType())));
+            }
         }
     }
 }
@@ -723,15 +741,13 @@ void TestShippedTemplates::coverTextIsAPlaceholderOnScreenOnly()
     const QRect placed = text->position().mapToPage(cover).rect();
     const QRect area(qRound(placed.left() * scale), qRound(placed.top() * scale), qRound(placed.width() * scale),
                      qRound(placed.height() * scale));
-    // The barcode field reaches into the foot of the area; the letters are looked for above it.
-    const QRect aboveBarcode(area.topLeft(), QPoint(area.right(), qRound((cover->size().height() - 180) * scale) - 1));
 
     const QImage printed = painted(0);
     const QColor coverColour = printed.pixelColor(area.bottomRight() - QPoint(2, 8));
     QVERIFY2(coverColour.lightness() < 60, qPrintable(coverColour.name()));
     const QImage screen = painted(ETPhotoFunPageRenderer::ScreenPainting);
     const QColor around = screen.pixelColor(area.topRight() + QPoint(-2, 2));
-    const RenderFixture::Ink letters = RenderFixture::ink(screen, aboveBarcode, around, 3);
+    const RenderFixture::Ink letters = RenderFixture::ink(screen, area, around, 3);
     QVERIFY2(letters.strongest >= 4.5, qPrintable(QString::number(letters.strongest)));
     QVERIFY2(letters.height() >= area.height() / 5,
              qPrintable(QStringLiteral("%1 of %2 pixels").arg(letters.height()).arg(area.height())));
@@ -749,4 +765,71 @@ void TestShippedTemplates::coverTextIsAPlaceholderOnScreenOnly()
     QVERIFY2(!words.contains(QStringLiteral("Ihr Text")), qPrintable(words));
     text->setText(QString());
     QVERIFY(printed == painted(0));
+}
+
+void TestShippedTemplates::coverFramesTakeDroppedPictures_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("front");
+    QTest::newRow("A6, back") << "ALB9_30" << false;
+    QTest::newRow("A6, front") << "ALB9_30" << true;
+    QTest::newRow("clamp binding, front") << "ALB6_26" << true;
+}
+
+// A picture dragged onto a frame of a new book's cover fills it, as "Hinzufügen" does; held
+// beside the frame it is refused, and the note at the pointer says why.
+void TestShippedTemplates::coverFramesTakeDroppedPictures()
+{
+    QFETCH(QString, product);
+    QFETCH(bool, front);
+    ETApplicationController::resetForTests();
+    ETStartScreenActionCreate(product, QString(), false).execute();
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    ETPhotoFunPageListModel *pages = editor->pageListModel();
+    QVERIFY(pages);
+    ETPhotoFunPage *cover = front ? pages->frontCover() : pages->backCover();
+    QVERIFY(cover);
+    const ETPhotoFunAreaList frames = cover->areasOfType(ETPhotoFunArea::ImageType);
+    QCOMPARE(frames.size(), qsizetype(1));
+    ETPhotoFunArea *frame = frames.first();
+
+    // The cover spread as the editor shows it.
+    ETPhotoFunPageSubListModel spread(pages);
+    spread.setRange(0, pages->indexOf(pages->frontCover()));
+    ETPhotoFunPagesView view(nullptr, QStringLiteral("pagesView"), editor);
+    view.setModel(&spread);
+    view.resize(2000, 1420);
+    const auto widgetPoint = [&view, &spread, cover](const QPoint &pagePoint) {
+        const QPoint point = view.viewRect(spread.rowOf(cover)).topLeft() + pagePoint;
+        return view.offset() + QPoint(qCeil(point.x() * view.scale()), qCeil(point.y() * view.scale()));
+    };
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("umschlag.jpg"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(file));
+    ETImage *photo = ETItemRegistry::instance()->imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    std::unique_ptr<QMimeData> data(ETImageList{photo}.toMimeData());
+
+    // Straight to the view: outside a running drag the application hands drop events on to
+    // no one.
+    const QPoint beside = widgetPoint(QPoint(20, 20));
+    QVERIFY(!frame->positionRect().contains(QPoint(20, 20)));
+    QObject *target = &view;
+    QDragMoveEvent refused(beside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    target->event(&refused);
+    QVERIFY(!refused.isAccepted());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden."));
+
+    const QPoint onto = widgetPoint(frame->positionRect().center());
+    QDragMoveEvent move(onto, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    target->event(&move);
+    QVERIFY(move.isAccepted());
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QDropEvent drop(QPointF(onto), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    target->event(&drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(frame->image(), photo);
 }
