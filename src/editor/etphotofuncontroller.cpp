@@ -286,7 +286,8 @@ void ETPhotoFunController::guessActivePageAndArea()
     }
     ETPhotoFunPage *target = shown.last();
     for (ETPhotoFunPage *page : shown) {
-        if (!page->areasOfType(controllerAnyAreaType).isEmpty()) {
+        // Any area, an empty frame too: the list's isEmpty() asks for content.
+        if (page->areasOfType(controllerAnyAreaType).size() > 0) {
             target = page;
             break;
         }

@@ -131,7 +131,8 @@ void ETPhotoFunKindRules::changeTemplateByDoubleClick(ETPhotoFunController *edit
     }
     undo->endMacro(text);
     const ETPhotoFunAreaList areas = page->areasOfType(kindRulesFirstAreaTypes);
-    if (!areas.isEmpty())
+    // A frame of the new layout counts, empty as it is: the list's isEmpty() asks for content.
+    if (areas.size() > 0)
         editor->setActivePageAndArea(page, areas.first(), true);
 }
 

@@ -76,6 +76,7 @@ private slots:
     void removedPagesLeaveTheSelection();
     void attachedViewShowsTheCurrentSpread();
     void addedPicturesStartAtTheNextFrame();
+    void guessedPageIsTheFirstWithAFrame();
     void imageBackgroundsComeAndGo();
     void stackingOrderSteps();
 
@@ -743,6 +744,18 @@ void TestEditorController::attachedViewShowsTheCurrentSpread()
     QCOMPARE(view.pageAt(1), m_right);
     m_editor->gotoDoublePage(0);
     QCOMPARE(view.pageAt(0), m_editor->doublePageModel()->leftPageAt(0));
+}
+
+void TestEditorController::guessedPageIsTheFirstWithAFrame()
+{
+    // An empty frame counts as much as a filled one: the left page holds one, the right none.
+    gotoNormalSpread();
+    QVERIFY(m_left->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size() == 0);
+    QVERIFY(m_right->areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType).size() == 0);
+    m_left->addArea(new ETPhotoFunImage(m_left, QRect(100, 100, 400, 300), 0, true), true);
+    m_editor->setActivePageAndArea(nullptr, nullptr, true);
+    m_editor->guessActivePageAndArea();
+    QCOMPARE(m_editor->activePage(), m_left);
 }
 
 void TestEditorController::addedPicturesStartAtTheNextFrame()

@@ -407,6 +407,12 @@ void TestKindControllers::doubleClickedTemplateOnBookPages()
     QCOMPARE(m_book->activeArea(), frame);
     ETPhotoFunKindRules::changeTemplateByDoubleClick(m_book, chosen, rule);
     QCOMPARE(kindPageHas(backCover, chosen), backCoverTakesIt);
+    // The page's first frame of the new layout becomes the active area, empty as it is.
+    if (layout && backCoverTakesIt) {
+        const ETPhotoFunAreaList frames = backCover->areasOfType(ETPhotoFunArea::ImageType);
+        QVERIFY(frames.size() > 0);
+        QCOMPARE(m_book->activeArea(), frames.first());
+    }
 }
 
 void TestKindControllers::giftTakesTemplatesOnLowerPagesOnly()
