@@ -259,10 +259,8 @@ bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
                 const QString output = compressionTestOutputName(file, luminance, chrominance, subsampling);
                 QImage image = source->convertToFormat(QImage::Format_RGB32);
                 drawTestLabel(image, QStringLiteral("%1 Lum=%2, Chrom=%3, Sub=%4")
-                                         .arg(output)
-                                         .arg(luminance)
-                                         .arg(chrominance)
-                                         .arg(subsampling));
+                                         .arg(output, QString::number(luminance), QString::number(chrominance),
+                                              QString::number(subsampling)));
                 setPegasusJpegFactors(chrominance, luminance);
                 ETPegasus writer(image);
                 ETWriteFailure failure;

@@ -188,10 +188,8 @@ QString ETImageListModel::informationText(ETImage *photo)
         return QString();
     const QSize size = photo->imageSize();
     return tr("Abmessungen: %2 x %3\nDateiname: %1\nBild aufgenommen am: %4")
-        .arg(photo->customerFileName())
-        .arg(size.width())
-        .arg(size.height())
-        .arg(ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));
+        .arg(photo->customerFileName(), QString::number(size.width()), QString::number(size.height()),
+             ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));
 }
 
 QImage ETImageListModel::usedImageBadge()

@@ -92,8 +92,7 @@ void ETCoupon::readXml(const QDomNode &parent, const QString &containerName)
             continue;
         if (++conditions > MaxConditions) {
             qWarning().noquote() << QStringLiteral("Coupon %1: more than %2 conditions; the rest is ignored")
-                                        .arg(m_campaignNumber)
-                                        .arg(MaxConditions);
+                                        .arg(m_campaignNumber, QString::number(MaxConditions));
             break;
         }
         const int artId = child.toElement().attribute(QStringLiteral("art_id")).toInt();

@@ -71,11 +71,11 @@ QString ETCurrency::formatAmount(qint64 cents) const
         sign = QStringLiteral("-");
         absolute = 0 - absolute;
     }
+    // All four in one call: the separator comes from the currency list, and a "%" in it
+    // stays text.
     return QStringLiteral("%1%2%3%4")
-        .arg(sign)
-        .arg(absolute / 100)
-        .arg(decimalSeparator())
-        .arg(absolute % 100, 2, 10, QLatin1Char('0'));
+        .arg(sign, QString::number(absolute / 100), decimalSeparator(),
+             QString::number(absolute % 100).rightJustified(2, QLatin1Char('0')));
 }
 
 int ETCurrency::parseAmount(const QString &text, bool *ok)

@@ -245,7 +245,7 @@ QFileInfo ETFileHandler::uniqueFileName(const QFileInfo &wanted) const
     }
     const QDir folder = wanted.absoluteDir();
     for (;; ++counter) {
-        const QFileInfo candidate(folder, QStringLiteral("%1_%2.%3").arg(base).arg(counter).arg(suffix));
+        const QFileInfo candidate(folder, QStringLiteral("%1_%2.%3").arg(base, QString::number(counter), suffix));
         if (!candidate.exists() && !candidate.isSymLink())
             return candidate;
     }

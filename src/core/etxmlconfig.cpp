@@ -63,10 +63,7 @@ enum class ParseErrorBox { Always, OncePerFile, Never };
 void xmlConfigLogParseError(const QString &path, int line, int column, const QString &message)
 {
     qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
-                                .arg(path)
-                                .arg(line)
-                                .arg(column)
-                                .arg(message);
+                                .arg(path, QString::number(line), QString::number(column), message);
 }
 
 // The text of the file's bytes: the declared encoding is not consulted, as configuration and

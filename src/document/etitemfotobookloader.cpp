@@ -508,9 +508,8 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
                 return true;
             if (!full)
                 qWarning().noquote() << QStringLiteral("%1: page %2 has more than %3 areas, the rest of it is skipped")
-                                            .arg(file.absoluteFilePath())
-                                            .arg(n)
-                                            .arg(MaxAreasPerPage);
+                                            .arg(file.absoluteFilePath(), QString::number(n),
+                                                 QString::number(MaxAreasPerPage));
             full = true;
             return false;
         };

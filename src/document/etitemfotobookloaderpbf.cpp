@@ -373,9 +373,8 @@ bool ETItemFotoBookLoaderPBF::loadPrintDef(const QDomElement &printDef, ETPhotoF
             child.tagName() == QLatin1String("picture_def") || child.tagName() == QLatin1String("label_def");
         if (isArea && placed >= MaxAreasPerPage) {
             qWarning().noquote() << QStringLiteral("%1: page %2 has more than %3 areas, the rest of it is skipped")
-                                        .arg(m_path)
-                                        .arg(pageList->indexOf(page))
-                                        .arg(MaxAreasPerPage);
+                                        .arg(m_path, QString::number(pageList->indexOf(page)),
+                                             QString::number(MaxAreasPerPage));
             break;
         }
         ETPhotoFunArea *area = nullptr;

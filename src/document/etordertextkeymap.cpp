@@ -31,8 +31,7 @@ public:
     {
         if (raw.size() > ETOrderTextKeyMap::MaxLineBytes) {
             qWarning().noquote() << QStringLiteral("%1 refused: a line longer than %2 bytes")
-                                        .arg(m_source)
-                                        .arg(ETOrderTextKeyMap::MaxLineBytes);
+                                        .arg(m_source, QString::number(ETOrderTextKeyMap::MaxLineBytes));
             return false;
         }
         const QString line = ETLegacyTextCodec::decode(raw, m_charset).trimmed();
@@ -46,8 +45,7 @@ public:
             m_keys.insert(m_prefix + key, value);
             if (m_keys.size() > ETOrderTextKeyMap::MaxKeys) {
                 qWarning().noquote() << QStringLiteral("%1 refused: more than %2 keys")
-                                            .arg(m_source)
-                                            .arg(ETOrderTextKeyMap::MaxKeys);
+                                            .arg(m_source, QString::number(ETOrderTextKeyMap::MaxKeys));
                 return false;
             }
             if (key.contains(QLatin1String("CHARACTERSET"))) {
@@ -96,7 +94,7 @@ QMap<QString, QString> ETOrderTextKeyMap::read(const QFileInfo &file)
     if (!current.isFile())
         return {};
     if (current.size() > MaxBytes) {
-        qWarning().noquote() << QStringLiteral("%1 refused: larger than %2 bytes").arg(path).arg(MaxBytes);
+        qWarning().noquote() << QStringLiteral("%1 refused: larger than %2 bytes").arg(path, QString::number(MaxBytes));
         return {};
     }
     QFile in(path);
@@ -114,7 +112,8 @@ QMap<QString, QString> ETOrderTextKeyMap::read(const QFileInfo &file)
         QByteArray line(buffer.constData(), read);
         total += line.size();
         if (total > MaxBytes) {
-            qWarning().noquote() << QStringLiteral("%1 refused: larger than %2 bytes").arg(path).arg(MaxBytes);
+            qWarning().noquote()
+                << QStringLiteral("%1 refused: larger than %2 bytes").arg(path, QString::number(MaxBytes));
             return {};
         }
         while (line.endsWith('\n') || line.endsWith('\r'))

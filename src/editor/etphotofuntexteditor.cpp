@@ -132,8 +132,8 @@ ETPhotoFunTextEditor::ETPhotoFunTextEditor(QWidget *parent, ETPhotoFunText *area
             const QString body =
                 QStringLiteral("<body style=\"white-space: pre-wrap; font-family:%1; font-size:%2pt; "
                                "font-weight:%3; font-style:normal; text-decoration:none; \">")
-                    .arg(textEditorCssFamily(font.family()), textEditorNumber(font.pointSizeF()))
-                    .arg(int(font.weight()));
+                    .arg(textEditorCssFamily(font.family()), textEditorNumber(font.pointSizeF()),
+                         QString::number(int(font.weight())));
             html.replace(start, end - start + 1, body);
             m_textEdit->setHtml(html);
         }

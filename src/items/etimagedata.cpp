@@ -106,7 +106,8 @@ QFileInfo ETImageData::copyToDirectory(const QDir &folder)
     const QString base = current.completeBaseName().left(50);
     const QString suffix = current.suffix().isEmpty() ? QString() : QLatin1Char('.') + current.suffix();
     for (int n = 1; registry->imageAt(target); ++n)
-        target = files.uniqueFileName(QFileInfo(folder, QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix)));
+        target = files.uniqueFileName(
+            QFileInfo(folder, QStringLiteral("%1_%2%3").arg(base, QString::number(n), suffix)));
     if (!files.copyFile(current, target))
         return QFileInfo();
     // Asked afresh: the name was looked at before the copy existed.

@@ -153,10 +153,8 @@ ETXmlParseResult photoFunReadXml(const QFileInfo &file, bool tree)
     }
     if (parsed.status == ETXmlParseResult::Malformed) {
         qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
-                                    .arg(path)
-                                    .arg(parsed.errorLine)
-                                    .arg(parsed.errorColumn)
-                                    .arg(parsed.errorMessage);
+                                    .arg(path, QString::number(parsed.errorLine), QString::number(parsed.errorColumn),
+                                         parsed.errorMessage);
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
     }
     return parsed;

@@ -112,8 +112,7 @@ bool ETPhotoFunPackage::takeFromBudget()
     }
     if (m_budget != spent) {
         qWarning().noquote() << QStringLiteral("%1: mehr als %2 Templates, der Rest wird nicht gelesen")
-                                    .arg(m_file)
-                                    .arg(MaxTemplates);
+                                    .arg(m_file, QString::number(MaxTemplates));
         m_budget = spent;
     }
     return false;

@@ -428,8 +428,7 @@ QImage ETPhotoFunTemplate::loadBackgroundImage() const
     const QSize zoomed(qRound(image.width() * double(d.zoomFactor)), qRound(image.height() * double(d.zoomFactor)));
     if (qint64(zoomed.width()) * zoomed.height() > ETPhotoFunFiles::MaxPicturePixels) {
         qWarning().noquote() << QStringLiteral("%1: vergrößertes Bild größer als %2 Pixel, ohne Zoomfaktor verwendet")
-                                    .arg(file.filePath())
-                                    .arg(ETPhotoFunFiles::MaxPicturePixels);
+                                    .arg(file.filePath(), QString::number(ETPhotoFunFiles::MaxPicturePixels));
         return image;
     }
     return image.scaled(zoomed, Qt::IgnoreAspectRatio, Qt::FastTransformation);

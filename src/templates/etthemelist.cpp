@@ -44,8 +44,7 @@ void ETThemeList::readThemes(const QFileInfo &file)
     for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (++read > MaxThemesPerFile) {
             qWarning().noquote() << QStringLiteral("%1: mehr als %2 Themen, der Rest wird nicht gelesen")
-                                        .arg(file.absoluteFilePath())
-                                        .arg(MaxThemesPerFile);
+                                        .arg(file.absoluteFilePath(), QString::number(MaxThemesPerFile));
             return;
         }
         m_themes.append(ETTheme(child));

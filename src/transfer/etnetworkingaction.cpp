@@ -67,6 +67,10 @@ void ETNetworkingAction::handleAnswer(ETNetworkingAnswer &)
 ETNetworkingAnswer ETNetworkingAction::execute()
 {
     ETNetworkingAnswer answer = send();
+    // The server no longer knows the session: kept, its id would make every later request
+    // fail the same way, as a session is asked for only when there is none.
+    if (answer.errorCode() == ETNetworkingError::invalidSessionCode)
+        ETKeyAccountManager::instance()->clearSessionId(m_keyAccount);
     if (!answer.hasError())
         handleAnswer(answer);
     return answer;

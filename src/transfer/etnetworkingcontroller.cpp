@@ -147,14 +147,15 @@ bool ETNetworkingController::runWithProgress()
 
 void ETNetworkingController::noteFailure(const ETNetworkingAction *action)
 {
-    m_lastFailure = QStringLiteral("the server request %1 failed with error %2")
-                        .arg(action->requestName())
-                        .arg(m_lastAnswer.errorCode());
+    const QString failure = QStringLiteral("server request %1 failed with error %2")
+                                .arg(action->requestName(), QString::number(m_lastAnswer.errorCode()));
+    // Said within a caller's sentence, after its colon.
+    m_lastFailure = QStringLiteral("the ") + failure;
     // A caller that reports the failure in its own words tells it; the log says it once.
     if (m_askRetry)
-        qWarning().noquote() << QStringLiteral("The %1").arg(m_lastFailure);
+        qWarning().noquote() << QStringLiteral("The ") + failure;
     else
-        qCDebug(lumoTransfer).noquote() << QStringLiteral("The %1").arg(m_lastFailure);
+        qCDebug(lumoTransfer).noquote() << QStringLiteral("The ") + failure;
 }
 
 bool ETNetworkingController::run()

@@ -570,8 +570,7 @@ int ETNetworkingCurl::perform()
     if (m_curlCode == CURLE_TOO_MANY_REDIRECTS) {
         qsnprintf(m_errorBuffer, sizeof m_errorBuffer, "too many redirects (more than %ld)", curlMaxRedirects);
         qWarning().noquote() << QStringLiteral("ETNetworkingCurl: %1 gives up after too many redirects (more than %2)")
-                                    .arg(logAddress(m_url))
-                                    .arg(curlMaxRedirects);
+                                    .arg(logAddress(m_url), QString::number(curlMaxRedirects));
     }
 
     qCDebug(lumoTransfer, "<< ETNetworkingCurl::perform() curl_error=%d http_code=%ld errorBuffer=%s", m_curlCode, m_httpCode,

@@ -18,6 +18,9 @@ class ETNetworkingError
 public:
     // A file the program had to write did not fit on the disk.
     static constexpr int diskFullCode = 2008;
+    // "Ungültige Session ID": the server holds no such session (it was ended, timed out or
+    // the server restarted).
+    static constexpr int invalidSessionCode = 4;
 
     explicit ETNetworkingError(int code = 0);
 

@@ -43,6 +43,15 @@ void ETNetworkingThread::run()
 {
     setResult(false);
     startHook();
+    transmit();
+    // The server holds no such session: the key account's id goes, so that the next order
+    // opens a new session instead of failing the same way.
+    if (m_client->errorCode() == ETNetworkingError::invalidSessionCode)
+        emit sessionEnded(m_order.keyAccount);
+}
+
+void ETNetworkingThread::transmit()
+{
     if (isCancelled())
         return;
     if (!m_orderDataSent && m_sendOrderData) {
@@ -87,9 +96,11 @@ bool ETNetworkingThreadDirect::sendImages()
     // The server has the order under its number: it is sent, whatever follows.
     setResult(true);
     emit orderFinished(m_order.keyAccount, orderId);
-    if (client->endSession(m_order.sessionId, QStringLiteral("normal"), m_order.controllerUrl)) {
+    const bool ended = client->endSession(m_order.sessionId, QStringLiteral("normal"), m_order.controllerUrl);
+    // A session the server does not know is over all the same.
+    if (ended || client->errorCode() == ETNetworkingError::invalidSessionCode)
         emit sessionEnded(m_order.keyAccount);
-    } else {
+    if (!ended) {
         qWarning().noquote() << QStringLiteral("ETNetworkingThread: order %1 of key account %2 is sent, but ending "
                                                "its session failed with code %3")
                                     .arg(orderId)

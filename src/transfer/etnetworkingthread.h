@@ -46,7 +46,8 @@ signals:
     void orderDataWasSent(bool sent);
     // The server took the order under that id.
     void orderFinished(int keyAccount, int orderId);
-    // The key account's session was ended.
+    // The key account's session is over: ended by the thread, or unknown to the server
+    // (code 4). Its id is to be cleared.
     void sessionEnded(int keyAccount);
 
 protected:
@@ -65,6 +66,10 @@ protected:
     QPointer<QObject> m_receiver;
     bool m_orderDataSent;
     bool m_sendOrderData;
+
+private:
+    // The declaration unless it was sent, then the images.
+    void transmit();
 };
 
 // The upload thread of the direct transfer to the order server.

@@ -381,10 +381,11 @@ bool ETNetworking::endSession(int keyAccount, const QString &mode)
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     if (!manager->hasSession(keyAccount))
         return true;
-    if (!endSession(manager->sessionId(keyAccount), mode, QString()))
-        return false;
-    manager->clearSessionId(keyAccount);
-    return true;
+    const bool ended = endSession(manager->sessionId(keyAccount), mode, QString());
+    // A session the server does not know is over all the same.
+    if (ended || errorCode() == ETNetworkingError::invalidSessionCode)
+        manager->clearSessionId(keyAccount);
+    return ended;
 }
 
 bool ETNetworking::sendCDOrderDeclaration(const QString &declaration, QString *orderText, QString *orderNumber)

@@ -62,15 +62,15 @@ bool ETProductDownloadJob::mayFetch() const
 {
     if (!isSafeFileName(m_targetName)) {
         ETFailureLine::warn(QStringLiteral("Refused the download %1: the file name \"%2\" is not allowed")
-                                .arg(m_source.toString(), m_targetName),
+                                .arg(logAddress(m_source.toString()), logName(m_targetName)),
                             lumoTransfer);
         return false;
     }
     const QString scheme = m_source.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
-        ETFailureLine::warn(
-            QStringLiteral("Refused the download %1: only http and https are fetched").arg(m_source.toString()),
-            lumoTransfer);
+        ETFailureLine::warn(QStringLiteral("Refused the download %1: only http and https are fetched")
+                                .arg(logAddress(m_source.toString())),
+                            lumoTransfer);
         return false;
     }
     return true;
@@ -78,10 +78,12 @@ bool ETProductDownloadJob::mayFetch() const
 
 void ETProductDownloadJob::noteTransferFailure(int curlCode, int httpStatus)
 {
-    // A status the server answered says more than the code the transfer made of it.
+    // A status the server answered says more than the code the transfer made of it. The
+    // address is the list's: its query may hold anything, a secret or a "%2" among it.
+    const QString address = logAddress(m_source.toString());
     m_transferFailure = httpStatus >= 300
-        ? QStringLiteral("the download of %1 failed with HTTP status %2").arg(m_source.toString()).arg(httpStatus)
-        : QStringLiteral("the download of %1 failed with error %2").arg(m_source.toString()).arg(curlCode);
+        ? QStringLiteral("the download of %1 failed with HTTP status %2").arg(address, QString::number(httpStatus))
+        : QStringLiteral("the download of %1 failed with error %2").arg(address, QString::number(curlCode));
 }
 
 bool ETProductDownloadJob::run()
@@ -144,8 +146,9 @@ bool ETProductDownloadJobTemplateDescription::run()
     QDomDocument document = connection.answerDocument();
     QDomElement root = document.documentElement();
     if (root.isNull()) {
-        ETFailureLine::warn(QStringLiteral("The template description %1 is no XML document").arg(source().toString()),
-                            lumoTransfer);
+        ETFailureLine::warn(
+            QStringLiteral("The template description %1 is no XML document").arg(logAddress(source().toString())),
+            lumoTransfer);
         return false;
     }
     root.setAttribute(QStringLiteral("orig_date"), root.attribute(QStringLiteral("date")));

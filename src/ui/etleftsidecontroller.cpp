@@ -311,6 +311,7 @@ ETImageListModel *ETLeftSideController::showList(ETImageListModel *list, bool ac
     auto *view = qobject_cast<ETImageListView *>(m_thumbnailView);
     if (previous) {
         disconnect(this, &ETLeftSideController::resizeIcons, previous, &ETImageListModel::resizeIcons);
+        disconnect(previous, &QAbstractItemModel::modelReset, this, &ETLeftSideController::checkAddButton);
         if (view)
             disconnect(previous, &ETImageListModel::iconsResized, view, &ETImageListView::iconsResized);
         list->resizeIcons(previous->iconSize().width());
@@ -327,6 +328,9 @@ ETImageListModel *ETLeftSideController::showList(ETImageListModel *list, bool ac
         oldSelection->deleteLater();
     }
     connect(this, &ETLeftSideController::resizeIcons, list, &ETImageListModel::resizeIcons);
+    // A list filled anew (another folder loaded into the same list) drops the selection
+    // without selectionChanged.
+    connect(list, &QAbstractItemModel::modelReset, this, &ETLeftSideController::checkAddButton);
     if (view) {
         connect(list, &ETImageListModel::iconsResized, view, &ETImageListView::iconsResized);
         view->iconsResized(list->iconSize());

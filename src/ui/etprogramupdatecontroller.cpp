@@ -3,6 +3,7 @@
 #include "core/cunzipper.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etrundirectory.h"
 #include "core/etshutdown.h"
@@ -73,7 +74,8 @@ QString distinctTarget(const QDir &folder, const QString &name, const QSet<QStri
     QString candidate = folder.absoluteFilePath(name);
     for (int number = 2; taken.contains(candidate) || QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink();
          ++number)
-        candidate = folder.absoluteFilePath(QStringLiteral("%1_%2%3").arg(info.baseName()).arg(number).arg(suffix));
+        candidate = folder.absoluteFilePath(
+            QStringLiteral("%1_%2%3").arg(info.baseName(), QString::number(number), suffix));
     return candidate;
 }
 
@@ -300,7 +302,8 @@ bool ETProgramUpdateController::install()
         const QString name = linkFileName(link);
         const QString refusal = refusedLinkReason(link, name);
         if (!refusal.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("Program update: refused the link %1: %2").arg(link, refusal);
+            qWarning().noquote()
+                << QStringLiteral("Program update: refused the link %1: %2").arg(logAddress(link), refusal);
             ok = false;
             break;
         }
@@ -371,9 +374,7 @@ bool ETProgramUpdateController::download(const QString &link, const QString &tar
     const int code = connection.downloadToFile(target);
     if (code != 0) {
         qWarning().noquote() << QStringLiteral("Program update: the download of %1 failed with code %2 (%3)")
-                                    .arg(link)
-                                    .arg(code)
-                                    .arg(connection.errorBuffer());
+                                    .arg(logAddress(link), QString::number(code), connection.errorBuffer());
         if (connection.writeFailure().failed()) {
             // The waiting dialog stays on top of everything: it steps aside while a box is shown.
             dialog->close(0);

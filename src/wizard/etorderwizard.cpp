@@ -85,9 +85,8 @@ void ETOrderWizard::giveUpResumedUploads()
                 qCWarning(lumoWizard).noquote()
                     << QStringLiteral("The interrupted upload of key account %1 is given up; its session could not be "
                                       "ended at %2 (code %3)")
-                           .arg(keyAccount)
-                           .arg(logAddress(controllerUrl))
-                           .arg(controller.lastAnswer().errorCode());
+                           .arg(QString::number(keyAccount), logAddress(controllerUrl),
+                                QString::number(controller.lastAnswer().errorCode()));
         }
         manager->clearSessionId(keyAccount);
         ETUploadResume::remove(keyAccount);

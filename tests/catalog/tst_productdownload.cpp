@@ -89,6 +89,8 @@ private slots:
     void descriptionDecidesUpdate();
     void download_data();
     void download();
+    void failureLineNamesTheAddress_data();
+    void failureLineNamesTheAddress();
     void hostileNamesRefused_data();
     void hostileNamesRefused();
     void descriptionJobRegistersTemplate();
@@ -281,6 +283,51 @@ void TestProductDownload::download()
     QCOMPARE(fileBytes(target), succeeds ? picture : QByteArray("old picture"));
     // No temporary file is left beside the target.
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bild.png")});
+}
+
+void TestProductDownload::failureLineNamesTheAddress_data()
+{
+    // BASE is the test server, DOWN a port nobody listens on. The lists announce addresses
+    // whose query may hold a secret; an encoded slash holds a "%2".
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("description");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("warned"); // the line is a warning, not the job's failure
+
+    const QString query = QStringLiteral("?redirect=https%3A%2F%2Fkunde%3AGeHeim123%40example.org");
+    QTest::newRow("picture, 404") << "BASE/vorlagen%2Ffehlt.png" + query << false
+                                  << "the download of BASE/vorlagen%2Ffehlt.png failed with HTTP status 404" << false;
+    QTest::newRow("description, 404") << "BASE/fehlt.xml" + query << true
+                                      << "the download of BASE/fehlt.xml failed with HTTP status 404" << false;
+    QTest::newRow("server down") << "DOWN/fehlt.png" + query << false
+                                 << "the download of DOWN/fehlt.png failed with error 7" << false;
+    QTest::newRow("refused scheme") << "ftp://127.0.0.1/fehlt.png" + query << false
+                                    << "Refused the download ftp://127.0.0.1/fehlt.png: only http and https are fetched"
+                                    << true;
+}
+
+void TestProductDownload::failureLineNamesTheAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, description);
+    QFETCH(QString, line);
+    QFETCH(bool, warned);
+    m_server->setHandler([](const TestHttpRequest &) { return TestHttpResponse{404, {}, "not found"}; });
+    const QString down = QStringLiteral("https://127.0.0.1:%1").arg(closedPort());
+    for (QString *text : {&address, &line})
+        text->replace(QLatin1String("BASE"), m_server->baseUrl()).replace(QLatin1String("DOWN"), down);
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+
+    const QString name = QStringLiteral("fehlt.png");
+    std::unique_ptr<ETProductDownloadJob> job;
+    if (description)
+        job = std::make_unique<ETProductDownloadJobTemplateDescription>(
+            QUrl(address), ETConfigGeneral::categoriesDirectory(), name, QDateTime::currentDateTime());
+    else
+        job = std::make_unique<ETProductDownloadJob>(QUrl(address), ETConfigGeneral::funProductsDirectory(), name);
+    QVERIFY(!job->run());
+    QCOMPARE(job->transferFailure(), warned ? QString() : line);
 }
 
 void TestProductDownload::hostileNamesRefused_data()

@@ -216,6 +216,7 @@ void TestFileHandler::uniqueFileName_data()
     QTest::newRow("long name cut") << QStringList{longBase + ".jpg"} << longBase + ".jpg"
                                    << QString(50, QLatin1Char('x')) + "_1.jpg";
     QTest::newRow("last dot splits") << QStringList{"a.b.png"} << "a.b.png" << "a.b_1.png";
+    QTest::newRow("percent signs stay text") << QStringList{"50%2%3.jpg"} << "50%2%3.jpg" << "50%2%3_1.jpg";
 }
 
 void TestFileHandler::uniqueFileName()

@@ -52,7 +52,34 @@ bool actionRun(const QList<ETNetworkingAction *> &actions)
     return runner.runWithProgress();
 }
 
+// The roads that use a key account's session.
+enum class ActionSessionRoad { WizardStart, EndSessionActions, EndSessionClient };
+
+// Goes the road for the key account; its result, and the code it ended with in *code.
+bool actionSessionRoad(ActionSessionRoad road, int keyAccount, int *code)
+{
+    if (road == ActionSessionRoad::EndSessionClient) {
+        const bool ended = ETNetworking::instance()->endSession(keyAccount, QStringLiteral("normal"));
+        *code = ETNetworking::instance()->errorCode();
+        return ended;
+    }
+    QList<ETNetworkingAction *> actions;
+    if (road == ActionSessionRoad::WizardStart) {
+        // The first page of the order wizard: server choice, session, the price lists.
+        actions = ETNetworkingFactory::createSessionActions(0, ETCoupon());
+        actions << ETNetworkingFactory::createPriceListActions(keyAccount);
+    } else {
+        actions = ETNetworkingFactory::createEndSessionActions(true);
+    }
+    ETNetworkingController runner(actions);
+    const bool succeeded = runner.runWithProgress();
+    *code = runner.lastAnswer().errorCode();
+    return succeeded;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ActionSessionRoad)
 
 // The dialogs' protocol actions, their lists and the runner, against a local order server.
 class TestNetworkingActions : public QObject
@@ -75,6 +102,8 @@ private slots:
     void couponCheck();
     void securityQuestion();
     void retryThroughTheRequester();
+    void forgottenSession_data();
+    void forgottenSession();
     void cdOrderLineValues_data();
     void cdOrderLineValues();
     void cdOrderDeclaration_data();
@@ -349,6 +378,59 @@ void TestNetworkingActions::retryThroughTheRequester()
     ETStore::clearStores();
     QVERIFY(!actionRun({ETNetworkingFactory::createUserInfoAction(0), second}));
     QVERIFY(ETStore::stores().isEmpty());
+}
+
+void TestNetworkingActions::forgottenSession_data()
+{
+    QTest::addColumn<ActionSessionRoad>("road");
+    QTest::addColumn<QString>("failedRequest"); // empty: the road shows no box
+
+    QTest::newRow("wizard start") << ActionSessionRoad::WizardStart << "articlelist_request";
+    QTest::newRow("end of the sessions") << ActionSessionRoad::EndSessionActions << "endsession_request";
+    QTest::newRow("end of the session by the client") << ActionSessionRoad::EndSessionClient << "";
+}
+
+void TestNetworkingActions::forgottenSession()
+{
+    QFETCH(ActionSessionRoad, road);
+    QFETCH(QString, failedRequest);
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const int id = manager->defaultKeyAccount();
+    QVERIFY(signOn());
+    const QString forgotten = manager->sessionId(id);
+    QVERIFY(!forgotten.isEmpty());
+    // The server restarts: it knows no session any more.
+    QVERIFY(m_server->control(QStringLiteral("inject *:forgetsessions*1")));
+    const LogCapture log;
+    LogCapture::clear();
+
+    int code = 0;
+    QVERIFY(!actionSessionRoad(road, id, &code));
+    QCOMPARE(code, 4);
+    QVERIFY(!manager->hasSession(id));
+    // One box that says so, and one sentence in the log.
+    const QList<ActionRc::Box> boxes = ActionRc::recordedBoxes();
+    QCOMPARE(boxes.size(), failedRequest.isEmpty() ? 0 : 1);
+    if (!boxes.isEmpty())
+        QCOMPARE(boxes.first().text, QStringLiteral("<qt>Ungültige Session ID</qt> [4]"));
+    if (!failedRequest.isEmpty())
+        QVERIFY(LogCapture::text().split(QLatin1Char('\n')).contains(
+            QStringLiteral("The server request %1 failed with error 4").arg(failedRequest)));
+    QVERIFY(!LogCapture::text().contains(QLatin1String("The the")));
+
+    // The next try opens a new session and goes through.
+    ActionRc::clearRecordedBoxes();
+    if (road == ActionSessionRoad::WizardStart) {
+        QVERIFY(actionSessionRoad(road, id, &code));
+        QVERIFY(manager->hasSession(id));
+        QVERIFY(manager->sessionId(id) != forgotten);
+    } else {
+        QVERIFY(signOn());
+        QVERIFY(manager->sessionId(id) != forgotten);
+        QVERIFY(actionSessionRoad(road, id, &code));
+        QVERIFY(!manager->hasSession(id));
+    }
+    QVERIFY(ActionRc::recordedBoxes().isEmpty());
 }
 
 void TestNetworkingActions::cdOrderLineValues_data()

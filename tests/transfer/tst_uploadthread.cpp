@@ -91,6 +91,8 @@ private slots:
     void repetitionSkipsTheDeclaration();
     void attemptsUntilSent_data();
     void attemptsUntilSent();
+    void forgottenSession_data();
+    void forgottenSession();
     void guiRequestDuringTheUpload();
     void cancelDuringAPost();
     void cancelStopsBeforeTheNextByte_data();
@@ -464,6 +466,35 @@ void TestUploadThread::attemptsUntilSent()
                                   .arg(logged);
     QCOMPARE(LogCapture::text().contains(failedEnd), !logged.isEmpty());
     verifyReceived();
+}
+
+void TestUploadThread::forgottenSession_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("code");
+
+    // The server forgets its sessions (a restart) just before the request named.
+    QTest::newRow("declaration") << "orderdeclaration_request:forgetsessions*1" << false << 4;
+    QTest::newRow("upload control of the second round") << "uploadctrl_request:forgetsessions*1+1" << false << 4;
+    QTest::newRow("order finish") << "orderfinish_request:forgetsessions*1" << false << 4;
+    // The order is with the server; only ending its session failed.
+    QTest::newRow("end of the session") << "endsession_request:forgetsessions*1" << true << 0;
+}
+
+void TestUploadThread::forgottenSession()
+{
+    QFETCH(QString, injection);
+    QFETCH(bool, sent);
+    QFETCH(int, code);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    const LogCapture log;
+    QCOMPARE(transmit(order), sent);
+    QCOMPARE(m_lastError, code);
+    QCOMPARE(m_finishedOrders, sent ? 1 : 0);
+    // The send screen is told that the session is over, once, so that it clears the id.
+    QCOMPARE(m_endedSessions, 1);
 }
 
 void TestUploadThread::guiRequestDuringTheUpload()

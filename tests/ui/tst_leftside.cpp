@@ -69,6 +69,8 @@ private slots:
     void beforeThePanelIsBuilt();
     void panelAfterStart();
     void addButtonFollowsSelection();
+    void addButtonAfterAnotherFolder_data();
+    void addButtonAfterAnotherFolder();
     void switchingListsKeepsIconSize();
     void sliderStoresIconSize();
     void addSelectedItemsByMode_data();
@@ -197,6 +199,52 @@ void TestLeftSide::addButtonFollowsSelection()
     panel->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->click();
     QVERIFY(add->isEnabled());
     QCOMPARE(descriptions(controller->selectedItems()), QStringList({"a.jpg", "b.jpg"}));
+}
+
+void TestLeftSide::addButtonAfterAnotherFolder_data()
+{
+    QTest::addColumn<QStringList>("otherPictures");
+    QTest::newRow("an empty folder") << QStringList();
+    QTest::newRow("a folder with pictures") << QStringList({"x.jpg", "y.jpg"});
+}
+
+// Another folder is loaded into the same list: whatever was selected before is gone.
+void TestLeftSide::addButtonAfterAnotherFolder()
+{
+    QFETCH(QStringList, otherPictures);
+    const QString home = pictures(QStringLiteral("home"), {"a.jpg", "b.jpg"});
+    ETConfigGeneral::instance()->picturesHomeDirectory = home;
+    QString other = QDir::cleanPath(m_dir->filePath(QStringLiteral("other")));
+    QVERIFY(QDir().mkpath(other));
+    if (!otherPictures.isEmpty())
+        other = pictures(QStringLiteral("other"), otherPictures);
+    QTabWidget *panel = buildPanel();
+    QVERIFY(panel);
+    ETLeftSideController *controller = ETLeftSideController::instance();
+    auto *add = panel->findChild<QPushButton *>(QStringLiteral("addButton"));
+    panel->findChild<QPushButton *>(QStringLiteral("selectAllButton"))->click();
+    QVERIFY(add->isEnabled());
+
+    QVERIFY(controller->folderView()->selectPath(other, true));
+    QTRY_COMPARE(controller->currentDirectoryList()->lastLoadedDirectory(), other);
+    QCOMPARE(descriptions(controller->currentDirectoryItems()), otherPictures);
+    QVERIFY(controller->selectedItems().isEmpty());
+    QVERIFY(!add->isEnabled());
+
+    QAbstractItemView *view = controller->thumbnailView();
+    if (!otherPictures.isEmpty()) {
+        view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+        QVERIFY(add->isEnabled());
+        QCOMPARE(descriptions(controller->selectedItems()), QStringList{otherPictures.at(1)});
+    }
+
+    // Back to the first folder: nothing is selected there either, and a click enables it.
+    QVERIFY(controller->folderView()->selectPath(home, true));
+    QTRY_COMPARE(controller->currentDirectoryList()->lastLoadedDirectory(), home);
+    QVERIFY(!add->isEnabled());
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select);
+    QVERIFY(add->isEnabled());
+    QCOMPARE(descriptions(controller->selectedItems()), QStringList{QStringLiteral("a.jpg")});
 }
 
 void TestLeftSide::switchingListsKeepsIconSize()

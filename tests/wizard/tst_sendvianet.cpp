@@ -114,6 +114,7 @@ private slots:
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
     void firstOfTwoFailsAfterItsDeclaration();
+    void sessionTheServerForgot();
     void fullPoolIsToldOnce_data();
     void fullPoolIsToldOnce();
     void paymentDataGoOnlyWhereProtected_data();
@@ -421,6 +422,41 @@ void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
     QCOMPARE(m_server->sessionEnds(),
              (QStringList{QStringLiteral("normal ") + budgetSession, QStringLiteral("abort ") + printSession}));
     QVERIFY(!manager->hasLiveSession());
+}
+
+void TestSendViaNet::sessionTheServerForgot()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const QString forgotten = manager->sessionId(sendPrintKeyAccount);
+    // The server restarts before the declaration arrives.
+    QVERIFY(m_server->control(QStringLiteral("inject orderdeclaration_request:forgetsessions*1")));
+    runWizard();
+
+    // Nothing went out: the wizard closed, the order stays.
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 1);
+    // One box, with no offer to try again what cannot succeed; the session is gone, so the
+    // wizard's end asked the server for nothing more, and there is nothing to resume.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Ungültige Session ID</qt> [4]"));
+    QVERIFY(!manager->hasSession(sendPrintKeyAccount));
+    QVERIFY(m_server->sessionEnds().isEmpty());
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(sendPrintKeyAccount)));
+
+    // The next order opens a new session and goes out.
+    ETRequesterController::clearRecordedBoxes();
+    QVERIFY(signOn(sendPrintKeyAccount));
+    const QString renewed = manager->sessionId(sendPrintKeyAccount);
+    QVERIFY(!renewed.isEmpty() && renewed != forgotten);
+    runWizard();
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    QVERIFY(manager->orderIdText(sendPrintKeyAccount).toInt() > 0);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
 void TestSendViaNet::fullPoolIsToldOnce_data()

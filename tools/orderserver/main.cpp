@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     const QCommandLineOption injectOption(
         QStringLiteral("inject"),
         QStringLiteral("A fault to inject, \"target:kind[=value][*times][+skip]\" (target: a request name, upload or *; "
-                       "kinds: code, status, delay, cut, never53, forget, filename, uplurl, customerid). Repeatable."),
+                       "kinds: code, status, delay, cut, never53, forget, forgetsessions, filename, uplurl, "
+                       "customerid). Repeatable."),
         QStringLiteral("fault"));
     const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),
                                            QStringLiteral("Check received files but keep none (benchmarks)."));

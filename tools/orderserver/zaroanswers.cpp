@@ -290,6 +290,10 @@ QByteArray ZaroAnswers::answer(const QByteArray &body, const OrderServerSwitches
     const QString root = rootName(body);
     if (root.isEmpty())
         return zaroDocument(QStringLiteral("error_answer"), zaroBadFormat, QString()).toUtf8();
+    if (!takeInjection(root, QStringLiteral("forgetsessions")).isNull()) {
+        m_sessions.clear();
+        m_uploadSessions.clear();
+    }
     int code = 0;
     QString answerContent;
     const QString injected = takeInjection(root, QStringLiteral("code"));

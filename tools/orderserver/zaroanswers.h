@@ -19,6 +19,8 @@ struct OrderServerSwitches;
 //   cut          close an upload's connection once half of its body has arrived
 //   never53      the upload control never says that every file has arrived
 //   forget       an upload is answered as received but not kept
+//   forgetsessions every session is forgotten before the request is answered, as a
+//                restart or a time-out of the server does
 //   filename=P   the upload control lists one more file, of that name
 //   uplurl=U     the upload control names that upload address
 //   customerid=T the CUSTOMERID of the CD order text

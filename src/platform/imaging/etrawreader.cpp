@@ -75,9 +75,7 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
     if (pixels > kMaxPixels) {
         ETUnusableFileLog::report(path,
                                   QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
-                                      .arg(path)
-                                      .arg(pixels)
-                                      .arg(kMaxPixels),
+                                      .arg(path, QString::number(pixels), QString::number(kMaxPixels)),
                                   lumoPlatform);
         return QImage();
     }

@@ -271,10 +271,8 @@ QImage ETJpeg::decode()
     if (pixels > kMaxPixels) {
         ETUnusableFileLog::report(d->fileName,
                                   QStringLiteral("%1: %2 x %3 pixels, more than the %4 a picture may have")
-                                      .arg(d->fileName)
-                                      .arg(d->info.output_width)
-                                      .arg(d->info.output_height)
-                                      .arg(kMaxPixels),
+                                      .arg(d->fileName, QString::number(d->info.output_width),
+                                           QString::number(d->info.output_height), QString::number(kMaxPixels)),
                                   lumoPlatform);
         d->abort();
         return QImage();

@@ -228,9 +228,7 @@ bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t lengt
     if (tiles > quint64(ETJpeg2000::kMaxTiles)) {
         ETUnusableFileLog::report(path,
                                   QStringLiteral("%1: %2 tiles, more than the %3 tiles a JPEG 2000 picture may have")
-                                      .arg(path)
-                                      .arg(tiles)
-                                      .arg(ETJpeg2000::kMaxTiles),
+                                      .arg(path, QString::number(tiles), QString::number(ETJpeg2000::kMaxTiles)),
                                   lumoPlatform);
         return false;
     }
@@ -316,12 +314,9 @@ QImage ETJpeg2000::read(const QString &path, int reduction, QSize *fullSize)
         ETUnusableFileLog::report(path,
                                   QStringLiteral("%1: %2 x %3 pixels in %4 components, more than the %5 pixels and %6 "
                                                  "components a JPEG 2000 picture may have")
-                                      .arg(path)
-                                      .arg(full.width())
-                                      .arg(full.height())
-                                      .arg(h.image->numcomps)
-                                      .arg(kMaxPixels)
-                                      .arg(kMaxComponents),
+                                      .arg(path, QString::number(full.width()), QString::number(full.height()),
+                                           QString::number(h.image->numcomps), QString::number(kMaxPixels),
+                                           QString::number(kMaxComponents)),
                                   lumoPlatform);
         return QImage();
     }

@@ -37,10 +37,8 @@ bool pictureFileWithinBound(const QString &path, const QSize &size)
         return true;
     ETUnusableFileLog::report(path,
                               QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
-                                  .arg(path)
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(kPictureFileMaxPixels),
+                                  .arg(path, QString::number(size.width()), QString::number(size.height()),
+                                       QString::number(kPictureFileMaxPixels)),
                               lumoPlatform);
     return false;
 }
