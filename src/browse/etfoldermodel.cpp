@@ -460,7 +460,8 @@ void ETFolderModel::takeListing(Answer &answer)
 {
     const QString path = answer.job.path;
     const quint64 number = m_reading.value(path);
-    if (!answer.found)
+    // A folder where removable media may appear is mostly not there.
+    if (!answer.found && !m_placesWhileFound.contains(path))
         qCInfo(lumoBrowse, "folder %s cannot be opened: %s", qPrintable(path), qPrintable(answer.failure));
     else if (!answer.listing.failure.isEmpty())
         qCInfo(lumoBrowse, "folder %s cannot be listed: %s", qPrintable(path), qPrintable(answer.listing.failure));
