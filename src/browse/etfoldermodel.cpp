@@ -5,7 +5,6 @@
 
 #include <QBrush>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -22,21 +21,37 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// What a folder's watch reports: folders made, removed or moved in it.
+// What a folder's watch reports: folders made, removed or moved in it (and, unasked, the
+// unmount of its disk).
 constexpr uint32_t kFolderWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
-std::function<void(const QString &)> &folderModelDiskHook()
+std::function<int(const QString &)> &folderModelDiskHook()
 {
-    static std::function<void(const QString &)> hook;
+    static std::function<int(const QString &)> hook;
     return hook;
+}
+
+int &folderModelPatience()
+{
+    static int patience = ETFolderModel::kPatienceMs;
+    return patience;
+}
+
+std::pair<QString, int> &folderModelEntryLimit()
+{
+    static std::pair<QString, int> limit;
+    return limit;
 }
 
 // The order of the desktop's file managers: numbers by value, capitals like small letters;
@@ -72,6 +87,12 @@ QString folderModelWithSlash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+// Whether a path lies on the way to another one: the other one itself or a folder inside it.
+bool folderModelWithin(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folderModelWithSlash(folder));
+}
+
 } // namespace
 
 struct ETFolderModel::Node
@@ -85,28 +106,47 @@ struct ETFolderModel::Node
     std::vector<std::unique_ptr<Node>> children;
     // A read of it has answered: it knows its folders.
     bool answered = false;
-    // Its links that lead to folders, as the last read found them.
-    QStringList links;
+    // What its last read found, with that read's number: its folders (sorted), its links, and
+    // those of the links that lead to folders as their last look-up found them.
+    quint64 listed = 0;
+    QStringList folders;
+    QSet<QString> links;
+    QSet<QString> linkFolders;
+    Listing listing;
     int watch = -1;
 };
 
-// A read of a folder, posted in up to two parts: the folders at once, and after them the
-// links that lead to folders, which are followed one by one (a link to a share that does not
-// answer holds up the links only).
+// A folder to read (or to look up as a place while it is found), or a link to follow.
+struct ETFolderModel::Job
+{
+    enum Kind { Folder, Link };
+    Kind kind = Folder;
+    // The folder, or the path of the link.
+    QString path;
+    // A link: the folder it is in and its name.
+    QString folder;
+    QString link;
+    // A place while it is found: the folder it appears in is watched as well.
+    bool lookForPlace = false;
+    int maxEntries = ETFolderModel::kMaxEntries;
+    quint64 ticket = 0;
+};
+
 struct ETFolderModel::Answer
 {
-    QString path;
+    Job job;
+    // The folder is one; the link leads to a folder.
     bool found = false;
     // Why the path is no folder, in the system's words.
     QString failure;
-    // The first part of the read; the last one is complete.
-    bool first = true;
-    bool complete = true;
-    // Sorted; once complete with the links that lead to folders.
+    // Sorted.
     QStringList folders;
-    // The links not yet followed, or once complete those that lead to folders.
     QStringList links;
+    // Folders whose names are no valid UTF-8, decoded.
+    QStringList unnamedFolders;
+    Listing listing;
     int watch = -1;
+    int placeWatch = -1;
 };
 
 // What the model shares with its reading threads: the way back to it, which its destructor
@@ -129,9 +169,9 @@ public:
 
     int watchFd() const { return m_watchFd; }
     // On the reading thread: the path is looked up to set the watch.
-    int watch(const QString &path) const
+    int watch(const QByteArray &path) const
     {
-        return m_watchFd < 0 ? -1 : inotify_add_watch(m_watchFd, QFile::encodeName(path).constData(), kFolderWatchMask);
+        return m_watchFd < 0 ? -1 : inotify_add_watch(m_watchFd, path.constData(), kFolderWatchMask);
     }
     void post(Answer answer);
     void close()
@@ -174,9 +214,24 @@ void ETFolderModel::Mailbox::post(Answer answer)
         (new AnswerEvent(std::move(answer)))->post(m_model);
 }
 
-void ETFolderModel::setDiskHook(std::function<void(const QString &path)> hook)
+void ETFolderModel::setDiskHook(std::function<int(const QString &path)> hook)
 {
     folderModelDiskHook() = std::move(hook);
+}
+
+void ETFolderModel::setPatienceForTests(int ms)
+{
+    folderModelPatience() = ms > 0 ? ms : kPatienceMs;
+}
+
+void ETFolderModel::setEntryLimitForTests(const QString &folder, int maxEntries)
+{
+    folderModelEntryLimit() = {QDir::cleanPath(folder), maxEntries};
+}
+
+int ETFolderModel::patience()
+{
+    return folderModelPatience();
 }
 
 ETFolderModel::ETFolderModel(QObject *parent)
@@ -197,7 +252,7 @@ ETFolderModel::ETFolderModel(QObject *parent)
     } else {
         qCWarning(lumoBrowse, "folders are not watched for changes: %s", qPrintable(qt_error_string(errno)));
     }
-    startRead(m_root->path);
+    startRead(m_root->path, Priority::Customer);
 }
 
 ETFolderModel::~ETFolderModel()
@@ -207,79 +262,177 @@ ETFolderModel::~ETFolderModel()
     delete m_watchNotifier;
 }
 
-void ETFolderModel::readOnWorker(const std::shared_ptr<Mailbox> &mailbox, const QString &path,
-                                 const std::function<void(const QString &)> &hook)
+void ETFolderModel::runJob(const std::shared_ptr<Mailbox> &mailbox, const Job &job,
+                           const std::function<int(const QString &)> &hook)
 {
-    if (hook)
-        hook(path);
+    const int injected = hook ? hook(job.path) : 0;
     Answer answer;
-    answer.path = path;
+    answer.job = job;
+    const QByteArray native = QFile::encodeName(job.path);
+    if (job.lookForPlace) {
+        // Before the look-up, so that the place cannot appear unseen in between.
+        answer.placeWatch = mailbox->watch(QFile::encodeName(QFileInfo(job.path).path()));
+    }
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(native.constData(), &status) != 0)
         answer.failure = qt_error_string(errno);
     else if (!S_ISDIR(status.st_mode))
         answer.failure = qt_error_string(ENOTDIR);
     answer.found = answer.failure.isEmpty();
-    if (answer.found) {
+    if (job.kind == Job::Link) {
+        answer.found = answer.found && injected == 0;
+    } else if (answer.found) {
+        // Before the listing, so that a folder made meanwhile is not missed.
+        answer.watch = mailbox->watch(native);
+        listOnWorker(answer, native, injected, job.maxEntries);
+    }
+    mailbox->post(std::move(answer));
+}
+
+void ETFolderModel::listOnWorker(Answer &answer, const QByteArray &native, int injected, int maxEntries)
+{
+    DIR *dir = injected != 0 ? nullptr : ::opendir(native.constData());
+    if (!dir) {
+        answer.listing.failure = qt_error_string(injected != 0 ? injected : errno);
+        return;
+    }
+    int taken = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                answer.listing.failure = qt_error_string(errno);
+            break;
+        }
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        if (taken++ == maxEntries) {
+            qCWarning(lumoBrowse, "folder %s: only its first %d entries are shown", native.constData(), maxEntries);
+            answer.listing.cutAt = maxEntries;
+            break;
+        }
         // The kind of each entry comes from the listing itself: a mount point in the folder is
         // not asked, so a share that does not answer holds up nothing here.
-        QDirIterator entries(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (int taken = 0; entries.hasNext(); ++taken) {
-            if (taken == kMaxEntries) {
-                qCWarning(lumoBrowse, "folder %s: only its first %d entries are shown", qPrintable(path), kMaxEntries);
-                break;
-            }
-            const QFileInfo entry = entries.nextFileInfo();
-            if (entry.isSymLink())
-                answer.links.append(entry.fileName());
-            else if (entry.isDir())
-                answer.folders.append(entry.fileName());
-        }
-        answer.watch = mailbox->watch(path);
+        unsigned char type = entry->d_type;
+        struct stat status {};
+        if (type == DT_UNKNOWN && ::fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+        const QString name = QFile::decodeName(bytes);
+        // Qt decodes bytes that are no UTF-8 as replacement characters, and a path with those
+        // leads nowhere.
+        const bool named = QFile::encodeName(name) == bytes;
+        if (type == DT_DIR)
+            (named ? answer.folders : answer.unnamedFolders).append(name);
+        else if (type == DT_LNK && named)
+            answer.links.append(name);
+        else if (!named)
+            answer.listing.unnamedFiles.append(name);
     }
-    const QCollator collator = folderModelCollator();
-    folderModelSort(answer.folders, collator);
-    answer.complete = answer.links.isEmpty();
-    const QStringList links = answer.links;
-    mailbox->post(answer);
-    if (links.isEmpty())
-        return;
-    answer.first = false;
-    answer.complete = true;
-    answer.links.clear();
-    for (const QString &link : links) {
-        const QString target = folderModelChildPath(path, link);
-        if (hook)
-            hook(target);
-        if (QFileInfo(target).isDir())
-            answer.links.append(link);
-    }
-    answer.folders += answer.links;
-    folderModelSort(answer.folders, collator);
-    mailbox->post(answer);
+    ::closedir(dir);
+    folderModelSort(answer.folders, folderModelCollator());
 }
 
-void ETFolderModel::startRead(const QString &path)
+void ETFolderModel::startRead(const QString &path, Priority priority, bool lookForPlace)
 {
+    // Its path names another folder or none.
+    if (const Node *node = m_nodes.value(path); node && !node->listing.named)
+        return;
+    const bool customer = priority == Priority::Customer;
     if (m_reading.contains(path)) {
-        m_readAgain.insert(path);
+        m_readAgain[path] = m_readAgain.value(path) || customer;
         return;
     }
-    try {
-        std::thread(readOnWorker, m_mailbox, path, folderModelDiskHook()).detach();
-    } catch (const std::system_error &error) {
-        qCWarning(lumoBrowse, "folder %s is not read: %s", qPrintable(path), error.what());
+    if (m_queuedReads.contains(path)) {
+        if (!customer)
+            return;
+        // The customer waits for it: it goes ahead of the tree's own reads.
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&path](const Job &job) {
+            return job.kind == Job::Folder && job.path == path;
+        });
+        Job job = *queued;
+        m_queue.erase(queued);
+        m_queuedReads.remove(path);
+        submit(job, priority);
         return;
     }
-    const quint64 number = ++m_reads;
-    m_reading.insert(path, number);
-    m_unanswered.insert(path);
-    QTimer::singleShot(kPatienceMs, this, [this, path, number] { showWaiting(path, number); });
+    Job job;
+    job.path = path;
+    job.lookForPlace = lookForPlace;
+    submit(job, priority);
 }
 
-void ETFolderModel::showWaiting(const QString &path, quint64 number)
+void ETFolderModel::startFollow(const QString &folder, const QString &link)
 {
-    if (!m_unanswered.contains(path) || m_reading.value(path) != number)
+    const QString path = folderModelChildPath(folder, link);
+    // A link that does not answer is asked once: the later reads of its folder go on without it.
+    if (m_following.contains(path))
+        return;
+    Job job;
+    job.kind = Job::Link;
+    job.path = path;
+    job.folder = folder;
+    job.link = link;
+    m_following.insert(path);
+    submit(job, Priority::Background);
+}
+
+void ETFolderModel::submit(Job job, Priority priority)
+{
+    if (priority == Priority::Background && m_active.size() >= kMaxReaders) {
+        if (job.kind == Job::Folder)
+            m_queuedReads.insert(job.path);
+        m_queue.push_back(job);
+        return;
+    }
+    launch(job);
+}
+
+bool ETFolderModel::launch(Job &job)
+{
+    job.ticket = ++m_tickets;
+    const auto &[limited, limit] = folderModelEntryLimit();
+    job.maxEntries = !limited.isEmpty() && job.path == limited ? limit : kMaxEntries;
+    try {
+        std::thread(runJob, m_mailbox, job, folderModelDiskHook()).detach();
+    } catch (const std::system_error &error) {
+        qCWarning(lumoBrowse, "folder %s is not read: %s", qPrintable(job.path), error.what());
+        if (job.kind == Job::Link)
+            m_following.remove(job.path);
+        return false;
+    }
+    m_active.insert(job.ticket);
+    quint64 number = 0;
+    if (job.kind == Job::Folder) {
+        number = ++m_reads;
+        m_reading.insert(job.path, number);
+        m_unanswered.insert(job.path);
+    }
+    QTimer::singleShot(patience(), this, [this, ticket = job.ticket, path = job.path, number] {
+        patienceOver(ticket, path, number);
+    });
+    return true;
+}
+
+void ETFolderModel::startQueued()
+{
+    while (m_active.size() < kMaxReaders && !m_queue.empty()) {
+        Job job = m_queue.front();
+        m_queue.pop_front();
+        if (job.kind == Job::Folder)
+            m_queuedReads.remove(job.path);
+        launch(job);
+    }
+}
+
+void ETFolderModel::patienceOver(quint64 ticket, const QString &path, quint64 number)
+{
+    // A reader that has not answered by now waits for a disk that may never answer: it gives
+    // its place to the next.
+    if (m_active.remove(ticket))
+        startQueued();
+    if (number == 0 || !m_unanswered.contains(path) || m_reading.value(path) != number)
         return;
     m_waiting.insert(path);
     rowChanged(path, {Qt::ForegroundRole, Qt::ToolTipRole});
@@ -295,17 +448,37 @@ bool ETFolderModel::event(QEvent *event)
 
 void ETFolderModel::takeAnswer(Answer &answer)
 {
-    const QString path = answer.path;
-    if (answer.first) {
-        if (!answer.found)
-            qCInfo(lumoBrowse, "folder %s cannot be opened: %s", qPrintable(path), qPrintable(answer.failure));
-        m_unanswered.remove(path);
-        if (m_waiting.remove(path))
-            rowChanged(path, {Qt::ForegroundRole, Qt::ToolTipRole});
-        if (m_revealing.remove(path) && answer.found) {
+    if (m_active.remove(answer.job.ticket))
+        startQueued();
+    if (answer.job.kind == Job::Link)
+        takeLink(answer);
+    else
+        takeListing(answer);
+}
+
+void ETFolderModel::takeListing(Answer &answer)
+{
+    const QString path = answer.job.path;
+    const quint64 number = m_reading.value(path);
+    // A folder where removable media may appear is mostly not there.
+    if (!answer.found && !m_placesWhileFound.contains(path))
+        qCInfo(lumoBrowse, "folder %s cannot be opened: %s", qPrintable(path), qPrintable(answer.failure));
+    else if (!answer.listing.failure.isEmpty())
+        qCInfo(lumoBrowse, "folder %s cannot be listed: %s", qPrintable(path), qPrintable(answer.listing.failure));
+    m_unanswered.remove(path);
+    if (m_waiting.remove(path))
+        rowChanged(path, {Qt::ForegroundRole, Qt::ToolTipRole});
+    if (answer.placeWatch >= 0 && !m_placeWatches.contains(answer.placeWatch, path))
+        m_placeWatches.insert(answer.placeWatch, path);
+    if (m_placesWhileFound.contains(path)) {
+        if (answer.found)
             addPlace(path);
-            ensureNode(path, m_reading.value(path));
-        }
+        else
+            removePlace(path);
+    }
+    if (m_revealing.remove(path) && answer.found) {
+        addPlace(path);
+        ensureNode(path, number);
     }
     Node *node = m_nodes.value(path);
     if (node) {
@@ -314,33 +487,63 @@ void ETFolderModel::takeAnswer(Answer &answer)
             node->watch = answer.watch;
             m_watches.insert(answer.watch, path);
         }
-        QStringList names = answer.folders;
-        if (answer.complete) {
-            node->links = answer.links;
-        } else {
-            // Links that led to folders before stay until they are followed again.
-            for (const QString &link : std::as_const(node->links)) {
-                if (answer.links.contains(link))
-                    names.append(link);
-            }
-            folderModelSort(names, m_collator);
-        }
-        names.removeIf([this, node](const QString &name) { return !accepts(folderModelChildPath(node->path, name)); });
+        // Decoded names of two spellings may meet; the one the program can open is shown.
+        const QSet<QString> named(answer.folders.cbegin(), answer.folders.cend());
+        const QSet<QString> unnamed = QSet<QString>(answer.unnamedFolders.cbegin(), answer.unnamedFolders.cend()) - named;
+        node->listed = number;
+        node->folders = answer.folders + unnamed.values();
+        folderModelSort(node->folders, m_collator);
+        node->links = QSet<QString>(answer.links.cbegin(), answer.links.cend());
+        // Links that led to folders before stay until they are followed again.
+        node->linkFolders.intersect(node->links);
+        node->listing = answer.listing;
         node->answered = true;
-        setChildren(node, names, m_reading.value(path));
-        // The tree learns so that a folder without folders has nothing to open.
-        if (node->children.empty())
-            rowChanged(path, {});
-    } else if (answer.watch >= 0 && !m_watches.contains(answer.watch)) {
+        showListing(node);
+        for (const QString &name : std::as_const(unnamed)) {
+            if (Node *child = m_nodes.value(folderModelChildPath(path, name))) {
+                // Its path opens nothing: it is shown, not read.
+                child->listing.named = false;
+                child->answered = true;
+                rowChanged(child->path, {});
+            }
+        }
+        for (const QString &link : std::as_const(answer.links))
+            startFollow(path, link);
+    } else if (answer.watch >= 0 && !watchInUse(answer.watch)) {
         inotify_rm_watch(m_mailbox->watchFd(), answer.watch);
     }
-    if (answer.complete) {
-        m_reading.remove(path);
-        if (m_readAgain.remove(path))
-            startRead(path);
-    }
-    if (answer.first)
-        emit folderRead(path, answer.found);
+    m_reading.remove(path);
+    if (m_readAgain.contains(path))
+        startRead(path, m_readAgain.take(path) ? Priority::Customer : Priority::Background);
+    emit folderRead(path, answer.found);
+}
+
+void ETFolderModel::takeLink(const Answer &answer)
+{
+    m_following.remove(answer.job.path);
+    Node *node = m_nodes.value(answer.job.folder);
+    // The link or its folder went away meanwhile.
+    if (!node || !node->links.contains(answer.job.link))
+        return;
+    const bool known = node->linkFolders.contains(answer.job.link);
+    if (known == answer.found)
+        return;
+    if (answer.found)
+        node->linkFolders.insert(answer.job.link);
+    else
+        node->linkFolders.remove(answer.job.link);
+    showListing(node);
+}
+
+void ETFolderModel::showListing(Node *node)
+{
+    QStringList names = node->folders + node->linkFolders.values();
+    folderModelSort(names, m_collator);
+    names.removeIf([this, node](const QString &name) { return !accepts(folderModelChildPath(node->path, name)); });
+    setChildren(node, names, node->listed);
+    // The tree learns so that a folder without folders has nothing to open.
+    if (node->children.empty())
+        rowChanged(node->path, {});
 }
 
 QModelIndex ETFolderModel::index(int row, int column, const QModelIndex &parent) const
@@ -386,13 +589,13 @@ bool ETFolderModel::hasChildren(const QModelIndex &parent) const
 bool ETFolderModel::canFetchMore(const QModelIndex &parent) const
 {
     const Node *node = nodeOf(parent);
-    return node && !node->answered && !m_reading.contains(node->path);
+    return node && !node->answered && !m_reading.contains(node->path) && !m_queuedReads.contains(node->path);
 }
 
 void ETFolderModel::fetchMore(const QModelIndex &parent)
 {
     if (const Node *node = nodeOf(parent))
-        startRead(node->path);
+        startRead(node->path, Priority::Customer);
 }
 
 QVariant ETFolderModel::data(const QModelIndex &index, int role) const
@@ -464,40 +667,65 @@ QModelIndex ETFolderModel::indexOf(const QString &path) const
     return node ? indexFor(node) : QModelIndex();
 }
 
+ETFolderModel::Listing ETFolderModel::listing(const QString &path) const
+{
+    const Node *node = m_nodes.value(QDir::cleanPath(path));
+    return node ? node->listing : Listing();
+}
+
 bool ETFolderModel::addPlace(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     for (const QString &place : std::as_const(m_places)) {
-        if (clean == place || clean.startsWith(folderModelWithSlash(place)))
+        if (folderModelWithin(clean, place))
             return false;
     }
     m_places.append(clean);
-    // Folders read before may hold more to show now: inside the place and on the way to it.
+    readWays(clean);
+    return true;
+}
+
+void ETFolderModel::removePlace(const QString &path)
+{
+    if (m_places.removeAll(path) > 0)
+        readWays(path);
+}
+
+void ETFolderModel::readWays(const QString &place)
+{
+    // Folders read before may hold more or less to show now: inside the place and on the way
+    // to it.
     QStringList again;
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
         const QString &folder = it.key();
-        if (!it.value()->answered || m_reading.contains(folder))
+        if (!it.value()->answered && !m_reading.contains(folder))
             continue;
-        if (folder == clean || folder.startsWith(folderModelWithSlash(clean)) || clean.startsWith(folderModelWithSlash(folder)))
+        if (folderModelWithin(folder, place) || folderModelWithin(place, folder))
             again.append(folder);
     }
     for (const QString &folder : std::as_const(again))
-        startRead(folder);
-    return true;
+        startRead(folder, Priority::Background);
+}
+
+void ETFolderModel::addPlaceWhileFound(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    m_placesWhileFound.insert(clean);
+    startRead(clean, Priority::Background, true);
 }
 
 void ETFolderModel::read(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     if (m_nodes.contains(clean))
-        startRead(clean);
+        startRead(clean, Priority::Customer);
 }
 
 void ETFolderModel::reveal(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     m_revealing.insert(clean);
-    startRead(clean);
+    startRead(clean, Priority::Customer);
 }
 
 void ETFolderModel::setBold(const QSet<QString> &bold)
@@ -533,7 +761,7 @@ bool ETFolderModel::accepts(const QString &path) const
     const bool hidden = path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.'));
     for (const QString &place : m_places) {
         // The place itself or a folder on the way to it, hidden or not.
-        if (path == place || place.startsWith(folderModelWithSlash(path)))
+        if (folderModelWithin(place, path))
             return true;
         if (!hidden && path.startsWith(folderModelWithSlash(place)))
             return true;
@@ -656,16 +884,24 @@ void ETFolderModel::unwatch(Node *node)
     if (node->watch < 0)
         return;
     m_watches.remove(node->watch, node->path);
-    // Two paths may lead to one folder, which has one watch.
-    if (!m_watches.contains(node->watch))
+    // Two paths may lead to one folder, which has one watch; a folder where a place may
+    // appear keeps it as well.
+    if (!watchInUse(node->watch))
         inotify_rm_watch(m_mailbox->watchFd(), node->watch);
     node->watch = -1;
+}
+
+bool ETFolderModel::watchInUse(int watch) const
+{
+    return m_watches.contains(watch) || m_placeWatches.contains(watch);
 }
 
 void ETFolderModel::readWatchEvents()
 {
     alignas(inotify_event) char buffer[16 * 1024];
     QSet<QString> changed;
+    QSet<QString> places;
+    QStringList unmounted;
     bool overflow = false;
     for (;;) {
         const ssize_t size = ::read(m_mailbox->watchFd(), buffer, sizeof buffer);
@@ -678,24 +914,41 @@ void ETFolderModel::readWatchEvents()
             at += ssize_t(sizeof(inotify_event) + watchEvent->len);
             if (watchEvent->mask & IN_Q_OVERFLOW) {
                 overflow = true;
+            } else if (watchEvent->mask & IN_UNMOUNT) {
+                // The disk went, the folder where it was mounted may stay: what is there now
+                // is read as after a removal.
+                for (const QString &path : m_watches.values(watchEvent->wd)) {
+                    changed.insert(path);
+                    unmounted.append(path);
+                }
             } else if (watchEvent->mask & IN_IGNORED) {
                 // The folder is gone, and its watch with it.
                 for (const QString &path : m_watches.values(watchEvent->wd)) {
-                    if (Node *node = m_nodes.value(path))
+                    Node *node = m_nodes.value(path);
+                    if (node && node->watch == watchEvent->wd)
                         node->watch = -1;
                 }
                 m_watches.remove(watchEvent->wd);
+                m_placeWatches.remove(watchEvent->wd);
             } else if (watchEvent->mask & IN_ISDIR) {
                 for (const QString &path : m_watches.values(watchEvent->wd))
                     changed.insert(path);
+                for (const QString &place : m_placeWatches.values(watchEvent->wd))
+                    places.insert(place);
             }
         }
     }
     if (overflow) {
-        // Too many changes at once to tell them apart: every watched folder is read again.
+        // Too many changes at once to tell them apart: every watched folder is read again,
+        // a few at a time.
         for (const QString &path : std::as_const(m_watches))
             changed.insert(path);
+        places += m_placesWhileFound;
     }
     for (const QString &path : std::as_const(changed))
-        startRead(path);
+        startRead(path, Priority::Background);
+    for (const QString &place : std::as_const(places))
+        startRead(place, Priority::Background, true);
+    for (const QString &path : std::as_const(unmounted))
+        emit folderUnmounted(path);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <list>
 #include <memory>
 
 class QSocketNotifier;
@@ -18,10 +19,16 @@ class QSocketNotifier;
 // with every folder inside them but the hidden ones, and the folders on the way to them.
 //
 // The window's thread never touches the disk here. A folder is read on a thread of its own
-// when the tree opens it or it is looked up, and the answer comes back as an event: a share
-// that does not answer holds up its own read only, and its row shows as not yet available
-// meanwhile. The places are taken by name; they are read when they are opened. Folders that
-// were read are watched and read again when folders come or go in them.
+// when the tree opens it or it is looked up, and the answer comes back as an event; each link
+// in it is followed by a look-up of its own afterwards. A share that does not answer holds up
+// its own read or look-up only, and its row shows as not yet available meanwhile. The places
+// are taken by name; they are read when they are opened. Folders that were read are watched
+// and read again when folders come or go in them or their disk is unmounted.
+//
+// Names are the file system's bytes as the program decodes every local name (QFile::decodeName).
+// A name that is no valid UTF-8 has no path the program's file functions can open: such a
+// folder is shown under its decoded name but not read, and the files of that kind a folder
+// holds are noted in its listing.
 class ETFolderModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -31,13 +38,38 @@ public:
     static constexpr int PathRole = Qt::UserRole + 1;
     // The most entries taken from one folder.
     static constexpr int kMaxEntries = 100000;
-    // How long a read may take before its row shows as not yet available.
+    // How long a read or look-up may take before its row shows as not yet available; past it,
+    // it no longer counts among the readers under way (a share that does not answer).
     static constexpr int kPatienceMs = 300;
+    // The most reads and look-ups under way at once that the tree starts on its own (after the
+    // changes it is told of); those the customer asks for start at once.
+    static constexpr int kMaxReaders = 4;
+
+    // What the last read of a folder found besides its folders.
+    struct Listing
+    {
+        // False for a folder whose name is no valid UTF-8: it is not read.
+        bool named = true;
+        // Why the folder could not be listed; empty when it could.
+        QString failure;
+        // The most entries it was read to when it held more (the rest was not looked at); 0
+        // when it was read whole.
+        int cutAt = 0;
+        // Its files whose names are no valid UTF-8, decoded.
+        QStringList unnamedFiles;
+    };
 
     // Test hook: called on the reading thread with the path it is about to touch, before a
     // folder is read and before a link in it is followed. The tests block in it as a share
-    // that no longer answers does. Empty (the default): nothing is called.
-    static void setDiskHook(std::function<void(const QString &path)> hook);
+    // that no longer answers does. A number other than 0 is the error the folder's listing
+    // then fails with, as a folder the user may not read does. Empty (the default): nothing
+    // is called.
+    static void setDiskHook(std::function<int(const QString &path)> hook);
+    // Test hooks: the patience in milliseconds instead of kPatienceMs (0 restores it), and
+    // the most entries taken from one folder instead of kMaxEntries (an empty path: none).
+    static void setPatienceForTests(int ms);
+    static void setEntryLimitForTests(const QString &folder, int maxEntries);
+    static int patience();
 
     explicit ETFolderModel(QObject *parent = nullptr);
     ~ETFolderModel() override;
@@ -57,9 +89,14 @@ public:
     QString filePath(const QModelIndex &index) const;
     // The row of a folder the tree holds; invalid for any other path.
     QModelIndex indexOf(const QString &path) const;
+    // What the last read of a folder the tree holds found; the defaults for any other path.
+    Listing listing(const QString &path) const;
 
     // A folder below which the tree shows every folder; false when it is shown already.
     bool addPlace(const QString &path);
+    // A folder that is a place while it is a folder (where removable media appear): looked up
+    // now and again whenever folders come or go beside it.
+    void addPlaceWhileFound(const QString &path);
     // Reads a folder the tree holds anew; folderRead() answers.
     void read(const QString &path);
     // Looks a folder up; once it answers as a folder it is a place, the tree holds it with the
@@ -73,18 +110,22 @@ public:
 signals:
     // A read or look-up of the folder has answered; `found` is false for what is no folder.
     void folderRead(const QString &path, bool found);
+    // The disk the folder was on has been unmounted; the folder is read again.
+    void folderUnmounted(const QString &path);
 
 protected:
     bool event(QEvent *event) override;
 
 private:
     struct Node;
+    struct Job;
     struct Answer;
     class Mailbox;
     class AnswerEvent;
 
-    static void readOnWorker(const std::shared_ptr<Mailbox> &mailbox, const QString &path,
-                             const std::function<void(const QString &)> &hook);
+    static void runJob(const std::shared_ptr<Mailbox> &mailbox, const Job &job,
+                       const std::function<int(const QString &)> &hook);
+    static void listOnWorker(Answer &answer, const QByteArray &native, int injected, int maxEntries);
 
     Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexFor(const Node *node) const;
@@ -95,11 +136,23 @@ private:
     Node *newChild(Node *parent, const QString &name, quint64 number);
     void renumber(Node *parent, int from);
     void setChildren(Node *node, const QStringList &names, quint64 number);
+    void showListing(Node *node);
     void forget(Node *node);
     void unwatch(Node *node);
-    void startRead(const QString &path);
+    bool watchInUse(int watch) const;
+    void removePlace(const QString &path);
+    void readWays(const QString &place);
+
+    enum class Priority { Customer, Background };
+    void startRead(const QString &path, Priority priority, bool lookForPlace = false);
+    void startFollow(const QString &folder, const QString &link);
+    void submit(Job job, Priority priority);
+    bool launch(Job &job);
+    void startQueued();
+    void patienceOver(quint64 ticket, const QString &path, quint64 number);
     void takeAnswer(Answer &answer);
-    void showWaiting(const QString &path, quint64 number);
+    void takeListing(Answer &answer);
+    void takeLink(const Answer &answer);
     void readWatchEvents();
     void rowChanged(const QString &path, const QList<int> &roles);
 
@@ -107,11 +160,22 @@ private:
     std::unique_ptr<Node> m_root;
     QHash<QString, Node *> m_nodes;
     QStringList m_places;
+    // Places while they are folders, and the watches of the folders they appear in.
+    QSet<QString> m_placesWhileFound;
+    QMultiHash<int, QString> m_placeWatches;
     QSet<QString> m_bold;
-    // The reads under way, each with its number, and those to be done again after them.
+    // The reads under way, each with its number, those waiting for a reader, and those to be
+    // done again after them (true: for the customer).
     QHash<QString, quint64> m_reading;
     quint64 m_reads = 0;
-    QSet<QString> m_readAgain;
+    QSet<QString> m_queuedReads;
+    QHash<QString, bool> m_readAgain;
+    // Links being followed or waiting for a reader, by the path they lead from.
+    QSet<QString> m_following;
+    // Jobs waiting for a reader; the tickets of the jobs under way within their patience.
+    std::list<Job> m_queue;
+    QSet<quint64> m_active;
+    quint64 m_tickets = 0;
     // Reads without an answer yet, and of those the ones that took longer than the patience.
     QSet<QString> m_unanswered;
     QSet<QString> m_waiting;

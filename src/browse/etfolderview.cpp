@@ -2,8 +2,8 @@
 
 #include "browse/etfoldermodel.h"
 #include "items/etimage.h"
+#include "items/etimageloader.h"
 #include "items/etitemregistry.h"
-#include "ui/etrequestercontroller.h"
 
 #include <QCursor>
 #include <QDir>
@@ -12,9 +12,15 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +57,45 @@ QByteArray decodeMountField(const QByteArray &field)
     return decoded;
 }
 
+std::function<ETFolderView::Machine()> &folderViewMachineHook()
+{
+    static std::function<ETFolderView::Machine()> hook;
+    return hook;
+}
+
+// The kernel's own table: it lists also the mounts of the desktop (phones, cameras) that
+// report no size. It is the kernel's and answers at once, whatever the mounts do.
+QByteArray folderViewMountTable()
+{
+    if (folderViewMachineHook())
+        return folderViewMachineHook()().mountTable;
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    return mounts.open(QIODevice::ReadOnly) ? mounts.read(ETFolderView::kMaxMountTableBytes) : QByteArray();
+}
+
+// One mount a line: device, mount point, type, options. Calls back with each mount point
+// (decoded) and its type.
+template<class Take> void folderViewEachMount(const QByteArray &mountTable, Take take)
+{
+    const QList<QByteArray> lines = mountTable.split('\n');
+    for (qsizetype i = 0; i < lines.size() && i < ETFolderView::kMaxMounts; ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() >= 3)
+            take(QDir::cleanPath(QFile::decodeName(decodeMountField(fields.at(1)))), fields.at(2));
+    }
+}
+
+QString folderViewWithSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
 } // namespace
+
+void ETFolderView::setMachineHook(std::function<Machine()> hook)
+{
+    folderViewMachineHook() = std::move(hook);
+}
 
 ETFolderView::ETFolderView(QWidget *parent)
     : QWidget(parent)
@@ -73,15 +117,21 @@ ETFolderView::ETFolderView(QWidget *parent)
     // The places of a customer's pictures: his home, where removable media appear, and the
     // other mounted disks and shares, as the computer's drives. Taken by name: a place is
     // looked at when it is opened, and a share that does not answer then holds up only that.
+    // The folders where removable media appear are places while they are there: a system
+    // without "/run/media" shows no way to it.
     m_model->addPlace(QDir::homePath());
-    for (const QString &media : {QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")})
-        m_model->addPlace(media);
-    // The kernel's own table: it lists also the mounts of the desktop (phones, cameras) that
-    // report no size. It is the kernel's and answers at once, whatever the mounts do.
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    if (mounts.open(QIODevice::ReadOnly)) {
-        for (const QString &place : picturePlaces(mounts.read(kMaxMountTableBytes)))
-            m_model->addPlace(place);
+    const QStringList media = folderViewMachineHook()
+                                  ? folderViewMachineHook()().mediaFolders
+                                  : QStringList{QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")};
+    for (const QString &folder : media)
+        m_model->addPlaceWhileFound(folder);
+    readMountTable();
+    // The kernel marks its table as changed at every mount and unmount.
+    const int mountTable = folderViewMachineHook() ? -1 : ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    if (mountTable >= 0) {
+        auto *mounts = new QSocketNotifier(mountTable, QSocketNotifier::Exception, this);
+        connect(mounts, &QSocketNotifier::activated, this, &ETFolderView::readMountTable);
+        connect(mounts, &QObject::destroyed, [mountTable] { ::close(mountTable); });
     }
 
     m_tree->setHeaderHidden(true);
@@ -101,16 +151,20 @@ ETFolderView::ETFolderView(QWidget *parent)
     // laid them out anew.
     connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &ETFolderView::holdRows);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ETFolderView::holdRows);
+    // Before the selection model, which moves the selection off rows about to go.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ETFolderView::rowsGoing);
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ETFolderView::holdRows);
     m_tree->setModel(m_model);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ETFolderView::restoreRows);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ETFolderView::restoreRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ETFolderView::rowsGone);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &ETFolderView::restoreRows);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &ETFolderView::currentChanged);
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     connect(m_model, &ETFolderModel::folderRead, this, &ETFolderView::folderRead);
+    connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::diskRemoved);
     ETItemRegistry *registry = ETItemRegistry::instance();
     connect(registry, &ETItemRegistry::newImageMapped, this, &ETFolderView::newImageMapped);
     // Photos registered before the tree was made are watched as well.
@@ -160,21 +214,54 @@ bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &f
 
 QStringList ETFolderView::picturePlaces(const QByteArray &mountTable)
 {
-    // One mount a line: device, mount point, type, options.
     QStringList places;
     QSet<QString> taken;
-    const QList<QByteArray> lines = mountTable.split('\n');
-    for (qsizetype i = 0; i < lines.size() && i < kMaxMounts; ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() < 3)
-            continue;
-        const QString mountPoint = QDir::cleanPath(QString::fromLocal8Bit(decodeMountField(fields.at(1))));
-        if (isPicturePlace(mountPoint, fields.at(2)) && !taken.contains(mountPoint)) {
+    folderViewEachMount(mountTable, [&places, &taken](const QString &mountPoint, const QByteArray &type) {
+        if (isPicturePlace(mountPoint, type) && !taken.contains(mountPoint)) {
             taken.insert(mountPoint);
             places.append(mountPoint);
         }
-    }
+    });
     return places;
+}
+
+QStringList ETFolderView::mountPoints(const QByteArray &mountTable)
+{
+    QStringList points;
+    QSet<QString> taken;
+    folderViewEachMount(mountTable, [&points, &taken](const QString &mountPoint, const QByteArray &) {
+        if (mountPoint.startsWith(QLatin1Char('/')) && !taken.contains(mountPoint)) {
+            taken.insert(mountPoint);
+            points.append(mountPoint);
+        }
+    });
+    return points;
+}
+
+void ETFolderView::readMountTable()
+{
+    const QByteArray table = folderViewMountTable();
+    for (const QString &place : picturePlaces(table))
+        m_model->addPlace(place);
+    const QStringList listed = mountPoints(table);
+    const QSet<QString> points(listed.cbegin(), listed.cend());
+    const bool first = !m_mountsRead;
+    m_mountsRead = true;
+    if (first) {
+        m_mountPoints = points;
+        return;
+    }
+    // A disk mounted or unmounted changes what its mount point holds without a word to the
+    // watches of its folders (a bind mount says nothing at all).
+    const QSet<QString> gone = m_mountPoints - points;
+    const QSet<QString> come = points - m_mountPoints;
+    m_mountPoints = points;
+    for (const QString &point : gone) {
+        m_model->read(point);
+        diskRemoved(point);
+    }
+    for (const QString &point : come)
+        m_model->read(point);
 }
 
 bool ETFolderView::selectPath(const QString &path, bool expand)
@@ -217,12 +304,13 @@ void ETFolderView::folderRead(const QString &path, bool found)
     }
     if (found && path == m_reporting && path == selectedPath()) {
         m_reporting.clear();
-        emit nodeSelected(path);
+        report(path);
     }
     if (!found && path == m_reporting) {
         m_reporting.clear();
-        // The box waits for the customer: shown once the tree has taken the answer.
-        QTimer::singleShot(0, this, [path] { ETRequesterController::instance()->warnFolderUnavailable(path); });
+        emit nodeUnavailable(path, tr("Der Ordner %1 konnte nicht geöffnet werden. Bitte prüfen Sie, ob das Laufwerk "
+                                      "oder die Netzwerkfreigabe noch verbunden ist.")
+                                       .arg(QDir::toNativeSeparators(path)));
     }
     if (m_pendingPath.isEmpty())
         return;
@@ -232,6 +320,41 @@ void ETFolderView::folderRead(const QString &path, bool found)
         m_tree->scrollTo(pending, QAbstractItemView::PositionAtTop);
     if (path == m_pendingPath || path == QFileInfo(m_pendingPath).path())
         m_pendingPath.clear();
+}
+
+void ETFolderView::report(const QString &path)
+{
+    const ETFolderModel::Listing listing = m_model->listing(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!listing.failure.isEmpty()) {
+        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shown));
+        return;
+    }
+    emit nodeSelected(path);
+    QStringList notes;
+    if (listing.cutAt > 0) {
+        notes << tr("Der Ordner %1 hat mehr als %2 Einträge: Im Ordnerbaum werden nur die Ordner unter den ersten "
+                    "%2 gezeigt.")
+                     .arg(shown)
+                     .arg(listing.cutAt);
+    }
+    QStringList pictures;
+    for (const QString &name : listing.unnamedFiles) {
+        if (ETImageLoader::canLoad(QFileInfo(name).suffix()))
+            pictures << name;
+    }
+    if (pictures.size() == 1) {
+        notes << tr("Das Bild „%1“ wird nicht angezeigt, weil sein Name ungültige Zeichen enthält. Bitte benennen "
+                    "Sie es um.")
+                     .arg(pictures.constFirst());
+    } else if (pictures.size() > 1) {
+        notes << tr("%1 Bilder werden nicht angezeigt, weil ihre Namen ungültige Zeichen enthalten (etwa „%2“). "
+                    "Bitte benennen Sie sie um.")
+                     .arg(pictures.size())
+                     .arg(pictures.constFirst());
+    }
+    if (!notes.isEmpty())
+        emit nodeNotice(path, notes.join(QLatin1Char('\n')));
 }
 
 void ETFolderView::select(const QString &path)
@@ -302,17 +425,66 @@ void ETFolderView::currentChanged(const QModelIndex &current)
     m_reporting.clear();
     if (path.isEmpty())
         return;
+    // The selection model moves the selection off a folder that goes: that is no choice.
+    if (!m_selectionGoing.isEmpty())
+        return;
     if (path == m_answered) {
-        emit nodeSelected(path);
+        report(path);
         return;
     }
     // The tree's own choice of a row (when it gets the focus) while a folder is on its way.
     if (!m_wanted.isEmpty())
         return;
+    if (!m_model->listing(path).named) {
+        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden, weil sein Name ungültige Zeichen "
+                                      "enthält. Bitte benennen Sie ihn um.")
+                                       .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     // The folder is reported once it has answered: a share that does not answer is not
-    // listed on the window's thread.
+    // listed on the window's thread. Until then the list does not show the pictures of the
+    // folder chosen before as if they were its own.
     m_reporting = path;
     m_model->read(path);
+    QTimer::singleShot(ETFolderModel::patience(), this, [this, path] {
+        if (path == m_reporting)
+            emit nodeUnavailable(path, tr("Der Ordner %1 ist noch nicht verfügbar.").arg(QDir::toNativeSeparators(path)));
+    });
+}
+
+void ETFolderView::rowsGoing(const QModelIndex &parent, int first, int last)
+{
+    const QModelIndex current = m_tree->currentIndex();
+    for (QModelIndex row = current; row.isValid(); row = row.parent()) {
+        if (row.parent() == parent && row.row() >= first && row.row() <= last) {
+            m_selectionGoing = m_model->filePath(current);
+            return;
+        }
+    }
+}
+
+void ETFolderView::rowsGone()
+{
+    if (m_selectionGoing.isEmpty())
+        return;
+    const QString path = std::exchange(m_selectionGoing, QString());
+    dropSelection(path, tr("Der Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(path)));
+}
+
+void ETFolderView::diskRemoved(const QString &path)
+{
+    const QString selected = selectedPath();
+    if (selected.isEmpty() || !(selected == path || selected.startsWith(folderViewWithSlash(path))))
+        return;
+    dropSelection(selected, tr("Der Datenträger mit dem Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(selected)));
+}
+
+void ETFolderView::dropSelection(const QString &path, const QString &notice)
+{
+    // No other folder takes its place unasked: the customer chooses the next one.
+    m_tree->selectionModel()->clear();
+    m_reporting.clear();
+    emit nodeUnavailable(path, notice);
 }
 
 void ETFolderView::newImageMapped(const QFileInfo &, ETImage *photo)

@@ -4,7 +4,10 @@
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class ETAbstractItem;
 class ETFolderModel;
@@ -14,20 +17,33 @@ class QModelIndex;
 class QTreeView;
 
 // The folder tree of the picture panels: the folders of the places a customer keeps his
-// pictures in (his home, the mount points of removable media, the other mounted disks and
-// shares, any folder selected on request) and the folders on the way to them, no hidden ones and no files. Every folder
+// pictures in (his home, the folders where removable media appear while they are there, the
+// other mounted disks and shares as they come, any folder selected on request) and the folders
+// on the way to them, no hidden ones and no files. Every folder
 // that holds a picture in use in a product is shown in bold together with its ancestors.
 // Reports the folder the user selects and selects a folder on request. Folders that appear
 // or vanish while the tree is shown do not move the row under the mouse.
 //
 // A folder is reported or selected only once it has answered a look-up away from the window's
 // thread (see ETFolderModel): a share that does not answer leaves the window as it was. A
-// folder the customer chose that answers as no folder (a share that went away) is told to him.
+// folder the customer chose that cannot be shown (it does not answer, answers as no folder,
+// may not be read, or went away) is reported as unavailable, with a line that tells him why.
 class ETFolderView : public QWidget
 {
     Q_OBJECT
 
 public:
+    // What the view takes from the machine: the kernel's mount table, and the folders where
+    // removable media appear.
+    struct Machine
+    {
+        QByteArray mountTable;
+        QStringList mediaFolders;
+    };
+    // Test hook: the machine the views made afterwards take; their mount table is asked again
+    // on readMountTable(). Empty (the default): this machine, whose mount table is followed.
+    static void setMachineHook(std::function<Machine()> hook);
+
     explicit ETFolderView(QWidget *parent = nullptr);
     ~ETFolderView() override;
 
@@ -55,11 +71,23 @@ public:
     // The places of pictures in a mount table as the kernel writes it ("/proc/self/mounts"),
     // each once, in the table's order. Reads at most kMaxMounts lines.
     static QStringList picturePlaces(const QByteArray &mountTable);
+    // Every mount point of a mount table, each once. Reads at most kMaxMounts lines.
+    static QStringList mountPoints(const QByteArray &mountTable);
     static constexpr int kMaxMounts = 4096;
     static constexpr qint64 kMaxMountTableBytes = 1024 * 1024;
 
+public slots:
+    // Takes the mount table again: disks and shares mounted since are places, and the folders
+    // where one was mounted or unmounted are read again. Called whenever the kernel says the
+    // table changed.
+    void readMountTable();
+
 signals:
     void nodeSelected(const QString &path);
+    // The folder chosen cannot be shown (now): its pictures' list says so with `notice`.
+    void nodeUnavailable(const QString &path, const QString &notice);
+    // Right after nodeSelected(): what of the folder is left out, to say with its pictures.
+    void nodeNotice(const QString &path, const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +97,11 @@ private slots:
     void itemChanged(ETAbstractItem *item);
     void currentChanged(const QModelIndex &current);
     void folderRead(const QString &path, bool found);
+    // The disk of a folder was unmounted; when the selection was on it, it is no more.
+    void diskRemoved(const QString &path);
+    // Around a change of the rows: whether the selected folder goes with them.
+    void rowsGoing(const QModelIndex &parent, int first, int last);
+    void rowsGone();
     // Computes the bold folders afresh from the usage counts of the registered photos.
     void updateBoldFolders();
     // Around a change of the rows: remember the row under the mouse (or the first shown) and
@@ -80,6 +113,11 @@ private:
     void scheduleBoldUpdate();
     bool request(const QStringList &paths, bool expand, bool start);
     void select(const QString &path);
+    // Reports a folder that has answered as one: selected, or unavailable when it may not be
+    // read.
+    void report(const QString &path);
+    // The selection is taken away (the folder went): the list shows why.
+    void dropSelection(const QString &path, const QString &notice);
 
     ETFolderModel *m_model;
     QTreeView *m_tree;
@@ -94,6 +132,11 @@ private:
     // The folder the user selected, reported once its look-up answers.
     QString m_reporting;
     QString m_pendingPath;
+    // The selected folder while the rows it is among are removed.
+    QString m_selectionGoing;
+    // The mount points of the last mount table read.
+    QSet<QString> m_mountPoints;
+    bool m_mountsRead = false;
     QPersistentModelIndex m_heldRow;
     int m_heldTop = 0;
     bool m_boldUpdateScheduled = false;

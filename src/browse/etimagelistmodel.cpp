@@ -64,6 +64,7 @@ void ETImageListModel::loadDirectory(const QString &path)
         found.append(photo);
     }
     m_lastDirectory = path;
+    setNotice(QString());
     replaceContent(found);
 }
 
@@ -80,12 +81,29 @@ void ETImageListModel::setFiles(const QStringList &paths)
         requestThumbnail(photo);
         found.append(photo);
     }
+    setNotice(QString());
     replaceContent(found);
 }
 
 void ETImageListModel::setImages(const ETImageList &photos)
 {
+    setNotice(QString());
     replaceContent(photos);
+}
+
+void ETImageListModel::showUnavailable(const QString &notice)
+{
+    m_lastDirectory.clear();
+    setNotice(notice);
+    replaceContent({});
+}
+
+void ETImageListModel::setNotice(const QString &notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged(m_notice);
 }
 
 void ETImageListModel::addImage(ETImage *photo)

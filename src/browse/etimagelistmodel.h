@@ -44,6 +44,13 @@ public:
     // The loadable pictures among the files; the remembered folder stays.
     void setFiles(const QStringList &paths);
     void setImages(const ETImageList &photos);
+    // The list of a folder that cannot be shown: no pictures, no remembered folder (the next
+    // one chosen is read), and the notice that says why.
+    void showUnavailable(const QString &notice);
+    // A line that the list's place shows with the pictures: why a folder is not shown, or what
+    // of it is left out. Empty: none. Filling the list anew takes it away.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString &notice);
     void addImage(ETImage *photo);
     void addImages(const ETImageList &photos);
     void removeImages(const ETImageList &photos);
@@ -74,6 +81,7 @@ public slots:
 
 signals:
     void iconsResized(const QSize &size);
+    void noticeChanged(const QString &notice);
 
 private:
     void replaceContent(const ETImageList &photos);
@@ -86,6 +94,7 @@ private:
 
     ETImageList m_images;
     QString m_lastDirectory;
+    QString m_notice;
     int m_options;
     QSize m_iconSize{70, 70};
 };

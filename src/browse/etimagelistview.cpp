@@ -14,9 +14,11 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -40,7 +42,14 @@ bool takesBackgroundPicture(const ETPhotoFunPage *page)
 ETImageListView::ETImageListView(QWidget *parent, int options)
     : QListView(parent)
     , m_options(options)
+    , m_notice(new QLabel(this))
 {
+    // Inside the frame, above the pictures; a path may hold anything, so it is plain text.
+    m_notice->setObjectName(QStringLiteral("listNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(6);
+    m_notice->hide();
     setViewMode(QListView::IconMode);
     setIconSize(QSize(70, 70));
     setMovement(QListView::Snap);
@@ -59,6 +68,44 @@ ETImageListView::ETImageListView(QWidget *parent, int options)
 ETImageListModel *ETImageListView::imageListModel() const
 {
     return qobject_cast<ETImageListModel *>(model());
+}
+
+void ETImageListView::setModel(QAbstractItemModel *model)
+{
+    disconnect(m_noticeConnection);
+    QListView::setModel(model);
+    auto *list = qobject_cast<ETImageListModel *>(model);
+    if (list)
+        m_noticeConnection = connect(list, &ETImageListModel::noticeChanged, this, &ETImageListView::showNotice);
+    showNotice(list ? list->notice() : QString());
+}
+
+QString ETImageListView::shownNotice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void ETImageListView::showNotice(const QString &notice)
+{
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    placeNotice();
+}
+
+void ETImageListView::placeNotice()
+{
+    const int frame = frameWidth();
+    const int width = std::max(0, this->width() - 2 * frame);
+    const int height = m_notice->isHidden() ? 0 : m_notice->heightForWidth(width);
+    m_notice->setGeometry(frame, frame, width, height);
+    if (viewportMargins().top() != height)
+        setViewportMargins(0, height, 0, 0);
+}
+
+void ETImageListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    placeNotice();
 }
 
 void ETImageListView::setDropsAllowed(bool allowed)

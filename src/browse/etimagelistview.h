@@ -5,12 +5,13 @@
 #include <QListView>
 
 class ETImageListModel;
+class QLabel;
 class QMenu;
 
 // The thumbnail grid over an ETImageListModel. Drags photos out as "text/uri-list", takes
 // dropped photos where the list is a collection, and offers a context menu: sorting,
 // reloading the folder, the photo's information, its use in the current product and its
-// use as a page background.
+// use as a page background. Above the pictures it shows the list's notice, when it has one.
 class ETImageListView : public QListView
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     ETImageListView(QWidget *parent, int options);
 
     ETImageListModel *imageListModel() const;
+    void setModel(QAbstractItemModel *model) override;
+    // The notice shown above the pictures; empty while none is.
+    QString shownNotice() const;
     // The view's own drop bit; it matters only while no model is set.
     void setDropsAllowed(bool allowed);
     // The model's AcceptsDrops option, or without a model the view's own bit.
@@ -50,9 +54,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showNotice(const QString &notice);
+    void placeNotice();
+
     void addBackgroundEntries(QMenu *menu, ETImage *photo);
 
     int m_options;
+    QLabel *m_notice;
+    QMetaObject::Connection m_noticeConnection;
 };

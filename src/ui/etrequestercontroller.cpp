@@ -624,15 +624,6 @@ void ETRequesterController::warnFileNotCreated(const QString &path)
         Warning, Ok);
 }
 
-void ETRequesterController::warnFolderUnavailable(const QString &path)
-{
-    ask(tr("Achtung"),
-        qt(tr("Der Ordner %1 konnte nicht geöffnet werden.<br>Bitte prüfen Sie, ob das Laufwerk oder die "
-              "Netzwerkfreigabe noch verbunden ist.")
-               .arg(richTextPath(path))),
-        Warning, Ok);
-}
-
 void ETRequesterController::warnDiskWriteFailed()
 {
     ask(m_titleWriteError,

@@ -89,8 +89,6 @@ public:
     bool askRetryCdBurn(const QString &text);
     void warnDirectoryNotWritable(const QString &path) override;
     void warnFileNotCreated(const QString &path);
-    // A folder the customer chose in the folder tree did not answer as a folder.
-    void warnFolderUnavailable(const QString &path);
     void warnDiskWriteFailed() override;
     void warnWriteFailed(const ETWriteFailure &failure) override;
     QString writeFailureText(const ETWriteFailure &failure) const override;

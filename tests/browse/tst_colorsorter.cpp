@@ -3,14 +3,11 @@
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
 
-#include "app/etapplicationcontroller.h"
-#include "app/etprogramstarthandler.h"
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "browse/etsortwidget.h"
 #include "browse/isimagesorter.h"
 #include "core/etconfiggeneral.h"
-#include "core/etplatformindependent.h"
 #include "core/etshutdown.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -596,12 +593,7 @@ private:
 
 void TestSortWidget::init()
 {
-    PhotoFixture::restart();
-    ETPlatformIndependent::resetForTests();
-    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    ETApplicationController::resetForTests();
-    ETLeftSideController::resetForTests();
-    PhotoFixture::resetSettings();
+    LumoTest::resetLeftSide();
     // Made here, as the program makes it at its start: the loader threads read it, and
     // its first use makes it without a lock.
     ETConfigGeneral::instance();
@@ -617,11 +609,7 @@ void TestSortWidget::cleanup()
     // The cache's loader may still decode what a sort asked for: it stops before the
     // settings it reads go.
     PhotoFixture::restart();
-    ETApplicationController::resetForTests();
-    ETProgramStartHandler::resetForTests();
-    PhotoFixture::resetSettings();
-    ETPlatformIndependent::resetForTests();
-    PhotoFixture::restart();
+    LumoTest::clearLeftSide();
 }
 
 ETImageListModel *TestSortWidget::folderModel(int count)

@@ -10,13 +10,20 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,8 @@ struct BlockedPath
     const QString path;
     QSemaphore gate;
     std::atomic_bool waiting{false};
+    // How often the path was asked.
+    std::atomic_int asked{0};
     // Whether the disk was asked on the window's thread, for any path.
     std::atomic_bool onWindowThread{false};
 };
@@ -65,6 +74,12 @@ private slots:
     void aShareThatDoesNotAnswerHoldsUpNothing();
     void aChosenFolderThatWentAwayIsTold();
     void aLookUpThatDoesNotAnswerGivesWay();
+    void aLinkThatHangsHoldsUpOnlyItself();
+    void anOverflowIsReadAFewAtATime();
+    void anUnmountedDiskIsFollowed_data();
+    void anUnmountedDiskIsFollowed();
+    void namesThatAreNoUtf8();
+    void foldersOfMediaArePlacesWhileTheyAreThere();
     void startFolder_data();
     void startFolder();
 
@@ -78,9 +93,16 @@ private:
     static QModelIndex indexOf(ETFolderView &view, const QString &path);
     // Blocks the reads of the path until the returned gate is opened (or the test ends).
     std::shared_ptr<BlockedPath> block(const QString &path);
+    // Opens the rows of the tree down to the folder, each once it is there; false when one
+    // does not come within five seconds.
+    static bool openDownTo(ETFolderView &view, const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<BlockedPath> m_blocked;
+    // A gate the overflow test holds its readers at, released at the end of every test.
+    std::shared_ptr<QSemaphore> m_crowdGate;
+    // What a test mounted, unmounted at its end.
+    QStringList m_mounted;
 };
 
 void TestFolderView::init()
@@ -93,10 +115,19 @@ void TestFolderView::init()
 void TestFolderView::cleanup()
 {
     ETFolderModel::setDiskHook({});
+    ETFolderModel::setPatienceForTests(0);
+    ETFolderModel::setEntryLimitForTests({}, 0);
     // A reader still held lets go.
     if (m_blocked)
         m_blocked->gate.release(1000);
     m_blocked.reset();
+    if (m_crowdGate)
+        m_crowdGate->release(100000);
+    m_crowdGate.reset();
+    for (const QString &point : std::as_const(m_mounted))
+        ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+    m_mounted.clear();
+    ETFolderView::setMachineHook([] { return ETFolderView::Machine(); });
 }
 
 std::shared_ptr<BlockedPath> TestFolderView::block(const QString &path)
@@ -106,9 +137,11 @@ std::shared_ptr<BlockedPath> TestFolderView::block(const QString &path)
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             blocked->onWindowThread = true;
         if (asked != blocked->path)
-            return;
+            return 0;
+        ++blocked->asked;
         blocked->waiting = true;
         blocked->gate.tryAcquire(1, 30000);
+        return 0;
     });
     return m_blocked;
 }
@@ -138,6 +171,19 @@ bool TestFolderView::waitForAnswer(ETFolderView &view, const QString &path)
     for (int round = 0; round < 50 && !answered(); ++round)
         answers.wait(100);
     return answered();
+}
+
+bool TestFolderView::openDownTo(ETFolderView &view, const QString &path)
+{
+    QString way;
+    for (const QString &name : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        way += QLatin1Char('/') + name;
+        const QString parent = QFileInfo(way).path();
+        if (!QTest::qWaitFor([&view, &parent] { return indexOf(view, parent).isValid(); }))
+            return false;
+        view.treeView()->expand(indexOf(view, parent));
+    }
+    return QTest::qWaitFor([&view, &way] { return indexOf(view, way).isValid(); });
 }
 
 QString TestFolderView::folder(const QString &relative)
@@ -568,15 +614,16 @@ void TestFolderView::aChosenFolderThatWentAwayIsTold()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
     QVERIFY(view.selectPath(m_dir->path(), true));
     QTRY_COMPARE(view.selectedPath(), m_dir->path());
     QTRY_VERIFY(indexOf(view, share).isValid());
     const QPersistentModelIndex shareRow = indexOf(view, share);
     selected.clear();
     ETRequesterController::clearRecordedBoxes();
-    ETRequesterController::queueAnswer(ETRequesterController::Ok);
 
     // The customer clicks it while it does not answer; it is gone when it answers at last.
+    ETFolderModel::setPatienceForTests(60000);
     const std::shared_ptr<BlockedPath> blocked = block(share);
     QTreeView *tree = view.treeView();
     tree->scrollTo(shareRow);
@@ -584,13 +631,14 @@ void TestFolderView::aChosenFolderThatWentAwayIsTold()
     QTRY_VERIFY(blocked->waiting);
     QVERIFY(QDir(target).removeRecursively());
     blocked->gate.release();
-    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
-    const ETRequesterController::Box box = ETRequesterController::recordedBoxes().first();
-    QCOMPARE(box.icon, int(ETRequesterController::Warning));
-    QVERIFY2(box.text.contains(QDir::toNativeSeparators(share).toHtmlEscaped()), qPrintable(box.text));
-    QVERIFY(box.text.contains(QStringLiteral("konnte nicht geöffnet werden")));
+    // Said once, where its pictures would be; no box waits for the customer.
+    QTRY_COMPARE(unavailable.size(), 1);
+    QCOMPARE(unavailable.first().first().toString(), share);
+    const QString notice = unavailable.first().last().toString();
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(share)), qPrintable(notice));
+    QVERIFY(notice.contains(QStringLiteral("konnte nicht geöffnet werden")));
     QCOMPARE(selected.size(), 0);
-    ETRequesterController::clearAnswers();
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
 void TestFolderView::aLookUpThatDoesNotAnswerGivesWay()
@@ -613,6 +661,249 @@ void TestFolderView::aLookUpThatDoesNotAnswerGivesWay()
     QVERIFY(waitForAnswer(view, slow));
     QCOMPARE(view.selectedPath(), local);
     QCOMPARE(selected.size(), 1);
+}
+
+void TestFolderView::aLinkThatHangsHoldsUpOnlyItself()
+{
+    // A customer's folder with a link into a share that does not answer.
+    const QString place = folder(QStringLiteral("place"));
+    folder(QStringLiteral("place/a"));
+    const QString link = place + QStringLiteral("/toShare");
+    QVERIFY(QFile::link(folder(QStringLiteral("share")), link));
+    const std::shared_ptr<BlockedPath> following = block(link);
+    ETFolderView view;
+    view.show();
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
+    QVERIFY(view.selectPath(place, true));
+    QTRY_COMPARE(view.selectedPath(), place);
+    QTRY_VERIFY(following->waiting);
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex row = view.treeView()->currentIndex();
+    QTRY_COMPARE(model->rowCount(row), 1);
+
+    // Folders come and go meanwhile, and the later reads say so.
+    folder(QStringLiteral("place/b"));
+    QTRY_COMPARE(model->rowCount(row), 2);
+    TestFolderView::model(view)->read(place);
+    QVERIFY(waitForAnswer(view, place));
+    // The customer goes away and comes back: the folder is shown again.
+    view.treeView()->setCurrentIndex(model->index(0, 0, row));
+    QTRY_COMPARE(selected.size(), 2);
+    view.treeView()->setCurrentIndex(row);
+    QTRY_COMPARE(selected.size(), 3);
+    QCOMPARE(selected.last().first().toString(), place);
+    // The link was asked once, whatever was read since.
+    QCOMPARE(following->asked.load(), 1);
+
+    following->gate.release();
+    QTRY_COMPARE(model->rowCount(row), 3);
+    QCOMPARE(model->index(2, 0, row).data().toString(), QStringLiteral("toShare"));
+}
+
+void TestFolderView::anOverflowIsReadAFewAtATime()
+{
+    // Forty folders read and watched.
+    const QString many = folder(QStringLiteral("many"));
+    for (int i = 0; i < 40; ++i)
+        folder(QStringLiteral("many/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    ETFolderView view;
+    QVERIFY(view.selectPath(many, true));
+    QTRY_COMPARE(view.selectedPath(), many);
+    QTRY_COMPARE(view.treeView()->model()->rowCount(view.treeView()->currentIndex()), 40);
+    QSignalSpy answers(model(view), &ETFolderModel::folderRead);
+    QSet<QString> watched;
+    for (int i = 0; i < 40; ++i) {
+        watched.insert(many + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0')));
+        model(view)->read(many + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const auto allAnswered = [&answers, &watched] {
+        QSet<QString> answered;
+        for (const QList<QVariant> &answer : std::as_const(answers))
+            answered.insert(answer.first().toString());
+        return answered.contains(watched);
+    };
+    QTRY_VERIFY(allAnswered());
+
+    // From now on the readers of those folders wait at a gate, and their number is counted.
+    // No reader is taken for one that does not answer within the test.
+    ETFolderModel::setPatienceForTests(600000);
+    struct Crowd
+    {
+        std::atomic_int inside{0};
+        std::atomic_int most{0};
+        std::atomic_int entered{0};
+    };
+    auto crowd = std::make_shared<Crowd>();
+    m_crowdGate = std::make_shared<QSemaphore>();
+    const QString prefix = many + QLatin1Char('/');
+    ETFolderModel::setDiskHook([crowd, gate = m_crowdGate, prefix](const QString &path) {
+        if (!path.startsWith(prefix))
+            return 0;
+        ++crowd->entered;
+        const int now = ++crowd->inside;
+        for (int most = crowd->most; now > most && !crowd->most.compare_exchange_weak(most, now);) {
+        }
+        gate->tryAcquire(1, 30000);
+        --crowd->inside;
+        return 0;
+    });
+
+    // More changes than the watch can queue, before the window's thread reads any of them.
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    QVERIFY(limit.open(QIODevice::ReadOnly));
+    const int queued = limit.readAll().trimmed().toInt();
+    QVERIFY(queued > 0);
+    const QByteArray here = QFile::encodeName(many + QStringLiteral("/.here"));
+    const QByteArray there = QFile::encodeName(many + QStringLiteral("/.there"));
+    const int fd = ::open(here.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Each move is two changes.
+    for (int i = 0; i <= queued / 4 + 1; ++i) {
+        QCOMPARE(::rename(here.constData(), there.constData()), 0);
+        QCOMPARE(::rename(there.constData(), here.constData()), 0);
+    }
+    QTRY_COMPARE(crowd->inside.load(), ETFolderModel::kMaxReaders);
+    m_crowdGate->release(100000);
+    // Every watched folder is read again, never more than a few at once.
+    QTRY_COMPARE(crowd->entered.load(), 40);
+    QCOMPARE(crowd->most.load(), ETFolderModel::kMaxReaders);
+}
+
+void TestFolderView::anUnmountedDiskIsFollowed_data()
+{
+    // A memory disk tells the watches of its folders that it goes; a folder mounted on
+    // another one with `mount --bind` tells nobody, only the mount table changes.
+    QTest::addColumn<bool>("bind");
+    QTest::newRow("disk") << false;
+    QTest::newRow("bind mount") << true;
+}
+
+void TestFolderView::anUnmountedDiskIsFollowed()
+{
+    QFETCH(bool, bind);
+    const QString card = folder(QStringLiteral("media/KAMERA"));
+    const QString source = folder(QStringLiteral("karte"));
+    const QByteArray cardName = QFile::encodeName(card);
+    const int mounted = bind ? ::mount(QFile::encodeName(source).constData(), cardName.constData(), nullptr, MS_BIND, nullptr)
+                             : ::mount("lumo-test", cardName.constData(), "tmpfs", 0, "size=1m");
+    if (mounted != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(errno))));
+    m_mounted << card;
+    QVERIFY(QDir().mkpath(card + QStringLiteral("/DCIM/100CANON")));
+    const QString open = card + QStringLiteral("/DCIM/100CANON");
+    // The tree's own mount table, which the kernel would change at the unmount; the memory
+    // disk is left out of it, so that only the watches can tell.
+    auto table = std::make_shared<QByteArray>(bind ? "lumo-test " + cardName + " ext4 rw 0 0\n" : QByteArray());
+    ETFolderView::setMachineHook([table] { return ETFolderView::Machine{*table, {}}; });
+    ETFolderView view;
+    view.show();
+    QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
+    QVERIFY(view.selectPath(open, true));
+    QTRY_COMPARE(view.selectedPath(), open);
+    // The folders on the way are read and watched before the disk goes.
+    QTRY_COMPARE(view.treeView()->model()->rowCount(indexOf(view, card)), 1);
+    QTRY_COMPARE(view.treeView()->model()->rowCount(indexOf(view, card + QStringLiteral("/DCIM"))), 1);
+
+    QCOMPARE(::umount2(cardName.constData(), 0), 0);
+    m_mounted.clear();
+    table->clear();
+    view.readMountTable();
+    // What is at the mount point now is shown; the folder shown before is no more, and the
+    // list of its pictures says so.
+    QTRY_VERIFY(!indexOf(view, card + QStringLiteral("/DCIM")).isValid());
+    QVERIFY(indexOf(view, card).isValid());
+    QTRY_COMPARE(unavailable.size(), 1);
+    QCOMPARE(unavailable.first().first().toString(), open);
+    QVERIFY2(unavailable.first().last().toString().contains(QStringLiteral("Datenträger")),
+             qPrintable(unavailable.first().last().toString()));
+    QVERIFY(view.selectedPath().isEmpty());
+    QCOMPARE(unavailable.size(), 1);
+}
+
+void TestFolderView::namesThatAreNoUtf8()
+{
+    // Written by another system: a Latin-1 "ä", bytes that are no characters at all.
+    const QString base = folder(QStringLiteral("names"));
+    folder(QStringLiteral("names/gut"));
+    const QByteArray native = QFile::encodeName(base);
+    // Qt cannot remove what it cannot name.
+    const auto removeNames = qScopeGuard([native] {
+        for (const char *file : {"/Urlaub\xe4.jpg", "/notiz\xe4.txt"})
+            ::unlink(native + file);
+        for (const char *name : {"/\xc3\x28/inside", "/\xc3\x28", "/bad\xff\xfe"})
+            ::rmdir(native + name);
+    });
+    QCOMPARE(::mkdir(native + "/bad\xff\xfe", 0755), 0);
+    QCOMPARE(::mkdir(native + "/\xc3\x28", 0755), 0);
+    QCOMPARE(::mkdir(native + "/\xc3\x28/inside", 0755), 0);
+    for (const QByteArray &file : {QByteArray("/Urlaub\xe4.jpg"), QByteArray("/notiz\xe4.txt")}) {
+        const int fd = ::open(native + file, O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    auto asked = std::make_shared<QStringList>();
+    auto mutex = std::make_shared<QMutex>();
+    ETFolderModel::setDiskHook([asked, mutex](const QString &path) {
+        const QMutexLocker lock(mutex.get());
+        asked->append(path);
+        return 0;
+    });
+    ETFolderView view;
+    view.show();
+    QSignalSpy notices(&view, &ETFolderView::nodeNotice);
+    QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
+    QVERIFY(view.selectPath(base, true));
+    QTRY_COMPARE(view.selectedPath(), base);
+
+    // Every folder is shown, under the name Qt decodes it to.
+    QAbstractItemModel *model = view.treeView()->model();
+    const QPersistentModelIndex row = view.treeView()->currentIndex();
+    QTRY_COMPARE(model->rowCount(row), 3);
+    QStringList names;
+    for (int i = 0; i < 3; ++i)
+        names << model->index(i, 0, row).data().toString();
+    QCOMPARE(names, QStringList({QStringLiteral("bad\ufffd\ufffd"), QStringLiteral("gut"), QStringLiteral("\ufffd(")}));
+    // The picture is named where its list is.
+    QCOMPARE(notices.size(), 1);
+    const QString notice = notices.first().last().toString();
+    QVERIFY2(notice.contains(QStringLiteral("„Urlaub\ufffd.jpg“")) && !notice.contains(QStringLiteral("notiz")),
+             qPrintable(notice));
+
+    // No path of the program's leads into such a folder: it has nothing to open, and the
+    // customer who chooses it is told why.
+    const QPersistentModelIndex bad = model->index(2, 0, row);
+    QVERIFY(!model->hasChildren(bad));
+    view.treeView()->setCurrentIndex(bad);
+    QTRY_COMPARE(unavailable.size(), 1);
+    QCOMPARE(unavailable.first().first().toString(), base + QStringLiteral("/\ufffd("));
+    QVERIFY2(unavailable.first().last().toString().contains(QStringLiteral("ungültige Zeichen")),
+             qPrintable(unavailable.first().last().toString()));
+    const QMutexLocker lock(mutex.get());
+    QVERIFY(!asked->contains(base + QStringLiteral("/\ufffd(")));
+}
+
+void TestFolderView::foldersOfMediaArePlacesWhileTheyAreThere()
+{
+    // "media" is there, "run/media" not yet: the folder on the way to it is no place.
+    const QString media = folder(QStringLiteral("media"));
+    const QString run = folder(QStringLiteral("run"));
+    const QString runMedia = run + QStringLiteral("/media");
+    ETFolderView::setMachineHook([media, runMedia] { return ETFolderView::Machine{{}, {media, runMedia}}; });
+    ETFolderView view;
+    view.show();
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(openDownTo(view, media));
+    QCOMPARE(view.treeView()->model()->rowCount(indexOf(view, m_dir->path())), 1);
+    QVERIFY(!indexOf(view, run).isValid());
+
+    // The desktop makes it when the first stick comes: it is followed.
+    folder(QStringLiteral("run/media/anna/STICK"));
+    QVERIFY(openDownTo(view, runMedia + QStringLiteral("/anna/STICK")));
+    // And when it goes, the way to it goes as well.
+    QVERIFY(QDir(runMedia).removeRecursively());
+    QTRY_VERIFY(!indexOf(view, run).isValid());
+    QVERIFY(indexOf(view, media).isValid());
 }
 
 void TestFolderView::startFolder_data()

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -99,6 +100,7 @@ private slots:
     void noDropsOutsideCollections();
     void dragOutRemovesOnlyAfterSuccess();
     void delegateFramesSelection();
+    void noticeAboveThePictures();
 
 private:
     ETImage *photo(const QString &name);
@@ -427,6 +429,43 @@ void TestImageListView::delegateFramesSelection()
     QCOMPARE(QColor(canvas.pixel(20, 5)), QColor(Qt::white));
     QCOMPARE(QColor(canvas.pixel(5, 20)), QColor(Qt::white));
     QVERIFY(QColor(canvas.pixel(6, 20)) != QColor(expected.pixel(0, 0)));
+}
+
+void TestImageListView::noticeAboveThePictures()
+{
+    photo(QStringLiteral("a.jpg"));
+    ETImageListModel folder(ETImageListModel::DragEnabled);
+    ETImageListModel clipboard(7);
+    ETImageListView view(nullptr, 0);
+    view.resize(300, 300);
+    view.setModel(&folder);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRect whole = view.viewport()->geometry();
+    auto *label = view.findChild<QLabel *>(QStringLiteral("listNotice"));
+    QVERIFY(label);
+
+    // A path may hold anything: it is shown as it stands, above the pictures, not over them.
+    const QString notice = QStringLiteral("Der Ordner /tmp/<b>x</b> kann nicht gelesen werden.");
+    folder.showUnavailable(notice);
+    QCOMPARE(view.shownNotice(), notice);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(label->height() > 0);
+    QVERIFY(view.viewport()->geometry().top() >= label->geometry().bottom());
+    QVERIFY(folder.lastLoadedDirectory().isEmpty());
+    QCOMPARE(folder.rowCount(), 0);
+
+    // It belongs to its list: another list shown has none, the list shown again has it.
+    view.setModel(&clipboard);
+    QVERIFY(view.shownNotice().isEmpty());
+    QCOMPARE(view.viewport()->geometry(), whole);
+    view.setModel(&folder);
+    QCOMPARE(view.shownNotice(), notice);
+    // A folder read anew takes it away.
+    folder.loadDirectory(m_dir->path());
+    QVERIFY(view.shownNotice().isEmpty());
+    QCOMPARE(folder.rowCount(), 1);
+    QCOMPARE(view.viewport()->geometry(), whole);
 }
 
 LUMO_TEST(TestImageListView)

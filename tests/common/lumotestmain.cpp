@@ -3,6 +3,7 @@
 #include "app/etapplicationcontroller.h"
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialog.h"
+#include "browse/etfolderview.h"
 #include "ui/etselectbooktypedialog.h"
 #include "ui/etrequestercontroller.h"
 
@@ -92,6 +93,9 @@ int main(int argc, char **argv)
     // dialogs unless it answers them itself.
     ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
     ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
+    // The folder trees see a machine without mounts or removable media: what this machine has
+    // mounted (a share that does not answer) is no part of any test.
+    ETFolderView::setMachineHook([] { return ETFolderView::Machine(); });
 
     int failures = 0;
     for (const Registration &r : registrations()) {

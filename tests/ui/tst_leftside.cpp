@@ -91,12 +91,7 @@ private:
 
 void TestLeftSide::init()
 {
-    PhotoFixture::restart();
-    ETPlatformIndependent::resetForTests();
-    ETPlatformIndependent::setResourceDirectory(LumoTest::shippedResource(QString()));
-    ETApplicationController::resetForTests();
-    ETLeftSideController::resetForTests();
-    PhotoFixture::resetSettings();
+    LumoTest::resetLeftSide();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -104,12 +99,7 @@ void TestLeftSide::init()
 void TestLeftSide::cleanup()
 {
     m_panel.reset();
-    ETLeftSideController::resetForTests();
-    ETApplicationController::resetForTests();
-    ETProgramStartHandler::resetForTests();
-    PhotoFixture::resetSettings();
-    ETPlatformIndependent::resetForTests();
-    PhotoFixture::restart();
+    LumoTest::clearLeftSide();
 }
 
 QString TestLeftSide::pictures(const QString &folder, const QStringList &names)
