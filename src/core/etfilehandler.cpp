@@ -20,7 +20,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -187,25 +186,28 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // A short name of its own: the target's name plus a suffix could pass the file system's
     // limit of 255 bytes per name.
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.lumo-copy-XXXXXX"));
-    const auto writeFailed = [&] {
+    const auto writeFailed = [&](int error) {
         if (failure)
-            *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out);
+            *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out, error);
         return false;
     };
     if (!out.open())
-        return writeFailed();
+        return writeFailed(0);
+    // Straight to the file, past Qt's buffer: the error of the write that failed tells a full
+    // disk, which the room the file system shows afterwards need not.
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
+    qint64 copied = 0;
     for (;;) {
         const qint64 n = in.read(block.data(), kFileCopyBlock);
         if (n == 0)
             break;
         if (n < 0)
             return false;
-        if (out.write(block.constData(), n) != n)
-            return writeFailed();
+        const int error = ETSafeFile::writeCopy(out.handle(), target.absoluteFilePath(), copied, block.constData(), n);
+        if (error != 0)
+            return writeFailed(error);
+        copied += n;
     }
-    if (!out.flush())
-        return writeFailed();
     // Like a plain copy, the copy carries the source's permissions. It keeps the source's
     // modification time too: a picture without EXIF date is dated by its file.
     out.setPermissions(in.permissions());
@@ -217,11 +219,8 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        if (failure)
-            *failure = ETWriteFailure{target.absoluteFilePath(), QString::fromLocal8Bit(std::strerror(errno))};
-        return false;
-    }
+        != 0)
+        return writeFailed(errno);
     out.setAutoRemove(false);
     return true;
 }

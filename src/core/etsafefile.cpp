@@ -215,11 +215,16 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
     if (m_faultAt >= 0)
         wanted = std::clamp<qint64>(m_faultAt - m_written, 0, length);
     qint64 done = 0;
-    // A write that stops short says nothing of why; the next one names the error.
+    int error = 0;
+    // A write that stops short says nothing of why; the next one names the error. Qt's file
+    // stops at the system's write that failed and leaves its errno.
     while (done < wanted) {
+        errno = 0;
         const qint64 n = m_file.write(data + done, wanted - done);
-        if (n <= 0)
+        if (n <= 0) {
+            error = errno;
             break;
+        }
         done += n;
     }
     m_written += done;
@@ -236,7 +241,7 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
         fail(QString::fromLocal8Bit(std::strerror(m_faultError)), safeFileNoSpaceError(m_faultError));
         return -1;
     }
-    failFromFile(m_file.errorString());
+    failFromFile(m_file.errorString(), error);
     return -1;
 }
 
@@ -249,10 +254,14 @@ void ETSafeFile::fail(const QString &reason, bool diskFull)
     m_failure.diskFull = diskFull;
 }
 
-void ETSafeFile::failFromFile(const QString &reason)
+void ETSafeFile::failFromFile(const QString &reason, int error)
 {
-    // Qt names a full disk a resource error; a short write or a failed flush often names
-    // nothing, and then the room left on the file system tells.
+    if (error != 0) {
+        failFromError(error);
+        return;
+    }
+    // Qt names a full disk a resource error; where no error of the system is known, the room
+    // left on the file system tells.
     bool full = m_file.error() == QFileDevice::ResourceError;
     if (!full) {
         struct stat written {};
@@ -271,8 +280,9 @@ void ETSafeFile::failFromError(int error)
 void ETSafeFile::writeBehind()
 {
     // Qt's buffer first: the ranges hold all that was written.
+    errno = 0;
     if (!m_file.flush()) {
-        failFromFile(m_file.errorString());
+        failFromFile(m_file.errorString(), errno);
         return;
     }
     const int handle = m_file.handle();
@@ -307,8 +317,9 @@ void ETSafeFile::checkBeforeCommit()
     if (m_failure.failed() || m_verified)
         return;
     m_verified = true;
+    errno = 0;
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
-        failFromFile(m_file.errorString());
+        failFromFile(m_file.errorString(), errno);
         return;
     }
     const int handle = m_file.handle();
@@ -318,7 +329,7 @@ void ETSafeFile::checkBeforeCommit()
     }
     struct stat written {};
     if (::fstat(handle, &written) != 0 || qint64(written.st_size) != m_written) {
-        failFromFile(QStringLiteral("%1 of %2 bytes written").arg(qint64(written.st_size)).arg(m_written));
+        failFromFile(QStringLiteral("%1 of %2 bytes written").arg(qint64(written.st_size)).arg(m_written), 0);
         return;
     }
     if (m_requireContent && m_written == 0) {
@@ -401,14 +412,46 @@ bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWrite
     return written;
 }
 
-ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &file)
+ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &file, int error)
 {
     ETWriteFailure failure;
     failure.path = QFileInfo(target).absoluteFilePath();
+    if (error != 0) {
+        // The system's own word: a file system may refuse a write while it still shows room.
+        failure.reason = QString::fromLocal8Bit(std::strerror(error));
+        failure.diskFull = safeFileNoSpaceError(error);
+        return failure;
+    }
     failure.reason = file.errorString().isEmpty() ? QStringLiteral("write error") : file.errorString();
     failure.diskFull = file.error() == QFileDevice::ResourceError
         || noRoomFor(QFileInfo(failure.path).absolutePath(), 1);
     return failure;
+}
+
+int ETSafeFile::writeCopy(int handle, const QString &target, qint64 offset, const char *data, qint64 length)
+{
+    qint64 allowed = length;
+    int faultError = 0;
+    {
+        QMutexLocker lock(&safeFileFaultMutex);
+        if (safeFileFault && safeFileFault->copiesToo && safeFileFault->bytesBeforeFailure >= 0
+            && target.startsWith(safeFileFault->pathPrefix)) {
+            allowed = std::clamp<qint64>(safeFileFault->bytesBeforeFailure - offset, 0, length);
+            faultError = safeFileFault->error;
+        }
+    }
+    qint64 done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(handle, data + done, size_t(allowed - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += n;
+    }
+    return done == length ? 0 : faultError;
 }
 
 bool ETSafeFile::noRoomFor(const QString &folder, qint64 pending)

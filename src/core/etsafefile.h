@@ -71,8 +71,14 @@ public:
     // Opens, writes the bytes and commits.
     static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr);
     // The failure of a file another writer made for `target` (a copy written beside it): told
-    // as the safe file tells its own, a full disk named as such.
-    static ETWriteFailure failureOf(const QString &target, const QFileDevice &file);
+    // as the safe file tells its own. `error` is the system's error of the call that failed
+    // (errno): ENOSPC and EDQUOT name a full disk. Without it (0) Qt's error of the file and
+    // the room left on the disk tell.
+    static ETWriteFailure failureOf(const QString &target, const QFileDevice &file, int error = 0);
+    // Writes every byte through the handle of a file another writer makes for `target` (a copy
+    // written beside it), which holds `offset` bytes before them; 0 when all went, else the
+    // system's error of the write that failed. A test's fault for copies of the target holds.
+    static int writeCopy(int handle, const QString &target, qint64 offset, const char *data, qint64 length);
     // Whether the file system of the folder has less room than the bytes still to be written
     // (at least one): what tells a full disk when the system's error says nothing.
     static bool noRoomFor(const QString &folder, qint64 pending);
@@ -86,6 +92,8 @@ public:
         QString pathPrefix;
         qint64 bytesBeforeFailure = 0;
         int error = ENOSPC;
+        // The bytes fail in the copies other writers make for a target below the prefix too.
+        bool copiesToo = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
     // Tests of the road file systems without nameless files take (FAT, network shares): every
@@ -98,8 +106,10 @@ protected:
 
 private:
     void fail(const QString &reason, bool diskFull);
-    // Looks at the error of the file and the free space left, before the temporary file goes.
-    void failFromFile(const QString &reason);
+    // A failed write or flush of the file: `error` is the system's error of it (0 when unknown,
+    // then Qt's error of the file and the free space left tell), looked at before the
+    // temporary file goes.
+    void failFromFile(const QString &reason, int error);
     // A failed flush or sync, by the system's error.
     void failFromError(int error);
     // Starts writing out what was written since the last time and waits for the stretch

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,8 @@ private slots:
     void copyFileLongNames();
     void failedCopyKeepsTarget();
     void copyOnAFullDiskIsNamed();
+    void copyFailureTellsTheSystemsError_data();
+    void copyFailureTellsTheSystemsError();
     void uniqueFileName_data();
     void uniqueFileName();
     void readOnlyBits();
@@ -198,6 +201,37 @@ void TestFileHandler::copyOnAFullDiskIsNamed()
     QVERIFY(failure.diskFull);
     QCOMPARE(FileTree::read(path("platte/bild.jpg")), QByteArray("alt"));
     QCOMPARE(QDir(path("platte")).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "bild.jpg"}));
+}
+
+void TestFileHandler::copyFailureTellsTheSystemsError_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("diskFull");
+    // A file system with little room can refuse a write while it still shows a few KiB free:
+    // the write's own error tells, not the room shown afterwards.
+    QTest::newRow("no space") << ENOSPC << true;
+    QTest::newRow("quota") << EDQUOT << true;
+    QTest::newRow("input/output") << EIO << false;
+}
+
+void TestFileHandler::copyFailureTellsTheSystemsError()
+{
+    QFETCH(int, error);
+    QFETCH(bool, diskFull);
+    QVERIFY(LumoTest::writeFile(path("bild.jpg"), QByteArray(27000, 'b')));
+    QVERIFY(LumoTest::writeFile(path("ziel/bild.jpg"), "alt"));
+    ETSafeFile::Fault fault{path("ziel/"), 8192, error};
+    fault.copiesToo = true;
+    ETSafeFile::setFaultForTests(fault);
+    ETWriteFailure failure;
+    const bool copied = m_handler.copyFile(QFileInfo(path("bild.jpg")), QFileInfo(path("ziel/bild.jpg")), &failure);
+    ETSafeFile::setFaultForTests(std::nullopt);
+    QVERIFY(!copied);
+    QCOMPARE(failure.path, path("ziel/bild.jpg"));
+    QCOMPARE(failure.diskFull, diskFull);
+    QCOMPARE(failure.reason, QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(FileTree::read(path("ziel/bild.jpg")), QByteArray("alt"));
+    QCOMPARE(FileTree::entries(path("ziel")), QStringList{QStringLiteral("bild.jpg")});
 }
 
 void TestFileHandler::uniqueFileName_data()
