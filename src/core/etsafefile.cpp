@@ -1,5 +1,6 @@
 #include "core/etsafefile.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -36,10 +37,33 @@ bool safeFileNoSpaceError(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The file system cannot write ranges out: the sync at the end does it all.
-bool safeFileNoRangeSync(int error)
+// The file system cannot do what was asked (write ranges out, sync a folder): nothing is
+// lost by going without.
+bool safeFileUnsupported(int error)
 {
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Syncs the folder of the target, so that a name just given survives a power loss. The file
+// is in place already: a folder that cannot be synced is logged, the file stays. A folder the
+// user may write but not read (a drop box) cannot be opened for it, which is no fault.
+void safeFileSyncFolder(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    int error = 0;
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == EACCES)
+            return;
+        error = errno;
+    } else {
+        if (::fsync(handle) != 0)
+            error = errno;
+        ::close(handle);
+    }
+    if (error != 0 && !safeFileUnsupported(error))
+        qWarning().noquote() << QStringLiteral("Could not sync the folder %1 after writing %2: %3")
+                                    .arg(folder, target, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The file the path's links lead to, followed as QSaveFile follows them; the path itself when
@@ -293,7 +317,7 @@ void ETSafeFile::writeBehind()
         if (::sync_file_range(handle, from, to - from, flags) == 0)
             return true;
         const int error = errno;
-        if (safeFileNoRangeSync(error))
+        if (safeFileUnsupported(error))
             m_writeBehindStride = 0;
         else
             failFromError(error);
@@ -352,6 +376,7 @@ bool ETSafeFile::putInPlace()
     }
     m_temporary.clear();
     m_file.close();
+    safeFileSyncFolder(m_target);
     return true;
 }
 

@@ -27,7 +27,8 @@ struct ETWriteFailure
 // temporary file goes and the old target stays as it was. As QSaveFile it writes through a
 // link to the file a link names and gives a new file the permissions of the one it replaces;
 // unlike it, it syncs once and checks that sync (QSaveFile's commit() answers true when the
-// flush of its last buffer failed on a full disk, and syncs again after a caller's sync).
+// flush of its last buffer failed on a full disk, and syncs again after a caller's sync), and
+// it syncs the folder once the file has its name.
 class ETSafeFile : public QIODevice
 {
 public:
@@ -61,7 +62,9 @@ public:
     // callers that do something only once the new content is known to be whole. Nothing more
     // may be written after it.
     bool verify();
-    // Puts the file in place when all went well; false with failure() otherwise.
+    // Puts the file in place when all went well; false with failure() otherwise. Once the
+    // file has its name, the folder is synced, so that the name survives a power loss as the
+    // content does.
     bool commit();
 
     QString path() const { return m_path; }
