@@ -200,7 +200,7 @@ bool ETSafeFile::open(OpenMode mode)
         return false;
     }
     // Until it has the old file's permissions, the new one is the owner's alone.
-    const mode_t permissions = exists ? 0600 : 0666;
+    const mode_t permissions = exists ? 0600 : m_newFileMode.value_or(0666);
     int handle = -1;
     if (safeFileUnnamedFiles())
         handle = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
@@ -215,6 +215,8 @@ bool ETSafeFile::open(OpenMode mode)
     // The old file's read, write and execute bits; never a set-user or set-group bit.
     if (exists)
         ::fchmod(handle, existing.st_mode & 0777);
+    else if (m_newFileMode)
+        ::fchmod(handle, *m_newFileMode);
     if (!m_file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
         fail(m_file.errorString(), false);
@@ -425,9 +427,11 @@ bool ETSafeFile::commit()
     return true;
 }
 
-bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure)
+bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,
+                           std::optional<mode_t> newFileMode)
 {
     ETSafeFile file(path);
+    file.m_newFileMode = newFileMode;
     const bool written = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancel(QStringLiteral("write error"));

@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <optional>
 
+#include <sys/types.h>
+
 // Why a file could not be written, for the caller's report.
 struct ETWriteFailure
 {
     QString path;   // the target
     QString reason; // the system's words, for the log
     bool diskFull = false;
+    // The target is write-protected and was left as it was.
+    bool readOnly = false;
 
     bool failed() const { return !path.isEmpty(); }
     // "the disk is full" or the system's words: for log and terminal lines.
@@ -71,8 +75,12 @@ public:
     qint64 writtenBytes() const { return m_written; }
     const ETWriteFailure &failure() const { return m_failure; }
 
-    // Opens, writes the bytes and commits.
-    static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr);
+    // Opens, writes the bytes and commits. Where there is no file yet, also where a link
+    // leads to no file yet, the new one gets `newFileMode` exactly as given (the umask does not
+    // narrow it) when it is given, else 0666 less the umask; a file that is replaced keeps
+    // its own permissions.
+    static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr,
+                          std::optional<mode_t> newFileMode = std::nullopt);
     // The failure of a file another writer made for `target` (a copy written beside it): told
     // as the safe file tells its own. `error` is the system's error of the call that failed
     // (errno): ENOSPC and EDQUOT name a full disk. Without it (0) Qt's error of the file and
@@ -139,6 +147,8 @@ private:
     qint64 m_underWay = 0;
     qint64 m_faultAt = -1;
     int m_faultError = 0;
+    // The mode of a file made where there was none; none: 0666 less the umask.
+    std::optional<mode_t> m_newFileMode;
     bool m_requireContent = false;
     bool m_verified = false;
     ETWriteFailure m_failure;
