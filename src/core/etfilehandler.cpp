@@ -19,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -153,14 +154,24 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
         }
         written.push_back(std::move(out));
     }
+    QList<ETSafeFile *> together;
+    QStringList fresh;
     for (const std::unique_ptr<ETSafeFile> &out : written) {
+        together.append(out.get());
         const QFileInfo target(out->path());
-        const bool existed = target.exists() || target.isSymLink();
-        if (!out->commit())
-            return refuse(out->path(), out->failure().describe());
-        if (!existed && made)
-            made->append(out->path());
+        if (!target.exists() && !target.isSymLink())
+            fresh.append(out->path());
     }
+    if (!ETSafeFile::commitTogether(together)) {
+        // The one that failed tells why.
+        const auto failed = std::find_if(written.cbegin(), written.cend(), [](const std::unique_ptr<ETSafeFile> &out) {
+            return out->failure().failed();
+        });
+        const ETSafeFile &told = failed != written.cend() ? **failed : *written.front();
+        return refuse(told.path(), told.failure().describe());
+    }
+    if (made)
+        made->append(fresh);
     return true;
 }
 

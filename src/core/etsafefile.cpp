@@ -44,6 +44,39 @@ bool safeFileUnsupported(int error)
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// The error a test's fault gives the next link or rename to `to`; 0 when it goes.
+int safeFileNameFault(const QByteArray &to, bool link)
+{
+    QMutexLocker lock(&safeFileFaultMutex);
+    if (!safeFileFault || !QFile::decodeName(to).startsWith(safeFileFault->pathPrefix))
+        return 0;
+    if (link && safeFileFault->withoutHardLinks)
+        return EPERM;
+    int &left = safeFileFault->nameChangesBeforeFailure;
+    if (left < 0)
+        return 0;
+    // The one that fails spends the fault.
+    return left-- == 0 ? safeFileFault->error : 0;
+}
+
+int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
+{
+    if (const int error = safeFileNameFault(to, true)) {
+        errno = error;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+}
+
+int safeFileRename(const QByteArray &from, const QByteArray &to)
+{
+    if (const int error = safeFileNameFault(to, false)) {
+        errno = error;
+        return -1;
+    }
+    return ::rename(from.constData(), to.constData());
+}
+
 // Syncs the folder of the target, so that a name just given survives a power loss. The file
 // is in place already: a folder that cannot be synced is logged, the file stays. A folder the
 // user may write but not read (a drop box) cannot be opened for it, which is no fault.
@@ -124,18 +157,18 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
     const QByteArray targetName = QFile::encodeName(target);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetName.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (safeFileLinkAt(self, targetName, AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST)
         return false;
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray name = safeFileSpareName(targetName);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (safeFileLinkAt(self, name, AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (::rename(name.constData(), targetName.constData()) == 0)
+        if (safeFileRename(name, targetName) == 0)
             return true;
         const int error = errno;
         ::unlink(name.constData());
@@ -144,6 +177,30 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
     }
     errno = EEXIST;
     return false;
+}
+
+// Keeps the earlier file of the target aside under a spare name beside it: as a second name,
+// so that the target keeps its file until the new one replaces it; on a file system without
+// hard links the file itself moves to the spare name. The spare name; empty with errno set
+// when neither went.
+QByteArray safeFileKeepAside(const QByteArray &target)
+{
+    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
+        const QByteArray spare = safeFileSpareName(target);
+        if (safeFileLinkAt(target, spare, 0) == 0)
+            return spare;
+        if (errno == EEXIST)
+            continue;
+        // FAT says EPERM, some network shares EOPNOTSUPP; a file may have all the names it can.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+            return {};
+        struct stat taken {};
+        if (::lstat(spare.constData(), &taken) == 0)
+            continue;
+        return safeFileRename(target, spare) == 0 ? spare : QByteArray();
+    }
+    errno = EEXIST;
+    return {};
 }
 
 } // namespace
@@ -371,7 +428,7 @@ bool ETSafeFile::putInPlace()
     const int handle = m_file.handle();
     const bool placed = m_temporary.isEmpty()
         ? safeFileLinkUnnamed(handle, m_target)
-        : ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) == 0;
+        : safeFileRename(QFile::encodeName(m_temporary), QFile::encodeName(m_target)) == 0;
     if (!placed) {
         failFromError(errno);
         return false;
@@ -423,6 +480,77 @@ bool ETSafeFile::commit()
     if (!putInPlace()) {
         discard();
         return false;
+    }
+    return true;
+}
+
+bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files)
+{
+    // One file goes in place in one step of its own.
+    if (files.size() == 1)
+        return files.front()->commit();
+    // Only the file that failed tells why; the others go without a word.
+    const auto discardAll = [&files] {
+        for (ETSafeFile *file : files) {
+            if (file->isOpen())
+                file->discard();
+        }
+    };
+    for (ETSafeFile *file : files) {
+        if (file->isOpen())
+            file->checkBeforeCommit();
+        else
+            file->fail(QStringLiteral("not open"), false);
+        if (file->m_failure.failed()) {
+            discardAll();
+            return false;
+        }
+    }
+    QList<QByteArray> spares(files.size());
+    qsizetype placed = 0;
+    const auto takeBack = [&] {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QByteArray target = QFile::encodeName(files[i]->m_target);
+            if (!spares[i].isEmpty()) {
+                if (safeFileRename(spares[i], target) == 0) {
+                    // A rename between two names of one file leaves both: the spare goes then.
+                    ::unlink(spares[i].constData());
+                } else {
+                    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                    qWarning().noquote()
+                        << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
+                               .arg(files[i]->m_target, reason, QFile::decodeName(spares[i]));
+                }
+            } else if (i < placed) {
+                ::unlink(target.constData());
+            } else {
+                continue;
+            }
+            safeFileSyncFolder(files[i]->m_target);
+        }
+        discardAll();
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QByteArray target = QFile::encodeName(files[i]->m_target);
+        struct stat earlier {};
+        if (::lstat(target.constData(), &earlier) != 0)
+            continue;
+        spares[i] = safeFileKeepAside(target);
+        if (spares[i].isEmpty()) {
+            files[i]->failFromError(errno);
+            takeBack();
+            return false;
+        }
+    }
+    for (; placed < files.size(); ++placed) {
+        if (!files[placed]->commit()) {
+            takeBack();
+            return false;
+        }
+    }
+    for (const QByteArray &spare : std::as_const(spares)) {
+        if (!spare.isEmpty())
+            ::unlink(spare.constData());
     }
     return true;
 }

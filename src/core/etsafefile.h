@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -70,6 +71,12 @@ public:
     // file has its name, the folder is synced, so that the name survives a power loss as the
     // content does.
     bool commit();
+    // Files that belong together go in place together or not at all: every file is checked
+    // first, then the earlier file of each target is kept aside under a spare name beside it
+    // until all new ones are in place. On any failure every earlier file comes back under its
+    // name and the targets that did not exist are gone again; the file that failed tells why
+    // in its failure(), the others are thrown away without a failure of their own.
+    static bool commitTogether(const QList<ETSafeFile *> &files);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }
@@ -95,14 +102,20 @@ public:
     static bool noRoomFor(const QString &folder, qint64 pending);
 
     // Tests that cannot fill a file system: every file whose target path starts with
-    // `pathPrefix` fails once `bytesBeforeFailure` bytes were written, with `error` (ENOSPC:
-    // as on a full disk). A program started by a test takes the prefix from the environment
-    // variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
+    // `pathPrefix` fails once `bytesBeforeFailure` bytes were written (never when negative),
+    // with `error` (ENOSPC: as on a full disk). A program started by a test takes the prefix
+    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
     struct Fault
     {
         QString pathPrefix;
         qint64 bytesBeforeFailure = 0;
         int error = ENOSPC;
+        // From 0 on: that many links and renames of the safe writer below the prefix go, the
+        // next one fails with `error`, the ones after it go again.
+        int nameChangesBeforeFailure = -1;
+        // Every hard link below the prefix is refused (EPERM), as on a file system without
+        // them; with named temporary files that is the road of a FAT stick.
+        bool withoutHardLinks = false;
         // The bytes fail in the copies other writers make for a target below the prefix too.
         bool copiesToo = false;
     };
