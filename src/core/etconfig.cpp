@@ -111,8 +111,11 @@ void ETConfig::closeSettings()
     ETWriteFailure failure;
     if (file->write(&failure))
         return;
-    qWarning().noquote()
-        << QStringLiteral("Cannot write the settings file %1: %2").arg(file->fileName(), failure.describe());
+    // What could not be written is tried again at every close; the log names each change
+    // once, not every retry.
+    if (firstReportOf(file->fileName(), QStringLiteral("change %1 not written").arg(file->changeCount())))
+        qWarning().noquote()
+            << QStringLiteral("Cannot write the settings file %1: %2").arg(file->fileName(), failure.describe());
     if (firstReportOf(file->fileName(), QStringLiteral("not written")))
         ETUserQuestions::instance()->warnWriteFailed(failure);
 }

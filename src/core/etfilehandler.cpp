@@ -19,8 +19,8 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -154,14 +154,24 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
         }
         written.push_back(std::move(out));
     }
+    QList<ETSafeFile *> together;
+    QStringList fresh;
     for (const std::unique_ptr<ETSafeFile> &out : written) {
+        together.append(out.get());
         const QFileInfo target(out->path());
-        const bool existed = target.exists() || target.isSymLink();
-        if (!out->commit())
-            return refuse(out->path(), out->failure().describe());
-        if (!existed && made)
-            made->append(out->path());
+        if (!target.exists() && !target.isSymLink())
+            fresh.append(out->path());
     }
+    if (!ETSafeFile::commitTogether(together)) {
+        // The one that failed tells why.
+        const auto failed = std::find_if(written.cbegin(), written.cend(), [](const std::unique_ptr<ETSafeFile> &out) {
+            return out->failure().failed();
+        });
+        const ETSafeFile &told = failed != written.cend() ? **failed : *written.front();
+        return refuse(told.path(), told.failure().describe());
+    }
+    if (made)
+        made->append(fresh);
     return true;
 }
 
@@ -187,25 +197,28 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // A short name of its own: the target's name plus a suffix could pass the file system's
     // limit of 255 bytes per name.
     QTemporaryFile out(target.absolutePath() + QStringLiteral("/.lumo-copy-XXXXXX"));
-    const auto writeFailed = [&] {
+    const auto writeFailed = [&](int error) {
         if (failure)
-            *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out);
+            *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out, error);
         return false;
     };
     if (!out.open())
-        return writeFailed();
+        return writeFailed(0);
+    // Straight to the file, past Qt's buffer: the error of the write that failed tells a full
+    // disk, which the room the file system shows afterwards need not.
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
+    qint64 copied = 0;
     for (;;) {
         const qint64 n = in.read(block.data(), kFileCopyBlock);
         if (n == 0)
             break;
         if (n < 0)
             return false;
-        if (out.write(block.constData(), n) != n)
-            return writeFailed();
+        const int error = ETSafeFile::writeCopy(out.handle(), target.absoluteFilePath(), copied, block.constData(), n);
+        if (error != 0)
+            return writeFailed(error);
+        copied += n;
     }
-    if (!out.flush())
-        return writeFailed();
     // Like a plain copy, the copy carries the source's permissions. It keeps the source's
     // modification time too: a picture without EXIF date is dated by its file.
     out.setPermissions(in.permissions());
@@ -217,11 +230,8 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        if (failure)
-            *failure = ETWriteFailure{target.absoluteFilePath(), QString::fromLocal8Bit(std::strerror(errno))};
-        return false;
-    }
+        != 0)
+        return writeFailed(errno);
     out.setAutoRemove(false);
     return true;
 }

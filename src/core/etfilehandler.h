@@ -55,9 +55,10 @@ public:
         QByteArray bytes;
     };
     // Writes the files as writeFile does, together: each is written whole beside its target
-    // first, and they are put in place only once every one is, so that a failed write leaves
-    // the earlier files as they were. The targets that did not exist before go to `made`; a failure
-    // names the file in `failedFile` and its reason in `errorText`.
+    // first, and they go in place together or not at all (ETSafeFile::commitTogether), so that
+    // a failure at any step leaves the earlier files as they were. After success the targets
+    // that did not exist before go to `made`; a failure names the file in `failedFile` and its
+    // reason in `errorText`.
     bool writeFiles(const QList<FileContent> &files, QStringList *made = nullptr, QString *failedFile = nullptr,
                     QString *errorText = nullptr) const;
 

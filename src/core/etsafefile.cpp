@@ -1,5 +1,6 @@
 #include "core/etsafefile.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -36,10 +37,66 @@ bool safeFileNoSpaceError(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The file system cannot write ranges out: the sync at the end does it all.
-bool safeFileNoRangeSync(int error)
+// The file system cannot do what was asked (write ranges out, sync a folder): nothing is
+// lost by going without.
+bool safeFileUnsupported(int error)
 {
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The error a test's fault gives the next link or rename to `to`; 0 when it goes.
+int safeFileNameFault(const QByteArray &to, bool link)
+{
+    QMutexLocker lock(&safeFileFaultMutex);
+    if (!safeFileFault || !QFile::decodeName(to).startsWith(safeFileFault->pathPrefix))
+        return 0;
+    if (link && safeFileFault->withoutHardLinks)
+        return EPERM;
+    int &left = safeFileFault->nameChangesBeforeFailure;
+    if (left < 0)
+        return 0;
+    // The one that fails spends the fault.
+    return left-- == 0 ? safeFileFault->error : 0;
+}
+
+int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
+{
+    if (const int error = safeFileNameFault(to, true)) {
+        errno = error;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+}
+
+int safeFileRename(const QByteArray &from, const QByteArray &to)
+{
+    if (const int error = safeFileNameFault(to, false)) {
+        errno = error;
+        return -1;
+    }
+    return ::rename(from.constData(), to.constData());
+}
+
+// Syncs the folder of the target, so that a name just given survives a power loss. The file
+// is in place already: a folder that cannot be synced is logged, the file stays. A folder the
+// user may write but not read (a drop box) cannot be opened for it, which is no fault.
+void safeFileSyncFolder(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    int error = 0;
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == EACCES)
+            return;
+        error = errno;
+    } else {
+        if (::fsync(handle) != 0)
+            error = errno;
+        ::close(handle);
+    }
+    if (error != 0 && !safeFileUnsupported(error))
+        qWarning().noquote() << QStringLiteral("Could not sync the folder %1 after writing %2: %3")
+                                    .arg(folder, target, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The file the path's links lead to, followed as QSaveFile follows them; the path itself when
@@ -100,18 +157,18 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
     const QByteArray targetName = QFile::encodeName(target);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetName.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (safeFileLinkAt(self, targetName, AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST)
         return false;
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray name = safeFileSpareName(targetName);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (safeFileLinkAt(self, name, AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (::rename(name.constData(), targetName.constData()) == 0)
+        if (safeFileRename(name, targetName) == 0)
             return true;
         const int error = errno;
         ::unlink(name.constData());
@@ -120,6 +177,30 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
     }
     errno = EEXIST;
     return false;
+}
+
+// Keeps the earlier file of the target aside under a spare name beside it: as a second name,
+// so that the target keeps its file until the new one replaces it; on a file system without
+// hard links the file itself moves to the spare name. The spare name; empty with errno set
+// when neither went.
+QByteArray safeFileKeepAside(const QByteArray &target)
+{
+    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
+        const QByteArray spare = safeFileSpareName(target);
+        if (safeFileLinkAt(target, spare, 0) == 0)
+            return spare;
+        if (errno == EEXIST)
+            continue;
+        // FAT says EPERM, some network shares EOPNOTSUPP; a file may have all the names it can.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+            return {};
+        struct stat taken {};
+        if (::lstat(spare.constData(), &taken) == 0)
+            continue;
+        return safeFileRename(target, spare) == 0 ? spare : QByteArray();
+    }
+    errno = EEXIST;
+    return {};
 }
 
 } // namespace
@@ -176,7 +257,7 @@ bool ETSafeFile::open(OpenMode mode)
         return false;
     }
     // Until it has the old file's permissions, the new one is the owner's alone.
-    const mode_t permissions = exists ? 0600 : 0666;
+    const mode_t permissions = exists ? 0600 : m_newFileMode.value_or(0666);
     int handle = -1;
     if (safeFileUnnamedFiles())
         handle = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
@@ -191,6 +272,8 @@ bool ETSafeFile::open(OpenMode mode)
     // The old file's read, write and execute bits; never a set-user or set-group bit.
     if (exists)
         ::fchmod(handle, existing.st_mode & 0777);
+    else if (m_newFileMode)
+        ::fchmod(handle, *m_newFileMode);
     if (!m_file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
         fail(m_file.errorString(), false);
@@ -215,11 +298,16 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
     if (m_faultAt >= 0)
         wanted = std::clamp<qint64>(m_faultAt - m_written, 0, length);
     qint64 done = 0;
-    // A write that stops short says nothing of why; the next one names the error.
+    int error = 0;
+    // A write that stops short says nothing of why; the next one names the error. Qt's file
+    // stops at the system's write that failed and leaves its errno.
     while (done < wanted) {
+        errno = 0;
         const qint64 n = m_file.write(data + done, wanted - done);
-        if (n <= 0)
+        if (n <= 0) {
+            error = errno;
             break;
+        }
         done += n;
     }
     m_written += done;
@@ -236,7 +324,7 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
         fail(QString::fromLocal8Bit(std::strerror(m_faultError)), safeFileNoSpaceError(m_faultError));
         return -1;
     }
-    failFromFile(m_file.errorString());
+    failFromFile(m_file.errorString(), error);
     return -1;
 }
 
@@ -249,10 +337,14 @@ void ETSafeFile::fail(const QString &reason, bool diskFull)
     m_failure.diskFull = diskFull;
 }
 
-void ETSafeFile::failFromFile(const QString &reason)
+void ETSafeFile::failFromFile(const QString &reason, int error)
 {
-    // Qt names a full disk a resource error; a short write or a failed flush often names
-    // nothing, and then the room left on the file system tells.
+    if (error != 0) {
+        failFromError(error);
+        return;
+    }
+    // Qt names a full disk a resource error; where no error of the system is known, the room
+    // left on the file system tells.
     bool full = m_file.error() == QFileDevice::ResourceError;
     if (!full) {
         struct stat written {};
@@ -271,8 +363,9 @@ void ETSafeFile::failFromError(int error)
 void ETSafeFile::writeBehind()
 {
     // Qt's buffer first: the ranges hold all that was written.
+    errno = 0;
     if (!m_file.flush()) {
-        failFromFile(m_file.errorString());
+        failFromFile(m_file.errorString(), errno);
         return;
     }
     const int handle = m_file.handle();
@@ -283,7 +376,7 @@ void ETSafeFile::writeBehind()
         if (::sync_file_range(handle, from, to - from, flags) == 0)
             return true;
         const int error = errno;
-        if (safeFileNoRangeSync(error))
+        if (safeFileUnsupported(error))
             m_writeBehindStride = 0;
         else
             failFromError(error);
@@ -307,8 +400,9 @@ void ETSafeFile::checkBeforeCommit()
     if (m_failure.failed() || m_verified)
         return;
     m_verified = true;
+    errno = 0;
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
-        failFromFile(m_file.errorString());
+        failFromFile(m_file.errorString(), errno);
         return;
     }
     const int handle = m_file.handle();
@@ -318,7 +412,7 @@ void ETSafeFile::checkBeforeCommit()
     }
     struct stat written {};
     if (::fstat(handle, &written) != 0 || qint64(written.st_size) != m_written) {
-        failFromFile(QStringLiteral("%1 of %2 bytes written").arg(qint64(written.st_size)).arg(m_written));
+        failFromFile(QStringLiteral("%1 of %2 bytes written").arg(qint64(written.st_size)).arg(m_written), 0);
         return;
     }
     if (m_requireContent && m_written == 0) {
@@ -334,13 +428,14 @@ bool ETSafeFile::putInPlace()
     const int handle = m_file.handle();
     const bool placed = m_temporary.isEmpty()
         ? safeFileLinkUnnamed(handle, m_target)
-        : ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) == 0;
+        : safeFileRename(QFile::encodeName(m_temporary), QFile::encodeName(m_target)) == 0;
     if (!placed) {
         failFromError(errno);
         return false;
     }
     m_temporary.clear();
     m_file.close();
+    safeFileSyncFolder(m_target);
     return true;
 }
 
@@ -389,9 +484,82 @@ bool ETSafeFile::commit()
     return true;
 }
 
-bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure)
+bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files)
+{
+    // One file goes in place in one step of its own.
+    if (files.size() == 1)
+        return files.front()->commit();
+    // Only the file that failed tells why; the others go without a word.
+    const auto discardAll = [&files] {
+        for (ETSafeFile *file : files) {
+            if (file->isOpen())
+                file->discard();
+        }
+    };
+    for (ETSafeFile *file : files) {
+        if (file->isOpen())
+            file->checkBeforeCommit();
+        else
+            file->fail(QStringLiteral("not open"), false);
+        if (file->m_failure.failed()) {
+            discardAll();
+            return false;
+        }
+    }
+    QList<QByteArray> spares(files.size());
+    qsizetype placed = 0;
+    const auto takeBack = [&] {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QByteArray target = QFile::encodeName(files[i]->m_target);
+            if (!spares[i].isEmpty()) {
+                if (safeFileRename(spares[i], target) == 0) {
+                    // A rename between two names of one file leaves both: the spare goes then.
+                    ::unlink(spares[i].constData());
+                } else {
+                    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                    qWarning().noquote()
+                        << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
+                               .arg(files[i]->m_target, reason, QFile::decodeName(spares[i]));
+                }
+            } else if (i < placed) {
+                ::unlink(target.constData());
+            } else {
+                continue;
+            }
+            safeFileSyncFolder(files[i]->m_target);
+        }
+        discardAll();
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QByteArray target = QFile::encodeName(files[i]->m_target);
+        struct stat earlier {};
+        if (::lstat(target.constData(), &earlier) != 0)
+            continue;
+        spares[i] = safeFileKeepAside(target);
+        if (spares[i].isEmpty()) {
+            files[i]->failFromError(errno);
+            takeBack();
+            return false;
+        }
+    }
+    for (; placed < files.size(); ++placed) {
+        if (!files[placed]->commit()) {
+            takeBack();
+            return false;
+        }
+    }
+    for (const QByteArray &spare : std::as_const(spares)) {
+        if (!spare.isEmpty())
+            ::unlink(spare.constData());
+    }
+    return true;
+}
+
+bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,
+                           std::optional<mode_t> newFileMode)
 {
     ETSafeFile file(path);
+    file.m_newFileMode = newFileMode;
     const bool written = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancel(QStringLiteral("write error"));
@@ -401,14 +569,46 @@ bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWrite
     return written;
 }
 
-ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &file)
+ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &file, int error)
 {
     ETWriteFailure failure;
     failure.path = QFileInfo(target).absoluteFilePath();
+    if (error != 0) {
+        // The system's own word: a file system may refuse a write while it still shows room.
+        failure.reason = QString::fromLocal8Bit(std::strerror(error));
+        failure.diskFull = safeFileNoSpaceError(error);
+        return failure;
+    }
     failure.reason = file.errorString().isEmpty() ? QStringLiteral("write error") : file.errorString();
     failure.diskFull = file.error() == QFileDevice::ResourceError
         || noRoomFor(QFileInfo(failure.path).absolutePath(), 1);
     return failure;
+}
+
+int ETSafeFile::writeCopy(int handle, const QString &target, qint64 offset, const char *data, qint64 length)
+{
+    qint64 allowed = length;
+    int faultError = 0;
+    {
+        QMutexLocker lock(&safeFileFaultMutex);
+        if (safeFileFault && safeFileFault->copiesToo && safeFileFault->bytesBeforeFailure >= 0
+            && target.startsWith(safeFileFault->pathPrefix)) {
+            allowed = std::clamp<qint64>(safeFileFault->bytesBeforeFailure - offset, 0, length);
+            faultError = safeFileFault->error;
+        }
+    }
+    qint64 done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(handle, data + done, size_t(allowed - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += n;
+    }
+    return done == length ? 0 : faultError;
 }
 
 bool ETSafeFile::noRoomFor(const QString &folder, qint64 pending)

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+
+#include <sys/types.h>
 
 // Why a file could not be written, for the caller's report.
 struct ETWriteFailure
@@ -15,6 +18,8 @@ struct ETWriteFailure
     QString path;   // the target
     QString reason; // the system's words, for the log
     bool diskFull = false;
+    // The target is write-protected and was left as it was.
+    bool readOnly = false;
 
     bool failed() const { return !path.isEmpty(); }
     // "the disk is full" or the system's words: for log and terminal lines.
@@ -27,7 +32,8 @@ struct ETWriteFailure
 // temporary file goes and the old target stays as it was. As QSaveFile it writes through a
 // link to the file a link names and gives a new file the permissions of the one it replaces;
 // unlike it, it syncs once and checks that sync (QSaveFile's commit() answers true when the
-// flush of its last buffer failed on a full disk, and syncs again after a caller's sync).
+// flush of its last buffer failed on a full disk, and syncs again after a caller's sync), and
+// it syncs the folder once the file has its name.
 class ETSafeFile : public QIODevice
 {
 public:
@@ -61,31 +67,57 @@ public:
     // callers that do something only once the new content is known to be whole. Nothing more
     // may be written after it.
     bool verify();
-    // Puts the file in place when all went well; false with failure() otherwise.
+    // Puts the file in place when all went well; false with failure() otherwise. Once the
+    // file has its name, the folder is synced, so that the name survives a power loss as the
+    // content does.
     bool commit();
+    // Files that belong together go in place together or not at all: every file is checked
+    // first, then the earlier file of each target is kept aside under a spare name beside it
+    // until all new ones are in place. On any failure every earlier file comes back under its
+    // name and the targets that did not exist are gone again; the file that failed tells why
+    // in its failure(), the others are thrown away without a failure of their own.
+    static bool commitTogether(const QList<ETSafeFile *> &files);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }
     const ETWriteFailure &failure() const { return m_failure; }
 
-    // Opens, writes the bytes and commits.
-    static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr);
+    // Opens, writes the bytes and commits. Where there is no file yet, also where a link
+    // leads to no file yet, the new one gets `newFileMode` exactly as given (the umask does not
+    // narrow it) when it is given, else 0666 less the umask; a file that is replaced keeps
+    // its own permissions.
+    static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr,
+                          std::optional<mode_t> newFileMode = std::nullopt);
     // The failure of a file another writer made for `target` (a copy written beside it): told
-    // as the safe file tells its own, a full disk named as such.
-    static ETWriteFailure failureOf(const QString &target, const QFileDevice &file);
+    // as the safe file tells its own. `error` is the system's error of the call that failed
+    // (errno): ENOSPC and EDQUOT name a full disk. Without it (0) Qt's error of the file and
+    // the room left on the disk tell.
+    static ETWriteFailure failureOf(const QString &target, const QFileDevice &file, int error = 0);
+    // Writes every byte through the handle of a file another writer makes for `target` (a copy
+    // written beside it), which holds `offset` bytes before them; 0 when all went, else the
+    // system's error of the write that failed. A test's fault for copies of the target holds.
+    static int writeCopy(int handle, const QString &target, qint64 offset, const char *data, qint64 length);
     // Whether the file system of the folder has less room than the bytes still to be written
     // (at least one): what tells a full disk when the system's error says nothing.
     static bool noRoomFor(const QString &folder, qint64 pending);
 
     // Tests that cannot fill a file system: every file whose target path starts with
-    // `pathPrefix` fails once `bytesBeforeFailure` bytes were written, with `error` (ENOSPC:
-    // as on a full disk). A program started by a test takes the prefix from the environment
-    // variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
+    // `pathPrefix` fails once `bytesBeforeFailure` bytes were written (never when negative),
+    // with `error` (ENOSPC: as on a full disk). A program started by a test takes the prefix
+    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
     struct Fault
     {
         QString pathPrefix;
         qint64 bytesBeforeFailure = 0;
         int error = ENOSPC;
+        // From 0 on: that many links and renames of the safe writer below the prefix go, the
+        // next one fails with `error`, the ones after it go again.
+        int nameChangesBeforeFailure = -1;
+        // Every hard link below the prefix is refused (EPERM), as on a file system without
+        // them; with named temporary files that is the road of a FAT stick.
+        bool withoutHardLinks = false;
+        // The bytes fail in the copies other writers make for a target below the prefix too.
+        bool copiesToo = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
     // Tests of the road file systems without nameless files take (FAT, network shares): every
@@ -98,8 +130,10 @@ protected:
 
 private:
     void fail(const QString &reason, bool diskFull);
-    // Looks at the error of the file and the free space left, before the temporary file goes.
-    void failFromFile(const QString &reason);
+    // A failed write or flush of the file: `error` is the system's error of it (0 when unknown,
+    // then Qt's error of the file and the free space left tell), looked at before the
+    // temporary file goes.
+    void failFromFile(const QString &reason, int error);
     // A failed flush or sync, by the system's error.
     void failFromError(int error);
     // Starts writing out what was written since the last time and waits for the stretch
@@ -126,6 +160,8 @@ private:
     qint64 m_underWay = 0;
     qint64 m_faultAt = -1;
     int m_faultError = 0;
+    // The mode of a file made where there was none; none: 0666 less the umask.
+    std::optional<mode_t> m_newFileMode;
     bool m_requireContent = false;
     bool m_verified = false;
     ETWriteFailure m_failure;

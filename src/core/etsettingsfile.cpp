@@ -10,12 +10,12 @@
 #include <QLockFile>
 #include <QMutexLocker>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
-constexpr QFileDevice::Permissions kSettingsFileOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The settings may hold customer data: the file is its owner's only, from its first byte on.
+constexpr mode_t kSettingsFileMode = 0600;
 // Another program writes the settings in a moment; a lock held longer belongs to a hung one.
 constexpr int kSettingsFileLockWaitMs = 5000;
 // The lock file takes a block of its own.
@@ -47,17 +47,6 @@ QString settingsFileLockReason(QLockFile::LockError error)
         break;
     }
     return QStringLiteral("its lock file cannot be written");
-}
-
-// The settings may hold customer data: a file made here is its owner's only from its first
-// byte on (the safe file takes the permissions of the file it replaces).
-bool settingsFileCreateOwnerOnly(const QString &fileName)
-{
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -147,15 +136,21 @@ void ETSettingsFile::change(const Change &change)
         m_unwritten.removeIf([&](const Change &each) { return each.value && each.key == change.key; });
     m_unwritten.append(change);
     apply(m_values, change);
-    m_changedSinceWrite = true;
+    m_pending = true;
+    ++m_changes;
+}
+
+quint64 ETSettingsFile::changeCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_changes;
 }
 
 bool ETSettingsFile::write(ETWriteFailure *failure)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_changedSinceWrite || m_fileName.isEmpty())
+    if (!m_pending || m_fileName.isEmpty())
         return true;
-    m_changedSinceWrite = false;
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder)) {
         *failure = ETWriteFailure{m_fileName, QStringLiteral("its folder cannot be created"),
@@ -177,30 +172,31 @@ bool ETSettingsFile::write(ETWriteFailure *failure)
     }
     adopt(onDisk);
     const QByteArray text = ETSettingsIni::write(m_values);
-    if (text == ETSettingsIni::write(m_fileValues)) {
-        m_unwritten.clear();
-        return true;
+    if (text != ETSettingsIni::write(m_fileValues)) {
+        if (!writeLocked(text, failure))
+            return false;
+        m_fileText = text;
+        m_fileValues = m_values;
     }
-    if (!writeLocked(text, status == ETRegularFile::Opened, failure))
-        return false;
-    m_fileText = text;
-    m_fileValues = m_values;
     m_unwritten.clear();
+    m_pending = false;
     return true;
 }
 
-bool ETSettingsFile::writeLocked(const QByteArray &text, bool exists, ETWriteFailure *failure)
+bool ETSettingsFile::writeLocked(const QByteArray &text, ETWriteFailure *failure)
 {
-    // A file another tool left readable to others is made private before the new text goes in.
-    bool created = false;
-    if (exists)
-        QFile::setPermissions(m_fileName, kSettingsFileOwnerOnly);
-    else
-        created = settingsFileCreateOwnerOnly(m_fileName);
-    if (ETSafeFile::writeFile(m_fileName, text, failure))
-        return true;
-    // Where there was no file, none stays.
-    if (created)
-        QFile::remove(m_fileName);
-    return false;
+    const QByteArray name = QFile::encodeName(m_fileName);
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) == 0) {
+        // The customer's own word, whoever runs the program (the administrator may write
+        // any file): a file its owner may not write stays as it is.
+        if (!(existing.st_mode & S_IWUSR)) {
+            *failure = ETWriteFailure{m_fileName, QStringLiteral("the file is read-only"), false, true};
+            return false;
+        }
+        // A file another tool left readable to others is made private before the new text goes in.
+        if ((existing.st_mode & 07777) != kSettingsFileMode)
+            ::chmod(name.constData(), kSettingsFileMode);
+    }
+    return ETSafeFile::writeFile(m_fileName, text, failure, kSettingsFileMode);
 }

@@ -52,10 +52,13 @@ public:
     // Removes the key and every key below it.
     void remove(const QString &key);
 
-    // Writes the changes made since the last write when there are new ones; a file whose
-    // values would stay as they are is left alone. False with `failure` when the file could
-    // not be written: it stays as it was, and the changes stay for the next write.
+    // Writes the changes that are not on the disk yet, also those a failed write left; a file
+    // whose values would stay as they are is left alone. False with `failure` when the file
+    // could not be written: it stays as it was, and the changes stay for the next write. A
+    // file its owner made read-only is never written (failure.readOnly).
     bool write(ETWriteFailure *failure);
+    // How many changes were made so far: tells a retry of the same changes from new ones.
+    quint64 changeCount() const;
 
 private:
     // A key set to a value, or removed with the keys below it (no value).
@@ -69,7 +72,7 @@ private:
     void change(const Change &change);
     // Takes the text as the file's content, when it is new.
     void adopt(const QByteArray &text);
-    bool writeLocked(const QByteArray &text, bool exists, ETWriteFailure *failure);
+    bool writeLocked(const QByteArray &text, ETWriteFailure *failure);
 
     const QString m_fileName;
     mutable QMutex m_mutex;
@@ -77,5 +80,7 @@ private:
     ETSettingsIni::Values m_fileValues;
     ETSettingsIni::Values m_values;
     QList<Change> m_unwritten;
-    bool m_changedSinceWrite = false;
+    // Changes were made that are not on the disk yet.
+    bool m_pending = false;
+    quint64 m_changes = 0;
 };

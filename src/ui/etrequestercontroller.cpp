@@ -646,6 +646,10 @@ QString ETRequesterController::writeFailureText(const ETWriteFailure &failure) c
         return tr("Die Datei %1 konnte nicht geschrieben werden, weil der Datenträger voll ist.\nBitte schaffen Sie "
                   "Platz und versuchen Sie es noch einmal.")
             .arg(path);
+    if (failure.readOnly)
+        return tr("Die Datei %1 konnte nicht geschrieben werden, weil sie schreibgeschützt ist.\nBitte heben Sie "
+                  "den Schreibschutz auf, wenn das Programm sie ändern soll.")
+            .arg(path);
     return tr("Die Datei %1 konnte nicht geschrieben werden.\nBitte prüfen Sie, ob Sie dort schreiben dürfen.")
         .arg(path);
 }

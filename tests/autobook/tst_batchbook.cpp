@@ -4,6 +4,7 @@
 
 #include "app/lumoapplication.h"
 #include "autobook/etautobookbuildersimple.h"
+#include "core/etsafefile.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -72,6 +74,8 @@ private slots:
     void bookWithTitlePicks();
     void wholeRunShowsNothing();
     void refusedRunTakesBackOnlyItsOwnFiles();
+    void orderFilesGoInPlaceTogether_data();
+    void orderFilesGoInPlaceTogether();
 
 private:
     QList<ETImage *> writePictures(const QList<BatchPicture> &pictures);
@@ -414,6 +418,65 @@ void TestBatchBook::refusedRunTakesBackOnlyItsOwnFiles()
     QStringList after = folder.entryList(everything);
     after.sort();
     QCOMPARE(after, expected);
+}
+
+void TestBatchBook::orderFilesGoInPlaceTogether_data()
+{
+    QTest::addColumn<bool>("earlierOrder");
+    QTest::addColumn<QString>("failingFile");
+    // Which link or rename of that file fails: an earlier file is first kept aside under a
+    // second name (0); the new one then tries its name (1), takes a spare name (2) and is
+    // renamed over the earlier one (3). A fresh one takes its name at once (0).
+    QTest::addColumn<int>("step");
+    QTest::newRow("earlier order, Offline2.clt kept aside") << true << "Offline2.clt" << 0;
+    QTest::newRow("earlier order, order.txt kept aside") << true << "order.txt" << 0;
+    QTest::newRow("earlier order, Offline2.clt put in place") << true << "Offline2.clt" << 3;
+    QTest::newRow("earlier order, 00000000.txt put in place") << true << "00000000.txt" << 3;
+    QTest::newRow("earlier order, order.txt put in place") << true << "order.txt" << 3;
+    QTest::newRow("fresh folder, 00000000.txt put in place") << false << "00000000.txt" << 0;
+    QTest::newRow("fresh folder, order.txt put in place") << false << "order.txt" << 0;
+}
+
+// A run whose order files cannot all be put in place leaves the folder as it found it: the
+// earlier order's three files byte for byte, none of this run's and no spare names, whichever
+// of the three had been put in place before.
+void TestBatchBook::orderFilesGoInPlaceTogether()
+{
+    QFETCH(bool, earlierOrder);
+    QFETCH(QString, failingFile);
+    QFETCH(int, step);
+    const QList<BatchPicture> pictures{{QStringLiteral("a.jpg"), QSize(48, 32), 0, 0},
+                                       {QStringLiteral("b.jpg"), QSize(48, 32), 1, 0}};
+    writePictures(pictures);
+    QVERIFY(describe(batchDescription(pictures)));
+    const QDir folder(m_fixture->folder());
+    if (earlierOrder) {
+        QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("Offline2.clt")), "earlier run, 21 bytes"));
+        QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("00000000.txt")), "CUSTOMERID=FC0001\r\n"));
+        QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("order.txt")), "CUSTOMERID=FT0001\r\n"));
+        QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("data.qpb")), "<fotobook/>"));
+    }
+    const auto contents = [&folder] {
+        QMap<QString, QByteArray> found;
+        const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString &name : folder.entryList(everything)) {
+            QFile file(folder.filePath(name));
+            found.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
+        return found;
+    };
+    const QMap<QString, QByteArray> before = contents();
+    ETSafeFile::Fault fault{folder.filePath(failingFile), -1, EIO};
+    fault.nameChangesBeforeFailure = step;
+    ETSafeFile::setFaultForTests(fault);
+    const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    ETRequesterController::setBatchMode(true);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("-Q: could not create %1: Input/output error").arg(failingFile)));
+    const int result = LumoApplication::runBatchBook();
+    ETRequesterController::setBatchMode(false);
+    QCOMPARE(result, -1);
+    QCOMPARE(contents(), before);
 }
 
 LUMO_TEST(TestBatchBook)

@@ -13,9 +13,11 @@
 
 #include <QImageReader>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +88,10 @@ private slots:
     void copyFileLongNames();
     void failedCopyKeepsTarget();
     void copyOnAFullDiskIsNamed();
+    void copyFailureTellsTheSystemsError_data();
+    void copyFailureTellsTheSystemsError();
+    void filesThatBelongTogether_data();
+    void filesThatBelongTogether();
     void uniqueFileName_data();
     void uniqueFileName();
     void readOnlyBits();
@@ -198,6 +204,122 @@ void TestFileHandler::copyOnAFullDiskIsNamed()
     QVERIFY(failure.diskFull);
     QCOMPARE(FileTree::read(path("platte/bild.jpg")), QByteArray("alt"));
     QCOMPARE(QDir(path("platte")).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "bild.jpg"}));
+}
+
+void TestFileHandler::copyFailureTellsTheSystemsError_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("diskFull");
+    // A file system with little room can refuse a write while it still shows a few KiB free:
+    // the write's own error tells, not the room shown afterwards.
+    QTest::newRow("no space") << ENOSPC << true;
+    QTest::newRow("quota") << EDQUOT << true;
+    QTest::newRow("input/output") << EIO << false;
+}
+
+void TestFileHandler::copyFailureTellsTheSystemsError()
+{
+    QFETCH(int, error);
+    QFETCH(bool, diskFull);
+    QVERIFY(LumoTest::writeFile(path("bild.jpg"), QByteArray(27000, 'b')));
+    QVERIFY(LumoTest::writeFile(path("ziel/bild.jpg"), "alt"));
+    ETSafeFile::Fault fault{path("ziel/"), 8192, error};
+    fault.copiesToo = true;
+    ETSafeFile::setFaultForTests(fault);
+    ETWriteFailure failure;
+    const bool copied = m_handler.copyFile(QFileInfo(path("bild.jpg")), QFileInfo(path("ziel/bild.jpg")), &failure);
+    ETSafeFile::setFaultForTests(std::nullopt);
+    QVERIFY(!copied);
+    QCOMPARE(failure.path, path("ziel/bild.jpg"));
+    QCOMPARE(failure.diskFull, diskFull);
+    QCOMPARE(failure.reason, QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(FileTree::read(path("ziel/bild.jpg")), QByteArray("alt"));
+    QCOMPARE(FileTree::entries(path("ziel")), QStringList{QStringLiteral("bild.jpg")});
+}
+
+void TestFileHandler::filesThatBelongTogether_data()
+{
+    // The three order files of a batch book, in a folder that holds an earlier order or none.
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("withoutHardLinks");
+    const QStringList order{QStringLiteral("Offline2.clt"), QStringLiteral("00000000.txt"),
+                            QStringLiteral("order.txt")};
+    QTest::newRow("earlier order") << order << false << false;
+    QTest::newRow("earlier order, named temporary files") << order << true << false;
+    // A FAT stick: the earlier files move aside and back.
+    QTest::newRow("earlier order, without hard links") << order << true << true;
+    QTest::newRow("earlier order without order.txt") << order.mid(0, 2) << false << false;
+    QTest::newRow("fresh folder") << QStringList() << false << false;
+    QTest::newRow("fresh folder, named temporary files") << QStringList() << true << false;
+}
+
+// A link or rename fails at each step in turn: the folder then holds the earlier files byte
+// for byte and nothing else, whichever file had been put in place before; once no step
+// fails, all three new ones are there.
+void TestFileHandler::filesThatBelongTogether()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(bool, named);
+    QFETCH(bool, withoutHardLinks);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    const auto restoreRoad = qScopeGuard([] {
+        ETSafeFile::setFaultForTests(std::nullopt);
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+    });
+    const QString folder = path("stapel");
+    QVERIFY(QDir().mkpath(folder));
+    QMap<QString, QByteArray> before;
+    for (const QString &name : earlier) {
+        const QByteArray bytes =
+            name == QLatin1String("Offline2.clt") ? QByteArray() : "frühere Bestellung " + name.toUtf8();
+        QVERIFY(LumoTest::writeFile(folder + QLatin1Char('/') + name, bytes));
+        before.insert(name, bytes);
+    }
+    QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/bild.jpg"), "ein Bild"));
+    before.insert(QStringLiteral("bild.jpg"), "ein Bild");
+    const auto contents = [&folder] {
+        QMap<QString, QByteArray> found;
+        for (const QString &name : FileTree::entries(folder))
+            found.insert(name, FileTree::read(folder + QLatin1Char('/') + name));
+        return found;
+    };
+    const QList<ETFileHandler::FileContent> files{
+        {QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray()},
+        {QFileInfo(folder + QStringLiteral("/00000000.txt")), QByteArray("neu FC")},
+        {QFileInfo(folder + QStringLiteral("/order.txt")), QByteArray("neu FT")}};
+
+    int failures = 0;
+    for (;; ++failures) {
+        QVERIFY2(failures < 40, "a step still fails");
+        ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1, EIO};
+        fault.nameChangesBeforeFailure = failures;
+        fault.withoutHardLinks = withoutHardLinks;
+        ETSafeFile::setFaultForTests(fault);
+        QStringList made;
+        QString failedFile;
+        QString errorText;
+        if (m_handler.writeFiles(files, &made, &failedFile, &errorText)) {
+            QStringList fresh{QStringLiteral("Offline2.clt"), QStringLiteral("00000000.txt"),
+                              QStringLiteral("order.txt")};
+            fresh.removeIf([&](const QString &name) { return earlier.contains(name); });
+            for (QString &name : fresh)
+                name.prepend(folder + QLatin1Char('/'));
+            QCOMPARE(made, fresh);
+            break;
+        }
+        QVERIFY2(contents() == before, qPrintable(QStringLiteral("step %1: %2").arg(failures).arg(
+                                           FileTree::entries(folder).join(QStringLiteral(", ")))));
+        QVERIFY(!failedFile.isEmpty());
+        QCOMPARE(errorText, QString::fromLocal8Bit(std::strerror(EIO)));
+        QVERIFY(made.isEmpty());
+    }
+    // One failing step per file at least.
+    QVERIFY2(failures >= files.size(), qPrintable(QString::number(failures)));
+    QMap<QString, QByteArray> after = before;
+    for (const ETFileHandler::FileContent &file : files)
+        after.insert(file.file.fileName(), file.bytes);
+    QCOMPARE(contents(), after);
 }
 
 void TestFileHandler::uniqueFileName_data()

@@ -129,16 +129,24 @@ void TestSafeFile::keepsWhatTheTargetWas_data()
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<int>("expectedMode");
     QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("newFileMode"); // -1: none asked
     // The umask is set to 022 by the test: a new file is 0666 without it.
     for (const bool named : {false, true}) {
         const char *road = named ? ", named temporary file" : "";
-        QTest::addRow("new file%s", road) << -1 << false << 0644 << named;
-        QTest::addRow("owner and group read%s", road) << 0640 << false << 0640 << named;
-        QTest::addRow("owner alone%s", road) << 0600 << false << 0600 << named;
-        QTest::addRow("executable%s", road) << 0755 << false << 0755 << named;
-        QTest::addRow("set-user-ID is not copied%s", road) << 04755 << false << 0755 << named;
-        QTest::addRow("through a link%s", road) << 0640 << true << 0640 << named;
-        QTest::addRow("through a link to no file yet%s", road) << -1 << true << 0644 << named;
+        QTest::addRow("new file%s", road) << -1 << false << 0644 << named << -1;
+        QTest::addRow("owner and group read%s", road) << 0640 << false << 0640 << named << -1;
+        QTest::addRow("owner alone%s", road) << 0600 << false << 0600 << named << -1;
+        QTest::addRow("executable%s", road) << 0755 << false << 0755 << named << -1;
+        QTest::addRow("set-user-ID is not copied%s", road) << 04755 << false << 0755 << named << -1;
+        QTest::addRow("through a link%s", road) << 0640 << true << 0640 << named << -1;
+        QTest::addRow("through a link to no file yet%s", road) << -1 << true << 0644 << named << -1;
+        // The settings: the owner's alone from the first byte on, wherever the file lies.
+        QTest::addRow("new file, 0600 asked%s", road) << -1 << false << 0600 << named << 0600;
+        QTest::addRow("through a link to no file yet, 0600 asked%s", road) << -1 << true << 0600 << named << 0600;
+        QTest::addRow("new file, 0660 asked, not narrowed by the umask%s", road) << -1 << false << 0660 << named
+                                                                                 << 0660;
+        QTest::addRow("owner and group read, 0600 asked for a new file%s", road) << 0640 << false << 0640 << named
+                                                                                  << 0600;
     }
 }
 
@@ -150,6 +158,7 @@ void TestSafeFile::keepsWhatTheTargetWas()
     QFETCH(bool, throughLink);
     QFETCH(int, expectedMode);
     QFETCH(bool, named);
+    QFETCH(int, newFileMode);
     ETSafeFile::setNamedTemporaryFilesForTests(named);
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.qpb"));
@@ -162,7 +171,8 @@ void TestSafeFile::keepsWhatTheTargetWas()
         QVERIFY(QFile::link(real, path));
     const mode_t umaskBefore = ::umask(022);
     ETWriteFailure failure;
-    const bool written = ETSafeFile::writeFile(path, "new", &failure);
+    const bool written = ETSafeFile::writeFile(path, "new", &failure,
+                                               newFileMode < 0 ? std::nullopt : std::optional<mode_t>(newFileMode));
     ::umask(umaskBefore);
     QVERIFY(written);
     QCOMPARE(readAll(real), QByteArray("new"));

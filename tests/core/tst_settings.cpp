@@ -92,6 +92,9 @@ private slots:
     void readForms();
     void writtenForms();
     void fileIsPrivate();
+    void storeThroughALinkToNoFileYet();
+    void readOnlyStoreStaysAndIsTold_data();
+    void readOnlyStoreStaysAndIsTold();
     void otherThanAFileInPlaceOfTheStore_data();
     void otherThanAFileInPlaceOfTheStore();
     void malformedStoreIsReportedAsSuch();
@@ -186,6 +189,84 @@ void TestSettingsStore::fileIsPrivate()
     QFile::setPermissions(ETConfig::storeFileName(), s_ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ETConfigGeneral::instance()->setDefaultIconSizeLeft(90);
     QCOMPARE(QFile::permissions(ETConfig::storeFileName()), s_ownerOnly);
+}
+
+// The store a link to a file that is not there yet (the customer keeps the settings among
+// other files): the file made is the owner's alone all the same.
+void TestSettingsStore::storeThroughALinkToNoFileYet()
+{
+    const QString store = ETConfig::storeFileName();
+    const QString real = QFileInfo(store).absolutePath() + QStringLiteral("/dotfiles/Tovalin.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
+    QVERIFY(QFile::link(real, store));
+    const mode_t umaskBefore = ::umask(022);
+    ETConfig config;
+    config.setStringValue(QStringLiteral("customer_data/street"), QStringLiteral("Hauptstraße 1"));
+    ::umask(umaskBefore);
+    QVERIFY(QFileInfo(store).isSymLink());
+    QT_STATBUF status;
+    QCOMPARE(QT_STAT(QFile::encodeName(real).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), 0600);
+    QCOMPARE(LumoTest::qtReadStore().values.value(QStringLiteral("customer_data/street")),
+             QStringLiteral("Hauptstraße 1"));
+    QFile::remove(store);
+    QFile::remove(real);
+}
+
+void TestSettingsStore::readOnlyStoreStaysAndIsTold_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("link to a read-only file") << true;
+}
+
+// A store its owner made read-only is never written, also not by the administrator whom the
+// system would let; the customer is told once why the settings were not kept.
+void TestSettingsStore::readOnlyStoreStaysAndIsTold()
+{
+    QFETCH(bool, throughLink);
+    const QString store = ETConfig::storeFileName();
+    const QString real =
+        throughLink ? QFileInfo(store).absolutePath() + QStringLiteral("/protected/Tovalin.conf") : store;
+    const QByteArray before("[mainwindow]\nsize=@Size(800 600)\n");
+    QVERIFY(LumoTest::writeFile(real, before));
+    if (throughLink)
+        QVERIFY(QFile::link(real, store));
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0400), 0);
+
+    ETConfig config;
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QStringList logged;
+    {
+        const CapturedWarnings warnings;
+        config.setIntValue(QStringLiteral("IconSizeLeft"), 90);
+        config.setIntValue(QStringLiteral("IconSizeRight"), 150);
+        QCOMPARE(config.intValue(QStringLiteral("IconSizeLeft"), 70), 90);
+        logged = warnings.messages().filter(QStringLiteral("Cannot write the settings file"));
+    }
+    QCOMPARE(storeBytes(), before);
+    QT_STATBUF status;
+    QCOMPARE(QT_STAT(QFile::encodeName(real).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), 0400);
+    QCOMPARE(QFileInfo(store).isSymLink(), throughLink);
+    // One line per change, none for the retries of reading; one box.
+    QCOMPARE(logged.size(), 2);
+    QVERIFY2(logged.first().contains(QStringLiteral("read-only")), qPrintable(logged.first()));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Tovalin.conf konnte nicht geschrieben werden, weil sie "
+                                                       "schreibgeschützt ist")),
+             qPrintable(boxes.first().text));
+    QStringList files = QDir(QFileInfo(real).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(files, QStringList{QStringLiteral("Tovalin.conf")});
+
+    // Once the customer lifts the protection, what was set is kept.
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    config.openSettings();
+    config.closeSettings();
+    QCOMPARE(LumoTest::qtReadStore().values.value(QStringLiteral("IconSizeRight")), QStringLiteral("150"));
+    QFile::remove(store);
+    QFile::remove(real);
 }
 
 void TestSettingsStore::otherThanAFileInPlaceOfTheStore_data()
@@ -364,6 +445,10 @@ void TestSettingsStore::nearlyFullDisk()
     QCOMPARE(files, QStringList{QFileInfo(store).fileName()});
 
     disk.makeRoom();
+    // A retry without a new change writes what is still pending.
+    config.openSettings();
+    config.closeSettings();
+    QCOMPARE(LumoTest::qtReadStore().values, changed);
     config.setStringValue(QStringLiteral("IconSizeLeft"), QStringLiteral("80"));
     changed[QStringLiteral("IconSizeLeft")] = QStringLiteral("80");
     QCOMPARE(LumoTest::qtReadStore().values, changed);
