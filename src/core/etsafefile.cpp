@@ -506,38 +506,26 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files)
             return false;
         }
     }
-    QList<QByteArray> spares(files.size());
+    QStringList spares(files.size());
     qsizetype placed = 0;
     const auto takeBack = [&] {
         for (qsizetype i = 0; i < files.size(); ++i) {
-            const QByteArray target = QFile::encodeName(files[i]->m_target);
             if (!spares[i].isEmpty()) {
-                if (safeFileRename(spares[i], target) == 0) {
-                    // A rename between two names of one file leaves both: the spare goes then.
-                    ::unlink(spares[i].constData());
-                } else {
-                    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                    qWarning().noquote()
-                        << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
-                               .arg(files[i]->m_target, reason, QFile::decodeName(spares[i]));
-                }
-            } else if (i < placed) {
-                ::unlink(target.constData());
-            } else {
+                putBack(spares[i], files[i]->m_target);
                 continue;
             }
+            if (i >= placed)
+                continue;
+            ::unlink(QFile::encodeName(files[i]->m_target).constData());
             safeFileSyncFolder(files[i]->m_target);
         }
         discardAll();
     };
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QByteArray target = QFile::encodeName(files[i]->m_target);
-        struct stat earlier {};
-        if (::lstat(target.constData(), &earlier) != 0)
-            continue;
-        spares[i] = safeFileKeepAside(target);
-        if (spares[i].isEmpty()) {
-            files[i]->failFromError(errno);
+        int error = 0;
+        spares[i] = keepAside(files[i]->m_target, &error);
+        if (error != 0) {
+            files[i]->failFromError(error);
             takeBack();
             return false;
         }
@@ -548,10 +536,38 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files)
             return false;
         }
     }
-    for (const QByteArray &spare : std::as_const(spares)) {
+    for (const QString &spare : std::as_const(spares)) {
         if (!spare.isEmpty())
-            ::unlink(spare.constData());
+            ::unlink(QFile::encodeName(spare).constData());
     }
+    return true;
+}
+
+QString ETSafeFile::keepAside(const QString &path, int *error)
+{
+    *error = 0;
+    const QByteArray target = QFile::encodeName(path);
+    struct stat earlier {};
+    if (::lstat(target.constData(), &earlier) != 0)
+        return {};
+    const QByteArray spare = safeFileKeepAside(target);
+    if (spare.isEmpty())
+        *error = errno;
+    return QFile::decodeName(spare);
+}
+
+bool ETSafeFile::putBack(const QString &spare, const QString &path)
+{
+    const QByteArray spareName = QFile::encodeName(spare);
+    if (safeFileRename(spareName, QFile::encodeName(path)) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        qWarning().noquote() << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
+                                    .arg(path, reason, spare);
+        return false;
+    }
+    // A rename between two names of one file leaves both: the spare goes then.
+    ::unlink(spareName.constData());
+    safeFileSyncFolder(path);
     return true;
 }
 

@@ -77,6 +77,14 @@ public:
     // name and the targets that did not exist are gone again; the file that failed tells why
     // in its failure(), the others are thrown away without a failure of their own.
     static bool commitTogether(const QList<ETSafeFile *> &files);
+    // Keeps the file at path aside under a spare name beside it until putBack() or its
+    // removal: as a second name, so that path keeps its file, or, on a file system without
+    // second names, by moving it. The spare's path; empty when nothing is at path, and empty
+    // with *error set to the system's error when it could not be kept (else 0).
+    static QString keepAside(const QString &path, int *error);
+    // Puts a file kept aside back under its name, over whatever took that name since. False,
+    // and the spare kept and named in the log, when it could not.
+    static bool putBack(const QString &spare, const QString &path);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }

@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -290,6 +291,11 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     const bool written = out.open() && out.write(bytes) == bytes.size() && out.verify();
 
     const QFileInfo old(path);
+    const QString backup = path + QLatin1Char('~');
+    // The backup and the file go together: the backup of the save before stays aside until
+    // the new file is in place, and comes back when it does not get there.
+    QString earlierBackup;
+    bool backupMade = false;
     // An empty file (a name held for the save) has nothing to keep.
     if (written && old.exists() && old.size() > 0) {
         // One generation of backups, and only of a whole document: a cut file left by a crash
@@ -298,20 +304,30 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         // The commit puts the new file in place under its name, so a second name for the old
         // file keeps it as it was without copying and syncing it again; a link, whose second
         // name would lead to the new file, and a file system without such names get a copy.
-        const QString backup = path + QLatin1Char('~');
+        const QFileInfo earlier(backup);
+        int keptAside = 0;
         if (!xmlHelpersWholeFile(path, old.size())) {
             qWarning().noquote() << QStringLiteral("%1 is no whole document; the backup %2 stays as it was")
                                         .arg(path, backup);
+        } else if ((earlier.isFile() || earlier.isSymLink())
+                   && (earlierBackup = ETSafeFile::keepAside(backup, &keptAside)).isEmpty() && keptAside != 0) {
+            qWarning().noquote() << QStringLiteral("Could not keep a backup of %1: the backup %2 stays as it was (%3)")
+                                        .arg(path, backup, QString::fromLocal8Bit(std::strerror(keptAside)));
         } else {
             QFile::remove(backup);
             const bool linked = !old.isSymLink()
                 && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
-            if (!linked && !QFile::copy(path, backup))
+            backupMade = linked || QFile::copy(path, backup);
+            if (!backupMade)
                 qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
         }
     }
 
     if (!written || !out.commit()) {
+        if (!earlierBackup.isEmpty())
+            ETSafeFile::putBack(earlierBackup, backup);
+        else if (backupMade)
+            QFile::remove(backup);
         out.cancel(QStringLiteral("write error"));
         const QString line = QStringLiteral("Cannot write %1: %2").arg(path, out.failure().describe());
         // A caller that takes the failure tells it; said here as well it would be said twice.
@@ -323,6 +339,8 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         }
         return false;
     }
+    if (!earlierBackup.isEmpty())
+        ::unlink(QFile::encodeName(earlierBackup).constData());
     noteWholeXmlFile(path, bytes);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
+#include "core/etsafefile.h"
 
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -121,6 +122,8 @@ private slots:
     void saveGoesOnWhenBackupImpossible();
     void backupOnlyOfAWholeDocument_data();
     void backupOnlyOfAWholeDocument();
+    void fileAndBackupGoTogether_data();
+    void fileAndBackupGoTogether();
 };
 
 void TestXmlHelpers::stringReaders_data()
@@ -724,4 +727,74 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
 }
 
 LUMO_TEST(TestXmlHelpers)
+void TestXmlHelpers::fileAndBackupGoTogether_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("withoutHardLinks");
+    QTest::addColumn<bool>("earlierBackup");
+    QTest::newRow("nameless") << false << false << true;
+    QTest::newRow("named") << true << false << true;
+    QTest::newRow("without hard links") << true << true << true;
+    QTest::newRow("first backup") << false << false << false;
+}
+
+// A save that fails while the new file is put in place leaves the file and its backup as
+// they were: the backup of the save before is not pushed out by the file that stays.
+void TestXmlHelpers::fileAndBackupGoTogether()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, withoutHardLinks);
+    QFETCH(bool, earlierBackup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("buch.xml"));
+    const QString backup = path + QLatin1Char('~');
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    const auto cleanUp = qScopeGuard([] {
+        ETSafeFile::setFaultForTests(std::nullopt);
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+    });
+    if (earlierBackup)
+        QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("eins")), QFileInfo(path)));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("zwei")), QFileInfo(path)));
+    QMap<QString, QByteArray> before;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        before.insert(name, readAll(dir.filePath(name)));
+    QCOMPARE(before.size(), earlierBackup ? 2 : 1);
+    const auto contents = [&dir] {
+        QMap<QString, QByteArray> found;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            found.insert(name, readAll(dir.filePath(name)));
+        return found;
+    };
+
+    int failures = 0;
+    for (;; ++failures) {
+        QVERIFY2(failures < 20, "a step still fails");
+        for (const QString &name : contents().keys())
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY(LumoTest::writeFile(dir.filePath(it.key()), it.value()));
+        ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1, EIO};
+        fault.nameChangesBeforeFailure = failures;
+        fault.withoutHardLinks = withoutHardLinks;
+        ETSafeFile::setFaultForTests(fault);
+        ETWriteFailure failure;
+        const bool saved = saveXmlDocument(smallDocument(QStringLiteral("drei")), QFileInfo(path), &failure);
+        ETSafeFile::setFaultForTests(std::nullopt);
+        const QString step = QStringLiteral("step %1: %2").arg(failures).arg(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u", "));
+        if (!saved) {
+            QVERIFY2(contents() == before, qPrintable(step));
+            continue;
+        }
+        QVERIFY2(readAll(path).contains("drei"), qPrintable(step));
+        QCOMPARE(contents().size(), 2);
+        if (readAll(backup).contains("zwei"))
+            break;
+        // The earlier backup could not be kept aside: it stays as it was, the save goes on.
+        QVERIFY2(readAll(backup) == before.value(QFileInfo(backup).fileName()), qPrintable(step));
+    }
+    QVERIFY(failures > 0);
+}
+
 #include "tst_xmlhelpers.moc"
