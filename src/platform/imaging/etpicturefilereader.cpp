@@ -28,10 +28,11 @@ bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
     return true;
 }
 
-enum PictureFileKind { OtherPicture, PngPicture, TiffPicture };
+enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture };
 
 // By the content, as the general picture library tells formats; a named format other
-// than these leaves the file to Qt.
+// than these leaves the file to Qt. A JPEG is the JPEG reader's whatever format is named:
+// Qt's readers would hand it to Qt's own JPEG reader, which the program does not use.
 PictureFileKind pictureFileKind(FILE *file, const char *format)
 {
     char head[8] = {};
@@ -39,6 +40,8 @@ PictureFileKind pictureFileKind(FILE *file, const char *format)
     std::rewind(file);
     const QByteArray bytes(head, qsizetype(got));
     const QByteArray named = QByteArray(format).toLower();
+    if (bytes.startsWith("\xFF\xD8"))
+        return JpegPicture;
     if (bytes.startsWith("\x89PNG\r\n\x1A\n") && (named.isEmpty() || named == "png"))
         return PngPicture;
     if ((bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
@@ -54,11 +57,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        // Qt's reader takes a JPEG cut short and fills the rest with grey without a word:
-        // such a file counts as unreadable here as it does everywhere else.
-        const QByteArray detected = reader.format();
-        if (pictureFileFitsTheBound(reader, path)
-            && ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path)))
+        if (pictureFileFitsTheBound(reader, path))
             image = reader.read();
     }
     return image;
@@ -75,6 +74,9 @@ QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char
     QImage image;
     QSize full;
     switch (pictureFileKind(handle, format)) {
+    case JpegPicture:
+        image = ETJpeg::readCovering(path, fitInto, &full);
+        break;
     case PngPicture:
         image = ETPngReader::read(handle, path, fitInto, &full, alpha);
         break;
