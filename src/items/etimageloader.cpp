@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QMutex>
 #include <QRecursiveMutex>
 
 #include <atomic>
@@ -42,6 +43,25 @@ QString imageLoaderIconPath(const QString &name, const QString &suffix)
 {
     const QString file = QFileInfo(name).suffix().isEmpty() ? name + QLatin1Char('.') + suffix : name;
     return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/") + file);
+}
+
+QMutex s_imageLoaderHookMutex;
+
+ETImageLoader::LoadHook &imageLoaderHook()
+{
+    static ETImageLoader::LoadHook hook;
+    return hook;
+}
+
+void imageLoaderNoteLoad(const QString &path)
+{
+    ETImageLoader::LoadHook hook;
+    {
+        QMutexLocker lock(&s_imageLoaderHookMutex);
+        hook = imageLoaderHook();
+    }
+    if (hook)
+        hook(path);
 }
 
 std::atomic<QLoggingCategory::CategoryFilter> s_imageLoaderPreviousFilter{nullptr};
@@ -152,6 +172,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         return std::make_unique<QImage>();
     }
     const QString path = file.absoluteFilePath();
+    imageLoaderNoteLoad(path);
     const QList<ETImageLoader *> loaders = loadersForSuffix(suffix.isEmpty() ? file.suffix() : suffix);
     for (ETImageLoader *loader : loaders) {
         if (!loader)
@@ -242,6 +263,12 @@ void ETImageLoader::setSaveFormatForSuffix(const QString &suffix)
 ETImageLoader::SaveFormat ETImageLoader::saveFormat()
 {
     return SaveFormat(s_imageLoaderSaveFormat.load());
+}
+
+void ETImageLoader::setLoadHookForTests(const LoadHook &hook)
+{
+    QMutexLocker lock(&s_imageLoaderHookMutex);
+    imageLoaderHook() = hook;
 }
 
 QRecursiveMutex &ETImageLoader::sharedLoaderMutex()
