@@ -1,5 +1,6 @@
 #include "platform/imaging/etpicturefilereader.h"
 
+#include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -13,12 +14,16 @@ static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
 
 // Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
 // picture passes. A picture whose size its header tells is read up to the program's pixel
-// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit.
-bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
+// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit. A
+// header of lines of text is read from a bounded prefix only: Qt's readers take a line of
+// any length, and a file whose header is not within the prefix is not read at all.
+bool pictureFileFitsTheBound(QImageReader &reader, QFile &file, const QString &path)
 {
-    const QSize size = reader.size();
+    const QByteArray format = reader.format();
+    const bool textHeader = ETPictureHeader::isTextFormat(format);
+    const QSize size = textHeader ? ETPictureHeader::textHeaderSize(&file, format) : reader.size();
     if (!size.isValid())
-        return true;
+        return !textHeader;
     if (!pictureFileWithinBound(path, size))
         return false;
     constexpr qint64 bytesPerPixel = 8;
@@ -57,7 +62,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        if (pictureFileFitsTheBound(reader, path))
+        if (pictureFileFitsTheBound(reader, file, path))
             image = reader.read();
     }
     return image;

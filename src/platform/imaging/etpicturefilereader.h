@@ -11,9 +11,11 @@
 // libtiff cannot colour) through Qt's image readers. A JPEG that ETJpeg refuses is refused:
 // Qt's JPEG reader is never asked.
 //
-// Bounds: at most kPictureFileMaxPixels pixels, refused from the header and named once. A
-// picture that tells no size before it is decoded stays within Qt's default allocation limit.
-// Only regular files are read.
+// Bounds: at most kPictureFileMaxPixels pixels, refused from the header and named once. The
+// formats with headers of text lines (ETPictureHeader::isTextFormat) are read only when
+// their header lies within ETPictureHeader::kTextHeaderBytes. A picture that tells no size
+// before it is decoded stays within Qt's default allocation limit. Only regular files are
+// read.
 class ETPictureFileReader
 {
 public:
