@@ -64,6 +64,15 @@ void imageLoaderNoteLoad(const QString &path)
         hook(path);
 }
 
+// Told once per file, whichever road found it unreadable first.
+void imageLoaderReportUnreadable(const QString &path)
+{
+    ETUnusableFileLog::report(path,
+                              QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
+                                                      : QStringLiteral("File %1 does not exist.").arg(path),
+                              lumoItems);
+}
+
 std::atomic<QLoggingCategory::CategoryFilter> s_imageLoaderPreviousFilter{nullptr};
 
 // Qt's image plug-ins write a warning of their own for every reading of a damaged file, next
@@ -185,10 +194,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         // one's; only the end of the list is worth a warning.
         qCDebug(lumoItems, "Imageloader fails to load, trying to use another one.");
     }
-    ETUnusableFileLog::report(path,
-                              QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
-                                                      : QStringLiteral("File %1 does not exist.").arg(path),
-                              lumoItems);
+    imageLoaderReportUnreadable(path);
     return nullptr;
 }
 
@@ -210,6 +216,10 @@ std::unique_ptr<QImage> ETImageLoader::loadThumb(const QFileInfo &file, const QS
         return std::make_unique<QImage>();
     }
     std::unique_ptr<QImage> image = ETThumbLoader::loadFirst(file, requested, fullSize, metadata);
+    // The thumbnail loaders read no whole picture of the formats that have a reduced road,
+    // so the image loaders' word for a file none could read is said here.
+    if (!image)
+        imageLoaderReportUnreadable(file.absoluteFilePath());
     if (image && metadata)
         metadata->takeDecodedSize(image->size());
     return image;
