@@ -12,6 +12,7 @@
 #include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/jpegcodec/etjpeg.h"
+#include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/picturebasics/etcmyk.h"
 
 #include <QDir>
@@ -129,6 +130,7 @@ private slots:
     void reducedShowsWhatTheWholeShows();
     void jpegIsNeverQts_data();
     void jpegIsNeverQts();
+    void jpeg2000ReducedWhileRead();
     void bandsAverageSquares();
     void pixelCacheStaysInTheRunDirectory();
 
@@ -695,6 +697,21 @@ void TestPictureReaders::jpegIsNeverQts()
     QCOMPARE(read, general);
     if (readable)
         QCOMPARE(read, ETJpeg::readColours(file));
+}
+
+// The general library skips the resolution levels a thumbnail does not need.
+void TestPictureReaders::jpeg2000ReducedWhileRead()
+{
+    QImage picture(1000, 750, QImage::Format_RGB32);
+    picture.fill(kReaderColour);
+    const QString file = path(QStringLiteral("a.j2k"));
+    QVERIFY(LumoTest::writeFile(file, ETJpeg2000::write(picture, ETJpeg2000::Codestream, 8)));
+    QSize full;
+    const QImage reduced = ETImaging::read(file, ETImaging::Thumbnail, QSize(120, 120), &full);
+    QCOMPARE(reduced.size(), QSize(125, 94));
+    QCOMPARE(full, QSize(1000, 750));
+    QVERIFY(readerNearColour(reduced.pixel(60, 45), kReaderColour, 12));
+    QCOMPARE(ETImaging::read(file).size(), QSize(1000, 750));
 }
 
 void TestPictureReaders::bandsAverageSquares()
