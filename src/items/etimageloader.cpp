@@ -2,6 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 #include "items/etimageloaderisource3.h"
 #include "items/etimageloaderpegasus.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QMutex>
 #include <QRecursiveMutex>
 
 #include <atomic>
@@ -45,23 +45,10 @@ QString imageLoaderIconPath(const QString &name, const QString &suffix)
     return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/") + file);
 }
 
-QMutex s_imageLoaderHookMutex;
-
-ETImageLoader::LoadHook &imageLoaderHook()
+ETTestHook<const QString &> &imageLoaderHook()
 {
-    static ETImageLoader::LoadHook hook;
+    static ETTestHook<const QString &> hook;
     return hook;
-}
-
-void imageLoaderNoteLoad(const QString &path)
-{
-    ETImageLoader::LoadHook hook;
-    {
-        QMutexLocker lock(&s_imageLoaderHookMutex);
-        hook = imageLoaderHook();
-    }
-    if (hook)
-        hook(path);
 }
 
 // Told once per file, whichever road found it unreadable first.
@@ -181,7 +168,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         return std::make_unique<QImage>();
     }
     const QString path = file.absoluteFilePath();
-    imageLoaderNoteLoad(path);
+    imageLoaderHook()(path);
     const QList<ETImageLoader *> loaders = loadersForSuffix(suffix.isEmpty() ? file.suffix() : suffix);
     for (ETImageLoader *loader : loaders) {
         if (!loader)
@@ -277,8 +264,7 @@ ETImageLoader::SaveFormat ETImageLoader::saveFormat()
 
 void ETImageLoader::setLoadHookForTests(const LoadHook &hook)
 {
-    QMutexLocker lock(&s_imageLoaderHookMutex);
-    imageLoaderHook() = hook;
+    imageLoaderHook().set(hook);
 }
 
 QRecursiveMutex &ETImageLoader::sharedLoaderMutex()
