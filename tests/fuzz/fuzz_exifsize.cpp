@@ -10,16 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QString fuzzExifSizePath()
-{
-    static const QString path = fuzzInputPath(QStringLiteral("exif.tif"));
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     silenceFuzzLog();
@@ -28,9 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!writeFuzzInput(fuzzExifSizePath(), data, size))
+    static const QString path = fuzzInputPath(QStringLiteral("exif.tif"));
+    if (!writeFuzzInput(path, data, size))
         return 0;
-    FILE *file = std::fopen(QFile::encodeName(fuzzExifSizePath()).constData(), "rb");
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return 0;
     ETExifInfo info;
@@ -49,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::fclose(file);
     if (container == ETExifParser::Container::Png) {
-        const QSize header = ETPictureHeader::storedSize(fuzzExifSizePath());
+        const QSize header = ETPictureHeader::storedSize(path);
         if (header.isValid() && header != QSize(info.width, info.height))
             std::abort();
     }

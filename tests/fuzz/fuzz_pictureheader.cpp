@@ -13,16 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QString fuzzHeaderPath()
-{
-    static const QString path = fuzzInputPath(QStringLiteral("header.xpm"));
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     silenceFuzzLog();
@@ -31,10 +21,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!writeFuzzInput(fuzzHeaderPath(), data, size))
+    static const QString path = fuzzInputPath(QStringLiteral("header.xpm"));
+    if (!writeFuzzInput(path, data, size))
         return 0;
     bool refused = false;
-    const QSize stored = ETPictureHeader::storedSize(fuzzHeaderPath(), &refused);
+    const QSize stored = ETPictureHeader::storedSize(path, &refused);
     if (stored.isValid()
         && (refused || stored.isEmpty() || qint64(stored.width()) * stored.height() > kPictureFileMaxPixels))
         std::abort();
