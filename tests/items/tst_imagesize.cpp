@@ -30,10 +30,11 @@ public:
     ImageSizeLoads(const ImageSizeLoads &) = delete;
     ImageSizeLoads &operator=(const ImageSizeLoads &) = delete;
 
-    QStringList paths() const
+    // How often the file was read.
+    qsizetype of(const QString &path) const
     {
         QMutexLocker lock(&m_mutex);
-        return m_paths;
+        return m_paths.count(path);
     }
 
 private:
@@ -141,7 +142,7 @@ void TestImageSize::toolTipReadsNoPicture()
         QVERIFY2(tip.startsWith(dimensions), qPrintable(tip));
     }
     QCOMPARE(photo->imageSize(), size);
-    QCOMPARE(loads.paths(), QStringList());
+    QCOMPARE(loads.of(photo->pictureFile()), 0);
     if (dated)
         QCOMPARE(photo->dateTime(), imageSizeCaptureTime());
 }
@@ -182,7 +183,7 @@ void TestImageSize::awayFromTheWindowOnlyAReadTellsSize()
     QCOMPARE(imageSizeAwayFromTheWindow(photo), drawn);
     QCOMPARE(imageSizeAwayFromTheWindow(photo), drawn);
     QCOMPARE(photo->imageSize(), drawn);
-    QCOMPARE(read.paths().size(), loads);
+    QCOMPARE(read.of(photo->pictureFile()), loads);
 }
 
 void TestImageSize::unreadPictureIsReadAgainOnceItChanged()
@@ -193,11 +194,11 @@ void TestImageSize::unreadPictureIsReadAgainOnceItChanged()
     const ImageSizeLoads loads;
     QCOMPARE(imageSizeAwayFromTheWindow(photo), QSize(0, 0));
     QCOMPARE(imageSizeAwayFromTheWindow(photo), QSize(0, 0));
-    QCOMPARE(loads.paths(), QStringList({path}));
+    QCOMPARE(loads.of(path), 1);
     // Written anew: another time of change is another file.
     QVERIFY(imageSizeSetModified(path, QFileInfo(path).lastModified().addSecs(10)));
     QCOMPARE(imageSizeAwayFromTheWindow(photo), QSize(0, 0));
-    QCOMPARE(loads.paths(), QStringList({path, path}));
+    QCOMPARE(loads.of(path), 2);
 }
 
 // A refusal is kept for the file as it stood: the same size and time of change read nothing

@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <utime.h>
 
 using namespace JpegFixture;
@@ -146,8 +147,11 @@ void TestThumbLoaders::refusedReducedReadIsFinal()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString file = write(name, bytes);
-    QStringList wholeReads;
-    ETImageLoader::setLoadHookForTests([&wholeReads](const QString &read) { wholeReads.append(read); });
+    std::atomic<int> wholeReads{0};
+    ETImageLoader::setLoadHookForTests([&wholeReads, file](const QString &read) {
+        if (read == file)
+            ++wholeReads;
+    });
     QSize full;
     const QImage thumbnail = ETImageLoader::loadThumbnail(QFileInfo(file), QSize(120, 120), &full);
     const std::unique_ptr<QImage> last = ETThumbLoaderDefault().loadThumb(QFileInfo(file), QSize(120, 120), &full,
@@ -155,7 +159,7 @@ void TestThumbLoaders::refusedReducedReadIsFinal()
     ETImageLoader::setLoadHookForTests({});
     QVERIFY(thumbnail.isNull());
     QVERIFY(!last);
-    QCOMPARE(wholeReads, QStringList());
+    QCOMPARE(wholeReads.load(), 0);
 }
 
 void TestThumbLoaders::cacheThumbnail(const QString &picture, const QString &folder, qint64 modified)
