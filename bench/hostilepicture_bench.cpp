@@ -4,7 +4,7 @@
 //   segments before a frame without data, against rdjpgcom, which walks the same markers.
 //   The walk must grow with the segments, not with their square: FAIL when 60 000 take more
 //   than twice six times what 10 000 take;
-// - for the frame after 60 000 comments (840 KB), a 631-byte JPEG whose frame claims
+// - for the frame after 60 000 comments (840 KB), a JPEG of 626 bytes whose frame claims
 //   16383 x 16384 and an XPM whose values line is 150 MB long: the photo's size on the
 //   window's thread (what a tooltip asks), the same away from it (the batch book, the print
 //   preparation), its thumbnail and its whole picture through the image loaders. Each is a
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
                 "djpeg 1/8");
     const QSize thumbnailSize = ETThumbnailFactory::instance()->thumbnailSize();
     for (const auto &[name, path] : {std::pair{"frame after 60 000 comments", comments},
-                                     std::pair{"631 bytes claiming 16383 x 16384", claiming},
+                                     std::pair{"626 bytes claiming 16383 x 16384", claiming},
                                      std::pair{"XPM, values line of 150 MB", xpm}}) {
         const QFileInfo file(path);
         // A photo of its own each round: a photo remembers a size it could not learn.
