@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
+#include "core/ettesthook.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
@@ -22,23 +23,10 @@ const QSize kCacheThreadMidResSize(500, 500);
 QMutex s_cacheThreadMutex;
 ETImageCacheThread *s_cacheThread = nullptr;
 
-QMutex s_cacheThreadDecodeHookMutex;
-
-ETImageCacheThread::DecodeHook &cacheThreadDecodeHook()
+ETTestHook<const QString &> &cacheThreadDecodeHook()
 {
-    static ETImageCacheThread::DecodeHook hook;
+    static ETTestHook<const QString &> hook;
     return hook;
-}
-
-void cacheThreadNoteDecode(const QString &path)
-{
-    ETImageCacheThread::DecodeHook hook;
-    {
-        QMutexLocker lock(&s_cacheThreadDecodeHookMutex);
-        hook = cacheThreadDecodeHook();
-    }
-    if (hook)
-        hook(path);
 }
 
 // Stops the loader thread before the job thread is joined and the run directory goes.
@@ -274,7 +262,7 @@ void ETImageCacheThread::shutDown()
 
 QImage ETImageCacheThread::decode(const ETImageCacheThreadJob &job, ETImageMetaData *metadata)
 {
-    cacheThreadNoteDecode(job.path);
+    cacheThreadDecodeHook()(job.path);
     return decodeFile(job, metadata);
 }
 
@@ -307,7 +295,7 @@ void ETImageCacheThread::decodeForMeasures(const ETImageCacheThreadJob &job, QIm
 {
     *midRes = QImage();
     *thumbnail = QImage();
-    cacheThreadNoteDecode(job.path);
+    cacheThreadDecodeHook()(job.path);
     const QSize thumbnailSize = ETThumbnailFactory::instance()->thumbnailSize();
     ETImageMetaData record;
     QImage mid;
@@ -348,8 +336,7 @@ void ETImageCacheThread::decodeForMeasures(const ETImageCacheThreadJob &job, QIm
 
 void ETImageCacheThread::setDecodeHookForTests(const DecodeHook &hook)
 {
-    QMutexLocker lock(&s_cacheThreadDecodeHookMutex);
-    cacheThreadDecodeHook() = hook;
+    cacheThreadDecodeHook().set(hook);
 }
 
 QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,

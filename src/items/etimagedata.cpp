@@ -3,6 +3,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etfilehandler.h"
 #include "core/etjobthread.h"
+#include "core/etuserreport.h"
 #include "items/etexifreader.h"
 #include "items/etimage.h"
 #include "items/etimagecachethread.h"
@@ -147,21 +148,35 @@ int ETImageData::displayTurn()
 QSize ETImageData::storedSize()
 {
     m_entry->ensureLoaded();
-    if (!m_entry->size().isNull())
-        return m_entry->size();
-    if (!readHeader()) {
-        // The picture's own header tells the size of most formats without decoding, which
-        // matters on the GUI thread (a list's tooltip asks).
-        const QSize header = ETPictureHeader::storedSize(poolFileInfo().absoluteFilePath());
-        if (header.isValid()) {
-            m_entry->setSize(header);
-            return header;
-        }
-        const QImage picture = ETImageLoader::load(poolFileInfo(), m_suffix);
-        if (!picture.isNull())
-            m_entry->setSize(picture.size());
+    const QSize known = m_entry->size();
+    if (!known.isEmpty())
+        return known;
+    const QString path = poolFilePath();
+    // Taken before anything is read: a file made whole meanwhile is not the one that failed.
+    const ETFileStamp asRead = ETFileStamp::of(path);
+    // A tooltip or a layout on the window's thread never waits for a decode.
+    const bool windowThread = ETUserReport::canShowWidgets();
+    {
+        ItemLock lock(m_owner);
+        if (m_unsized.path == path && m_unsized.stamp == asRead && (m_unsized.final || windowThread))
+            return known;
     }
-    return m_entry->size();
+    bool refused = false;
+    QSize size = ETPictureHeader::storedSize(path, &refused);
+    // A format whose size shows only once it is read (a metafile, camera RAW): read away from
+    // the window's thread, once. What the header reader refused no other reader is asked.
+    bool final = refused;
+    if (size.isEmpty() && !refused && !windowThread && !m_owner->isBroken()) {
+        size = ETImageLoader::load(QFileInfo(path), m_suffix).size();
+        final = true;
+    }
+    if (!size.isEmpty()) {
+        m_entry->setSize(size);
+        return size;
+    }
+    ItemLock lock(m_owner);
+    m_unsized = {path, asRead, final};
+    return known;
 }
 
 QDateTime ETImageData::dateTime()
@@ -189,10 +204,11 @@ int ETImageData::orientation()
 
 bool ETImageData::readHeader()
 {
+    // Only the capture time: how large the picture is the picture header tells, within the
+    // pixel bound (storedSize).
     const ETExifReader exif(poolFileInfo());
-    if (!exif.dateTime().isValid() || exif.width() <= 0 || exif.height() <= 0)
+    if (!exif.isValid())
         return false;
-    m_entry->setSize(QSize(exif.width(), exif.height()));
     m_entry->setDateTime(exif.dateTime());
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etfilestamp.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -49,9 +51,11 @@ public:
     // The size of the pixels the photo delivers: the size as the file stores it (storedSize)
     // turned by displayTurn.
     QSize imageSize();
-    // The pixel size as the file stores it: the entry's, else the EXIF header's (with the
-    // capture time), else the picture header's, else the decoded picture's; 0 by 0 when
-    // nothing can be read.
+    // The pixel size as the file stores it: the entry's, else the picture header's (within
+    // the pixel bound), else, for a format whose size shows only once it is read and away
+    // from the window's thread and while the photo is not marked broken, the decoded
+    // picture's; 0 by 0 when nothing tells it. A file that told nothing is not read again
+    // until it changes (ETFileStamp).
     QSize storedSize();
     // The EXIF orientation by which the photo's whole pixels are turned when they are
     // delivered (ETImageCacheThread::displayTurn); 0 for files other than JPEG.
@@ -64,7 +68,7 @@ public:
     int orientation();
 
 private:
-    // Stores size and capture time of a valid EXIF header in the entry.
+    // Stores the capture time of a valid EXIF header in the entry.
     bool readHeader();
     void setCurrentFile(const QFileInfo &file);
 
@@ -75,4 +79,13 @@ private:
     // The file turn of the current file, known for the file named.
     QString m_turnOf;
     int m_turn = 0;
+    // The current file as it stood when its size was asked and nothing told it; final when
+    // no reader is to be asked again, else only the window's thread skips it.
+    struct Unsized
+    {
+        QString path;
+        ETFileStamp stamp;
+        bool final = false;
+    };
+    Unsized m_unsized;
 };

@@ -2,6 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
+#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 #include "items/etimageloaderisource3.h"
 #include "items/etimageloaderpegasus.h"
@@ -42,6 +43,21 @@ QString imageLoaderIconPath(const QString &name, const QString &suffix)
 {
     const QString file = QFileInfo(name).suffix().isEmpty() ? name + QLatin1Char('.') + suffix : name;
     return ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/") + file);
+}
+
+ETTestHook<const QString &> &imageLoaderHook()
+{
+    static ETTestHook<const QString &> hook;
+    return hook;
+}
+
+// Told once per file, whichever road found it unreadable first.
+void imageLoaderReportUnreadable(const QString &path)
+{
+    ETUnusableFileLog::report(path,
+                              QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
+                                                      : QStringLiteral("File %1 does not exist.").arg(path),
+                              lumoItems);
 }
 
 std::atomic<QLoggingCategory::CategoryFilter> s_imageLoaderPreviousFilter{nullptr};
@@ -152,6 +168,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         return std::make_unique<QImage>();
     }
     const QString path = file.absoluteFilePath();
+    imageLoaderHook()(path);
     const QList<ETImageLoader *> loaders = loadersForSuffix(suffix.isEmpty() ? file.suffix() : suffix);
     for (ETImageLoader *loader : loaders) {
         if (!loader)
@@ -164,10 +181,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         // one's; only the end of the list is worth a warning.
         qCDebug(lumoItems, "Imageloader fails to load, trying to use another one.");
     }
-    ETUnusableFileLog::report(path,
-                              QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
-                                                      : QStringLiteral("File %1 does not exist.").arg(path),
-                              lumoItems);
+    imageLoaderReportUnreadable(path);
     return nullptr;
 }
 
@@ -189,6 +203,10 @@ std::unique_ptr<QImage> ETImageLoader::loadThumb(const QFileInfo &file, const QS
         return std::make_unique<QImage>();
     }
     std::unique_ptr<QImage> image = ETThumbLoader::loadFirst(file, requested, fullSize, metadata);
+    // The thumbnail loaders read no whole picture of the formats that have a reduced road,
+    // so the image loaders' word for a file none could read is said here.
+    if (!image)
+        imageLoaderReportUnreadable(file.absoluteFilePath());
     if (image && metadata)
         metadata->takeDecodedSize(image->size());
     return image;
@@ -242,6 +260,11 @@ void ETImageLoader::setSaveFormatForSuffix(const QString &suffix)
 ETImageLoader::SaveFormat ETImageLoader::saveFormat()
 {
     return SaveFormat(s_imageLoaderSaveFormat.load());
+}
+
+void ETImageLoader::setLoadHookForTests(const LoadHook &hook)
+{
+    imageLoaderHook().set(hook);
 }
 
 QRecursiveMutex &ETImageLoader::sharedLoaderMutex()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ETImageMetaData;
@@ -78,6 +79,11 @@ public:
     static QRecursiveMutex &sharedLoaderMutex();
     // Builds the image and thumbnail loaders once; every registry query does this first.
     static void ensureLoaders();
+
+    // Told the path of every file loadImage reads, on the reading thread.
+    using LoadHook = std::function<void(const QString &path)>;
+    // Test-only: an empty hook removes it.
+    static void setLoadHookForTests(const LoadHook &hook);
 
 private:
     const int m_priority;

@@ -1,11 +1,13 @@
-// Writes the seed corpus of the fuzz targets: the JPEG, TIFF, PNG and JPEG 2000 fixtures of
-// the tests.
+// Writes the seed corpus of the fuzz targets: the JPEG, TIFF, PNG, JPEG 2000 and text-header
+// fixtures of the tests.
 //
 //   fuzz_seed_corpus <folder>
 
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 #include "tifffixtures.h"
 
+#include "platform/imaging/etpictureheader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 
 #include <QBuffer>
@@ -97,6 +99,18 @@ int main(int argc, char **argv)
         {QStringLiteral("codestream.j2k"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Codestream, 8)});
     seeds.append({QStringLiteral("file.jp2"), ETJpeg2000::write(colourPicture(40, 24), ETJpeg2000::Jp2, 1)});
     seeds.append({QStringLiteral("tile-bomb.j2k"), jpeg2000TileBomb()});
+    // Headers that lie or come late, and the formats whose headers are text.
+    seeds.append({QStringLiteral("comments-no-data.jpg"), HostilePicture::commentsWithoutScan(300)});
+    seeds.append({QStringLiteral("claims-16383.jpg"), HostilePicture::claimingJpeg()});
+    seeds.append({QStringLiteral("second-header.png"), HostilePicture::secondHeaderPng()});
+    seeds.append({QStringLiteral("claims-2p31.png"), HostilePicture::datedPng(0x80000000u, 0x80000000u)});
+    seeds.append({QStringLiteral("claims-ffffffff.tif"), HostilePicture::datedTiff(0xFFFFFFFFu)});
+    seeds.append({QStringLiteral("picture.xpm"), HostilePicture::paddedXpm(0)});
+    seeds.append({QStringLiteral("late-values.xpm"), HostilePicture::paddedXpm(int(ETPictureHeader::kTextHeaderBytes))});
+    const QImage mono = colourPicture(12, 8).convertToFormat(QImage::Format_Mono);
+    seeds.append({QStringLiteral("picture.pbm"), written(mono, "PBM")});
+    seeds.append({QStringLiteral("picture.ppm"), written(colourPicture(12, 8), "PPM")});
+    seeds.append({QStringLiteral("picture.xbm"), written(mono, "XBM")});
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

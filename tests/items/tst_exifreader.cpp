@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 #include "picturefixtures.h"
 
@@ -100,6 +101,8 @@ private slots:
     void picturesOtherThanJpeg();
     void rawFilesAreNotReadAsTiff();
     void cutAndOversizedPngChunks();
+    void pngHeaderChunkComesFirst_data();
+    void pngHeaderChunkComesFirst();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -401,6 +404,29 @@ void TestExifReader::cutAndOversizedPngChunks()
     const ETExifReader skipped{QFileInfo(oversized)};
     QCOMPARE(skipped.width(), 30);
     QVERIFY(!skipped.dateTime().isValid());
+}
+
+void TestExifReader::pngHeaderChunkComesFirst_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("a second header chunk claiming 2^31 - 1") << HostilePicture::secondHeaderPng() << QSize(1, 1);
+    const QByteArray dated = HostilePicture::datedPng(3, 2);
+    // The text chunk moved before the header chunk.
+    const qsizetype text = dated.indexOf("tEXt") - 4;
+    const QByteArray textFirst = dated.left(8) + dated.mid(text, dated.indexOf("IDAT") - 4 - text)
+                                 + dated.mid(8, text - 8) + dated.mid(dated.indexOf("IDAT") - 4);
+    QTest::newRow("the header chunk after the text") << textFirst << QSize(0, 0);
+}
+
+// A PNG's header chunk is its first; one anywhere else describes no picture of this file.
+void TestExifReader::pngHeaderChunkComesFirst()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const ETExifReader reader{QFileInfo(write(QStringLiteral("header.png"), bytes))};
+    QCOMPARE(QSize(reader.width(), reader.height()), size);
+    QCOMPARE(reader.dateTime(), QDateTime(QDate(2006, 7, 14), QTime(18, 30, 5)));
 }
 
 LUMO_TEST(TestExifReader)

@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 
 #include "items/etimageloader.h"
@@ -13,6 +14,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <utime.h>
 
 using namespace JpegFixture;
@@ -27,6 +29,8 @@ private slots:
     void jpegLoaderScalesByTheDct();
     void codecDeclinesProgressiveJpeg();
     void pngPassesToTheGeneralLibrary();
+    void refusedReducedReadIsFinal_data();
+    void refusedReducedReadIsFinal();
     void desktopCacheIsUsedWhileCurrent();
     void desktopCacheDeclines_data();
     void desktopCacheDeclines();
@@ -119,6 +123,43 @@ void TestThumbLoaders::pngPassesToTheGeneralLibrary()
     const std::unique_ptr<QImage> whole = last.loadThumb(QFileInfo(xpm), QSize(12, 12), &full, nullptr);
     QVERIFY(whole);
     QCOMPARE(whole->size(), QSize(12, 8));
+}
+
+void TestThumbLoaders::refusedReducedReadIsFinal_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray cutPng = PictureFixture::encoded(colourPicture(300, 200), "PNG");
+    cutPng.chop(40);
+    QTest::newRow("JPEG cut short, claiming 16383 x 16384") << QStringLiteral("claims.jpg")
+                                                            << HostilePicture::claimingJpeg();
+    QTest::newRow("the same named PNG") << QStringLiteral("claims.png") << HostilePicture::claimingJpeg();
+    // Past the segments the codec walks, so only the JPEG reader and the general library see it.
+    QTest::newRow("JPEG frame after 300 comments, no data")
+        << QStringLiteral("comments.jpg") << HostilePicture::commentsWithoutScan(300);
+    QTest::newRow("PNG cut short") << QStringLiteral("cut.png") << cutPng;
+}
+
+// The formats with a reduced road are never read whole for a thumbnail: what that road
+// refused, the last loader does not read at the size the file claims.
+void TestThumbLoaders::refusedReducedReadIsFinal()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString file = write(name, bytes);
+    std::atomic<int> wholeReads{0};
+    ETImageLoader::setLoadHookForTests([&wholeReads, file](const QString &read) {
+        if (read == file)
+            ++wholeReads;
+    });
+    QSize full;
+    const QImage thumbnail = ETImageLoader::loadThumbnail(QFileInfo(file), QSize(120, 120), &full);
+    const std::unique_ptr<QImage> last = ETThumbLoaderDefault().loadThumb(QFileInfo(file), QSize(120, 120), &full,
+                                                                           nullptr);
+    ETImageLoader::setLoadHookForTests({});
+    QVERIFY(thumbnail.isNull());
+    QVERIFY(!last);
+    QCOMPARE(wholeReads.load(), 0);
 }
 
 void TestThumbLoaders::cacheThumbnail(const QString &picture, const QString &folder, qint64 modified)

@@ -1,3 +1,4 @@
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -50,6 +51,8 @@ class TestPictureHeader : public QObject
 private slots:
     void sizeOfTheHeader_data();
     void sizeOfTheHeader();
+    void refusedOrNotInAHeader_data();
+    void refusedOrNotInAHeader();
     void nothingOfAFifo();
 };
 
@@ -96,12 +99,39 @@ void TestPictureHeader::sizeOfTheHeader_data()
     QTest::newRow("GIF") << QByteArray("GIF89a\x1E\x00\x14\x00\x00\x00\x00;", 14) << any << QSize() << false;
     QTest::newRow("WMF, drawn") << PictureFixture::wmf(Qt::red) << any << QSize() << true;
     QTest::newRow("nothing") << QByteArray() << any << QSize() << false;
-    // The formats only Qt reads go by the format their suffix names.
+    // A frame header after many markers: the header reader passes them in one walk; one
+    // without data is no picture.
+    QTest::newRow("JPEG after 60 000 comments") << HostilePicture::commentedJpeg(60000) << any << QSize(100, 100)
+                                                << true;
+    QTest::newRow("JPEG frame after 60 000 comments, no data")
+        << HostilePicture::commentsWithoutScan(60000) << any << QSize() << false;
+    // Only the header chunk, which comes first, tells a PNG's size; libpng refuses the rest.
+    QTest::newRow("PNG with a second header claiming 2^31 - 1")
+        << HostilePicture::secondHeaderPng() << any << QSize(1, 1) << false;
+    QTest::newRow("PNG claiming 2^31") << HostilePicture::datedPng(0x80000000u, 0x80000000u) << any << QSize()
+                                       << false;
+    QTest::newRow("TIFF claiming 0xFFFFFFFF") << HostilePicture::datedTiff(0xFFFFFFFFu) << any << QSize() << false;
+    // The formats only Qt reads go by the format their content shows, as the image loaders
+    // read them, else by the one their suffix names; their header lies in the file's first
+    // bytes or nowhere.
     const QByteArray ppm = PictureFixture::encoded(picture, "PPM");
     QTest::newRow("PPM") << ppm << QStringLiteral("picture.ppm") << QSize(30, 20) << true;
+    QTest::newRow("PGM") << PictureFixture::encoded(picture.convertToFormat(QImage::Format_Grayscale8), "PGM")
+                         << QStringLiteral("picture.pgm") << QSize(30, 20) << true;
+    QTest::newRow("PBM") << PictureFixture::encoded(picture.convertToFormat(QImage::Format_Mono), "PBM")
+                         << QStringLiteral("picture.pbm") << QSize(30, 20) << true;
+    QTest::newRow("XBM") << PictureFixture::encoded(picture.convertToFormat(QImage::Format_Mono), "XBM")
+                         << QStringLiteral("picture.xbm") << QSize(30, 20) << true;
     QTest::newRow("XPM") << PictureFixture::encoded(picture, "XPM") << QStringLiteral("picture.xpm") << QSize(30, 20)
                          << true;
-    QTest::newRow("PPM named as XPM") << ppm << QStringLiteral("picture.xpm") << QSize() << true;
+    QTest::newRow("PPM named as XPM") << ppm << QStringLiteral("picture.xpm") << QSize(30, 20) << true;
+    QTest::newRow("XPM named as PPM") << HostilePicture::paddedXpm(0) << QStringLiteral("picture.ppm") << QSize(1, 1)
+                                      << true;
+    const int pastThePrefix = int(ETPictureHeader::kTextHeaderBytes);
+    QTest::newRow("XPM, blanks after its values line")
+        << HostilePicture::paddedXpm(pastThePrefix, true) << QStringLiteral("picture.xpm") << QSize(1, 1) << true;
+    QTest::newRow("XPM whose values line ends past the prefix")
+        << HostilePicture::paddedXpm(pastThePrefix) << QStringLiteral("picture.xpm") << QSize() << false;
     for (const auto &[suffix, name] : {std::pair{"pcx", "PCX"}, std::pair{"psd", "PSD"}}) {
         const QByteArray made = headerFromMagick(QLatin1String(suffix), QSize(30, 20));
         if (!made.isEmpty())
@@ -129,8 +159,45 @@ void TestPictureHeader::sizeOfTheHeader()
     if (read.isNull())
         read = ETPictureFileReader::readWithinPixelBound(path);
     QCOMPARE(!read.isNull(), readable);
-    if (size.isValid())
+    // A file damaged past its header may still tell its size there.
+    if (size.isValid() && readable)
         QCOMPARE(read.size(), size);
+}
+
+void TestPictureHeader::refusedOrNotInAHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    const QString any = QStringLiteral("picture.dat");
+    QByteArray wrongSum = PictureFixture::encoded(JpegFixture::colourPicture(30, 20), "PNG");
+    wrongSum[29] = char(wrongSum.at(29) ^ 0x5A);
+    QTest::newRow("PNG header with a wrong check sum") << wrongSum << any << true;
+    QTest::newRow("PNG claiming 2^31") << HostilePicture::datedPng(0x80000000u, 0x80000000u) << any << true;
+    QTest::newRow("JPEG frame, no data") << HostilePicture::commentsWithoutScan(3) << any << true;
+    QTest::newRow("XPM whose values line ends past the prefix")
+        << HostilePicture::paddedXpm(int(ETPictureHeader::kTextHeaderBytes)) << QStringLiteral("picture.xpm") << true;
+    // Only reading tells these their size, or nothing does.
+    QTest::newRow("WMF") << PictureFixture::wmf(Qt::red) << any << false;
+    QTest::newRow("GIF") << QByteArray("GIF89a\x1E\x00\x14\x00\x00\x00\x00;", 14) << any << false;
+    QTest::newRow("no known format, named JPEG") << QByteArray("not a picture") << QStringLiteral("picture.jpg")
+                                                 << false;
+}
+
+// A header that cannot be read is a refusal no other reader may overrule; a format whose
+// size only a read shows is none.
+void TestPictureHeader::refusedOrNotInAHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QVERIFY(LumoTest::writeFile(path, bytes));
+    bool told = !refused;
+    QCOMPARE(ETPictureHeader::storedSize(path, &told), QSize());
+    QCOMPARE(told, refused);
 }
 
 void TestPictureHeader::nothingOfAFifo()

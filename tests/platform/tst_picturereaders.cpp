@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "hostilepictures.h"
 #include "picturefixtures.h"
 #include "tifffixtures.h"
 
@@ -10,10 +11,13 @@
 #include "platform/imaging/etpicturebands.h"
 #include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etpngreader.h"
+#include "platform/jpegcodec/etjpeg.h"
+#include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/picturebasics/etcmyk.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -124,6 +128,9 @@ private slots:
     void interlacedReadsAsPlain();
     void reducedShowsWhatTheWholeShows_data();
     void reducedShowsWhatTheWholeShows();
+    void jpegIsNeverQts_data();
+    void jpegIsNeverQts();
+    void jpeg2000ReducedWhileRead();
     void bandsAverageSquares();
     void pixelCacheStaysInTheRunDirectory();
 
@@ -488,6 +495,14 @@ void TestPictureReaders::reducedWhileRead_data()
                                                     << thumbnail << reduced;
     QTest::newRow("YCbCr TIFF for a thumbnail") << QStringLiteral("m.tif") << list("-compress JPEG") << size
                                                 << thumbnail << reduced;
+    // Decoded reduced by the library, by 8 at most.
+    QTest::newRow("JPEG for a thumbnail") << QStringLiteral("n.jpg") << QStringList() << size << thumbnail << reduced;
+    QTest::newRow("JPEG for half its size") << QStringLiteral("o.jpg") << QStringList() << size << QSize(400, 300)
+                                            << QSize(500, 375);
+    QTest::newRow("JPEG for a few pixels") << QStringLiteral("p.jpg") << QStringList() << size << QSize(2, 2)
+                                           << reduced;
+    QTest::newRow("CMYK JPEG for a thumbnail") << QStringLiteral("q.jpg") << list("-colorspace CMYK") << size
+                                               << thumbnail << reduced;
 }
 
 void TestPictureReaders::reducedWhileRead()
@@ -634,6 +649,69 @@ void TestPictureReaders::reducedShowsWhatTheWholeShows()
         QVERIFY2(readerNearColour(reduced, QColor(expected), 2) && qAlpha(reduced) == 255,
                  qPrintable(QStringLiteral("%1 where the whole picture shows %2").arg(reduced, 8, 16).arg(expected, 8, 16)));
     }
+}
+
+void TestPictureReaders::jpegIsNeverQts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("frame after comments, no data") << QStringLiteral("a.jpg")
+                                                   << HostilePicture::commentsWithoutScan(2000) << false;
+    QTest::newRow("the same named PNG") << QStringLiteral("b.png") << HostilePicture::commentsWithoutScan(2000)
+                                        << false;
+    QTest::newRow("cut short, claiming 16383 x 16384") << QStringLiteral("c.jpg") << HostilePicture::claimingJpeg()
+                                                       << false;
+    QTest::newRow("JPEG named PNG") << QStringLiteral("d.png")
+                                    << JpegFixture::encodeJpeg(JpegFixture::colourPicture(40, 30)) << true;
+    QTest::newRow("CMYK JPEG named BMP") << QStringLiteral("e.bmp") << JpegFixture::cmykJpeg(24, 16) << true;
+}
+
+// Whatever a JPEG is named, the program's JPEG reader reads it, and what that reader
+// refuses is refused: Qt's JPEG reader, which names every file it cannot read on its
+// category, is never asked.
+void TestPictureReaders::jpegIsNeverQts()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    const QString file = path(name);
+    QVERIFY(LumoTest::writeFile(file, bytes));
+    static QStringList qtJpegLines;
+    qtJpegLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context,
+                                                                const QString &text) {
+        if (qstrcmp(context.category, "qt.gui.imageio.jpeg") == 0)
+            qtJpegLines.append(text);
+    });
+    const QImage read = ETPictureFileReader::readWithinPixelBound(file);
+    const QByteArray format = QFileInfo(file).suffix().toLatin1();
+    const QImage named = ETPictureFileReader::readWithinPixelBound(file, format.constData());
+    const QImage general = ETImaging::read(file);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(qtJpegLines, QStringList());
+    QCOMPARE(!read.isNull(), readable);
+    QCOMPARE(read, named);
+    QCOMPARE(read, general);
+    if (readable)
+        QCOMPARE(read, ETJpeg::readColours(file));
+}
+
+// The general library skips the resolution levels a thumbnail does not need.
+void TestPictureReaders::jpeg2000ReducedWhileRead()
+{
+    QImage picture(1000, 750, QImage::Format_RGB32);
+    picture.fill(kReaderColour);
+    const QString file = path(QStringLiteral("a.j2k"));
+    QVERIFY(LumoTest::writeFile(file, ETJpeg2000::write(picture, ETJpeg2000::Codestream, 8)));
+    QSize full;
+    const QImage reduced = ETImaging::read(file, ETImaging::Thumbnail, QSize(120, 120), &full);
+    QCOMPARE(reduced.size(), QSize(125, 94));
+    QCOMPARE(full, QSize(1000, 750));
+    QVERIFY(readerNearColour(reduced.pixel(60, 45), kReaderColour, 12));
+    QCOMPARE(ETImaging::read(file).size(), QSize(1000, 750));
 }
 
 void TestPictureReaders::bandsAverageSquares()

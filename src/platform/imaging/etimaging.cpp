@@ -107,15 +107,22 @@ QImage imagingReadWithQt(const QString &path, const char *format, const QSize &f
     return image;
 }
 
-QImage imagingReadJpeg(const QString &path)
+// Skips the resolution levels a picture fitted into fitInto does not need: each level
+// halves both sides, rounded up.
+QImage imagingReadJpeg2000(const QString &path, const QSize &fitInto, QSize *fullSize)
 {
-    ETJpeg jpeg(path);
-    if (!jpeg.readHeader())
-        return QImage();
-    jpeg.setAccurate(true);
-    const QImage image = jpeg.decode();
-    jpeg.close();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    int reduction = 0;
+    const QSize full = fitInto.isEmpty() ? QSize() : ETJpeg2000::readSize(path);
+    if (!full.isEmpty()) {
+        const QSize fitted = full.scaled(fitInto, Qt::KeepAspectRatio);
+        const auto covers = [&](int levels) {
+            return ((full.width() - 1) >> levels) + 1 >= fitted.width()
+                   && ((full.height() - 1) >> levels) + 1 >= fitted.height();
+        };
+        while (reduction < 30 && covers(reduction + 1))
+            ++reduction;
+    }
+    return ETJpeg2000::read(path, reduction, fullSize);
 }
 
 bool imagingWriteFile(const QString &path, const QByteArray &bytes)
@@ -169,7 +176,7 @@ QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, 
         return image.isNull() ? ETMagickReader::read(path, "TGA") : image;
     }
     case Jpeg:
-        return imagingReadJpeg(path);
+        return ETJpeg::readCovering(path, fitInto, fullSize);
     case Pcx:
         return ETMagickReader::read(path, "PCX");
     case Psd:
@@ -182,7 +189,7 @@ QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, 
     }
     case Jpeg2000Codestream:
     case Jp2:
-        return ETJpeg2000::read(path);
+        return imagingReadJpeg2000(path, fitInto, fullSize);
     case Gif:
     case Emf:
         return QImage();

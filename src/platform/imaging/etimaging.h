@@ -45,8 +45,9 @@ public:
     // The picture as the file stores it, without alpha; null when the file cannot be read.
     // For a thumbnail a RAW file gives its embedded preview. fitInto (empty: the whole
     // picture): PNG and TIFF files come reduced to no less than the picture fitted into this
-    // size, read in bands, their transparent parts as the whole picture shows them.
-    // fullSize: the size of the file's picture (of a metafile, as drawn).
+    // size, read in bands, their transparent parts as the whole picture shows them; JPEG and
+    // JPEG 2000 files are decoded reduced as far as they still cover it. A CMYK JPEG comes
+    // in its colours. fullSize: the size of the file's picture (of a metafile, as drawn).
     static QImage read(const QString &path, Purpose purpose = FullPicture, const QSize &fitInto = QSize(),
                        QSize *fullSize = nullptr);
 

@@ -1,5 +1,6 @@
 #include "platform/imaging/etpicturefilereader.h"
 
+#include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -13,12 +14,16 @@ static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
 
 // Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
 // picture passes. A picture whose size its header tells is read up to the program's pixel
-// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit.
-bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
+// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit. A
+// header of lines of text is read from a bounded prefix only: Qt's readers take a line of
+// any length, and a file whose header is not within the prefix is not read at all.
+bool pictureFileFitsTheBound(QImageReader &reader, QFile &file, const QString &path)
 {
-    const QSize size = reader.size();
+    const QByteArray format = reader.format();
+    const bool textHeader = ETPictureHeader::isTextFormat(format);
+    const QSize size = textHeader ? ETPictureHeader::textHeaderSize(&file, format) : reader.size();
     if (!size.isValid())
-        return true;
+        return !textHeader;
     if (!pictureFileWithinBound(path, size))
         return false;
     constexpr qint64 bytesPerPixel = 8;
@@ -28,10 +33,11 @@ bool pictureFileFitsTheBound(QImageReader &reader, const QString &path)
     return true;
 }
 
-enum PictureFileKind { OtherPicture, PngPicture, TiffPicture };
+enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture };
 
 // By the content, as the general picture library tells formats; a named format other
-// than these leaves the file to Qt.
+// than these leaves the file to Qt. A JPEG is the JPEG reader's whatever format is named:
+// Qt's readers would hand it to Qt's own JPEG reader, which the program does not use.
 PictureFileKind pictureFileKind(FILE *file, const char *format)
 {
     char head[8] = {};
@@ -39,6 +45,8 @@ PictureFileKind pictureFileKind(FILE *file, const char *format)
     std::rewind(file);
     const QByteArray bytes(head, qsizetype(got));
     const QByteArray named = QByteArray(format).toLower();
+    if (bytes.startsWith("\xFF\xD8"))
+        return JpegPicture;
     if (bytes.startsWith("\x89PNG\r\n\x1A\n") && (named.isEmpty() || named == "png"))
         return PngPicture;
     if ((bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
@@ -54,11 +62,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        // Qt's reader takes a JPEG cut short and fills the rest with grey without a word:
-        // such a file counts as unreadable here as it does everywhere else.
-        const QByteArray detected = reader.format();
-        if (pictureFileFitsTheBound(reader, path)
-            && ((detected != "jpeg" && detected != "jpg") || ETJpeg::isIntact(path)))
+        if (pictureFileFitsTheBound(reader, file, path))
             image = reader.read();
     }
     return image;
@@ -75,6 +79,9 @@ QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char
     QImage image;
     QSize full;
     switch (pictureFileKind(handle, format)) {
+    case JpegPicture:
+        image = ETJpeg::readCovering(path, fitInto, &full);
+        break;
     case PngPicture:
         image = ETPngReader::read(handle, path, fitInto, &full, alpha);
         break;

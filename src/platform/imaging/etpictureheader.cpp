@@ -7,8 +7,8 @@
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/picturebasics/etpicturefile.h"
 
+#include <QBuffer>
 #include <QByteArrayList>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
@@ -127,32 +127,49 @@ QSize pictureHeaderTiff(const QString &path)
     return pictureHeaderSize(info.width, info.height);
 }
 
-// A file of no format the general library knows may be one of those that only Qt's readers
-// read, as the image loaders name them by the suffix: Qt's reader of exactly that format
-// reads its header (a line or two of text).
-QSize pictureHeaderFromQt(const QString &path)
+// What a header tells: the size (invalid for none), and whether the file's format states it
+// in a header at all.
+struct PictureHeaderAnswer
 {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    static const QByteArrayList onlyQt{"pbm", "pgm", "ppm", "xbm", "xpm"};
-    if (!onlyQt.contains(suffix))
-        return QSize();
-    FILE *handle = openPictureFileForReading(path);
-    if (!handle)
-        return QSize();
     QSize size;
-    {
-        QFile file;
-        if (file.open(handle, QIODevice::ReadOnly)) {
-            QImageReader reader(&file, suffix);
-            reader.setAutoDetectImageFormat(false);
-            size = reader.size();
-        }
-    }
-    std::fclose(handle);
-    return pictureHeaderSize(size.width(), size.height());
+    bool statesSize = true;
+};
+
+QSize pictureHeaderTextSize(QByteArray head, const QByteArray &format)
+{
+    QBuffer prefix(&head);
+    if (!prefix.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&prefix, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
 }
 
-QSize pictureHeaderOf(const QString &path, ETImaging::FileType type)
+// A file of no format the general library knows may be one of those that only Qt's readers
+// read: as Qt's readers tell it by the content (the image loaders read it so), else as the
+// suffix names it. Qt's reader of exactly that format reads its header, a line or two of text,
+// from the file's first bytes only.
+PictureHeaderAnswer pictureHeaderFromQt(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return {QSize(), ETPictureHeader::isTextFormat(suffix)};
+    QByteArray head(ETPictureHeader::kTextHeaderBytes, Qt::Uninitialized);
+    head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file)));
+    std::fclose(file);
+    QBuffer probe(&head);
+    probe.open(QIODevice::ReadOnly);
+    QByteArray format = QImageReader::imageFormat(&probe);
+    if (!ETPictureHeader::isTextFormat(format))
+        format = suffix;
+    if (!ETPictureHeader::isTextFormat(format))
+        return {QSize(), false};
+    const QSize size = pictureHeaderTextSize(head, format);
+    return {pictureHeaderSize(size.width(), size.height()), true};
+}
+
+PictureHeaderAnswer pictureHeaderOf(const QString &path, ETImaging::FileType type)
 {
     switch (type) {
     case ETImaging::Png:
@@ -160,31 +177,44 @@ QSize pictureHeaderOf(const QString &path, ETImaging::FileType type)
     case ETImaging::Tga:
     case ETImaging::Pcx:
     case ETImaging::Psd:
-        return pictureHeaderFixed(path, type);
+        return {pictureHeaderFixed(path, type)};
     case ETImaging::Jpeg:
-        return pictureHeaderJpeg(path);
+        return {pictureHeaderJpeg(path)};
     case ETImaging::Tiff:
-        return pictureHeaderTiff(path);
+        return {pictureHeaderTiff(path)};
     case ETImaging::Jpeg2000Codestream:
     case ETImaging::Jp2:
-        return ETJpeg2000::readSize(path);
+        return {ETJpeg2000::readSize(path)};
     case ETImaging::Unknown:
         return pictureHeaderFromQt(path);
     case ETImaging::Gif:
     case ETImaging::Wmf:
     case ETImaging::Emf:
     case ETImaging::Pcd:
-        return QSize();
+        break;
     }
-    return QSize();
+    return {QSize(), false};
 }
 
 } // namespace
 
-QSize ETPictureHeader::storedSize(const QString &path)
+QSize ETPictureHeader::storedSize(const QString &path, bool *refused)
 {
-    const QSize size = pictureHeaderOf(path, ETImaging::guessFileType(path));
-    if (!size.isValid() || !pictureFileWithinBound(path, size))
-        return QSize();
-    return size;
+    PictureHeaderAnswer answer = pictureHeaderOf(path, ETImaging::guessFileType(path));
+    if (answer.size.isValid() && !pictureFileWithinBound(path, answer.size))
+        answer.size = QSize();
+    if (refused)
+        *refused = !answer.size.isValid() && answer.statesSize;
+    return answer.size;
+}
+
+bool ETPictureHeader::isTextFormat(const QByteArray &format)
+{
+    static const QByteArrayList formats{"pbm", "pgm", "ppm", "xbm", "xpm"};
+    return formats.contains(format.toLower());
+}
+
+QSize ETPictureHeader::textHeaderSize(QIODevice *device, const QByteArray &format)
+{
+    return pictureHeaderTextSize(device->peek(kTextHeaderBytes), format);
 }

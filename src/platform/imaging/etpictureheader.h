@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
+
+class QIODevice;
 
 // The size of the picture in a file from its header alone, as the program's readers
 // (ETImaging) would deliver it, before an EXIF orientation turns it. The format is told by
@@ -12,12 +15,26 @@
 // JPEG through ETJpeg's header read, which passes markers over without keeping them; TIFF
 // through the EXIF parser's bounded walk of the first directory; JPEG 2000 through
 // ETJpeg2000's header read; the Netpbm formats, XPM and XBM, which only Qt reads, through
-// Qt's reader of the format their suffix names. A picture past kPictureFileMaxPixels has
-// no size here (named once). Only regular files are read.
+// Qt's reader of the format their content shows (else their suffix names), given at most
+// the first kTextHeaderBytes of the file. A picture past kPictureFileMaxPixels has no size here (named once). Only
+// regular files are read.
 class ETPictureHeader
 {
 public:
+    // A header of text lines: a comment or two and the line with the size.
+    static constexpr qint64 kTextHeaderBytes = 8192;
+
     // Invalid when the header tells no size: a damaged header, a picture past the bound, or
     // a format whose size shows only once it is read (metafiles, PhotoCD, camera RAW, MNG).
-    static QSize storedSize(const QString &path);
+    // refused, when given, tells the first cases from the last: true when the file's format
+    // states its size in a header that could not be read, or not within the bounds.
+    static QSize storedSize(const QString &path, bool *refused = nullptr);
+
+    // Netpbm ("pbm", "pgm", "ppm"), XPM and XBM: the formats only Qt's readers read, whose
+    // headers are lines of text.
+    static bool isTextFormat(const QByteArray &format);
+    // The size the header of a picture in such a format states, read by Qt's reader of that
+    // format from at most the device's next kTextHeaderBytes bytes; the device stays where it
+    // was. Invalid when the header does not lie within them.
+    static QSize textHeaderSize(QIODevice *device, const QByteArray &format);
 };

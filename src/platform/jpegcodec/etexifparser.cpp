@@ -484,7 +484,8 @@ bool ETExifParser::readPng(FILE *file)
         }
         const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
         if (type == "IHDR") {
-            if (data.size() >= 8) {
+            // The header is the first chunk; one anywhere else is no header of this picture.
+            if (chunks == 0 && data.size() >= 8) {
                 m_info->width = exifParserToInt(exifParserBigU32(bytes));
                 m_info->height = exifParserToInt(exifParserBigU32(bytes + 4));
             }

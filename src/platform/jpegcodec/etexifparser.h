@@ -26,8 +26,8 @@ struct ETExifItem
 // segments up to the start of the compressed data, takes the picture size from the frame
 // header and parses the EXIF segment, a TIFF structure in either byte order. A TIFF file
 // is that structure itself: its size comes from its first directory. A PNG file gives its
-// size from its header, and its capture time from an EXIF chunk or the text "Creation
-// Time".
+// size from its header chunk, which must come first, and its capture time from an EXIF
+// chunk or the text "Creation Time".
 //
 // Bounds: at most 20 segments are read, each at most 64 KB as its 16-bit length allows, and
 // nothing after the start of the compressed data. Of an EXIF structure at most 100

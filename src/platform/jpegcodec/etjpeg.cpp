@@ -2,6 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
+#include "platform/picturebasics/etcmyk.h"
 #include "platform/picturebasics/etlargeimage.h"
 #include "platform/picturebasics/etpicturefile.h"
 
@@ -85,6 +86,36 @@ void etJpegLogDamage(const QString &fileName, const QString &reason)
         fileName, QStringLiteral("%1: damaged JPEG data (%2), the picture is not used").arg(fileName, reason), lumoPlatform);
 }
 
+// The ink amounts the library decodes a CMYK picture to, as the colours they print.
+QImage etJpegColoursOfCmyk(QImage samples)
+{
+    for (int y = 0; y < samples.height(); ++y) {
+        uchar *p = samples.scanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(p);
+        for (int x = 0; x < samples.width(); ++x, p += 4)
+            out[x] = etRgbFromCmyk(p[0], p[1], p[2], p[3]);
+    }
+    samples.reinterpretAsFormat(QImage::Format_RGB32);
+    return samples;
+}
+
+// The largest denominator the library scales by whose picture still covers the full one
+// fitted into fitInto; the library rounds a reduced side up.
+int etJpegCoveringDenominator(const QSize &full, const QSize &fitInto)
+{
+    if (fitInto.isEmpty() || full.isEmpty())
+        return 1;
+    const QSize fitted = full.scaled(fitInto, Qt::KeepAspectRatio);
+    int denominator = 1;
+    for (int candidate : {2, 4, 8}) {
+        if ((full.width() + candidate - 1) / candidate < fitted.width()
+            || (full.height() + candidate - 1) / candidate < fitted.height())
+            break;
+        denominator = candidate;
+    }
+    return denominator;
+}
+
 // The byte order of QImage::Format_RGB32 in memory; the library sets the unused byte to 0xFF,
 // as the format wants it. Without an alpha channel the picture needs no conversion later.
 constexpr J_COLOR_SPACE kETJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -164,6 +195,12 @@ struct ETJpeg::Private
             JSAMPROW row = bits + qsizetype(info.output_scanline) * bytesPerLine;
             if (jpeg_read_scanlines(&info, &row, 1) != 1)
                 return false;
+            // The rest of a damaged picture is grey: no use decoding it, however large the
+            // frame header says the picture is.
+            if (error.damageCode != 0) {
+                damaged = true;
+                return false;
+            }
             // Adobe's writers store CMYK inverted and say so by their marker.
             if (decodesCmyk() && info.saw_Adobe_marker) {
                 for (JDIMENSION i = 0; i < info.output_width * 4; ++i)
@@ -319,6 +356,36 @@ bool ETJpeg::isIntact(const QString &fileName, QString *damage)
         *damage = jpeg.damage();
     jpeg.close();
     return decoded;
+}
+
+QImage ETJpeg::readColours(const QString &fileName, int denominator)
+{
+    ETJpeg jpeg(fileName);
+    if (!jpeg.readHeader())
+        return QImage();
+    return jpeg.decodeColours(denominator);
+}
+
+QImage ETJpeg::readCovering(const QString &fileName, const QSize &fitInto, QSize *fullSize)
+{
+    ETJpeg jpeg(fileName);
+    if (!jpeg.readHeader())
+        return QImage();
+    const QSize full(jpeg.width(), jpeg.height());
+    if (fullSize)
+        *fullSize = full;
+    return jpeg.decodeColours(etJpegCoveringDenominator(full, fitInto));
+}
+
+QImage ETJpeg::decodeColours(int denominator)
+{
+    setScaleDenominator(denominator);
+    setCmykSamples(true);
+    setAccurate(true);
+    QImage image = decode();
+    const bool cmyk = isCmyk();
+    close();
+    return cmyk && !image.isNull() ? etJpegColoursOfCmyk(std::move(image)) : image;
 }
 
 void ETJpeg::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -58,7 +59,18 @@ public:
     // reads all of its data); the library's words for damage go to `damage` when given.
     static bool isIntact(const QString &fileName, QString *damage = nullptr);
 
+    // The picture in the file as colours (Format_RGB32) with the accurate settings, decoded
+    // at 1/denominator; a CMYK picture in the colours the program gives every CMYK picture.
+    // Null when the header or the data are refused.
+    static QImage readColours(const QString &fileName, int denominator = 1);
+    // As readColours, at the largest denominator whose picture still covers the picture
+    // fitted into fitInto (the whole picture for an empty fitInto); fullSize gets the
+    // undivided size once the header was read.
+    static QImage readCovering(const QString &fileName, const QSize &fitInto, QSize *fullSize = nullptr);
+
 private:
+    QImage decodeColours(int denominator);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

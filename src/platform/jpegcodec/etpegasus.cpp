@@ -6,7 +6,6 @@
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etjpegencoder.h"
-#include "platform/picturebasics/etcmyk.h"
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
@@ -90,18 +89,6 @@ int pegasusTypeOfFrame(int marker)
 }
 
 // Each pixel's ink amounts C, M, Y, K (bytes in this order) become red, green and blue.
-QImage pegasusFromCmyk(QImage samples)
-{
-    for (int y = 0; y < samples.height(); ++y) {
-        uchar *p = samples.scanLine(y);
-        auto *out = reinterpret_cast<QRgb *>(p);
-        for (int x = 0; x < samples.width(); ++x, p += 4)
-            out[x] = etRgbFromCmyk(p[0], p[1], p[2], p[3]);
-    }
-    samples.reinterpretAsFormat(QImage::Format_RGB32);
-    return samples;
-}
-
 QByteArray pegasusLittleEndian32(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -247,16 +234,7 @@ QImage ETPegasus::decode(int level)
         return ETJpeg2000::read(m_fileName, level);
     if (m_type != Jpeg && m_type != ProgressiveJpeg)
         return QImage();
-    ETJpeg jpeg(m_fileName);
-    if (!jpeg.readHeader())
-        return QImage();
-    jpeg.setScaleDenominator(kPegasusScaleDenominators[std::clamp(level, 0, 4)]);
-    jpeg.setCmykSamples(true);
-    jpeg.setAccurate(true);
-    const QImage image = jpeg.decode();
-    const bool cmyk = jpeg.isCmyk();
-    jpeg.close();
-    return cmyk && !image.isNull() ? pegasusFromCmyk(image) : image;
+    return ETJpeg::readColours(m_fileName, kPegasusScaleDenominators[std::clamp(level, 0, 4)]);
 }
 
 ETExifInfo ETPegasus::exifRecord() const
