@@ -728,6 +728,11 @@ void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
 void ETPhotoFunModelFotoBook::setupPages(ETPhotoFunTemplate *photoFunTemplate)
 {
     ETPhotoFunModel::setupPages(photoFunTemplate);
+    dressNewCovers();
+}
+
+void ETPhotoFunModelFotoBook::dressNewCovers()
+{
     ETPhotoFunPageListModel *pages = pageListModel();
     const auto dress = [](ETPhotoFunPage *page, const QString &name) {
         if (ETPhotoFunTemplate *found = templateByName(name))
