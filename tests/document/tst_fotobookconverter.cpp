@@ -16,7 +16,6 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
-#include <QDomDocument>
 #include <QImage>
 
 namespace {
@@ -48,14 +47,6 @@ QStringList converterCovers(const ETPhotoFunModel *book)
         lines << line;
     }
     return lines;
-}
-
-QList<int> converterPageTypes(const ETPhotoFunModel *book)
-{
-    QList<int> types;
-    for (const ETPhotoFunPage *page : book->pages())
-        types << page->pageType();
-    return types;
 }
 
 // A new book of the type as the editor makes one, with that many normal pages.
@@ -175,14 +166,8 @@ void TestFotoBookConverter::declinedQuestionChangesNothing()
 void TestFotoBookConverter::pageLimits()
 {
     // Booklets of up to 96 pages; the clamp books end at 48.
-    for (int pages = 56; pages <= 96; pages += 8) {
-        QDomDocument document;
-        document.setContent(QStringLiteral("<product visible_name=\"Heft %1\"><order_txt_lines><l>TYPE=ALB13_%1</l>"
-                                           "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB13_%1\"/>"
-                                           "</product>")
-                                .arg(pages));
-        ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-    }
+    for (int pages = 56; pages <= 96; pages += 8)
+        ProjectFixture::addBookProduct(QStringLiteral("ALB13"), pages);
     ETPhotoFunModelFotoBook *book = converterBook(*m_fixture, QStringLiteral("ALB13"), 72);
     QCOMPARE(book->numberOfNormalPages(), 72);
     QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB6"))).convert());
@@ -260,20 +245,9 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
     const QStringList unsold{"ALB7", "ALB14", "ALB16", "ALB28", "ALB29", "ALB30", "ALB31", "ALB32"};
     for (const QString &name : unsold) {
         const int smallest = name == QLatin1String("ALB7") ? 24 : 26;
-        for (int pages = smallest; pages <= smallest + 16; pages += 8) {
-            QDomDocument document;
-            document.setContent(QStringLiteral("<product visible_name=\"%1 %2\"><order_txt_lines><l>TYPE=%1_%2</l>"
-                                               "</order_txt_lines><size pages=\"%2\"/><printfun_info type=\"%1_%2\"/>"
-                                               "</product>")
-                                    .arg(name)
-                                    .arg(pages));
-            ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-        }
-        auto *preview = new ETPhotoFunTemplate;
-        preview->setName(QStringLiteral("Vorschau ") + name);
-        preview->setType(ETPhotoFunTemplate::FotoBookPreviewKind);
-        preview->setProductTypeName(name);
-        ETPhotoFunTemplateRegistry::instance()->append(preview);
+        for (int pages = smallest; pages <= smallest + 16; pages += 8)
+            ProjectFixture::addBookProduct(name, pages);
+        ProjectFixture::addPreviewTemplate(name, ETPhotoFunTemplate::FotoBookPreviewKind);
     }
 
     QStringList directions;
@@ -293,7 +267,7 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
 
             QVERIFY2(ETFotoBookConverter(book, target).convert(), qPrintable(direction));
             const QList<int> types = target.pageTypes(book->numberOfNormalPages());
-            QVERIFY2(converterPageTypes(book) == types, qPrintable(direction));
+            QVERIFY2(DocumentFixture::pageTypes(book) == types, qPrintable(direction));
             const QStringList expected = converterCovers(converterNewBook(*m_fixture, target, target.minPages()));
             const auto differs = [&direction, &expected](const QStringList &covers) {
                 return qPrintable(direction + QStringLiteral(":\n") + covers.join(QLatin1Char('\n'))
@@ -307,7 +281,7 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
             QVERIFY2(book->save(QFileInfo(file)), qPrintable(direction));
             ETPhotoFunModelFotoBook reopened{QFileInfo(file)};
             // (A book whose count its type's steps do not reach comes back with the next count.)
-            QVERIFY2(converterPageTypes(&reopened) == target.pageTypes(reopened.numberOfNormalPages()),
+            QVERIFY2(DocumentFixture::pageTypes(&reopened) == target.pageTypes(reopened.numberOfNormalPages()),
                      qPrintable(direction));
             QVERIFY2(converterCovers(&reopened) == expected, differs(converterCovers(&reopened)));
             const ETPhotoFunAreaList texts = reopened.pageListModel()->firstPage()->areasOfType(ETPhotoFunArea::TextType);

@@ -45,6 +45,19 @@ QList<ETPhotoFunText *> orderTextTexts(const ETPhotoFunPage *page)
     return texts;
 }
 
+// The one box naming what the book did not take, or none when nothing is to be named.
+void orderTextNotTaken(const QString &notTaken)
+{
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    if (notTaken.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
+    QCOMPARE(boxes.first().text, notTaken);
+}
+
 } // namespace
 
 class TestOrderTextImport : public QObject
@@ -327,14 +340,7 @@ void TestOrderTextImport::bookWithoutCovers()
     QVERIFY(first.first()->text().contains(QStringLiteral("eins")));
     QCOMPARE(orderTextFrames(book->pages().at(2)).size(), 1);
 
-    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    if (notTaken.isEmpty()) {
-        QVERIFY(boxes.isEmpty());
-        return;
-    }
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
-    QCOMPARE(boxes.first().text, notTaken);
+    orderTextNotTaken(notTaken);
 }
 
 // One hand-made order text per shipped kind, read with the shipped formats, products and
@@ -429,14 +435,7 @@ void TestOrderTextImport::legacyPagesOnInnerPages()
         QCOMPARE(background->multicolorId(), n % 2 == 1 ? 574 : 212);
     }
 
-    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    if (notTaken.isEmpty()) {
-        QVERIFY(boxes.isEmpty());
-        return;
-    }
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
-    QCOMPARE(boxes.first().text, notTaken);
+    orderTextNotTaken(notTaken);
 }
 
 void TestOrderTextImport::coverPhotoBook()

@@ -305,18 +305,12 @@ void TestKindControllers::newBindingShowsItsCovers()
         ETProductRegistry::instance()->productForType(clamp)));
     m_book->setModel(m_fixture->documents().release(book));
     const int pages = book->numberOfNormalPages();
-    const auto types = [book] {
-        QList<int> list;
-        for (const ETPhotoFunPage *page : book->pages())
-            list << page->pageType();
-        return list;
-    };
     QVERIFY(!m_book->doublePageModel()->doublePageAt(0).spinePage());
 
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     m_book->setBindingType(hardcover.bindingName());
     QCOMPARE(book->productType(), hardcover);
-    QCOMPARE(types(), hardcover.pageTypes(pages));
+    QCOMPARE(DocumentFixture::pageTypes(book), hardcover.pageTypes(pages));
     const ETPhotoFunDoublePage covers = m_book->doublePageModel()->doublePageAt(0);
     QVERIFY(covers.spinePage());
     QCOMPARE(covers.spinePage(), book->pageListModel()->spine());
@@ -326,7 +320,7 @@ void TestKindControllers::newBindingShowsItsCovers()
 
     m_book->undo();
     QCOMPARE(book->productType(), clamp);
-    QCOMPARE(types(), clamp.pageTypes(pages));
+    QCOMPARE(DocumentFixture::pageTypes(book), clamp.pageTypes(pages));
     QVERIFY(!m_book->doublePageModel()->doublePageAt(0).spinePage());
 }
 
