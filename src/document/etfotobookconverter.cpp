@@ -19,8 +19,7 @@ namespace {
 constexpr int converterSoftBindings = ETFotoBookConverter::Hardcover | ETFotoBookConverter::Softcover
     | ETFotoBookConverter::Booklet;
 constexpr int converterMaterialBindings = ETFotoBookConverter::Cromolinen | ETFotoBookConverter::Leather;
-// Templates of any orientation.
-constexpr int converterAnyOrientation = 63;
+constexpr char converterFewCovers[] = "ETFotoBookConverter::coverPages: Cover hat weniger als 2 Seiten???";
 
 }
 
@@ -91,11 +90,12 @@ bool ETFotoBookConverter::convert()
     if (m_model->numberOfNormalPages() < minPages && !changePageCount(minPages))
         return false;
 
-    rebuildCovers(from, to);
     const QPointF factors = m_source.sizeRatio(m_target);
     for (ETPhotoFunPage *page : m_model->pages())
         page->areasOfType(ETPhotoFunArea::AllTypes).scaleAll(factors);
     m_model->setProductType(m_target);
+    // After the type: covers made or dressed now take the new book's page sizes.
+    rebuildCovers();
 
     const QList<ETPhotoFunPage *> pages = m_model->pages();
     if (!pages.isEmpty() && pages.first()->isPageType(ETPhotoFunPageProperties::FullCover)) {
@@ -129,83 +129,76 @@ QList<ETPhotoFunPage *> ETFotoBookConverter::coverPages() const
             covers.append(page);
     }
     if (covers.size() < 2)
-        qWarning() << "ETFotoBookConverter::coverPages: Cover hat weniger als 2 Seiten???";
+        qWarning() << converterFewCovers;
     return covers;
 }
 
-void ETFotoBookConverter::rebuildCovers(int from, int to)
+void ETFotoBookConverter::rebuildCovers()
 {
-    if (from == Clamp && (to & converterSoftBindings)) {
-        makeFullCover();
-    } else if (from & converterSoftBindings) {
-        if (to == Clamp)
-            makeClampCover();
-        else if (to == Cromolinen)
-            makeMaterialCover(ETPhotoFunPageProperties::Cromolinen, false);
-        else if (to == Leather)
-            makeMaterialCover(ETPhotoFunPageProperties::Leather, true);
-    } else if (from & converterMaterialBindings) {
-        if (to == Hardcover)
-            makeFullCover();
-        else if (to == Cromolinen)
-            makeMaterialCover(ETPhotoFunPageProperties::Cromolinen, false);
-        else if (to == Leather)
-            makeMaterialCover(ETPhotoFunPageProperties::Leather, true);
-    }
-}
+    // The covers a new book of the type has before its inner pages and after them.
+    const QList<int> structure = m_target.pageTypes(1);
+    const qsizetype innerAt = structure.indexOf(ETPhotoFunPageProperties::NormalPage);
+    const QList<int> wantedBefore = innerAt < 0 ? structure : structure.mid(0, innerAt);
+    const QList<int> wantedAfter = innerAt < 0 ? QList<int>() : structure.mid(innerAt + 1);
 
-void ETFotoBookConverter::makeFullCover()
-{
-    const QList<ETPhotoFunPage *> covers = coverPages();
-    if (covers.size() < 2)
-        return;
-    ETPhotoFunPage *first = covers.first();
-    ETPhotoFunPage *last = covers.last();
-    first->setPageType(ETPhotoFunPageProperties::FullCover);
-    last->setPageType(ETPhotoFunPageProperties::FullCover);
-    ETPhotoFunPageFactory factory(m_model, m_target);
-    const ETTheme theme = m_model->theme();
-    factory.setupFullCover(first, QStringLiteral("cLeeres Cover"), theme);
-    factory.setupFullCover(last, m_model->productType().orientation() == 1 ? QStringLiteral("3.1 + Text")
-                                                                           : QStringLiteral("quadcover"),
-                           theme);
-    factory.applyTemplates(covers.at(1),
-                           {ETPhotoFunTemplateRegistry::instance()->defaultTemplate(
-                                ETPhotoFunTemplate::FotoBookKind, false, true, converterAnyOrientation, theme),
-                            ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("emptypage"))},
-                           false);
-}
-
-void ETFotoBookConverter::makeClampCover()
-{
-    const QList<ETPhotoFunPage *> covers = coverPages();
-    if (covers.size() < 2)
-        return;
-    covers.first()->setPageType(ETPhotoFunPageProperties::BackCover);
-    covers.last()->setPageType(ETPhotoFunPageProperties::FrontCover);
-    ETPhotoFunPageFactory factory(m_model, m_target);
-    factory.setupBackCover(covers.first());
-    factory.setupFrontCover(covers.last());
-}
-
-void ETFotoBookConverter::makeMaterialCover(int pageType, bool leather)
-{
-    const QList<ETPhotoFunPage *> covers = coverPages();
-    if (covers.size() < 2)
-        return;
-    ETPhotoFunPageFactory factory(m_model, m_target);
-    for (ETPhotoFunPage *page : {covers.first(), covers.last()}) {
-        page->setPageType(pageType);
-        if (leather)
-            factory.setupLeatherCover(page);
+    QList<ETPhotoFunPage *> covers;
+    QList<int> types;
+    QList<int> wantedTypes = wantedBefore;
+    for (ETPhotoFunPage *page : m_model->pages()) {
+        types << page->pageType();
+        if (page->isCover())
+            covers << page;
         else
-            factory.setupCromolinenCover(page);
+            wantedTypes << page->pageType();
     }
-    // The covers' layout follows the book's own theme.
-    const ETTheme modeTheme = m_model->theme();
-    factory.applyTemplates(covers.at(1),
-                           {ETPhotoFunTemplateRegistry::instance()->defaultTemplate(
-                                ETPhotoFunTemplate::FotoBookKind, false, true, converterAnyOrientation, modeTheme),
-                            ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("emptypage"))},
-                           false);
+    wantedTypes << wantedAfter;
+    // The book has the covers of the type already: they stay as they are.
+    if (types == wantedTypes)
+        return;
+    // A single cover page is no cover to build on (a book without any gets the new ones).
+    if (covers.size() == 1) {
+        qWarning() << converterFewCovers;
+        return;
+    }
+
+    // The book's first and last cover stay as the new book's first and last, the ones between
+    // them (the spine) as the ones between; the rest is made anew or goes.
+    const QList<int> wanted = wantedBefore + wantedAfter;
+    QList<ETPhotoFunPage *> kept(wanted.size(), nullptr);
+    if (!covers.isEmpty() && !wanted.isEmpty()) {
+        kept.first() = covers.first();
+        if (wanted.size() > 1)
+            kept.last() = covers.last();
+        for (qsizetype i = 1; i + 1 < wanted.size() && i + 1 < covers.size(); ++i)
+            kept[i] = covers.at(i);
+    }
+    ETPhotoFunPageListModel *list = m_model->pageListModel();
+    for (ETPhotoFunPage *page : std::as_const(covers)) {
+        if (!kept.contains(page))
+            list->removePage(page);
+    }
+    const ETTheme theme = m_model->theme();
+    QList<ETPhotoFunPage *> redress;
+    const auto place = [&](qsizetype i, int row) {
+        if (ETPhotoFunPage *page = kept.at(i)) {
+            page->setPageType(wanted.at(i));
+            list->movePage(row, page);
+            redress << page;
+            return;
+        }
+        list->insertPage(row, m_model->createPage(row, wanted.at(i), theme));
+    };
+    for (qsizetype i = 0; i < wantedBefore.size(); ++i)
+        place(i, int(i));
+    for (qsizetype i = wantedBefore.size(); i < wanted.size(); ++i)
+        place(i, list->rowCount());
+
+    // The covers kept are dressed as the new ones were made, now that each stands in its place.
+    ETPhotoFunPageFactory factory(m_model, m_target);
+    for (ETPhotoFunPage *page : std::as_const(redress))
+        factory.setupPage(page, list->indexOf(page), theme, list->pagePosition(page));
+    if (auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(m_model)) {
+        book->dressNewCovers();
+        book->updateSpineText();
+    }
 }

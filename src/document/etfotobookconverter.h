@@ -8,9 +8,10 @@ class ETPhotoFunModel;
 class ETPhotoFunPage;
 
 // Turns the photo book of a document into another book type (size or binding) while
-// keeping its content: the page count is brought into the new type's limits, the covers are
-// rebuilt for the new binding, every area is scaled to the new page size and the image
-// backgrounds are fitted again. Made for one conversion.
+// keeping its content: the page count is brought into the new type's limits, every area is
+// scaled to the new page size, the covers become those a new book of the type has (what
+// the editor shows, the project file keeps and the lab receives) and the image backgrounds
+// are fitted again. Made for one conversion.
 class ETFotoBookConverter
 {
 public:
@@ -44,10 +45,9 @@ private:
     bool askBindingChange(int from, int to) const;
     // Sets the count of normal pages; false when the book does not end up with it.
     bool changePageCount(int count);
-    void rebuildCovers(int from, int to);
-    void makeFullCover();
-    void makeClampCover();
-    void makeMaterialCover(int pageType, bool leather);
+    // Gives the book the covers a new book of the target type has, in kind, number and
+    // place, dressed as that book's; a book that has them keeps its own.
+    void rebuildCovers();
 
     ETPhotoFunModel *m_model;
     ETProductType m_source;

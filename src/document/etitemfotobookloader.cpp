@@ -461,11 +461,12 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         applyToCovers(templates->findTemplate(name));
     }
 
-    // Legacy page 0 is the cover and keeps the literal indexes of each step. Legacy page n
-    // lies on the book's inner page n, its pictures, texts and background together, however
-    // many cover rows come before it.
+    // Legacy page 0 is the cover and keeps the literal indexes of each step; a book without
+    // covers has no page for it. Legacy page n lies on the book's inner page n, its
+    // pictures, texts and background together, however many cover rows come before it.
     const QList<ETPhotoFunPage *> inner = pages->normalPages();
-    auto legacyPage = [pages, &inner](int n) { return n == 0 ? pages->pageAt(0) : inner.value(n - 1); };
+    ETPhotoFunPage *coverRow = pages->pageAt(0) && pages->pageAt(0)->isCover() ? pages->pageAt(0) : nullptr;
+    auto legacyPage = [coverRow, &inner](int n) { return n == 0 ? coverRow : inner.value(n - 1); };
     // The older file measures from the spread's left edge: its odd pages stand on the right
     // half, behind the binding's clamp. Whatever side the page takes in the book, the picture
     // keeps its place on it.
@@ -474,8 +475,6 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
         return QPoint(rightHalf ? target->size().width() + clamp : 0, target->pageBundle().position(target).y());
     };
     const int lastPage = int(std::min<qsizetype>(maxPage, inner.size()));
-    // Every page is emptied before any is filled: a book without covers has the cover's row
-    // on its first inner page.
     for (int n = 0; n <= lastPage; ++n) {
         if (ETPhotoFunPage *page = legacyPage(n))
             page->removeAllAreas();
@@ -628,8 +627,19 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
             ++placed;
         }
     }
+    // What the book has no page for is named, never dropped silently.
+    QStringList notTaken;
+    const bool noPageForTheCover = coverBook ? !pages->frontCover() : !coverRow;
+    if (noPageForTheCover
+        && !(album.suffixesOnPage(QStringLiteral("ALPAGE"), 0).isEmpty()
+             && album.suffixesOnPage(QStringLiteral("ALTEXTPAGE"), 0).isEmpty()))
+        notTaken << QCoreApplication::translate("ETItemFotoBookLoader",
+                                                "Die Seite 0 der Datei, ihr Einband, wurde nicht übernommen: das "
+                                                "Fotobuch hat keinen Einband.");
     if (maxPage > lastPage)
-        ETUserQuestions::instance()->askLoadFotoBookFile(pagesNotTakenText(lastPage + 1, maxPage, lastPage));
+        notTaken << pagesNotTakenText(lastPage + 1, maxPage, lastPage);
+    if (!notTaken.isEmpty())
+        ETUserQuestions::instance()->askLoadFotoBookFile(notTaken.join(QLatin1Char('\n')));
     return true;
 }
 

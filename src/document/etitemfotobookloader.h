@@ -41,8 +41,8 @@ public:
 
     // An order text file of an older ordering program as a photo book. False, with the model
     // untouched, without a TYPE or without a photo-book product of that type. The book grows
-    // to the file's last page as far as its product allows; the pages past that are named
-    // to the customer.
+    // to the file's last page as far as its product allows; the pages past that, and a cover
+    // with pictures or texts in a book without covers, are named to the customer.
     bool loadOrderFileFotoBook(const QFileInfo &file, ETPhotoFunModel *model);
     // The customer's note on the pages first to last of an older file that the book, at its
     // largest of bookPages pages, has no room for.

@@ -197,17 +197,21 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
 void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const QSet<QString> &existing,
                                      const QString &folderPath, bool folderExisted)
 {
-    QSet<QString> copies;
+    QSet<ETImage *> copies;
     for (auto it = swaps.crbegin(); it != swaps.crend(); ++it) {
         if (!it->area)
             continue;
-        if (const ETImage *copy = it->area->image())
-            copies.insert(copy->pictureFile());
+        if (ETImage *copy = it->area->image())
+            copies.insert(copy);
         it->area->takeBackContent(it->previous);
     }
-    for (const QString &path : std::as_const(copies)) {
-        if (!existing.contains(path) && QFileInfo(path).absolutePath() == folderPath)
-            removeSideFolderFile(path);
+    for (ETImage *copy : std::as_const(copies)) {
+        const QString path = copy->pictureFile();
+        if (existing.contains(path) || QFileInfo(path).absolutePath() != folderPath)
+            continue;
+        removeSideFolderFile(path);
+        // The next save names its copies as if this one had never been tried.
+        copy->withdrawCopy();
     }
     // A side folder this save made goes again when nothing else came into it.
     if (!folderExisted)
@@ -724,6 +728,11 @@ void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
 void ETPhotoFunModelFotoBook::setupPages(ETPhotoFunTemplate *photoFunTemplate)
 {
     ETPhotoFunModel::setupPages(photoFunTemplate);
+    dressNewCovers();
+}
+
+void ETPhotoFunModelFotoBook::dressNewCovers()
+{
     ETPhotoFunPageListModel *pages = pageListModel();
     const auto dress = [](ETPhotoFunPage *page, const QString &name) {
         if (ETPhotoFunTemplate *found = templateByName(name))

@@ -294,6 +294,9 @@ public:
     QStringList pageCountLabels() const;
     // One centred spine text on the spine when the theme and the type want one, none else.
     void updateSpineText();
+    // The fixed layouts of a new book's covers: an empty full cover at the back, the title
+    // layout of the book's orientation on a full front cover, the empty spine.
+    void dressNewCovers();
 
 public slots:
     void updatePageBundles() override;

@@ -42,11 +42,17 @@ ETPhotoFunPageFactory::~ETPhotoFunPageFactory() = default;
 ETPhotoFunPage *ETPhotoFunPageFactory::createPhotoFunPage(int row, int pageType, const ETTheme &theme, int position)
 {
     auto *page = new ETPhotoFunPage(m_model ? m_model->pageListModel() : nullptr, pageType);
+    setupPage(page, row, theme, position);
+    return page;
+}
+
+void ETPhotoFunPageFactory::setupPage(ETPhotoFunPage *page, int row, const ETTheme &theme, int position)
+{
     if (m_productType.category() == ETProductType::CalendarCategory) {
         setupCalendarPage(page, row, theme, position, false);
-        return page;
+        return;
     }
-    switch (pageType) {
+    switch (page->pageType()) {
     case ETPhotoFunPageProperties::Spine:
         setupSpinePage(page);
         break;
@@ -78,7 +84,6 @@ ETPhotoFunPage *ETPhotoFunPageFactory::createPhotoFunPage(int row, int pageType,
         qCDebug(lumoDocument) << "Unbekannter Seitentyp in ETPhotoFunPageFactory::createPhotoFunPage";
         break;
     }
-    return page;
 }
 
 void ETPhotoFunPageFactory::setupSpinePage(ETPhotoFunPage *page)

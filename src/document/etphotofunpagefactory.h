@@ -13,7 +13,7 @@ class ETTheme;
 // Makes the pages of a document and dresses each new page with the default templates of
 // its page type, so that it shows its background, layout or fixed cover design at once.
 // A short-lived value: the document builds one for each page it creates. The per-type
-// recipes are public because the book-type converter dresses converted covers with them.
+// recipes are public because the book-type converter dresses converted covers as new ones.
 // Templates the registry does not have are skipped.
 class ETPhotoFunPageFactory
 {
@@ -26,6 +26,8 @@ public:
     // A new page of the type for the document's page list model; never null. `position` is
     // the page's place in its spread (ETPhotoFunPagePosition).
     virtual ETPhotoFunPage *createPhotoFunPage(int row, int pageType, const ETTheme &theme, int position);
+    // Dresses a page as createPhotoFunPage dresses a new one of its page type.
+    void setupPage(ETPhotoFunPage *page, int row, const ETTheme &theme, int position);
 
     void setupSpinePage(ETPhotoFunPage *page);
     void setupFrontCover(ETPhotoFunPage *page);

@@ -493,6 +493,18 @@ ETImage *ETImage::copyIn(const QDir &folder) const
     return copy;
 }
 
+void ETImage::withdrawCopy()
+{
+    const QFileInfo file(pictureFile());
+    if (m_copiedFrom) {
+        const QString folder = imageFolderKey(file.absoluteDir());
+        if (m_copiedFrom->m_folderCopies.value(folder) == this)
+            m_copiedFrom->m_folderCopies.remove(folder);
+    }
+    ETImageCache::instance()->forget(this);
+    ETItemRegistry::instance()->unmapImage(file, this);
+}
+
 void ETImage::emitImageDataChanged(ETImageCacheSizeDescription sizeClass)
 {
     // The list icon scaled from the thumbnail is made again from the one that arrived, not

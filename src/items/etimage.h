@@ -163,6 +163,12 @@ public:
     virtual ETImage *copyToDirectory(const QDir &folder);
     // The standing copy of the file in the folder made by copyToDirectory; null without one.
     ETImage *copyIn(const QDir &folder) const;
+    // For a copy made by copyToDirectory whose file was taken away again (a save that
+    // failed): the photo it was made from no longer counts it as its copy, and neither the
+    // registry nor the image cache knows its file any more, so that the next copy into the
+    // folder chooses its name as if this one had never been made. The object stays: views
+    // may still hold it.
+    void withdrawCopy();
     // Tells the views that a picture of the size class arrived (or turned out unreadable, or
     // the file that could not be read changed); a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);

@@ -30,6 +30,12 @@ std::unique_ptr<ETImageCache> &imageCacheSingleton()
 
 QMutex s_placeholderMutex;
 
+// Every key of the photo's file starts so; the effects follow.
+QString imageCacheKeyStart(ETImage *photo)
+{
+    return photo->pictureFile() + QStringLiteral(":imageFX=");
+}
+
 QImage &imageCachePlaceholderPicture()
 {
     static QImage picture;
@@ -208,6 +214,21 @@ void ETImageCache::clearAll()
         clear(sizeClass);
 }
 
+void ETImageCache::forget(ETImage *photo)
+{
+    if (!photo)
+        return;
+    const QString start = imageCacheKeyStart(photo);
+    QMutexLocker lock(&m_cacheMutex);
+    for (int sizeClass : kImageCacheSizeClasses) {
+        QCache<QString, QImage> *cache = classCache(sizeClass);
+        for (const QString &key : cache->keys()) {
+            if (key.startsWith(start))
+                cache->remove(key);
+        }
+    }
+}
+
 void ETImageCache::setMaxCost(int sizeClass, int kilobytes)
 {
     QMutexLocker lock(&m_cacheMutex);
@@ -249,7 +270,7 @@ bool ETImageCache::contains(ETImage *photo, int sizeClass, ETImageFXs effects) c
 
 QString ETImageCache::cacheKey(ETImage *photo, ETImageFXs effects)
 {
-    return photo->pictureFile() + QStringLiteral(":imageFX=%1").arg(effects);
+    return imageCacheKeyStart(photo) + QString::number(effects);
 }
 
 int ETImageCache::cost(const QImage &picture, int maxCost)

@@ -73,6 +73,8 @@ public:
     void clear(int sizeClass);
     // Empties classes 1, 2 and 4.
     void clearAll();
+    // Drops what every class holds of the photo's file, with any effects.
+    void forget(ETImage *photo);
     // The maximum of one class in KB, evicting down to it at once; other values are no class.
     void setMaxCost(int sizeClass, int kilobytes);
     int maxCost(int sizeClass) const;

@@ -68,6 +68,13 @@ void ETItemRegistry::remap(ETImage *photo)
         mapImage(photo->fileInfo(), photo);
 }
 
+void ETItemRegistry::unmapImage(const QFileInfo &file, const ETImage *photo)
+{
+    const auto found = m_images.constFind(file.absoluteFilePath());
+    if (found != m_images.cend() && found->data() == photo)
+        m_images.remove(file.absoluteFilePath());
+}
+
 ETAbstractItem *ETItemRegistry::itemWithId(int id) const
 {
     return m_items.value(id).data();

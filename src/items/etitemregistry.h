@@ -41,6 +41,9 @@ public:
     void mapImage(const QFileInfo &file, ETImage *photo);
     // mapImage under the photo's current file.
     void remap(ETImage *photo);
+    // Forgets the path when it is entered for that photo (a copy whose file was taken back),
+    // so that a new photo of a file of that name starts afresh; the photo itself stays.
+    void unmapImage(const QFileInfo &file, const ETImage *photo);
     ETAbstractItem *itemWithId(int id) const;
     static ETAbstractItem *itemForId(int id);
     // The registered items still alive, in ascending order of id.

@@ -32,6 +32,9 @@
 #include "ui/etselectbooktypedialog.h"
 
 #include <QDomDocument>
+#include <QImageReader>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -94,6 +97,110 @@ QStringList builderCopyPictures(const QString &copy)
     return pictures;
 }
 
+// What the lab receives of a book's cover: the order text's blocks on page 0 (pictures,
+// texts, page PDFs) and the keys without a number, each picture file by the size of its
+// JPEG and each PDF only as such; the declaration's parts on page 0 alike; and the page
+// types of the project copy.
+struct BuilderCoverOrder
+{
+    bool prepared = false;
+    QStringList orderText;
+    QStringList declaration;
+    QList<int> copyPages;
+};
+
+BuilderCoverOrder builderCoverOrder(ETPhotoFunModelFotoBook *book)
+{
+    BuilderCoverOrder result;
+    QTemporaryDir pool;
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool.path()));
+    ETItemFotoBook item(book);
+    ETOptimizeJob *job = item.optimizeJob();
+    result.prepared = job->run(false);
+    const QStringList lines = job->toOrderTxt(nullptr, nullptr, nullptr).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QDomDocument declaration;
+    QDomElement order = declaration.createElement(QStringLiteral("order"));
+    declaration.appendChild(order);
+    item.writeOrderXml(declaration, order, 1, item.product(), 0);
+    item.takeModel();
+    const auto jpegSize = [&pool](const QString &name) {
+        const QSize size = QImageReader(QDir(pool.path()).filePath(QFileInfo(name).fileName())).size();
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+
+    // Blocks by kind and number: "ALPAGE3" and "FILE3" are picture 3, "ALTEXTPAGE3" text 3.
+    static const QRegularExpression numbered(QStringLiteral("^([A-Z_]*?)(\\d+)$"));
+    const auto blockOf = [](const QString &key, const QString &number) {
+        const QString kind = key.startsWith(QLatin1String("ALPDF")) ? QStringLiteral("pdf")
+            : key.contains(QLatin1String("TEXT")) || key.contains(QLatin1String("FONT")) ? QStringLiteral("text")
+                                                                                          : QStringLiteral("picture");
+        return kind + number;
+    };
+    QHash<QString, QString> pageOfBlock;
+    QList<std::pair<QString, QString>> entries;
+    for (const QString &line : lines) {
+        QString key = line.section(QLatin1Char('='), 0, 0);
+        QString value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("FILE"))
+            key = QStringLiteral("FILE1");
+        if (key.startsWith(QLatin1String("FILE")))
+            value = jpegSize(value);
+        else if (key.startsWith(QLatin1String("ALPDF")) && !key.startsWith(QLatin1String("ALPDFPAGE"))
+                 && !key.startsWith(QLatin1String("ALPDFLAYER")))
+            value = QStringLiteral("pdf");
+        const QRegularExpressionMatch match = numbered.match(key);
+        const QString block = match.hasMatch() ? blockOf(key, match.captured(2)) : QString();
+        if (match.hasMatch() && match.captured(1).endsWith(QLatin1String("PAGE")))
+            pageOfBlock.insert(block, value);
+        entries.append({block, key + QLatin1Char('=') + value});
+    }
+    for (const auto &[block, line] : std::as_const(entries)) {
+        if (block.isEmpty() || pageOfBlock.value(block) == QLatin1String("0"))
+            result.orderText << line;
+    }
+    result.orderText.sort();
+
+    const QDomNodeList parts = order.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QDomElement part = parts.at(i).toElement();
+        if (part.attribute(QStringLiteral("position_page")) != QLatin1String("0"))
+            continue;
+        QStringList attributes;
+        const QDomNamedNodeMap map = part.attributes();
+        for (int a = 0; a < map.count(); ++a) {
+            const QDomAttr attribute = map.item(a).toAttr();
+            QString value = attribute.value();
+            if (attribute.name() == QLatin1String("filesize") || attribute.name() == QLatin1String("order_part_id"))
+                continue;
+            if (attribute.name() == QLatin1String("filename"))
+                value = part.attribute(QStringLiteral("type")) == QLatin1String("file") ? jpegSize(value)
+                                                                                        : QStringLiteral("pdf");
+            attributes << attribute.name() + QLatin1Char('=') + value;
+        }
+        attributes.sort();
+        result.declaration << attributes.join(QLatin1Char(' '));
+    }
+    result.declaration.sort();
+
+    QFile copy(QDir(pool.path()).filePath(QStringLiteral("data.qpb")));
+    QDomDocument project;
+    if (copy.open(QIODevice::ReadOnly) && project.setContent(&copy)) {
+        for (QDomElement page = project.documentElement().firstChildElement(); !page.isNull();
+             page = page.nextSiblingElement())
+            result.copyPages << page.attribute(QStringLiteral("type")).toInt();
+    }
+    ETImageDiskHandlingPool::instance()->clearWorkDir();
+    return result;
+}
+
+QList<int> builderPageTypes(const ETPhotoFunModel *book)
+{
+    QList<int> types;
+    for (const ETPhotoFunPage *page : book->pages())
+        types << page->pageType();
+    return types;
+}
+
 } // namespace
 
 // The interactive automatic photo book: which pictures it takes, its cover candidates and
@@ -120,6 +227,8 @@ private slots:
     void wholeBookFromFourBursts();
     void hardcoverShowsTheCoverCandidate();
     void barcodeStaysFree();
+    void convertedBookSendsOneCover_data();
+    void convertedBookSendsOneCover();
     void cancelLeavesTheBook();
     void rejectedDialogOffersTheBinding();
     void editorBlocksModeChangesMeanwhile();
@@ -528,6 +637,90 @@ void TestAutoBookBuilder::barcodeStaysFree()
         }
     }
     QVERIFY(books >= 2);
+}
+
+void TestAutoBookBuilder::convertedBookSendsOneCover_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("clamp to hardcover") << "ALB6" << "ALB15";
+    QTest::newRow("square clamp to hardcover") << "ALB8" << "ALB17";
+    QTest::newRow("hardcover to clamp") << "ALB15" << "ALB6";
+    QTest::newRow("square hardcover to clamp") << "ALB17" << "ALB8";
+}
+
+// A book the assistant takes to another binding has the covers a new book of that binding
+// has, in the editor and in the order, and sends the same cover after it was saved and
+// opened again.
+void TestAutoBookBuilder::convertedBookSendsOneCover()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const ETProductType targetType(target);
+    m_fixture->newBook(source);
+    const QList<ETImage *> photos = m_fixture->bursts({6, 6, 6, 6, 6});
+    ETAutoBookBuilder::setDialogRunnerForTests([&photos, &targetType](ETAutoBookDialog *dialog) {
+        dialog->imageListModel()->setFiles(builderFiles(photos));
+        if (QAbstractButton *binding = dialog->bindingButtons()->button(targetType.binding()))
+            binding->click();
+        return int(QDialog::Accepted);
+    });
+    ETAutoBookBuilder builder;
+    builder.setProductType(ETProductType(source));
+    QVERIFY(builder.prepare());
+    QCOMPARE(builder.productType(), targetType);
+    builder.setup();
+    QVERIFY(builder.fill());
+    ETPhotoFunModelFotoBook *book = AutoBookFixture::book();
+    QCOMPARE(book->productType(), targetType);
+    QCOMPARE(builderTopLevelSteps(), (QStringList{"Bindung wechseln", "Fotobuchwizard"}));
+
+    // The page list of a new book of the target product with as many pages.
+    ETPhotoFunModelFotoBook fresh;
+    fresh.setTemplate(ETProductRegistry::instance()->productForType(targetType)->photoFunTemplate());
+    fresh.pageListModel()->setNormalPageCount(book->numberOfNormalPages(), true);
+    const QList<int> freshTypes = builderPageTypes(&fresh);
+    QCOMPARE(builderPageTypes(book), freshTypes);
+
+    const BuilderCoverOrder first = builderCoverOrder(book);
+    QVERIFY(first.prepared);
+    QCOMPARE(first.copyPages, freshTypes);
+    QVERIFY(!first.orderText.isEmpty());
+
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("hc.qpb"));
+    QVERIFY(book->save(QFileInfo(file)));
+    ETPhotoFunModelFotoBook reopened{QFileInfo(file)};
+    QCOMPARE(builderPageTypes(&reopened), freshTypes);
+    const BuilderCoverOrder second = builderCoverOrder(&reopened);
+    QVERIFY(second.prepared);
+    QCOMPARE(second.copyPages, freshTypes);
+    QCOMPARE(second.orderText, first.orderText);
+    QCOMPARE(second.declaration, first.declaration);
+
+    // Undone, the filling goes and then the binding with its covers.
+    const QList<int> converted = builderPageTypes(book);
+    QVERIFY(ETUndoManager::instance()->undo());
+    QCOMPARE(book->productType(), targetType);
+    QCOMPARE(builderPageTypes(book), converted);
+    QVERIFY(ETUndoManager::instance()->undo());
+    QCOMPARE(book->productType(), ETProductType(source));
+    ETPhotoFunModelFotoBook sourceBook;
+    sourceBook.setTemplate(ETProductRegistry::instance()->productForType(ETProductType(source))->photoFunTemplate());
+    sourceBook.pageListModel()->setNormalPageCount(book->numberOfNormalPages(), true);
+    QCOMPARE(builderPageTypes(book), builderPageTypes(&sourceBook));
+
+    // The same pictures in a new book of the target's product send the same cover.
+    m_fixture->newBook(target);
+    ETAutoBookBuilder direct;
+    direct.setProductType(targetType);
+    QVERIFY(direct.prepare());
+    direct.setup();
+    QVERIFY(direct.fill());
+    const BuilderCoverOrder made = builderCoverOrder(AutoBookFixture::book());
+    QCOMPARE(made.copyPages, freshTypes);
+    QCOMPARE(made.orderText, first.orderText);
+    QCOMPARE(made.declaration, first.declaration);
 }
 
 void TestAutoBookBuilder::cancelLeavesTheBook()

@@ -136,6 +136,14 @@ ETPhotoFunModel *DocumentFixture::release(ETPhotoFunModel *document)
     return document;
 }
 
+QList<int> DocumentFixture::pageTypes(const ETPhotoFunModel *document)
+{
+    QList<int> types;
+    for (const ETPhotoFunPage *page : document->pages())
+        types << page->pageType();
+    return types;
+}
+
 QStringList DocumentFixture::undoSteps()
 {
     QStringList steps;

@@ -88,6 +88,8 @@ public:
     // resources that document used are still there.
     // The undo steps in the history: the macros and commands at the top level.
     static QStringList undoSteps();
+    // The page types of the document's pages in page-list order.
+    static QList<int> pageTypes(const ETPhotoFunModel *document);
     static void replaceEditorDocument(ETPhotoFunController *editor, ETPhotoFunModel *fresh);
     // A template with a picture file, of the content type, owned by the fixture.
     ETPhotoFunTemplate *addTemplate(const QString &name, int contentType = 1);

@@ -29,27 +29,6 @@
 
 namespace {
 
-void addProjectProduct(const QString &type, int pages)
-{
-    QDomDocument document;
-    document.setContent(QStringLiteral("<product visible_name=\"Buch %1 %2\"><order_txt_lines><l>TYPE=%1_%2</l>"
-                                       "</order_txt_lines><size pages=\"%2\"/><printfun_info type=\"%1_%2\"/>"
-                                       "</product>")
-                            .arg(type)
-                            .arg(pages));
-    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-}
-
-void addPreviewTemplate(const QString &product, int kind)
-{
-    // The registry owns the template and frees it when it is reset.
-    auto *preview = new ETPhotoFunTemplate;
-    preview->setName(QStringLiteral("Vorschau ") + product);
-    preview->setType(kind);
-    preview->setProductTypeName(product);
-    ETPhotoFunTemplateRegistry::instance()->append(preview);
-}
-
 QString describeArea(const ETPhotoFunArea *area)
 {
     QString line = QStringLiteral("  area %1 rect %2,%3 %4x%5 rot %6 z %7 border %8 %9 editable %10")
@@ -92,6 +71,27 @@ QString describeArea(const ETPhotoFunArea *area)
 
 }
 
+void ProjectFixture::addBookProduct(const QString &type, int pages)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<product visible_name=\"Buch %1 %2\"><order_txt_lines><l>TYPE=%1_%2</l>"
+                                       "</order_txt_lines><size pages=\"%2\"/><printfun_info type=\"%1_%2\"/>"
+                                       "</product>")
+                            .arg(type)
+                            .arg(pages));
+    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
+}
+
+void ProjectFixture::addPreviewTemplate(const QString &product, int kind)
+{
+    // The registry owns the template and frees it when it is reset.
+    auto *preview = new ETPhotoFunTemplate;
+    preview->setName(QStringLiteral("Vorschau ") + product);
+    preview->setType(kind);
+    preview->setProductTypeName(product);
+    ETPhotoFunTemplateRegistry::instance()->append(preview);
+}
+
 ProjectFixture::ProjectFixture()
     : m_documents(std::make_unique<DocumentFixture>())
 {
@@ -123,12 +123,12 @@ ProjectFixture::ProjectFixture()
                         "<pages>clampcoverfront, normalpages, clampcoverback</pages></album></fotobooks>");
     ETProductTypeConfigFotoBook::resetForTests();
     for (int pages = 24; pages <= 96; pages += 8)
-        addProjectProduct(QStringLiteral("ALB15"), pages);
+        addBookProduct(QStringLiteral("ALB15"), pages);
     for (int pages = 26; pages <= 98; pages += 8)
-        addProjectProduct(QStringLiteral("ALB9"), pages);
+        addBookProduct(QStringLiteral("ALB9"), pages);
     for (int pages = 24; pages <= 48; pages += 8) {
-        addProjectProduct(QStringLiteral("ALB13"), pages);
-        addProjectProduct(QStringLiteral("ALB6"), pages);
+        addBookProduct(QStringLiteral("ALB13"), pages);
+        addBookProduct(QStringLiteral("ALB6"), pages);
     }
     addPreviewTemplate(QStringLiteral("ALB13"), ETPhotoFunTemplate::FotoBookPreviewKind);
     addPreviewTemplate(QStringLiteral("ALB6"), ETPhotoFunTemplate::FotoBookPreviewKind);

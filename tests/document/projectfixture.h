@@ -41,6 +41,12 @@ public:
     // when a file could not be copied.
     bool loadShippedTemplates();
 
+    // A photo-book product of the type ("ALB15") with that many pages, in key account 1.
+    static void addBookProduct(const QString &type, int pages);
+    // The product's start template of the kind ("Vorschau " and the product), owned by the
+    // template registry.
+    static void addPreviewTemplate(const QString &product, int kind);
+
     // A photo book laid out as a loaded "ALB15" book: its template and the normal pages.
     ETPhotoFunModelFotoBook *book(int normalPages);
     ETPhotoFunModelFotoBook *emptyBook();

@@ -130,6 +130,8 @@ private slots:
     void savedOverFileNamesWhatGoes();
     void failedSaveTakesBackItsCopies_data();
     void failedSaveTakesBackItsCopies();
+    void failedSaveLeavesNoTraceInTheNames_data();
+    void failedSaveLeavesNoTraceInTheNames();
 
 private:
     ETPhotoFunModelFotoBook *placedBook();
@@ -787,6 +789,49 @@ void TestDocumentSave::failedSaveTakesBackItsCopies()
         QVERIFY(QDir().rmdir(m_fixture->path(QStringLiteral("fotos/bild1.jpg"))) && !picture(1).isEmpty());
     QVERIFY(book->save(QFileInfo(file)));
     QCOMPARE(documentSaveFiles(side).size(), obstacle == QLatin1String("read-only") ? 4 : 3);
+}
+
+void TestDocumentSave::failedSaveLeavesNoTraceInTheNames_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+// A save that failed on a full disk after it had copied the pictures: the next save names
+// the copies as the first save of a fresh program would, and nothing else is left behind.
+void TestDocumentSave::failedSaveLeavesNoTraceInTheNames()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString folder = m_fixture->path(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = folder + QStringLiteral("/Urlaub.qpb");
+    const QString side = folder + QStringLiteral("/Urlaub_qpb-Dateien");
+    // Room for the three small pictures (a page of the tmpfs each), none for the project.
+    QVERIFY(disk.makeFull(kind == LumoTest::FullDisk::Mounted ? 3 * 4096 : 0));
+    {
+        const CapturedWarnings warnings;
+        QVERIFY(!book->save(QFileInfo(file)));
+    }
+    disk.makeRoom();
+    const auto everything = [](const QString &path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    if (kind == LumoTest::FullDisk::Injected)
+        QVERIFY(everything(folder).isEmpty());
+
+    QVERIFY(book->save(QFileInfo(file)));
+    const QStringList names{"bild0.jpg", "bild1.jpg", "bild2.jpg"};
+    QCOMPARE(everything(folder), (QStringList{"Urlaub.qpb", "Urlaub_qpb-Dateien"}));
+    QCOMPARE(everything(side), names);
+    QStringList named;
+    for (const QString &path : documentSaveNamedPictures(file))
+        named << QFileInfo(path).fileName();
+    named.sort();
+    QCOMPARE(named, names);
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        QCOMPARE(frame->image()->fileInfo().absolutePath(), QDir(side).absolutePath());
 }
 
 LUMO_TEST(TestDocumentSave)

@@ -12,10 +12,10 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
+#include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
-#include <QDomDocument>
 #include <QImage>
 
 namespace {
@@ -25,6 +25,36 @@ ETPhotoFunModelFotoBook *converterBook(ProjectFixture &fixture, const QString &t
     ETPhotoFunModelFotoBook *book = fixture.emptyBook();
     book->pageListModel()->setTemplate(
         ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("Vorschau ") + type), false, nullptr);
+    book->pageListModel()->setNormalPageCount(normalPages, true);
+    return book;
+}
+
+// The covers of a book: each with its place in the page list, its page type and its
+// templates.
+QStringList converterCovers(const ETPhotoFunModel *book)
+{
+    QStringList lines;
+    const QList<ETPhotoFunPage *> pages = book->pages();
+    for (qsizetype row = 0; row < pages.size(); ++row) {
+        const ETPhotoFunPage *page = pages.at(row);
+        if (!page->isCover())
+            continue;
+        // Counted from the end when it follows the inner pages.
+        const bool last = row > 0 && !pages.at(row - 1)->isCover();
+        QString line = QStringLiteral("%1 type %2").arg(last ? row - pages.size() : row).arg(page->pageType());
+        for (const ETPhotoFunTemplate *photoFunTemplate : page->background()->templates())
+            line += QLatin1Char(' ') + photoFunTemplate->key();
+        lines << line;
+    }
+    return lines;
+}
+
+// A new book of the type as the editor makes one, with that many normal pages.
+ETPhotoFunModelFotoBook *converterNewBook(ProjectFixture &fixture, const ETProductType &type, int normalPages)
+{
+    ETPhotoFunModelFotoBook *book = fixture.emptyBook();
+    book->setTemplate(ETPhotoFunTemplateRegistry::instance()->templateForProduct(
+        ETProductRegistry::instance()->productForType(type)));
     book->pageListModel()->setNormalPageCount(normalPages, true);
     return book;
 }
@@ -50,6 +80,7 @@ private slots:
     void pageLimits();
     void coversAndScaling();
     void singleCoverPageKeepsItsCover();
+    void everyConversionGivesTheTargetsCovers();
     void gauge_data();
     void gauge();
 
@@ -135,14 +166,8 @@ void TestFotoBookConverter::declinedQuestionChangesNothing()
 void TestFotoBookConverter::pageLimits()
 {
     // Booklets of up to 96 pages; the clamp books end at 48.
-    for (int pages = 56; pages <= 96; pages += 8) {
-        QDomDocument document;
-        document.setContent(QStringLiteral("<product visible_name=\"Heft %1\"><order_txt_lines><l>TYPE=ALB13_%1</l>"
-                                           "</order_txt_lines><size pages=\"%1\"/><printfun_info type=\"ALB13_%1\"/>"
-                                           "</product>")
-                                .arg(pages));
-        ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
-    }
+    for (int pages = 56; pages <= 96; pages += 8)
+        ProjectFixture::addBookProduct(QStringLiteral("ALB13"), pages);
     ETPhotoFunModelFotoBook *book = converterBook(*m_fixture, QStringLiteral("ALB13"), 72);
     QCOMPARE(book->numberOfNormalPages(), 72);
     QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB6"))).convert());
@@ -167,35 +192,112 @@ void TestFotoBookConverter::pageLimits()
 
 void TestFotoBookConverter::coversAndScaling()
 {
-    // Clamp to booklet makes full covers; the areas take the new page size.
+    // Clamp to booklet: the covers go, as a booklet has none, and the areas take the new page
+    // size.
     ETPhotoFunModelFotoBook *book = converterBook(*m_fixture, QStringLiteral("ALB6"), 24);
     ETPhotoFunPage *page = book->pageListModel()->pageAt(3);
     auto *area = new ETPhotoFunDummy(page, QRect(1000, 500, 600, 400), 0, true);
     page->addArea(area, true);
     const QPointF factors = ETProductType(QStringLiteral("ALB6")).sizeRatio(ETProductType(QStringLiteral("ALB13")));
-    const QList<ETPhotoFunPage *> coversBefore = ETFotoBookConverter(book, ETProductType()).coverPages();
-    QCOMPARE(coversBefore.size(), 2);
+    QCOMPARE(ETFotoBookConverter(book, ETProductType()).coverPages().size(), 2);
 
     QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB13"))).convert());
     QCOMPARE(area->positionRect(), QRect(int(1000 * factors.x()), int(500 * factors.y()), int(600 * factors.x()),
                                          int(400 * factors.y())));
-    for (ETPhotoFunPage *cover : coversBefore)
-        QCOMPARE(cover->pageType(), int(ETPhotoFunPageProperties::FullCover));
+    QCOMPARE(book->numberOfPages(), 24);
+    QVERIFY(!book->pageListModel()->hasCover());
+    QCOMPARE(book->pageListModel()->pageAt(2), page);
 
-    // And back: clamp covers, back first.
+    // And back: the clamp book's covers where its type has them, the inner pages between.
     QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB6"))).convert());
-    const QList<ETPhotoFunPage *> covers = ETFotoBookConverter(book, ETProductType()).coverPages();
-    QCOMPARE(covers.first()->pageType(), int(ETPhotoFunPageProperties::BackCover));
-    QCOMPARE(covers.last()->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    QCOMPARE(book->numberOfPages(), 26);
+    QCOMPARE(book->pages().first()->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    QCOMPARE(book->pages().last()->pageType(), int(ETPhotoFunPageProperties::BackCover));
+    QCOMPARE(book->pageListModel()->pageAt(3), page);
 }
 
 void TestFotoBookConverter::singleCoverPageKeepsItsCover()
 {
-    // The booklet has no covers: the rebuild is skipped with its warning.
-    ETPhotoFunModelFotoBook *book = converterBook(*m_fixture, QStringLiteral("ALB13"), 24);
+    // A book left with one cover page has no cover to rebuild: it keeps that page, with the
+    // warning.
+    ETPhotoFunModelFotoBook *book = converterBook(*m_fixture, QStringLiteral("ALB6"), 24);
+    book->pageListModel()->removePage(book->numberOfPages() - 1);
+    ETPhotoFunPage *cover = book->pageListModel()->pageAt(0);
+    QVERIFY(cover->isCover());
     QTest::ignoreMessage(QtWarningMsg, "ETFotoBookConverter::coverPages: Cover hat weniger als 2 Seiten???");
-    QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB6"))).convert());
-    QCOMPARE(book->productType().code(), 6);
+    QVERIFY(ETFotoBookConverter(book, ETProductType(QStringLiteral("ALB13"))).convert());
+    QCOMPARE(book->productType().code(), 13);
+    QCOMPARE(book->pageListModel()->pageAt(0), cover);
+    QCOMPARE(book->numberOfPages(), 25);
+}
+
+// Every binding a book of each shipped format can be converted to (the choices of the
+// assistant and of the editor's binding box): the converted book has the covers of a new
+// book of the target type, in the editor and after saving and opening it again, and its
+// inner pages stay in their places.
+void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
+{
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->useShippedProducts());
+    QVERIFY(m_fixture->loadShippedTemplates());
+    // The formats the program knows but ships no product of, each in three page counts from
+    // the smallest of the shipped books of its size.
+    const QStringList unsold{"ALB7", "ALB14", "ALB16", "ALB28", "ALB29", "ALB30", "ALB31", "ALB32"};
+    for (const QString &name : unsold) {
+        const int smallest = name == QLatin1String("ALB7") ? 24 : 26;
+        for (int pages = smallest; pages <= smallest + 16; pages += 8)
+            ProjectFixture::addBookProduct(name, pages);
+        ProjectFixture::addPreviewTemplate(name, ETPhotoFunTemplate::FotoBookPreviewKind);
+    }
+
+    QStringList directions;
+    int project = 0;
+    for (int code : {6, 7, 8, 9, 13, 14, 15, 16, 17, 28, 29, 30, 31, 32}) {
+        const ETProductType source(code);
+        for (const ETProductType &target : source.relatedTypes(0xffff)) {
+            if (target == source)
+                continue;
+            const QString direction = QStringLiteral("%1 to %2").arg(source.name(), target.name());
+            directions << direction;
+            ETPhotoFunModelFotoBook *book = converterNewBook(*m_fixture, source, source.minPages());
+            ETPhotoFunPage *inner = book->pageListModel()->firstPage();
+            auto *text = new ETPhotoFunText(inner, QRect(100, 100, 400, 200), 0, false);
+            inner->addArea(text, true);
+            text->setText(QStringLiteral("Seite eins"));
+
+            QVERIFY2(ETFotoBookConverter(book, target).convert(), qPrintable(direction));
+            const QList<int> types = target.pageTypes(book->numberOfNormalPages());
+            QVERIFY2(DocumentFixture::pageTypes(book) == types, qPrintable(direction));
+            const QStringList expected = converterCovers(converterNewBook(*m_fixture, target, target.minPages()));
+            const auto differs = [&direction, &expected](const QStringList &covers) {
+                return qPrintable(direction + QStringLiteral(":\n") + covers.join(QLatin1Char('\n'))
+                                  + QStringLiteral("\nexpected:\n") + expected.join(QLatin1Char('\n')));
+            };
+            QVERIFY2(converterCovers(book) == expected, differs(converterCovers(book)));
+            QVERIFY2(book->pageListModel()->firstPage() == inner, qPrintable(direction));
+            QVERIFY2(inner->areas().contains(text), qPrintable(direction));
+
+            const QString file = m_fixture->path(QStringLiteral("buch%1.qpb").arg(++project));
+            QVERIFY2(book->save(QFileInfo(file)), qPrintable(direction));
+            ETPhotoFunModelFotoBook reopened{QFileInfo(file)};
+            // (A book whose count its type's steps do not reach comes back with the next count.)
+            QVERIFY2(DocumentFixture::pageTypes(&reopened) == target.pageTypes(reopened.numberOfNormalPages()),
+                     qPrintable(direction));
+            QVERIFY2(converterCovers(&reopened) == expected, differs(converterCovers(&reopened)));
+            const ETPhotoFunAreaList texts = reopened.pageListModel()->firstPage()->areasOfType(ETPhotoFunArea::TextType);
+            QVERIFY2(texts.size() == 1 && static_cast<ETPhotoFunText *>(texts.first())->text().contains(
+                         QStringLiteral("Seite eins")),
+                     qPrintable(direction));
+        }
+    }
+    // Clamp, hardcover, softcover and booklet of each size, the materials among themselves.
+    QVERIFY2(directions.contains(QStringLiteral("ALB6 to ALB15")), qPrintable(directions.join(QLatin1Char(','))));
+    QVERIFY(directions.contains(QStringLiteral("ALB15 to ALB6")));
+    QVERIFY(directions.contains(QStringLiteral("ALB14 to ALB15")));
+    QVERIFY(directions.contains(QStringLiteral("ALB28 to ALB6")));
+    QVERIFY(directions.contains(QStringLiteral("ALB17 to ALB29")));
+    QVERIFY(directions.contains(QStringLiteral("ALB30 to ALB31")));
+    QVERIFY(directions.contains(QStringLiteral("ALB7 to ALB13")));
 }
 
 void TestFotoBookConverter::gauge_data()

@@ -45,6 +45,19 @@ QList<ETPhotoFunText *> orderTextTexts(const ETPhotoFunPage *page)
     return texts;
 }
 
+// The one box naming what the book did not take, or none when nothing is to be named.
+void orderTextNotTaken(const QString &notTaken)
+{
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    if (notTaken.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
+    QCOMPARE(boxes.first().text, notTaken);
+}
+
 } // namespace
 
 class TestOrderTextImport : public QObject
@@ -63,6 +76,7 @@ private slots:
     void photoGeometry();
     void pictureNamesStayInTheFolder();
     void texts();
+    void bookWithoutCovers_data();
     void bookWithoutCovers();
     void legacyPagesOnInnerPages_data();
     void legacyPagesOnInnerPages();
@@ -275,27 +289,58 @@ void TestOrderTextImport::texts()
     QVERIFY(texts.at(1)->text().contains(QStringLiteral("color:#000000; ")));
 }
 
-// A book without covers has the cover's row on its first inner page: what legacy page 0
-// brings stays there beside legacy page 1, and legacy page n lies on inner page n.
+void TestOrderTextImport::bookWithoutCovers_data()
+{
+    QTest::addColumn<QByteArray>("coverKeys");
+    QTest::addColumn<int>("legacyPages");
+    QTest::addColumn<QString>("notTaken");
+    const QString cover =
+        QStringLiteral("Die Seite 0 der Datei, ihr Einband, wurde nicht übernommen: das Fotobuch hat keinen Einband.");
+    QTest::newRow("picture and text on the cover")
+        << QByteArray("FILE=bild.jpg\nALPAGE1=0\nALWIDTH1=10\n"
+                      "ALTEXTPAGE9=0\nALFREETEXT9=null\nALTEXTWIDTH9=10\nALTEXTHEIGHT9=10\n")
+        << 3 << cover;
+    QTest::newRow("text on the cover") << QByteArray("ALTEXTPAGE9=0\nALFREETEXT9=null\nALTEXTWIDTH9=10\n") << 3
+                                       << cover;
+    QTest::newRow("only a cover colour") << QByteArray("ALREARID0=x212\nALCOLOR=2\n") << 3 << QString();
+    QTest::newRow("cover and pages past the largest book")
+        << QByteArray("FILE=bild.jpg\nALPAGE1=0\nALWIDTH1=10\n") << 50
+        << cover + QStringLiteral("\nDie Seiten 49 bis 50 der Datei wurden nicht übernommen: das Fotobuch hat "
+                                  "höchstens 48 Seiten.");
+}
+
+// A book without covers has no page for legacy page 0: its pictures and texts lie nowhere,
+// least of all over those of legacy page 1, and the customer is told; legacy page n lies
+// on inner page n.
 void TestOrderTextImport::bookWithoutCovers()
 {
+    QFETCH(QByteArray, coverKeys);
+    QFETCH(int, legacyPages);
+    QFETCH(QString, notTaken);
     ProjectFixture::writePicture(m_fixture->folder().path(), QStringLiteral("bild.jpg"));
-    ETPhotoFunModelFotoBook *book = import("TYPE=ALB13_24\nALMAXPAGE=3\n"
-                                           "FILE=bild.jpg\nALPAGE1=0\nALWIDTH1=10\n"
-                                           "FILE2=bild.jpg\nALPAGE2=1\nALWIDTH2=10\n"
-                                           "FILE3=bild.jpg\nALPAGE3=3\nALWIDTH3=10\n"
-                                           "ALTEXTPAGE1=1\nALFREETEXT1=eins\nALTEXTWIDTH1=10\nALTEXTHEIGHT1=10\n");
+    ETRequesterController::clearRecordedBoxes();
+    ETPhotoFunModelFotoBook *book = import("TYPE=ALB13_24\nALMAXPAGE=" + QByteArray::number(legacyPages) + "\n"
+                                           + coverKeys
+                                           + "FILE2=bild.jpg\nALPAGE2=1\nALWIDTH2=10\n"
+                                             "FILE3=bild.jpg\nALPAGE3=3\nALWIDTH3=10\n"
+                                             "ALTEXTPAGE1=1\nALFREETEXT1=eins\nALTEXTWIDTH1=10\nALTEXTHEIGHT1=10\n");
     QVERIFY(book);
     QCOMPARE(book->pages().first()->pageType(), 16);
     int frames = 0;
-    for (const ETPhotoFunPage *page : book->pages())
+    int texts = 0;
+    for (const ETPhotoFunPage *page : book->pages()) {
         frames += int(orderTextFrames(page).size());
-    QCOMPARE(frames, 3);
-    QCOMPARE(orderTextFrames(book->pages().at(0)).size(), 2);
-    const QList<ETPhotoFunText *> texts = orderTextTexts(book->pages().at(0));
-    QCOMPARE(texts.size(), 1);
-    QVERIFY(texts.first()->text().contains(QStringLiteral("eins")));
+        texts += int(orderTextTexts(page).size());
+    }
+    QCOMPARE(frames, 2);
+    QCOMPARE(texts, 1);
+    QCOMPARE(orderTextFrames(book->pages().at(0)).size(), 1);
+    const QList<ETPhotoFunText *> first = orderTextTexts(book->pages().at(0));
+    QCOMPARE(first.size(), 1);
+    QVERIFY(first.first()->text().contains(QStringLiteral("eins")));
     QCOMPARE(orderTextFrames(book->pages().at(2)).size(), 1);
+
+    orderTextNotTaken(notTaken);
 }
 
 // One hand-made order text per shipped kind, read with the shipped formats, products and
@@ -390,14 +435,7 @@ void TestOrderTextImport::legacyPagesOnInnerPages()
         QCOMPARE(background->multicolorId(), n % 2 == 1 ? 574 : 212);
     }
 
-    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    if (notTaken.isEmpty()) {
-        QVERIFY(boxes.isEmpty());
-        return;
-    }
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().title, QStringLiteral("Fotobuch laden"));
-    QCOMPARE(boxes.first().text, notTaken);
+    orderTextNotTaken(notTaken);
 }
 
 void TestOrderTextImport::coverPhotoBook()

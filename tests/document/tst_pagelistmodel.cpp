@@ -3,8 +3,6 @@
 #include "lumotestutil.h"
 #include "projectfixture.h"
 
-#include "catalog/etproductfotobook.h"
-#include "catalog/etproductregistry.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -14,7 +12,6 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
 
-#include <QDomDocument>
 #include <QSignalSpy>
 
 namespace {
@@ -46,18 +43,6 @@ QList<int> pageListRowsWith(const ETPhotoFunPageListModel *model, const ETPhotoF
             rows << row;
     }
     return rows;
-}
-
-// Extra offers of a photo-book type, so that its page counts lie closer together.
-void pageListAddOffer(const QString &type, int pages)
-{
-    QDomDocument document;
-    document.setContent(QStringLiteral("<product visible_name=\"Buch %1 %2\"><order_txt_lines><l>TYPE=%1_%2</l>"
-                                       "</order_txt_lines><size pages=\"%2\"/><printfun_info type=\"%1_%2\"/>"
-                                       "</product>")
-                            .arg(type)
-                            .arg(pages));
-    ETProductRegistry::instance()->addProduct(new ETProductFotoBook(1, document.documentElement()));
 }
 
 // A background colour template every inner page takes.
@@ -347,7 +332,7 @@ void TestPageListModel::setNormalPageCount()
     QFETCH(int, change);
     ProjectFixture fixture;
     for (int pages : {28, 36, 44})
-        pageListAddOffer(QStringLiteral("ALB13"), pages);
+        ProjectFixture::addBookProduct(QStringLiteral("ALB13"), pages);
     ETPhotoFunModelFotoBook *book = fixture.emptyBook();
     book->setProductType(ETProductType(type));
     ETPhotoFunPageListModel *model = book->pageListModel();

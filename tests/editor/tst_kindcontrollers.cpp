@@ -86,6 +86,7 @@ private slots:
     void refusedBindingSnapsBack();
     void bindingBoxNamesTheBooksBinding_data();
     void bindingBoxNamesTheBooksBinding();
+    void newBindingShowsItsCovers();
     void templateFilter_data();
     void templateFilter();
     void doubleClickedTemplateOnBookPages_data();
@@ -322,6 +323,39 @@ void TestKindControllers::bindingBoxNamesTheBooksBinding()
     QCOMPARE(box.isEnabled(), choice);
     QCOMPARE(box.count() > 1, choice);
     m_book->controlGroup(ETPhotoFunControllerFotoBook::BindingGroup)->widgets = ETWidgetGroup();
+}
+
+// The binding box takes the shipped clamp book to the hardcover: the editor shows the
+// hardcover's covers with its spine at once, and undo brings the clamp covers back.
+void TestKindControllers::newBindingShowsItsCovers()
+{
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->useShippedProducts());
+    QVERIFY(m_fixture->loadShippedTemplates());
+    const ETProductType clamp(QStringLiteral("ALB6"));
+    const ETProductType hardcover(QStringLiteral("ALB15"));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    book->setTemplate(ETPhotoFunTemplateRegistry::instance()->templateForProduct(
+        ETProductRegistry::instance()->productForType(clamp)));
+    m_book->setModel(m_fixture->documents().release(book));
+    const int pages = book->numberOfNormalPages();
+    QVERIFY(!m_book->doublePageModel()->doublePageAt(0).spinePage());
+
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    m_book->setBindingType(hardcover.bindingName());
+    QCOMPARE(book->productType(), hardcover);
+    QCOMPARE(DocumentFixture::pageTypes(book), hardcover.pageTypes(pages));
+    const ETPhotoFunDoublePage covers = m_book->doublePageModel()->doublePageAt(0);
+    QVERIFY(covers.spinePage());
+    QCOMPARE(covers.spinePage(), book->pageListModel()->spine());
+    QCOMPARE(covers.leftPage()->pageType(), int(ETPhotoFunPageProperties::BackCover));
+    QCOMPARE(covers.rightPage()->pageType(), int(ETPhotoFunPageProperties::FrontCover));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Bindung wechseln")});
+
+    m_book->undo();
+    QCOMPARE(book->productType(), clamp);
+    QCOMPARE(DocumentFixture::pageTypes(book), clamp.pageTypes(pages));
+    QVERIFY(!m_book->doublePageModel()->doublePageAt(0).spinePage());
 }
 
 void TestKindControllers::templateFilter_data()

@@ -2,6 +2,7 @@
 #include "photofixture.h"
 
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etimagedata.h"
 #include "items/etitemregistry.h"
 #include "items/etnullitem.h"
@@ -24,6 +25,7 @@ private slots:
     void poolCopyIsFoundUnderBothPaths();
     void backgroundPoolCopyIsRemapped();
     void folderCopyIsAPhotoOfItsOwn();
+    void withdrawnCopyLeavesNoName();
     void itemsById();
     void usageCountsAreClearedWithTheirOriginals();
 
@@ -186,6 +188,35 @@ void TestItemRegistry::folderCopyIsAPhotoOfItsOwn()
     QVERIFY(QDir(other.path()).entryList(QDir::Files).isEmpty());
     for (const QString &name : folder.entryList(QDir::Files))
         QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A copy whose file was taken back (a save that failed) is forgotten by the registry, its
+// photo and the image cache: the next copy takes the same name and shows its own pixels.
+void TestItemRegistry::withdrawnCopyLeavesNoName()
+{
+    const QString file = picture(QStringLiteral("f.png"), {8, 6}, Qt::magenta);
+    QTemporaryDir side;
+    const QDir folder(side.path());
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    ETImage *copy = photo->copyToDirectory(folder);
+    QVERIFY(copy && copy != photo);
+    const QString copied = copy->fileInfo().absoluteFilePath();
+    QVERIFY(!copy->fullImage().isNull());
+    QVERIFY(ETImageCache::instance()->contains(copy, ETImageCacheFullRes));
+
+    QVERIFY(QFile::remove(copied));
+    copy->withdrawCopy();
+    QVERIFY(!ETItemRegistry::instance()->imageAt(QFileInfo(copied)));
+    QVERIFY(!photo->copyIn(folder));
+    QVERIFY(!ETImageCache::instance()->contains(copy, ETImageCacheFullRes));
+
+    ETImage *again = photo->copyToDirectory(folder);
+    QVERIFY(again && again != copy);
+    QCOMPARE(again->fileInfo().absoluteFilePath(), copied);
+    QCOMPARE(ETItemRegistry::instance()->imageAt(QFileInfo(copied)), again);
+    QCOMPARE(photo->copyIn(folder), again);
+    QVERIFY(!ETImageCache::instance()->contains(again, ETImageCacheFullRes));
+    QFile::setPermissions(copied, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestItemRegistry::itemsById()
