@@ -1,7 +1,9 @@
 #include "browse/etfoldermodel.h"
 
 #include "core/etevent.h"
+#include "core/etfolderentries.h"
 #include "core/etlogging.h"
+#include "core/etnamealias.h"
 
 #include <QBrush>
 #include <QDir>
@@ -24,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -71,10 +72,12 @@ bool folderModelNameLess(const QCollator &collator, const QString &a, const QStr
     return order != 0 ? order < 0 : a < b;
 }
 
-void folderModelSort(QStringList &names, const QCollator &collator)
+// Folders by name; two of one name (two spellings that decode alike) by their paths.
+template<class Entries> void folderModelSort(Entries &entries, const QCollator &collator)
 {
-    std::sort(names.begin(), names.end(),
-              [&collator](const QString &a, const QString &b) { return folderModelNameLess(collator, a, b); });
+    std::sort(entries.begin(), entries.end(), [&collator](const auto &a, const auto &b) {
+        return a.name != b.name ? folderModelNameLess(collator, a.name, b.name) : a.path < b.path;
+    });
 }
 
 QString folderModelChildPath(const QString &parent, const QString &name)
@@ -99,6 +102,9 @@ struct ETFolderModel::Node
 {
     QString name;
     QString path;
+    // Where it is shown: the path through the names of the rows down to it, which is its path
+    // but below an alias. The places and the hidden folders are told by it.
+    QString shown;
     Node *parent = nullptr;
     int row = 0;
     // The number of the youngest read that found it.
@@ -106,11 +112,12 @@ struct ETFolderModel::Node
     std::vector<std::unique_ptr<Node>> children;
     // A read of it has answered: it knows its folders.
     bool answered = false;
-    // What its last read found, with that read's number: its folders (sorted), its links, and
-    // those of the links that lead to folders as their last look-up found them.
+    // What its last read found, with that read's number: its folders (sorted), its links (their
+    // names by their paths), and the paths of those that lead to folders as their last look-up
+    // found them.
     quint64 listed = 0;
-    QStringList folders;
-    QSet<QString> links;
+    QList<Entry> folders;
+    QHash<QString, QString> links;
     QSet<QString> linkFolders;
     Listing listing;
     int watch = -1;
@@ -140,11 +147,13 @@ struct ETFolderModel::Answer
     // Why the path is no folder, in the system's words.
     QString failure;
     // Sorted.
-    QStringList folders;
-    QStringList links;
-    // Folders whose names are no valid UTF-8, decoded.
+    QList<Entry> folders;
+    QList<Entry> links;
+    // Folders whose names are no valid UTF-8 and that have no alias, decoded.
     QStringList unnamedFolders;
     Listing listing;
+    // The rows down to the folder, for a folder looked up.
+    QList<Entry> way;
     int watch = -1;
     int placeWatch = -1;
 };
@@ -245,6 +254,7 @@ ETFolderModel::ETFolderModel(QObject *parent)
     m_driveIcon = icons.icon(QAbstractFileIconProvider::Drive);
     m_root->name = QDir::rootPath();
     m_root->path = QDir::rootPath();
+    m_root->shown = QDir::rootPath();
     m_nodes.insert(m_root->path, m_root.get());
     if (m_mailbox->watchFd() >= 0) {
         m_watchNotifier = new QSocketNotifier(m_mailbox->watchFd(), QSocketNotifier::Read, this);
@@ -284,54 +294,54 @@ void ETFolderModel::runJob(const std::shared_ptr<Mailbox> &mailbox, const Job &j
     } else if (answer.found) {
         // Before the listing, so that a folder made meanwhile is not missed.
         answer.watch = mailbox->watch(native);
-        listOnWorker(answer, native, injected, job.maxEntries);
+        listOnWorker(answer, injected, job.maxEntries);
+        answer.way = wayTo(job.path);
     }
     mailbox->post(std::move(answer));
 }
 
-void ETFolderModel::listOnWorker(Answer &answer, const QByteArray &native, int injected, int maxEntries)
+void ETFolderModel::listOnWorker(Answer &answer, int injected, int maxEntries)
 {
-    DIR *dir = injected != 0 ? nullptr : ::opendir(native.constData());
-    if (!dir) {
-        answer.listing.failure = qt_error_string(injected != 0 ? injected : errno);
+    if (injected != 0) {
+        answer.listing.failure = qt_error_string(injected);
         return;
     }
-    int taken = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                answer.listing.failure = qt_error_string(errno);
-            break;
-        }
-        const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..")
-            continue;
-        if (taken++ == maxEntries) {
-            qCWarning(lumoBrowse, "folder %s: only its first %d entries are shown", native.constData(), maxEntries);
-            answer.listing.cutAt = maxEntries;
-            break;
-        }
-        // The kind of each entry comes from the listing itself: a mount point in the folder is
-        // not asked, so a share that does not answer holds up nothing here.
-        unsigned char type = entry->d_type;
-        struct stat status {};
-        if (type == DT_UNKNOWN && ::fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
-        const QString name = QFile::decodeName(bytes);
-        // Qt decodes bytes that are no UTF-8 as replacement characters, and a path with those
-        // leads nowhere.
-        const bool named = QFile::encodeName(name) == bytes;
-        if (type == DT_DIR)
-            (named ? answer.folders : answer.unnamedFolders).append(name);
-        else if (type == DT_LNK && named)
-            answer.links.append(name);
-        else if (!named)
-            answer.listing.unnamedFiles.append(name);
+    const QString &path = answer.job.path;
+    const ETFolderEntries folder = ETFolderEntries::read(path, maxEntries);
+    if (folder.error() != 0)
+        answer.listing.failure = qt_error_string(folder.error());
+    if (folder.isCut()) {
+        qCWarning(lumoBrowse, "folder %s: only its first %d entries are shown", qPrintable(path), maxEntries);
+        answer.listing.cutAt = maxEntries;
     }
-    ::closedir(dir);
+    for (const ETFolderEntries::Entry &entry : folder.entries()) {
+        if (entry.kind != ETFolderEntries::Folder && entry.kind != ETFolderEntries::Link)
+            continue;
+        // A name that is no valid UTF-8 is opened through its alias.
+        const QString opened = folder.pathOf(entry);
+        if (!opened.isEmpty())
+            (entry.kind == ETFolderEntries::Folder ? answer.folders : answer.links).append({entry.name, opened});
+        else if (entry.kind == ETFolderEntries::Folder)
+            answer.unnamedFolders.append(entry.name);
+    }
     folderModelSort(answer.folders, folderModelCollator());
+}
+
+QList<ETFolderModel::Entry> ETFolderModel::wayTo(const QString &path)
+{
+    // An alias is made in a folder that is there already, so the way up ends at the root;
+    // bounded all the same, by the most folders a path can pass.
+    constexpr int kMostSteps = 4096;
+    QList<Entry> way;
+    QString at = QDir::cleanPath(path);
+    for (int step = 0; at != QDir::rootPath() && step < kMostSteps; ++step) {
+        way.prepend({at.section(QLatin1Char('/'), -1), at});
+        const QString up = ETNameAlias::parentOf(at);
+        if (up == at)
+            break;
+        at = up;
+    }
+    return way;
 }
 
 void ETFolderModel::startRead(const QString &path, Priority priority, bool lookForPlace)
@@ -363,18 +373,17 @@ void ETFolderModel::startRead(const QString &path, Priority priority, bool lookF
     submit(job, priority);
 }
 
-void ETFolderModel::startFollow(const QString &folder, const QString &link)
+void ETFolderModel::startFollow(const QString &folder, const Entry &link)
 {
-    const QString path = folderModelChildPath(folder, link);
     // A link that does not answer is asked once: the later reads of its folder go on without it.
-    if (m_following.contains(path))
+    if (m_following.contains(link.path))
         return;
     Job job;
     job.kind = Job::Link;
-    job.path = path;
+    job.path = link.path;
     job.folder = folder;
-    job.link = link;
-    m_following.insert(path);
+    job.link = link.name;
+    m_following.insert(link.path);
     submit(job, Priority::Background);
 }
 
@@ -477,8 +486,12 @@ void ETFolderModel::takeListing(Answer &answer)
             removePlace(path);
     }
     if (m_revealing.remove(path) && answer.found) {
-        addPlace(path);
-        ensureNode(path, number);
+        // An alias is a place where the folder it leads to is shown.
+        QStringList names;
+        for (const Entry &step : std::as_const(answer.way))
+            names.append(step.name);
+        addPlace(QLatin1Char('/') + names.join(QLatin1Char('/')));
+        ensureNode(answer.way, number);
     }
     Node *node = m_nodes.value(path);
     if (node) {
@@ -487,15 +500,27 @@ void ETFolderModel::takeListing(Answer &answer)
             node->watch = answer.watch;
             m_watches.insert(answer.watch, path);
         }
-        // Decoded names of two spellings may meet; the one the program can open is shown.
-        const QSet<QString> named(answer.folders.cbegin(), answer.folders.cend());
-        const QSet<QString> unnamed = QSet<QString>(answer.unnamedFolders.cbegin(), answer.unnamedFolders.cend()) - named;
-        node->listed = number;
-        node->folders = answer.folders + unnamed.values();
+        // A folder without an alias is shown under its decoded name, where a folder of that
+        // very name, which the program opens, goes first.
+        QSet<QString> names;
+        for (const Entry &folder : std::as_const(answer.folders))
+            names.insert(folder.name);
+        QStringList unnamed;
+        node->folders = answer.folders;
+        for (const QString &name : std::as_const(answer.unnamedFolders)) {
+            if (names.contains(name))
+                continue;
+            names.insert(name);
+            unnamed.append(name);
+            node->folders.append({name, folderModelChildPath(path, name)});
+        }
         folderModelSort(node->folders, m_collator);
-        node->links = QSet<QString>(answer.links.cbegin(), answer.links.cend());
+        node->listed = number;
+        node->links.clear();
+        for (const Entry &link : std::as_const(answer.links))
+            node->links.insert(link.path, link.name);
         // Links that led to folders before stay until they are followed again.
-        node->linkFolders.intersect(node->links);
+        node->linkFolders.intersect(QSet<QString>(node->links.keyBegin(), node->links.keyEnd()));
         node->listing = answer.listing;
         node->answered = true;
         showListing(node);
@@ -507,7 +532,7 @@ void ETFolderModel::takeListing(Answer &answer)
                 rowChanged(child->path, {});
             }
         }
-        for (const QString &link : std::as_const(answer.links))
+        for (const Entry &link : std::as_const(answer.links))
             startFollow(path, link);
     } else if (answer.watch >= 0 && !watchInUse(answer.watch)) {
         inotify_rm_watch(m_mailbox->watchFd(), answer.watch);
@@ -523,24 +548,26 @@ void ETFolderModel::takeLink(const Answer &answer)
     m_following.remove(answer.job.path);
     Node *node = m_nodes.value(answer.job.folder);
     // The link or its folder went away meanwhile.
-    if (!node || !node->links.contains(answer.job.link))
+    if (!node || !node->links.contains(answer.job.path))
         return;
-    const bool known = node->linkFolders.contains(answer.job.link);
+    const bool known = node->linkFolders.contains(answer.job.path);
     if (known == answer.found)
         return;
     if (answer.found)
-        node->linkFolders.insert(answer.job.link);
+        node->linkFolders.insert(answer.job.path);
     else
-        node->linkFolders.remove(answer.job.link);
+        node->linkFolders.remove(answer.job.path);
     showListing(node);
 }
 
 void ETFolderModel::showListing(Node *node)
 {
-    QStringList names = node->folders + node->linkFolders.values();
-    folderModelSort(names, m_collator);
-    names.removeIf([this, node](const QString &name) { return !accepts(folderModelChildPath(node->path, name)); });
-    setChildren(node, names, node->listed);
+    QList<Entry> entries = node->folders;
+    for (const QString &link : std::as_const(node->linkFolders))
+        entries.append({node->links.value(link), link});
+    folderModelSort(entries, m_collator);
+    entries.removeIf([this, node](const Entry &entry) { return !accepts(folderModelChildPath(node->shown, entry.name)); });
+    setChildren(node, entries, node->listed);
     // The tree learns so that a folder without folders has nothing to open.
     if (node->children.empty())
         rowChanged(node->path, {});
@@ -611,8 +638,8 @@ QVariant ETFolderModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         // A name too long for the tree is shortened there; the tip names the whole folder.
         if (m_waiting.contains(node->path))
-            return QDir::toNativeSeparators(node->path) + QLatin1Char('\n') + tr("Noch nicht verfügbar");
-        return QDir::toNativeSeparators(node->path);
+            return QDir::toNativeSeparators(node->shown) + QLatin1Char('\n') + tr("Noch nicht verfügbar");
+        return QDir::toNativeSeparators(node->shown);
     case Qt::FontRole:
         if (m_bold.contains(node->path)) {
             QFont font;
@@ -667,6 +694,12 @@ QModelIndex ETFolderModel::indexOf(const QString &path) const
     return node ? indexFor(node) : QModelIndex();
 }
 
+QString ETFolderModel::shownPath(const QString &path) const
+{
+    const Node *node = m_nodes.value(QDir::cleanPath(path));
+    return node ? node->shown : path;
+}
+
 ETFolderModel::Listing ETFolderModel::listing(const QString &path) const
 {
     const Node *node = m_nodes.value(QDir::cleanPath(path));
@@ -696,12 +729,11 @@ void ETFolderModel::readWays(const QString &place)
     // Folders read before may hold more or less to show now: inside the place and on the way
     // to it.
     QStringList again;
-    for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
-        const QString &folder = it.key();
-        if (!it.value()->answered && !m_reading.contains(folder))
+    for (const Node *node : std::as_const(m_nodes)) {
+        if (!node->answered && !m_reading.contains(node->path))
             continue;
-        if (folderModelWithin(folder, place) || folderModelWithin(place, folder))
-            again.append(folder);
+        if (folderModelWithin(node->shown, place) || folderModelWithin(place, node->shown))
+            again.append(node->path);
     }
     for (const QString &folder : std::as_const(again))
         startRead(folder, Priority::Background);
@@ -774,18 +806,18 @@ bool ETFolderModel::folderLess(const QString &a, const QString &b) const
     return folderModelNameLess(m_collator, a, b);
 }
 
-ETFolderModel::Node *ETFolderModel::ensureNode(const QString &path, quint64 number)
+ETFolderModel::Node *ETFolderModel::ensureNode(const QList<Entry> &way, quint64 number)
 {
     Node *node = m_root.get();
-    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (Node *child = m_nodes.value(folderModelChildPath(node->path, name))) {
+    for (const Entry &step : way) {
+        if (Node *child = m_nodes.value(step.path)) {
             node = child;
             continue;
         }
-        const int row = insertRow(node, name);
+        const int row = insertRow(node, step.name);
         beginInsertRows(indexFor(node), row, row);
         Node *parent = node;
-        node = newChild(parent, name, number);
+        node = newChild(parent, step, number);
         parent->children.insert(parent->children.begin() + row, std::unique_ptr<Node>(node));
         renumber(parent, row);
         endInsertRows();
@@ -802,11 +834,12 @@ int ETFolderModel::insertRow(const Node *parent, const QString &name) const
     return int(at - parent->children.cbegin());
 }
 
-ETFolderModel::Node *ETFolderModel::newChild(Node *parent, const QString &name, quint64 number)
+ETFolderModel::Node *ETFolderModel::newChild(Node *parent, const Entry &entry, quint64 number)
 {
     auto *node = new Node;
-    node->name = name;
-    node->path = folderModelChildPath(parent->path, name);
+    node->name = entry.name;
+    node->path = entry.path;
+    node->shown = folderModelChildPath(parent->shown, entry.name);
     node->parent = parent;
     node->seen = number;
     m_nodes.insert(node->path, node);
@@ -819,14 +852,16 @@ void ETFolderModel::renumber(Node *parent, int from)
         parent->children[i]->row = int(i);
 }
 
-void ETFolderModel::setChildren(Node *node, const QStringList &names, quint64 number)
+void ETFolderModel::setChildren(Node *node, const QList<Entry> &entries, quint64 number)
 {
     auto &children = node->children;
     const QModelIndex parent = indexFor(node);
-    const QSet<QString> wanted(names.cbegin(), names.cend());
+    QSet<QString> wanted;
+    for (const Entry &entry : entries)
+        wanted.insert(entry.path);
     // A folder found by a younger read (the way to a folder looked up meanwhile) stays.
     const auto stays = [&wanted, number](const std::unique_ptr<Node> &child) {
-        return wanted.contains(child->name) || child->seen > number;
+        return wanted.contains(child->path) || child->seen > number;
     };
     // The folders gone, a run of neighbours at a time.
     for (int last = int(children.size()) - 1; last >= 0; --last) {
@@ -845,24 +880,24 @@ void ETFolderModel::setChildren(Node *node, const QStringList &names, quint64 nu
     }
     QSet<QString> held;
     for (const auto &child : children) {
-        held.insert(child->name);
+        held.insert(child->path);
         child->seen = std::max(child->seen, number);
     }
     // The new ones, each run of them that goes between the same two held folders at once.
-    for (qsizetype next = 0; next < names.size();) {
-        if (held.contains(names.at(next))) {
+    for (qsizetype next = 0; next < entries.size();) {
+        if (held.contains(entries.at(next).path)) {
             ++next;
             continue;
         }
-        const int row = insertRow(node, names.at(next));
+        const int row = insertRow(node, entries.at(next).name);
         qsizetype end = next + 1;
-        while (end < names.size() && !held.contains(names.at(end))
-               && (size_t(row) == children.size() || folderLess(names.at(end), children[size_t(row)]->name)))
+        while (end < entries.size() && !held.contains(entries.at(end).path)
+               && (size_t(row) == children.size() || folderLess(entries.at(end).name, children[size_t(row)]->name)))
             ++end;
         beginInsertRows(parent, row, row + int(end - next) - 1);
         std::vector<std::unique_ptr<Node>> run;
         for (qsizetype i = next; i < end; ++i)
-            run.emplace_back(newChild(node, names.at(i), number));
+            run.emplace_back(newChild(node, entries.at(i), number));
         children.insert(children.begin() + row, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
         renumber(node, row);
         endInsertRows();

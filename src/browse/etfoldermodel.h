@@ -26,9 +26,10 @@ class QSocketNotifier;
 // and read again when folders come or go in them or their disk is unmounted.
 //
 // Names are the file system's bytes as the program decodes every local name (QFile::decodeName).
-// A name that is no valid UTF-8 has no path the program's file functions can open: such a
-// folder is shown under its decoded name but not read, and the files of that kind a folder
-// holds are noted in its listing.
+// A folder whose name is no valid UTF-8 is shown under its decoded name and opened through its
+// alias (ETNameAlias): the alias is its path, and the folders in it are below the alias. Where
+// no alias can be made, the folder is shown but not read. The tree places an alias where the
+// folder it leads to is, and says where that is in its tooltip.
 class ETFolderModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -48,15 +49,13 @@ public:
     // What the last read of a folder found besides its folders.
     struct Listing
     {
-        // False for a folder whose name is no valid UTF-8: it is not read.
+        // False for a folder whose name is no valid UTF-8 and that has no alias: it is not read.
         bool named = true;
         // Why the folder could not be listed; empty when it could.
         QString failure;
         // The most entries it was read to when it held more (the rest was not looked at); 0
         // when it was read whole.
         int cutAt = 0;
-        // Its files whose names are no valid UTF-8, decoded.
-        QStringList unnamedFiles;
     };
 
     // Test hook: called on the reading thread with the path it is about to touch, before a
@@ -89,6 +88,9 @@ public:
     QString filePath(const QModelIndex &index) const;
     // The row of a folder the tree holds; invalid for any other path.
     QModelIndex indexOf(const QString &path) const;
+    // Where a folder the tree holds is shown, through the names of the rows down to it (an
+    // alias's path is elsewhere); the path itself for any other path.
+    QString shownPath(const QString &path) const;
     // What the last read of a folder the tree holds found; the defaults for any other path.
     Listing listing(const QString &path) const;
 
@@ -118,6 +120,13 @@ protected:
 
 private:
     struct Node;
+    // A folder or link in a folder: its name as shown, and the path it is opened by (the alias
+    // of a name that is no valid UTF-8).
+    struct Entry
+    {
+        QString name;
+        QString path;
+    };
     struct Job;
     struct Answer;
     class Mailbox;
@@ -125,17 +134,19 @@ private:
 
     static void runJob(const std::shared_ptr<Mailbox> &mailbox, const Job &job,
                        const std::function<int(const QString &)> &hook);
-    static void listOnWorker(Answer &answer, const QByteArray &native, int injected, int maxEntries);
+    static void listOnWorker(Answer &answer, int injected, int maxEntries);
+    // The rows from the root down to the folder: through the folder an alias leads back to.
+    static QList<Entry> wayTo(const QString &path);
 
     Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexFor(const Node *node) const;
     bool accepts(const QString &path) const;
     bool folderLess(const QString &a, const QString &b) const;
-    Node *ensureNode(const QString &path, quint64 number);
+    Node *ensureNode(const QList<Entry> &way, quint64 number);
     int insertRow(const Node *parent, const QString &name) const;
-    Node *newChild(Node *parent, const QString &name, quint64 number);
+    Node *newChild(Node *parent, const Entry &entry, quint64 number);
     void renumber(Node *parent, int from);
-    void setChildren(Node *node, const QStringList &names, quint64 number);
+    void setChildren(Node *node, const QList<Entry> &entries, quint64 number);
     void showListing(Node *node);
     void forget(Node *node);
     void unwatch(Node *node);
@@ -145,7 +156,7 @@ private:
 
     enum class Priority { Customer, Background };
     void startRead(const QString &path, Priority priority, bool lookForPlace = false);
-    void startFollow(const QString &folder, const QString &link);
+    void startFollow(const QString &folder, const Entry &link);
     void submit(Job job, Priority priority);
     bool launch(Job &job);
     void startQueued();

@@ -1,8 +1,8 @@
 #include "browse/etfolderview.h"
 
 #include "browse/etfoldermodel.h"
+#include "core/etnamealias.h"
 #include "items/etimage.h"
-#include "items/etimageloader.h"
 #include "items/etitemregistry.h"
 
 #include <QCursor>
@@ -24,13 +24,14 @@
 
 namespace {
 
-// The folder and every folder above it, up to the root.
+// The folder and every folder above it, up to the root; above an alias, those of the folder
+// it leads to.
 void addWithAncestors(QSet<QString> &folders, const QString &folder)
 {
     QString path = QDir::cleanPath(folder);
     while (!path.isEmpty() && !folders.contains(path)) {
         folders.insert(path);
-        const QString parent = QFileInfo(path).path();
+        const QString parent = ETNameAlias::parentOf(path);
         if (parent == path)
             break;
         path = parent;
@@ -310,7 +311,7 @@ void ETFolderView::folderRead(const QString &path, bool found)
         m_reporting.clear();
         emit nodeUnavailable(path, tr("Der Ordner %1 konnte nicht geöffnet werden. Bitte prüfen Sie, ob das Laufwerk "
                                       "oder die Netzwerkfreigabe noch verbunden ist.")
-                                       .arg(QDir::toNativeSeparators(path)));
+                                       .arg(shownPath(path)));
     }
     if (m_pendingPath.isEmpty())
         return;
@@ -325,36 +326,19 @@ void ETFolderView::folderRead(const QString &path, bool found)
 void ETFolderView::report(const QString &path)
 {
     const ETFolderModel::Listing listing = m_model->listing(path);
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = shownPath(path);
     if (!listing.failure.isEmpty()) {
         emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shown));
         return;
     }
     emit nodeSelected(path);
-    QStringList notes;
+    // The pictures of the folder the list cannot open it says itself.
     if (listing.cutAt > 0) {
-        notes << tr("Der Ordner %1 hat mehr als %2 Einträge: Im Ordnerbaum werden nur die Ordner unter den ersten "
-                    "%2 gezeigt.")
-                     .arg(shown)
-                     .arg(listing.cutAt);
+        // One call of arg(), so that a "%1" in the path stays text.
+        emit nodeNotice(path, tr("Der Ordner %1 hat mehr als %2 Einträge: Im Ordnerbaum werden nur die Ordner unter "
+                                 "den ersten %2 gezeigt.")
+                                  .arg(shown, QString::number(listing.cutAt)));
     }
-    QStringList pictures;
-    for (const QString &name : listing.unnamedFiles) {
-        if (ETImageLoader::canLoad(QFileInfo(name).suffix()))
-            pictures << name;
-    }
-    if (pictures.size() == 1) {
-        notes << tr("Das Bild „%1“ wird nicht angezeigt, weil sein Name ungültige Zeichen enthält. Bitte benennen "
-                    "Sie es um.")
-                     .arg(pictures.constFirst());
-    } else if (pictures.size() > 1) {
-        notes << tr("%1 Bilder werden nicht angezeigt, weil ihre Namen ungültige Zeichen enthalten (etwa „%2“). "
-                    "Bitte benennen Sie sie um.")
-                     .arg(pictures.size())
-                     .arg(pictures.constFirst());
-    }
-    if (!notes.isEmpty())
-        emit nodeNotice(path, notes.join(QLatin1Char('\n')));
 }
 
 void ETFolderView::select(const QString &path)
@@ -435,10 +419,12 @@ void ETFolderView::currentChanged(const QModelIndex &current)
     // The tree's own choice of a row (when it gets the focus) while a folder is on its way.
     if (!m_wanted.isEmpty())
         return;
+    // A name that is no valid UTF-8 is opened through its alias: only when none could be made
+    // is there nothing to open.
     if (!m_model->listing(path).named) {
         emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden, weil sein Name ungültige Zeichen "
                                       "enthält. Bitte benennen Sie ihn um.")
-                                       .arg(QDir::toNativeSeparators(path)));
+                                       .arg(shownPath(path)));
         return;
     }
     // The folder is reported once it has answered: a share that does not answer is not
@@ -448,7 +434,7 @@ void ETFolderView::currentChanged(const QModelIndex &current)
     m_model->read(path);
     QTimer::singleShot(ETFolderModel::patience(), this, [this, path] {
         if (path == m_reporting)
-            emit nodeUnavailable(path, tr("Der Ordner %1 ist noch nicht verfügbar.").arg(QDir::toNativeSeparators(path)));
+            emit nodeUnavailable(path, tr("Der Ordner %1 ist noch nicht verfügbar.").arg(shownPath(path)));
     });
 }
 
@@ -458,6 +444,7 @@ void ETFolderView::rowsGoing(const QModelIndex &parent, int first, int last)
     for (QModelIndex row = current; row.isValid(); row = row.parent()) {
         if (row.parent() == parent && row.row() >= first && row.row() <= last) {
             m_selectionGoing = m_model->filePath(current);
+            m_selectionGoingShown = shownPath(m_selectionGoing);
             return;
         }
     }
@@ -468,15 +455,24 @@ void ETFolderView::rowsGone()
     if (m_selectionGoing.isEmpty())
         return;
     const QString path = std::exchange(m_selectionGoing, QString());
-    dropSelection(path, tr("Der Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(path)));
+    dropSelection(path, tr("Der Ordner %1 wurde entfernt.").arg(m_selectionGoingShown));
 }
 
 void ETFolderView::diskRemoved(const QString &path)
 {
     const QString selected = selectedPath();
-    if (selected.isEmpty() || !(selected == path || selected.startsWith(folderViewWithSlash(path))))
+    // Told where the tree shows them: a folder below an alias is on the disk of the folder the
+    // alias leads to.
+    const QString shown = m_model->shownPath(selected);
+    const QString gone = m_model->shownPath(path);
+    if (selected.isEmpty() || !(shown == gone || shown.startsWith(folderViewWithSlash(gone))))
         return;
-    dropSelection(selected, tr("Der Datenträger mit dem Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(selected)));
+    dropSelection(selected, tr("Der Datenträger mit dem Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(shown)));
+}
+
+QString ETFolderView::shownPath(const QString &path) const
+{
+    return QDir::toNativeSeparators(m_model->shownPath(path));
 }
 
 void ETFolderView::dropSelection(const QString &path, const QString &notice)

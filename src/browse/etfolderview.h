@@ -118,6 +118,9 @@ private:
     void report(const QString &path);
     // The selection is taken away (the folder went): the list shows why.
     void dropSelection(const QString &path, const QString &notice);
+    // A folder as the customer is told of it: where the tree shows it (an alias's path is
+    // elsewhere).
+    QString shownPath(const QString &path) const;
 
     ETFolderModel *m_model;
     QTreeView *m_tree;
@@ -132,8 +135,9 @@ private:
     // The folder the user selected, reported once its look-up answers.
     QString m_reporting;
     QString m_pendingPath;
-    // The selected folder while the rows it is among are removed.
+    // The selected folder while the rows it is among are removed, and where it was shown.
     QString m_selectionGoing;
+    QString m_selectionGoingShown;
     // The mount points of the last mount table read.
     QSet<QString> m_mountPoints;
     bool m_mountsRead = false;

@@ -1,12 +1,12 @@
 #include "browse/etimagelistmodel.h"
 
 #include "core/etapplicationconfig.h"
+#include "core/etfolderentries.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -46,13 +46,14 @@ void ETImageListModel::requestThumbnail(ETImage *photo)
 
 void ETImageListModel::loadDirectory(const QString &path)
 {
-    const QStringList names =
-        ETPlatformIndependent::instance()->findFiles(path, ETImageLoader::nameFilters());
-    const QDir folder(path);
+    // A picture whose name is no valid UTF-8 is listed by its alias; those that have none are
+    // named in the notice.
+    QStringList unopened;
+    const QStringList files = ETFolderEntries::read(path).files(ETImageLoader::nameFilters(), &unopened);
     ETImageList found;
-    found.reserve(names.size());
-    for (const QString &name : names) {
-        const QFileInfo file(folder.filePath(name));
+    found.reserve(files.size());
+    for (const QString &name : files) {
+        const QFileInfo file(name);
         // A file that went away since the listing is no picture any more, even when the
         // registry still knows it.
         if (!file.exists())
@@ -64,8 +65,22 @@ void ETImageListModel::loadDirectory(const QString &path)
         found.append(photo);
     }
     m_lastDirectory = path;
-    setNotice(QString());
+    setNotices(QString(), unopenedNotice(unopened));
     replaceContent(found);
+}
+
+QString ETImageListModel::unopenedNotice(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1) {
+        return tr("Das Bild „%1“ wird nicht angezeigt, weil sein Name ungültige Zeichen enthält. Bitte benennen "
+                  "Sie es um.")
+            .arg(names.constFirst());
+    }
+    return tr("%1 Bilder werden nicht angezeigt, weil ihre Namen ungültige Zeichen enthalten (etwa „%2“). "
+              "Bitte benennen Sie sie um.")
+        .arg(QString::number(names.size()), names.constFirst());
 }
 
 void ETImageListModel::setFiles(const QStringList &paths)
@@ -81,29 +96,42 @@ void ETImageListModel::setFiles(const QStringList &paths)
         requestThumbnail(photo);
         found.append(photo);
     }
-    setNotice(QString());
+    setNotices(QString(), QString());
     replaceContent(found);
 }
 
 void ETImageListModel::setImages(const ETImageList &photos)
 {
-    setNotice(QString());
+    setNotices(QString(), QString());
     replaceContent(photos);
 }
 
 void ETImageListModel::showUnavailable(const QString &notice)
 {
     m_lastDirectory.clear();
-    setNotice(notice);
+    setNotices(notice, QString());
     replaceContent({});
+}
+
+QString ETImageListModel::notice() const
+{
+    if (m_unopenedNotice.isEmpty())
+        return m_notice;
+    return m_notice.isEmpty() ? m_unopenedNotice : m_notice + QLatin1Char('\n') + m_unopenedNotice;
 }
 
 void ETImageListModel::setNotice(const QString &notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = notice;
-    emit noticeChanged(m_notice);
+    setNotices(notice, m_unopenedNotice);
+}
+
+void ETImageListModel::setNotices(const QString &folder, const QString &unopened)
+{
+    const QString before = notice();
+    m_notice = folder;
+    m_unopenedNotice = unopened;
+    if (notice() != before)
+        emit noticeChanged(notice());
 }
 
 void ETImageListModel::addImage(ETImage *photo)

@@ -38,8 +38,9 @@ public:
     QSize iconSize() const { return m_iconSize; }
     QString lastLoadedDirectory() const { return m_lastDirectory; }
 
-    // The folder's loadable pictures in name order; the folder is remembered even when it
-    // holds none or cannot be read.
+    // The folder's loadable pictures in name order, those whose names are no valid UTF-8 by
+    // their aliases (ETNameAlias); the folder is remembered even when it holds none or cannot
+    // be read. The pictures that have no alias are named in the notice.
     void loadDirectory(const QString &path);
     // The loadable pictures among the files; the remembered folder stays.
     void setFiles(const QStringList &paths);
@@ -48,8 +49,9 @@ public:
     // one chosen is read), and the notice that says why.
     void showUnavailable(const QString &notice);
     // A line that the list's place shows with the pictures: why a folder is not shown, or what
-    // of it is left out. Empty: none. Filling the list anew takes it away.
-    QString notice() const { return m_notice; }
+    // of it is left out (the folder's notice, set here, and the pictures loadDirectory() could
+    // not open). Empty: none. Filling the list anew takes it away.
+    QString notice() const;
     void setNotice(const QString &notice);
     void addImage(ETImage *photo);
     void addImages(const ETImageList &photos);
@@ -85,6 +87,9 @@ signals:
 
 private:
     void replaceContent(const ETImageList &photos);
+    void setNotices(const QString &folder, const QString &unopened);
+    // Names the pictures of a folder that cannot be opened.
+    static QString unopenedNotice(const QStringList &names);
     // Appends the photos not yet listed and watches them; whether one was appended.
     bool appendNew(const ETImageList &photos);
     void unwatch(ETImage *photo);
@@ -95,6 +100,7 @@ private:
     ETImageList m_images;
     QString m_lastDirectory;
     QString m_notice;
+    QString m_unopenedNotice;
     int m_options;
     QSize m_iconSize{70, 70};
 };

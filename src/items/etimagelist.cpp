@@ -1,7 +1,7 @@
 #include "items/etimagelist.h"
 
+#include "core/etfolderentries.h"
 #include "core/etlogging.h"
-#include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
@@ -44,12 +44,13 @@ public:
         return true;
     }
 
-    // Adds the picture files of the folder, not entering subfolders.
+    // Adds the picture files of the folder, not entering subfolders; those whose names are no
+    // valid UTF-8 by their aliases.
     bool addFolder(const QString &folder)
     {
-        const QStringList names = ETPlatformIndependent::instance()->findFiles(folder, ETImageLoader::nameFilters());
-        for (const QString &name : names) {
-            if (!addFile(QDir(folder).absoluteFilePath(name)))
+        const QStringList files = ETFolderEntries::read(folder).files(ETImageLoader::nameFilters());
+        for (const QString &file : files) {
+            if (!addFile(file))
                 return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #include "leftsidestart.h"
 #include "lumotest.h"
+#include "rawnames.h"
 #include "../items/photofixture.h"
 
 #include "browse/etfoldermodel.h"
@@ -7,6 +8,7 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etconfiggeneral.h"
+#include "core/etnamealias.h"
 #include "items/etimage.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
@@ -36,6 +38,7 @@ private slots:
     void aFolderThatMayNotBeRead();
     void theOpenFolderGoes();
     void whatIsLeftOutIsSaid();
+    void foldersNamedInNoUtf8();
 
 private:
     // The panel, started in the folder "start" with one picture.
@@ -181,34 +184,67 @@ void TestFolderNotices::theOpenFolderGoes()
 
 void TestFolderNotices::whatIsLeftOutIsSaid()
 {
-    // A folder that holds more entries than the tree takes from it (five here), one of them a
-    // picture whose name another system wrote in Latin-1.
-    const QString big = pictures(QStringLiteral("start/big"), {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
-    const QByteArray latin1 = QFile::encodeName(big) + "/K\xe4se.jpg";
-    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
-    const auto removeIt = qScopeGuard([latin1] { ::unlink(latin1.constData()); });
+    // A folder that holds more entries than the tree takes from it (five here), among them a
+    // picture whose name another system wrote in Latin-1, and one whose name, decoded, is too
+    // long for the alias it is opened by (each byte that is no character becomes three).
+    const QString big = pictures(QStringLiteral("start/big"), {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "k.jpg", "l.jpg"});
+    const QByteArray native = QFile::encodeName(big);
+    QVERIFY(RawNames::moveTo(big + QStringLiteral("/k.jpg"), native + "/K\xe4se.jpg"));
+    QVERIFY(RawNames::moveTo(big + QStringLiteral("/l.jpg"), native + '/' + QByteArray(100, '\xe4') + ".jpg"));
+    const auto removeNames = qScopeGuard([big] { RawNames::removeTree(big); });
+    const QString unopened = QStringLiteral("Das Bild „%1.jpg“ wird nicht angezeigt, weil sein Name ungültige Zeichen "
+                                            "enthält. Bitte benennen Sie es um.")
+                                 .arg(QString(100, QChar(0xfffd)));
     QVERIFY(buildPanel());
     ETFolderModel::setEntryLimitForTests(big, 5);
     QVERIFY(choose(big));
-    QTRY_COMPARE(shownPictures().size(), 5);
-    QTRY_VERIFY(!shownNotice().isEmpty());
-    QVERIFY2(shownNotice().startsWith(QStringLiteral("Der Ordner %1 hat mehr als 5 Einträge").arg(big)),
-             qPrintable(shownNotice()));
+    QTRY_VERIFY(shownNotice().contains(QLatin1Char('\n')));
+    QCOMPARE(shownNotice(), QStringLiteral("Der Ordner %1 hat mehr als 5 Einträge: Im Ordnerbaum werden nur die Ordner "
+                                           "unter den ersten 5 gezeigt.\n")
+                                    .arg(big)
+                                + unopened);
 
-    // Read whole, the picture with the Latin-1 name is named where it is missing.
+    // Read whole, the picture with the Latin-1 name is shown with the others, and only the one
+    // without an alias is named.
     ETFolderModel::setEntryLimitForTests({}, 0);
     QVERIFY(choose(m_start));
     QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("s.jpg")}));
     QVERIFY(shownNotice().isEmpty());
     QVERIFY(choose(big));
-    QTRY_COMPARE(shownPictures().size(), 5);
-    QTRY_COMPARE(shownNotice(), QStringLiteral("Das Bild „K\ufffdse.jpg“ wird nicht angezeigt, weil sein Name "
-                                               "ungültige Zeichen enthält. Bitte benennen Sie es um."));
+    QTRY_COMPARE(shownPictures(), QStringList({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "K\ufffdse.jpg"}));
+    QCOMPARE(shownNotice(), unopened);
     // Said once: sorting the list keeps it, no box repeats it.
     ETLeftSideController::instance()->currentDirectoryList()->sortByName();
-    QVERIFY(!shownNotice().isEmpty());
+    QCOMPARE(shownNotice(), unopened);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestFolderNotices::foldersNamedInNoUtf8()
+{
+    // One opens through its alias; the name of the other, decoded, is too long for an alias.
+    const QString start = pictures(QStringLiteral("start"), {QStringLiteral("s.jpg"), QStringLiteral("p.jpg")});
+    const QByteArray native = QFile::encodeName(start);
+    const QByteArray tooLong = native + '/' + QByteArray(100, '\xff');
+    const auto removeNames = qScopeGuard([native, tooLong] {
+        ::unlink((native + "/bad\xff\xfe/p.jpg").constData());
+        ::rmdir((native + "/bad\xff\xfe").constData());
+        ::rmdir(tooLong.constData());
+    });
+    QCOMPARE(::mkdir((native + "/bad\xff\xfe").constData(), 0755), 0);
+    QVERIFY(RawNames::moveTo(start + QStringLiteral("/p.jpg"), native + "/bad\xff\xfe/p.jpg"));
+    QCOMPARE(::mkdir(tooLong.constData(), 0755), 0);
+    QVERIFY(buildPanel());
+
+    QVERIFY(choose(ETNameAlias::pathOf(start, "bad\xff\xfe")));
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("p.jpg")}));
+    QVERIFY(shownNotice().isEmpty());
+
+    const QString unnamed = start + QLatin1Char('/') + QString(100, QChar(0xfffd));
+    QVERIFY(choose(unnamed));
+    QTRY_COMPARE(shownNotice(), QStringLiteral("Der Ordner %1 kann nicht geöffnet werden, weil sein Name ungültige "
+                                               "Zeichen enthält. Bitte benennen Sie ihn um.")
+                                    .arg(unnamed));
+    QVERIFY(shownPictures().isEmpty());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 

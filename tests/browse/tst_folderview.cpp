@@ -1,9 +1,11 @@
 #include "lumotest.h"
+#include "rawnames.h"
 #include "../items/photofixture.h"
 
 #include "browse/etfoldermodel.h"
 #include "browse/etfolderview.h"
 #include "core/etconfiggeneral.h"
+#include "core/etnamealias.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "ui/etrequestercontroller.h"
@@ -827,21 +829,10 @@ void TestFolderView::namesThatAreNoUtf8()
     const QString base = folder(QStringLiteral("names"));
     folder(QStringLiteral("names/gut"));
     const QByteArray native = QFile::encodeName(base);
-    // Qt cannot remove what it cannot name.
-    const auto removeNames = qScopeGuard([native] {
-        for (const char *file : {"/Urlaub\xe4.jpg", "/notiz\xe4.txt"})
-            ::unlink(native + file);
-        for (const char *name : {"/\xc3\x28/inside", "/\xc3\x28", "/bad\xff\xfe"})
-            ::rmdir(native + name);
-    });
-    QCOMPARE(::mkdir(native + "/bad\xff\xfe", 0755), 0);
-    QCOMPARE(::mkdir(native + "/\xc3\x28", 0755), 0);
-    QCOMPARE(::mkdir(native + "/\xc3\x28/inside", 0755), 0);
-    for (const QByteArray &file : {QByteArray("/Urlaub\xe4.jpg"), QByteArray("/notiz\xe4.txt")}) {
-        const int fd = ::open(native + file, O_CREAT | O_WRONLY, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-    }
+    const auto removeNames = qScopeGuard([base] { RawNames::removeTree(base); });
+    for (const char *name : {"/bad\xff\xfe", "/bad\xff\xfe/drin", "/bad\xff\xfe/\xe4", "/\xc3\x28", "/\xc3\x28/inside"})
+        QCOMPARE(::mkdir(native + name, 0755), 0);
+    QVERIFY(RawNames::writeFile(native + "/notiz\xe4.txt", "text"));
     auto asked = std::make_shared<QStringList>();
     auto mutex = std::make_shared<QMutex>();
     ETFolderModel::setDiskHook([asked, mutex](const QString &path) {
@@ -851,12 +842,14 @@ void TestFolderView::namesThatAreNoUtf8()
     });
     ETFolderView view;
     view.show();
+    QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy selected(&view, &ETFolderView::nodeSelected);
     QSignalSpy notices(&view, &ETFolderView::nodeNotice);
     QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
     QVERIFY(view.selectPath(base, true));
     QTRY_COMPARE(view.selectedPath(), base);
 
-    // Every folder is shown, under the name Qt decodes it to.
+    // Every folder is shown, under the name Qt decodes it to, and opened through its alias.
     QAbstractItemModel *model = view.treeView()->model();
     const QPersistentModelIndex row = view.treeView()->currentIndex();
     QTRY_COMPARE(model->rowCount(row), 3);
@@ -864,23 +857,65 @@ void TestFolderView::namesThatAreNoUtf8()
     for (int i = 0; i < 3; ++i)
         names << model->index(i, 0, row).data().toString();
     QCOMPARE(names, QStringList({QStringLiteral("bad\ufffd\ufffd"), QStringLiteral("gut"), QStringLiteral("\ufffd(")}));
-    // The picture is named where its list is.
-    QCOMPARE(notices.size(), 1);
-    const QString notice = notices.first().last().toString();
-    QVERIFY2(notice.contains(QStringLiteral("„Urlaub\ufffd.jpg“")) && !notice.contains(QStringLiteral("notiz")),
-             qPrintable(notice));
+    const QPersistentModelIndex bad = model->index(0, 0, row);
+    const QString badAlias = bad.data(ETFolderModel::PathRole).toString();
+    QCOMPARE(badAlias, ETNameAlias::pathOf(base, "bad\xff\xfe"));
+    QVERIFY(badAlias.startsWith(ETNameAlias::folder() + QLatin1Char('/')));
+    // The customer is told where it is, not where its alias is.
+    QCOMPARE(bad.data(Qt::ToolTipRole).toString(), base + QStringLiteral("/bad\ufffd\ufffd"));
 
-    // No path of the program's leads into such a folder: it has nothing to open, and the
-    // customer who chooses it is told why.
-    const QPersistentModelIndex bad = model->index(2, 0, row);
-    QVERIFY(!model->hasChildren(bad));
+    // Chosen, it is reported as any folder, and the folders in it are shown: those whose names
+    // open below the alias, the others through aliases of their own.
     view.treeView()->setCurrentIndex(bad);
-    QTRY_COMPARE(unavailable.size(), 1);
-    QCOMPARE(unavailable.first().first().toString(), base + QStringLiteral("/\ufffd("));
-    QVERIFY2(unavailable.first().last().toString().contains(QStringLiteral("ungültige Zeichen")),
-             qPrintable(unavailable.first().last().toString()));
-    const QMutexLocker lock(mutex.get());
-    QVERIFY(!asked->contains(base + QStringLiteral("/\ufffd(")));
+    QTRY_COMPARE(selected.size(), 2);
+    QCOMPARE(selected.last().first().toString(), badAlias);
+    view.treeView()->expand(bad);
+    QTRY_COMPARE(model->rowCount(bad), 2);
+    QCOMPARE(model->index(0, 0, bad).data().toString(), QStringLiteral("drin"));
+    QCOMPARE(model->index(0, 0, bad).data(ETFolderModel::PathRole).toString(), badAlias + QStringLiteral("/drin"));
+    const QString inner = model->index(1, 0, bad).data(ETFolderModel::PathRole).toString();
+    QCOMPARE(model->index(1, 0, bad).data().toString(), QStringLiteral("\ufffd"));
+    QCOMPARE(inner, ETNameAlias::pathOf(badAlias, "\xe4"));
+    QVERIFY(QFileInfo(inner).isDir());
+    // It is watched through its alias.
+    QCOMPARE(::mkdir(native + "/bad\xff\xfe/neu", 0755), 0);
+    QTRY_COMPARE(model->rowCount(bad), 3);
+
+    const QPersistentModelIndex cut = model->index(2, 0, row);
+    view.treeView()->setCurrentIndex(cut);
+    QTRY_COMPARE(selected.size(), 3);
+    view.treeView()->expand(cut);
+    QTRY_COMPARE(model->rowCount(cut), 1);
+    QCOMPARE(model->index(0, 0, cut).data().toString(), QStringLiteral("inside"));
+    QVERIFY(unavailable.isEmpty());
+    QVERIFY(notices.isEmpty());
+    {
+        const QMutexLocker lock(mutex.get());
+        QVERIFY(asked->contains(badAlias));
+        QVERIFY(!asked->contains(base + QStringLiteral("/\ufffd(")));
+    }
+
+    // A picture in it in use makes the folders it is in as the customer sees them bold.
+    ETImage *photo = picture(QStringLiteral("names/gut/p.jpg"));
+    QVERIFY(RawNames::moveTo(photo->fileInfo().absoluteFilePath(), native + "/bad\xff\xfe/\xe4/p.jpg"));
+    ETImage *aliased = ETItemRegistry::imageForFile(QFileInfo(inner + QStringLiteral("/p.jpg")));
+    QVERIFY(aliased);
+    aliased->addUsage(1);
+    QTRY_VERIFY(view.isBold(inner));
+    QVERIFY(view.isBold(badAlias));
+    QVERIFY(view.isBold(base));
+    QVERIFY(!view.isBold(ETNameAlias::folder()));
+    aliased->resetUsage();
+
+    // Another tree, as after a restart, has the same aliases, and a folder looked up by one is
+    // shown where the folder it leads to is.
+    ETFolderView second;
+    QVERIFY(second.selectPath(inner, true));
+    QTRY_COMPARE(second.selectedPath(), inner);
+    const QModelIndex current = second.treeView()->currentIndex();
+    QCOMPARE(current.parent().data(ETFolderModel::PathRole).toString(), badAlias);
+    QCOMPARE(current.parent().parent().data(ETFolderModel::PathRole).toString(), base);
+    QCOMPARE(current.data(Qt::ToolTipRole).toString(), base + QStringLiteral("/bad\ufffd\ufffd/\ufffd"));
 }
 
 void TestFolderView::foldersOfMediaArePlacesWhileTheyAreThere()

@@ -1,9 +1,11 @@
 #include "lumotest.h"
 #include "../items/photofixture.h"
 #include "picturefixtures.h"
+#include "rawnames.h"
 
 #include "browse/etimagelistmodel.h"
 #include "core/etapplicationconfig.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -28,6 +31,7 @@ private slots:
     void duplicatesListedOnce();
     void imagesAtFollowsModelOrder();
     void reloadLastLoadedDirectory();
+    void namesThatAreNoUtf8();
     void removeImages();
     void rolesAndFlags_data();
     void rolesAndFlags();
@@ -207,6 +211,55 @@ void TestImageListModel::reloadLastLoadedDirectory()
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.lastLoadedDirectory(), gone);
     Q_UNUSED(first);
+}
+
+void TestImageListModel::namesThatAreNoUtf8()
+{
+    // Named by another system in Latin-1, and one whose name, decoded, is too long for an
+    // alias (each byte that is no character becomes three).
+    const QByteArray native = QFile::encodeName(m_dir->path());
+    const QByteArray kaese = native + "/K\xe4se.jpg";
+    const QByteArray tooLong = native + '/' + QByteArray(100, '\xe4') + ".jpg";
+    const auto removeNames = qScopeGuard([=] {
+        for (const QByteArray &path : {kaese, tooLong, native + "/notiz\xe4.txt"})
+            ::unlink(path.constData());
+    });
+    picture(QStringLiteral("a.jpg"));
+    QVERIFY(RawNames::moveTo(picture(QStringLiteral("k.jpg"), Qt::blue), kaese));
+    QVERIFY(RawNames::moveTo(picture(QStringLiteral("l.jpg")), tooLong));
+    QVERIFY(RawNames::writeFile(native + "/notiz\xe4.txt", "text"));
+
+    // The picture is listed by its alias and loads as any other.
+    ETImageListModel model(0);
+    model.loadDirectory(m_dir->path());
+    QCOMPARE(names(model), QStringList({QStringLiteral("K\ufffdse.jpg"), QStringLiteral("a.jpg")}));
+    ETImage *photo = model.images().constFirst();
+    QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(m_dir->path(), "K\xe4se.jpg"));
+    QCOMPARE(photo->imageSize(), QSize(40, 30));
+    QVERIFY(model.data(model.index(0), Qt::ToolTipRole).toString().contains(QStringLiteral("Dateiname: K\ufffdse.jpg")));
+    model.data(model.index(0), Qt::DecorationRole);
+    QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
+    const QImage shown = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+    QCOMPARE(shown.size(), QSize(70, 52));
+    QVERIFY(qBlue(shown.pixel(60, 40)) > 200);
+
+    // The one without an alias is named; what the folder tree says of the folder comes first.
+    const QString unopened = QStringLiteral("Das Bild „%1.jpg“ wird nicht angezeigt, weil sein Name ungültige Zeichen "
+                                            "enthält. Bitte benennen Sie es um.")
+                                 .arg(QString(100, QChar(0xfffd)));
+    QCOMPARE(model.notice(), unopened);
+    QSignalSpy notices(&model, &ETImageListModel::noticeChanged);
+    model.setNotice(QStringLiteral("Der Ordner ist groß."));
+    QCOMPARE(model.notice(), QStringLiteral("Der Ordner ist groß.\n") + unopened);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().first().toString(), model.notice());
+
+    // Another list of the folder holds the same picture.
+    ETImageListModel other(0);
+    other.loadDirectory(m_dir->path());
+    QCOMPARE(other.images().constFirst(), photo);
+    other.setImages({});
+    QVERIFY(other.notice().isEmpty());
 }
 
 void TestImageListModel::removeImages()

@@ -1,0 +1,292 @@
+#include "lumotest.h"
+#include "rawnames.h"
+
+#include "core/etnamealias.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Names that are no valid UTF-8 get a link the program opens them by, in the per-user data
+// folder; nothing that stands in its place there is followed.
+class TestNameAlias : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aliasLeadsToTheBytes_data();
+    void aliasLeadsToTheBytes();
+    void namesThatOpenHaveNoAlias();
+    void anAliasInsideAnAlias();
+    void whatStandsInItsPlaceIsReplaced_data();
+    void whatStandsInItsPlaceIsReplaced();
+    void noAliasIsMadeWhereItCannotBe_data();
+    void noAliasIsMadeWhereItCannotBe();
+    void onlyItsOwnLinksHaveAnOrigin();
+
+private:
+    // The real folder's bytes with the name.
+    QByteArray bytesOf(const QByteArray &name) const;
+    // Where the alias of the name in the test's folder stands: the same in every run.
+    QString expectedAlias(const QByteArray &name) const;
+    static QByteArray linkTarget(const QString &path);
+    static mode_t modeOf(const QString &path);
+    // A folder outside the aliases with one file, which nothing may touch.
+    QString elsewhere() const;
+    void verifyElsewhereUntouched() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    // The folder of the aliases while a test has put something else in its place.
+    QString m_namesAside;
+};
+
+void TestNameAlias::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(elsewhere()));
+    QFile victim(elsewhere() + QStringLiteral("/victim"));
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("keep");
+}
+
+void TestNameAlias::cleanup()
+{
+    RawNames::removeTree(m_dir->path());
+    m_dir.reset();
+    if (m_namesAside.isEmpty())
+        return;
+    const QByteArray names = QFile::encodeName(ETNameAlias::folder());
+    ::unlink(names.constData());
+    QCOMPARE(::rename(QFile::encodeName(m_namesAside).constData(), names.constData()), 0);
+    m_namesAside.clear();
+}
+
+QByteArray TestNameAlias::bytesOf(const QByteArray &name) const
+{
+    return QFile::encodeName(m_dir->path()) + '/' + name;
+}
+
+QString TestNameAlias::expectedAlias(const QByteArray &name) const
+{
+    const QByteArray key = QCryptographicHash::hash(bytesOf(name), QCryptographicHash::Sha256).toHex();
+    return ETNameAlias::folder() + QLatin1Char('/') + QLatin1String(key) + QLatin1Char('/') + QFile::decodeName(name);
+}
+
+QByteArray TestNameAlias::linkTarget(const QString &path)
+{
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return size < 0 ? QByteArray() : QByteArray(target, size);
+}
+
+mode_t TestNameAlias::modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+QString TestNameAlias::elsewhere() const
+{
+    return m_dir->filePath(QStringLiteral("elsewhere"));
+}
+
+void TestNameAlias::verifyElsewhereUntouched() const
+{
+    QCOMPARE(QDir(elsewhere()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"victim"});
+    QFile victim(elsewhere() + QStringLiteral("/victim"));
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("keep"));
+}
+
+void TestNameAlias::aliasLeadsToTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a Latin-1 picture") << QByteArray("K\xe4se.jpg") << false << QStringLiteral("K\ufffdse.jpg");
+    QTest::newRow("bytes that are no characters") << QByteArray("bad\xff\xfe") << true << QStringLiteral("bad\ufffd\ufffd");
+    QTest::newRow("a sequence cut short") << QByteArray("\xc3\x28") << true << QStringLiteral("\ufffd(");
+}
+
+void TestNameAlias::aliasLeadsToTheBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, isFolder);
+    QFETCH(QString, shown);
+    const QByteArray real = bytesOf(name);
+    if (isFolder) {
+        QCOMPARE(::mkdir(real.constData(), 0755), 0);
+        QVERIFY(RawNames::writeFile(real + "/inside.jpg", "jpeg"));
+    } else {
+        QVERIFY(RawNames::writeFile(real, "jpeg"));
+    }
+    QVERIFY(!ETNameAlias::opens(name));
+    // A folder of aliases left open to others is closed again.
+    if (QFileInfo(ETNameAlias::folder()).isDir())
+        QCOMPARE(::chmod(QFile::encodeName(ETNameAlias::folder()).constData(), 0755), 0);
+
+    // Its path is fixed by the bytes alone, is valid UTF-8 and bears the decoded name.
+    const QString alias = ETNameAlias::pathOf(m_dir->path(), name);
+    QCOMPARE(alias, expectedAlias(name));
+    QCOMPARE(QFileInfo(alias).fileName(), shown);
+    QCOMPARE(QFile::decodeName(QFile::encodeName(alias)), alias);
+    QVERIFY(S_ISLNK(modeOf(alias)));
+    QCOMPARE(linkTarget(alias), real);
+    QCOMPARE(modeOf(ETNameAlias::folder()) & 07777, mode_t(0700));
+    QCOMPARE(modeOf(QFileInfo(alias).path()) & 07777, mode_t(0700));
+
+    // Qt's own file functions reach the entry through it.
+    if (isFolder) {
+        QCOMPARE(QDir(alias).entryList(QDir::Files), QStringList{"inside.jpg"});
+    } else {
+        QFile file(alias);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("jpeg"));
+    }
+
+    // Asked again, the alias is the same link.
+    struct stat first {};
+    QCOMPARE(::lstat(QFile::encodeName(alias).constData(), &first), 0);
+    QCOMPARE(ETNameAlias::pathOf(m_dir->path(), name), alias);
+    struct stat again {};
+    QCOMPARE(::lstat(QFile::encodeName(alias).constData(), &again), 0);
+    QCOMPARE(again.st_ino, first.st_ino);
+
+    // It leads back to where the entry is.
+    const ETNameAlias::Origin origin = ETNameAlias::originOf(alias + QStringLiteral("/below"));
+    QCOMPARE(origin.alias, alias);
+    QCOMPARE(origin.folder, m_dir->path());
+    QCOMPARE(origin.name, shown);
+    QCOMPARE(ETNameAlias::parentOf(alias), m_dir->path());
+}
+
+void TestNameAlias::namesThatOpenHaveNoAlias()
+{
+    QVERIFY(ETNameAlias::opens("K\xc3\xa4se.jpg"));
+    QCOMPARE(ETNameAlias::pathOf(m_dir->path(), "K\xc3\xa4se.jpg"), m_dir->path() + QStringLiteral("/Käse.jpg"));
+    QCOMPARE(ETNameAlias::pathOf(QStringLiteral("/"), "home"), QStringLiteral("/home"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(expectedAlias("K\xc3\xa4se.jpg")).path()));
+    // What names no entry of the folder.
+    for (const QByteArray &name : {QByteArray(), QByteArray("."), QByteArray(".."), QByteArray("a/\xff")})
+        QVERIFY2(ETNameAlias::pathOf(m_dir->path(), name).isEmpty(), name.constData());
+}
+
+void TestNameAlias::anAliasInsideAnAlias()
+{
+    QCOMPARE(::mkdir(bytesOf("bad\xff").constData(), 0755), 0);
+    QCOMPARE(::mkdir(bytesOf("bad\xff/\xfe").constData(), 0755), 0);
+    const QString outer = ETNameAlias::pathOf(m_dir->path(), "bad\xff");
+    QVERIFY(!outer.isEmpty());
+    const QString inner = ETNameAlias::pathOf(outer, "\xfe");
+    QVERIFY(!inner.isEmpty());
+    QVERIFY(QFileInfo(inner).isDir());
+    QCOMPARE(linkTarget(inner), QFile::encodeName(outer) + "/\xfe");
+    QCOMPARE(ETNameAlias::parentOf(inner), outer);
+    QCOMPARE(ETNameAlias::parentOf(outer), m_dir->path());
+}
+
+void TestNameAlias::whatStandsInItsPlaceIsReplaced_data()
+{
+    QTest::addColumn<QString>("standing");
+    QTest::newRow("a link elsewhere") << "link";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("an empty folder") << "folder";
+    QTest::newRow("its folder is a link elsewhere") << "folder link";
+    QTest::newRow("its folder is a file") << "folder file";
+}
+
+void TestNameAlias::whatStandsInItsPlaceIsReplaced()
+{
+    QFETCH(QString, standing);
+    const QByteArray name("Urlaub\xe4.jpg");
+    QVERIFY(RawNames::writeFile(bytesOf(name), "jpeg"));
+    const QString alias = expectedAlias(name);
+    const QByteArray aliasBytes = QFile::encodeName(alias);
+    const QByteArray holder = QFile::encodeName(QFileInfo(alias).path());
+    QVERIFY(QDir().mkpath(ETNameAlias::folder()));
+    const QByteArray victim = QFile::encodeName(elsewhere()) + "/victim";
+    if (standing == QLatin1String("folder link")) {
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere()).constData(), holder.constData()), 0);
+    } else if (standing == QLatin1String("folder file")) {
+        QVERIFY(RawNames::writeFile(holder, "old"));
+    } else {
+        QCOMPARE(::mkdir(holder.constData(), 0700), 0);
+        if (standing == QLatin1String("link"))
+            QCOMPARE(::symlink(victim.constData(), aliasBytes.constData()), 0);
+        else if (standing == QLatin1String("file"))
+            QVERIFY(RawNames::writeFile(aliasBytes, "old"));
+        else
+            QCOMPARE(::mkdir(aliasBytes.constData(), 0700), 0);
+    }
+
+    QCOMPARE(ETNameAlias::pathOf(m_dir->path(), name), alias);
+    QVERIFY(S_ISLNK(modeOf(alias)));
+    QCOMPARE(linkTarget(alias), bytesOf(name));
+    QVERIFY(S_ISDIR(modeOf(QFileInfo(alias).path())));
+    // No spare link is left beside it.
+    QCOMPARE(QDir(QFileInfo(alias).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{QFileInfo(alias).fileName()});
+    verifyElsewhereUntouched();
+}
+
+void TestNameAlias::noAliasIsMadeWhereItCannotBe_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QByteArray>("name");
+    // Each invalid byte decodes to three: 100 of them make a name longer than a file system's
+    // names may be.
+    QTest::newRow("a name too long once decoded") << "" << QByteArray(100, '\xe4').append(".jpg");
+    QTest::newRow("the folder of the aliases is a file") << "file" << QByteArray("K\xe4se.jpg");
+    QTest::newRow("the folder of the aliases is a link elsewhere") << "link" << QByteArray("K\xe4se.jpg");
+}
+
+void TestNameAlias::noAliasIsMadeWhereItCannotBe()
+{
+    QFETCH(QString, names);
+    QFETCH(QByteArray, name);
+    QVERIFY(RawNames::writeFile(bytesOf(name), "jpeg"));
+    const QByteArray namesBytes = QFile::encodeName(ETNameAlias::folder());
+    if (!names.isEmpty()) {
+        QVERIFY(QDir().mkpath(ETNameAlias::folder()));
+        m_namesAside = ETNameAlias::folder() + QStringLiteral(".aside");
+        QCOMPARE(::rename(namesBytes.constData(), QFile::encodeName(m_namesAside).constData()), 0);
+        if (names == QLatin1String("file"))
+            QVERIFY(RawNames::writeFile(namesBytes, "old"));
+        else
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere()).constData(), namesBytes.constData()), 0);
+    }
+    QVERIFY(ETNameAlias::pathOf(m_dir->path(), name).isEmpty());
+    if (names == QLatin1String("file"))
+        QVERIFY(S_ISREG(modeOf(ETNameAlias::folder())));
+    if (names == QLatin1String("link"))
+        QVERIFY(S_ISLNK(modeOf(ETNameAlias::folder())));
+    QVERIFY(!QFileInfo::exists(QFileInfo(expectedAlias(name)).path()));
+    verifyElsewhereUntouched();
+}
+
+void TestNameAlias::onlyItsOwnLinksHaveAnOrigin()
+{
+    // A link in the folder of the aliases that no hash of where it leads names.
+    const QString key(64, QLatin1Char('0'));
+    const QString forged = ETNameAlias::folder() + QLatin1Char('/') + key + QStringLiteral("/x\ufffd");
+    QVERIFY(QDir().mkpath(QFileInfo(forged).path()));
+    QCOMPARE(::symlink(bytesOf("x\xff").constData(), QFile::encodeName(forged).constData()), 0);
+    QVERIFY(!ETNameAlias::originOf(forged).isValid());
+    QCOMPARE(ETNameAlias::parentOf(forged), QFileInfo(forged).path());
+    QVERIFY(QFile::remove(forged));
+
+    for (const QString &path : {m_dir->path(), ETNameAlias::folder(), ETNameAlias::folder() + QStringLiteral("/../x/y"),
+                                ETNameAlias::folder() + QLatin1Char('/') + key})
+        QVERIFY2(!ETNameAlias::originOf(path).isValid(), qPrintable(path));
+    QCOMPARE(ETNameAlias::parentOf(m_dir->path() + QStringLiteral("/a")), m_dir->path());
+}
+
+LUMO_TEST(TestNameAlias)
+#include "tst_namealias.moc"
