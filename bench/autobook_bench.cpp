@@ -182,8 +182,7 @@ ETEvaluatorSimilarity *autoBookBenchSimilarity()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-                 home.filePath(QStringLiteral("cache")));
+    setBenchHomeBelow(home.path());
     setBenchOffscreenUnlessSet();
     QApplication application(argc, argv);
     ETUserReport::setBatchMode(true);

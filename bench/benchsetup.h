@@ -26,6 +26,12 @@ inline void setBenchHome(const QString &dataFolder, const QString &configFolder,
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder));
 }
 
+// The data, settings and cache folders as "data", "config" and "cache" below home.
+inline void setBenchHomeBelow(const QString &home)
+{
+    setBenchHome(home + QStringLiteral("/data"), home + QStringLiteral("/config"), home + QStringLiteral("/cache"));
+}
+
 // No window system unless the caller chose one. Call before the application object exists.
 inline void setBenchOffscreenUnlessSet()
 {

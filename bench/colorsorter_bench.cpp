@@ -265,8 +265,7 @@ int sorterBenchVisible(const ISImageSorter *view)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-                 home.filePath(QStringLiteral("cache")));
+    setBenchHomeBelow(home.path());
     setBenchOffscreenUnlessSet();
     QApplication app(argc, argv);
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));

@@ -248,8 +248,7 @@ int main(int argc, char **argv)
 {
     setBenchOffscreenUnlessSet();
     QTemporaryDir home;
-    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-                 home.filePath(QStringLiteral("cache")));
+    setBenchHomeBelow(home.path());
     QGuiApplication application(argc, argv);
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

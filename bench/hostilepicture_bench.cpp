@@ -104,8 +104,7 @@ int main(int argc, char **argv)
 {
     setBenchOffscreenUnlessSet();
     QTemporaryDir home;
-    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-                 home.filePath(QStringLiteral("cache")));
+    setBenchHomeBelow(home.path());
     QApplication app(argc, argv);
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;

@@ -160,8 +160,7 @@ double similarBenchRank(const QString &folder, qsizetype *ranked)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    setBenchHome(home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-                 home.filePath(QStringLiteral("cache")));
+    setBenchHomeBelow(home.path());
     setBenchOffscreenUnlessSet();
     QApplication application(argc, argv);
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
