@@ -247,7 +247,7 @@ ETPhotoFunArea *ETPhotoFunAreaList::nextCalendarium(const ETPhotoFunArea *area) 
     return nullptr;
 }
 
-bool ETPhotoFunAreaList::isEmpty() const
+bool ETPhotoFunAreaList::hasNoContent() const
 {
     return nonEmptyAreas(true).size() == 0;
 }

@@ -29,6 +29,8 @@ public:
 
     // The plain list operations.
     qsizetype size() const { return m_areas.size(); }
+    // No area at all; whether the areas have content, hasNoContent() tells.
+    bool isEmpty() const { return m_areas.isEmpty(); }
     ETPhotoFunArea *at(qsizetype index) const { return m_areas.at(index); }
     ETPhotoFunArea *first() const { return m_areas.first(); }
     ETPhotoFunArea *last() const { return m_areas.last(); }
@@ -68,8 +70,8 @@ public:
     ETPhotoFunArea *nextTextArea(const ETPhotoFunArea *area) const;
     ETPhotoFunArea *nextCalendarium(const ETPhotoFunArea *area) const;
 
-    // No area of the list has content (an empty list counts as empty).
-    bool isEmpty() const;
+    // No area of the list has content (an empty list has none).
+    bool hasNoContent() const;
     // Image areas from the area on (itself included; all for null), optionally the empty ones.
     int countImageAreas(const ETPhotoFunArea *from, bool onlyEmpty) const;
     int countEmptyImageAreas(int mask) const;

@@ -86,7 +86,7 @@ bool ETPhotoFunDoublePage::containsEmptyPage() const
 bool ETPhotoFunDoublePage::hasContent() const
 {
     for (const ETPhotoFunPage *page : pages()) {
-        if (!page->areas().isEmpty() || page->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
+        if (!page->areas().hasNoContent() || page->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
             return true;
     }
     return false;

@@ -129,7 +129,7 @@ void ETPhotoFunPageList::deletePages()
 bool ETPhotoFunPageList::hasNoContent() const
 {
     return std::all_of(m_pages.cbegin(), m_pages.cend(), [](const ETPhotoFunPage *page) {
-        return page->areas().isEmpty() && !page->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask);
+        return page->areas().hasNoContent() && !page->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask);
     });
 }
 

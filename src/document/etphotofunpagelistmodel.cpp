@@ -1399,7 +1399,7 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
         bool filled = false;
         for (int i = row; i >= 0 && i < row + covered && i < m_pages.size(); ++i) {
             const ETPhotoFunPage *target = m_pages.at(i);
-            if (!target->areas().isEmpty() || target->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
+            if (!target->areas().hasNoContent() || target->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
                 filled = true;
         }
         if (filled && !ETUserQuestions::instance()->askOverwriteFollowingPages(covered))

@@ -101,7 +101,7 @@ bool ETPhotoFunPageProperties::canAcceptImages(const QList<ETImage *> &images,
         return false;
     // "Hinzufügen" fills a picture frame on any page that may hold one, so a drop onto the
     // frame is taken there too, whatever the page's rule for pictures beside its frames.
-    if ((m_areaTypeMask & ETPhotoFunArea::ImageType) && targetAreas.areasOfType(ETPhotoFunArea::ImageType).size() > 0)
+    if ((m_areaTypeMask & ETPhotoFunArea::ImageType) && !targetAreas.areasOfType(ETPhotoFunArea::ImageType).isEmpty())
         return true;
     return m_imageDropRule != 1 && (m_imageDropRule & 3) != 0;
 }

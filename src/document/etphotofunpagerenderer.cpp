@@ -772,8 +772,7 @@ bool ETPhotoFunPageRenderer::writePdf(const QString &file, ETPhotoFunPage *page,
         const ETPhotoFunAreaList candidates =
             spread.firstPage() ? spread.areasOfType(ETPhotoFunArea::DummyType)
                                : page->areasOfType(ETPhotoFunArea::DummyType);
-        // The list's isEmpty() asks for content; placeholders never have any.
-        if (candidates.size() > 0)
+        if (!candidates.isEmpty())
             placeholder = candidates.first();
         QRectF target;
         if (placeholder) {

@@ -286,8 +286,8 @@ void ETPhotoFunController::guessActivePageAndArea()
     }
     ETPhotoFunPage *target = shown.last();
     for (ETPhotoFunPage *page : shown) {
-        // Any area, an empty frame too: the list's isEmpty() asks for content.
-        if (page->areasOfType(controllerAnyAreaType).size() > 0) {
+        // Any area, an empty frame too.
+        if (!page->areasOfType(controllerAnyAreaType).isEmpty()) {
             target = page;
             break;
         }

@@ -56,7 +56,7 @@ bool kindRulesFollowingPagesFilled(const ETPhotoFunPageListModel *pages, const E
     const int first = pages->indexOf(page);
     for (int row = first; row >= 0 && row < first + count && row < pages->rowCount(); ++row) {
         const ETPhotoFunPage *candidate = pages->pageAt(row);
-        if (!candidate->areas().isEmpty() || candidate->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
+        if (!candidate->areas().hasNoContent() || candidate->hasTemplateOfType(ETPhotoFunBackground::ThemeContentMask))
             return true;
     }
     return false;
@@ -131,8 +131,8 @@ void ETPhotoFunKindRules::changeTemplateByDoubleClick(ETPhotoFunController *edit
     }
     undo->endMacro(text);
     const ETPhotoFunAreaList areas = page->areasOfType(kindRulesFirstAreaTypes);
-    // A frame of the new layout counts, empty as it is: the list's isEmpty() asks for content.
-    if (areas.size() > 0)
+    // A frame of the new layout counts, empty as it is.
+    if (!areas.isEmpty())
         editor->setActivePageAndArea(page, areas.first(), true);
 }
 

@@ -424,8 +424,8 @@ void ETPhotoFunPagesViewMouseController::mouseDoubleClickEvent(QMouseEvent *even
 {
     m_currentPoint = event->position().toPoint();
     const ETPhotoFunAreaGeometry probe = pointerGeometry();
-    // Any area counts, an empty one too: the list's isEmpty() asks for content.
-    if (probe.page() != nullptr && probe.overlappingAreas(63, 7).size() > 0) {
+    // Any area counts, an empty one too.
+    if (probe.page() != nullptr && !probe.overlappingAreas(63, 7).isEmpty()) {
         services()->editContent();
         event->accept();
     } else {

@@ -128,13 +128,13 @@ void TestAreaList::walkingAndCounting()
 void TestAreaList::contentEmptiness()
 {
     LooseAreas areas;
-    QVERIFY(areas.list.isEmpty());
+    QVERIFY(areas.list.hasNoContent());
     areas.add(ETPhotoFunArea::ImageType, 1);
     areas.add(ETPhotoFunArea::ImageType, 2);
-    QVERIFY(areas.list.isEmpty());
+    QVERIFY(areas.list.hasNoContent());
     // A calendar grid never reports empty.
     areas.add(ETPhotoFunArea::CalendariumType, 3, QRect(0, 0, 10, 10), false);
-    QVERIFY(!areas.list.isEmpty());
+    QVERIFY(!areas.list.hasNoContent());
 }
 
 void TestAreaList::pointConversion_data()

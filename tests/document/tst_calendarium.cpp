@@ -157,7 +157,7 @@ void TestCalendarium::neverDeletableNeverEmpty()
     QVERIFY(grid->isCalendarium());
     QVERIFY(grid->isOfType(ETPhotoFunArea::CalendariumType));
     QVERIFY(grid->text().isEmpty());
-    QVERIFY(!page->areas().isEmpty());
+    QVERIFY(!page->areas().hasNoContent());
 }
 
 void TestCalendarium::layoutChangeUndone()

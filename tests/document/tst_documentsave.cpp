@@ -61,7 +61,7 @@ ETPhotoFunImage *documentSaveDrop(ETPhotoFunModel *model, ETPhotoFunPage *page, 
     const bool dropped = model->dropOnPage(spot, data.get(), nullptr);
     undo->endMacro(QStringLiteral("Drag'n'Drop"));
     const ETPhotoFunAreaList frames = page->areasOfType(ETPhotoFunArea::ImageType);
-    return dropped && !frames.isEmpty() ? qobject_cast<ETPhotoFunImage *>(frames.last()) : nullptr;
+    return dropped && !frames.hasNoContent() ? qobject_cast<ETPhotoFunImage *>(frames.last()) : nullptr;
 }
 
 // The frame taken off its page as the editor's delete does it, one undo step.

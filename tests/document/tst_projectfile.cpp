@@ -380,7 +380,7 @@ void TestProjectFile::pageElementCount()
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), book));
     QCOMPARE(book->pages().at(2)->areas().size(), 1);
     QCOMPARE(book->pages().at(2)->areas().first()->positionRect().x(), 12);
-    QVERIFY(book->pages().at(3)->areas().isEmpty());
+    QVERIFY(book->pages().at(3)->areas().hasNoContent());
 
     pages.clear();
     for (int i = 0; i < 40; ++i)
@@ -392,7 +392,7 @@ void TestProjectFile::pageElementCount()
                          QRegularExpression(QStringLiteral("falsche Anzahl an <svg> tags. 40, erwartet: 2")));
     QVERIFY(ETProjectFile::instance()->load(QFileInfo(file), second));
     QCOMPARE(second->pages().at(1)->areas().size(), 1);
-    QVERIFY(second->pages().at(2)->areas().isEmpty());
+    QVERIFY(second->pages().at(2)->areas().hasNoContent());
 
     // A page count far beyond the product's pages is bounded by the page list.
     LumoTest::writeFile(file, projectRoot(QStringLiteral("productname=\"ALB15\" normalpages=\"2000000000\" "

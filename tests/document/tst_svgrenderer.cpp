@@ -654,7 +654,7 @@ void TestSvgRenderer::missingPageElementEmptiesThePage()
     m_page->addArea(new ETPhotoFunDummy(m_page, QRect(0, 0, 90, 90), 0, true), true);
     ETPhotoFunSVGRenderer::instance()->readPageFromSvg(QDomElement(), m_book->pageListModel(), m_page,
                                                         QDir(m_folder->path()), QDir(m_folder->path()));
-    QVERIFY(m_page->areas().isEmpty());
+    QVERIFY(m_page->areas().hasNoContent());
     QCOMPARE(m_page->background()->templateForType(1), blue);
 }
 

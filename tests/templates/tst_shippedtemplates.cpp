@@ -360,7 +360,7 @@ void TestShippedTemplates::calendarsFromTheStartScreenAreDressed()
             // The backs of one-sided sheets and the calendar's back are not printed on.
             QVERIFY2(page->areas().areasOfType(ETPhotoFunArea::ImageType | ETPhotoFunArea::TextType
                                                | ETPhotoFunArea::CalendariumType)
-                         .isEmpty(),
+                         .hasNoContent(),
                      qPrintable(where));
             break;
         case ETPhotoFunPageProperties::NormalPage:
