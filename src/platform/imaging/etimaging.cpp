@@ -111,18 +111,8 @@ QImage imagingReadWithQt(const QString &path, const char *format, const QSize &f
 // halves both sides, rounded up.
 QImage imagingReadJpeg2000(const QString &path, const QSize &fitInto, QSize *fullSize)
 {
-    int reduction = 0;
     const QSize full = fitInto.isEmpty() ? QSize() : ETJpeg2000::readSize(path);
-    if (!full.isEmpty()) {
-        const QSize fitted = full.scaled(fitInto, Qt::KeepAspectRatio);
-        const auto covers = [&](int levels) {
-            return ((full.width() - 1) >> levels) + 1 >= fitted.width()
-                   && ((full.height() - 1) >> levels) + 1 >= fitted.height();
-        };
-        while (reduction < 30 && covers(reduction + 1))
-            ++reduction;
-    }
-    return ETJpeg2000::read(path, reduction, fullSize);
+    return ETJpeg2000::read(path, pictureFileCoveringHalvings(full, fitInto, 30), fullSize);
 }
 
 bool imagingWriteFile(const QString &path, const QByteArray &bytes)

@@ -99,23 +99,6 @@ QImage etJpegColoursOfCmyk(QImage samples)
     return samples;
 }
 
-// The largest denominator the library scales by whose picture still covers the full one
-// fitted into fitInto; the library rounds a reduced side up.
-int etJpegCoveringDenominator(const QSize &full, const QSize &fitInto)
-{
-    if (fitInto.isEmpty() || full.isEmpty())
-        return 1;
-    const QSize fitted = full.scaled(fitInto, Qt::KeepAspectRatio);
-    int denominator = 1;
-    for (int candidate : {2, 4, 8}) {
-        if ((full.width() + candidate - 1) / candidate < fitted.width()
-            || (full.height() + candidate - 1) / candidate < fitted.height())
-            break;
-        denominator = candidate;
-    }
-    return denominator;
-}
-
 // The byte order of QImage::Format_RGB32 in memory; the library sets the unused byte to 0xFF,
 // as the format wants it. Without an alpha channel the picture needs no conversion later.
 constexpr J_COLOR_SPACE kETJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -374,7 +357,8 @@ QImage ETJpeg::readCovering(const QString &fileName, const QSize &fitInto, QSize
     const QSize full(jpeg.width(), jpeg.height());
     if (fullSize)
         *fullSize = full;
-    return jpeg.decodeColours(etJpegCoveringDenominator(full, fitInto));
+    // The library scales by 1/2, 1/4 and 1/8 at the most.
+    return jpeg.decodeColours(1 << pictureFileCoveringHalvings(full, fitInto, 3));
 }
 
 QImage ETJpeg::decodeColours(int denominator)

@@ -88,7 +88,6 @@ int pegasusTypeOfFrame(int marker)
     }
 }
 
-// Each pixel's ink amounts C, M, Y, K (bytes in this order) become red, green and blue.
 QByteArray pegasusLittleEndian32(quint32 value)
 {
     QByteArray bytes(4, '\0');

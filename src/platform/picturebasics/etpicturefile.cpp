@@ -42,3 +42,18 @@ bool pictureFileWithinBound(const QString &path, const QSize &size)
                               lumoPlatform);
     return false;
 }
+
+int pictureFileCoveringHalvings(const QSize &full, const QSize &fitInto, int most)
+{
+    if (fitInto.isEmpty() || full.isEmpty())
+        return 0;
+    const QSize fitted = full.scaled(fitInto, Qt::KeepAspectRatio);
+    const auto covers = [&](int halvings) {
+        return ((full.width() - 1) >> halvings) + 1 >= fitted.width()
+            && ((full.height() - 1) >> halvings) + 1 >= fitted.height();
+    };
+    int halvings = 0;
+    while (halvings < most && covers(halvings + 1))
+        ++halvings;
+    return halvings;
+}

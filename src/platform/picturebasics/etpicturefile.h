@@ -18,6 +18,11 @@ inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
 // kPictureFileMaxPixels.
 bool pictureFileWithinBound(const QString &path, const QSize &size);
 
+// How many times, at most `most`, a picture of the full size can be halved and still cover
+// the picture fitted into fitInto: what a decoder that reduces by powers of two, rounding a
+// side up (JPEG, JPEG 2000), may skip. 0 for an empty size or fitInto.
+int pictureFileCoveringHalvings(const QSize &full, const QSize &fitInto, int most);
+
 // Whether a picture keeps the file's alpha, or comes without it as the file stores its
 // colours (the transparent parts in the colour they are stored with).
 enum class PictureFileAlpha { Kept, Dropped };
