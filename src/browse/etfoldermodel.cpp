@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -73,11 +74,15 @@ bool folderModelNameLess(const QCollator &collator, const QString &a, const QStr
 }
 
 // Folders by name; two of one name (two spellings that decode alike) by their paths.
+template<class Entry> bool folderModelEntryLess(const QCollator &collator, const Entry &a, const Entry &b)
+{
+    return a.name != b.name ? folderModelNameLess(collator, a.name, b.name) : a.path < b.path;
+}
+
 template<class Entries> void folderModelSort(Entries &entries, const QCollator &collator)
 {
-    std::sort(entries.begin(), entries.end(), [&collator](const auto &a, const auto &b) {
-        return a.name != b.name ? folderModelNameLess(collator, a.name, b.name) : a.path < b.path;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [&collator](const auto &a, const auto &b) { return folderModelEntryLess(collator, a, b); });
 }
 
 QString folderModelChildPath(const QString &parent, const QString &name)
@@ -90,13 +95,12 @@ QString folderModelWithSlash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-// Whether a path lies on the way to another one: the other one itself or a folder inside it.
-bool folderModelWithin(const QString &path, const QString &folder)
+} // namespace
+
+bool ETFolderModel::isWithin(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folderModelWithSlash(folder));
 }
-
-} // namespace
 
 struct ETFolderModel::Node
 {
@@ -514,7 +518,9 @@ void ETFolderModel::takeListing(Answer &answer)
             unnamed.append(name);
             node->folders.append({name, folderModelChildPath(path, name)});
         }
-        folderModelSort(node->folders, m_collator);
+        // The reader sorted the folders; those shown without an alias join them in order.
+        if (!unnamed.isEmpty())
+            folderModelSort(node->folders, m_collator);
         node->listed = number;
         node->links.clear();
         for (const Entry &link : std::as_const(answer.links))
@@ -562,10 +568,21 @@ void ETFolderModel::takeLink(const Answer &answer)
 
 void ETFolderModel::showListing(Node *node)
 {
-    QList<Entry> entries = node->folders;
+    // The folders are in order already; the links that lead to folders, mostly few, go in
+    // between them. A folder of many folders is not sorted again on the window's thread.
+    QList<Entry> links;
     for (const QString &link : std::as_const(node->linkFolders))
-        entries.append({node->links.value(link), link});
-    folderModelSort(entries, m_collator);
+        links.append({node->links.value(link), link});
+    QList<Entry> entries;
+    if (links.isEmpty()) {
+        entries = node->folders;
+    } else {
+        folderModelSort(links, m_collator);
+        entries.reserve(node->folders.size() + links.size());
+        std::merge(node->folders.cbegin(), node->folders.cend(), links.cbegin(), links.cend(),
+                   std::back_inserter(entries),
+                   [this](const Entry &a, const Entry &b) { return folderModelEntryLess(m_collator, a, b); });
+    }
     entries.removeIf([this, node](const Entry &entry) { return !accepts(folderModelChildPath(node->shown, entry.name)); });
     setChildren(node, entries, node->listed);
     // The tree learns so that a folder without folders has nothing to open.
@@ -710,7 +727,7 @@ bool ETFolderModel::addPlace(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     for (const QString &place : std::as_const(m_places)) {
-        if (folderModelWithin(clean, place))
+        if (isWithin(clean, place))
             return false;
     }
     m_places.append(clean);
@@ -732,7 +749,7 @@ void ETFolderModel::readWays(const QString &place)
     for (const Node *node : std::as_const(m_nodes)) {
         if (!node->answered && !m_reading.contains(node->path))
             continue;
-        if (folderModelWithin(node->shown, place) || folderModelWithin(place, node->shown))
+        if (isWithin(node->shown, place) || isWithin(place, node->shown))
             again.append(node->path);
     }
     for (const QString &folder : std::as_const(again))
@@ -793,7 +810,7 @@ bool ETFolderModel::accepts(const QString &path) const
     const bool hidden = path.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.'));
     for (const QString &place : m_places) {
         // The place itself or a folder on the way to it, hidden or not.
-        if (folderModelWithin(place, path))
+        if (isWithin(place, path))
             return true;
         if (!hidden && path.startsWith(folderModelWithSlash(place)))
             return true;

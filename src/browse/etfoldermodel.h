@@ -69,6 +69,8 @@ public:
     static void setPatienceForTests(int ms);
     static void setEntryLimitForTests(const QString &folder, int maxEntries);
     static int patience();
+    // Whether the path is the folder or lies inside it (both clean and absolute).
+    static bool isWithin(const QString &path, const QString &folder);
 
     explicit ETFolderModel(QObject *parent = nullptr);
     ~ETFolderModel() override;

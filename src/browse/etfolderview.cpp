@@ -86,11 +86,6 @@ template<class Take> void folderViewEachMount(const QByteArray &mountTable, Take
     }
 }
 
-QString folderViewWithSlash(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
 } // namespace
 
 void ETFolderView::setMachineHook(std::function<Machine()> hook)
@@ -207,7 +202,7 @@ bool ETFolderView::isPicturePlace(const QString &mountPoint, const QByteArray &f
     if (systemFolders.contains(path))
         return false;
     for (const QString &folder : systemTrees) {
-        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
+        if (ETFolderModel::isWithin(path, folder))
             return false;
     }
     return true;
@@ -465,7 +460,7 @@ void ETFolderView::diskRemoved(const QString &path)
     // alias leads to.
     const QString shown = m_model->shownPath(selected);
     const QString gone = m_model->shownPath(path);
-    if (selected.isEmpty() || !(shown == gone || shown.startsWith(folderViewWithSlash(gone))))
+    if (selected.isEmpty() || !ETFolderModel::isWithin(shown, gone))
         return;
     dropSelection(selected, tr("Der Datenträger mit dem Ordner %1 wurde entfernt.").arg(QDir::toNativeSeparators(shown)));
 }
