@@ -305,12 +305,14 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         // file keeps it as it was without copying and syncing it again; a link, whose second
         // name would lead to the new file, and a file system without such names get a copy.
         const QFileInfo earlier(backup);
+        const bool whole = xmlHelpersWholeFile(path, old.size());
         int keptAside = 0;
-        if (!xmlHelpersWholeFile(path, old.size())) {
+        if (whole && (earlier.isFile() || earlier.isSymLink()))
+            earlierBackup = ETSafeFile::keepAside(backup, &keptAside);
+        if (!whole) {
             qWarning().noquote() << QStringLiteral("%1 is no whole document; the backup %2 stays as it was")
                                         .arg(path, backup);
-        } else if ((earlier.isFile() || earlier.isSymLink())
-                   && (earlierBackup = ETSafeFile::keepAside(backup, &keptAside)).isEmpty() && keptAside != 0) {
+        } else if (keptAside != 0) {
             qWarning().noquote() << QStringLiteral("Could not keep a backup of %1: the backup %2 stays as it was (%3)")
                                         .arg(path, backup, QString::fromLocal8Bit(std::strerror(keptAside)));
         } else {

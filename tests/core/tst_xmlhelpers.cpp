@@ -726,7 +726,6 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
     QCOMPARE(readAll(backup), backedUp ? before : good);
 }
 
-LUMO_TEST(TestXmlHelpers)
 void TestXmlHelpers::fileAndBackupGoTogether_data()
 {
     QTest::addColumn<bool>("named");
@@ -797,4 +796,5 @@ void TestXmlHelpers::fileAndBackupGoTogether()
     QVERIFY(failures > 0);
 }
 
+LUMO_TEST(TestXmlHelpers)
 #include "tst_xmlhelpers.moc"
