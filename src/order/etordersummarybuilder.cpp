@@ -95,6 +95,14 @@ QString ETOrderSummaryBuilder::headerRows()
     return typeRow();
 }
 
+QString ETOrderSummaryBuilder::columnsRow(const QString &amountHeading)
+{
+    return QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\">%2"
+                          "&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>%3&nbsp;&nbsp;</b></td><td><b>"
+                          "&nbsp;&nbsp;</b></td></tr>")
+        .arg(tr("Produkt"), amountHeading, pricesShown() ? tr("Preis") : QString());
+}
+
 QString ETOrderSummaryBuilder::noteRows()
 {
     return QStringLiteral("<tr><td colspan=\"4\" align=left><br>%1</td></tr>").arg(QString()) + spacerRow();

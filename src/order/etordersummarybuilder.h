@@ -62,6 +62,10 @@ protected:
     ETOrderSummaryBuilder(ETOrder *order, bool links);
 
     QString typeRow() const;
+    // The row that heads the columns: product, the amount's heading as given (HTML), the
+    // price (empty where prices are not shown) and the links. Every form has the same column
+    // widths, so that the amounts and prices of the summaries on one page line up.
+    static QString columnsRow(const QString &amountHeading);
     QString totalsRows() const;
 
 private:

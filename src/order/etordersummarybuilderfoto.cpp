@@ -10,19 +10,7 @@ ETOrderSummaryBuilderFoto::ETOrderSummaryBuilderFoto(ETOrder *order, bool links)
 
 QString ETOrderSummaryBuilderFoto::headerRows()
 {
-    QString columns;
-    if (pricesShown()) {
-        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\"><b>%2</b>"
-                                 "&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>%3&nbsp;&nbsp;</b></td><td><b>"
-                                 "&nbsp;&nbsp;%4</b></td></tr>")
-                      .arg(tr("Produkt"), tr("Anzahl"), tr("Preis"), QString());
-    } else {
-        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\"><b>%2</b>"
-                                 "&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>&nbsp;&nbsp;</b></td><td><b>"
-                                 "&nbsp;&nbsp;%4</b></td></tr>")
-                      .arg(tr("Produkt"), tr("Anzahl"), QString());
-    }
-    return typeRow() + columns;
+    return typeRow() + columnsRow(QStringLiteral("<b>%1</b>").arg(tr("Anzahl")));
 }
 
 QString ETOrderSummaryBuilderFoto::itemRows()

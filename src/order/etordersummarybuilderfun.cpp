@@ -13,21 +13,7 @@ ETOrderSummaryBuilderFun::ETOrderSummaryBuilderFun(ETOrder *order, bool links)
 QString ETOrderSummaryBuilderFun::headerRows()
 {
     const QString amountLabel = links() ? tr("Anzahl ändern") : tr("Anzahl");
-    // The columns are as wide as those of the prints' summary, which stands above this one
-    // on the same page: amounts and prices stand one under the other.
-    QString columns;
-    if (pricesShown()) {
-        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\">&nbsp;&nbsp;"
-                                 "<b>%2</b>&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>%3&nbsp;&nbsp;</b></td><td><b>"
-                                 "&nbsp;&nbsp;%4</b></td></tr>")
-                      .arg(tr("Produkt"), amountLabel, tr("Preis"), QString());
-    } else {
-        columns = QStringLiteral("<tr><td width=\"45%\">&nbsp;&nbsp;<b>%1</b></td><td align=\"right\" width=\"25%\">&nbsp;&nbsp;"
-                                 "<b>%2</b>&nbsp;&nbsp;</td><td align=\"right\" width=\"10%\"><b>&nbsp;&nbsp;</b></td><td><b>"
-                                 "&nbsp;&nbsp;%4</b></td></tr>")
-                      .arg(tr("Produkt"), amountLabel, QString());
-    }
-    return typeRow() + columns;
+    return typeRow() + columnsRow(QStringLiteral("&nbsp;&nbsp;<b>%1</b>").arg(amountLabel));
 }
 
 QString ETOrderSummaryBuilderFun::noteRows()
