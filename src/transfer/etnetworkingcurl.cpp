@@ -54,6 +54,7 @@ constexpr qsizetype curlTraceWriteBytes = 64 * 1024;
 std::atomic<long> curlIdleTimeoutOverride = 0;
 std::atomic<int> curlRetryPauseOverride = -1;
 std::atomic<bool> curlTraceKeptWhole = false;
+std::atomic<qint64> curlMaxAnswerOverride = 0;
 
 // A program that is asked to end starts no transfer and ends the one under way at the next
 // look (at most curlPollMilliseconds later), whatever the caller does with the answer.
@@ -738,6 +739,17 @@ void ETNetworkingCurl::setIdleTimeoutForTests(int seconds)
     curlIdleTimeoutOverride = seconds;
 }
 
+qint64 ETNetworkingCurl::maxAnswerBytes()
+{
+    const qint64 bound = curlMaxAnswerOverride;
+    return bound > 0 ? bound : defaultMaxAnswerBytes;
+}
+
+void ETNetworkingCurl::setMaxAnswerBytesForTests(qint64 bytes)
+{
+    curlMaxAnswerOverride = bytes;
+}
+
 void ETNetworkingCurl::setRetryPauseForTests(int milliseconds)
 {
     curlRetryPauseOverride = milliseconds;
@@ -758,9 +770,10 @@ void ETNetworkingCurl::resetWriteTarget()
 
 size_t ETNetworkingCurl::writeAnswer(const char *data, size_t bytes)
 {
-    if (m_answer.size() + qint64(bytes) > maxAnswerBytes) {
+    const qint64 bound = maxAnswerBytes();
+    if (m_answer.size() + qint64(bytes) > bound) {
         if (!m_answerRefused)
-            qWarning().noquote() << "ETNetworkingCurl: answer of" << logAddress(m_url) << "refused: larger than" << maxAnswerBytes
+            qWarning().noquote() << "ETNetworkingCurl: answer of" << logAddress(m_url) << "refused: larger than" << bound
                                  << "bytes";
         m_answerRefused = true;
         return 0;

@@ -43,7 +43,9 @@ class ETNetworkingCurl : public QObject
 
 public:
     // Largest answer kept in memory; a longer one ends the transfer with code 23.
-    static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    static constexpr qint64 defaultMaxAnswerBytes = 32 * 1024 * 1024;
+    // The bound in force: defaultMaxAnswerBytes unless a test set a smaller one.
+    static qint64 maxAnswerBytes();
     // Largest download written into a file unless setMaxDownloadBytes() says otherwise.
     static constexpr qint64 defaultMaxDownloadBytes = qint64(4) * 1024 * 1024 * 1024;
 
@@ -106,6 +108,9 @@ public:
     static void setIdleTimeoutForTests(int seconds);
     // Test-only: milliseconds between attempts after codes 35 and 56 (1000 normally; -1 restores it).
     static void setRetryPauseForTests(int milliseconds);
+    // Test-only: the largest answer kept (0 restores defaultMaxAnswerBytes), so that a test of
+    // the bound sends a few kilobytes instead of racing the time-out with 32 MiB.
+    static void setMaxAnswerBytesForTests(qint64 bytes);
     // Test-only: the trace keeps every connection instead of the newest one (false restores it).
     static void setTraceKeptWholeForTests(bool whole);
 

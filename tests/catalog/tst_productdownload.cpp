@@ -22,6 +22,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 
 #include <memory>
@@ -404,20 +405,24 @@ void TestProductDownload::hostileDescriptions_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("warning");
+    // The largest answer kept, when the row sets one of its own (0: the shipped bound).
+    QTest::addColumn<qint64>("answerBound");
     QTest::newRow("nested too deep")
         << 200
         << QByteArray("<a>").repeated(ETXmlBounds::maxDepth + 1) + QByteArray("</a>").repeated(ETXmlBounds::maxDepth + 1)
-        << QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth);
+        << QStringLiteral("more than %1 levels of nesting").arg(ETXmlBounds::maxDepth) << qint64(0);
     QTest::newRow("too many elements") << 200 << "<t>" + QByteArray("<a/>").repeated(ETXmlBounds::maxNodes) + "</t>"
-                                       << QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes);
+                                       << QStringLiteral("more than %1 nodes").arg(ETXmlBounds::maxNodes) << qint64(0);
     QTest::newRow("truncated") << 200 << QByteArray("<templates date=\"2020-01-01\"><template name=\"x\"")
-                               << "is no XML document";
-    QTest::newRow("no XML") << 200 << QByteArray("\x89PNG\r\n\x1a\n") << "is no XML document";
+                               << "is no XML document" << qint64(0);
+    QTest::newRow("no XML") << 200 << QByteArray("\x89PNG\r\n\x1a\n") << "is no XML document" << qint64(0);
+    // A small bound: the test is of the bound, not of how fast 32 MiB pass the local server.
+    const qint64 bound = 64 * 1024;
     QTest::newRow("beyond the answer bound")
-        << 200 << "<t>" + QByteArray(int(ETNetworkingCurl::maxAnswerBytes), ' ') + "</t>"
-        << QStringLiteral("refused: larger than");
+        << 200 << "<t>" + QByteArray(int(bound), ' ') + "</t>" << QStringLiteral("refused: larger than %1").arg(bound)
+        << bound;
     QTest::newRow("error page in XML") << 404 << QByteArray("<templates><template name=\"x\" product=\"THEME11\"/></templates>")
-                                       << QString();
+                                       << QString() << qint64(0);
 }
 
 void TestProductDownload::hostileDescriptions()
@@ -425,6 +430,9 @@ void TestProductDownload::hostileDescriptions()
     QFETCH(int, status);
     QFETCH(QByteArray, answer);
     QFETCH(QString, warning);
+    QFETCH(qint64, answerBound);
+    ETNetworkingCurl::setMaxAnswerBytesForTests(answerBound);
+    const auto restoreBound = qScopeGuard([] { ETNetworkingCurl::setMaxAnswerBytesForTests(0); });
     m_server->setHandler([status, answer](const TestHttpRequest &) { return TestHttpResponse{status, {}, answer}; });
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));

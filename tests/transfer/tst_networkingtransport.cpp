@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -23,6 +24,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The answer bound of the failure cases: small, so that the case that passes it is a test of
+// the bound and not of how fast 32 MiB pass the local server under load.
+constexpr qint64 transportAnswerBound = 64 * 1024;
 
 QByteArray transportFileBytes(const QString &path)
 {
@@ -241,13 +246,16 @@ void TestNetworkingTransport::failures_data()
     }
     QTest::newRow("attribute defaults in UTF-7")
         << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::inUtf7(defaults))) << 1014;
-    QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(ETNetworkingCurl::maxAnswerBytes) << 3023;
+    QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(transportAnswerBound) << 3023;
 }
 
 void TestNetworkingTransport::failures()
 {
     QFETCH(QString, query);
     QFETCH(int, code);
+    // Every answer of the table is smaller than this bound but the one meant to pass it.
+    ETNetworkingCurl::setMaxAnswerBytesForTests(transportAnswerBound);
+    const auto restoreBound = qScopeGuard([] { ETNetworkingCurl::setMaxAnswerBytesForTests(0); });
     ETNetworking *networking = ETNetworking::instance();
     const ETNetworkingAnswer answer = networking->sendRequest(QStringLiteral("login_request"),
                                                               QStringLiteral("<login_request/>"), m_server->controller(query));
