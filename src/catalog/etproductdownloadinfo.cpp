@@ -16,10 +16,12 @@ QUrl downloadUrlAttribute(const ETXmlElement &element, const QString &name)
 
 QUrl downloadPngAddress(const QUrl &url)
 {
+    // The path as the list encodes it: decoded, an encoded "/" would become a separator and
+    // the server would be asked for another file than the one announced.
     QUrl png = url;
-    const QString path = url.path();
+    const QString path = url.path(QUrl::FullyEncoded);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    png.setPath(path.left(slash + 1) + toPngFileName(path.mid(slash + 1)));
+    png.setPath(path.left(slash + 1) + toPngFileName(path.mid(slash + 1)), QUrl::TolerantMode);
     return png;
 }
 

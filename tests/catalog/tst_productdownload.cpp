@@ -90,6 +90,8 @@ private slots:
     void descriptionDecidesUpdate();
     void download_data();
     void download();
+    void addressRequestedAsAnnounced_data();
+    void addressRequestedAsAnnounced();
     void failureLineNamesTheAddress_data();
     void failureLineNamesTheAddress();
     void hostileNamesRefused_data();
@@ -284,6 +286,40 @@ void TestProductDownload::download()
     QCOMPARE(fileBytes(target), succeeds ? picture : QByteArray("old picture"));
     // No temporary file is left beside the target.
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bild.png")});
+}
+
+void TestProductDownload::addressRequestedAsAnnounced_data()
+{
+    // The icon's address as the list announces it, the path the server must be asked for.
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QByteArray>("requested");
+    QTest::newRow("plain") << "/downloads/reise/bild.jpg" << QByteArray("/downloads/reise/bild.png");
+    QTest::newRow("encoded blank") << "/downloads/reise/mein%20bild.jpg" << QByteArray("/downloads/reise/mein%20bild.png");
+    // An encoded "/" is no separator, so the dots between them are no step up either.
+    QTest::newRow("encoded separators and dots")
+        << "/downloads/reise/icons%2F%2e%2e%2Fbild%2520.jpg" << QByteArray("/downloads/reise/icons%2F..%2Fbild%2520.png");
+    QTest::newRow("query stays") << "/downloads/bild.jpg?sig=a%2Fb" << QByteArray("/downloads/bild.png?sig=a%2Fb");
+}
+
+void TestProductDownload::addressRequestedAsAnnounced()
+{
+    QFETCH(QString, announced);
+    QFETCH(QByteArray, requested);
+    m_server->setHandler([](const TestHttpRequest &) { return TestHttpResponse{200, {}, "\x89PNG icon"}; });
+    QDomDocument document;
+    const QString base = m_server->baseUrl();
+    const ETProductDownloadInfo info(downloadElement(
+        document, QStringLiteral("template=\"%1/t/reise.jpg\" thumbnail=\"%1/t/klein.jpg\" icon=\"%1%2\" "
+                                 "description=\"%1/t/reise.xml\" date=\"2024-05-01T10:00:00\"")
+                      .arg(base, announced.toHtmlEscaped())));
+    const QList<ETProductDownloadJob *> jobs = ETProductDownloadJob::jobsFor(info);
+    const auto deleteJobs = qScopeGuard([&jobs] { qDeleteAll(jobs); });
+    QCOMPARE(jobs.size(), 4);
+    ETProductDownloadJob *icon = jobs.at(2);
+    QCOMPARE(icon->targetName(), QStringLiteral("Icon_reise.png"));
+    QVERIFY(icon->run());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().first().path, requested);
 }
 
 void TestProductDownload::failureLineNamesTheAddress_data()
