@@ -89,10 +89,18 @@ QString redactSecrets(const QString &text)
         QStringLiteral("^((?:proxy-)?authorization:)[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
 
+    // libcurl names the user it authenticates as, at the server or the proxy, of the first
+    // address and of every address it is sent on to ("Server auth using Basic with user
+    // 'kunde'"). The name runs to the end of the line: a quote in it cannot end it early.
+    static const QRegularExpression authenticatedUser(
+        QStringLiteral("^((?:server|proxy) auth using [^\\r\\n]*? with user )[^\\r\\n]*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+
     QString result = redactionReplaced(text, secretElement, 3, [](const QRegularExpressionMatch &match) {
         return redactedElementText(redactionKindOf(match.captured(2)), match.captured(3));
     });
     result.replace(authorizationHeader, QStringLiteral("\\1 ***"));
+    result.replace(authenticatedUser, QStringLiteral("\\1'***'"));
     return result;
 }
 

@@ -6,8 +6,10 @@
 // "network.log" and the order log. Masked are the texts of the elements "pwd", "password",
 // "sec_answer" and "ocsid"; of "cc_number" and "debit_account_number" only the last four
 // digits stay; the text of "cc_validation_code" is removed; the values of the headers
-// "Authorization" and "Proxy-Authorization" are masked. An element whose end tag is missing
-// (a text cut short) is masked to the end of the text, so a cut never leaks a secret.
+// "Authorization" and "Proxy-Authorization" are masked, and so is the user name of libcurl's
+// lines on authentication ("Server auth using Basic with user '***'"). An element whose end
+// tag is missing (a text cut short) is masked to the end of the text, so a cut never leaks a
+// secret.
 QString redactSecrets(const QString &text);
 
 // The text of one element of that name as the redaction above leaves it: masked, cut to its

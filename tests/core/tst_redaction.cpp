@@ -45,6 +45,10 @@ void TestRedaction::redact_data()
     QTest::newRow("proxy authorization header")
         << "CONNECT x:443 HTTP/1.1\r\nproxy-authorization: NTLM abc\r\n"
         << "CONNECT x:443 HTTP/1.1\r\nproxy-authorization: ***\r\n";
+    QTest::newRow("user of the server's login")
+        << "Server auth using Basic with user 'kunde'\n" << "Server auth using Basic with user '***'\n";
+    QTest::newRow("user of the proxy's login, with a quote")
+        << "x\nProxy auth using Digest with user 'o'brien x'\ny" << "x\nProxy auth using Digest with user '***'\ny";
     QTest::newRow("nothing secret") << "<content><ord_id>12</ord_id></content>" << "<content><ord_id>12</ord_id></content>";
 }
 

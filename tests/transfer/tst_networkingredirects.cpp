@@ -153,10 +153,11 @@ void TestNetworkingRedirects::tooManyRedirectsHaveTheirMessage()
 
 // A server may send the client on to an address with a login and a query; libcurl follows
 // it and writes the address into its trace in several forms, none of which may show them.
+// Nor may the trace name the user of either address.
 void TestNetworkingRedirects::traceHidesTheSecretsOfRedirects()
 {
     const QByteArray secretHop =
-        QStringLiteral("https://kunde:GeHeim123@127.0.0.1:%1/hop/0?token=SECRETTOKEN#access_token=SECRETFRAGMENT")
+        QStringLiteral("https://zweitkunde:GeHeim123@127.0.0.1:%1/hop/0?token=SECRETTOKEN#access_token=SECRETFRAGMENT")
             .arg(m_server->port())
             .toLatin1();
     m_server->setHandler([secretHop](const TestHttpRequest &request) {
@@ -168,7 +169,8 @@ void TestNetworkingRedirects::traceHidesTheSecretsOfRedirects()
         return response;
     });
     QFile::remove(ETNetworking::networkLogPath());
-    ETNetworkingCurl connection(m_server->baseUrl() + QStringLiteral("/geheim?sitzung=SECRETSESSION"));
+    ETNetworkingCurl connection(QStringLiteral("https://erstkunde:ErstGeheim@127.0.0.1:%1/geheim?sitzung=SECRETSESSION")
+                                    .arg(m_server->port()));
     const int code = connection.get();
     m_server->setHandler(&redirectAnswer);
     QCOMPARE(code, 0);
@@ -184,8 +186,10 @@ void TestNetworkingRedirects::traceHidesTheSecretsOfRedirects()
     QVERIFY2(trace.contains(QStringLiteral("GET /geheim HTTP/1.1")), qPrintable(trace));
     QVERIFY2(trace.contains(QStringLiteral("GET /hop/0 HTTP/1.1")), qPrintable(trace));
     QVERIFY2(trace.contains(QStringLiteral("Authorization: ***")), qPrintable(trace));
+    QVERIFY2(trace.contains(QStringLiteral("with user '***'")), qPrintable(trace));
     for (const QString &secret : {QStringLiteral("GeHeim123"), QStringLiteral("SECRETTOKEN"), QStringLiteral("SECRETSESSION"),
-                                 QStringLiteral("SECRETFRAGMENT"), QString::fromLatin1(QByteArray("kunde:GeHeim123").toBase64())})
+                                 QStringLiteral("SECRETFRAGMENT"), QString::fromLatin1(QByteArray("zweitkunde:GeHeim123").toBase64()),
+                                 QStringLiteral("ErstGeheim"), QStringLiteral("erstkunde"), QStringLiteral("zweitkunde")})
         QVERIFY2(!trace.contains(secret), qPrintable(secret + QStringLiteral(" in\n") + trace));
 }
 
