@@ -26,6 +26,8 @@ struct ETKeyAccount {
     QDateTime sessionTimeout;
     // 0 no session, 1 opened by setSession; callers may store other states.
     int sessionState = 0;
+    // The customer signed on with his login in this session or one the server forgot since.
+    bool signedOn = false;
     std::unique_ptr<ETDiscountInfo> discountInfo;
     int secondOrderId = 0;
     quint32 typeBit = 0;

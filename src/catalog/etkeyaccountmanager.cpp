@@ -274,6 +274,24 @@ void ETKeyAccountManager::clearSessionId(int id)
     record->sessionState = 0;
 }
 
+void ETKeyAccountManager::setSignedOn(int id, bool signedOn)
+{
+    if (ETKeyAccount *record = keyAccount(id))
+        record->signedOn = signedOn;
+}
+
+bool ETKeyAccountManager::isSignedOn(int id) const
+{
+    const ETKeyAccount *record = keyAccount(id);
+    return record && record->signedOn;
+}
+
+void ETKeyAccountManager::clearSignOns()
+{
+    for (const auto &record : m_keyAccounts)
+        record->signedOn = false;
+}
+
 void ETKeyAccountManager::setOrderId(int id, int orderId)
 {
     if (ETKeyAccount *record = keyAccount(id))

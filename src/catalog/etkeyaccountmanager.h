@@ -74,6 +74,12 @@ public:
     void setSessionState(int id, int state);
     int sessionState(int id) const;
     void clearSessionId(int id);
+    // Whether the customer signed on at the key account with his login. It outlives the
+    // session: when the server forgets a session, the new one is signed on again where the
+    // old one was. The order wizard's end forgets it for every key account.
+    void setSignedOn(int id, bool signedOn);
+    bool isSignedOn(int id) const;
+    void clearSignOns();
 
     // Order ids the server returned.
     void setOrderId(int id, int orderId);

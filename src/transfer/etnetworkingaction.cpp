@@ -31,6 +31,15 @@ QString actionChildText(const QDomElement &content, const QString &name)
     return content.firstChildElement(name).text();
 }
 
+// A document written with the session of its time, made to take the session of the moment
+// it is sent: one the server forgot is replaced by a new one before it is repeated.
+QString actionWithSessionPlaceholder(const QString &document)
+{
+    static const QRegularExpression session(QStringLiteral("<ocsid>[^<]*</ocsid>"));
+    QString placeholder = document;
+    return placeholder.replace(session, QStringLiteral("<ocsid></ocsid>"));
+}
+
 } // namespace
 
 ETNetworkingAction::ETNetworkingAction(int keyAccount, const QString &requestName, const QString &requestDocument,
@@ -56,8 +65,11 @@ QString ETNetworkingAction::fillSession(const QString &document, const QString &
 
 ETNetworkingAnswer ETNetworkingAction::send()
 {
-    m_requestDocument = fillSession(m_requestDocument, ETKeyAccountManager::instance()->sessionId(m_keyAccount));
-    return ETNetworking::instance()->sendRequest(m_requestName, m_requestDocument, QString());
+    // Filled anew for every send: a repetition after the server forgot the session carries
+    // the new id, never the one it refused.
+    return ETNetworking::instance()->sendRequest(
+        m_requestName, fillSession(m_requestDocument, ETKeyAccountManager::instance()->sessionId(m_keyAccount)),
+        QString());
 }
 
 void ETNetworkingAction::handleAnswer(ETNetworkingAnswer &)
@@ -126,7 +138,12 @@ ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int key
 ETNetworkingAnswer ETNetworkingActionEndSessionRequest::send()
 {
     const QString document = fillSession(requestDocument(), ETKeyAccountManager::instance()->sessionId(keyAccount()));
-    return ETNetworking::instance()->sendRequest(requestName(), document, m_controllerUrl);
+    const ETNetworkingAnswer answer = ETNetworking::instance()->sendRequest(requestName(), document, m_controllerUrl);
+    // A session the server no longer knows is over all the same: nothing to tell the
+    // customer, and the ends of the other key accounts' sessions still follow.
+    if (answer.errorCode() == ETNetworkingError::invalidSessionCode)
+        return ETNetworkingAnswer(0);
+    return answer;
 }
 
 void ETNetworkingActionEndSessionRequest::handleAnswer(ETNetworkingAnswer &)
@@ -286,7 +303,9 @@ ETNetworkingActionLogin::ETNetworkingActionLogin(int keyAccount, const QString &
 
 void ETNetworkingActionLogin::handleAnswer(ETNetworkingAnswer &)
 {
-    ETKeyAccountManager::instance()->setSessionState(keyAccount(), 2);
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    manager->setSessionState(keyAccount(), 2);
+    manager->setSignedOn(keyAccount(), true);
 }
 
 ETNetworkingActionCouponCheck::ETNetworkingActionCouponCheck(int keyAccount, const QString &requestDocument,
@@ -312,7 +331,7 @@ ETNetworkingActionSendCDOrderDeclaration::ETNetworkingActionSendCDOrderDeclarati
                                                                                    const QString &requestName,
                                                                                    const QString &requestDocument,
                                                                                    const QString &label)
-    : ETNetworkingAction(keyAccount, requestName, requestDocument, label)
+    : ETNetworkingAction(keyAccount, requestName, actionWithSessionPlaceholder(requestDocument), label)
     , m_cdFolder(cdFolder)
 {
 }

@@ -37,6 +37,11 @@ public:
     static QString fillSession(const QString &document, const QString &session);
     // send(), then the answer step when the answer has no error.
     ETNetworkingAnswer execute();
+    // Whether the request is sent within the key account's session, so that a session the
+    // server forgot is opened anew and the request repeated.
+    virtual bool needsSession() const { return true; }
+    // Whether the request signs the customer on, so that a new session for it is not.
+    virtual bool signsOn() const { return false; }
 
     int keyAccount() const { return m_keyAccount; }
     QString requestName() const { return m_requestName; }
@@ -75,9 +80,11 @@ public:
 
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool needsSession() const override { return false; }
 };
 
-// Ends the key account's session, "normal" or "abort".
+// Ends the key account's session, "normal" or "abort". A session the server no longer knows
+// (code 4) counts as ended.
 class ETNetworkingActionEndSessionRequest : public ETNetworkingAction
 {
 public:
@@ -86,6 +93,7 @@ public:
 
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool needsSession() const override { return false; }
 
 private:
     QString m_controllerUrl;
@@ -102,6 +110,7 @@ public:
 
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool needsSession() const override { return false; }
 };
 
 // The server given with option -S, used without asking.
@@ -113,6 +122,7 @@ public:
     explicit ETNetworkingActionNoLoadBalancing(int keyAccount);
 
     ETNetworkingAnswer send() override;
+    bool needsSession() const override { return false; }
 };
 
 // One file of a program update that the version answer offers: where to fetch it and what
@@ -137,6 +147,7 @@ public:
     explicit ETNetworkingActionCheckLatestVersion(int keyAccount);
 
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool needsSession() const override { return false; }
 
     bool isUpdateAvailable() const { return m_updateAvailable; }
     // The running version until an answer offers another.
@@ -189,12 +200,14 @@ public:
     void handleAnswer(ETNetworkingAnswer &answer) override;
 };
 
-// A login that marks the key account as signed on.
+// A login that marks the key account as signed on (session state 2, ETKeyAccountManager::
+// isSignedOn).
 class ETNetworkingActionLogin : public ETNetworkingAction
 {
 public:
     ETNetworkingActionLogin(int keyAccount, const QString &requestName, const QString &requestDocument);
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool signsOn() const override { return true; }
 };
 
 // Checks a coupon code; an accepted coupon is read from the answer and handed to the basket.

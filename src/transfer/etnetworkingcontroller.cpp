@@ -1,5 +1,6 @@
 #include "transfer/etnetworkingcontroller.h"
 
+#include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
 #include "core/etshutdown.h"
 #include "core/etuserprogress.h"
@@ -7,6 +8,7 @@
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingerror.h"
+#include "transfer/etsessionrenewal.h"
 
 #include <QDebug>
 
@@ -113,7 +115,7 @@ bool ETNetworkingController::runWithProgress()
         if (!action->label().isEmpty())
             setLabelText(action->label());
         for (;;) {
-            m_lastAnswer = action->execute();
+            m_lastAnswer = executeAction(action);
             if (!m_lastAnswer.hasError())
                 break;
             // A cancelled request is no failure to report or to try again, nor one that the
@@ -124,7 +126,7 @@ bool ETNetworkingController::runWithProgress()
                 break;
             }
             noteFailure(action);
-            if (!m_askRetry || !askRetry(m_lastAnswer.error()) || wasCanceled())
+            if (m_signOnNeeded || !m_askRetry || !askRetry(m_lastAnswer.error()) || wasCanceled())
                 break;
         }
         increaseProgress(1);
@@ -143,6 +145,31 @@ bool ETNetworkingController::runWithProgress()
     // The full bar after a cancel would tell of a success.
     closeProgress(cancelled ? 0 : 1);
     return !cancelled && !m_lastAnswer.hasError();
+}
+
+ETNetworkingAnswer ETNetworkingController::executeAction(ETNetworkingAction *action)
+{
+    m_signOnNeeded = false;
+    const ETNetworkingAnswer answer = action->execute();
+    if (answer.errorCode() != ETNetworkingError::invalidSessionCode || !action->needsSession())
+        return answer;
+    // The server forgot the session (a restart, a time-out): a new one, signed on where the
+    // old one was, and the request once more. The customer sees a box only when that fails.
+    const int keyAccount = action->keyAccount();
+    const bool signOn = ETKeyAccountManager::instance()->isSignedOn(keyAccount) && !action->signsOn();
+    ETNetworkingAnswer failure(0);
+    switch (ETSessionRenewal::renew(keyAccount, signOn, &failure)) {
+    case ETSessionRenewal::Outcome::Renewed:
+        return action->execute();
+    case ETSessionRenewal::Outcome::Failed:
+        return failure;
+    case ETSessionRenewal::Outcome::SignOnNeeded:
+        break;
+    }
+    // The customer signs on himself; the page that asks him says why, no box.
+    m_signOnNeeded = true;
+    ETSessionRenewal::askForSignOn(keyAccount);
+    return answer;
 }
 
 void ETNetworkingController::noteFailure(const ETNetworkingAction *action)
@@ -164,11 +191,11 @@ bool ETNetworkingController::run()
         if (!action)
             continue;
         for (;;) {
-            m_lastAnswer = action->execute();
+            m_lastAnswer = executeAction(action);
             if (!m_lastAnswer.hasError())
                 break;
             noteFailure(action);
-            if (!m_askRetry || !askRetry(m_lastAnswer.error()))
+            if (m_signOnNeeded || !m_askRetry || !askRetry(m_lastAnswer.error()))
                 break;
         }
         if (m_lastAnswer.hasError())

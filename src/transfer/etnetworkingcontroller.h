@@ -16,6 +16,10 @@ class ETUserProgress;
 // fails. It owns the actions and deletes them with itself; null entries are skipped. A
 // failed action shows its error's dialog (through the requester, so scripted answers and
 // batch modes never block); when the user chooses to try again the same action runs again.
+// An action refused because the server no longer knows its session (code 4) gets a new
+// session, signed on again where the old one was (ETSessionRenewal), and runs once more
+// without a box; when the customer must sign on himself, the run fails without a box and
+// the sign-on hook tells the wizard.
 class ETNetworkingController : public QObject
 {
     Q_OBJECT
@@ -59,12 +63,16 @@ public:
 private:
     QList<ETNetworkingAction *> m_actions;
     std::unique_ptr<ETUserProgress> m_progress;
+    // The action's answer, after a new session when the server had forgotten the old one.
+    ETNetworkingAnswer executeAction(ETNetworkingAction *action);
     // Notes the failure of the action's latest answer and logs it.
     void noteFailure(const ETNetworkingAction *action);
 
     ETNetworkingAnswer m_lastAnswer{0};
     QString m_lastFailure;
     bool m_askRetry = true;
+    // The latest action failed because the customer must sign on again himself.
+    bool m_signOnNeeded = false;
     // The progress dialog's Cancel was pressed during runWithProgress.
     bool m_cancelRequested = false;
 };

@@ -88,8 +88,8 @@ ETNetworkingAction *ETNetworkingFactory::createCreditCardsAction(int keyAccount)
 ETNetworkingAction *ETNetworkingFactory::createLoginAction(int keyAccount, const QString &email,
                                                            const QString &password)
 {
-    return new ETNetworkingAction(keyAccount, QStringLiteral("login_request"),
-                                  ETOrderXMLBuilder().loginRequest(email, password), QString());
+    return new ETNetworkingActionLogin(keyAccount, QStringLiteral("login_request"),
+                                       ETOrderXMLBuilder().loginRequest(email, password));
 }
 
 ETNetworkingAction *ETNetworkingFactory::createCouponCheckAction(int keyAccount, const ETCoupon &coupon)

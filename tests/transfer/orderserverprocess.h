@@ -83,6 +83,56 @@ public:
         return requests;
     }
 
+    // The root names of requests, in their order.
+    static QStringList requestNames(const QList<QByteArray> &requests)
+    {
+        static const QRegularExpression root(QStringLiteral("<([a-z0-9_]+_request)[\\s/>]"));
+        QStringList names;
+        for (const QByteArray &request : requests)
+            names.append(root.match(QString::fromUtf8(request)).captured(1));
+        return names;
+    }
+
+    // The index of the request of that name, after `skip` of them; -1 when there is none.
+    static qsizetype requestIndex(const QList<QByteArray> &requests, const QString &name, int skip = 0)
+    {
+        const QStringList names = requestNames(requests);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (names.at(i) == name && skip-- == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // Once the server forgot its sessions before the request at forgottenAt, each id sent
+    // until then is refused by the first request that carries it again: no later request
+    // may carry it. Empty when none does, else which.
+    static QString refusedSessionsSentAgain(const QList<QByteArray> &requests, qsizetype forgottenAt)
+    {
+        static const QRegularExpression ocsid(QStringLiteral("<ocsid>([^<]+)</ocsid>"));
+        const auto sessionOf = [](const QByteArray &request) {
+            return ocsid.match(QString::fromUtf8(request)).captured(1);
+        };
+        QStringList forgotten;
+        for (qsizetype i = 0; i <= forgottenAt && i < requests.size(); ++i) {
+            const QString session = sessionOf(requests.at(i));
+            if (!session.isEmpty() && !forgotten.contains(session))
+                forgotten.append(session);
+        }
+        QStringList refused;
+        QStringList again;
+        const QStringList names = requestNames(requests);
+        for (qsizetype i = forgottenAt; i >= 0 && i < requests.size(); ++i) {
+            const QString session = sessionOf(requests.at(i));
+            if (!forgotten.contains(session))
+                continue;
+            if (refused.contains(session))
+                again.append(QStringLiteral("%1 (request %2) with the refused session %3").arg(names.at(i)).arg(i).arg(session));
+            refused.append(session);
+        }
+        return again.join(QLatin1Char('\n'));
+    }
+
     // The ends of sessions among those requests, in order, each as "<mode> <session id>".
     QStringList sessionEnds() const
     {

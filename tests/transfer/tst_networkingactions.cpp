@@ -14,8 +14,10 @@
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etorderxmlbuilder.h"
+#include "transfer/etsessionrenewal.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -124,7 +126,7 @@ void TestNetworkingActions::initTestCase()
     ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
     ETNetworking::resetForTests();
     ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
     QVERIFY(OrderServerProcess::installCaBundle());
 }
@@ -143,6 +145,7 @@ void TestNetworkingActions::init()
         manager->clearSessionId(id);
         manager->setSessionState(id, 0);
     }
+    manager->clearSignOns();
     ETCustomer::instance()->clear();
 }
 
@@ -275,14 +278,17 @@ void TestNetworkingActions::wrongLoginAndSessionChecks()
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().text.contains(QLatin1String("[2]")));
 
-    // A session the server does not know.
+    // A session the server does not know is replaced by a new one; the customer never
+    // signed on, so the user data are refused him as to anyone.
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     const int id = manager->defaultKeyAccount();
     manager->setSession(id, QStringLiteral("unknown"), QDateTime::currentDateTimeUtc().addSecs(60));
     auto *info = ETNetworkingFactory::createUserInfoAction(0);
     ETNetworkingController runner(info);
     QVERIFY(!runner.run());
-    QCOMPARE(runner.lastAnswer().errorCode(), 4);
+    QCOMPARE(runner.lastAnswer().errorCode(), 2);
+    QVERIFY(manager->hasSession(id));
+    QVERIFY(manager->sessionId(id) != QLatin1String("unknown"));
 }
 
 void TestNetworkingActions::registrationAndUserData()
@@ -383,54 +389,84 @@ void TestNetworkingActions::retryThroughTheRequester()
 void TestNetworkingActions::forgottenSession_data()
 {
     QTest::addColumn<ActionSessionRoad>("road");
-    QTest::addColumn<QString>("failedRequest"); // empty: the road shows no box
+    // Whether the customer signed on with his login, and the password the record holds.
+    QTest::addColumn<bool>("signedOn");
+    QTest::addColumn<QString>("password");
+    // The requests the server receives from the one it forgot the sessions for on.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("box"); // empty: no box
 
-    QTest::newRow("wizard start") << ActionSessionRoad::WizardStart << "articlelist_request";
-    QTest::newRow("end of the sessions") << ActionSessionRoad::EndSessionActions << "endsession_request";
-    QTest::newRow("end of the session by the client") << ActionSessionRoad::EndSessionClient << "";
+    const QString articles = QStringLiteral("articlelist_request");
+    const QString transfers = QStringLiteral("transferlist_request");
+    const QString session = QStringLiteral("session_request");
+    const QString login = QStringLiteral("login_request");
+    const QString end = QStringLiteral("endsession_request");
+    QTest::newRow("signed on: a new session, signed on again")
+        << ActionSessionRoad::WizardStart << true << "lumo" << QStringList{articles, session, login, articles, transfers}
+        << 0 << "";
+    QTest::newRow("session only: a new session")
+        << ActionSessionRoad::WizardStart << false << "" << QStringList{articles, session, articles, transfers} << 0 << "";
+    QTest::newRow("the login is refused now: one box")
+        << ActionSessionRoad::WizardStart << true << "falsch" << QStringList{articles, session, login} << 2
+        << "<qt>Falscher Benutzername oder falsches Passwort</qt> [2]";
+    QTest::newRow("no password to sign on again with: no box")
+        << ActionSessionRoad::WizardStart << true << "" << QStringList{articles} << 4 << "";
+    // Every key account's session ends, though the server knows none of them.
+    QTest::newRow("end of the sessions")
+        << ActionSessionRoad::EndSessionActions << true << "lumo" << QStringList{end, end, end, end} << 0 << "";
+    QTest::newRow("end of the session by the client")
+        << ActionSessionRoad::EndSessionClient << true << "lumo" << QStringList{end} << 4 << "";
 }
 
 void TestNetworkingActions::forgottenSession()
 {
     QFETCH(ActionSessionRoad, road);
-    QFETCH(QString, failedRequest);
+    QFETCH(bool, signedOn);
+    QFETCH(QString, password);
+    QFETCH(QStringList, requests);
+    QFETCH(int, code);
+    QFETCH(QString, box);
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     const int id = manager->defaultKeyAccount();
-    QVERIFY(signOn());
+    const QList<int> signedOnAt = road == ActionSessionRoad::EndSessionActions ? manager->keyAccountIds() : QList<int>{id};
+    QCOMPARE(signedOnAt.size(), road == ActionSessionRoad::EndSessionActions ? 4 : 1);
+    for (int keyAccount : signedOnAt) {
+        if (signedOn)
+            QVERIFY(signOn(keyAccount));
+        else
+            QVERIFY(actionRun(ETNetworkingFactory::createSessionActions(keyAccount, ETCoupon())));
+    }
+    // What the login page left in the customer record.
+    ETCustomer::instance()->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    ETCustomer::instance()->setValue(QStringLiteral("password"), password);
     const QString forgotten = manager->sessionId(id);
     QVERIFY(!forgotten.isEmpty());
+    QList<int> asked;
+    ETSessionRenewal::setSignOnHook([&asked](int keyAccount) { asked.append(keyAccount); });
+    const auto dropHook = qScopeGuard([] { ETSessionRenewal::setSignOnHook({}); });
     // The server restarts: it knows no session any more.
-    QVERIFY(m_server->control(QStringLiteral("inject *:forgetsessions*1")));
-    const LogCapture log;
-    LogCapture::clear();
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject *:forgetsessions*1")));
 
-    int code = 0;
-    QVERIFY(!actionSessionRoad(road, id, &code));
-    QCOMPARE(code, 4);
-    QVERIFY(!manager->hasSession(id));
-    // One box that says so, and one sentence in the log.
+    int ended = 0;
+    QCOMPARE(actionSessionRoad(road, id, &ended), code == 0);
+    QCOMPARE(ended, code);
+    const QList<QByteArray> received = m_server->requests();
+    QCOMPARE(OrderServerProcess::requestNames(received), requests);
+    // An id the server refused is never sent again.
+    for (qsizetype i = 1; i < received.size(); ++i)
+        QVERIFY2(!received.at(i).contains(forgotten.toUtf8()), received.at(i).constData());
     const QList<ActionRc::Box> boxes = ActionRc::recordedBoxes();
-    QCOMPARE(boxes.size(), failedRequest.isEmpty() ? 0 : 1);
-    if (!boxes.isEmpty())
-        QCOMPARE(boxes.first().text, QStringLiteral("<qt>Ungültige Session ID</qt> [4]"));
-    if (!failedRequest.isEmpty())
-        QVERIFY(LogCapture::text().split(QLatin1Char('\n')).contains(
-            QStringLiteral("The server request %1 failed with error 4").arg(failedRequest)));
-    QVERIFY(!LogCapture::text().contains(QLatin1String("The the")));
-
-    // The next try opens a new session and goes through.
-    ActionRc::clearRecordedBoxes();
-    if (road == ActionSessionRoad::WizardStart) {
-        QVERIFY(actionSessionRoad(road, id, &code));
-        QVERIFY(manager->hasSession(id));
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QCOMPARE(boxes.first().text, box);
+    const bool renewed = road == ActionSessionRoad::WizardStart && code == 0;
+    QCOMPARE(manager->hasSession(id), renewed);
+    if (renewed)
         QVERIFY(manager->sessionId(id) != forgotten);
-    } else {
-        QVERIFY(signOn());
-        QVERIFY(manager->sessionId(id) != forgotten);
-        QVERIFY(actionSessionRoad(road, id, &code));
-        QVERIFY(!manager->hasSession(id));
-    }
-    QVERIFY(ActionRc::recordedBoxes().isEmpty());
+    for (int keyAccount : signedOnAt)
+        QCOMPARE(manager->hasSession(keyAccount), renewed);
+    QCOMPARE(asked, (road == ActionSessionRoad::WizardStart && signedOn && password.isEmpty()) ? QList<int>{id} : QList<int>{});
 }
 
 void TestNetworkingActions::cdOrderLineValues_data()
