@@ -6,13 +6,23 @@
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
+#include "transfer/etsessionrenewal.h"
 #include "transfer/etuploadresume.h"
 #include "wizard/etwizardfactory.h"
 #include "wizard/etwizardscreen.h"
+#include "wizard/etwizardscreenlogin.h"
 
 #include <QDebug>
+#include <QPointer>
 
-ETOrderWizard::ETOrderWizard() = default;
+ETOrderWizard::ETOrderWizard()
+{
+    // Asked while a screen talks to the server; the page changes once that step is over.
+    ETSessionRenewal::setSignOnHook([wizard = QPointer<ETOrderWizard>(this)](int) {
+        if (wizard)
+            wizard->m_signOnAsked = true;
+    });
+}
 
 ETOrderWizard::~ETOrderWizard() = default;
 
@@ -53,6 +63,30 @@ void ETOrderWizard::beforeClose()
     ETOrderGroup::instance()->clearCoupons();
 }
 
+void ETOrderWizard::next()
+{
+    ETWizard::next();
+    showLoginIfAsked();
+}
+
+void ETOrderWizard::back()
+{
+    ETWizard::back();
+    showLoginIfAsked();
+}
+
+void ETOrderWizard::showLoginIfAsked()
+{
+    if (!m_signOnAsked)
+        return;
+    m_signOnAsked = false;
+    auto *login = qobject_cast<ETWizardScreenLogin *>(screenByName(ETWizardFactory::loginScreenName));
+    if (!login || isClosing())
+        return;
+    login->askToSignOnAgain();
+    showPage(login->page());
+}
+
 void ETOrderWizard::endSessions(bool normal)
 {
     // A session whose order did not go out holds a declaration that is not to be carried
@@ -66,6 +100,7 @@ void ETOrderWizard::endSessions(bool normal)
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     manager->clearOrderIds();
     manager->clearSecondOrderIds();
+    manager->clearSignOns();
 }
 
 void ETOrderWizard::giveUpResumedUploads()

@@ -15,7 +15,8 @@
 // Declining the resume wizard gives the interrupted uploads up: their sessions end at their
 // own controllers, quietly, and nothing is offered again. While the send screen works, a
 // cancel only stops it; the screen then closes the wizard, or moves on to confirm the orders
-// already sent.
+// already sent. When the server forgot a session and the customer must sign on again
+// himself, the login page comes back with a line that says why.
 class ETOrderWizard : public ETWizard
 {
     Q_OBJECT
@@ -63,6 +64,8 @@ public:
 public slots:
     void accept() override;
     void reject() override;
+    void next() override;
+    void back() override;
 
 protected:
     // A coupon checked during the wizard is gone after it.
@@ -72,6 +75,8 @@ private:
     void endSessions(bool normal);
     // Declining the resume wizard at its question: the kept uploads are given up.
     void giveUpResumedUploads();
+    // The login page, with its line on why, when a step asked the customer to sign on again.
+    void showLoginIfAsked();
 
     bool m_resume = false;
     bool m_networkBranch = false;
@@ -86,4 +91,5 @@ private:
     QList<int> m_failedOrders;
     QList<int> m_cancelledOrders;
     QList<QPair<int, QString>> m_resumedOrders;
+    bool m_signOnAsked = false;
 };

@@ -122,6 +122,15 @@ ETWizardScreenLogin::ETWizardScreenLogin(const QString &name, ETOrderWizard *wiz
         grid->addWidget(m_coupon, 8, 2, Qt::AlignLeft);
     }
 
+    // In the row that only stretches otherwise, under the fields it asks for.
+    m_signOnAgain = loginWrappedLabel(
+        tr("<qt><b>Der Server kennt Ihre Anmeldung nicht mehr, zum Beispiel nach einer längeren Pause. Bitte "
+           "melden Sie sich erneut an.</b></qt>"),
+        page);
+    m_signOnAgain->setObjectName(QStringLiteral("signOnAgainNotice"));
+    m_signOnAgain->hide();
+    grid->addWidget(m_signOnAgain, 4, 1, 1, 2);
+
     connect(m_email, &QLineEdit::textChanged, this, &ETWizardScreenLogin::enableRegisteredRadioButton);
     connect(m_password, &QLineEdit::textChanged, this, &ETWizardScreenLogin::enableRegisteredRadioButton);
 }
@@ -237,12 +246,15 @@ bool ETWizardScreenLogin::leaveForward()
     if (m_coupon)
         coupon.setCode(m_coupon->text().simplified());
 
-    const int defaultKeyAccount = ETKeyAccountManager::instance()->defaultKeyAccount();
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    const int defaultKeyAccount = manager->defaultKeyAccount();
     QList<ETNetworkingAction *> actions;
     const bool login = !newUser && !forgotten;
     if (!login) {
         if (forgotten)
             orderWizard->setEmail(m_email->text());
+        // No login on this road: a session the server forgets is opened anew without one.
+        manager->setSignedOn(defaultKeyAccount, false);
         actions = ETNetworkingFactory::createSessionActions(0, coupon);
     } else {
         ETCustomer *customer = ETCustomer::instance();
@@ -258,6 +270,7 @@ bool ETWizardScreenLogin::leaveForward()
     ETNetworkingController controller(actions);
     if (!controller.runWithProgress())
         return false;
+    m_signOnAgain->hide();
     ETProductRegistry::instance()->loadProductLists();
     ETDiscountInfo::reloadAll();
     return true;
@@ -269,6 +282,16 @@ bool ETWizardScreenLogin::atShow()
     customer->readSettings();
     m_email->setText(customer->value(QStringLiteral("email")));
     return true;
+}
+
+void ETWizardScreenLogin::askToSignOnAgain()
+{
+    m_signOnAgain->show();
+    // The customer signs on: the choice of a new user or a forgotten password is not his now.
+    if (m_registered)
+        m_registered->setChecked(true);
+    if (m_forgotten)
+        m_forgotten->setChecked(false);
 }
 
 void ETWizardScreenLogin::enableRegisteredRadioButton(const QString &text)

@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -50,6 +51,12 @@ public:
     // host; invalid for anything else.
     static QUrl openableTarget(const QString &target);
 
+    // The server forgot the session the customer signed on to, and the program holds no
+    // password to sign on again: the page says so until he has signed on.
+    void askToSignOnAgain();
+    // The line that says why the page came back; hidden otherwise.
+    QLabel *signOnAgainNotice() const { return m_signOnAgain; }
+
 public slots:
     void enableRegisteredRadioButton(const QString &text);
     void openBrowserNewPassword();
@@ -67,5 +74,6 @@ private:
     QRadioButton *m_registered = nullptr;
     QRadioButton *m_newUser = nullptr;
     QButtonGroup *m_userGroup = nullptr;
+    QLabel *m_signOnAgain = nullptr;
     bool m_centralLogin;
 };

@@ -14,6 +14,7 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingthread.h"
 #include "transfer/etorderxmlbuilder.h"
+#include "transfer/etsessionrenewal.h"
 #include "transfer/etuploadevents.h"
 #include "transfer/etuploadresume.h"
 #include "ui/etrequestercontroller.h"
@@ -203,6 +204,18 @@ ETUploadOrder ETWizardScreenSendViaNet::uploadOrder(ETOrder *order) const
     return upload;
 }
 
+void ETWizardScreenSendViaNet::keepForResume(const ETUploadOrder &upload, ETOrder *order)
+{
+    // Kept before anything is sent: when the program ends during the upload, the next start
+    // finishes it.
+    const ETKeyAccount *account = ETKeyAccountManager::instance()->keyAccount(upload.keyAccount);
+    ETWriteFailure failure;
+    if (!ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
+                              ETOrderRichTextBuilder(order).confirmationRows(), &failure)
+        && failure.failed())
+        requester()->warnWriteFailed(failure);
+}
+
 bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
 {
     m_progressBar->reset();
@@ -211,25 +224,41 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
     m_barUnit = 1;
     // Once per order: a repeated attempt counts its rate from the first one's start.
     m_clock.start();
-    const ETUploadOrder upload = uploadOrder(order);
+    ETUploadOrder upload = uploadOrder(order);
     const bool resume = wizard()->isResume();
     QString confirmation;
     if (resume) {
         if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(upload.keyAccount))
             confirmation = kept->confirmation;
     } else {
-        // Kept before anything is sent: when the program ends during the upload, the next
-        // start finishes it.
-        const ETKeyAccount *account = ETKeyAccountManager::instance()->keyAccount(upload.keyAccount);
-        ETWriteFailure failure;
-        if (!ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
-                                  ETOrderRichTextBuilder(order).confirmationRows(), &failure)
-            && failure.failed())
-            requester()->warnWriteFailed(failure);
+        keepForResume(upload, order);
     }
     bool result = false;
     int errorCode = 0;
+    // The server no longer knows the upload's session, and the declaration with it (it
+    // restarted, or the session timed out): before the next attempt a new session is opened
+    // and the order declared and sent anew. A resumed upload has no declaration to send again.
+    bool sessionLost = false;
     for (;;) {
+        const bool renewed = sessionLost;
+        if (sessionLost) {
+            ETNetworkingAnswer failure(0);
+            const ETSessionRenewal::Outcome outcome = ETSessionRenewal::renew(
+                upload.keyAccount, ETKeyAccountManager::instance()->isSignedOn(upload.keyAccount), &failure);
+            if (outcome != ETSessionRenewal::Outcome::Renewed) {
+                const ETNetworkingError error = outcome == ETSessionRenewal::Outcome::Failed
+                    ? failure.error()
+                    : ETNetworkingError(ETNetworkingError::invalidSessionCode);
+                errorCode = error.code();
+                if (!reportNetworkError(false, error))
+                    break;
+                continue;
+            }
+            sessionLost = false;
+            upload = uploadOrder(order);
+            m_orderDataSent = false;
+            keepForResume(upload, order);
+        }
         std::unique_ptr<ETNetworkingThread> thread(
             ETNetworkingThread::create(upload, this, m_orderDataSent, !wizard()->isResume()));
         connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, &ETWizardScreenSendViaNet::setOrderDataSent);
@@ -256,8 +285,17 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
         if (thread->orderLogFailure().failed())
             requester()->warnWriteFailed(thread->orderLogFailure());
         thread.reset();
-        if (result || cancelled || m_cancelled || !reportNetworkError(false, error))
+        if (result || cancelled || m_cancelled)
             break;
+        // A session lost once more right after it was opened is told to the customer.
+        const bool lost = !resume && error.code() == ETNetworkingError::invalidSessionCode;
+        if (lost && !renewed) {
+            sessionLost = true;
+            continue;
+        }
+        if (!reportNetworkError(false, error))
+            break;
+        sessionLost = lost;
     }
     // A resumed upload the server refused in so many words (its session is gone, it never
     // saw the declaration) cannot be resumed at a later start either.

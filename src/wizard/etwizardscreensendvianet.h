@@ -72,6 +72,8 @@ private:
     bool transmitOrder(ETOrder *order);
     // What the upload thread works from, taken now on this thread.
     ETUploadOrder uploadOrder(ETOrder *order) const;
+    // What a later start needs to finish the upload, with the order's session.
+    void keepForResume(const ETUploadOrder &upload, ETOrder *order);
     void showUploadProgress(qint64 bytes);
     void setUploadTotal(qint64 bytes);
     void releaseReceivers();

@@ -89,11 +89,7 @@ inline bool next(ETOrderWizard *wizard)
 // The root names of the requests, in the order they arrived.
 inline QStringList requestNames(const QList<QByteArray> &requests)
 {
-    static const QRegularExpression root(QStringLiteral("<([a-z0-9_]+_request)[\\s/>]"));
-    QStringList names;
-    for (const QByteArray &request : requests)
-        names.append(root.match(QString::fromUtf8(request)).captured(1));
-    return names;
+    return OrderServerProcess::requestNames(requests);
 }
 
 // The requests of that root name.

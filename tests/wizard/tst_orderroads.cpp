@@ -88,6 +88,14 @@ private slots:
     void pickUpAtAStore();
     void forgottenPassword();
     void cancelledWaitStaysOnThePage();
+    void sessionForgottenAtEachRequest_data();
+    void sessionForgottenAtEachRequest();
+    void signOnAgainWithoutPassword();
+
+public:
+    // The whole orders walked by sessionForgottenAtEachRequest: by card with prints, the
+    // same with a book of a second key account, or picked up at a store with a coupon.
+    enum class Road { Card, CardWithBook, Store };
 
 private:
     bool fillBasket(bool withBook);
@@ -95,6 +103,8 @@ private:
     void startWizard();
     void logInAsDemoCustomer(const QString &coupon = QString());
     void acceptTermsAndSend();
+    // From the address page on: the payment of the road, its own pages and the send.
+    void payAndSend(Road road);
     // The orders the server finished, by their declarations.
     QList<QByteArray> declarations() const { return OrderRoad::requestsNamed(m_server->requests(), "orderdeclaration_request"); }
 
@@ -104,6 +114,8 @@ private:
     std::unique_ptr<LogCapture> m_log;
     QHash<QString, QString> m_keyring;
 };
+
+Q_DECLARE_METATYPE(TestOrderRoads::Road)
 
 void TestOrderRoads::initTestCase()
 {
@@ -157,6 +169,7 @@ void TestOrderRoads::cleanup()
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
+    manager->clearSignOns();
     m_server.reset();
     m_fixture.reset();
     ETCustomerConfig::resetForTests();
@@ -244,6 +257,38 @@ void TestOrderRoads::acceptTermsAndSend()
     QTRY_COMPARE_WITH_TIMEOUT(OrderRoad::currentName(wizard), QStringLiteral("finalNetScreen"), 60000);
     QVERIFY(wizard->failedOrders().isEmpty());
     QVERIFY(wizard->finishButton()->isVisible());
+}
+
+void TestOrderRoads::payAndSend(Road road)
+{
+    ETOrderWizard *wizard = m_wizard.get();
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("addressScreen"));
+    QVERIFY(OrderRoad::next(wizard));
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("paymentScreenFrame"));
+    auto *payment = static_cast<ETWizardScreenPayment *>(wizard->currentScreen());
+    if (road == Road::Store) {
+        payment->button(0)->click();
+        QVERIFY(OrderRoad::next(wizard));
+        QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("storeSelect"));
+        auto *stores = static_cast<ETWizardScreenStoreSelection *>(wizard->currentScreen());
+        QCOMPARE(stores->storeList()->count(), 2);
+        stores->storeList()->setCurrentRow(1);
+        QVERIFY(OrderRoad::next(wizard));
+    } else {
+        payment->button(1)->click();
+        QVERIFY(OrderRoad::next(wizard));
+        QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("creditCardScreenFrame"));
+        for (const auto &[key, value] : QList<QPair<QString, QString>>{{"cardowner", "Erika Muster"},
+                                                                       {"cardnumber", roadCardNumber},
+                                                                       {"validuntil", roadExpiry()},
+                                                                       {"cardvalidationcode", roadCardCode},
+                                                                       {"cardtype", "American Express"}})
+            QVERIFY2(OrderRoad::enter(wizard, key, value), qPrintable(key));
+        QVERIFY(OrderRoad::next(wizard));
+        QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("Shippingaddress"));
+        QVERIFY(OrderRoad::next(wizard));
+    }
+    acceptTermsAndSend();
 }
 
 void TestOrderRoads::newCustomerPaysByCard()
@@ -517,6 +562,97 @@ void TestOrderRoads::forgottenPassword()
                 .contains(QStringLiteral("code in log output")));
     QVERIFY(OrderRoad::findLeaks({{"card", QStringLiteral("4012888888881881"), true}}, QStringLiteral("401288888888"), {})
                 .contains(QStringLiteral("all but its last four digits")));
+}
+
+void TestOrderRoads::sessionForgottenAtEachRequest_data()
+{
+    // The server forgets every session (it restarts, or the customer sat on a page past the
+    // time-out) before it answers the request of that name, after `skip` of them.
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("skip");
+
+    QTest::newRow("login") << Road::Card << "login_request" << 0;
+    QTest::newRow("product list") << Road::Card << "articlelist_request" << 0;
+    QTest::newRow("processing fees") << Road::Card << "transferlist_request" << 0;
+    QTest::newRow("user data") << Road::Card << "userinfo_request" << 0;
+    QTest::newRow("payment types") << Road::Card << "paymentinfo_request" << 0;
+    QTest::newRow("card types") << Road::Card << "creditcards_request" << 0;
+    QTest::newRow("shipping address") << Road::Card << "addressinfo_request" << 0;
+    QTest::newRow("product list on the key-account page") << Road::Card << "articlelist_request" << 1;
+    QTest::newRow("declaration") << Road::Card << "orderdeclaration_request" << 0;
+    QTest::newRow("upload control") << Road::Card << "uploadctrl_request" << 0;
+    QTest::newRow("upload control once every file arrived") << Road::Card << "uploadctrl_request" << 1;
+    QTest::newRow("order finish") << Road::Card << "orderfinish_request" << 0;
+    QTest::newRow("end of the session") << Road::CardWithBook << "endsession_request" << 0;
+    QTest::newRow("second key account's login") << Road::CardWithBook << "login_request" << 1;
+    QTest::newRow("second key account's declaration") << Road::CardWithBook << "orderdeclaration_request" << 1;
+    QTest::newRow("coupon") << Road::Store << "couponcheck_request" << 0;
+    QTest::newRow("stores") << Road::Store << "locationlist_request" << 0;
+    QTest::newRow("favourite store") << Road::Store << "userchange_request" << 0;
+}
+
+void TestOrderRoads::sessionForgottenAtEachRequest()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, request);
+    QFETCH(int, skip);
+    QVERIFY(fillBasket(road == Road::CardWithBook));
+    QVERIFY(m_server->control(QStringLiteral("inject %1:forgetsessions*1+%2").arg(request).arg(skip)));
+    startWizard();
+    logInAsDemoCustomer(road == Road::Store ? QStringLiteral("lumo10") : QString());
+    payAndSend(road);
+
+    // No box: a new session was opened, signed on, and what was refused asked again.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
+    const QList<QByteArray> requests = m_server->requests();
+    const qsizetype forgottenAt = OrderServerProcess::requestIndex(requests, request, skip);
+    QVERIFY(forgottenAt >= 0);
+    const QString again = OrderServerProcess::refusedSessionsSentAgain(requests, forgottenAt);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
+    // Every order went out whole: the server finishes one only when each file arrived.
+    const QList<ETOrder *> sent = ETOrderGroup::instance()->selectedOrders();
+    QCOMPARE(sent.size(), road == Road::CardWithBook ? 2 : 1);
+    for (const ETOrder *order : sent)
+        QVERIFY(ETKeyAccountManager::instance()->orderIdText(order->keyAccountId()).toInt() > 0);
+    if (road == Road::Store)
+        QVERIFY(OrderRoad::elementText(declarations().last(), QStringLiteral("couponid")) == QStringLiteral("lumo10"));
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestOrderRoads::signOnAgainWithoutPassword()
+{
+    QVERIFY(fillBasket(false));
+    startWizard();
+    ETOrderWizard *wizard = m_wizard.get();
+    logInAsDemoCustomer();
+    auto *login = static_cast<ETWizardScreenLogin *>(wizard->screenByName(ETWizardFactory::loginScreenName));
+    QVERIFY(!login->signOnAgainNotice()->isVisibleTo(login->page()));
+    // The program no longer holds the password, and the server forgets the session.
+    ETCustomer::instance()->setValue(QStringLiteral("password"), QString());
+    QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:forgetsessions*1")));
+    QVERIFY(OrderRoad::next(wizard));
+
+    // The login page again, with a line that says why, and no box.
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("NetworkLoginScreen"));
+    QVERIFY(login->signOnAgainNotice()->isVisible());
+    QVERIFY(login->registeredChosen());
+    QCOMPARE(login->emailEdit()->text(), QStringLiteral("kunde@lumo.example"));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    login->passwordEdit()->setText(QStringLiteral("lumo"));
+    QVERIFY(OrderRoad::next(wizard));
+    QVERIFY(!login->signOnAgainNotice()->isVisibleTo(login->page()));
+    payAndSend(Road::Store);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(declarations().size(), 1);
+    const QString again = OrderServerProcess::refusedSessionsSentAgain(
+        m_server->requests(), OrderServerProcess::requestIndex(m_server->requests(), QStringLiteral("paymentinfo_request")));
+    QVERIFY2(again.isEmpty(), qPrintable(again));
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
 }
 
 void TestOrderRoads::cancelledWaitStaysOnThePage()

@@ -4,6 +4,7 @@
 
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
+#include "orderroadhelpers.h"
 
 #include "catalog/etcoupon.h"
 #include "catalog/etkeyaccountmanager.h"
@@ -114,7 +115,9 @@ private slots:
     void sendsEveryOrder();
     void firstOfTwoOrdersFails();
     void firstOfTwoFailsAfterItsDeclaration();
+    void sessionTheServerForgot_data();
     void sessionTheServerForgot();
+    void sessionsOfSeveralKeyAccountsForgotten();
     void fullPoolIsToldOnce_data();
     void fullPoolIsToldOnce();
     void paymentDataGoOnlyWhereProtected_data();
@@ -177,6 +180,7 @@ void TestSendViaNet::init()
     // The customer as the form pages leave the record.
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("password"), QStringLiteral("lumo"));
     customer->setValue(QStringLiteral("salutation"), QStringLiteral("Frau"));
     customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
     customer->setValue(QStringLiteral("lastname"), QStringLiteral("Muster"));
@@ -195,6 +199,7 @@ void TestSendViaNet::cleanup()
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
+    manager->clearSignOns();
     m_fixture.reset();
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
@@ -424,39 +429,101 @@ void TestSendViaNet::firstOfTwoFailsAfterItsDeclaration()
     QVERIFY(!manager->hasLiveSession());
 }
 
+void TestSendViaNet::sessionTheServerForgot_data()
+{
+    // The server forgets its sessions (a restart, a time-out) before the request named.
+    QTest::addColumn<QString>("forgetBefore");
+    QTest::addColumn<int>("skip");
+    // A fault of the first request for a new session, and the customer's answer to its box.
+    QTest::addColumn<QString>("sessionFault");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("box"); // how the one box begins; empty: no box
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("declaration") << "orderdeclaration_request" << 0 << "" << 0 << "" << true;
+    QTest::newRow("upload control of the second round") << "uploadctrl_request" << 1 << "" << 0 << "" << true;
+    QTest::newRow("order finish") << "orderfinish_request" << 0 << "" << 0 << "" << true;
+    QTest::newRow("no new session now")
+        << "orderdeclaration_request" << 0 << "code=999" << 0
+        << "<qt>Wöchentliche Wartungsarbeiten auf dem Server. Versuchen Sie es später noch einmal.</qt> [999]" << false;
+    QTest::newRow("no new session at first, tried again")
+        << "orderdeclaration_request" << 0 << "code=1000" << int(ETRequesterController::No)
+        << "Der Server kann derzeit die Anfrage nicht beantworten. [1000]" << true;
+}
+
 void TestSendViaNet::sessionTheServerForgot()
 {
+    QFETCH(QString, forgetBefore);
+    QFETCH(int, skip);
+    QFETCH(QString, sessionFault);
+    QFETCH(int, answer);
+    QFETCH(QString, box);
+    QFETCH(bool, sent);
     QVERIFY(fillBasket({sendPrintKeyAccount}));
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     const QString forgotten = manager->sessionId(sendPrintKeyAccount);
-    // The server restarts before the declaration arrives.
-    QVERIFY(m_server->control(QStringLiteral("inject orderdeclaration_request:forgetsessions*1")));
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject %1:forgetsessions*1+%2").arg(forgetBefore).arg(skip)));
+    if (!sessionFault.isEmpty())
+        QVERIFY(m_server->control(QStringLiteral("inject session_request:%1*1").arg(sessionFault)));
+    if (answer != 0)
+        ETRequesterController::queueAnswer(answer);
     runWizard();
 
-    // Nothing went out: the wizard closed, the order stays.
-    QVERIFY(!m_wizard->isVisible());
-    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
-    QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
-    QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 1);
-    // One box, with no offer to try again what cannot succeed; the session is gone, so the
-    // wizard's end asked the server for nothing more, and there is nothing to resume.
+    const QList<QByteArray> requests = m_server->requests();
+    const qsizetype forgottenAt = OrderServerProcess::requestIndex(requests, forgetBefore, skip);
+    QVERIFY(forgottenAt >= 0);
+    const QString again = OrderServerProcess::refusedSessionsSentAgain(requests, forgottenAt);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Ungültige Session ID</qt> [4]"));
-    QVERIFY(!manager->hasSession(sendPrintKeyAccount));
-    QVERIFY(m_server->sessionEnds().isEmpty());
-    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(sendPrintKeyAccount)));
-
-    // The next order opens a new session and goes out.
-    ETRequesterController::clearRecordedBoxes();
-    QVERIFY(signOn(sendPrintKeyAccount));
-    const QString renewed = manager->sessionId(sendPrintKeyAccount);
-    QVERIFY(!renewed.isEmpty() && renewed != forgotten);
-    runWizard();
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QVERIFY2(boxes.first().text.startsWith(box), qPrintable(boxes.first().text));
+    if (!sent) {
+        // The order stays and nothing is left to resume.
+        QVERIFY(!m_wizard->isVisible());
+        QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+        QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+        QVERIFY(!manager->hasSession(sendPrintKeyAccount));
+        QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(sendPrintKeyAccount)));
+        return;
+    }
+    // The order was declared anew in a new session and went out whole.
     QCOMPARE(m_wizard->currentScreen(), finalScreen());
     QVERIFY(m_wizard->failedOrders().isEmpty());
     QVERIFY(manager->orderIdText(sendPrintKeyAccount).toInt() > 0);
+    const QList<QByteArray> declarations = OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request"));
+    QCOMPARE(declarations.size(), 2);
+    QCOMPARE(OrderRoad::elementText(declarations.first(), QStringLiteral("ocsid")), forgotten);
+    const QString renewed = OrderRoad::elementText(declarations.last(), QStringLiteral("ocsid"));
+    QVERIFY(!renewed.isEmpty() && renewed != forgotten);
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("login_request")).size(), 1);
+    QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(sendPrintKeyAccount)));
+}
+
+void TestSendViaNet::sessionsOfSeveralKeyAccountsForgotten()
+{
+    // The server restarts during the upload of the first order: the second order's key
+    // account lost its session too, unknown to the program until its declaration is refused.
+    QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount}));
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject uploadctrl_request:forgetsessions*1")));
+    runWizard();
+
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    for (int keyAccount : {sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount})
+        QVERIFY(manager->orderIdText(keyAccount).toInt() > 0);
+    const QList<QByteArray> requests = m_server->requests();
+    const QString again = OrderServerProcess::refusedSessionsSentAgain(
+        requests, OrderServerProcess::requestIndex(requests, QStringLiteral("uploadctrl_request")));
+    QVERIFY2(again.isEmpty(), qPrintable(again));
+    // Each order was declared anew once its key account's session was found gone.
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request")).size(), 3 + 3);
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(manager->keyAccountsWithSession().isEmpty());
 }
 
 void TestSendViaNet::fullPoolIsToldOnce_data()
@@ -486,7 +553,7 @@ void TestSendViaNet::fullPoolIsToldOnce()
                                                  "weil der Datenträger voll ist\\.<br>Bitte schaffen Sie Platz und "
                                                  "versuchen Sie es noch einmal\\.</qt>$")
                                       .arg(QRegularExpression::escape(full)));
-    QVERIFY2(told.match(boxes.first().text).hasMatch(), qPrintable(boxes.first().text));
+    QVERIFY2(told.match(boxes.first().text).hasMatch(), qPrintable(boxes.value(0).text));
     // Nothing was declared, and the order stays in the basket.
     QCOMPARE(m_watch.seen.count(QStringLiteral("T:Auftragsdaten übertragen")), 0);
     QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
@@ -547,7 +614,7 @@ void TestSendViaNet::paymentDataGoOnlyWhereProtected()
     // (Over http the end of the session fails too, and says so in a box of its own.)
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QVERIFY(!boxes.isEmpty());
-    QVERIFY2(boxes.first().text.contains(QStringLiteral("Zahlungsdaten")), qPrintable(boxes.first().text));
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Zahlungsdaten")), qPrintable(boxes.value(0).text));
     QCOMPARE(std::count_if(boxes.cbegin(), boxes.cend(),
                            [](const ETRequesterController::Box &box) { return box.text.contains(QStringLiteral("Zahlungsdaten")); }),
              1);
