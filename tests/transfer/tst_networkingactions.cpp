@@ -55,7 +55,7 @@ bool actionRun(const QList<ETNetworkingAction *> &actions)
 }
 
 // The roads that use a key account's session.
-enum class ActionSessionRoad { WizardStart, EndSessionActions, EndSessionClient };
+enum class ActionSessionRoad { WizardStart, EndSessionActions, EndSessionClient, CDOrderDeclaration };
 
 // Goes the road for the key account; its result, and the code it ended with in *code.
 bool actionSessionRoad(ActionSessionRoad road, int keyAccount, int *code)
@@ -66,10 +66,17 @@ bool actionSessionRoad(ActionSessionRoad road, int keyAccount, int *code)
         return ended;
     }
     QList<ETNetworkingAction *> actions;
+    QTemporaryDir cdFolder;
     if (road == ActionSessionRoad::WizardStart) {
         // The first page of the order wizard: server choice, session, the price lists.
         actions = ETNetworkingFactory::createSessionActions(0, ETCoupon());
         actions << ETNetworkingFactory::createPriceListActions(keyAccount);
+    } else if (road == ActionSessionRoad::CDOrderDeclaration) {
+        // Written from the basket with the session of its time.
+        actions << ETNetworkingFactory::createCDOrderDeclarationAction(
+            QDir(cdFolder.path()), keyAccount,
+            QStringLiteral("<cdorderdeclaration_request ordertxt=\"yes\">\n <ocsid>%1</ocsid>\n</cdorderdeclaration_request>\n")
+                .arg(ETKeyAccountManager::instance()->sessionId(keyAccount)));
     } else {
         actions = ETNetworkingFactory::createEndSessionActions(true);
     }
@@ -410,6 +417,11 @@ void TestNetworkingActions::forgottenSession_data()
     QTest::newRow("the login is refused now: one box")
         << ActionSessionRoad::WizardStart << true << "falsch" << QStringList{articles, session, login} << 2
         << "<qt>Falscher Benutzername oder falsches Passwort</qt> [2]";
+    QTest::newRow("CD order declaration written with the old session")
+        << ActionSessionRoad::CDOrderDeclaration << true << "lumo"
+        << QStringList{QStringLiteral("cdorderdeclaration_request"), session, login,
+                       QStringLiteral("cdorderdeclaration_request")}
+        << 0 << "";
     QTest::newRow("no password to sign on again with: no box")
         << ActionSessionRoad::WizardStart << true << "" << QStringList{articles} << 4 << "";
     // Every key account's session ends, though the server knows none of them.
@@ -460,7 +472,8 @@ void TestNetworkingActions::forgottenSession()
     QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty())
         QCOMPARE(boxes.first().text, box);
-    const bool renewed = road == ActionSessionRoad::WizardStart && code == 0;
+    const bool renewed =
+        (road == ActionSessionRoad::WizardStart || road == ActionSessionRoad::CDOrderDeclaration) && code == 0;
     QCOMPARE(manager->hasSession(id), renewed);
     if (renewed)
         QVERIFY(manager->sessionId(id) != forgotten);
