@@ -133,6 +133,17 @@ QList<ETPhotoFunPage *> ETFotoBookConverter::coverPages() const
     return covers;
 }
 
+bool ETFotoBookConverter::coversRedesigned(int from, int to)
+{
+    if (from == Clamp)
+        return (to & converterSoftBindings) != 0;
+    if (from & converterSoftBindings)
+        return to == Clamp || (to & converterMaterialBindings) != 0;
+    if (from & converterMaterialBindings)
+        return to == Hardcover || (to & converterMaterialBindings) != 0;
+    return false;
+}
+
 void ETFotoBookConverter::rebuildCovers()
 {
     // The covers a new book of the type has before its inner pages and after them.
@@ -177,28 +188,45 @@ void ETFotoBookConverter::rebuildCovers()
         if (!kept.contains(page))
             list->removePage(page);
     }
+    // Between the covers the customer designs the kept ones stay as he made them; a binder
+    // or a material brings its own design for the front and the back. A spine is the same
+    // in every binding: it keeps what it has, the customer's spine text too.
+    const bool redesigned = coversRedesigned(m_source.binding(), m_target.binding());
     const ETTheme theme = m_model->theme();
+    QList<ETPhotoFunPage *> made;
     QList<ETPhotoFunPage *> redress;
     const auto place = [&](qsizetype i, int row) {
         if (ETPhotoFunPage *page = kept.at(i)) {
             page->setPageType(wanted.at(i));
             list->movePage(row, page);
-            redress << page;
+            if (redesigned && !page->isSpine())
+                redress << page;
             return;
         }
-        list->insertPage(row, m_model->createPage(row, wanted.at(i), theme));
+        ETPhotoFunPage *page = m_model->createPage(row, wanted.at(i), theme);
+        list->insertPage(row, page);
+        made << page;
     };
     for (qsizetype i = 0; i < wantedBefore.size(); ++i)
         place(i, int(i));
     for (qsizetype i = wantedBefore.size(); i < wanted.size(); ++i)
         place(i, list->rowCount());
 
-    // The covers kept are dressed as the new ones were made, now that each stands in its place.
+    // The covers redesigned are dressed as the new ones were made, now that each stands in its
+    // place. A full cover takes its final layout at once, not the empty one of a new page
+    // first: its pictures and texts go into the frames of that layout, as in any change of
+    // layout.
+    auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(m_model);
     ETPhotoFunPageFactory factory(m_model, m_target);
-    for (ETPhotoFunPage *page : std::as_const(redress))
-        factory.setupPage(page, list->indexOf(page), theme, list->pagePosition(page));
-    if (auto *book = qobject_cast<ETPhotoFunModelFotoBook *>(m_model)) {
-        book->dressNewCovers();
+    for (ETPhotoFunPage *page : std::as_const(redress)) {
+        const QString layout = book ? book->newCoverLayout(page) : QString();
+        if (page->pageType() == ETPhotoFunPageProperties::FullCover && !layout.isEmpty())
+            factory.setupFullCover(page, layout, theme);
+        else
+            factory.setupPage(page, list->indexOf(page), theme, list->pagePosition(page));
+    }
+    if (book) {
+        book->dressNewCovers(made);
         book->updateSpineText();
     }
 }

@@ -40,13 +40,18 @@ public:
     // Whether the binding question counts the inner pages as affected, and whether it is asked
     // at all.
     static bool bindingQuestion(int from, int to, bool *innerPagesAffected);
+    // Whether the covers of the one binding take the other's design (a clamp's binder, a
+    // material); between hard, soft and booklet covers they keep their own.
+    static bool coversRedesigned(int from, int to);
 
 private:
     bool askBindingChange(int from, int to) const;
     // Sets the count of normal pages; false when the book does not end up with it.
     bool changePageCount(int count);
     // Gives the book the covers a new book of the target type has, in kind, number and
-    // place, dressed as that book's; a book that has them keeps its own.
+    // place: the ones it lacks dressed as that book's, the ones it keeps with the customer's
+    // content, or in the new design where the binding brings one; a book that has them keeps
+    // its own.
     void rebuildCovers();
 
     ETPhotoFunModel *m_model;

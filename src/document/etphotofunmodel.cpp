@@ -728,24 +728,32 @@ void ETPhotoFunModelFotoBook::initTheme(const ETTheme &theme)
 void ETPhotoFunModelFotoBook::setupPages(ETPhotoFunTemplate *photoFunTemplate)
 {
     ETPhotoFunModel::setupPages(photoFunTemplate);
-    dressNewCovers();
+    dressNewCovers(pages());
 }
 
-void ETPhotoFunModelFotoBook::dressNewCovers()
+QString ETPhotoFunModelFotoBook::newCoverLayout(const ETPhotoFunPage *page) const
 {
-    ETPhotoFunPageListModel *pages = pageListModel();
-    const auto dress = [](ETPhotoFunPage *page, const QString &name) {
-        if (ETPhotoFunTemplate *found = templateByName(name))
+    const ETPhotoFunPageListModel *pages = pageListModel();
+    if (!page)
+        return QString();
+    if (page == pages->spine())
+        return QStringLiteral("emptypage");
+    if (page->pageType() != ETPhotoFunPageProperties::FullCover)
+        return QString();
+    if (page == pages->frontCover())
+        return orientation() == 1 ? QStringLiteral("3.1 + Text") : QStringLiteral("quadcover");
+    if (page == pages->backCover())
+        return QStringLiteral("cLeeres Cover");
+    return QString();
+}
+
+void ETPhotoFunModelFotoBook::dressNewCovers(const QList<ETPhotoFunPage *> &pages)
+{
+    for (ETPhotoFunPage *page : pages) {
+        const QString name = newCoverLayout(page);
+        if (ETPhotoFunTemplate *found = name.isEmpty() ? nullptr : templateByName(name))
             page->setTemplate(found, 0);
-    };
-    ETPhotoFunPage *front = pages->frontCover();
-    if (front && front->pageType() == ETPhotoFunPageProperties::FullCover)
-        dress(front, orientation() == 1 ? QStringLiteral("3.1 + Text") : QStringLiteral("quadcover"));
-    ETPhotoFunPage *back = pages->backCover();
-    if (back && back->pageType() == ETPhotoFunPageProperties::FullCover)
-        dress(back, QStringLiteral("cLeeres Cover"));
-    if (ETPhotoFunPage *spine = pages->spine())
-        dress(spine, QStringLiteral("emptypage"));
+    }
 }
 
 ETProductAbstract *ETPhotoFunModelFotoBook::product() const

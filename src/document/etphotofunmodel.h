@@ -294,9 +294,12 @@ public:
     QStringList pageCountLabels() const;
     // One centred spine text on the spine when the theme and the type want one, none else.
     void updateSpineText();
-    // The fixed layouts of a new book's covers: an empty full cover at the back, the title
-    // layout of the book's orientation on a full front cover, the empty spine.
-    void dressNewCovers();
+    // The fixed layout a new book gives the page in its place: an empty full cover at the
+    // back, the title layout of the book's orientation on a full front cover, the empty
+    // spine; empty for every other page.
+    QString newCoverLayout(const ETPhotoFunPage *page) const;
+    // Gives those of the pages that are covers their fixed layouts.
+    void dressNewCovers(const QList<ETPhotoFunPage *> &pages);
 
 public slots:
     void updatePageBundles() override;

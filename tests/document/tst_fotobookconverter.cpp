@@ -7,11 +7,14 @@
 #include "document/etfotobookconverter.h"
 #include "document/etfotobookgauge.h"
 #include "document/etphotofundummy.h"
+#include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
+#include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
@@ -55,8 +58,77 @@ ETPhotoFunModelFotoBook *converterNewBook(ProjectFixture &fixture, const ETProdu
     ETPhotoFunModelFotoBook *book = fixture.emptyBook();
     book->setTemplate(ETPhotoFunTemplateRegistry::instance()->templateForProduct(
         ETProductRegistry::instance()->productForType(type)));
-    book->pageListModel()->setNormalPageCount(normalPages, true);
+    book->setNormalPageCount(normalPages, false);
     return book;
+}
+
+// What a cover holds: its background templates, then each area with its place and content;
+// a spine text by its words only, as the book's spine places it.
+QStringList converterCoverContent(const ETPhotoFunPage *page)
+{
+    QStringList templates;
+    for (const ETPhotoFunTemplate *photoFunTemplate : page->background()->templates())
+        templates << photoFunTemplate->key();
+    QStringList lines{templates.join(QLatin1Char('|'))};
+    for (const ETPhotoFunArea *area : page->areas().sortedByZPosition()) {
+        const auto *text = qobject_cast<const ETPhotoFunText *>(area);
+        QString line = QString::number(area->areaType());
+        if (!text || !text->isSpineText()) {
+            const QRect rect = area->positionRect();
+            line += QStringLiteral(" %1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+        }
+        if (const ETImage *picture = area->image())
+            line += QLatin1Char(' ') + picture->fileInfo().fileName();
+        if (text)
+            line += QLatin1Char(' ') + text->plainText().trimmed();
+        lines << line;
+    }
+    return lines;
+}
+
+// The cover pages of a book in page-list order.
+QList<ETPhotoFunPage *> converterCoverPages(const ETPhotoFunModel *book)
+{
+    QList<ETPhotoFunPage *> covers;
+    for (ETPhotoFunPage *page : book->pages()) {
+        if (page->isCover())
+            covers << page;
+    }
+    return covers;
+}
+
+// Fills every cover as a customer would: a picture of its own in each picture frame, words
+// of their own in each text frame, a red background.
+void converterFillCovers(ETPhotoFunModel *book, const QString &folder)
+{
+    ETPhotoFunTemplate *red = ETPhotoFunTemplateRegistry::instance()->findTemplate(QStringLiteral("clamp-ff0000"));
+    int n = 0;
+    for (ETPhotoFunPage *page : converterCoverPages(book)) {
+        page->setTemplate(red, 0);
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType)) {
+            const QString picture = ProjectFixture::writePicture(folder, QStringLiteral("umschlag%1.jpg").arg(++n));
+            static_cast<ETPhotoFunImage *>(area)->setETImage(ETItemRegistry::imageForFile(QFileInfo(picture)), false,
+                                                             false);
+        }
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::TextType))
+            static_cast<ETPhotoFunText *>(area)->setText(QStringLiteral("Urlaub 2026 (%1)").arg(++n));
+    }
+}
+
+// The words on a page, and how many pictures it shows.
+QStringList converterWords(const ETPhotoFunPage *page, int *pictures = nullptr)
+{
+    QStringList words;
+    if (pictures)
+        *pictures = 0;
+    for (const ETPhotoFunArea *area : page->areas()) {
+        if (area->image() && pictures)
+            ++*pictures;
+        if (const auto *text = qobject_cast<const ETPhotoFunText *>(area))
+            words << text->plainText().trimmed();
+    }
+    words.removeAll(QString());
+    return words;
 }
 
 QColor gaugePixel(const QImage &image, int y)
@@ -232,9 +304,12 @@ void TestFotoBookConverter::singleCoverPageKeepsItsCover()
 }
 
 // Every binding a book of each shipped format can be converted to (the choices of the
-// assistant and of the editor's binding box): the converted book has the covers of a new
-// book of the target type, in the editor and after saving and opening it again, and its
-// inner pages stay in their places.
+// assistant and of the editor's binding box), with the customer's pictures, words and
+// colour on every cover: the converted book has the covers of a new book of the target type
+// in kind, number and place, in the editor and after saving and opening it again. A cover
+// that stays keeps what the customer put on it; one the new binding designs anew (a clamp's
+// binder, a material) has that design, with the pictures and words in its frames where it
+// has frames for them; one the book did not have is the new book's. The inner pages stay.
 void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
 {
     QVERIFY(m_fixture->useShippedBooks());
@@ -249,8 +324,10 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
             ProjectFixture::addBookProduct(name, pages);
         ProjectFixture::addPreviewTemplate(name, ETPhotoFunTemplate::FotoBookPreviewKind);
     }
+    const QString pictures = m_fixture->path(QStringLiteral("fotos"));
 
     QStringList directions;
+    QStringList coversKept;
     int project = 0;
     for (int code : {6, 7, 8, 9, 13, 14, 15, 16, 17, 28, 29, 30, 31, 32}) {
         const ETProductType source(code);
@@ -260,6 +337,17 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
             const QString direction = QStringLiteral("%1 to %2").arg(source.name(), target.name());
             directions << direction;
             ETPhotoFunModelFotoBook *book = converterNewBook(*m_fixture, source, source.minPages());
+            converterFillCovers(book, pictures);
+            const QList<ETPhotoFunPage *> before = converterCoverPages(book);
+            QList<QStringList> contentBefore;
+            QList<QStringList> wordsBefore;
+            QList<int> picturesBefore;
+            for (const ETPhotoFunPage *cover : before) {
+                contentBefore << converterCoverContent(cover);
+                int shown = 0;
+                wordsBefore << converterWords(cover, &shown);
+                picturesBefore << shown;
+            }
             ETPhotoFunPage *inner = book->pageListModel()->firstPage();
             auto *text = new ETPhotoFunText(inner, QRect(100, 100, 400, 200), 0, false);
             inner->addArea(text, true);
@@ -268,22 +356,61 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
             QVERIFY2(ETFotoBookConverter(book, target).convert(), qPrintable(direction));
             const QList<int> types = target.pageTypes(book->numberOfNormalPages());
             QVERIFY2(DocumentFixture::pageTypes(book) == types, qPrintable(direction));
-            const QStringList expected = converterCovers(converterNewBook(*m_fixture, target, target.minPages()));
-            const auto differs = [&direction, &expected](const QStringList &covers) {
-                return qPrintable(direction + QStringLiteral(":\n") + covers.join(QLatin1Char('\n'))
-                                  + QStringLiteral("\nexpected:\n") + expected.join(QLatin1Char('\n')));
-            };
-            QVERIFY2(converterCovers(book) == expected, differs(converterCovers(book)));
             QVERIFY2(book->pageListModel()->firstPage() == inner, qPrintable(direction));
             QVERIFY2(inner->areas().contains(text), qPrintable(direction));
 
+            // Cover by cover: the book's first and last stay first and last, a spine both
+            // have stays between them.
+            const QList<ETPhotoFunPage *> after = converterCoverPages(book);
+            const QStringList fresh = converterCovers(converterNewBook(*m_fixture, target, target.minPages()));
+            const QStringList converted = converterCovers(book);
+            QCOMPARE(converted.size(), fresh.size());
+            const bool redesigned = ETFotoBookConverter::coversRedesigned(source.binding(), target.binding());
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                const qsizetype from = i == 0 ? 0
+                    : i + 1 == after.size()   ? before.size() - 1
+                    : i + 1 < before.size()   ? i
+                                              : -1;
+                const bool stays = from >= 0 && from < before.size() && (i == 0 || from > 0);
+                const QString place = QStringLiteral("%1, cover %2").arg(direction).arg(i);
+                if (stays && (!redesigned || after.at(i)->isSpine())) {
+                    QVERIFY2(converterCoverContent(after.at(i)) == contentBefore.at(from),
+                             qPrintable(place + QLatin1Char('\n') + converterCoverContent(after.at(i)).join('\n')
+                                        + QStringLiteral("\nbefore:\n") + contentBefore.at(from).join('\n')));
+                    coversKept << place;
+                    continue;
+                }
+                QVERIFY2(converted.at(i) == fresh.at(i),
+                         qPrintable(place + QLatin1Char('\n') + converted.at(i) + QStringLiteral("\nexpected:\n")
+                                    + fresh.at(i)));
+                if (!stays)
+                    continue;
+                // Redesigned: the customer's words all stay; his pictures fill the new
+                // design's frames.
+                int shown = 0;
+                const QStringList words = converterWords(after.at(i), &shown);
+                for (const QString &word : wordsBefore.at(from))
+                    QVERIFY2(words.contains(word), qPrintable(place + QStringLiteral(": ") + word));
+                const qsizetype frames = after.at(i)->areasOfType(ETPhotoFunArea::ImageType).size();
+                QVERIFY2(shown == std::min<qsizetype>(picturesBefore.at(from), frames), qPrintable(place));
+            }
+
+            QList<QStringList> contentConverted;
+            for (const ETPhotoFunPage *cover : after)
+                contentConverted << converterCoverContent(cover);
             const QString file = m_fixture->path(QStringLiteral("buch%1.qpb").arg(++project));
             QVERIFY2(book->save(QFileInfo(file)), qPrintable(direction));
             ETPhotoFunModelFotoBook reopened{QFileInfo(file)};
             // (A book whose count its type's steps do not reach comes back with the next count.)
             QVERIFY2(DocumentFixture::pageTypes(&reopened) == target.pageTypes(reopened.numberOfNormalPages()),
                      qPrintable(direction));
-            QVERIFY2(converterCovers(&reopened) == expected, differs(converterCovers(&reopened)));
+            const QList<ETPhotoFunPage *> reopenedCovers = converterCoverPages(&reopened);
+            QCOMPARE(reopenedCovers.size(), contentConverted.size());
+            for (qsizetype i = 0; i < reopenedCovers.size(); ++i)
+                QVERIFY2(converterCoverContent(reopenedCovers.at(i)) == contentConverted.at(i),
+                         qPrintable(QStringLiteral("%1, cover %2 reopened:\n").arg(direction).arg(i)
+                                    + converterCoverContent(reopenedCovers.at(i)).join('\n')
+                                    + QStringLiteral("\nsaved:\n") + contentConverted.at(i).join('\n')));
             const ETPhotoFunAreaList texts = reopened.pageListModel()->firstPage()->areasOfType(ETPhotoFunArea::TextType);
             QVERIFY2(texts.size() == 1 && static_cast<ETPhotoFunText *>(texts.first())->text().contains(
                          QStringLiteral("Seite eins")),
@@ -298,6 +425,19 @@ void TestFotoBookConverter::everyConversionGivesTheTargetsCovers()
     QVERIFY(directions.contains(QStringLiteral("ALB17 to ALB29")));
     QVERIFY(directions.contains(QStringLiteral("ALB30 to ALB31")));
     QVERIFY(directions.contains(QStringLiteral("ALB7 to ALB13")));
+    // Between hard and soft covers every cover stays as the customer made it; between the XL
+    // materials and the hardcover the spine does.
+    QStringList expectedKept;
+    for (const char *direction : {"ALB14 to ALB15", "ALB15 to ALB14", "ALB16 to ALB17", "ALB17 to ALB16"}) {
+        for (int cover = 0; cover < 3; ++cover)
+            expectedKept << QStringLiteral("%1, cover %2").arg(QLatin1String(direction)).arg(cover);
+    }
+    for (const char *direction :
+         {"ALB30 to ALB31", "ALB30 to ALB32", "ALB31 to ALB30", "ALB31 to ALB32", "ALB32 to ALB30", "ALB32 to ALB31"})
+        expectedKept << QLatin1String(direction) + QStringLiteral(", cover 1");
+    expectedKept.sort();
+    coversKept.sort();
+    QCOMPARE(coversKept, expectedKept);
 }
 
 void TestFotoBookConverter::gauge_data()

@@ -14,6 +14,7 @@
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
+#include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollercard.h"
@@ -22,10 +23,12 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunkindrules.h"
 #include "items/etimage.h"
+#include "items/etimagediskhandlingpool.h"
 #include "items/etimagelist.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
+#include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
 #include "templates/etphotofuntemplatelist.h"
@@ -41,9 +44,11 @@
 #include <QDomDocument>
 #include <QStackedWidget>
 #include <QFile>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -87,6 +92,7 @@ private slots:
     void bindingBoxNamesTheBooksBinding_data();
     void bindingBoxNamesTheBooksBinding();
     void newBindingShowsItsCovers();
+    void softcoverKeepsTheCustomersCover();
     void templateFilter_data();
     void templateFilter();
     void doubleClickedTemplateOnBookPages_data();
@@ -356,6 +362,127 @@ void TestKindControllers::newBindingShowsItsCovers()
     QCOMPARE(book->productType(), clamp);
     QCOMPARE(DocumentFixture::pageTypes(book), clamp.pageTypes(pages));
     QVERIFY(!m_book->doublePageModel()->doublePageAt(0).spinePage());
+}
+
+namespace {
+
+// What the lab receives of a book's front cover (page 0): the order text's picture and text
+// blocks there and the declaration's parts there, each picture by the size of its prepared
+// file.
+QStringList kindCoverForTheLab(ETPhotoFunModelFotoBook *book)
+{
+    QTemporaryDir pool;
+    ETImageDiskHandlingPool::instance()->setWorkDir(QDir(pool.path()));
+    ETItemFotoBook item(book);
+    QStringList found;
+    if (!item.optimizeJob()->run(false)) {
+        item.takeModel();
+        return {QStringLiteral("not prepared")};
+    }
+    const auto picture = [&pool](const QString &name) {
+        const QSize size = QImageReader(QDir(pool.path()).filePath(QFileInfo(name).fileName())).size();
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    QHash<QString, QString> text;
+    for (const QString &line : item.orderTextLines().join(QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            text.insert(line.left(equals), line.mid(equals + 1));
+    }
+    // "FILE" stands for the first picture, "FILE<n>" for the later ones.
+    for (int n = 1; text.contains(QStringLiteral("ALPAGE%1").arg(n)); ++n) {
+        if (text.value(QStringLiteral("ALPAGE%1").arg(n)) == QLatin1String("0"))
+            found << QStringLiteral("text: picture ")
+                    + picture(text.value(n == 1 ? QStringLiteral("FILE") : QStringLiteral("FILE%1").arg(n)));
+    }
+    for (int n = 1; text.contains(QStringLiteral("ALTEXTPAGE%1").arg(n)); ++n) {
+        if (text.value(QStringLiteral("ALTEXTPAGE%1").arg(n)) == QLatin1String("0"))
+            found << QStringLiteral("text: words ") + text.value(QStringLiteral("ALFREETEXT%1").arg(n));
+    }
+    QDomDocument declaration;
+    QDomElement order = declaration.createElement(QStringLiteral("order"));
+    declaration.appendChild(order);
+    item.writeOrderXml(declaration, order, 1, item.product(), 0);
+    const QDomNodeList parts = order.elementsByTagName(QStringLiteral("part"));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QDomElement part = parts.at(i).toElement();
+        if (part.attribute(QStringLiteral("position_page")) != QLatin1String("0"))
+            continue;
+        if (part.attribute(QStringLiteral("type")) == QLatin1String("file"))
+            found << QStringLiteral("declaration: picture ") + picture(part.attribute(QStringLiteral("filename")));
+        else if (part.attribute(QStringLiteral("type")) == QLatin1String("text"))
+            found << QStringLiteral("declaration: words ") + part.attribute(QStringLiteral("text"));
+    }
+    item.takeModel();
+    ETImageDiskHandlingPool::instance()->clearWorkDir();
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// The binding box takes a new hardcover with the customer's picture and words on its cover
+// to the softcover: the cover keeps them, in the editor, after saving and opening the book
+// again and in what the lab receives; undo gives the hardcover back with them.
+void TestKindControllers::softcoverKeepsTheCustomersCover()
+{
+    QVERIFY(m_fixture->useShippedBooks());
+    QVERIFY(m_fixture->useShippedProducts());
+    QVERIFY(m_fixture->loadShippedTemplates());
+    for (int pages = 26; pages <= 42; pages += 8)
+        ProjectFixture::addBookProduct(QStringLiteral("ALB14"), pages);
+    ProjectFixture::addPreviewTemplate(QStringLiteral("ALB14"), ETPhotoFunTemplate::FotoBookPreviewKind);
+    const ETProductType hardcover(QStringLiteral("ALB15"));
+    const ETProductType softcover(QStringLiteral("ALB14"));
+    ETPhotoFunModelFotoBook *book = m_fixture->emptyBook();
+    book->setTemplate(ETPhotoFunTemplateRegistry::instance()->templateForProduct(
+        ETProductRegistry::instance()->productForType(hardcover)));
+    m_book->setModel(m_fixture->documents().release(book));
+    const QString photo =
+        ProjectFixture::writePicture(m_fixture->path(QStringLiteral("fotos")), QStringLiteral("cover.jpg"), QSize(900, 600));
+    const auto frames = [book](int type) {
+        return book->pageListModel()->frontCover()->areasOfType(type);
+    };
+    QCOMPARE(frames(ETPhotoFunArea::ImageType).size(), 1);
+    static_cast<ETPhotoFunImage *>(frames(ETPhotoFunArea::ImageType).first())
+        ->setETImage(ETItemRegistry::imageForFile(QFileInfo(photo)), false, false);
+    for (ETPhotoFunArea *text : frames(ETPhotoFunArea::TextType))
+        static_cast<ETPhotoFunText *>(text)->setText(QStringLiteral("Urlaub 2026"));
+    const auto cover = [](const ETPhotoFunModel *document) {
+        QStringList content;
+        for (const ETPhotoFunArea *area : document->pageListModel()->frontCover()->areas()) {
+            if (area->image())
+                content << QStringLiteral("picture ") + area->image()->fileInfo().fileName();
+            if (const auto *text = qobject_cast<const ETPhotoFunText *>(area))
+                content << QStringLiteral("words ") + text->plainText();
+        }
+        content.sort();
+        return content;
+    };
+    const QStringList designed{"picture cover.jpg", "words Urlaub 2026"};
+    QCOMPARE(cover(book), designed);
+
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    m_book->setBindingType(softcover.bindingName());
+    QCOMPARE(book->productType(), softcover);
+    QCOMPARE(book->pageListModel()->frontCover()->pageType(), int(ETPhotoFunPageProperties::FullCover));
+    QCOMPARE(cover(book), designed);
+
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    QVERIFY(book->save(QFileInfo(file)));
+    auto *reopened = new ETPhotoFunModelFotoBook(QFileInfo(file));
+    QCOMPARE(reopened->productType(), softcover);
+    QCOMPARE(cover(reopened), designed);
+    const QStringList lab = kindCoverForTheLab(reopened);
+    delete reopened;
+    QVERIFY2(lab.size() == 4 && lab.filter(QStringLiteral("picture")).size() == 2
+                 && lab.filter(QStringLiteral("words Urlaub 2026")).size() == 2,
+             qPrintable(lab.join(QLatin1Char('\n'))));
+    QCOMPARE(lab.at(0).section(QLatin1Char(' '), -1), lab.at(2).section(QLatin1Char(' '), -1));
+
+    m_book->undo();
+    QCOMPARE(book->productType(), hardcover);
+    QCOMPARE(cover(book), designed);
 }
 
 void TestKindControllers::templateFilter_data()
