@@ -202,8 +202,9 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
             *failure = ETSafeFile::failureOf(target.absoluteFilePath(), out, error);
         return false;
     };
+    // The system's error of the refused file tells a folder the user may not write into.
     if (!out.open())
-        return writeFailed(0);
+        return writeFailed(errno);
     // Straight to the file, past Qt's buffer: the error of the write that failed tells a full
     // disk, which the room the file system shows afterwards need not.
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);

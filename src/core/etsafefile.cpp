@@ -357,7 +357,10 @@ void ETSafeFile::failFromFile(const QString &reason, int error)
 
 void ETSafeFile::failFromError(int error)
 {
+    if (m_failure.failed())
+        return;
     fail(QString::fromLocal8Bit(std::strerror(error)), safeFileNoSpaceError(error));
+    m_failure.error = error;
 }
 
 void ETSafeFile::writeBehind()
@@ -593,6 +596,7 @@ ETWriteFailure ETSafeFile::failureOf(const QString &target, const QFileDevice &f
         // The system's own word: a file system may refuse a write while it still shows room.
         failure.reason = QString::fromLocal8Bit(std::strerror(error));
         failure.diskFull = safeFileNoSpaceError(error);
+        failure.error = error;
         return failure;
     }
     failure.reason = file.errorString().isEmpty() ? QStringLiteral("write error") : file.errorString();

@@ -20,6 +20,8 @@ struct ETWriteFailure
     bool diskFull = false;
     // The target is write-protected and was left as it was.
     bool readOnly = false;
+    // The system's error number of the failure; 0 when none is known.
+    int error = 0;
 
     bool failed() const { return !path.isEmpty(); }
     // "the disk is full" or the system's words: for log and terminal lines.

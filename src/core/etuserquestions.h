@@ -54,7 +54,8 @@ public:
     // Order CD and files.
     virtual void warnDirectoryNotWritable(const QString &path);
     virtual void warnDiskWriteFailed();
-    // A file could not be written; a full disk is named as such.
+    // A file could not be written; a full disk, a write-protected file and a folder the
+    // user may not write into are named as such, other errors in the system's words.
     virtual void warnWriteFailed(const ETWriteFailure &failure);
     // The text of that warning, for callers that put it into a box of their own.
     virtual QString writeFailureText(const ETWriteFailure &failure) const;

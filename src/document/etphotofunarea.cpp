@@ -271,7 +271,7 @@ int ETPhotoFunArea::areaType() const
     return BackgroundType;
 }
 
-bool ETPhotoFunArea::copyContentTo(const QDir &)
+bool ETPhotoFunArea::copyContentTo(const QDir &, ETWriteFailure *)
 {
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+struct ETWriteFailure;
 class ETImage;
 class ETPhotoFunArea;
 class QDir;
@@ -134,7 +135,9 @@ public:
     virtual void rotateContentClockwise();
     virtual ETImage *image() const;
     virtual int areaType() const;
-    virtual bool copyContentTo(const QDir &directory);
+    // Lets the area show a copy of its picture in the folder; false when the copy failed, with
+    // why it could not be written in `failure` when given.
+    virtual bool copyContentTo(const QDir &directory, ETWriteFailure *failure = nullptr);
     // After a failed save: shows again the photo the copy stood for, with the same placement.
     virtual void takeBackContent(ETImage *picture);
     // Left, top, width and height times the factors, each truncated.

@@ -197,11 +197,11 @@ int ETPhotoFunImage::areaType() const
     return ImageType;
 }
 
-bool ETPhotoFunImage::copyContentTo(const QDir &directory)
+bool ETPhotoFunImage::copyContentTo(const QDir &directory, ETWriteFailure *failure)
 {
     if (!m_layout.image)
         return true;
-    ETImage *copy = m_layout.image->copyToDirectory(directory);
+    ETImage *copy = m_layout.image->copyToDirectory(directory, failure);
     if (!copy)
         return false;
     // The same pixels: zoom and offset stand.

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QSize>
 
+struct ETWriteFailure;
 class ETImage;
 
 // A picture frame: one photo cropped by the frame, at a zoom (page units per picture
@@ -58,7 +59,7 @@ public:
     int areaType() const override;
     // The photo's file is copied into the folder and the frame shows the copy's photo from
     // then on, with the same placement; true without a photo.
-    bool copyContentTo(const QDir &directory) override;
+    bool copyContentTo(const QDir &directory, ETWriteFailure *failure = nullptr) override;
     void takeBackContent(ETImage *picture) override;
     // The rectangle, then the zoom by the larger factor.
     void scaleBy(const QPointF &factors) override;

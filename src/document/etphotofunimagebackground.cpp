@@ -174,11 +174,11 @@ int ETPhotoFunImageBackground::areaType() const
     return ImageBackgroundType;
 }
 
-bool ETPhotoFunImageBackground::copyContentTo(const QDir &directory)
+bool ETPhotoFunImageBackground::copyContentTo(const QDir &directory, ETWriteFailure *failure)
 {
     if (!m_layout.image)
         return true;
-    ETImage *copy = m_layout.image->copyToDirectory(directory);
+    ETImage *copy = m_layout.image->copyToDirectory(directory, failure);
     if (!copy)
         return false;
     // The same pixels: zoom and offset stand.

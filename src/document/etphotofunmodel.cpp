@@ -102,6 +102,16 @@ bool ETPhotoFunModel::save()
     return save(m_fileInfo);
 }
 
+bool ETPhotoFunModel::saveOfferingRetry()
+{
+    for (;;) {
+        if (saveTo(m_fileInfo))
+            return true;
+        if (retryDeclined())
+            return false;
+    }
+}
+
 QString ETPhotoFunModel::sideFolderName(const QFileInfo &file)
 {
     return file.completeBaseName() + QLatin1Char('_') + file.suffix() + QStringLiteral("-Dateien");
@@ -137,9 +147,15 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
 
     m_missingPictures.clear();
     QList<ETPreparedSwap> swaps;
-    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures, &swaps)) {
+    ETWriteFailure copyFailure;
+    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures, &swaps, &copyFailure)) {
         takeBackCopies(swaps, existing, folderPath, folderExisted);
         m_saveFailure = tr("Die Bilder konnten nicht in den Ordner %1 kopiert werden.").arg(folderPath);
+        // A full disk or the system's own error is told as for the project file.
+        if (copyFailure.diskFull || copyFailure.error != 0) {
+            m_saveFailure += QLatin1Char('\n') + ETUserQuestions::instance()->writeFailureText(copyFailure);
+            m_saveFailureExplained = true;
+        }
         return false;
     }
 
@@ -453,9 +469,14 @@ bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString
         if (saveTo(QFileInfo(answer)))
             return true;
         // The user giving up after a failed save has no file: that is no success.
-        if (requester->askRetrySave(m_saveFailure.isEmpty() ? QString() : saveFailureText()))
+        if (retryDeclined())
             return false;
     }
+}
+
+bool ETPhotoFunModel::retryDeclined() const
+{
+    return ETUserQuestions::instance()->askRetrySave(m_saveFailure.isEmpty() ? QString() : saveFailureText());
 }
 
 bool ETPhotoFunModel::convert(const ETPhotoFunTemplate *)

@@ -64,6 +64,9 @@ public:
     virtual void reset();
     // Saves to the current project file.
     bool save();
+    // Saves to the current project file; after a failure the user hears why and may try
+    // again, as after "Speichern unter...". False when he gave up.
+    bool saveOfferingRetry();
     // Copies the pictures into the side folder beside the file (the areas show the copies
     // from then on) and writes the project file (the previous one stays intact when that
     // fails). Only after the file was written are the side-folder pictures this project
@@ -228,6 +231,9 @@ private:
     void reportSaveFailure();
     // Why the last save failed and what to check.
     QString saveFailureText() const;
+    // Tells why the last save failed and asks whether to try again; true when the user
+    // declines.
+    bool retryDeclined() const;
 
     std::unique_ptr<ETPhotoFunPageListModel> m_pageListModel;
     ETPhotoFunPageBundleMap m_pageBundles;

@@ -1412,7 +1412,7 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
 }
 
 bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing,
-                                            QList<ETPreparedSwap> *swaps)
+                                            QList<ETPreparedSwap> *swaps, ETWriteFailure *failure)
 {
     const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
     progress->open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
@@ -1422,7 +1422,7 @@ bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *
             ETImage *before = area->image();
             if (!before)
                 continue;
-            if (!area->copyContentTo(directory)) {
+            if (!area->copyContentTo(directory, failure)) {
                 prepared = false;
                 break;
             }

@@ -290,8 +290,10 @@ public:
     // Copies every picture the pages show into the folder (a picture already there is only
     // write-protected) and lets its area show the copy's photo; the photos themselves keep
     // their files. Pictures whose files are gone are left as they are and listed in missing;
-    // false when a copy failed. Each area that took a copy is listed in swaps.
-    bool prepareImages(const QDir &directory, QStringList *missing = nullptr, QList<ETPreparedSwap> *swaps = nullptr);
+    // false when a copy failed, and why it could not be written in `failure` when given.
+    // Each area that took a copy is listed in swaps.
+    bool prepareImages(const QDir &directory, QStringList *missing = nullptr, QList<ETPreparedSwap> *swaps = nullptr,
+                       ETWriteFailure *failure = nullptr);
     // Copies every picture the pages show into the folder for a copy of the project, each
     // once under a free name, and lists the copy of each picture in copies; the pages and
     // their pictures stay as they are. Pictures whose files are gone are listed in missing;

@@ -1260,7 +1260,7 @@ bool ETPhotoFunController::savePhotoFunProduct()
     finishKeyMoves();
     // A name that is only a suggestion may belong to another project: the dialog asks first.
     if (m_model->fileInfo().exists() && !m_model->needsFileName())
-        return m_model->save();
+        return m_model->saveOfferingRetry();
     return savePhotoFunProductAs();
 }
 

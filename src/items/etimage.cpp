@@ -451,7 +451,7 @@ double ETImage::scaleRatio(const QSize &size)
     return qMin(double(own.width()) / size.width(), double(own.height()) / size.height());
 }
 
-ETImage *ETImage::copyToDirectory(const QDir &folder)
+ETImage *ETImage::copyToDirectory(const QDir &folder, ETWriteFailure *failure)
 {
     if (ETImage *copy = copyIn(folder)) {
         ETFileHandler().setReadOnly(copy->fileInfo(), true);
@@ -466,9 +466,9 @@ ETImage *ETImage::copyToDirectory(const QDir &folder)
         visited.insert(source);
     }
     if (source != this && source->fileInfo().isFile())
-        return source->copyToDirectory(folder);
+        return source->copyToDirectory(folder, failure);
 
-    const QFileInfo file = m_data->copyToDirectory(folder);
+    const QFileInfo file = m_data->copyToDirectory(folder, failure);
     if (file.filePath().isEmpty())
         return nullptr;
     if (file.absoluteFilePath() == pictureFile())

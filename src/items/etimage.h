@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 
+struct ETWriteFailure;
 class ETImageData;
 class ETImageMetaData;
 
@@ -159,8 +160,9 @@ public:
     // copy. A copy made earlier into the folder serves again while its file stands; a copy
     // whose file went away is made again from the photo it was copied from. A file that lies
     // in the folder already is only write-protected and its photo is the answer; so is this
-    // photo when its file is missing (logged). Null when the copy fails.
-    virtual ETImage *copyToDirectory(const QDir &folder);
+    // photo when its file is missing (logged). Null when the copy fails, with why it could
+    // not be written in `failure` when given.
+    virtual ETImage *copyToDirectory(const QDir &folder, ETWriteFailure *failure = nullptr);
     // The standing copy of the file in the folder made by copyToDirectory; null without one.
     ETImage *copyIn(const QDir &folder) const;
     // For a copy made by copyToDirectory whose file was taken away again (a save that

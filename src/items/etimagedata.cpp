@@ -87,7 +87,7 @@ void ETImageData::switchToPool()
     setCurrentFile(QFileInfo(poolFileName()));
 }
 
-QFileInfo ETImageData::copyToDirectory(const QDir &folder)
+QFileInfo ETImageData::copyToDirectory(const QDir &folder, ETWriteFailure *failure)
 {
     const ETFileHandler files;
     const QFileInfo current = poolFileInfo();
@@ -109,7 +109,7 @@ QFileInfo ETImageData::copyToDirectory(const QDir &folder)
     for (int n = 1; registry->imageAt(target); ++n)
         target = files.uniqueFileName(
             QFileInfo(folder, QStringLiteral("%1_%2%3").arg(base, QString::number(n), suffix)));
-    if (!files.copyFile(current, target))
+    if (!files.copyFile(current, target, failure))
         return QFileInfo();
     // Asked afresh: the name was looked at before the copy existed.
     const QFileInfo copy(target.absoluteFilePath());

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+struct ETWriteFailure;
 class ETImage;
 class ETMetaDataEntry;
 
@@ -45,7 +46,8 @@ public:
     // yet and write-protects the copy; the current file stays. A file that lies in the folder
     // already is only write-protected, and it is answered itself, as is a missing file
     // (logged). An empty answer when the copy fails.
-    QFileInfo copyToDirectory(const QDir &folder);
+    // Why the copy could not be written in `failure` when given.
+    QFileInfo copyToDirectory(const QDir &folder, ETWriteFailure *failure = nullptr);
     qint64 fileSize();
 
     // The size of the pixels the photo delivers: the size as the file stores it (storedSize)

@@ -39,12 +39,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 namespace {
 
 // The unreadable files a warning names; the rest are counted.
 constexpr int s_namedUnreadableFiles = 10;
+
+// The system refused to let the user write there (a read-only medium counts).
+bool requesterWriteRefused(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 QMutex s_hookMutex;
 QList<int> s_answers;
@@ -636,6 +643,7 @@ void ETRequesterController::warnWriteFailed(const ETWriteFailure &failure)
     // Rich text: the path must not turn into markup.
     ETWriteFailure shown = failure;
     shown.path = richTextPath(failure.path);
+    shown.reason = failure.reason.toHtmlEscaped();
     ask(m_titleWriteError, qt(writeFailureText(shown).replace(QLatin1Char('\n'), QStringLiteral("<br>"))), Warning, Ok);
 }
 
@@ -650,6 +658,10 @@ QString ETRequesterController::writeFailureText(const ETWriteFailure &failure) c
         return tr("Die Datei %1 konnte nicht geschrieben werden, weil sie schreibgeschützt ist.\nBitte heben Sie "
                   "den Schreibschutz auf, wenn das Programm sie ändern soll.")
             .arg(path);
+    // Another error of the system is told in its own words; only a refusal, or a failure
+    // whose error is not known, points to the permission.
+    if (failure.error != 0 && !requesterWriteRefused(failure.error))
+        return tr("Die Datei %1 konnte nicht geschrieben werden.\nDas System meldet: %2").arg(path, failure.reason);
     return tr("Die Datei %1 konnte nicht geschrieben werden.\nBitte prüfen Sie, ob Sie dort schreiben dürfen.")
         .arg(path);
 }

@@ -43,13 +43,15 @@ FullDisk::~FullDisk()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-bool FullDisk::makeFull(qint64 roomLeft)
+bool FullDisk::makeFull(qint64 roomLeft, bool copiesToo)
 {
     if (!m_ready)
         return false;
     m_full = true;
     if (m_kind == Injected) {
-        ETSafeFile::setFaultForTests(ETSafeFile::Fault{m_folder + QLatin1Char('/'), roomLeft});
+        ETSafeFile::Fault fault{m_folder + QLatin1Char('/'), roomLeft};
+        fault.copiesToo = copiesToo;
+        ETSafeFile::setFaultForTests(fault);
         return true;
     }
     // Page by page, then byte by byte: nothing is left.

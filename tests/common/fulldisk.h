@@ -27,8 +27,9 @@ public:
     Kind kind() const { return m_kind; }
     // Fills the tmpfs to its last byte, or starts the injected fault. With room left, that
     // much stays free (tmpfs counts whole pages of 4 KiB: less than one page is none), or the
-    // injected fault lets that many bytes of each file be written.
-    bool makeFull(qint64 roomLeft = 0);
+    // injected fault lets that many bytes of each file be written. The injected fault fails
+    // the copies the file handler makes only when asked (a mounted disk fails them anyway).
+    bool makeFull(qint64 roomLeft = 0, bool copiesToo = false);
     // Takes the filling away again, or ends the fault.
     void makeRoom();
     // The environment for a program started on the folder.

@@ -6,6 +6,8 @@
 
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "document/eteditoraction.h"
 #include "document/etphotofunareageometry.h"
 #include "document/etphotofunimage.h"
@@ -27,6 +29,10 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -96,6 +102,36 @@ int documentSaveReadablePictures(const QString &projectFile)
     return readable;
 }
 
+// The retry question as the customer meets it, who makes room on the disk before he says
+// "Ja" the first time; everything else as the installed questions answer it.
+class DocumentSaveMakingRoom : public ETUserQuestions
+{
+public:
+    explicit DocumentSaveMakingRoom(std::function<void()> makeRoom)
+        : m_makeRoom(std::move(makeRoom))
+    {
+        ETUserQuestions::setInstance(this);
+    }
+    ~DocumentSaveMakingRoom() override { ETUserQuestions::setInstance(ETRequesterController::instance()); }
+    DocumentSaveMakingRoom(const DocumentSaveMakingRoom &) = delete;
+    DocumentSaveMakingRoom &operator=(const DocumentSaveMakingRoom &) = delete;
+
+    QString writeFailureText(const ETWriteFailure &failure) const override
+    {
+        return ETRequesterController::instance()->writeFailureText(failure);
+    }
+    bool askRetrySave(const QString &reason) override
+    {
+        const bool declined = ETRequesterController::instance()->askRetrySave(reason);
+        if (!declined && m_makeRoom)
+            std::exchange(m_makeRoom, nullptr)();
+        return declined;
+    }
+
+private:
+    std::function<void()> m_makeRoom;
+};
+
 } // namespace
 
 // A photo book as the editor builds one: three photos in frames on the first spread and a
@@ -132,6 +168,8 @@ private slots:
     void failedSaveTakesBackItsCopies();
     void failedSaveLeavesNoTraceInTheNames_data();
     void failedSaveLeavesNoTraceInTheNames();
+    void fullSideFolderIsToldAndTriedAgain_data();
+    void fullSideFolderIsToldAndTriedAgain();
 
 private:
     ETPhotoFunModelFotoBook *placedBook();
@@ -151,6 +189,7 @@ void TestDocumentSave::init()
 
 void TestDocumentSave::cleanup()
 {
+    ETSafeFile::setFaultForTests(std::nullopt);
     ETUndoManager::instance()->clear();
     m_fixture.reset();
 }
@@ -723,18 +762,29 @@ void TestDocumentSave::failedSaveTakesBackItsCopies_data()
 {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder in place of the project file") << "project" << "Urlaub.qpb konnte nicht geschrieben";
-    QTest::newRow("file in place of the side folder") << "side folder" << "nicht in den Ordner";
-    QTest::newRow("side folder write-protected") << "read-only" << "nicht in den Ordner";
-    QTest::newRow("second picture unreadable") << "picture" << "nicht in den Ordner";
+    QTest::addColumn<QString>("cause");
+    const QString unknown = QStringLiteral("Bitte prüfen Sie, ob der Datenträger voll ist und ob Sie dort schreiben "
+                                           "dürfen.");
+    const QString system = QStringLiteral("Das System meldet: ");
+    QTest::newRow("folder in place of the project file")
+        << "project" << "Urlaub.qpb konnte nicht geschrieben" << system + QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("file in place of the side folder") << "side folder" << "nicht in den Ordner" << unknown;
+    QTest::newRow("side folder write-protected")
+        << "read-only" << "nicht in den Ordner"
+        << "konnte nicht geschrieben werden.\nBitte prüfen Sie, ob Sie dort schreiben dürfen.";
+    QTest::newRow("second picture unreadable") << "picture" << "nicht in den Ordner" << unknown;
+    QTest::newRow("copy fails to be written")
+        << "input/output" << "nicht in den Ordner" << system + QString::fromLocal8Bit(std::strerror(EIO));
 }
 
 // A save that fails leaves the side folder as it found it, the frames on their photos, and
-// says why in one box.
+// says why in one box: a refusal of the system as a question of permission, another error
+// of the system in its own words, a failure whose cause is not known with what to check.
 void TestDocumentSave::failedSaveTakesBackItsCopies()
 {
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
+    QFETCH(QString, cause);
     ETPhotoFunModelFotoBook *book = placedBook();
     const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
     const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
@@ -747,6 +797,10 @@ void TestDocumentSave::failedSaveTakesBackItsCopies()
         const QString second = m_frames.at(1)->image()->fileInfo().absoluteFilePath();
         QVERIFY(QFile::remove(second));
         QVERIFY(QDir().mkpath(second));
+    } else if (obstacle == QLatin1String("input/output")) {
+        ETSafeFile::Fault fault{side + QLatin1Char('/'), 0, EIO};
+        fault.copiesToo = true;
+        ETSafeFile::setFaultForTests(fault);
     } else {
         QVERIFY(QDir().mkpath(side));
         QVERIFY(QFile::copy(picture(0), side + QStringLiteral("/bild0.jpg")));
@@ -779,6 +833,7 @@ void TestDocumentSave::failedSaveTakesBackItsCopies()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().title, ETRequesterController::instance()->titleWriteError());
     QVERIFY2(boxes.first().text.contains(reason), qPrintable(boxes.first().text));
+    QVERIFY2(boxes.first().text.contains(cause), qPrintable(boxes.first().text));
 
     // Once the way is clear the save goes through.
     if (obstacle == QLatin1String("project"))
@@ -787,6 +842,8 @@ void TestDocumentSave::failedSaveTakesBackItsCopies()
         QVERIFY(QFile::remove(side));
     else if (obstacle == QLatin1String("picture"))
         QVERIFY(QDir().rmdir(m_fixture->path(QStringLiteral("fotos/bild1.jpg"))) && !picture(1).isEmpty());
+    else if (obstacle == QLatin1String("input/output"))
+        ETSafeFile::setFaultForTests(std::nullopt);
     QVERIFY(book->save(QFileInfo(file)));
     QCOMPARE(documentSaveFiles(side).size(), obstacle == QLatin1String("read-only") ? 4 : 3);
 }
@@ -832,6 +889,63 @@ void TestDocumentSave::failedSaveLeavesNoTraceInTheNames()
     QCOMPARE(named, names);
     for (const ETPhotoFunImage *frame : std::as_const(m_frames))
         QCOMPARE(frame->image()->fileInfo().absolutePath(), QDir(side).absolutePath());
+}
+
+void TestDocumentSave::fullSideFolderIsToldAndTriedAgain_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+// A saved book takes a new picture and is saved again on a disk that has no room for its copy:
+// the customer hears that the disk is full and is offered another try, as when the project
+// file itself does not fit; he makes room, says "Ja", and the book is saved.
+void TestDocumentSave::fullSideFolderIsToldAndTriedAgain()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    const QString folder = m_fixture->path(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = folder + QStringLiteral("/Urlaub.qpb");
+    const QString side = folder + QStringLiteral("/Urlaub_qpb-Dateien");
+    QVERIFY(book->save(QFileInfo(file)));
+    const QByteArray saved = documentSaveBytes(file);
+    m_frames.at(0)->setETImage(ETItemRegistry::imageForFile(QFileInfo(picture(5))), false, false);
+    QVERIFY(disk.makeFull(0, true));
+
+    {
+        const CapturedWarnings warnings;
+        QVERIFY(!book->save(QFileInfo(file)));
+    }
+    QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString told = boxes.first().text;
+    QVERIFY2(told.startsWith(QStringLiteral("Die Bilder konnten nicht in den Ordner %1 kopiert werden.\n").arg(side)),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("weil der Datenträger voll ist.\nBitte schaffen Sie Platz und versuchen "
+                                          "Sie es noch einmal.")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("dürfen")), qPrintable(told));
+    QCOMPARE(documentSaveBytes(file), saved);
+
+    // The editor's "Speichern": the same words with the offer to try again.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    {
+        const CapturedWarnings warnings;
+        const DocumentSaveMakingRoom customer([&disk] { disk.makeRoom(); });
+        QVERIFY(book->saveOfferingRetry());
+    }
+    boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().buttons[0], int(ETRequesterController::Yes));
+    QCOMPARE(boxes.first().buttons[1], int(ETRequesterController::No));
+    QVERIFY2(boxes.first().text.contains(told + QStringLiteral("\nWollen Sie es nocheinmal versuchen?")),
+             qPrintable(boxes.first().text));
+    QVERIFY(documentSaveFiles(side).contains(QStringLiteral("bild5.jpg")));
+    QVERIFY(documentSaveBytes(file).contains("bild5.jpg"));
+    QCOMPARE(m_frames.at(0)->image()->fileInfo().absolutePath(), QDir(side).absolutePath());
 }
 
 LUMO_TEST(TestDocumentSave)

@@ -1,4 +1,5 @@
 #include "../document/documentfixture.h"
+#include "configtesthelpers.h"
 #include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -7,6 +8,7 @@
 #include "catalog/etproductprintfun.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfiggeneral.h"
+#include "core/etsafefile.h"
 #include "document/etcommand.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
@@ -152,6 +154,7 @@ private slots:
     void failedHandOverChangesNothing();
     void basketCopyOnAFullDisk_data();
     void basketCopyOnAFullDisk();
+    void failedSaveOffersAnotherTry();
     void giftGoesToItsProductsKeyAccount();
     void expiredThemeIsRefused();
     void replacedDocumentsAreFreed();
@@ -191,6 +194,7 @@ void TestLeaveEditor::init()
 
 void TestLeaveEditor::cleanup()
 {
+    ETSafeFile::setFaultForTests(std::nullopt);
     ETRequesterController::setFileDialogHookForTests({});
     ETPhotoFunDialogFactory::clearAnswers();
     ETRequesterController::clearAnswers();
@@ -502,6 +506,35 @@ void TestLeaveEditor::basketCopyOnAFullDisk()
     QCOMPARE(m_books->items.size(), 1);
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     qDeleteAll(std::exchange(m_books->items, {}));
+}
+
+// "Speichern" of a saved book that cannot be written: the customer hears why and may try
+// again, as after "Speichern unter..."; each "Ja" saves once more, "Nein" leaves the work in
+// the editor unsaved and the file as it was.
+void TestLeaveEditor::failedSaveOffersAnotherTry()
+{
+    ETPhotoFunModel *document = edit(4, true);
+    const QByteArray before = "<fotobook/>";
+    ETSafeFile::setFaultForTests(ETSafeFile::Fault{m_folder->path() + QLatin1Char('/'), 0});
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    {
+        const CapturedWarnings warnings;
+        leaveTestEditor(4)->save();
+    }
+    ETSafeFile::setFaultForTests(std::nullopt);
+    QCOMPARE(leaveTestQuestions(), (QStringList{"retry", "retry"}));
+    const ETRequesterController::Box box = ETRequesterController::recordedBoxes().first();
+    QCOMPARE(box.buttons[0], int(ETRequesterController::Yes));
+    QCOMPARE(box.buttons[1], int(ETRequesterController::No));
+    QVERIFY2(box.text.contains(QStringLiteral("eigen.qpb konnte nicht geschrieben werden, weil der Datenträger voll "
+                                              "ist.")),
+             qPrintable(box.text));
+    QFile file(path(QStringLiteral("eigen.qpb")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(!ETUndoManager::instance()->commandQueue().isClean());
+    QCOMPARE(leaveTestEditor(4)->model(), document);
 }
 
 void TestLeaveEditor::giftGoesToItsProductsKeyAccount()
