@@ -461,8 +461,8 @@ void ETPhotoFunModel::connectProductTypeToPageList()
 bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString &title, const QString &filter)
 {
     ETUserQuestions *requester = ETUserQuestions::instance();
+    QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
     for (;;) {
-        const QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
         const QString answer = requester->getSaveFileName(filter, title, suggestion, false);
         if (answer.isEmpty())
             return false;
@@ -471,6 +471,8 @@ bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString
         // The user giving up after a failed save has no file: that is no success.
         if (retryDeclined())
             return false;
+        // Another try starts from the name the customer chose, in its folder.
+        suggestion = answer;
     }
 }
 

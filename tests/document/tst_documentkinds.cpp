@@ -3,6 +3,7 @@
 #include "projectfixture.h"
 
 #include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etkeyaccounttexts.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -72,6 +73,7 @@ private slots:
     void spineTextFollowsTypeAndTheme();
     void sameThemeChangesNothing();
     void saveAsOnlyTrueWhenWritten();
+    void saveAsTriedAgainWithTheChosenName();
     void sortedCollectionHasNoBundles();
     void conversionsWithoutATarget();
     void bookTypeForCoverTemplates_data();
@@ -250,6 +252,27 @@ void TestDocumentKinds::saveAsOnlyTrueWhenWritten()
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     QVERIFY(book->saveAs());
     QCOMPARE(suggestions.last(), QStringLiteral("Buch.qpb"));
+}
+
+// "Speichern unter..." failed where the customer chose; "Ja" to another try opens the dialog
+// on the name and folder he chose, not on the name a new book is offered.
+void TestDocumentKinds::saveAsTriedAgainWithTheChosenName()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    QVERIFY(LumoTest::writeFile(m_fixture->path(QStringLiteral("keinordner")), "eine Datei"));
+    const QString chosen = m_fixture->path(QStringLiteral("keinordner/Urlaub am See.qpb"));
+    QStringList starts;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        starts << request.start;
+        return starts.size() == 1 ? chosen : QString();
+    });
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QVERIFY(!book->saveAs());
+    ETRequesterController::setFileDialogHookForTests({});
+    QCOMPARE(starts.size(), 2);
+    QCOMPARE(QFileInfo(starts.at(0)).fileName(), ETKeyAccountTexts::instance()->text(3) + QStringLiteral(".qpb"));
+    QCOMPARE(starts.at(1), chosen);
+    QVERIFY(book->fileInfo().fileName().isEmpty());
 }
 
 void TestDocumentKinds::sortedCollectionHasNoBundles()
