@@ -7,7 +7,12 @@
 #include "picturefixtures.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <algorithm>
+#include <utility>
 
 namespace HostilePicture {
 
@@ -58,6 +63,221 @@ inline QByteArray claimingJpeg()
     jpeg.replace(frame + 5, 4, JpegFixture::bigEndianBytes(16384, 2) + JpegFixture::bigEndianBytes(16383, 2));
     // Without its end marker and the last bytes of its data.
     return jpeg.left(jpeg.size() - 6);
+}
+
+// A progressive JPEG of 16 x 16 whose frame header claims 16 383 x 16 384, its data cut
+// short: 426 bytes for which a reader that reads the scans first fills 800 MB.
+inline QByteArray claimingProgressiveJpeg()
+{
+    QByteArray jpeg =
+        JpegFixture::encodeJpeg(JpegFixture::colourPicture(16, 16), JpegFixture::Encoding::Progressive, 75);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+    if (frame < 0)
+        return QByteArray();
+    jpeg.replace(frame + 5, 4, JpegFixture::bigEndianBytes(16384, 2) + JpegFixture::bigEndianBytes(16383, 2));
+    return jpeg.left(jpeg.size() - 6);
+}
+
+// Bits written most significant first, a byte of 0xFF followed by a stuffed zero as JPEG
+// data wants it; the last byte filled with ones.
+class JpegBits
+{
+public:
+    void put(quint32 value, int count)
+    {
+        for (int bit = count - 1; bit >= 0; --bit) {
+            m_byte = (m_byte << 1) | ((value >> bit) & 1);
+            if (++m_count == 8)
+                flushByte();
+        }
+    }
+    QByteArray take()
+    {
+        if (m_count > 0)
+            put((1u << (8 - m_count)) - 1, 8 - m_count);
+        return std::exchange(m_bytes, QByteArray());
+    }
+
+private:
+    void flushByte()
+    {
+        m_bytes.append(char(m_byte));
+        if (m_byte == 0xFF)
+            m_bytes.append('\0');
+        m_byte = 0;
+        m_count = 0;
+    }
+    QByteArray m_bytes;
+    quint32 m_byte = 0;
+    int m_count = 0;
+};
+
+// A progressive JPEG written byte by byte. Its components each have their sampling factors
+// (both the same); the DC table codes the difference 0 in one bit and the AC table each end
+// of band run (symbols 0x00 to 0xE0) in four. The first scan brings the DC coefficients of
+// all components (or one scan each), every block 0; each further scan the AC coefficients 1
+// to 63 of one component, as runs of empty blocks over all of them: whole pictures of valid
+// data in a few bytes a scan. Without data the scans hold no byte at all.
+struct ProgressiveShape
+{
+    int width = 256;
+    int height = 256;
+    QList<int> sampling = {1}; // per component
+    bool interleavedDc = true;
+    int acScans = 10;          // after the DC scans
+    int acComponent = 0;       // the component of the AC scans
+    bool withData = true;
+};
+
+inline QByteArray progressiveJpeg(const ProgressiveShape &shape)
+{
+    using JpegFixture::segment;
+    const int components = int(shape.sampling.size());
+    int maxSampling = 1;
+    for (int factor : shape.sampling)
+        maxSampling = std::max(maxSampling, factor);
+    const int mcuSide = 8 * maxSampling;
+    const int mcus = ((shape.width + mcuSide - 1) / mcuSide) * ((shape.height + mcuSide - 1) / mcuSide);
+    QByteArray out("\xFF\xD8", 2);
+    out += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray frame(1, char(8));
+    frame += JpegFixture::bigEndianBytes(quint32(shape.height), 2) + JpegFixture::bigEndianBytes(quint32(shape.width), 2);
+    frame += char(components);
+    for (int c = 0; c < components; ++c)
+        frame += QByteArray(1, char(c + 1)) + char((shape.sampling.at(c) << 4) | shape.sampling.at(c)) + '\0';
+    out += segment(0xC2, frame);
+    // Counts of codes by length 1 to 16, then the symbols.
+    QByteArray dc(1, '\0');
+    dc += QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    QByteArray ac(1, '\x10');
+    ac += QByteArray(3, '\0') + QByteArray(1, '\x0F') + QByteArray(12, '\0');
+    for (int run = 0; run < 15; ++run)
+        ac += char(run << 4);
+    out += segment(0xC4, dc + ac);
+
+    // The blocks of a component in a scan of its own: its own width and height in blocks.
+    const auto blocksOf = [&](int component) {
+        const int factor = shape.sampling.at(component);
+        const int side = 8 * maxSampling;
+        return qint64((shape.width * factor + side - 1) / side) * ((shape.height * factor + side - 1) / side);
+    };
+    const auto dcScan = [&](const QList<int> &inScan, qint64 blocks) {
+        QByteArray header(1, char(inScan.size()));
+        for (int c : inScan)
+            header += QByteArray(1, char(c + 1)) + '\0';
+        out += segment(0xDA, header + QByteArray("\x00\x00\x00", 3));
+        if (shape.withData)
+            out += QByteArray((blocks + 7) / 8, '\0');
+    };
+    if (shape.interleavedDc) {
+        QList<int> all;
+        int blocksInMcu = 0;
+        for (int c = 0; c < components; ++c) {
+            all.append(c);
+            blocksInMcu += shape.sampling.at(c) * shape.sampling.at(c);
+        }
+        dcScan(all, components == 1 ? blocksOf(0) : qint64(mcus) * blocksInMcu);
+    } else {
+        for (int c = 0; c < components; ++c)
+            dcScan({c}, blocksOf(c));
+    }
+
+    const qint64 blocks = blocksOf(shape.acComponent);
+    QByteArray runs;
+    if (shape.withData) {
+        JpegBits bits;
+        for (qint64 left = blocks; left > 0;) {
+            const qint64 run = std::min<qint64>(left, 32767);
+            int r = 0;
+            while ((qint64(2) << r) <= run)
+                ++r;
+            bits.put(quint32(r), 4);
+            bits.put(quint32(run - (qint64(1) << r)), r);
+            left -= run;
+        }
+        runs = bits.take();
+    }
+    const QByteArray acScan = QByteArray(1, '\x01') + char(shape.acComponent + 1) + '\0' + QByteArray("\x01\x3F\x00", 3);
+    for (int scan = 0; scan < shape.acScans; ++scan)
+        out += segment(0xDA, acScan) + runs;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// An arithmetic-coded JPEG of one grey, written by cjpeg at the size; empty without the tool.
+// A picture of one grey takes a few bytes of data whatever its size, as only arithmetic
+// coding allows.
+inline QByteArray arithmeticJpeg(const QSize &size, bool progressive = false)
+{
+    QTemporaryDir folder;
+    const QString grey = folder.filePath(QStringLiteral("grey.pgm"));
+    QFile file(grey);
+    if (!PictureFixture::haveTool(QStringLiteral("cjpeg")) || !file.open(QIODevice::WriteOnly))
+        return QByteArray();
+    file.write(QStringLiteral("P5\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1());
+    const QByteArray row(size.width(), char(90));
+    for (int y = 0; y < size.height(); ++y)
+        file.write(row);
+    file.close();
+    QStringList arguments{QStringLiteral("-arithmetic"), QStringLiteral("-grayscale")};
+    if (progressive)
+        arguments << QStringLiteral("-progressive");
+    return PictureFixture::runTool(QStringLiteral("cjpeg"), arguments << grey);
+}
+
+// The JPEG with a comment of so many bytes after its start: bytes that describe no pixel.
+inline QByteArray paddedJpeg(const QByteArray &jpeg, int bytes)
+{
+    return JpegFixture::insertAfterSoi(jpeg, JpegFixture::segment(0xFE, QByteArray(bytes, 'x')));
+}
+
+// A BMP of 8 bits a pixel (a grey palette) whose data is coded so (run-length coded when
+// rle, else the rows as stored).
+inline QByteArray bitmap(int width, int height, const QByteArray &data, bool rle)
+{
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette += QByteArray(3, char(i)) + '\0';
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    QByteArray out("BM");
+    PictureFixture::put32(out, offset + quint32(data.size()));
+    PictureFixture::put32(out, 0);
+    PictureFixture::put32(out, offset);
+    PictureFixture::put32(out, 40);
+    PictureFixture::put32(out, quint32(width));
+    PictureFixture::put32(out, quint32(height));
+    PictureFixture::put16(out, 1);
+    PictureFixture::put16(out, 8);
+    PictureFixture::put32(out, rle ? 1 : 0);
+    PictureFixture::put32(out, quint32(data.size()));
+    PictureFixture::put32(out, 2835);
+    PictureFixture::put32(out, 2835);
+    PictureFixture::put32(out, 256);
+    PictureFixture::put32(out, 0);
+    return out + palette + data;
+}
+
+// Run-length data of a BMP that ends every line at once and then the picture: each line
+// and all of them stand for pixels that the data never describes.
+inline QByteArray emptyRunLengthLines(int lines)
+{
+    return QByteArray("\x00\x00", 2).repeated(lines) + QByteArray("\x00\x01", 2);
+}
+
+// A TIFF of old-style JPEG compression (6) claiming the size in one strip of so many rows,
+// with 900 bytes of nothing for data.
+inline QByteArray oldJpegTiff(quint32 width, quint32 height, quint32 rowsPerStrip)
+{
+    JpegFixture::TiffBuilder tiff(false);
+    tiff.addLong(0, 256, width);
+    tiff.addLong(0, 257, height);
+    tiff.addShort(0, 258, 8);
+    tiff.addShort(0, 259, 6);
+    tiff.addShort(0, 262, 6);
+    tiff.addBlobOffset(0, 273, QByteArray(900, '\0'));
+    tiff.addShort(0, 277, 3);
+    tiff.addLong(0, 278, rowsPerStrip);
+    tiff.addLong(0, 279, 900);
+    return tiff.build();
 }
 
 // The data of a PNG header chunk of an RGB picture of 8 bits a channel.

@@ -3,6 +3,7 @@
 #include "core/etlogging.h"
 #include "core/etrundirectory.h"
 #include "core/etunusablefilelog.h"
+#include "platform/imaging/etpictureheader.h"
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
@@ -57,6 +58,13 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     FILE *file = openPictureFileForReading(path);
     if (!file)
         return QImage();
+    // ImageMagick allocates the picture its header claims before it reads the data.
+    bool refused = false;
+    ETPictureHeader::storedSize(file, path, &refused);
+    if (refused) {
+        std::fclose(file);
+        return QImage();
+    }
     magickReaderStart();
     if (!magickReaderUseRunDirectory(path)) {
         std::fclose(file);

@@ -10,22 +10,27 @@
 
 namespace {
 
-static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
-
 // Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
-// picture passes. A picture whose size its header tells is read up to the program's pixel
-// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit. A
-// header of lines of text is read from a bounded prefix only: Qt's readers take a line of
-// any length, and a file whose header is not within the prefix is not read at all.
-bool pictureFileFitsTheBound(QImageReader &reader, QFile &file, const QString &path)
+// picture passes. A picture whose size its header tells is read up to that size, with room
+// for 16 bits a channel: the header reader's size lies within what the file's bytes can
+// describe and its data hold, and one whose header it refuses is not read at all (a header
+// of lines of text that does not lie within a bounded prefix among them: Qt's readers take a
+// line of any length). A picture of a format the header reader does not know keeps to what
+// its bytes can describe by Qt's word of its size; one that tells no size before it is
+// decoded keeps Qt's own limit.
+bool pictureFileFitsTheBound(QImageReader &reader, FILE *handle, const QString &path)
 {
-    const QByteArray format = reader.format();
-    const bool textHeader = ETPictureHeader::isTextFormat(format);
-    const QSize size = textHeader ? ETPictureHeader::textHeaderSize(&file, format) : reader.size();
-    if (!size.isValid())
-        return !textHeader;
-    if (!pictureFileWithinBound(path, size))
+    bool refused = false;
+    QSize size = ETPictureHeader::storedSize(handle, path, &refused);
+    if (refused)
         return false;
+    if (!size.isValid()) {
+        size = reader.size();
+        if (!size.isValid())
+            return true;
+        if (!pictureFileWithinBound(path, size, handle))
+            return false;
+    }
     constexpr qint64 bytesPerPixel = 8;
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
     const qint64 mebibytes = (pixels * bytesPerPixel >> 20) + 1;
@@ -62,7 +67,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        if (pictureFileFitsTheBound(reader, file, path))
+        if (pictureFileFitsTheBound(reader, handle, path))
             image = reader.read();
     }
     return image;

@@ -1,10 +1,7 @@
 #include "platform/imaging/etrawreader.h"
 
-#include "core/etlogging.h"
-#include "core/etunusablefilelog.h"
 #include "platform/picturebasics/etpicturefile.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <cstdio>
@@ -66,19 +63,15 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
     FILE *probe = openPictureFileForReading(path);
     if (!probe)
         return QImage();
+    const qint64 bytes = pictureFileBytes(probe);
     std::fclose(probe);
 
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
         return QImage();
-    const qint64 pixels = qint64(raw->imgdata.sizes.raw_width) * raw->imgdata.sizes.raw_height;
-    if (pixels > kMaxPixels) {
-        ETUnusableFileLog::report(path,
-                                  QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
-                                      .arg(path, QString::number(pixels), QString::number(kMaxPixels)),
-                                  lumoPlatform);
+    const QSize sensor(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height);
+    if (!pictureFileWithinBound(path, sensor, bytes))
         return QImage();
-    }
     if (thumbnail) {
         const QImage preview = rawReaderPreview(*raw);
         if (!preview.isNull())

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdio>
+
 // Reads and writes JPEG 2000 pictures, as a bare code stream (j2k, jpc) or in the JP2 file
 // format, through OpenJPEG. Reading can skip the finest resolution levels of the stream, so
 // that a reduced picture costs only a fraction of a full decode.
@@ -27,6 +29,8 @@ public:
 
     // The undivided size from the file's header; invalid when it cannot be read.
     static QSize readSize(const QString &path);
+    // The same from an open file, which stays the caller's.
+    static QSize readSize(FILE *file, const QString &path);
     // The picture in the file, halved in each direction `reduction` times (as far as the
     // stream's resolution levels go), as an opaque 32-bit image. fullSize, when given, gets
     // the undivided size once the header was read. Null when the file cannot be read.

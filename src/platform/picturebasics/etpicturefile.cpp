@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,17 +32,44 @@ FILE *openPictureFileForReading(const QString &path)
     return file;
 }
 
-bool pictureFileWithinBound(const QString &path, const QSize &size)
+qint64 pictureFileMostPixels(qint64 fileBytes)
+{
+    if (fileBytes < 0)
+        return 0;
+    // Past this many bytes every picture within kPictureFileMaxPixels fits; the product
+    // below cannot overflow.
+    if (fileBytes >= kPictureFileMaxPixels / kPictureFilePixelsPerByte)
+        return kPictureFileMaxPixels;
+    return std::min(kPictureFileMaxPixels, kPictureFileFreePixels + fileBytes * kPictureFilePixelsPerByte);
+}
+
+qint64 pictureFileBytes(FILE *file)
+{
+    struct stat status;
+    if (!file || ::fstat(::fileno(file), &status) != 0)
+        return -1;
+    return qint64(status.st_size);
+}
+
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes, qint64 most)
 {
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
-    if (pixels <= kPictureFileMaxPixels)
+    if (pixels <= std::min(most, kPictureFileMaxPixels) && pixels <= pictureFileMostPixels(fileBytes))
         return true;
-    ETUnusableFileLog::report(path,
-                              QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
-                                  .arg(path, QString::number(size.width()), QString::number(size.height()),
-                                       QString::number(kPictureFileMaxPixels)),
-                              lumoPlatform);
+    const QString claim = QStringLiteral("%1 x %2 pixels").arg(QString::number(size.width()), QString::number(size.height()));
+    const QString line =
+        pixels > std::min(most, kPictureFileMaxPixels)
+            ? QStringLiteral("%1: %2 is past the bound of %3 pixels")
+                  .arg(path, claim, QString::number(std::min(most, kPictureFileMaxPixels)))
+            : QStringLiteral("%1: damaged, %2 claimed by a file of %3 bytes, which can hold %4 at most")
+                  .arg(path, claim, QString::number(fileBytes), QString::number(pictureFileMostPixels(fileBytes)));
+    ETUnusableFileLog::report(path, line, lumoPlatform);
     return false;
+}
+
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file, qint64 most)
+{
+    return pictureFileWithinBound(path, size, pictureFileBytes(file), most);
 }
 
 int pictureFileCoveringHalvings(const QSize &full, const QSize &fitInto, int most)

@@ -10,13 +10,28 @@
 // FIFO would block or never end. Null when the file cannot be opened; the caller closes it.
 FILE *openPictureFileForReading(const QString &path);
 
-// The most pixels a PNG, a TIFF or a picture read through Qt may have: the bound of the JPEG
-// reader.
+// The most pixels any picture may have, whatever its file holds: 16384 x 16384.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
+// A picture may make the program spend only what its bytes can describe: a picture claims
+// at most kPictureFilePixelsPerByte pixels for each byte of its file and kPictureFileFreePixels
+// besides. No photograph or scan comes near it (an all-black PNG of 16384 x 16384 holds some
+// 350 pixels a byte, a baseline JPEG at most 256); a file that claims more is damaged, or
+// made to have a reader allocate and compute for pixels that are not there.
+inline constexpr qint64 kPictureFilePixelsPerByte = 20000;
+inline constexpr qint64 kPictureFileFreePixels = 4000000;
 
-// False, and the file named once as refused, when a picture of this size is past
-// kPictureFileMaxPixels.
-bool pictureFileWithinBound(const QString &path, const QSize &size);
+// The most pixels a picture in a file of fileBytes bytes may have (kPictureFileMaxPixels at
+// most); 0 for a size that cannot be told.
+qint64 pictureFileMostPixels(qint64 fileBytes);
+// The size in bytes of an open file; -1 when it cannot be told.
+qint64 pictureFileBytes(FILE *file);
+// Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels)
+// and a reader's own bound, most. False, and the file named once as damaged or too large,
+// when it does not.
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes,
+                            qint64 most = kPictureFileMaxPixels);
+// The same for an open file.
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file, qint64 most = kPictureFileMaxPixels);
 
 // How many times, at most `most`, a picture of the full size can be halved and still cover
 // the picture fitted into fitInto: what a decoder that reduces by powers of two, rounding a
