@@ -141,13 +141,16 @@ ETImaging::FileType ETImaging::guessFileType(FILE *file, QByteArray *head)
     QByteArray first(kHeadBytes, '\0');
     std::rewind(file);
     first.truncate(qsizetype(std::fread(first.data(), 1, size_t(first.size()), file)));
-    QByteArray tail(kTgaFooterBytes, '\0');
-    if (::fseeko(file, -kTgaFooterBytes, SEEK_END) == 0)
-        tail.truncate(qsizetype(std::fread(tail.data(), 1, size_t(tail.size()), file)));
-    else
-        tail.clear();
+    // The footer only tells a TGA that its header does not: it is read for no other file.
+    FileType type = imagingTypeOf(first, QByteArray());
+    if (type == Unknown) {
+        QByteArray tail(kTgaFooterBytes, '\0');
+        if (::fseeko(file, -kTgaFooterBytes, SEEK_END) == 0) {
+            tail.truncate(qsizetype(std::fread(tail.data(), 1, size_t(tail.size()), file)));
+            type = imagingTypeOf(first, tail);
+        }
+    }
     std::rewind(file);
-    const FileType type = imagingTypeOf(first, tail);
     if (head)
         *head = std::move(first);
     return type;

@@ -1,6 +1,7 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include "core/etlogging.h"
+#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 
 #include <QFile>
@@ -11,10 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+ETTestHook<const QString &> &pictureFileOpenHook()
+{
+    static ETTestHook<const QString &> hook;
+    return hook;
+}
+
+} // namespace
+
 FILE *openPictureFileForReading(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
+    pictureFileOpenHook()(path);
     // Non-blocking, so that opening a FIFO returns at once; the type is checked on the open
     // descriptor, so a file swapped after a check cannot slip through.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -65,6 +77,11 @@ bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileB
                   .arg(path, claim, QString::number(fileBytes), QString::number(pictureFileMostPixels(fileBytes)));
     ETUnusableFileLog::report(path, line, lumoPlatform);
     return false;
+}
+
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)
+{
+    pictureFileOpenHook().set(hook);
 }
 
 bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file, qint64 most)

@@ -4,11 +4,15 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 // Opens a picture file for reading with the C standard I/O functions, the name encoded as
 // the file system expects it. Only regular files open (a link to one included): a device or
 // FIFO would block or never end. Null when the file cannot be opened; the caller closes it.
 FILE *openPictureFileForReading(const QString &path);
+// Test-only: told the path of every picture file opened for reading, on whatever thread; an
+// empty hook removes it.
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook);
 
 // The most pixels any picture may have, whatever its file holds: 16384 x 16384.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
