@@ -6,7 +6,8 @@
 //   than twice six times what 10 000 take;
 // - pictures that claim more than their bytes can describe, or whose data cannot hold what
 //   they claim (progressive JPEGs cut short or of thousands of scans, arithmetic JPEGs whose
-//   data ends early, run-length BMPs, an old-style JPEG TIFF of one strip), and the files
+//   data ends early, run-length BMPs, an old-style JPEG TIFF of one strip, a metafile that
+//   states a drawing of 100 inches a side), and the files
 //   of lying headers of earlier rounds: the photo's size on the window's thread (what a
 //   tooltip asks) and away from it (the batch book, the print preparation), its thumbnail
 //   and its whole picture through the image loaders, the image cache's thumbnail, and the
@@ -274,6 +275,8 @@ QList<HostileFile> hostileFiles()
                   HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true)});
     files.append({QStringLiteral("old JPEG TIFF, one strip, 16383^2"), QStringLiteral("strip.tif"),
                   HostilePicture::oldJpegTiff(16383, 16384, 16384)});
+    files.append({QStringLiteral("WMF, 102 B stating 100 inches"), QStringLiteral("drawing.wmf"),
+                  PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300)});
     return files;
 }
 

@@ -143,6 +143,7 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("run-length-lines-16384.bmp"),
                   HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true)});
     seeds.append({QStringLiteral("old-jpeg-one-strip.tif"), HostilePicture::oldJpegTiff(16383, 16384, 16384)});
+    seeds.append({QStringLiteral("metafile-100-inches.wmf"), PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300)});
     seeds.append({QStringLiteral("run-length.bmp"),
                   HostilePicture::bitmap(64, 48, QByteArray("\x40\x5A\x00\x00", 4).repeated(48) + QByteArray("\x00\x01", 2),
                                          true)});

@@ -5,6 +5,7 @@
 #include "picturefixtures.h"
 
 #include "platform/imaging/etimaging.h"
+#include "platform/imaging/etmagickreader.h"
 #include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/picturebasics/etpicturefile.h"
@@ -74,6 +75,7 @@ private slots:
     void claimsPastTheBytesAreRefused();
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
+    void metafileIsDrawnToFit();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -220,6 +222,18 @@ void TestPictureBound::codingsThatHoldThePictureAreRead()
                                ? ETPictureFileReader::readWithinPixelBound(file)
                                : ETImaging::read(file);
     QCOMPARE(picture.size(), size);
+}
+
+// A metafile of a hundred bytes may state 100 inches a side: drawn at that size it would fill
+// gigabytes, so it is drawn at the size it is wanted at.
+void TestPictureBound::metafileIsDrawnToFit()
+{
+    const QString drawing = write(QStringLiteral("gross.wmf"), PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300));
+    QCOMPARE(ETMagickReader::read(drawing, "WMF", QSize(640, 480)).size(), QSize(480, 480));
+    QCOMPARE(ETImaging::read(drawing).size(), QSize(480, 480));
+    // One that fits is drawn at its own size.
+    const QString small = write(QStringLiteral("klein.wmf"), PictureFixture::wmf(Qt::red));
+    QCOMPARE(ETMagickReader::read(small, "WMF", QSize(640, 480)).size(), QSize(72, 36));
 }
 
 LUMO_TEST(TestPictureBound)

@@ -190,7 +190,7 @@ QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, 
     case Pcd:
         return ETMagickReader::read(path, "PCD");
     case Wmf: {
-        const QImage drawn = ETMagickReader::read(path, "WMF");
+        const QImage drawn = ETMagickReader::read(path, "WMF", kMetafileSize);
         return drawn.isNull() ? drawn : drawn.scaled(kMetafileSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     case Jpeg2000Codestream:
