@@ -15,9 +15,12 @@
 // LibRaw. GIF and EMF have no
 // reader here.
 //
-// Bounds: the format is told from at most the first kHeadBytes bytes and the last
-// kTgaFooterBytes; each reader keeps its own bounds (Qt's allocation limit, ETJpeg,
-// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Only regular files are read.
+// Bounds: the format is told from at most the first kHeadBytes bytes and, where only a TGA
+// footer can tell it, the last kTgaFooterBytes; no reader decodes a picture its file's bytes
+// cannot describe (pictureFileWithinBound), nor one decoded whole whose data cannot hold it
+// (ETPictureCoding); each reader keeps its own bounds besides (Qt's allocation limit, ETJpeg,
+// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Metafiles are drawn
+// to fit kMetafileSize. Only regular files are read.
 class ETImaging
 {
 public:

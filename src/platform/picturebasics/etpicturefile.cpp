@@ -44,6 +44,11 @@ FILE *openPictureFileForReading(const QString &path)
     return file;
 }
 
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)
+{
+    pictureFileOpenHook().set(hook);
+}
+
 qint64 pictureFileMostPixels(qint64 fileBytes)
 {
     if (fileBytes < 0)
@@ -63,30 +68,26 @@ qint64 pictureFileBytes(FILE *file)
     return qint64(status.st_size);
 }
 
-bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes, qint64 most)
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes)
 {
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
-    if (pixels <= std::min(most, kPictureFileMaxPixels) && pixels <= pictureFileMostPixels(fileBytes))
+    if (pixels <= kPictureFileMaxPixels && pixels <= pictureFileMostPixels(fileBytes))
         return true;
-    const QString claim = QStringLiteral("%1 x %2 pixels").arg(QString::number(size.width()), QString::number(size.height()));
+    const QString claim =
+        QStringLiteral("%1 x %2 pixels").arg(QString::number(size.width()), QString::number(size.height()));
     const QString line =
-        pixels > std::min(most, kPictureFileMaxPixels)
+        pixels > kPictureFileMaxPixels
             ? QStringLiteral("%1: %2 is past the bound of %3 pixels")
-                  .arg(path, claim, QString::number(std::min(most, kPictureFileMaxPixels)))
+                  .arg(path, claim, QString::number(kPictureFileMaxPixels))
             : QStringLiteral("%1: damaged, %2 claimed by a file of %3 bytes, which can hold %4 at most")
                   .arg(path, claim, QString::number(fileBytes), QString::number(pictureFileMostPixels(fileBytes)));
     ETUnusableFileLog::report(path, line, lumoPlatform);
     return false;
 }
 
-void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file)
 {
-    pictureFileOpenHook().set(hook);
-}
-
-bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file, qint64 most)
-{
-    return pictureFileWithinBound(path, size, pictureFileBytes(file), most);
+    return pictureFileWithinBound(path, size, pictureFileBytes(file));
 }
 
 int pictureFileCoveringHalvings(const QSize &full, const QSize &fitInto, int most)

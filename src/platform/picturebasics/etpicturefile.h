@@ -29,13 +29,11 @@ inline constexpr qint64 kPictureFileFreePixels = 4000000;
 qint64 pictureFileMostPixels(qint64 fileBytes);
 // The size in bytes of an open file; -1 when it cannot be told.
 qint64 pictureFileBytes(FILE *file);
-// Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels)
-// and a reader's own bound, most. False, and the file named once as damaged or too large,
-// when it does not.
-bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes,
-                            qint64 most = kPictureFileMaxPixels);
+// Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels).
+// False, and the file named once as damaged (or as too large), when it does not.
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes);
 // The same for an open file.
-bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file, qint64 most = kPictureFileMaxPixels);
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file);
 
 // How many times, at most `most`, a picture of the full size can be halved and still cover
 // the picture fitted into fitInto: what a decoder that reduces by powers of two, rounding a
