@@ -43,10 +43,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,12 +56,6 @@ constexpr double kHostileRoadGoalMilliseconds = 250;
 constexpr double kHostileRunGoalMilliseconds = 1000;
 constexpr double kHostileRoadGoalMegabytes = 300;
 
-double hostileMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 double hostileMedianMilliseconds(int rounds, const std::function<void()> &work)
 {
     std::vector<double> times;
@@ -74,7 +65,7 @@ double hostileMedianMilliseconds(int rounds, const std::function<void()> &work)
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return hostileMedian(times);
+    return benchMedian(times);
 }
 
 // Processor time of the whole process (the readers may work on threads of their own).
@@ -126,7 +117,7 @@ double hostileToolMilliseconds(int rounds, const QString &tool, const QStringLis
 }
 
 // A run of the program in the folder: its processor time in milliseconds and its resident
-// peak in megabytes, the kernel's account of the child.
+// peak in megabytes.
 struct HostileRun
 {
     double milliseconds = -1;
@@ -135,33 +126,8 @@ struct HostileRun
 
 HostileRun hostileRunProgram(const QStringList &arguments, const QString &folder)
 {
-    QList<QByteArray> words{QByteArray(LUMO_BINARY)};
-    for (const QString &argument : arguments)
-        words.append(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const QByteArray directory = QFile::encodeName(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.constData()) != 0)
-            _exit(127);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    HostileRun run;
-    int status = 0;
-    rusage usage{};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
-        const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-        run.milliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
-        run.megabytes = usage.ru_maxrss / 1024.0;
-    }
-    return run;
+    const BenchProcessRun run = benchRunProcess(QStringList{QStringLiteral(LUMO_BINARY)} + arguments, folder, true);
+    return {run.processorMilliseconds, run.megabytes};
 }
 
 // The median time of the rounds, with the largest peak.
@@ -174,7 +140,7 @@ HostileRun hostileRunRounds(int rounds, const QStringList &arguments, const QStr
         times.push_back(run.milliseconds);
         result.megabytes = std::max(result.megabytes, run.megabytes);
     }
-    result.milliseconds = hostileMedian(times);
+    result.milliseconds = benchMedian(times);
     return result;
 }
 
@@ -365,7 +331,7 @@ int main(int argc, char **argv)
                 megabytes = std::max(megabytes, hostileWorkPeakMegabytes([&] { work(file); }));
                 times.push_back(hostileProcessorMilliseconds() - started);
             }
-            return Road{hostileMedian(times), megabytes};
+            return Road{benchMedian(times), megabytes};
         };
         const Road tooltip = road([](const QFileInfo &file) { ETImage(file).imageSize(); });
         const Road away = road([](const QFileInfo &file) { hostileSizeAway(ETImage(file)); });
