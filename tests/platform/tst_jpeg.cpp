@@ -50,6 +50,7 @@ private slots:
     void scansAreBoundedByWhatTheyDo();
     void dataMustHoldWhatItDecodes_data();
     void dataMustHoldWhatItDecodes();
+    void pictureInMemoryIsBoundToo();
     void decodeNeedsAHeader();
     void nameWithUmlauts();
 
@@ -330,6 +331,17 @@ void TestJpeg::nameWithUmlauts()
     ETJpeg jpeg(writeJpeg(QStringLiteral("Urlaub Köln €.jpg"), encodeJpeg(colourPicture(12, 10))));
     QVERIFY(jpeg.readHeader());
     QCOMPARE(jpeg.decode().size(), QSize(12, 10));
+}
+
+// A camera RAW file's preview is read from memory, within what its bytes can describe as a
+// file's picture is.
+void TestJpeg::pictureInMemoryIsBoundToo()
+{
+    QCOMPARE(ETJpeg::readColours(encodeJpeg(colourPicture(40, 24)), QStringLiteral("preview")).size(), QSize(40, 24));
+    QCOMPARE(ETJpeg::readColours(encodeJpeg(colourPicture(40, 24)), QStringLiteral("preview"), 2).size(), QSize(20, 12));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("claiming: damaged, 16383 x 16384 pixels")));
+    QVERIFY(ETJpeg::readColours(HostilePicture::claimingProgressiveJpeg(), QStringLiteral("claiming")).isNull());
+    QVERIFY(ETJpeg::readColours(QByteArray(), QStringLiteral("empty")).isNull());
 }
 
 LUMO_TEST(TestJpeg)

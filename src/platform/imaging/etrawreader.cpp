@@ -1,5 +1,6 @@
 #include "platform/imaging/etrawreader.h"
 
+#include "platform/jpegcodec/etjpeg.h"
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ QImage rawReaderFromBitmap(const libraw_processed_image_t &bitmap)
     return image;
 }
 
-QImage rawReaderPreview(LibRaw &raw)
+QImage rawReaderPreview(LibRaw &raw, const QString &path)
 {
     if (raw.unpack_thumb() != LIBRAW_SUCCESS || qint64(raw.imgdata.thumbnail.tlength) > ETRawReader::kMaxPreviewBytes)
         return QImage();
@@ -49,9 +50,11 @@ QImage rawReaderPreview(LibRaw &raw)
     thumb.image = raw.dcraw_make_mem_thumb(&error);
     if (!thumb.image || error != LIBRAW_SUCCESS)
         return QImage();
+    // The preview is read as every JPEG is, within what its bytes can describe.
     if (thumb.image->type == LIBRAW_IMAGE_JPEG)
-        return QImage::fromData(thumb.image->data, int(thumb.image->data_size), "JPEG")
-            .convertToFormat(QImage::Format_RGB32);
+        return ETJpeg::readColours(QByteArray::fromRawData(reinterpret_cast<const char *>(thumb.image->data),
+                                                           qsizetype(thumb.image->data_size)),
+                                   path);
     return rawReaderFromBitmap(*thumb.image);
 }
 
@@ -73,7 +76,7 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
     if (!pictureFileWithinBound(path, sensor, bytes))
         return QImage();
     if (thumbnail) {
-        const QImage preview = rawReaderPreview(*raw);
+        const QImage preview = rawReaderPreview(*raw, path);
         if (!preview.isNull())
             return preview;
         raw->imgdata.params.half_size = 1;

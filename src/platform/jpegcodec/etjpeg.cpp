@@ -594,6 +594,17 @@ QImage ETJpeg::readColours(const QString &fileName, int denominator)
     return jpeg.decodeColours(denominator);
 }
 
+QImage ETJpeg::readColours(const QByteArray &jpeg, const QString &name, int denominator)
+{
+    FILE *memory = jpeg.isEmpty() ? nullptr : ::fmemopen(const_cast<char *>(jpeg.constData()), size_t(jpeg.size()), "rb");
+    if (!memory)
+        return QImage();
+    ETJpeg reader(name);
+    const QImage picture = reader.readHeader(memory) ? reader.decodeColours(denominator) : QImage();
+    std::fclose(memory);
+    return picture;
+}
+
 QImage ETJpeg::readCovering(const QString &fileName, const QSize &fitInto, QSize *fullSize)
 {
     ETJpeg jpeg(fileName);

@@ -77,6 +77,9 @@ public:
     // at 1/denominator; a CMYK picture in the colours the program gives every CMYK picture.
     // Null when the header or the data are refused.
     static QImage readColours(const QString &fileName, int denominator = 1);
+    // The same of a JPEG held in memory (a camera RAW file's preview); name names it in the
+    // log.
+    static QImage readColours(const QByteArray &jpeg, const QString &name, int denominator = 1);
     // As readColours, at the largest denominator whose picture still covers the picture
     // fitted into fitInto (the whole picture for an empty fitInto); fullSize gets the
     // undivided size once the header was read.

@@ -62,10 +62,18 @@ qint64 pictureFileMostPixels(qint64 fileBytes)
 
 qint64 pictureFileBytes(FILE *file)
 {
-    struct stat status;
-    if (!file || ::fstat(::fileno(file), &status) != 0)
+    if (!file)
         return -1;
-    return qint64(status.st_size);
+    struct stat status;
+    if (::fileno(file) >= 0)
+        return ::fstat(::fileno(file), &status) == 0 ? qint64(status.st_size) : -1;
+    // A stream over memory has no descriptor: its end tells its size.
+    const off_t at = ::ftello(file);
+    if (at < 0 || ::fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ::ftello(file);
+    ::fseeko(file, at, SEEK_SET);
+    return qint64(end);
 }
 
 bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes)

@@ -27,7 +27,7 @@ inline constexpr qint64 kPictureFileFreePixels = 4000000;
 // The most pixels a picture in a file of fileBytes bytes may have (kPictureFileMaxPixels at
 // most); 0 for a size that cannot be told.
 qint64 pictureFileMostPixels(qint64 fileBytes);
-// The size in bytes of an open file; -1 when it cannot be told.
+// The size in bytes of an open file (or of a stream over memory); -1 when it cannot be told.
 qint64 pictureFileBytes(FILE *file);
 // Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels).
 // False, and the file named once as damaged (or as too large), when it does not.
