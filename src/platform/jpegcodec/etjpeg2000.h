@@ -12,8 +12,10 @@
 // that a reduced picture costs only a fraction of a full decode.
 //
 // Bounds: a picture read or written has at most kMaxPixels pixels at the decoded size and at
-// most kMaxComponents colour components, and a file read has at most kMaxTiles tiles; bigger
-// ones are refused with a log line. Files are streamed, never read whole.
+// most kMaxComponents colour components, and a file read has at most kMaxTiles tiles and a
+// picture its bytes can describe (pictureFileWithinBound, from the size marker before the
+// library sees the stream); bigger ones are refused with a log line. Files are streamed,
+// never read whole.
 class ETJpeg2000
 {
 public:
