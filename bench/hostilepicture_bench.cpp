@@ -7,7 +7,8 @@
 // - pictures that claim more than their bytes can describe, or whose data cannot hold what
 //   they claim (progressive JPEGs cut short or of thousands of scans, arithmetic JPEGs whose
 //   data ends early, run-length BMPs, an old-style JPEG TIFF of one strip, a metafile that
-//   states a drawing of 100 inches a side), and the files
+//   states a drawing of 100 inches a side, 300 bytes claiming 16384 x 16384 in every format
+//   the program reads), and the files
 //   of lying headers of earlier rounds: the photo's size on the window's thread (what a
 //   tooltip asks) and away from it (the batch book, the print preparation), its thumbnail
 //   and its whole picture through the image loaders, the image cache's thumbnail, and the
@@ -207,6 +208,15 @@ QList<HostileFile> hostileFiles()
                   HostilePicture::claimingJpeg()});
     files.append({QStringLiteral("progressive, 426 B claiming 16383^2"), QStringLiteral("progressive.jpg"),
                   HostilePicture::claimingProgressiveJpeg()});
+    files.append({QStringLiteral("progressive, cut short, 8192^2"), QStringLiteral("progressive-8192.jpg"),
+                  HostilePicture::claimingProgressiveJpeg(8192, 8192)});
+    ProgressiveShape claiming;
+    claiming.width = 16383;
+    claiming.height = 16384;
+    claiming.acScans = 300;
+    claiming.withData = false;
+    files.append({QStringLiteral("300 empty scans claiming 16383^2"), QStringLiteral("claiming-scans.jpg"),
+                  HostilePicture::progressiveJpeg(claiming)});
     ProgressiveShape empty;
     empty.width = 8192;
     empty.height = 8192;
@@ -243,6 +253,10 @@ QList<HostileFile> hostileFiles()
                   HostilePicture::oldJpegTiff(16383, 16384, 16384)});
     files.append({QStringLiteral("WMF, 102 B stating 100 inches"), QStringLiteral("drawing.wmf"),
                   PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300)});
+    for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat()) {
+        if (!name.endsWith(QLatin1String(".wmf")))
+            files.append({QStringLiteral("300 B claiming 16384^2: ") + name, QStringLiteral("every-") + name, bytes});
+    }
     return files;
 }
 
@@ -299,7 +313,7 @@ int main(int argc, char **argv)
 
     std::printf("\nRoads of a picture that lies (median of %d rounds: processor ms, and peak MB; goal %.0f ms, %.0f MB)\n",
                 rounds, kHostileRoadGoalMilliseconds, kHostileRoadGoalMegabytes);
-    std::printf("%-34s %8s %13s %13s %13s %13s %13s %13s %9s\n", "file", "bytes", "tooltip", "away", "thumbnail",
+    std::printf("%-40s %8s %13s %13s %13s %13s %13s %13s %9s\n", "file", "bytes", "tooltip", "away", "thumbnail",
                 "whole", "cache", "-T", "djpeg");
     const QSize thumbnailSize(160, 160);
     files.append({QStringLiteral("XPM, values line of 150 MB"), QString(), QByteArray()});
@@ -361,7 +375,7 @@ int main(int argc, char **argv)
         const auto cell = [](const Road &r) {
             return QStringLiteral("%1 %2").arg(r.milliseconds, 6, 'f', 1).arg(r.megabytes, 6, 'f', 0);
         };
-        std::printf("%-34s %8lld %13s %13s %13s %13s %13s %13s %9.1f%s\n", qPrintable(hostile.title),
+        std::printf("%-40s %8lld %13s %13s %13s %13s %13s %13s %9.1f%s\n", qPrintable(hostile.title),
                     static_cast<long long>(QFileInfo(path).size()), qPrintable(cell(tooltip)), qPrintable(cell(away)),
                     qPrintable(cell(thumbnail)), qPrintable(cell(whole)), qPrintable(cell(cache)),
                     qPrintable(jpeg ? cell({compression.milliseconds, compression.megabytes}) : QStringLiteral("-")),
@@ -378,7 +392,7 @@ int main(int argc, char **argv)
             rounds, hostileBatch(folder.filePath(QStringLiteral("batch-") + hostile.name), hostile.name, hostile.bytes),
             folder.path());
         const bool bad = batch.milliseconds > kHostileRunGoalMilliseconds || batch.megabytes > kHostileRoadGoalMegabytes;
-        std::printf("%-34s %8.0f ms %6.0f MB%s\n", qPrintable(hostile.title), batch.milliseconds, batch.megabytes,
+        std::printf("%-40s %8.0f ms %6.0f MB%s\n", qPrintable(hostile.title), batch.milliseconds, batch.megabytes,
                     bad ? "  FAIL" : "");
         failed = failed || bad;
     }

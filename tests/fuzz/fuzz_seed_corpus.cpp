@@ -153,6 +153,9 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("picture.pbm"), written(mono, "PBM")});
     seeds.append({QStringLiteral("picture.ppm"), written(colourPicture(12, 8), "PPM")});
     seeds.append({QStringLiteral("picture.xbm"), written(mono, "XBM")});
+    for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
+        seeds.append({QStringLiteral("claims-16384-") + name, bytes});
+    seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -35,6 +35,9 @@ private slots:
     void init();
     void claimsPastTheBytesCostNothing_data();
     void claimsPastTheBytesCostNothing();
+    void everyFormatRefusesWhatItsBytesCannotHold_data();
+    void everyFormatRefusesWhatItsBytesCannotHold();
+    void drawingNamedLikeAPictureIsNotDrawn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -96,6 +99,48 @@ void TestPictureRoads::claimsPastTheBytesCostNothing()
     QCOMPARE(photo->imageSize().isEmpty(), !sizeKnown);
     if (!sizeKnown)
         QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
+}
+
+// 300 bytes claiming 16384 x 16384 in each format the program reads, named so that the
+// format's own reader takes it: no road decodes one.
+void TestPictureRoads::everyFormatRefusesWhatItsBytesCannotHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat()) {
+        // A metafile states inches, not pixels: it is drawn at the size it is wanted at.
+        if (!name.endsWith(QLatin1String(".wmf")))
+            QTest::newRow(qPrintable(name)) << name << bytes;
+    }
+}
+
+void TestPictureRoads::everyFormatRefusesWhatItsBytesCannotHold()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(bytes.size(), 300);
+    const QFileInfo file(PhotoFixture::writeBytes(*m_dir, name, bytes));
+    QVERIFY(ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull());
+    QVERIFY(ETImageLoader::load(file).isNull());
+    ETImage *photo = ETItemRegistry::imageForFile(file);
+    QVERIFY(photo);
+    ETImageMetaData record;
+    QVERIFY(ETImageCacheThread::decode(ETImageCacheThreadJob(photo, ETImageCacheThumbnail, 0), &record).isNull());
+    QVERIFY(photo->imageSize().isEmpty());
+    QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
+}
+
+// Qt reads a file by its content whatever it is called. A drawing of two kilobytes whose
+// groups use each other over and over takes seconds to draw at a size its bytes may claim:
+// under a picture's name it is not drawn at all.
+void TestPictureRoads::drawingNamedLikeAPictureIsNotDrawn()
+{
+    const QFileInfo file(PhotoFixture::writeBytes(*m_dir, QStringLiteral("zeichnung.png"), HostilePicture::nestedDrawing()));
+    QVERIFY(ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull());
+    QVERIFY(ETImageLoader::load(file).isNull());
+    ETImage *photo = ETItemRegistry::imageForFile(file);
+    QVERIFY(photo);
+    QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
 }
 
 LUMO_TEST(TestPictureRoads)

@@ -1,5 +1,7 @@
 #include "platform/imaging/etpicturefilereader.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
@@ -38,6 +40,19 @@ bool pictureFileFitsTheBound(QImageReader &reader, FILE *handle, const QString &
     return true;
 }
 
+// A drawing costs what its content asks, not what its size claims: an SVG of two kilobytes
+// whose groups use each other over and over takes seconds at a size its bytes may claim. Qt
+// reads by the content whatever a file is called, so a drawing is drawn only where one is
+// asked for by its format's name, never for a picture that turns out to be one.
+bool pictureFileDrawingRefused(QImageReader &reader, const char *format, const QString &path)
+{
+    const QByteArray found = reader.format();
+    if ((found != "svg" && found != "svgz") || QByteArray(format).toLower() == found)
+        return false;
+    ETUnusableFileLog::report(path, QStringLiteral("%1: a drawing (SVG), not a picture").arg(path), lumoPlatform);
+    return true;
+}
+
 enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture };
 
 // By the content, as the general picture library tells formats; a named format other
@@ -67,7 +82,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        if (pictureFileFitsTheBound(reader, handle, path))
+        if (!pictureFileDrawingRefused(reader, format, path) && pictureFileFitsTheBound(reader, handle, path))
             image = reader.read();
     }
     return image;
