@@ -264,21 +264,30 @@ inline QByteArray emptyRunLengthLines(int lines)
     return QByteArray("\x00\x00", 2).repeated(lines) + QByteArray("\x00\x01", 2);
 }
 
-// A TIFF of old-style JPEG compression (6) claiming the size in one strip of so many rows,
-// with 900 bytes of nothing for data.
-inline QByteArray oldJpegTiff(quint32 width, quint32 height, quint32 rowsPerStrip)
+// A TIFF of the compression claiming the size in one strip of so many rows, with so many
+// bytes of nothing for data; its samples are YCbCr for the JPEG compressions (6 and 7), else
+// grey.
+inline QByteArray stripTiff(quint32 width, quint32 height, quint32 rowsPerStrip, quint16 compression, int dataBytes)
 {
+    const bool jpeg = compression == 6 || compression == 7;
     JpegFixture::TiffBuilder tiff(false);
     tiff.addLong(0, 256, width);
     tiff.addLong(0, 257, height);
     tiff.addShort(0, 258, 8);
-    tiff.addShort(0, 259, 6);
-    tiff.addShort(0, 262, 6);
-    tiff.addBlobOffset(0, 273, QByteArray(900, '\0'));
-    tiff.addShort(0, 277, 3);
+    tiff.addShort(0, 259, compression);
+    tiff.addShort(0, 262, jpeg ? 6 : 1);
+    tiff.addBlobOffset(0, 273, QByteArray(dataBytes, '\0'));
+    tiff.addShort(0, 277, jpeg ? 3 : 1);
     tiff.addLong(0, 278, rowsPerStrip);
-    tiff.addLong(0, 279, 900);
+    tiff.addLong(0, 279, quint32(dataBytes));
     return tiff.build();
+}
+
+// A TIFF of old-style JPEG compression (6) claiming the size in one strip of so many rows,
+// with 900 bytes of nothing for data.
+inline QByteArray oldJpegTiff(quint32 width, quint32 height, quint32 rowsPerStrip)
+{
+    return stripTiff(width, height, rowsPerStrip, 6, 900);
 }
 
 // The data of a PNG header chunk of an RGB picture of 8 bits a channel.
@@ -366,19 +375,7 @@ inline QList<std::pair<QString, QByteArray>> claimingInEveryFormat()
     files.append({QStringLiteral("progressive.jpg"), to300(claimingGreyJpeg(0xC2, side, side))});
     files.append({QStringLiteral("arithmetic.jpg"), to300(claimingGreyJpeg(0xC9, side, side))});
     files.append({QStringLiteral("picture.png"), to300(datedPng(side, side))});
-    const auto tiff = [&](int compression) {
-        JpegFixture::TiffBuilder builder(false);
-        builder.addLong(0, 256, side);
-        builder.addLong(0, 257, side);
-        builder.addShort(0, 258, 8);
-        builder.addShort(0, 259, quint16(compression));
-        builder.addShort(0, 262, compression == 6 || compression == 7 ? 6 : 1);
-        builder.addBlobOffset(0, 273, QByteArray(100, '\0'));
-        builder.addShort(0, 277, compression == 6 || compression == 7 ? 3 : 1);
-        builder.addLong(0, 278, side);
-        builder.addLong(0, 279, 100);
-        return to300(builder.build());
-    };
+    const auto tiff = [&](quint16 compression) { return to300(stripTiff(side, side, side, compression, 100)); };
     files.append({QStringLiteral("plain.tif"), tiff(1)});
     files.append({QStringLiteral("lzw.tif"), tiff(5)});
     files.append({QStringLiteral("deflate.tif"), tiff(8)});

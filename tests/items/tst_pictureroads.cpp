@@ -22,6 +22,18 @@ QSize pictureRoadsSizeAway(const ETImage *photo)
     return size;
 }
 
+// The thumbnail in the list and in the image cache and the whole picture: none is read.
+ETImage *pictureRoadsRefusedPhoto(const QFileInfo &file)
+{
+    if (!ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull() || !ETImageLoader::load(file).isNull())
+        return nullptr;
+    ETImage *photo = ETItemRegistry::imageForFile(file);
+    ETImageMetaData record;
+    if (!photo || !ETImageCacheThread::decode(ETImageCacheThreadJob(photo, ETImageCacheThumbnail, 0), &record).isNull())
+        return nullptr;
+    return photo;
+}
+
 } // namespace
 
 // A picture whose claims its bytes cannot pay for costs nothing on the roads the customer
@@ -86,14 +98,8 @@ void TestPictureRoads::claimsPastTheBytesCostNothing()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, sizeKnown);
-    const QString path = PhotoFixture::writeBytes(*m_dir, name, bytes);
-    const QFileInfo file(path);
-    QVERIFY(ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull());
-    QVERIFY(ETImageLoader::load(file).isNull());
-    ETImage *photo = ETItemRegistry::imageForFile(file);
+    ETImage *photo = pictureRoadsRefusedPhoto(QFileInfo(PhotoFixture::writeBytes(*m_dir, name, bytes)));
     QVERIFY(photo);
-    ETImageMetaData record;
-    QVERIFY(ETImageCacheThread::decode(ETImageCacheThreadJob(photo, ETImageCacheThumbnail, 0), &record).isNull());
     // The tooltip's size is the header's; a header past the bound tells none, and away from
     // the window a picture that cannot be read tells none either.
     QCOMPARE(photo->imageSize().isEmpty(), !sizeKnown);
@@ -119,13 +125,8 @@ void TestPictureRoads::everyFormatRefusesWhatItsBytesCannotHold()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QCOMPARE(bytes.size(), 300);
-    const QFileInfo file(PhotoFixture::writeBytes(*m_dir, name, bytes));
-    QVERIFY(ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull());
-    QVERIFY(ETImageLoader::load(file).isNull());
-    ETImage *photo = ETItemRegistry::imageForFile(file);
+    ETImage *photo = pictureRoadsRefusedPhoto(QFileInfo(PhotoFixture::writeBytes(*m_dir, name, bytes)));
     QVERIFY(photo);
-    ETImageMetaData record;
-    QVERIFY(ETImageCacheThread::decode(ETImageCacheThreadJob(photo, ETImageCacheThumbnail, 0), &record).isNull());
     QVERIFY(photo->imageSize().isEmpty());
     QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
 }
@@ -135,10 +136,8 @@ void TestPictureRoads::everyFormatRefusesWhatItsBytesCannotHold()
 // under a picture's name it is not drawn at all.
 void TestPictureRoads::drawingNamedLikeAPictureIsNotDrawn()
 {
-    const QFileInfo file(PhotoFixture::writeBytes(*m_dir, QStringLiteral("zeichnung.png"), HostilePicture::nestedDrawing()));
-    QVERIFY(ETImageLoader::loadThumbnail(file, QSize(160, 160)).isNull());
-    QVERIFY(ETImageLoader::load(file).isNull());
-    ETImage *photo = ETItemRegistry::imageForFile(file);
+    ETImage *photo = pictureRoadsRefusedPhoto(
+        QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("zeichnung.png"), HostilePicture::nestedDrawing())));
     QVERIFY(photo);
     QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
 }
