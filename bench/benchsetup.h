@@ -16,6 +16,13 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
 // Points the per-user data, settings and (when given) cache folders elsewhere, so a run
 // neither reads nor changes the user's own. Call before the application object exists.
 inline void setBenchHome(const QString &dataFolder, const QString &configFolder, const QString &cacheFolder = QString())
@@ -158,4 +165,52 @@ inline bool benchRatioWithinGoal(const char *what, double ratio, double goal)
         return true;
     std::printf("FAIL: %s: ratio %.2f, the goal is at most %.2f\n", what, ratio, goal);
     return false;
+}
+
+// One process run to its end, as the kernel accounts for it.
+struct BenchProcessRun
+{
+    double milliseconds = -1;          // wall time; -1 when it did not start
+    double processorMilliseconds = -1; // user and system time
+    double megabytes = -1;             // peak resident memory
+    int exitCode = -1;                 // -1 also when it did not exit by itself
+};
+
+// Runs the command (the program's path first) in the folder (empty: this one), its output
+// dropped when quiet, and waits for it.
+inline BenchProcessRun benchRunProcess(const QStringList &command, const QString &folder = QString(),
+                                       bool quiet = false)
+{
+    std::vector<QByteArray> words;
+    for (const QString &word : command)
+        words.push_back(QFile::encodeName(word));
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray directory = QFile::encodeName(folder);
+    if (!folder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    BenchProcessRun run;
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || wait4(child, &status, 0, &usage) != child)
+        return run;
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.milliseconds = timer.nsecsElapsed() / 1e6;
+    run.processorMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.megabytes = usage.ru_maxrss / 1024.0;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }

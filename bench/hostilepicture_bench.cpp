@@ -4,13 +4,24 @@
 //   segments before a frame without data, against rdjpgcom, which walks the same markers.
 //   The walk must grow with the segments, not with their square: FAIL when 60 000 take more
 //   than twice six times what 10 000 take;
-// - for the frame after 60 000 comments (840 KB), a JPEG of 626 bytes whose frame claims
-//   16383 x 16384 and an XPM whose values line is 150 MB long: the photo's size on the
-//   window's thread (what a tooltip asks), the same away from it (the batch book, the print
-//   preparation), its thumbnail and its whole picture through the image loaders. Each is a
-//   refusal and must come in well under a second: FAIL over 250 ms. djpeg -scale 1/8 on the
-//   JPEGs for comparison.
-// The peak resident memory of the run is printed at the end.
+// - pictures that claim more than their bytes can describe, or whose data cannot hold what
+//   they claim (progressive JPEGs cut short or of thousands of scans, arithmetic JPEGs whose
+//   data ends early, run-length BMPs, an old-style JPEG TIFF of one strip, a metafile that
+//   states a drawing of 100 inches a side, 300 bytes claiming 16384 x 16384 in every format
+//   the program reads), and the files
+//   of lying headers of earlier rounds: the photo's size on the window's thread (what a
+//   tooltip asks) and away from it (the batch book, the print preparation), its thumbnail
+//   and its whole picture through the image loaders, the image cache's thumbnail, and the
+//   batch modes -T and -Q as the program runs them. A file under a megabyte costs well
+//   under a second of processor time and 300 MB on each: FAIL over 250 ms on the roads in
+//   the program, over a second for a whole run of a batch mode (the same run on a text
+//   named like a picture shows what the program's start costs), or over 300 MB. djpeg
+//   -scale 1/8 on the JPEGs for comparison.
+// Every round reads a file written anew under a name of its own, so that no reader answers
+// from what it remembers of the file. Times are processor time (the machine is shared:
+// waiting counts nothing), the median of the rounds; peak memory is the resident peak of the
+// road alone (the kernel's high-water mark set back before it; for the batch modes, the
+// program's own), the largest of the rounds.
 //
 //   hostilepicture_bench [rounds]
 
@@ -19,7 +30,9 @@
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
+#include "items/etimagecachethread.h"
 #include "items/etimageloader.h"
+#include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 #include "platform/jpegcodec/etjpeg.h"
 
@@ -41,12 +54,8 @@
 namespace {
 
 constexpr double kHostileRoadGoalMilliseconds = 250;
-
-double hostileMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
+constexpr double kHostileRunGoalMilliseconds = 1000;
+constexpr double kHostileRoadGoalMegabytes = 300;
 
 double hostileMedianMilliseconds(int rounds, const std::function<void()> &work)
 {
@@ -57,7 +66,40 @@ double hostileMedianMilliseconds(int rounds, const std::function<void()> &work)
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return hostileMedian(times);
+    return benchMedian(times);
+}
+
+// Processor time of the whole process (the readers may work on threads of their own).
+double hostileProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The resident peak of the process (VmHWM) in megabytes.
+double hostilePeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The work's own peak: the high-water mark is set back to what is resident now first.
+double hostileWorkPeakMegabytes(const std::function<void()> &work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    work();
+    return hostilePeakMegabytes();
 }
 
 // Milliseconds a tool takes on the file, the median of the rounds; -1 without the tool.
@@ -73,6 +115,57 @@ double hostileToolMilliseconds(int rounds, const QString &tool, const QStringLis
         process.start(program, arguments);
         process.waitForFinished(-1);
     });
+}
+
+// A run of the program in the folder: its processor time in milliseconds and its resident
+// peak in megabytes.
+struct HostileRun
+{
+    double milliseconds = -1;
+    double megabytes = -1;
+};
+
+HostileRun hostileRunProgram(const QStringList &arguments, const QString &folder)
+{
+    const BenchProcessRun run = benchRunProcess(QStringList{QStringLiteral(LUMO_BINARY)} + arguments, folder, true);
+    return {run.processorMilliseconds, run.megabytes};
+}
+
+// The median time of the rounds, with the largest peak.
+HostileRun hostileRunRounds(int rounds, const QStringList &arguments, const QString &folder)
+{
+    std::vector<double> times;
+    HostileRun result;
+    for (int round = 0; round < rounds; ++round) {
+        const HostileRun run = hostileRunProgram(arguments, folder);
+        times.push_back(run.milliseconds);
+        result.megabytes = std::max(result.megabytes, run.megabytes);
+    }
+    result.milliseconds = benchMedian(times);
+    return result;
+}
+
+// A batch book of eight pictures whose second is the file given; the arguments of its run.
+QStringList hostileBatch(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(folder);
+    QByteArray images;
+    for (int i = 0; i < 8; ++i) {
+        QString file = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        QByteArray content = JpegFixture::encodeJpeg(JpegFixture::colourPicture(60, 40));
+        if (i == 1) {
+            file = name;
+            content = bytes;
+        }
+        benchWriteFile(folder + QLatin1Char('/') + file, content);
+        images += "<image><file src=\"" + file.toUtf8() + "\"/><rotate angle=\"0\"/></image>";
+    }
+    benchWriteFile(folder + QStringLiteral("/batchbook.xml"),
+                   "<?xml version=\"1.0\"?><BatchBook><order-section keyaccountid=\"2\"><dealer>4711</dealer>"
+                   "<envelope>0815</envelope><photobook type=\"A4 Upright\" quantity=\"1\" covercolor=\"Blue\">"
+                   "<pagedefault layout=\"2PerPage\" bgcolor=\"Grey\"/><images>"
+                       + images + "</images></photobook></order-section></BatchBook>");
+    return {QStringLiteral("-Q"), folder};
 }
 
 // An XPM of one pixel whose values line holds so many blanks, written in pieces.
@@ -96,6 +189,75 @@ QSize hostileSizeAway(const ETImage &photo)
     thread->start();
     thread->wait();
     return size;
+}
+
+struct HostileFile
+{
+    QString title;
+    QString name;
+    QByteArray bytes;
+};
+
+QList<HostileFile> hostileFiles()
+{
+    using HostilePicture::ProgressiveShape;
+    QList<HostileFile> files;
+    files.append({QStringLiteral("frame after 60 000 comments"), QStringLiteral("comments.jpg"),
+                  HostilePicture::commentsWithoutScan(60000)});
+    files.append({QStringLiteral("baseline, 626 B claiming 16383^2"), QStringLiteral("claims.jpg"),
+                  HostilePicture::claimingJpeg()});
+    files.append({QStringLiteral("progressive, 426 B claiming 16383^2"), QStringLiteral("progressive.jpg"),
+                  HostilePicture::claimingProgressiveJpeg()});
+    files.append({QStringLiteral("progressive, cut short, 8192^2"), QStringLiteral("progressive-8192.jpg"),
+                  HostilePicture::claimingProgressiveJpeg(8192, 8192)});
+    ProgressiveShape claiming;
+    claiming.width = 16383;
+    claiming.height = 16384;
+    claiming.acScans = 300;
+    claiming.withData = false;
+    files.append({QStringLiteral("300 empty scans claiming 16383^2"), QStringLiteral("claiming-scans.jpg"),
+                  HostilePicture::progressiveJpeg(claiming)});
+    ProgressiveShape empty;
+    empty.width = 8192;
+    empty.height = 8192;
+    empty.acScans = 2000;
+    empty.withData = false;
+    files.append({QStringLiteral("2000 empty scans at 8192^2"), QStringLiteral("empty-scans.jpg"),
+                  HostilePicture::progressiveJpeg(empty)});
+    ProgressiveShape runs = empty;
+    runs.withData = true;
+    files.append({QStringLiteral("2000 scans of runs at 8192^2"), QStringLiteral("runs-8192.jpg"),
+                  HostilePicture::progressiveJpeg(runs)});
+    runs.width = 2048;
+    runs.height = 2048;
+    runs.acScans = 10000;
+    files.append({QStringLiteral("10 000 scans of runs at 2048^2"), QStringLiteral("runs-2048.jpg"),
+                  HostilePicture::progressiveJpeg(runs)});
+    const QSize arithmetic(8192, 8192);
+    const QByteArray grey = HostilePicture::arithmeticJpeg(arithmetic);
+    const int padding = int((qint64(arithmetic.width()) * arithmetic.height()) / 20000);
+    if (!grey.isEmpty()) {
+        files.append({QStringLiteral("arithmetic grey 8192^2"), QStringLiteral("arithmetic.jpg"), grey});
+        files.append({QStringLiteral("the same with a comment"), QStringLiteral("arithmetic-comment.jpg"),
+                      HostilePicture::paddedJpeg(grey, padding)});
+    }
+    const QByteArray progressive = HostilePicture::arithmeticJpeg(arithmetic, true);
+    if (!progressive.isEmpty())
+        files.append({QStringLiteral("progressive arithmetic, comment"), QStringLiteral("arithmetic-progressive.jpg"),
+                      HostilePicture::paddedJpeg(progressive, padding)});
+    files.append({QStringLiteral("RLE BMP, 1.1 KB claiming 16000^2"), QStringLiteral("runs.bmp"),
+                  HostilePicture::bitmap(16000, 16000, QByteArray("\x00\x01", 2), true)});
+    files.append({QStringLiteral("RLE BMP, 15 KB claiming 16384^2"), QStringLiteral("lines.bmp"),
+                  HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true)});
+    files.append({QStringLiteral("old JPEG TIFF, one strip, 16383^2"), QStringLiteral("strip.tif"),
+                  HostilePicture::oldJpegTiff(16383, 16384, 16384)});
+    files.append({QStringLiteral("WMF, 102 B stating 100 inches"), QStringLiteral("drawing.wmf"),
+                  PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300)});
+    for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat()) {
+        if (!name.endsWith(QLatin1String(".wmf")))
+            files.append({QStringLiteral("300 B claiming 16384^2: ") + name, QStringLiteral("every-") + name, bytes});
+    }
+    return files;
 }
 
 } // namespace
@@ -131,35 +293,108 @@ int main(int argc, char **argv)
                 growth > 12 ? "  FAIL" : "");
     failed = failed || growth > 12;
 
-    const QString comments = folder.filePath(QStringLiteral("comments-60000.jpg"));
-    const QString claiming = folder.filePath(QStringLiteral("claims.jpg"));
+    QList<HostileFile> files = hostileFiles();
     const QString xpm = folder.filePath(QStringLiteral("long.xpm"));
-    if (!benchWriteFile(claiming, HostilePicture::claimingJpeg()) || !hostileWriteLongXpm(xpm, qint64(150) << 20))
+    if (!hostileWriteLongXpm(xpm, qint64(150) << 20))
         return 1;
-    std::printf("\nRoads of a picture that lies (median of %d rounds, ms; goal %.0f)\n", rounds,
-                kHostileRoadGoalMilliseconds);
-    std::printf("%-34s %10s %10s %10s %10s %12s\n", "file", "tooltip", "away", "thumbnail", "whole",
-                "djpeg 1/8");
-    const QSize thumbnailSize = ETThumbnailFactory::instance()->thumbnailSize();
-    for (const auto &[name, path] : {std::pair{"frame after 60 000 comments", comments},
-                                     std::pair{"626 bytes claiming 16383 x 16384", claiming},
-                                     std::pair{"XPM, values line of 150 MB", xpm}}) {
-        const QFileInfo file(path);
-        // A photo of its own each round: a photo remembers a size it could not learn.
-        const double tooltip = hostileMedianMilliseconds(rounds, [&] { ETImage(file).imageSize(); });
-        const double away = hostileMedianMilliseconds(rounds, [&] { hostileSizeAway(ETImage(file)); });
-        const double thumbnail =
-            hostileMedianMilliseconds(rounds, [&] { ETImageLoader::loadThumbnail(file, thumbnailSize); });
-        const double whole = hostileMedianMilliseconds(rounds, [&] { ETImageLoader::load(file); });
-        const double djpeg = path == xpm ? -1
-                                         : hostileToolMilliseconds(rounds, QStringLiteral("djpeg"),
-                                                                   {QStringLiteral("-scale"), QStringLiteral("1/8"),
-                                                                    QStringLiteral("-outfile"),
-                                                                    QStringLiteral("/dev/null"), path});
-        const double slowest = std::max({tooltip, away, thumbnail, whole});
-        std::printf("%-34s %10.2f %10.2f %10.2f %10.2f %12.2f%s\n", name, tooltip, away, thumbnail, whole, djpeg,
-                    slowest > kHostileRoadGoalMilliseconds ? "  FAIL" : "");
-        failed = failed || slowest > kHostileRoadGoalMilliseconds;
+    const QString textPicture = folder.filePath(QStringLiteral("notiz.jpg"));
+    if (!benchWriteFile(textPicture, "Bitte die Bilder gut verpacken.\n"))
+        return 1;
+    // The batch modes' own cost on a file that is no picture: what a refusal adds is measured
+    // against it.
+    const HostileRun textCompression =
+        hostileRunRounds(rounds, {QStringLiteral("-T"), textPicture, QStringLiteral("00800800800822")}, folder.path());
+    const HostileRun textBatch = hostileRunRounds(
+        rounds, hostileBatch(folder.filePath(QStringLiteral("batch-text")), QStringLiteral("notiz.jpg"),
+                             "Bitte die Bilder gut verpacken.\n"),
+        folder.path());
+    std::printf("\nbatch modes on a text named like a picture: -T %.0f ms %.0f MB, -Q %.0f ms %.0f MB\n",
+                textCompression.milliseconds, textCompression.megabytes, textBatch.milliseconds, textBatch.megabytes);
+
+    std::printf("\nRoads of a picture that lies (median of %d rounds: processor ms, and peak MB; goal %.0f ms, %.0f MB)\n",
+                rounds, kHostileRoadGoalMilliseconds, kHostileRoadGoalMegabytes);
+    std::printf("%-40s %8s %13s %13s %13s %13s %13s %13s %9s\n", "file", "bytes", "tooltip", "away", "thumbnail",
+                "whole", "cache", "-T", "djpeg");
+    const QSize thumbnailSize(160, 160);
+    files.append({QStringLiteral("XPM, values line of 150 MB"), QString(), QByteArray()});
+    for (const HostileFile &hostile : std::as_const(files)) {
+        const QString path = hostile.name.isEmpty() ? xpm : folder.filePath(hostile.name);
+        if (!hostile.name.isEmpty() && !benchWriteFile(path, hostile.bytes))
+            return 1;
+        struct Road
+        {
+            double milliseconds;
+            double megabytes;
+        };
+        // Each round a copy of its own (the long XPM is read where it lies: it only tells
+        // no size).
+        int copies = 0;
+        const auto fresh = [&] {
+            if (hostile.name.isEmpty())
+                return QFileInfo(path);
+            const QString copy = folder.filePath(QStringLiteral("%1-%2").arg(++copies).arg(hostile.name));
+            benchWriteFile(copy, hostile.bytes);
+            return QFileInfo(copy);
+        };
+        const auto road = [&](const std::function<void(const QFileInfo &)> &work) {
+            std::vector<double> times;
+            double megabytes = 0;
+            for (int round = 0; round < rounds; ++round) {
+                const QFileInfo file = fresh();
+                const double started = hostileProcessorMilliseconds();
+                megabytes = std::max(megabytes, hostileWorkPeakMegabytes([&] { work(file); }));
+                times.push_back(hostileProcessorMilliseconds() - started);
+            }
+            return Road{benchMedian(times), megabytes};
+        };
+        const Road tooltip = road([](const QFileInfo &file) { ETImage(file).imageSize(); });
+        const Road away = road([](const QFileInfo &file) { hostileSizeAway(ETImage(file)); });
+        const Road thumbnail = road([&](const QFileInfo &file) { ETImageLoader::loadThumbnail(file, thumbnailSize); });
+        const Road whole = road([](const QFileInfo &file) { ETImageLoader::load(file); });
+        const Road cache = road([](const QFileInfo &file) {
+            ETImage photo(file);
+            ETImageMetaData record;
+            ETImageCacheThread::decode(ETImageCacheThreadJob(&photo, ETImageCacheThumbnail, 0), &record);
+        });
+        const bool jpeg = path.endsWith(QLatin1String(".jpg"));
+        const HostileRun compression =
+            jpeg ? hostileRunRounds(rounds, {QStringLiteral("-T"), path, QStringLiteral("00800800800822")},
+                                    folder.path())
+                 : HostileRun();
+        const double djpeg = jpeg ? hostileToolMilliseconds(rounds, QStringLiteral("djpeg"),
+                                                            {QStringLiteral("-scale"), QStringLiteral("1/8"),
+                                                             QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path})
+                                  : -1;
+        const double slowest = std::max({tooltip.milliseconds, away.milliseconds, thumbnail.milliseconds,
+                                         whole.milliseconds, cache.milliseconds});
+        const double largest = std::max({tooltip.megabytes, away.megabytes, thumbnail.megabytes, whole.megabytes,
+                                         cache.megabytes, compression.megabytes});
+        const bool slow = slowest > kHostileRoadGoalMilliseconds
+                          || compression.milliseconds > kHostileRunGoalMilliseconds;
+        const bool big = largest > kHostileRoadGoalMegabytes;
+        const auto cell = [](const Road &r) {
+            return QStringLiteral("%1 %2").arg(r.milliseconds, 6, 'f', 1).arg(r.megabytes, 6, 'f', 0);
+        };
+        std::printf("%-40s %8lld %13s %13s %13s %13s %13s %13s %9.1f%s\n", qPrintable(hostile.title),
+                    static_cast<long long>(QFileInfo(path).size()), qPrintable(cell(tooltip)), qPrintable(cell(away)),
+                    qPrintable(cell(thumbnail)), qPrintable(cell(whole)), qPrintable(cell(cache)),
+                    qPrintable(jpeg ? cell({compression.milliseconds, compression.megabytes}) : QStringLiteral("-")),
+                    djpeg, slow || big ? "  FAIL" : "");
+        failed = failed || slow || big;
+    }
+
+    // The batch book refuses a picture that claims more than its bytes before it decodes it.
+    std::printf("\n-Q with such a picture among eight (median of %d rounds, processor time)\n", rounds);
+    for (const HostileFile &hostile : std::as_const(files)) {
+        if (hostile.name.isEmpty())
+            continue;
+        const HostileRun batch = hostileRunRounds(
+            rounds, hostileBatch(folder.filePath(QStringLiteral("batch-") + hostile.name), hostile.name, hostile.bytes),
+            folder.path());
+        const bool bad = batch.milliseconds > kHostileRunGoalMilliseconds || batch.megabytes > kHostileRoadGoalMegabytes;
+        std::printf("%-40s %8.0f ms %6.0f MB%s\n", qPrintable(hostile.title), batch.milliseconds, batch.megabytes,
+                    bad ? "  FAIL" : "");
+        failed = failed || bad;
     }
 
     rusage usage{};

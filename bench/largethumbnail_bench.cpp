@@ -28,16 +28,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -176,25 +171,12 @@ bool largeThumbnailWrite(const QString &folder)
 // One process to its end: wall time and peak resident memory, or -1 when it failed.
 LargeThumbnailRun largeThumbnailSpawn(const QStringList &command)
 {
-    std::vector<QByteArray> arguments;
-    for (const QString &argument : command)
-        arguments.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return {};
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const BenchProcessRun run = benchRunProcess(command);
+    if (run.exitCode != 0) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(command.join(QLatin1Char(' '))));
         return {};
     }
-    return {timer.nsecsElapsed() / 1e6, usage.ru_maxrss / 1024.0};
+    return {run.milliseconds, run.megabytes};
 }
 
 struct LargeThumbnailFigures

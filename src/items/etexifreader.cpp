@@ -51,8 +51,24 @@ ETExifReader::ETExifReader(const QFileInfo &file)
         qCDebug(lumoItems).noquote() << QStringLiteral("Konnte Datei nicht öffnen: ") + path;
         return;
     }
+    readFrom(handle, file, nullptr);
+    std::fclose(handle);
+}
+
+ETExifReader::ETExifReader(FILE *handle, const QFileInfo &file, QList<ETExifItem> *items)
+{
+    std::rewind(handle);
+    readFrom(handle, file, items);
+    std::rewind(handle);
+}
+
+void ETExifReader::readFrom(FILE *handle, const QFileInfo &file, QList<ETExifItem> *items)
+{
+    const QString path = file.absoluteFilePath();
     ETExifParser parser(&m_info);
+    parser.setItemSink(items);
     const ETExifParser::Container container = ETExifParser::containerOf(handle);
+    m_jpeg = container == ETExifParser::Container::Jpeg;
     bool read = false;
     if (container == ETExifParser::Container::Png) {
         read = parser.readPng(handle);
@@ -73,7 +89,6 @@ ETExifReader::ETExifReader(const QFileInfo &file)
     if (!parser.refusal().isEmpty())
         qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")
                                     .arg(path, QString::fromLatin1(parser.refusal()));
-    std::fclose(handle);
     if (!ETConfigGeneral::instance()->useExifOrientation)
         m_info.orientation = 0;
 }

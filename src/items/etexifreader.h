@@ -1,10 +1,14 @@
 #pragma once
 
 #include "platform/jpegcodec/etexifinfo.h"
+#include "platform/jpegcodec/etexifparser.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
+
+#include <cstdio>
 
 // The EXIF facts of a picture file (capture time, size, orientation, camera settings), read
 // once at construction without decoding the picture. A JPEG file gives the size of its frame
@@ -17,9 +21,14 @@ class ETExifReader
 {
 public:
     explicit ETExifReader(const QFileInfo &file);
+    // The same from a file open for reading, from its start; it stays the caller's. items,
+    // when given, gets the EXIF entries in file order.
+    ETExifReader(FILE *handle, const QFileInfo &file, QList<ETExifItem> *items = nullptr);
 
     // A capture time, a width and a height were found.
     bool isValid() const;
+    // The file is a JPEG file by its first bytes.
+    bool isJpeg() const { return m_jpeg; }
 
     QString make() const;
     QString model() const;
@@ -48,5 +57,8 @@ public:
     float brightness() const { return m_info.brightness; }
 
 private:
+    void readFrom(FILE *handle, const QFileInfo &file, QList<ETExifItem> *items);
+
     ETExifInfo m_info;
+    bool m_jpeg = false;
 };

@@ -126,7 +126,7 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
     if (!photo)
         return;
     priority = qBound(kCacheThreadLowestPriority, priority, kCacheThreadHighestPriority);
-    const ETImageCacheThreadJob job(photo, sizeClass, effects);
+    ETImageCacheThreadJob job(photo, sizeClass, effects);
     {
         QMutexLocker lock(&m_queueMutex);
         if (m_stopped)
@@ -136,6 +136,18 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
             return;
         if (waiting >= 0)
             m_queues[waiting].removeAll(job);
+        if (!m_requestOpen) {
+            ++m_request;
+            m_requestOpen = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QMutexLocker closing(&m_queueMutex);
+                    m_requestOpen = false;
+                },
+                Qt::QueuedConnection);
+        }
+        job.request = m_request;
         m_queues[priority].append(job);
         m_queuedAt.insert(keyOf(job), QueuedAt{priority, job.photo});
     }
@@ -392,7 +404,7 @@ void ETImageCacheThread::run()
             for (;;) {
                 if (isCancelled())
                     return;
-                if (takeNewestJob(&job))
+                if (takeNextJob(&job))
                     break;
                 m_wake.wait(&m_queueMutex);
             }
@@ -401,12 +413,17 @@ void ETImageCacheThread::run()
     }
 }
 
-bool ETImageCacheThread::takeNewestJob(ETImageCacheThreadJob *job)
+bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
 {
     for (int priority = kCacheThreadHighestPriority; priority >= kCacheThreadLowestPriority; --priority) {
         QList<ETImageCacheThreadJob> &queue = m_queues[priority];
         if (!queue.isEmpty()) {
-            *job = queue.takeLast();
+            // The queue holds the jobs in the order they were asked for: the last request's
+            // jobs end it.
+            qsizetype first = queue.size() - 1;
+            while (first > 0 && queue.at(first - 1).request == queue.last().request)
+                --first;
+            *job = queue.takeAt(first);
             // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
             if (job->photo && queuedPriority(*job) == priority)
                 m_queuedAt.remove(keyOf(*job));

@@ -40,11 +40,15 @@ public:
     // The setting "useExifOrientation" when the job was made: the decoding thread never
     // reads the settings, which the program's thread may change or replace meanwhile.
     bool useExifOrientation = true;
+    // The request the job was queued with: jobs asked for together share it (addJob).
+    quint64 request = 0;
 };
 
 // Decodes pictures for the image cache in the background, one at a time at low priority.
-// Jobs wait in four queues by priority (4 is served first); within a queue the newest job
-// goes first, so the rows a list shows right now are decoded before those scrolled past. A
+// Jobs wait in four queues by priority (4 is served first); within a queue the jobs asked
+// for last go first, in the order they were asked for: the rows a list shows right now are
+// decoded before those scrolled past, and the first of them first, not its last. Jobs
+// asked for in one turn of the event loop (a paint of the list) are asked for together. A
 // job is queued at most once, at the highest priority asked for. Every decoded picture (a
 // null image when the file cannot be read) is announced by imageLoaded; the cache stores it.
 // The same job code runs synchronously in the calling thread for the cache's synchronous
@@ -81,8 +85,9 @@ public:
 
     // Queues a job with priority 1 to 4 (values outside are taken as the nearer end).
     // An equal job waiting at the same or a lower priority is replaced, so the job becomes
-    // the newest of its queue; an equal job waiting at a higher priority keeps its place and
-    // nothing is added. Callable from any thread; nothing is queued after shut-down.
+    // one of the newest of its queue; an equal job waiting at a higher priority keeps its
+    // place and nothing is added. Callable from any thread; nothing is queued after
+    // shut-down.
     void addJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, int priority, ETImageFXs effects);
     // Drops every queued job equal to (photo, class, effects).
     void removeJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
@@ -174,7 +179,7 @@ private:
 
     // decode without telling the hook.
     static QImage decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
-    bool takeNewestJob(ETImageCacheThreadJob *job);
+    bool takeNextJob(ETImageCacheThreadJob *job);
     // The priority at which the job waits, or -1; drops a stale entry.
     int queuedPriority(const ETImageCacheThreadJob &job);
 
@@ -185,6 +190,10 @@ private:
     // waits already is looked up here, not searched in the queues.
     QHash<JobKey, QueuedAt> m_queuedAt;
     bool m_stopped = false;
+    // The request jobs are queued with now, and whether it is still open: it closes when
+    // the event loop of this object's thread turns.
+    quint64 m_request = 0;
+    bool m_requestOpen = false;
     const Reader m_reader;
 };
 

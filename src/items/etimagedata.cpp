@@ -15,6 +15,7 @@
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
 #include "platform/imaging/etpictureheader.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 
@@ -162,7 +163,7 @@ QSize ETImageData::storedSize()
             return known;
     }
     bool refused = false;
-    QSize size = ETPictureHeader::storedSize(path, &refused);
+    QSize size = readHeaders(path, asRead, &refused);
     // A format whose size shows only once it is read (a metafile, camera RAW): read away from
     // the window's thread, once. What the header reader refused no other reader is asked.
     bool final = refused;
@@ -206,11 +207,41 @@ bool ETImageData::readHeader()
 {
     // Only the capture time: how large the picture is the picture header tells, within the
     // pixel bound (storedSize).
-    const ETExifReader exif(poolFileInfo());
+    const QFileInfo file = poolFileInfo();
+    {
+        ItemLock lock(m_owner);
+        if (m_headersOf == file.absoluteFilePath() && m_headersStamp == ETFileStamp::of(file))
+            return false;
+    }
+    const ETExifReader exif(file);
     if (!exif.isValid())
         return false;
     m_entry->setDateTime(exif.dateTime());
     return true;
+}
+
+QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused)
+{
+    FILE *file = openPictureFileForReading(path);
+    if (!file)
+        return ETPictureHeader::storedSize(path, refused);
+    const QSize size = ETPictureHeader::storedSize(file, path, refused);
+    if (size.isValid()) {
+        QList<ETExifItem> items;
+        const ETExifReader exif(file, QFileInfo(path), &items);
+        if (exif.isValid() && !m_entry->dateTime().isValid())
+            m_entry->setDateTime(exif.dateTime());
+        // The turn fileTurn gives: that of a JPEG's headers, for a name of a JPEG.
+        const bool jpeg = m_suffix == QLatin1String("jpg") || m_suffix == QLatin1String("jpeg");
+        const int turn = jpeg && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(size, items).orientation() : 0;
+        ItemLock lock(m_owner);
+        m_turnOf = path;
+        m_turn = turn;
+        m_headersOf = path;
+        m_headersStamp = stamp;
+    }
+    std::fclose(file);
+    return size;
 }
 
 void ETImageData::setCurrentFile(const QFileInfo &file)

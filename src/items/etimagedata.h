@@ -57,7 +57,9 @@ public:
     // the pixel bound), else, for a format whose size shows only once it is read and away
     // from the window's thread and while the photo is not marked broken, the decoded
     // picture's; 0 by 0 when nothing tells it. A file that told nothing is not read again
-    // until it changes (ETFileStamp).
+    // until it changes (ETFileStamp). The file is opened once for the header, and that open
+    // also gives the turn (displayTurn) and the capture time (dateTime) that a tooltip asks
+    // next.
     QSize storedSize();
     // The EXIF orientation by which the photo's whole pixels are turned when they are
     // delivered (ETImageCacheThread::displayTurn); 0 for files other than JPEG.
@@ -70,8 +72,12 @@ public:
     int orientation();
 
 private:
-    // Stores the capture time of a valid EXIF header in the entry.
+    // Stores the capture time of a valid EXIF header in the entry, unless the headers of
+    // the file as it stands were read already.
     bool readHeader();
+    // The size from the picture header, and with it the file's turn and capture time: one
+    // open of the file.
+    QSize readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused);
     void setCurrentFile(const QFileInfo &file);
 
     ETImage *m_owner;
@@ -81,6 +87,9 @@ private:
     // The file turn of the current file, known for the file named.
     QString m_turnOf;
     int m_turn = 0;
+    // The file whose EXIF header readHeaders read, as it stood then.
+    QString m_headersOf;
+    ETFileStamp m_headersStamp;
     // The current file as it stood when its size was asked and nothing told it; final when
     // no reader is to be asked again, else only the window's thread skips it.
     struct Unsized

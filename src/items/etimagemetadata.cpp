@@ -87,6 +87,15 @@ ETImageMetaData ETImageMetaData::fromJpegHeaders(const QString &path)
     return data;
 }
 
+ETImageMetaData ETImageMetaData::fromJpegHeaders(const QSize &frame, const QList<ETExifItem> &items)
+{
+    if (!frame.isValid())
+        return ETImageMetaData();
+    ETImageMetaData data = fromExifRecord(ETPegasus::exifRecordOf(items));
+    data.takeDecodedSize(frame);
+    return data;
+}
+
 ETExifInfo ETImageMetaData::toExifRecord() const
 {
     ETExifInfo record;

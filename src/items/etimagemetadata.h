@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/jpegcodec/etexifinfo.h"
+#include "platform/jpegcodec/etexifparser.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -28,6 +30,8 @@ public:
     // size once turned. Not bound to the setting "useExifOrientation". Invalid for a file
     // that is no JPEG.
     static ETImageMetaData fromJpegHeaders(const QString &path);
+    // The same of a JPEG's frame size and EXIF items read otherwise (ETExifReader's).
+    static ETImageMetaData fromJpegHeaders(const QSize &frame, const QList<ETExifItem> &items);
     // The EXIF record a JPEG writer writes; an empty record for invalid metadata.
     ETExifInfo toExifRecord() const;
 

@@ -1,5 +1,6 @@
 #include "../items/photofixture.h"
 #include "fulldisk.h"
+#include "hostilepictures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "picturefixtures.h"
@@ -473,6 +474,29 @@ void TestBatchBookRun::failuresEndTheRun_data()
         LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), picture.left(picture.indexOf("\xff\xda") + 20));
         return QStringList{QStringLiteral("-Q"), folder};
     }) << QStringLiteral("picture p01.jpg in %1 is damaged (Premature end of JPEG file)");
+    // A header that claims more than the file's bytes can describe tells no size: refused
+    // before anything is decoded.
+    QTest::newRow("a picture claiming more than its bytes") << BatchSetup([](const QString &, const QString &folder) {
+        LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), HostilePicture::claimingProgressiveJpeg());
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("p01.jpg in %1 is not a picture");
+    QTest::newRow("a bitmap whose data cannot hold its size") << BatchSetup([](const QString &, const QString &folder) {
+        LumoTest::writeFile(folder + QStringLiteral("/lauf.bmp"),
+                            HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true));
+        editDescription(folder, "src=\"p01.jpg\"", "src=\"lauf.bmp\"");
+        return QStringList{QStringLiteral("-Q"), folder};
+    }) << QStringLiteral("lauf.bmp in %1 is not a picture");
+    // Within the bound for its bytes, but a comment makes most of them: the data ends long
+    // before the picture, where arithmetic coding has the library fill the rest in silently.
+    const QByteArray grey = HostilePicture::arithmeticJpeg(QSize(4096, 4096));
+    if (!grey.isEmpty()) {
+        QTest::newRow("an arithmetic picture whose data ends early")
+            << BatchSetup([grey](const QString &, const QString &folder) {
+                   LumoTest::writeFile(folder + QStringLiteral("/p01.jpg"), HostilePicture::paddedJpeg(grey, 700));
+                   return QStringList{QStringLiteral("-Q"), folder};
+               })
+            << QStringLiteral("picture p01.jpg in %1 is damaged (");
+    }
     // The header tells the size; blocks of the data lie a gigabyte past the end of the file.
     const auto damagedTiff = [](const QString &name, const QSize &tile, bool planes, const QList<int> &pastTheEnd) {
         return BatchSetup([=](const QString &, const QString &folder) {

@@ -1,5 +1,6 @@
 #include "configtesthelpers.h"
 #include "fulldisk.h"
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 
@@ -12,6 +13,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etsysteminformation.h"
 #include "core/etversionconfig.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
@@ -465,6 +467,14 @@ void TestCommandLine::compressionTestFailureInOneLine_data()
         << QByteArray("cut") << QString() << 0
         << "quelle.jpg: damaged JPEG data (Premature end of JPEG file), the picture is not used";
     QTest::newRow("no such file") << QByteArray() << QString() << 0 << "cannot read quelle.jpg: no such file";
+    // Refused from its header, before anything is decoded at the size it claims.
+    const QByteArray claiming = HostilePicture::claimingProgressiveJpeg();
+    QTest::newRow("a progressive picture of 426 bytes claiming 16383 x 16384")
+        << claiming << QString() << 0
+        << QStringLiteral("quelle.jpg: damaged, 16383 x 16384 pixels claimed by a file of %1 bytes, which can hold %2 at "
+                          "most")
+               .arg(claiming.size())
+               .arg(pictureFileMostPixels(claiming.size()));
     // The result that does not fit is named; nothing of it is left.
     QTest::newRow("a full disk (tmpfs)") << QByteArray("whole") << "tmpfs" << ExitFailure
                                          << "cannot write quelle_8_8_2.jpg: the disk is full";

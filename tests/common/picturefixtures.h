@@ -97,9 +97,9 @@ inline void put32(QByteArray &out, quint32 value)
     put16(out, int(value >> 16));
 }
 
-// A placeable Windows metafile of 1000 by 500 units at 1000 units an inch: one rectangle
-// over all of it, filled with the colour.
-inline QByteArray wmf(QColor colour)
+// A placeable Windows metafile of so many units (1000 by 500 unless given) at so many units
+// an inch (1000): one rectangle over all of it, filled with the colour.
+inline QByteArray wmf(QColor colour, QSize units = QSize(1000, 500), int unitsPerInch = 1000)
 {
     QByteArray records;
     const auto record = [&records](int function, const QList<int> &words) {
@@ -109,11 +109,11 @@ inline QByteArray wmf(QColor colour)
             put16(records, word);
     };
     record(0x020B, {0, 0});      // SetWindowOrg
-    record(0x020C, {500, 1000}); // SetWindowExt
+    record(0x020C, {units.height(), units.width()}); // SetWindowExt
     // CreateBrushIndirect: solid, COLORREF red green blue 0, no hatch.
     record(0x02FC, {0, colour.red() | (colour.green() << 8), colour.blue(), 0});
     record(0x012D, {0});                 // SelectObject
-    record(0x041B, {500, 1000, 0, 0});   // Rectangle: bottom, right, top, left
+    record(0x041B, {units.height(), units.width(), 0, 0}); // Rectangle: bottom, right, top, left
     record(0x0000, {});                  // end of file
     QByteArray header;
     put16(header, 1);
@@ -125,7 +125,7 @@ inline QByteArray wmf(QColor colour)
     put16(header, 0);
     QByteArray placeable;
     put32(placeable, 0x9AC6CDD7);
-    for (int word : {0, 0, 0, 1000, 500, 1000, 0, 0})
+    for (int word : {0, 0, 0, units.width(), units.height(), unitsPerInch, 0, 0})
         put16(placeable, word);
     quint16 checksum = 0;
     for (int i = 0; i < 20; i += 2)

@@ -1,5 +1,5 @@
-// The JPEG reader on any bytes: the header, and a decode at 1/8 when the picture is small
-// enough to keep the runs fast.
+// The JPEG reader on any bytes: the header, a decode at 1/8 and a whole one, whatever size
+// the header claims: the reader's bounds keep each within what the bytes describe.
 
 #include "fuzzinputfile.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!writeFuzzInput(fuzzJpegPath(), data, size))
         return 0;
-    ETJpeg jpeg(fuzzJpegPath());
-    if (jpeg.readHeader() && qint64(jpeg.width()) * jpeg.height() <= (qint64(1) << 22)) {
-        jpeg.setScaleDenominator(8);
+    for (int denominator : {8, 1}) {
+        ETJpeg jpeg(fuzzJpegPath());
+        if (!jpeg.readHeader())
+            return 0;
+        jpeg.setScaleDenominator(denominator);
         jpeg.decode();
     }
     return 0;

@@ -1,12 +1,16 @@
 // Replays inputs through the fuzz targets without libFuzzer, so that the normal build keeps
-// every target compiling and the tests catch a target that crashes on a kept input:
+// every target compiling and the tests catch a target that crashes on a kept input, or is
+// slow on one: a slow input is a finding like a crash.
 //
 //   fuzz_replay <target> <file or folder>...
 //
 // Each target's entry points are renamed by the build (LUMO_FUZZ_TARGETS). Folders are read
 // recursively, leaving out the targets' own sources and hidden files; the empty input comes
 // first, as libFuzzer starts with it too. An input that crashes a target ends the run with
-// the crash, after its name was written.
+// the crash, after its name was written; one that takes more than fuzzReplayMaxSeconds of
+// processor time, or (without the address sanitizer, whose own memory would count) makes
+// the process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
+// names the input.
 
 #include <QByteArray>
 #include <QDirIterator>
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #define LUMO_FUZZ_TARGET(name)                                                                                        \
     extern "C" int lumoFuzz_##name##_TestOneInput(const uint8_t *data, size_t size);                                 \
@@ -41,6 +46,50 @@ const FuzzReplayTarget fuzzReplayTargets[] = {LUMO_FUZZ_TARGETS};
 
 // Kept inputs are small; a bigger file is a mistake in the corpus.
 constexpr qint64 fuzzReplayMaxBytes = qint64(64) << 20;
+
+// Well above what any input of the corpus takes now, far below what the slow ones took.
+constexpr double fuzzReplayMaxSeconds = 2.0;
+constexpr qint64 fuzzReplayMaxMegabytes = 600;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool fuzzReplayCountsMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool fuzzReplayCountsMemory = false;
+#else
+constexpr bool fuzzReplayCountsMemory = true;
+#endif
+#else
+constexpr bool fuzzReplayCountsMemory = true;
+#endif
+
+double fuzzReplayProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The process's peak resident memory so far (VmHWM), in megabytes; -1 when unknown.
+qint64 fuzzReplayPeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() >> 10;
+    }
+    return -1;
+}
+
+// The peak starts again from the memory in use now, so that each input is measured alone.
+void fuzzReplayResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 bool fuzzReplayIsInput(const QFileInfo &file)
 {
@@ -125,7 +174,22 @@ int main(int argc, char **argv)
             return 1;
         }
         const QByteArray bytes = file.readAll();
+        fuzzReplayResetPeak();
+        const double started = fuzzReplayProcessorSeconds();
         target->testOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        const double seconds = fuzzReplayProcessorSeconds() - started;
+        if (seconds > fuzzReplayMaxSeconds) {
+            std::fprintf(stderr, "fuzz_replay: %s: %s: too slow, %.1f s of processor time (at most %.1f s)\n",
+                         target->name, qPrintable(input), seconds, fuzzReplayMaxSeconds);
+            return 1;
+        }
+        const qint64 peak = fuzzReplayCountsMemory ? fuzzReplayPeakMegabytes() : -1;
+        if (peak > fuzzReplayMaxMegabytes) {
+            std::fprintf(stderr, "fuzz_replay: %s: %s: %lld MB of memory (at most %lld MB)\n", target->name,
+                         qPrintable(input), static_cast<long long>(peak),
+                         static_cast<long long>(fuzzReplayMaxMegabytes));
+            return 1;
+        }
     }
     std::fprintf(stderr, "fuzz_replay: %s: %lld inputs replayed\n", target->name, static_cast<long long>(inputs.size()));
     return 0;

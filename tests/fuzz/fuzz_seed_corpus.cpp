@@ -105,12 +105,57 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("second-header.png"), HostilePicture::secondHeaderPng()});
     seeds.append({QStringLiteral("claims-2p31.png"), HostilePicture::datedPng(0x80000000u, 0x80000000u)});
     seeds.append({QStringLiteral("claims-ffffffff.tif"), HostilePicture::datedTiff(0xFFFFFFFFu)});
+    // Pictures that claim more than their bytes can describe, and the inputs that were slow
+    // once: the replay fails on any that takes long again.
+    seeds.append({QStringLiteral("claims-16383-progressive.jpg"), HostilePicture::claimingProgressiveJpeg()});
+    {
+        HostilePicture::ProgressiveShape empty;
+        empty.width = 8192;
+        empty.height = 8192;
+        empty.acScans = 2000;
+        empty.withData = false;
+        seeds.append({QStringLiteral("scans-2000-without-data.jpg"), HostilePicture::progressiveJpeg(empty)});
+        HostilePicture::ProgressiveShape runs;
+        runs.width = 2048;
+        runs.height = 2048;
+        runs.acScans = 2000;
+        seeds.append({QStringLiteral("scans-2000-end-of-band-runs.jpg"), HostilePicture::progressiveJpeg(runs)});
+        HostilePicture::ProgressiveShape many;
+        many.width = 32;
+        many.height = 32;
+        many.sampling = {4, 1, 1};
+        many.interleavedDc = false;
+        many.acComponent = 1;
+        many.acScans = 10000;
+        seeds.append({QStringLiteral("scans-10000-of-a-small-component.jpg"), HostilePicture::progressiveJpeg(many)});
+    }
+    const QByteArray arithmetic = HostilePicture::arithmeticJpeg(QSize(4096, 4096));
+    if (!arithmetic.isEmpty()) {
+        seeds.append({QStringLiteral("arithmetic-4096.jpg"), arithmetic});
+        seeds.append({QStringLiteral("arithmetic-4096-commented.jpg"), HostilePicture::paddedJpeg(arithmetic, 700)});
+    }
+    const QByteArray progressiveGrey = HostilePicture::arithmeticJpeg(QSize(4096, 4096), true);
+    if (!progressiveGrey.isEmpty())
+        seeds.append({QStringLiteral("arithmetic-progressive-4096-commented.jpg"),
+                      HostilePicture::paddedJpeg(progressiveGrey, 700)});
+    seeds.append({QStringLiteral("run-length-16000.bmp"),
+                  HostilePicture::bitmap(16000, 16000, QByteArray("\x00\x01", 2), true)});
+    seeds.append({QStringLiteral("run-length-lines-16384.bmp"),
+                  HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true)});
+    seeds.append({QStringLiteral("old-jpeg-one-strip.tif"), HostilePicture::oldJpegTiff(16383, 16384, 16384)});
+    seeds.append({QStringLiteral("metafile-100-inches.wmf"), PictureFixture::wmf(Qt::red, QSize(30000, 30000), 300)});
+    seeds.append({QStringLiteral("run-length.bmp"),
+                  HostilePicture::bitmap(64, 48, QByteArray("\x40\x5A\x00\x00", 4).repeated(48) + QByteArray("\x00\x01", 2),
+                                         true)});
     seeds.append({QStringLiteral("picture.xpm"), HostilePicture::paddedXpm(0)});
     seeds.append({QStringLiteral("late-values.xpm"), HostilePicture::paddedXpm(int(ETPictureHeader::kTextHeaderBytes))});
     const QImage mono = colourPicture(12, 8).convertToFormat(QImage::Format_Mono);
     seeds.append({QStringLiteral("picture.pbm"), written(mono, "PBM")});
     seeds.append({QStringLiteral("picture.ppm"), written(colourPicture(12, 8), "PPM")});
     seeds.append({QStringLiteral("picture.xbm"), written(mono, "XBM")});
+    for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
+        seeds.append({QStringLiteral("claims-16384-") + name, bytes});
+    seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -78,7 +78,8 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void highestPriorityAndNewestFirst();
+    void highestPriorityFirst();
+    void laterRequestsFirstEachInItsOrder();
     void aJobIsQueuedOnce_data();
     void aJobIsQueuedOnce();
     void removingJobs();
@@ -118,7 +119,8 @@ ETImage *TestImageCacheThread::photo(const QString &name)
     return m_photos.last().get();
 }
 
-void TestImageCacheThread::highestPriorityAndNewestFirst()
+// Jobs asked for together (no turn of the event loop between them) go in their order.
+void TestImageCacheThread::highestPriorityFirst()
 {
     FakeCacheLoader loader;
     ETImageCacheThread thread(loader.reader());
@@ -134,7 +136,29 @@ void TestImageCacheThread::highestPriorityAndNewestFirst()
     thread.addJob(photo(QStringLiteral("h")), thumbnail, 0, 0);
     thread.start();
     QTRY_COMPARE(loader.read().size(), 8);
-    QCOMPARE(loader.read(), QStringList({"g/1/0", "e/1/0", "f/1/0", "c/1/0", "d/2/0", "h/1/0", "b/1/0", "a/1/0"}));
+    QCOMPARE(loader.read(), QStringList({"e/1/0", "g/1/0", "c/1/0", "f/1/0", "d/2/0", "a/1/0", "b/1/0", "h/1/0"}));
+}
+
+// A list asks for the thumbnails it shows at each paint, top first: what it shows now comes
+// before what it showed before, and its top before its end. A picture that takes long
+// never holds up those shown above it.
+void TestImageCacheThread::laterRequestsFirstEachInItsOrder()
+{
+    FakeCacheLoader loader;
+    ETImageCacheThread thread(loader.reader());
+    const auto thumbnail = ETImageCacheThumbnail;
+    ETImage *a = photo(QStringLiteral("a"));
+    for (ETImage *shown : {a, photo(QStringLiteral("b")), photo(QStringLiteral("c"))})
+        thread.addJob(shown, thumbnail, 2, 0);
+    QCoreApplication::processEvents();
+    for (ETImage *shown : {photo(QStringLiteral("d")), photo(QStringLiteral("e"))})
+        thread.addJob(shown, thumbnail, 2, 0);
+    QCoreApplication::processEvents();
+    // Shown again: it waits no more behind those asked for since.
+    thread.addJob(a, thumbnail, 2, 0);
+    thread.start();
+    QTRY_COMPARE(loader.read().size(), 5);
+    QCOMPARE(loader.read(), QStringList({"a/1/0", "d/1/0", "e/1/0", "b/1/0", "c/1/0"}));
 }
 
 void TestImageCacheThread::aJobIsQueuedOnce_data()
@@ -289,7 +313,7 @@ void TestImageCacheThread::stoppedWhileBusy()
     QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.shutDown();
     QVERIFY(thread.isFinished());
-    QCOMPARE(loader.read(), QStringList({"c/1/0"}));
+    QCOMPARE(loader.read(), QStringList({"a/1/0"}));
     // Nothing is queued any more, and a second stop is harmless.
     thread.addJob(photo(QStringLiteral("late")), ETImageCacheThumbnail, 4, 0);
     QCOMPARE(cacheThreadTestQueue(thread, 4), QStringList());

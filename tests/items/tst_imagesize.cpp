@@ -9,6 +9,7 @@
 #include "items/etitemregistry.h"
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpictureheader.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QMutex>
 #include <QThread>
@@ -82,6 +83,8 @@ private slots:
     void awayFromTheWindowOnlyAReadTellsSize();
     void unreadPictureIsReadAgainOnceItChanged();
     void refusedHeaderIsRememberedUntilTheFileChanges();
+    void hoverOpensThePictureOnce_data();
+    void hoverOpensThePictureOnce();
 
 private:
     ETImage *photoOf(const QString &name, const QByteArray &bytes);
@@ -219,6 +222,56 @@ void TestImageSize::refusedHeaderIsRememberedUntilTheFileChanges()
     QCOMPARE(imageSizeAwayFromTheWindow(photo), QSize(0, 0));
     QVERIFY(imageSizeSetModified(path, modified.addSecs(10)));
     QCOMPARE(photo->imageSize(), QSize(1, 1));
+}
+
+void TestImageSize::hoverOpensThePictureOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("dated");
+
+    JpegFixture::ExifOptions turned;
+    turned.orientation = 6;
+    // Of the aspect its EXIF states (4000 x 3000), so that the turn counts.
+    QTest::newRow("JPEG turned by its EXIF") << QStringLiteral("turned.jpg") << JpegFixture::standardJpeg(turned, 40, 30)
+                                             << QSize(30, 40) << true;
+    QTest::newRow("JPEG without EXIF") << QStringLiteral("plain.jpg")
+                                       << JpegFixture::encodeJpeg(JpegFixture::colourPicture(48, 32)) << QSize(48, 32)
+                                       << false;
+    QTest::newRow("dated PNG") << QStringLiteral("dated.png") << HostilePicture::datedPng(30, 20) << QSize(30, 20)
+                               << true;
+    QTest::newRow("dated TIFF") << QStringLiteral("dated.tif") << HostilePicture::datedTiff(30) << QSize(30, 30)
+                                << true;
+}
+
+// The tooltip asks the size, the turn and the capture time: the picture's headers tell all
+// three from one open of the file, and a second hover opens nothing.
+void TestImageSize::hoverOpensThePictureOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(bool, dated);
+    ETImage *photo = photoOf(name, bytes);
+    QVERIFY(photo);
+    const QString path = photo->pictureFile();
+    std::atomic<int> opens{0};
+    setPictureFileOpenHookForTests([&opens, path](const QString &opened) {
+        if (opened == path)
+            ++opens;
+    });
+    const QString dimensions = QStringLiteral("Abmessungen: %1 x %2\n").arg(size.width()).arg(size.height());
+    const QString first = ETImageListModel::informationText(photo);
+    const int firstOpens = opens;
+    const QString second = ETImageListModel::informationText(photo);
+    setPictureFileOpenHookForTests({});
+    QVERIFY2(first.startsWith(dimensions), qPrintable(first));
+    QCOMPARE(second, first);
+    QCOMPARE(firstOpens, 1);
+    QCOMPARE(opens.load(), 1);
+    if (dated)
+        QCOMPARE(photo->dateTime(), imageSizeCaptureTime());
 }
 
 LUMO_TEST(TestImageSize)

@@ -1,9 +1,11 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "hostilepictures.h"
 #include "jpegfixtures.h"
 
 #include "platform/jpegcodec/etjpeg.h"
+#include "platform/picturebasics/etpicturefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -44,6 +46,11 @@ private slots:
     void unknownMarkerIsPassedOver();
     void everyPrefixOfAFile();
     void tooLargeIsRefused();
+    void scansAreBoundedByWhatTheyDo_data();
+    void scansAreBoundedByWhatTheyDo();
+    void dataMustHoldWhatItDecodes_data();
+    void dataMustHoldWhatItDecodes();
+    void pictureInMemoryIsBoundToo();
     void decodeNeedsAHeader();
     void nameWithUmlauts();
 
@@ -215,8 +222,98 @@ void TestJpeg::tooLargeIsRefused()
     ETJpeg jpeg(writeJpeg(QStringLiteral("huge.jpg"), bytes));
     QVERIFY(jpeg.readHeader());
     QCOMPARE(jpeg.width(), 20000);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("huge.jpg: 20000 x 20000 pixels, more than")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("huge.jpg: 20000 x 20000 pixels is past the bound")));
     QVERIFY(jpeg.decode().isNull());
+}
+
+void TestJpeg::scansAreBoundedByWhatTheyDo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("damage"); // empty: decodes
+
+    using HostilePicture::ProgressiveShape;
+    ProgressiveShape passes;
+    passes.acScans = 15;
+    QTest::newRow("sixteen passes over the picture") << HostilePicture::progressiveJpeg(passes) << QString();
+    passes.acScans = 16;
+    QTest::newRow("seventeen passes over the picture")
+        << HostilePicture::progressiveJpeg(passes) << QStringLiteral("its scans visit the picture more than 16 times");
+    // Scans of a component of a sixteenth of the blocks visit little each.
+    ProgressiveShape many;
+    many.width = 32;
+    many.height = 32;
+    many.sampling = {4, 1, 1};
+    many.interleavedDc = false;
+    many.acComponent = 1;
+    many.acScans = 253;
+    QTest::newRow("256 scans") << HostilePicture::progressiveJpeg(many) << QString();
+    many.acScans = 254;
+    QTest::newRow("257 scans") << HostilePicture::progressiveJpeg(many) << QStringLiteral("more than 256 scans");
+    // The first scan already ends where the second begins: the library fills the rest of the
+    // picture in with grey and goes on with the next scan.
+    ProgressiveShape empty;
+    empty.acScans = 300;
+    empty.withData = false;
+    QTest::newRow("300 scans without data")
+        << HostilePicture::progressiveJpeg(empty) << QStringLiteral("Corrupt JPEG data: premature end of data segment");
+    QTest::newRow("written by an encoder")
+        << encodeJpeg(colourPicture(300, 200), Encoding::Progressive) << QString();
+}
+
+// A picture of several scans keeps every coefficient until the last scan is read, before a
+// row comes out: the scans stop at their bounds and at the first damage.
+void TestJpeg::scansAreBoundedByWhatTheyDo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, damage);
+    ETJpeg jpeg(writeJpeg(QStringLiteral("scans.jpg"), bytes));
+    QVERIFY(jpeg.readHeader());
+    if (!damage.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("scans.jpg: damaged JPEG data")));
+    jpeg.setScaleDenominator(8);
+    const QImage decoded = jpeg.decode();
+    QCOMPARE(decoded.isNull(), !damage.isEmpty());
+    QCOMPARE(jpeg.damage(), damage);
+}
+
+void TestJpeg::dataMustHoldWhatItDecodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("damage"); // empty: decodes
+
+    const QSize big(4096, 4096);
+    const QByteArray grey = HostilePicture::arithmeticJpeg(big);
+    const QByteArray progressive = HostilePicture::arithmeticJpeg(big, true);
+    if (grey.isEmpty() || progressive.isEmpty())
+        QSKIP("cjpeg is missing");
+    // Arithmetic coding tells one grey in a few bytes, whatever the size; a comment makes
+    // the file as large as the bound for its claimed pixels asks.
+    const int padding = int((qint64(big.width()) * big.height() - kPictureFileFreePixels) / kPictureFilePixelsPerByte);
+    const QString cannotHold = QStringLiteral("bytes of data cannot hold");
+    QTest::newRow("arithmetic coding, one grey, padded")
+        << HostilePicture::paddedJpeg(grey, padding) << cannotHold;
+    QTest::newRow("progressive arithmetic coding, one grey, padded")
+        << HostilePicture::paddedJpeg(progressive, padding) << cannotHold;
+    QTest::newRow("arithmetic coding, a picture") << HostilePicture::arithmeticJpeg(QSize(300, 200)) << QString();
+}
+
+// Data that ends long before the picture does is damage, also where the library fills it in
+// without a word: arithmetic coding may stop at a marker before the picture's end.
+void TestJpeg::dataMustHoldWhatItDecodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, damage);
+    const QString path = writeJpeg(QStringLiteral("data.jpg"), bytes);
+    for (int denominator : {1, 8}) {
+        ETJpeg jpeg(path);
+        QVERIFY(jpeg.readHeader());
+        if (!damage.isEmpty() && denominator == 1)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("data.jpg: damaged JPEG data")));
+        jpeg.setScaleDenominator(denominator);
+        const QImage decoded = jpeg.decode();
+        QCOMPARE(decoded.isNull(), !damage.isEmpty());
+        QVERIFY2(jpeg.damage().contains(damage), qPrintable(jpeg.damage()));
+    }
 }
 
 void TestJpeg::decodeNeedsAHeader()
@@ -234,6 +331,17 @@ void TestJpeg::nameWithUmlauts()
     ETJpeg jpeg(writeJpeg(QStringLiteral("Urlaub Köln €.jpg"), encodeJpeg(colourPicture(12, 10))));
     QVERIFY(jpeg.readHeader());
     QCOMPARE(jpeg.decode().size(), QSize(12, 10));
+}
+
+// A camera RAW file's preview is read from memory, within what its bytes can describe as a
+// file's picture is.
+void TestJpeg::pictureInMemoryIsBoundToo()
+{
+    QCOMPARE(ETJpeg::readColours(encodeJpeg(colourPicture(40, 24)), QStringLiteral("preview")).size(), QSize(40, 24));
+    QCOMPARE(ETJpeg::readColours(encodeJpeg(colourPicture(40, 24)), QStringLiteral("preview"), 2).size(), QSize(20, 12));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("claiming: damaged, 16383 x 16384 pixels")));
+    QVERIFY(ETJpeg::readColours(HostilePicture::claimingProgressiveJpeg(), QStringLiteral("claiming")).isNull());
+    QVERIFY(ETJpeg::readColours(QByteArray(), QStringLiteral("empty")).isNull());
 }
 
 LUMO_TEST(TestJpeg)

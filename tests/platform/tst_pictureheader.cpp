@@ -120,6 +120,10 @@ void TestPictureHeader::sizeOfTheHeader_data()
                          << QStringLiteral("picture.pgm") << QSize(30, 20) << true;
     QTest::newRow("PBM") << PictureFixture::encoded(picture.convertToFormat(QImage::Format_Mono), "PBM")
                          << QStringLiteral("picture.pbm") << QSize(30, 20) << true;
+    // Its third byte a line end, its seventeenth a blank: a TGA header's type and depth.
+    QTest::newRow("plain PBM, its first bytes like a TGA header")
+        << QByteArray("P1\n30 20\n") + QByteArray("0 ").repeated(600) << QStringLiteral("picture.pbm") << QSize(30, 20)
+        << true;
     QTest::newRow("XBM") << PictureFixture::encoded(picture.convertToFormat(QImage::Format_Mono), "XBM")
                          << QStringLiteral("picture.xbm") << QSize(30, 20) << true;
     QTest::newRow("XPM") << PictureFixture::encoded(picture, "XPM") << QStringLiteral("picture.xpm") << QSize(30, 20)

@@ -56,7 +56,9 @@ bool imagingLooksLikeTga(const QByteArray &head, const QByteArray &tail)
     const bool mapped = type == 1 || type == 9;
     const bool knownType = mapped || type == 2 || type == 3 || type == 10 || type == 11;
     const bool knownDepth = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
-    return knownType && (colourMap == 1) == mapped && knownDepth && imagingLittle16(head, 12) > 0
+    // The colour map type is 0 or 1; a Netpbm header ("P1" to "P6") would pass for one of
+    // the other values.
+    return knownType && colourMap == (mapped ? 1 : 0) && knownDepth && imagingLittle16(head, 12) > 0
            && imagingLittle16(head, 14) > 0;
 }
 
@@ -129,15 +131,29 @@ ETImaging::FileType ETImaging::guessFileType(const QString &path)
     FILE *file = openPictureFileForReading(path);
     if (!file)
         return Unknown;
-    QByteArray head(kHeadBytes, '\0');
-    head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file)));
-    QByteArray tail(kTgaFooterBytes, '\0');
-    if (::fseeko(file, -kTgaFooterBytes, SEEK_END) == 0)
-        tail.truncate(qsizetype(std::fread(tail.data(), 1, size_t(tail.size()), file)));
-    else
-        tail.clear();
+    const FileType type = guessFileType(file);
     std::fclose(file);
-    return imagingTypeOf(head, tail);
+    return type;
+}
+
+ETImaging::FileType ETImaging::guessFileType(FILE *file, QByteArray *head)
+{
+    QByteArray first(kHeadBytes, '\0');
+    std::rewind(file);
+    first.truncate(qsizetype(std::fread(first.data(), 1, size_t(first.size()), file)));
+    // The footer only tells a TGA that its header does not: it is read for no other file.
+    FileType type = imagingTypeOf(first, QByteArray());
+    if (type == Unknown) {
+        QByteArray tail(kTgaFooterBytes, '\0');
+        if (::fseeko(file, -kTgaFooterBytes, SEEK_END) == 0) {
+            tail.truncate(qsizetype(std::fread(tail.data(), 1, size_t(tail.size()), file)));
+            type = imagingTypeOf(first, tail);
+        }
+    }
+    std::rewind(file);
+    if (head)
+        *head = std::move(first);
+    return type;
 }
 
 QImage ETImaging::read(const QString &path, Purpose purpose, const QSize &fitInto, QSize *fullSize)
@@ -174,7 +190,7 @@ QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, 
     case Pcd:
         return ETMagickReader::read(path, "PCD");
     case Wmf: {
-        const QImage drawn = ETMagickReader::read(path, "WMF");
+        const QImage drawn = ETMagickReader::read(path, "WMF", kMetafileSize);
         return drawn.isNull() ? drawn : drawn.scaled(kMetafileSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     case Jpeg2000Codestream:

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <cstdio>
 
 // The general picture library of the program: finds a file's format from its content, reads
 // the common formats as opaque 32-bit images and writes JPEG and JPEG 2000 files. JPEG goes
@@ -12,9 +15,12 @@
 // LibRaw. GIF and EMF have no
 // reader here.
 //
-// Bounds: the format is told from at most the first kHeadBytes bytes and the last
-// kTgaFooterBytes; each reader keeps its own bounds (Qt's allocation limit, ETJpeg,
-// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Only regular files are read.
+// Bounds: the format is told from at most the first kHeadBytes bytes and, where only a TGA
+// footer can tell it, the last kTgaFooterBytes; no reader decodes a picture its file's bytes
+// cannot describe (pictureFileWithinBound), nor one decoded whole whose data cannot hold it
+// (ETPictureCoding); each reader keeps its own bounds besides (Qt's allocation limit, ETJpeg,
+// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Metafiles are drawn
+// to fit kMetafileSize. Only regular files are read.
 class ETImaging
 {
 public:
@@ -42,6 +48,9 @@ public:
     enum Purpose { FullPicture, Thumbnail };
 
     static FileType guessFileType(const QString &path);
+    // The same for an open file; head, when given, gets its first kHeadBytes bytes. The file
+    // is left at its start.
+    static FileType guessFileType(FILE *file, QByteArray *head = nullptr);
     // The picture as the file stores it, without alpha; null when the file cannot be read.
     // For a thumbnail a RAW file gives its embedded preview. fitInto (empty: the whole
     // picture): PNG and TIFF files come reduced to no less than the picture fitted into this

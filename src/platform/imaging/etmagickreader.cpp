@@ -3,17 +3,22 @@
 #include "core/etlogging.h"
 #include "core/etrundirectory.h"
 #include "core/etunusablefilelog.h"
+#include "platform/imaging/etpictureheader.h"
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
 #include <wand/MagickWand.h>
 
 namespace {
+
+// The density ImageMagick draws a metafile at unless told otherwise.
+constexpr double kMagickReaderMetafileDensity = 72;
 
 void magickReaderStart()
 {
@@ -50,13 +55,44 @@ bool magickReaderUseRunDirectory(const QString &path)
     return set;
 }
 
+// A metafile states its size in units and units an inch; drawn at that size, a hundred bytes
+// may ask for a picture of gigabytes. Its size is asked first without drawing it, and it is
+// drawn at the density that fits it into the size wanted; the wand is left empty and the
+// file at its start.
+void magickReaderDrawInto(MagickWand *wand, FILE *file, const char *format, const QSize &drawInto)
+{
+    double density = 0;
+    if (MagickPingImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {
+        const double width = double(MagickGetImageWidth(wand));
+        const double height = double(MagickGetImageHeight(wand));
+        double x = 0;
+        double y = 0;
+        MagickGetImageResolution(wand, &x, &y);
+        const double scale = std::min(drawInto.width() / width, drawInto.height() / height);
+        if (width > 0 && height > 0 && scale < 1)
+            density = std::max(1.0, (x > 0 ? x : kMagickReaderMetafileDensity) * scale);
+    }
+    ClearMagickWand(wand);
+    MagickSetFormat(wand, format);
+    if (density > 0)
+        MagickSetResolution(wand, density, density);
+    std::rewind(file);
+}
+
 } // namespace
 
-QImage ETMagickReader::read(const QString &path, const char *format)
+QImage ETMagickReader::read(const QString &path, const char *format, const QSize &drawInto)
 {
     FILE *file = openPictureFileForReading(path);
     if (!file)
         return QImage();
+    // ImageMagick allocates the picture its header claims before it reads the data.
+    bool refused = false;
+    ETPictureHeader::storedSize(file, path, &refused);
+    if (refused) {
+        std::fclose(file);
+        return QImage();
+    }
     magickReaderStart();
     if (!magickReaderUseRunDirectory(path)) {
         std::fclose(file);
@@ -65,6 +101,8 @@ QImage ETMagickReader::read(const QString &path, const char *format)
     MagickWand *wand = NewMagickWand();
     QImage image;
     MagickSetFormat(wand, format);
+    if (!drawInto.isEmpty())
+        magickReaderDrawInto(wand, file, format, drawInto);
     if (MagickReadImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {
         MagickSetFirstIterator(wand);
         // Photo CD comes as YCC, PSD may be CMYK: the pixels are exported as they are held.

@@ -1,5 +1,7 @@
 #include "platform/imaging/etpicturefilereader.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
@@ -10,26 +12,44 @@
 
 namespace {
 
-static_assert(kPictureFileMaxPixels == ETJpeg::kMaxPixels);
-
 // Qt refuses any picture of more than 128 MiB by default, which an ordinary 8000 x 6000
-// picture passes. A picture whose size its header tells is read up to the program's pixel
-// bound, with room for 16 bits a channel; one that tells no size keeps Qt's own limit. A
-// header of lines of text is read from a bounded prefix only: Qt's readers take a line of
-// any length, and a file whose header is not within the prefix is not read at all.
-bool pictureFileFitsTheBound(QImageReader &reader, QFile &file, const QString &path)
+// picture passes. A picture whose size its header tells is read up to that size, with room
+// for 16 bits a channel: the header reader's size lies within what the file's bytes can
+// describe and its data hold, and one whose header it refuses is not read at all (a header
+// of lines of text that does not lie within a bounded prefix among them: Qt's readers take a
+// line of any length). A picture of a format the header reader does not know keeps to what
+// its bytes can describe by Qt's word of its size; one that tells no size before it is
+// decoded keeps Qt's own limit.
+bool pictureFileFitsTheBound(QImageReader &reader, FILE *handle, const QString &path)
 {
-    const QByteArray format = reader.format();
-    const bool textHeader = ETPictureHeader::isTextFormat(format);
-    const QSize size = textHeader ? ETPictureHeader::textHeaderSize(&file, format) : reader.size();
-    if (!size.isValid())
-        return !textHeader;
-    if (!pictureFileWithinBound(path, size))
+    bool refused = false;
+    QSize size = ETPictureHeader::storedSize(handle, path, &refused);
+    if (refused)
         return false;
+    if (!size.isValid()) {
+        size = reader.size();
+        if (!size.isValid())
+            return true;
+        if (!pictureFileWithinBound(path, size, handle))
+            return false;
+    }
     constexpr qint64 bytesPerPixel = 8;
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
     const qint64 mebibytes = (pixels * bytesPerPixel >> 20) + 1;
     reader.setAllocationLimit(int(qMax<qint64>(mebibytes, reader.allocationLimit())));
+    return true;
+}
+
+// A drawing costs what its content asks, not what its size claims: an SVG of two kilobytes
+// whose groups use each other over and over takes seconds at a size its bytes may claim. Qt
+// reads by the content whatever a file is called, so a drawing is drawn only where one is
+// asked for by its format's name, never for a picture that turns out to be one.
+bool pictureFileDrawingRefused(QImageReader &reader, const char *format, const QString &path)
+{
+    const QByteArray found = reader.format();
+    if ((found != "svg" && found != "svgz") || QByteArray(format).toLower() == found)
+        return false;
+    ETUnusableFileLog::report(path, QStringLiteral("%1: a drawing (SVG), not a picture").arg(path), lumoPlatform);
     return true;
 }
 
@@ -62,7 +82,7 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     if (file.open(handle, QIODevice::ReadOnly)) {
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        if (pictureFileFitsTheBound(reader, file, path))
+        if (!pictureFileDrawingRefused(reader, format, path) && pictureFileFitsTheBound(reader, handle, path))
             image = reader.read();
     }
     return image;

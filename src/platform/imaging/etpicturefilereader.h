@@ -11,7 +11,8 @@
 // libtiff cannot colour) through Qt's image readers. A JPEG that ETJpeg refuses is refused:
 // Qt's JPEG reader is never asked.
 //
-// Bounds: at most kPictureFileMaxPixels pixels, refused from the header and named once. The
+// Bounds: a picture within what its file's bytes can describe and, for the formats decoded
+// whole, its data hold, refused from the header (ETPictureHeader) and named once. The
 // formats with headers of text lines (ETPictureHeader::isTextFormat) are read only when
 // their header lies within ETPictureHeader::kTextHeaderBytes. A picture that tells no size
 // before it is decoded stays within Qt's default allocation limit. Only regular files are

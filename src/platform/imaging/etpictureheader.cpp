@@ -1,6 +1,7 @@
 #include "platform/imaging/etpictureheader.h"
 
 #include "platform/imaging/etimaging.h"
+#include "platform/imaging/etpicturecoding.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -84,55 +85,49 @@ QSize pictureHeaderPsd(const uchar *head, qsizetype size)
     return pictureHeaderSize(qFromBigEndian<quint32>(head + 18), qFromBigEndian<quint32>(head + 14));
 }
 
-QSize pictureHeaderFixed(const QString &path, ETImaging::FileType type)
+QSize pictureHeaderFixed(const QByteArray &head, ETImaging::FileType type)
 {
-    FILE *file = openPictureFileForReading(path);
-    if (!file)
-        return QSize();
-    uchar head[kPictureHeaderFixedBytes];
-    const qsizetype got = qsizetype(std::fread(head, 1, sizeof head, file));
-    std::fclose(file);
+    const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
+    const qsizetype got = head.size();
     switch (type) {
     case ETImaging::Png:
-        return pictureHeaderPng(head, got);
+        return pictureHeaderPng(bytes, got);
     case ETImaging::Bmp:
-        return pictureHeaderBmp(head, got);
+        return pictureHeaderBmp(bytes, got);
     case ETImaging::Tga:
-        return pictureHeaderTga(head, got);
+        return pictureHeaderTga(bytes, got);
     case ETImaging::Pcx:
-        return pictureHeaderPcx(head, got);
+        return pictureHeaderPcx(bytes, got);
     case ETImaging::Psd:
-        return pictureHeaderPsd(head, got);
+        return pictureHeaderPsd(bytes, got);
     default:
         return QSize();
     }
 }
 
-QSize pictureHeaderJpeg(const QString &path)
+QSize pictureHeaderJpeg(FILE *file, const QString &path)
 {
     ETJpeg jpeg(path);
-    return jpeg.readHeader() ? pictureHeaderSize(jpeg.width(), jpeg.height()) : QSize();
+    return jpeg.readHeader(file) ? pictureHeaderSize(jpeg.width(), jpeg.height()) : QSize();
 }
 
 // The reader takes the first picture of a TIFF file: the size of its first directory.
-QSize pictureHeaderTiff(const QString &path)
+QSize pictureHeaderTiff(FILE *file)
 {
-    FILE *file = openPictureFileForReading(path);
-    if (!file)
-        return QSize();
+    std::rewind(file);
     ETExifInfo info;
     ETExifParser parser(&info);
     parser.readTiff(file);
-    std::fclose(file);
     return pictureHeaderSize(info.width, info.height);
 }
 
-// What a header tells: the size (invalid for none), and whether the file's format states it
-// in a header at all.
+// What a header tells: the size (invalid for none), whether the file's format states it in
+// a header at all, and for the formats only Qt reads the one it was read as.
 struct PictureHeaderAnswer
 {
     QSize size;
     bool statesSize = true;
+    QByteArray textFormat = QByteArray();
 };
 
 QSize pictureHeaderTextSize(QByteArray head, const QByteArray &format)
@@ -149,15 +144,12 @@ QSize pictureHeaderTextSize(QByteArray head, const QByteArray &format)
 // read: as Qt's readers tell it by the content (the image loaders read it so), else as the
 // suffix names it. Qt's reader of exactly that format reads its header, a line or two of text,
 // from the file's first bytes only.
-PictureHeaderAnswer pictureHeaderFromQt(const QString &path)
+PictureHeaderAnswer pictureHeaderFromQt(FILE *file, const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    FILE *file = openPictureFileForReading(path);
-    if (!file)
-        return {QSize(), ETPictureHeader::isTextFormat(suffix)};
     QByteArray head(ETPictureHeader::kTextHeaderBytes, Qt::Uninitialized);
+    std::rewind(file);
     head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file)));
-    std::fclose(file);
     QBuffer probe(&head);
     probe.open(QIODevice::ReadOnly);
     QByteArray format = QImageReader::imageFormat(&probe);
@@ -166,10 +158,11 @@ PictureHeaderAnswer pictureHeaderFromQt(const QString &path)
     if (!ETPictureHeader::isTextFormat(format))
         return {QSize(), false};
     const QSize size = pictureHeaderTextSize(head, format);
-    return {pictureHeaderSize(size.width(), size.height()), true};
+    return {pictureHeaderSize(size.width(), size.height()), true, format};
 }
 
-PictureHeaderAnswer pictureHeaderOf(const QString &path, ETImaging::FileType type)
+PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::FileType type,
+                                    const QByteArray &head)
 {
     switch (type) {
     case ETImaging::Png:
@@ -177,16 +170,16 @@ PictureHeaderAnswer pictureHeaderOf(const QString &path, ETImaging::FileType typ
     case ETImaging::Tga:
     case ETImaging::Pcx:
     case ETImaging::Psd:
-        return {pictureHeaderFixed(path, type)};
+        return {pictureHeaderFixed(head, type)};
     case ETImaging::Jpeg:
-        return {pictureHeaderJpeg(path)};
+        return {pictureHeaderJpeg(file, path)};
     case ETImaging::Tiff:
-        return {pictureHeaderTiff(path)};
+        return {pictureHeaderTiff(file)};
     case ETImaging::Jpeg2000Codestream:
     case ETImaging::Jp2:
-        return {ETJpeg2000::readSize(path)};
+        return {ETJpeg2000::readSize(file, path)};
     case ETImaging::Unknown:
-        return pictureHeaderFromQt(path);
+        return pictureHeaderFromQt(file, path);
     case ETImaging::Gif:
     case ETImaging::Wmf:
     case ETImaging::Emf:
@@ -200,9 +193,28 @@ PictureHeaderAnswer pictureHeaderOf(const QString &path, ETImaging::FileType typ
 
 QSize ETPictureHeader::storedSize(const QString &path, bool *refused)
 {
-    PictureHeaderAnswer answer = pictureHeaderOf(path, ETImaging::guessFileType(path));
-    if (answer.size.isValid() && !pictureFileWithinBound(path, answer.size))
+    FILE *file = openPictureFileForReading(path);
+    if (!file) {
+        if (refused)
+            *refused = isTextFormat(QFileInfo(path).suffix().toLatin1());
+        return QSize();
+    }
+    const QSize size = storedSize(file, path, refused);
+    std::fclose(file);
+    return size;
+}
+
+QSize ETPictureHeader::storedSize(FILE *file, const QString &path, bool *refused)
+{
+    QByteArray head;
+    const ETImaging::FileType type = ETImaging::guessFileType(file, &head);
+    PictureHeaderAnswer answer = pictureHeaderOf(file, path, type, head);
+    const qint64 bytes = pictureFileBytes(file);
+    if (answer.size.isValid()
+        && (!pictureFileWithinBound(path, answer.size, bytes)
+            || !ETPictureCoding::holds(path, type, answer.textFormat, head, bytes, answer.size)))
         answer.size = QSize();
+    std::rewind(file);
     if (refused)
         *refused = !answer.size.isValid() && answer.statesSize;
     return answer.size;
@@ -212,9 +224,4 @@ bool ETPictureHeader::isTextFormat(const QByteArray &format)
 {
     static const QByteArrayList formats{"pbm", "pgm", "ppm", "xbm", "xpm"};
     return formats.contains(format.toLower());
-}
-
-QSize ETPictureHeader::textHeaderSize(QIODevice *device, const QByteArray &format)
-{
-    return pictureHeaderTextSize(device->peek(kTextHeaderBytes), format);
 }

@@ -4,20 +4,23 @@
 #include <QSize>
 #include <QString>
 
-class QIODevice;
+#include <cstdio>
 
 // The size of the picture in a file from its header alone, as the program's readers
 // (ETImaging) would deliver it, before an EXIF orientation turns it. The format is told by
 // the content, as ETImaging tells it. Nothing is decoded and nothing past the header is
 // read: text chunks, colour profiles and other metadata cost nothing, whatever they hold.
+// The file is opened once.
 //
 // Bounds: the fixed headers (PNG, BMP, TGA, PCX, PSD) from at most their first 33 bytes;
 // JPEG through ETJpeg's header read, which passes markers over without keeping them; TIFF
 // through the EXIF parser's bounded walk of the first directory; JPEG 2000 through
 // ETJpeg2000's header read; the Netpbm formats, XPM and XBM, which only Qt reads, through
 // Qt's reader of the format their content shows (else their suffix names), given at most
-// the first kTextHeaderBytes of the file. A picture past kPictureFileMaxPixels has no size here (named once). Only
-// regular files are read.
+// the first kTextHeaderBytes of the file. A size its file's bytes cannot describe
+// (pictureFileWithinBound), or, for a format that is decoded whole, that its data cannot
+// hold (ETPictureCoding), is no size: the file is damaged (named once). Only regular files
+// are read.
 class ETPictureHeader
 {
 public:
@@ -29,12 +32,10 @@ public:
     // refused, when given, tells the first cases from the last: true when the file's format
     // states its size in a header that could not be read, or not within the bounds.
     static QSize storedSize(const QString &path, bool *refused = nullptr);
+    // The same of an open file, which is left at its start.
+    static QSize storedSize(FILE *file, const QString &path, bool *refused = nullptr);
 
     // Netpbm ("pbm", "pgm", "ppm"), XPM and XBM: the formats only Qt's readers read, whose
     // headers are lines of text.
     static bool isTextFormat(const QByteArray &format);
-    // The size the header of a picture in such a format states, read by Qt's reader of that
-    // format from at most the device's next kTextHeaderBytes bytes; the device stays where it
-    // was. Invalid when the header does not lie within them.
-    static QSize textHeaderSize(QIODevice *device, const QByteArray &format);
 };

@@ -75,7 +75,7 @@ bool pngReaderDecode(png_structp png, png_infop info, PngReadState &state)
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
     state.size = QSize(int(width), int(height));
-    if (!pictureFileWithinBound(state.path, state.size))
+    if (!pictureFileWithinBound(state.path, state.size, state.file))
         return false;
     pngReaderKeepTexts(png, info, state);
 

@@ -15,8 +15,8 @@
 // alpha or a transparent colour and alpha is kept, else as Format_RGB32, with the file's
 // uncompressed text chunks as its text (the thumbnail cache's Thumb::MTime).
 //
-// Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once). A
-// picture costs time and memory by its pixels, not by what its other chunks hold:
+// Bounds: a picture within what the file's bytes can describe (pictureFileWithinBound,
+// refused from the header, named once). A picture costs time and memory by its pixels, not by what its other chunks hold:
 // compressed text and colour profiles are skipped unread, plain text is kept only up to
 // kMaxChunkBytes a chunk and at most kMaxChunks chunks, other chunks are skipped.
 class ETPngReader

@@ -1,10 +1,8 @@
 #include "platform/imaging/etrawreader.h"
 
-#include "core/etlogging.h"
-#include "core/etunusablefilelog.h"
+#include "platform/jpegcodec/etjpeg.h"
 #include "platform/picturebasics/etpicturefile.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <cstdio>
@@ -43,7 +41,7 @@ QImage rawReaderFromBitmap(const libraw_processed_image_t &bitmap)
     return image;
 }
 
-QImage rawReaderPreview(LibRaw &raw)
+QImage rawReaderPreview(LibRaw &raw, const QString &path)
 {
     if (raw.unpack_thumb() != LIBRAW_SUCCESS || qint64(raw.imgdata.thumbnail.tlength) > ETRawReader::kMaxPreviewBytes)
         return QImage();
@@ -52,9 +50,11 @@ QImage rawReaderPreview(LibRaw &raw)
     thumb.image = raw.dcraw_make_mem_thumb(&error);
     if (!thumb.image || error != LIBRAW_SUCCESS)
         return QImage();
+    // The preview is read as every JPEG is, within what its bytes can describe.
     if (thumb.image->type == LIBRAW_IMAGE_JPEG)
-        return QImage::fromData(thumb.image->data, int(thumb.image->data_size), "JPEG")
-            .convertToFormat(QImage::Format_RGB32);
+        return ETJpeg::readColours(QByteArray::fromRawData(reinterpret_cast<const char *>(thumb.image->data),
+                                                           qsizetype(thumb.image->data_size)),
+                                   path);
     return rawReaderFromBitmap(*thumb.image);
 }
 
@@ -66,21 +66,17 @@ QImage ETRawReader::read(const QString &path, bool thumbnail)
     FILE *probe = openPictureFileForReading(path);
     if (!probe)
         return QImage();
+    const qint64 bytes = pictureFileBytes(probe);
     std::fclose(probe);
 
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
         return QImage();
-    const qint64 pixels = qint64(raw->imgdata.sizes.raw_width) * raw->imgdata.sizes.raw_height;
-    if (pixels > kMaxPixels) {
-        ETUnusableFileLog::report(path,
-                                  QStringLiteral("%1: a sensor of %2 pixels, more than the %3 a RAW file may have")
-                                      .arg(path, QString::number(pixels), QString::number(kMaxPixels)),
-                                  lumoPlatform);
+    const QSize sensor(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height);
+    if (!pictureFileWithinBound(path, sensor, bytes))
         return QImage();
-    }
     if (thumbnail) {
-        const QImage preview = rawReaderPreview(*raw);
+        const QImage preview = rawReaderPreview(*raw, path);
         if (!preview.isNull())
             return preview;
         raw->imgdata.params.half_size = 1;

@@ -7,11 +7,11 @@
 // white balance: for a thumbnail the preview the camera embedded (or a half-size decode when
 // there is none), otherwise the full decode.
 //
-// Bounds: a sensor of at most kMaxPixels pixels; a preview of at most kMaxPreviewBytes.
+// Bounds: a sensor within what the file's bytes can describe (pictureFileWithinBound); a
+// preview of at most kMaxPreviewBytes.
 class ETRawReader
 {
 public:
-    static constexpr qint64 kMaxPixels = qint64(1) << 28;
     static constexpr qint64 kMaxPreviewBytes = qint64(64) << 20;
 
     // Null when the file is no RAW file LibRaw knows or cannot be decoded.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdarg>
 #include <climits>
 #include <mutex>
@@ -217,6 +218,13 @@ QImage tiffReaderRows(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
     return bands.take();
 }
 
+// The rows of a band of a reduced picture: see tiffReaderRgba.
+quint32 tiffReaderBandRows(const TiffLayout &layout, int factor)
+{
+    const qint64 fitting = ETTiffReader::kMaxBandBytes / (qint64(layout.width) * qint64(sizeof(quint32)));
+    return quint32(std::clamp<qint64>(fitting, factor, std::max<qint64>(factor, layout.bandRows)));
+}
+
 // One row of libtiff's raster (R, G, B, A bytes, the colours multiplied by alpha) as QRgb,
 // in place where the two are the same.
 void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, bool alpha, bool alphaKept)
@@ -257,12 +265,15 @@ QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
     rgba.req_orientation = rgba.orientation;
     const bool alpha = rgba.alpha != 0;
     ETPictureBands bands(QSize(int(layout.width), int(layout.height)), alpha && layout.alphaKept, fitInto);
-    // The whole picture's rows take libtiff's raster in place; a reduced one needs a band.
+    // The whole picture's rows take libtiff's raster in place; a reduced one needs a band:
+    // the rows libtiff decodes at once where they fit kMaxBandBytes, else fewer, but never
+    // fewer than a row of the reduced picture needs. The rows a strip claims never size it.
+    const quint32 bandRows = bands.factor() > 1 ? tiffReaderBandRows(layout, bands.factor()) : layout.bandRows;
     std::vector<quint32> band;
     bool room = bands.isValid();
     try {
         if (room && bands.factor() > 1)
-            band.resize(size_t(layout.width) * layout.bandRows);
+            band.resize(size_t(layout.width) * bandRows);
     } catch (const std::bad_alloc &) {
         room = false;
     }
@@ -272,8 +283,8 @@ QImage tiffReaderRgba(TIFF *tiff, const TiffLayout &layout, const QSize &fitInto
         return QImage();
     }
     bool read = true;
-    for (quint32 y = 0; read && y < layout.height; y += layout.bandRows) {
-        const quint32 rows = qMin(layout.bandRows, layout.height - y);
+    for (quint32 y = 0; read && y < layout.height; y += bandRows) {
+        const quint32 rows = qMin(bandRows, layout.height - y);
         auto *raster = band.empty() ? reinterpret_cast<quint32 *>(bands.nextRow()) : band.data();
         rgba.row_offset = int(y);
         read = TIFFRGBAImageGet(&rgba, raster, layout.width, rows) != 0;
@@ -323,7 +334,7 @@ QImage ETTiffReader::read(FILE *file, const QString &path, const QSize &fitInto,
     } else {
         if (fullSize)
             *fullSize = size;
-        if (pictureFileWithinBound(path, size)) {
+        if (pictureFileWithinBound(path, size, file)) {
             picture = tiffReaderByRows(layout) ? tiffReaderRows(tiff, layout, fitInto, message)
                                                : tiffReaderRgba(tiff, layout, fitInto, message, unsupported);
         }

@@ -17,12 +17,16 @@
 // alpha kept, else Format_RGB32. A file libtiff finds an error in is not read, whatever the
 // part it lies in. libtiff's own messages are debug lines, never on the terminal.
 //
-// Bounds: at most kPictureFileMaxPixels pixels (refused from the header, named once); no
-// single allocation of libtiff past kMaxAllocation.
+// Bounds: a picture within what the file's bytes can describe (pictureFileWithinBound,
+// refused from the header, named once); no single allocation of libtiff past
+// kMaxAllocation; a band of at most kMaxBandBytes.
 class ETTiffReader
 {
 public:
     static constexpr qint64 kMaxAllocation = qint64(256) << 20;
+    // The most memory a band of a reduced picture read through libtiff's RGBA interface
+    // takes, unless a row of the reduced picture needs more.
+    static constexpr qint64 kMaxBandBytes = qint64(32) << 20;
 
     enum Outcome { Read, Unreadable, Unsupported };
 

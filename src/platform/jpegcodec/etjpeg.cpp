@@ -7,10 +7,19 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 // jpeglib.h needs FILE and size_t declared first; jerror.h after it lists the messages of the
 // library's configuration (the arithmetic decoder's among them).
 #include <jpeglib.h>
@@ -79,6 +88,56 @@ void etJpegEmitMessage(j_common_ptr info, int level)
     }
 }
 
+// The files found damaged or past a bound, with the words for it, as they stood then: every
+// loader of a chain reads a JPEG through this reader, and what it refused once it refuses at
+// once until the file changes. Kept for the most recent files only.
+struct ETJpegRefusals
+{
+    static constexpr int kMaxFiles = 4096;
+    QMutex mutex;
+    QHash<QByteArray, QString> reasons;
+};
+
+ETJpegRefusals &etJpegRefusals()
+{
+    // Never destroyed: a loader thread may still decode while the program ends.
+    static ETJpegRefusals *const refusals = new ETJpegRefusals;
+    return *refusals;
+}
+
+// The file as it stands: a file written anew, even to the same size within the same
+// second, has another key.
+QByteArray etJpegFileKey(FILE *file)
+{
+    struct stat status;
+    if (!file || ::fstat(::fileno(file), &status) != 0)
+        return QByteArray();
+    const qint64 numbers[] = {qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
+                              qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec),
+                              qint64(status.st_ctim.tv_sec), qint64(status.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char *>(numbers), sizeof numbers);
+}
+
+QString etJpegKnownRefusal(const QByteArray &key)
+{
+    if (key.isEmpty())
+        return QString();
+    ETJpegRefusals &refusals = etJpegRefusals();
+    QMutexLocker lock(&refusals.mutex);
+    return refusals.reasons.value(key);
+}
+
+void etJpegRememberRefusal(const QByteArray &key, const QString &reason)
+{
+    if (key.isEmpty())
+        return;
+    ETJpegRefusals &refusals = etJpegRefusals();
+    QMutexLocker lock(&refusals.mutex);
+    if (refusals.reasons.size() >= ETJpegRefusals::kMaxFiles)
+        refusals.reasons.clear();
+    refusals.reasons.insert(key, reason.isEmpty() ? QStringLiteral("damaged") : reason);
+}
+
 // Named once per file, however often it is read.
 void etJpegLogDamage(const QString &fileName, const QString &reason)
 {
@@ -99,6 +158,16 @@ QImage etJpegColoursOfCmyk(QImage samples)
     return samples;
 }
 
+// Only advice: where huge pages are off the memory gets ordinary ones.
+void etJpegAdviseHugePages(void *start, size_t length)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + length) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
 // The byte order of QImage::Format_RGB32 in memory; the library sets the unused byte to 0xFF,
 // as the format wants it. Without an alpha channel the picture needs no conversion later.
 constexpr J_COLOR_SPACE kETJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -113,12 +182,36 @@ struct ETJpeg::Private
     QString fileName;
     jpeg_decompress_struct info{};
     ETJpegErrorManager error{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     FILE *file = nullptr;
+    bool ownsFile = true;
     int scaleDenominator = 1;
     bool cmykSamples = false;
     bool accurate = false;
     bool damaged = false;
+    // What the reader itself found wrong with the data, in its own words; empty for the
+    // library's.
+    QString refusal;
+    // The source's own way of filling its buffer, and the bytes it has brought in all told.
+    boolean (*fillFromFile)(j_decompress_ptr) = nullptr;
+    qint64 bytesLoaded = 0;
+    // Where the data of the first scan starts, and the scans seen with the blocks they visit.
+    qint64 dataStart = 0;
+    int scansSeen = 0;
+    qint64 blocksVisited = 0;
+    // The library's own ways to ask for and place its arrays of coefficient blocks, and the
+    // arrays asked for: a picture of several scans keeps all its coefficients in them.
+    jvirt_barray_ptr (*requestBlocks)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+    void (*realizeArrays)(j_common_ptr) = nullptr;
+    struct BlockArray
+    {
+        jvirt_barray_ptr array;
+        bool preZero;
+        JDIMENSION blocksPerRow;
+        JDIMENSION rows;
+    };
+    std::vector<BlockArray> blockArrays;
 
     bool storedCmyk() const { return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK; }
     bool decodesCmyk() const { return cmykSamples && storedCmyk(); }
@@ -133,7 +226,42 @@ struct ETJpeg::Private
             return false;
         jpeg_create_decompress(&info);
         info.mem->max_memory_to_use = kMaxLibraryMemory;
+        info.client_data = this;
+        requestBlocks = info.mem->request_virt_barray;
+        info.mem->request_virt_barray = &Private::requestBlockArray;
+        realizeArrays = info.mem->realize_virt_arrays;
+        info.mem->realize_virt_arrays = &Private::realizeBlockArrays;
         return true;
+    }
+
+    static jvirt_barray_ptr requestBlockArray(j_common_ptr common, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                              JDIMENSION rows, JDIMENSION maxAccess)
+    {
+        auto *self = static_cast<Private *>(common->client_data);
+        const jvirt_barray_ptr array = self->requestBlocks(common, pool, preZero, blocksPerRow, rows, maxAccess);
+        self->blockArrays.push_back({array, preZero != FALSE, blocksPerRow, rows});
+        return array;
+    }
+
+    // The coefficients of a picture of several scans fill hundreds of megabytes of fresh
+    // memory while the scans are read: in huge pages, as ETLargeImage places its pictures,
+    // filling them costs one page fault in 512.
+    static void realizeBlockArrays(j_common_ptr common)
+    {
+        auto *self = static_cast<Private *>(common->client_data);
+        self->realizeArrays(common);
+        for (const BlockArray &blocks : std::exchange(self->blockArrays, {})) {
+            // Rows of an array that is not zeroed first cannot be looked at before they are
+            // written.
+            if (blocks.rows == 0 || !blocks.preZero)
+                continue;
+            JBLOCKROW first = common->mem->access_virt_barray(common, blocks.array, 0, 1, FALSE)[0];
+            JBLOCKROW last = common->mem->access_virt_barray(common, blocks.array, blocks.rows - 1, 1, FALSE)[0];
+            // One block of memory, as the library allocates any array below a gigabyte.
+            if (last != first + size_t(blocks.rows - 1) * blocks.blocksPerRow)
+                continue;
+            etJpegAdviseHugePages(first, size_t(blocks.rows) * blocks.blocksPerRow * sizeof(JBLOCK));
+        }
     }
 
     bool readHeader()
@@ -141,11 +269,84 @@ struct ETJpeg::Private
         error.damageCode = 0;
         error.endedEarly = false;
         damaged = false;
+        refusal.clear();
+        bytesLoaded = 0;
+        scansSeen = 0;
+        blocksVisited = 0;
         if (setjmp(error.jump))
             return false;
+        blockArrays.clear();
         jpeg_stdio_src(&info, file);
+        fillFromFile = info.src->fill_input_buffer;
+        info.src->fill_input_buffer = &Private::fill;
         jpeg_read_header(&info, TRUE);
+        // The header ends with the first scan's header: what follows is picture data.
+        dataStart = position();
         return true;
+    }
+
+    static boolean fill(j_decompress_ptr decompress)
+    {
+        auto *self = static_cast<Private *>(decompress->client_data);
+        const boolean filled = self->fillFromFile(decompress);
+        self->bytesLoaded += qint64(decompress->src->bytes_in_buffer);
+        return filled;
+    }
+
+    qint64 position() const { return bytesLoaded - qint64(info.src->bytes_in_buffer); }
+
+    // Called by the library before each row of blocks it reads, also while it reads the
+    // scans of a progressive picture before the first row comes out.
+    static void monitor(j_common_ptr common)
+    {
+        auto *self = static_cast<Private *>(common->client_data);
+        if (!self->dataHoldsUp())
+            std::longjmp(self->error.jump, 1);
+    }
+
+    // False, with the picture marked damaged, when the data read so far is damaged or cannot
+    // hold what has been decoded of it, or the scans pass their bounds.
+    bool dataHoldsUp()
+    {
+        if (error.damageCode != 0) {
+            damaged = true;
+            return false;
+        }
+        if (info.input_scan_number != scansSeen) {
+            scansSeen = info.input_scan_number;
+            if (scansSeen > kMaxScans)
+                return refuse(QStringLiteral("more than %1 scans").arg(kMaxScans));
+            for (int i = 0; i < info.comps_in_scan; ++i) {
+                const jpeg_component_info *component = info.cur_comp_info[i];
+                blocksVisited += qint64(component->width_in_blocks) * component->height_in_blocks;
+            }
+            if (blocksVisited > kMaxPasses * pictureBlocks())
+                return refuse(QStringLiteral("its scans visit the picture more than %1 times").arg(kMaxPasses));
+        }
+        // Each scan describes the whole picture again.
+        const qint64 rowsDone = qint64(info.input_iMCU_row) * info.max_v_samp_factor * DCTSIZE;
+        const qint64 pixelsDone = qint64(std::max(0, scansSeen - 1)) * info.image_width * info.image_height
+                                  + std::min<qint64>(rowsDone, info.image_height) * info.image_width;
+        const qint64 dataBytes = std::max<qint64>(0, position() - dataStart);
+        if (pixelsDone > kPictureFileFreePixels + kPictureFilePixelsPerByte * dataBytes)
+            return refuse(QStringLiteral("%1 bytes of data cannot hold %2 decoded pixels")
+                              .arg(QString::number(dataBytes), QString::number(pixelsDone)));
+        return true;
+    }
+
+    bool refuse(const QString &reason)
+    {
+        refusal = reason;
+        damaged = true;
+        return false;
+    }
+
+    qint64 pictureBlocks() const
+    {
+        qint64 blocks = 0;
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+        return blocks;
     }
 
     bool prepare()
@@ -159,6 +360,8 @@ struct ETJpeg::Private
         info.do_fancy_upsampling = accurate ? TRUE : FALSE;
         info.do_block_smoothing = FALSE;
         info.quantize_colors = FALSE;
+        progress.progress_monitor = &Private::monitor;
+        info.progress = &progress;
         jpeg_calc_output_dimensions(&info);
         return true;
     }
@@ -167,7 +370,15 @@ struct ETJpeg::Private
     {
         if (setjmp(error.jump))
             return false;
-        return jpeg_start_decompress(&info) && info.output_components == 4;
+        if (!jpeg_start_decompress(&info) || info.output_components != 4)
+            return false;
+        // A file of several scans has read them all by now: one that ended before its last
+        // scan is damaged before a row is decoded.
+        if (jpeg_has_multiple_scans(&info) && error.endedEarly && scansMissing()) {
+            damaged = true;
+            return false;
+        }
+        return true;
     }
 
     bool readRows(uchar *bits, qsizetype bytesPerLine)
@@ -219,6 +430,9 @@ struct ETJpeg::Private
         if (created)
             jpeg_abort_decompress(&info);
     }
+
+    // The picture at the set scale, or null.
+    QImage decode();
 };
 
 ETJpeg::ETJpeg(const QString &fileName) : d(std::make_unique<Private>())
@@ -272,6 +486,22 @@ bool ETJpeg::readHeader()
     d->file = openPictureFileForReading(d->fileName);
     if (!d->file)
         return false;
+    d->ownsFile = true;
+    if (!d->readHeader()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ETJpeg::readHeader(FILE *file)
+{
+    close();
+    if (!d->created || !file)
+        return false;
+    std::rewind(file);
+    d->file = file;
+    d->ownsFile = false;
     if (!d->readHeader()) {
         close();
         return false;
@@ -283,31 +513,44 @@ QImage ETJpeg::decode()
 {
     if (!d->file)
         return QImage();
-    if (!d->prepare()) {
+    const QByteArray key = etJpegFileKey(d->file);
+    if (const QString known = etJpegKnownRefusal(key); !known.isEmpty()) {
+        d->refuse(known);
         d->abort();
         return QImage();
     }
-    const qint64 pixels = qint64(d->info.output_width) * qint64(d->info.output_height);
-    if (pixels > kMaxPixels) {
-        ETUnusableFileLog::report(d->fileName,
-                                  QStringLiteral("%1: %2 x %3 pixels, more than the %4 a picture may have")
-                                      .arg(d->fileName, QString::number(d->info.output_width),
-                                           QString::number(d->info.output_height), QString::number(kMaxPixels)),
-                                  lumoPlatform);
-        d->abort();
+    QImage image = d->decode();
+    if (image.isNull() && isDamaged()) {
+        etJpegLogDamage(d->fileName, damage());
+        etJpegRememberRefusal(key, damage());
+    }
+    return image;
+}
+
+QImage ETJpeg::Private::decode()
+{
+    if (!prepare()) {
+        abort();
         return QImage();
     }
-    if (!d->start()) {
-        d->abort();
+    // Refused before the library allocates anything for the picture.
+    const QSize full(int(info.image_width), int(info.image_height));
+    if (!pictureFileWithinBound(fileName, full, file)) {
+        refuse(QStringLiteral("%1 x %2 pixels in a file of %3 bytes")
+                   .arg(QString::number(full.width()), QString::number(full.height()),
+                        QString::number(pictureFileBytes(file))));
+        abort();
+        return QImage();
+    }
+    if (!start()) {
+        abort();
         return QImage();
     }
     // CMYK samples are four bytes a pixel too; the caller turns them into colours.
-    QImage image = ETLargeImage::create(QSize(int(d->info.output_width), int(d->info.output_height)),
-                                        d->decodesCmyk() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull() || !d->readRows(image.bits(), image.bytesPerLine())) {
-        d->abort();
-        if (isDamaged())
-            etJpegLogDamage(d->fileName, damage());
+    QImage image = ETLargeImage::create(QSize(int(info.output_width), int(info.output_height)),
+                                        decodesCmyk() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull() || !readRows(image.bits(), image.bytesPerLine())) {
+        abort();
         return QImage();
     }
     return image;
@@ -322,6 +565,8 @@ QString ETJpeg::damage() const
 {
     if (!d->damaged)
         return QString();
+    if (!d->refusal.isEmpty())
+        return d->refusal;
     // A file cut short says so first; the corrupt data it then meets is its consequence.
     return QString::fromLatin1(d->error.endedEarly ? d->error.endText : d->error.damageText);
 }
@@ -347,6 +592,17 @@ QImage ETJpeg::readColours(const QString &fileName, int denominator)
     if (!jpeg.readHeader())
         return QImage();
     return jpeg.decodeColours(denominator);
+}
+
+QImage ETJpeg::readColours(const QByteArray &jpeg, const QString &name, int denominator)
+{
+    FILE *memory = jpeg.isEmpty() ? nullptr : ::fmemopen(const_cast<char *>(jpeg.constData()), size_t(jpeg.size()), "rb");
+    if (!memory)
+        return QImage();
+    ETJpeg reader(name);
+    const QImage picture = reader.readHeader(memory) ? reader.decodeColours(denominator) : QImage();
+    std::fclose(memory);
+    return picture;
 }
 
 QImage ETJpeg::readCovering(const QString &fileName, const QSize &fitInto, QSize *fullSize)
@@ -376,7 +632,8 @@ void ETJpeg::close()
 {
     d->abort();
     if (d->file) {
-        std::fclose(d->file);
+        if (d->ownsFile)
+            std::fclose(d->file);
         d->file = nullptr;
     }
 }

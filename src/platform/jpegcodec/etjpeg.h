@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 
 // Reads a JPEG file through libjpeg: the header alone, to learn the picture's size cheaply,
@@ -14,15 +15,24 @@
 // setScaleDenominator, decode, close.
 //
 // A file whose data the library finds cut short or corrupt (it would fill the rest with
-// grey) does not decode; the damage is logged once per file.
+// grey) does not decode, nor does one whose data cannot hold what it claims; the damage is
+// logged once per file.
 //
-// Bounds: a decoded picture has at most kMaxPixels pixels, and the library works in at most
-// kMaxLibraryMemory bytes (a progressive picture keeps all its coefficients until the last
-// scan); bigger pictures are refused with a log line.
+// Bounds: a picture's size is held against its file's size before anything is allocated for
+// it (pictureFileWithinBound). While its data is decoded, the pixels decoded so far, counted
+// once for every scan, are held against the bytes of data read so far by the same measure,
+// so that data ending long before the picture does is damage also where the library fills
+// it in without a word (arithmetic coding). A file of several scans (progressive) keeps all
+// its coefficients until the last scan, which the library reads before the first row comes:
+// it has at most kMaxScans scans, which visit the picture's blocks at most kMaxPasses times
+// all told (a progressive picture of an encoder visits them five or six times), the first
+// corrupt data ends the reading of the scans, and the library works in at most
+// kMaxLibraryMemory bytes.
 class ETJpeg
 {
 public:
-    static constexpr qint64 kMaxPixels = qint64(1) << 28;
+    static constexpr int kMaxScans = 256;
+    static constexpr int kMaxPasses = 16;
     static constexpr long kMaxLibraryMemory = 1L << 30;
 
     explicit ETJpeg(const QString &fileName);
@@ -46,12 +56,16 @@ public:
     virtual void setAccurate(bool accurate);
     // Opens the file and reads the JPEG header; a failure leaves no file open.
     virtual bool readHeader();
+    // Reads the JPEG header from an open file, from its start; the file stays the caller's,
+    // also after close.
+    bool readHeader(FILE *file);
     // The picture at the set scale; a null image when the file is not open or cannot be
     // decoded (a CMYK picture among them: the library has no conversion of it to RGB), or
     // when its data is damaged. The file stays open.
     virtual QImage decode();
     virtual void close();
-    // After decode: the data ended early or was corrupt, and the library's words for it.
+    // After decode: the data ended early, was corrupt or cannot hold what the file claims,
+    // and the library's words for it (or the reader's).
     bool isDamaged() const;
     QString damage() const;
 
@@ -63,6 +77,9 @@ public:
     // at 1/denominator; a CMYK picture in the colours the program gives every CMYK picture.
     // Null when the header or the data are refused.
     static QImage readColours(const QString &fileName, int denominator = 1);
+    // The same of a JPEG held in memory (a camera RAW file's preview); name names it in the
+    // log.
+    static QImage readColours(const QByteArray &jpeg, const QString &name, int denominator = 1);
     // As readColours, at the largest denominator whose picture still covers the picture
     // fitted into fitInto (the whole picture for an empty fitInto); fullSize gets the
     // undivided size once the header was read.

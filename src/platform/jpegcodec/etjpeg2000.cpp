@@ -75,6 +75,7 @@ OPJ_BOOL jpeg2000BufferSeek(OPJ_OFF_T offset, void *data)
 struct Jpeg2000Handles
 {
     FILE *file = nullptr;
+    bool ownsFile = true;
     opj_codec_t *codec = nullptr;
     opj_stream_t *stream = nullptr;
     opj_image_t *image = nullptr;
@@ -87,7 +88,7 @@ struct Jpeg2000Handles
             opj_stream_destroy(stream);
         if (codec)
             opj_destroy_codec(codec);
-        if (file)
+        if (file && ownsFile)
             std::fclose(file);
     }
 };
@@ -167,7 +168,7 @@ bool jpeg2000UsableComponents(const opj_image_t &picture)
     return true;
 }
 
-// Opens the file and reads the stream's main header into the handles.
+// The number in count bytes, the most significant first.
 quint32 jpeg2000BigEndian(const unsigned char *bytes, int count)
 {
     quint32 value = 0;
@@ -205,9 +206,10 @@ bool jpeg2000SeekCodestream(FILE *file, off_t length)
 }
 
 // OpenJPEG keeps coding parameters for every tile from the header on, some kilobytes each,
-// and a 200-byte stream may announce 65535 tiles of one pixel. The tile grid is taken from the
-// size marker before the library sees the stream.
-bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t length, const QString &path)
+// and a 200-byte stream may announce 65535 tiles of one pixel. The tile grid and the picture's
+// size, which its bytes must be able to describe, are taken from the size marker before the
+// library sees the stream.
+bool jpeg2000WithinBounds(FILE *file, ETJpeg2000::Format format, off_t length, const QString &path)
 {
     if (format == ETJpeg2000::Jp2 && !jpeg2000SeekCodestream(file, length))
         return false;
@@ -223,6 +225,14 @@ bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t lengt
     const quint64 tileOffsetY = jpeg2000BigEndian(siz + 36, 4);
     if (tileWidth == 0 || tileHeight == 0 || tileOffsetX >= width || tileOffsetY >= height)
         return false;
+    const quint64 imageOffsetX = jpeg2000BigEndian(siz + 16, 4);
+    const quint64 imageOffsetY = jpeg2000BigEndian(siz + 20, 4);
+    if (imageOffsetX >= width || imageOffsetY >= height)
+        return false;
+    const QSize picture(int(std::min<quint64>(width - imageOffsetX, INT_MAX)),
+                        int(std::min<quint64>(height - imageOffsetY, INT_MAX)));
+    if (!pictureFileWithinBound(path, picture, qint64(length)))
+        return false;
     const quint64 tiles = ((width - tileOffsetX + tileWidth - 1) / tileWidth)
                           * ((height - tileOffsetY + tileHeight - 1) / tileHeight);
     if (tiles > quint64(ETJpeg2000::kMaxTiles)) {
@@ -235,10 +245,13 @@ bool jpeg2000TilesWithinBound(FILE *file, ETJpeg2000::Format format, off_t lengt
     return ::fseeko(file, 0, SEEK_SET) == 0;
 }
 
+// Reads the stream's main header into the handles, from the handles' file or else from the
+// file opened at the path.
 bool jpeg2000ReadHeader(const QString &path, Jpeg2000Handles &h)
 {
-    h.file = openPictureFileForReading(path);
     if (!h.file)
+        h.file = openPictureFileForReading(path);
+    if (!h.file || ::fseeko(h.file, 0, SEEK_SET) != 0)
         return false;
     QByteArray head(12, '\0');
     head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), h.file)));
@@ -246,7 +259,7 @@ bool jpeg2000ReadHeader(const QString &path, Jpeg2000Handles &h)
     if (format == ETJpeg2000::NoJpeg2000 || ::fseeko(h.file, 0, SEEK_END) != 0)
         return false;
     const off_t length = ::ftello(h.file);
-    if (length <= 0 || ::fseeko(h.file, 0, SEEK_SET) != 0 || !jpeg2000TilesWithinBound(h.file, format, length, path))
+    if (length <= 0 || ::fseeko(h.file, 0, SEEK_SET) != 0 || !jpeg2000WithinBounds(h.file, format, length, path))
         return false;
 
     h.codec = opj_create_decompress(format == ETJpeg2000::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
@@ -292,6 +305,14 @@ QSize ETJpeg2000::readSize(const QString &path)
 {
     Jpeg2000Handles h;
     return jpeg2000ReadHeader(path, h) ? jpeg2000FullSize(*h.image) : QSize();
+}
+
+QSize ETJpeg2000::readSize(FILE *file, const QString &path)
+{
+    Jpeg2000Handles h;
+    h.file = file;
+    h.ownsFile = false;
+    return file && jpeg2000ReadHeader(path, h) ? jpeg2000FullSize(*h.image) : QSize();
 }
 
 QImage ETJpeg2000::read(const QString &path, int reduction, QSize *fullSize)

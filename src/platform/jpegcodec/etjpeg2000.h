@@ -5,13 +5,17 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdio>
+
 // Reads and writes JPEG 2000 pictures, as a bare code stream (j2k, jpc) or in the JP2 file
 // format, through OpenJPEG. Reading can skip the finest resolution levels of the stream, so
 // that a reduced picture costs only a fraction of a full decode.
 //
 // Bounds: a picture read or written has at most kMaxPixels pixels at the decoded size and at
-// most kMaxComponents colour components, and a file read has at most kMaxTiles tiles; bigger
-// ones are refused with a log line. Files are streamed, never read whole.
+// most kMaxComponents colour components, and a file read has at most kMaxTiles tiles and a
+// picture its bytes can describe (pictureFileWithinBound, from the size marker before the
+// library sees the stream); bigger ones are refused with a log line. Files are streamed,
+// never read whole.
 class ETJpeg2000
 {
 public:
@@ -27,6 +31,8 @@ public:
 
     // The undivided size from the file's header; invalid when it cannot be read.
     static QSize readSize(const QString &path);
+    // The same from an open file, which stays the caller's.
+    static QSize readSize(FILE *file, const QString &path);
     // The picture in the file, halved in each direction `reduction` times (as far as the
     // stream's resolution levels go), as an opaque 32-bit image. fullSize, when given, gets
     // the undivided size once the header was read. Null when the file cannot be read.

@@ -251,7 +251,6 @@ void ETPegasus::removeItems(quint16 tag, int directory)
 
 void ETPegasus::readExifRecord(ETExifInfo *exif) const
 {
-    *exif = ETExifInfo();
     QList<ETExifItem> items;
     if (m_type == Jpeg || m_type == ProgressiveJpeg) {
         if (FILE *file = openPictureFileForReading(m_fileName)) {
@@ -264,6 +263,12 @@ void ETPegasus::readExifRecord(ETExifInfo *exif) const
                                             .arg(m_fileName, QString::fromLatin1(parser.refusal()));
         }
     }
+    *exif = exifRecordOf(items);
+}
+
+ETExifInfo ETPegasus::exifRecordOf(const QList<ETExifItem> &items)
+{
+    ETExifInfo record;
     const auto last = [&items](quint16 tag) -> const ETExifItem * {
         for (auto it = items.crbegin(); it != items.crend(); ++it) {
             if (it->tag == tag)
@@ -284,34 +289,35 @@ void ETPegasus::readExifRecord(ETExifInfo *exif) const
         const ETExifItem *item = last(tag);
         return item && item->second != 0 ? float(item->first / item->second) : -1.0f;
     };
-    exif->make = text(kPegasusMake, ETExifInfo::kMakeLength);
-    exif->model = text(kPegasusModel, ETExifInfo::kModelLength);
-    exif->dateTime = text(kPegasusDateTime, ETExifInfo::kDateTimeLength);
-    exif->height = low16(kPegasusPixelYDimension);
-    exif->width = low16(kPegasusPixelXDimension);
-    exif->orientation = low16(kPegasusOrientation);
-    exif->flash = low16(kPegasusFlash);
-    exif->focalLength = rational(kPegasusFocalLength);
-    exif->exposureTime = rational(kPegasusExposureTime);
-    exif->aperture = rational(kPegasusApertureValue);
-    exif->subjectDistance = rational(kPegasusSubjectDistance);
-    exif->exposureBias = rational(kPegasusExposureBias);
-    exif->lightSource = low16(kPegasusWhiteBalance);
-    exif->meteringMode = low16(kPegasusMeteringMode);
-    exif->exposureProgram = low16(kPegasusExposureProgram);
-    exif->isoSpeed = low16(kPegasusIsoSpeed);
-    exif->compressionLevel = low16(kPegasusCompressedBitsPerPixel);
-    exif->focalPlaneXResolution = rational(kPegasusFocalPlaneXResolution);
-    exif->focalPlaneYResolution = rational(kPegasusFocalPlaneYResolution);
-    exif->focalPlaneUnit = float(low16(kPegasusFocalPlaneResolutionUnit));
-    exif->xResolution = rational(kPegasusXResolution);
-    exif->yResolution = rational(kPegasusYResolution);
-    exif->resolutionUnit = float(low16(kPegasusResolutionUnit));
+    record.make = text(kPegasusMake, ETExifInfo::kMakeLength);
+    record.model = text(kPegasusModel, ETExifInfo::kModelLength);
+    record.dateTime = text(kPegasusDateTime, ETExifInfo::kDateTimeLength);
+    record.height = low16(kPegasusPixelYDimension);
+    record.width = low16(kPegasusPixelXDimension);
+    record.orientation = low16(kPegasusOrientation);
+    record.flash = low16(kPegasusFlash);
+    record.focalLength = rational(kPegasusFocalLength);
+    record.exposureTime = rational(kPegasusExposureTime);
+    record.aperture = rational(kPegasusApertureValue);
+    record.subjectDistance = rational(kPegasusSubjectDistance);
+    record.exposureBias = rational(kPegasusExposureBias);
+    record.lightSource = low16(kPegasusWhiteBalance);
+    record.meteringMode = low16(kPegasusMeteringMode);
+    record.exposureProgram = low16(kPegasusExposureProgram);
+    record.isoSpeed = low16(kPegasusIsoSpeed);
+    record.compressionLevel = low16(kPegasusCompressedBitsPerPixel);
+    record.focalPlaneXResolution = rational(kPegasusFocalPlaneXResolution);
+    record.focalPlaneYResolution = rational(kPegasusFocalPlaneYResolution);
+    record.focalPlaneUnit = float(low16(kPegasusFocalPlaneResolutionUnit));
+    record.xResolution = rational(kPegasusXResolution);
+    record.yResolution = rational(kPegasusYResolution);
+    record.resolutionUnit = float(low16(kPegasusResolutionUnit));
     // The brightness comes from the focal-plane unit's entry, read as a signed fraction.
     const ETExifItem *brightness = last(kPegasusFocalPlaneResolutionUnit);
-    exif->brightness = brightness && brightness->second != 0
+    record.brightness = brightness && brightness->second != 0
                            ? float(qint32(brightness->first) / qint32(brightness->second))
                            : -1.0f;
+    return record;
 }
 
 void ETPegasus::setLong(quint16 tag, qint32 value)

@@ -53,6 +53,9 @@ public:
     QSize size() const { return m_size; }
     // The facts of the file's EXIF items as loadImage gives them, read without decoding.
     ETExifInfo exifRecord() const;
+    // The same of items read otherwise (ETExifParser's, in file order): the last item of a
+    // tag counts; -1 for every number missing.
+    static ETExifInfo exifRecordOf(const QList<ETExifItem> &items);
 
     // The picture, reduced while decoding and then scaled smoothly to fit a target of at least
     // 1 by 1 (whole without one). fullSize gets the picture's undivided size, exif the facts of

@@ -1,18 +1,32 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include "core/etlogging.h"
+#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+ETTestHook<const QString &> &pictureFileOpenHook()
+{
+    static ETTestHook<const QString &> hook;
+    return hook;
+}
+
+} // namespace
+
 FILE *openPictureFileForReading(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
+    pictureFileOpenHook()(path);
     // Non-blocking, so that opening a FIFO returns at once; the type is checked on the open
     // descriptor, so a file swapped after a check cannot slip through.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -30,17 +44,58 @@ FILE *openPictureFileForReading(const QString &path)
     return file;
 }
 
-bool pictureFileWithinBound(const QString &path, const QSize &size)
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)
+{
+    pictureFileOpenHook().set(hook);
+}
+
+qint64 pictureFileMostPixels(qint64 fileBytes)
+{
+    if (fileBytes < 0)
+        return 0;
+    // Past this many bytes every picture within kPictureFileMaxPixels fits; the product
+    // below cannot overflow.
+    if (fileBytes >= kPictureFileMaxPixels / kPictureFilePixelsPerByte)
+        return kPictureFileMaxPixels;
+    return std::min(kPictureFileMaxPixels, kPictureFileFreePixels + fileBytes * kPictureFilePixelsPerByte);
+}
+
+qint64 pictureFileBytes(FILE *file)
+{
+    if (!file)
+        return -1;
+    struct stat status;
+    if (::fileno(file) >= 0)
+        return ::fstat(::fileno(file), &status) == 0 ? qint64(status.st_size) : -1;
+    // A stream over memory has no descriptor: its end tells its size.
+    const off_t at = ::ftello(file);
+    if (at < 0 || ::fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ::ftello(file);
+    ::fseeko(file, at, SEEK_SET);
+    return qint64(end);
+}
+
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes)
 {
     const qint64 pixels = qint64(size.width()) * qint64(size.height());
-    if (pixels <= kPictureFileMaxPixels)
+    if (pixels <= kPictureFileMaxPixels && pixels <= pictureFileMostPixels(fileBytes))
         return true;
-    ETUnusableFileLog::report(path,
-                              QStringLiteral("%1: %2 x %3 pixels is past the bound of %4 pixels")
-                                  .arg(path, QString::number(size.width()), QString::number(size.height()),
-                                       QString::number(kPictureFileMaxPixels)),
-                              lumoPlatform);
+    const QString claim =
+        QStringLiteral("%1 x %2 pixels").arg(QString::number(size.width()), QString::number(size.height()));
+    const QString line =
+        pixels > kPictureFileMaxPixels
+            ? QStringLiteral("%1: %2 is past the bound of %3 pixels")
+                  .arg(path, claim, QString::number(kPictureFileMaxPixels))
+            : QStringLiteral("%1: damaged, %2 claimed by a file of %3 bytes, which can hold %4 at most")
+                  .arg(path, claim, QString::number(fileBytes), QString::number(pictureFileMostPixels(fileBytes)));
+    ETUnusableFileLog::report(path, line, lumoPlatform);
     return false;
+}
+
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file)
+{
+    return pictureFileWithinBound(path, size, pictureFileBytes(file));
 }
 
 int pictureFileCoveringHalvings(const QSize &full, const QSize &fitInto, int most)

@@ -4,19 +4,36 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 // Opens a picture file for reading with the C standard I/O functions, the name encoded as
 // the file system expects it. Only regular files open (a link to one included): a device or
 // FIFO would block or never end. Null when the file cannot be opened; the caller closes it.
 FILE *openPictureFileForReading(const QString &path);
+// Test-only: told the path of every picture file opened for reading, on whatever thread; an
+// empty hook removes it.
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook);
 
-// The most pixels a PNG, a TIFF or a picture read through Qt may have: the bound of the JPEG
-// reader.
+// The most pixels any picture may have, whatever its file holds: 16384 x 16384.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;
+// A picture may make the program spend only what its bytes can describe: a picture claims
+// at most kPictureFilePixelsPerByte pixels for each byte of its file and kPictureFileFreePixels
+// besides. No photograph or scan comes near it (an all-black PNG of 16384 x 16384 holds some
+// 350 pixels a byte, a baseline JPEG at most 256); a file that claims more is damaged, or
+// made to have a reader allocate and compute for pixels that are not there.
+inline constexpr qint64 kPictureFilePixelsPerByte = 20000;
+inline constexpr qint64 kPictureFileFreePixels = 4000000;
 
-// False, and the file named once as refused, when a picture of this size is past
-// kPictureFileMaxPixels.
-bool pictureFileWithinBound(const QString &path, const QSize &size);
+// The most pixels a picture in a file of fileBytes bytes may have (kPictureFileMaxPixels at
+// most); 0 for a size that cannot be told.
+qint64 pictureFileMostPixels(qint64 fileBytes);
+// The size in bytes of an open file (or of a stream over memory); -1 when it cannot be told.
+qint64 pictureFileBytes(FILE *file);
+// Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels).
+// False, and the file named once as damaged (or as too large), when it does not.
+bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes);
+// The same for an open file.
+bool pictureFileWithinBound(const QString &path, const QSize &size, FILE *file);
 
 // How many times, at most `most`, a picture of the full size can be halved and still cover
 // the picture fitted into fitInto: what a decoder that reduces by powers of two, rounding a
