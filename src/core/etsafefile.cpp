@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -123,14 +124,45 @@ bool safeFileUnnamedFiles()
 // How often a name beside the target is tried before giving up on it.
 constexpr int kSafeFileNameAttempts = 100;
 
-// A name for a file beside the target, "<target>.XXXXXX" with six random letters and digits;
-// whether it is free, only making the file tells.
+// A dot and six letters or digits follow the stem of a name beside the target.
+constexpr qsizetype kSafeFileSpareTail = 7;
+
+// The longest name the file system of the folder takes, in bytes: what it says, never more
+// than NAME_MAX (a FAT stick says more in bytes than it takes in characters).
+qsizetype safeFileNameLimit(const QByteArray &folder)
+{
+    const long limit = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
+    return limit > kSafeFileSpareTail ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
+}
+
+// The path that names beside the target begin with: the target itself, or, where a name that
+// long leaves no room for the tail, its name cut to fit, before a character of several bytes
+// rather than inside it.
+QByteArray safeFileSpareStem(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    QByteArray name = target.mid(slash + 1);
+    const qsizetype room = safeFileNameLimit(folder) - kSafeFileSpareTail;
+    if (name.size() <= room)
+        return target;
+    qsizetype cut = room;
+    for (int back = 0; back < 3 && cut > 0 && (uchar(name.at(cut)) & 0xc0) == 0x80; ++back)
+        --cut;
+    name.truncate(cut);
+    return folder + name;
+}
+
+constexpr char kSafeFileSpareLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A name for a file beside the target, "<target>.XXXXXX" with six random letters and digits,
+// the target's name cut where the whole would pass the file system's limit; whether it is
+// free, only making the file tells.
 QByteArray safeFileSpareName(const QByteArray &target)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name = target + '.';
+    QByteArray name = safeFileSpareStem(target) + '.';
     for (int i = 0; i < 6; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        name += kSafeFileSpareLetters[QRandomGenerator::global()->bounded(int(sizeof kSafeFileSpareLetters - 1))];
     return name;
 }
 
@@ -569,6 +601,16 @@ bool ETSafeFile::putBack(const QString &spare, const QString &path)
     ::unlink(spareName.constData());
     safeFileSyncFolder(path);
     return true;
+}
+
+int ETSafeFile::addName(const QString &path, const QString &name)
+{
+    {
+        QMutexLocker lock(&safeFileFaultMutex);
+        if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
+            return EPERM;
+    }
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
 }
 
 bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,

@@ -33,7 +33,9 @@ struct ETWriteFailure
 // link to the file a link names and gives a new file the permissions of the one it replaces;
 // unlike it, it syncs once and checks that sync (QSaveFile's commit() answers true when the
 // flush of its last buffer failed on a full disk, and syncs again after a caller's sync), and
-// it syncs the folder once the file has its name.
+// it syncs the folder once the file has its name. The names it makes beside a target (its
+// temporary files and spares, "<target>.XXXXXX") fit the file system's limit for a name also
+// where the target's name takes all of it: the target's part is cut then.
 class ETSafeFile : public QIODevice
 {
 public:
@@ -85,6 +87,10 @@ public:
     // Puts a file kept aside back under its name, over whatever took that name since. False,
     // and the spare kept and named in the log, when it could not.
     static bool putBack(const QString &spare, const QString &path);
+
+    // Gives the file at path a second name; 0, or the system's error (a test's file system
+    // without hard links holds).
+    static int addName(const QString &path, const QString &name);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }
