@@ -496,6 +496,7 @@ void TestSafeFile::namesBesideFitTheLimit()
     QCOMPARE(spareName.size(), stem.size() + 7);
     QVERIFY(spareName.startsWith(stem + '.'));
     QCOMPARE(QString::fromUtf8(spareName).toUtf8(), spareName);
+    QCOMPARE(ETSafeFile::namesBeside({path}), QStringList{spare});
     QVERIFY(ETSafeFile::putBack(spare, path));
     QCOMPARE(namesIn(dir.path()), QStringList{QFile::decodeName(name)});
 }
