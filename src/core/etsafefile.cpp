@@ -34,7 +34,12 @@ std::optional<ETSafeFile::Fault> safeFileFaultFromEnvironment()
     const QString prefix = qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
     if (prefix.isEmpty())
         return std::nullopt;
-    return ETSafeFile::Fault{prefix};
+    ETSafeFile::Fault fault{prefix};
+    bool given = false;
+    const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
+    if (given && error > 0)
+        fault.error = error;
+    return fault;
 }
 
 std::optional<ETSafeFile::Fault> safeFileFault = safeFileFaultFromEnvironment();

@@ -135,7 +135,8 @@ public:
     // Tests that cannot fill a file system: every file whose target path starts with
     // `pathPrefix` fails once `bytesBeforeFailure` bytes were written (never when negative),
     // with `error` (ENOSPC: as on a full disk). A program started by a test takes the prefix
-    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
+    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes) and the error from
+    // LUMO_TEST_WRITE_FAULT_ERROR (a number; ENOSPC without it).
     struct Fault
     {
         QString pathPrefix;

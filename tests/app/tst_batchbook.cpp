@@ -219,6 +219,8 @@ private slots:
     void textChunksCostNothing();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
+    void writeFailuresAreToldByTheirCause_data();
+    void writeFailuresAreToldByTheirCause();
     void killedRunIsTakenBackByTheNext();
 
 private:
@@ -639,14 +641,12 @@ void TestBatchBookRun::fullDiskEndsTheRun_data()
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
     QTest::addColumn<QString>("fullFrom");
     QTest::addColumn<QString>("message");
-    // The first file that did not fit is told: on a disk full to the last byte the run's
-    // journal, else the project copy as the window would tell it.
+    // The first file that did not fit is told in the batch mode's words: on a disk full to
+    // the last byte the run's journal, else the project copy.
     QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString()
                            << QStringLiteral("cannot write %1/.lumo-journal: the disk is full");
     QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString()
-                              << QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden, "
-                                                "weil der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen "
-                                                "Sie es noch einmal.");
+                              << QStringLiteral("cannot write %1/data.qpb: the disk is full");
     // The last file written: the run had said nothing and ended with 0.
     QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
                                            << "could not create order.txt: the disk is full";
@@ -670,6 +670,37 @@ void TestBatchBookRun::fullDiskEndsTheRun()
     verifyToldOnce(run.output, message.arg(m_folder));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
+}
+
+void TestBatchBookRun::writeFailuresAreToldByTheirCause_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    // <folder> and <cause> stand for the batch folder and the system's words for the error.
+    QTest::newRow("input/output error at the project copy") << "data" << EIO << "cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("no permission at the project copy") << "data" << EACCES << "cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("input/output error at order.txt") << "order.txt" << EIO << "-Q: could not create order.txt: <cause>";
+}
+
+// A failed write is told in the batch mode's own words, with the cause the system gave.
+void TestBatchBookRun::writeFailuresAreToldByTheirCause()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    writeBatch(8);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + failing);
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"), QString::number(error));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    verifyToldOnce(run.output, QString(message)
+                                   .replace(QStringLiteral("<folder>"), m_folder)
+                                   .replace(QStringLiteral("<cause>"), QString::fromLocal8Bit(std::strerror(error))));
+    QCOMPARE(QDir(m_folder).entryList(everything), before);
 }
 
 // A run killed at any link, rename or folder sync of its files leaves the folder to the next
