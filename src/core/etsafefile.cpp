@@ -239,6 +239,28 @@ QList<QByteArray> safeFileSpareLikeNames(const QByteArray &folder)
     return found;
 }
 
+// Whether two regular files hold the same bytes (an empty Offline2.clt and the empty one kept
+// aside for it).
+bool safeFileSameBytes(const QByteArray &a, const QByteArray &b)
+{
+    struct stat first {};
+    struct stat second {};
+    if (::lstat(a.constData(), &first) != 0 || ::lstat(b.constData(), &second) != 0 || !S_ISREG(first.st_mode)
+        || !S_ISREG(second.st_mode) || first.st_size != second.st_size)
+        return false;
+    QFile one(QFile::decodeName(a));
+    QFile other(QFile::decodeName(b));
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 block = 64 * 1024;
+    while (!one.atEnd()) {
+        const QByteArray bytes = one.read(block);
+        if (bytes.isEmpty() || bytes != other.read(block))
+            return false;
+    }
+    return other.atEnd();
+}
+
 bool safeFileExists(const QByteArray &path)
 {
     struct stat found {};
@@ -734,7 +756,13 @@ bool ETSafeFile::putBack(const QString &spare, const QString &path)
         return true;
     }
     if (safeFileRename(spareName, target) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        // The file in place holds the same bytes: the folder lacks nothing.
+        if (safeFileSameBytes(spareName, target)) {
+            ::unlink(spareName.constData());
+            return true;
+        }
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
         qWarning().noquote() << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
                                     .arg(path, reason, spare);
         return false;

@@ -93,8 +93,9 @@ public:
     // hears of the spare before it is made.
     static QString keepAside(const QString &path, int *error, ETFolderJournal *journal = nullptr);
     // Puts a file kept aside back under its name, over whatever took that name since; a spare
-    // that is a second name of the file in place just goes. False, and the spare kept and
-    // named in the log, when it could not.
+    // that is a second name of the file in place just goes, and so does one whose bytes the
+    // file in place holds where it cannot be put back. False, and the spare kept and named in
+    // the log, when it could not.
     static bool putBack(const QString &spare, const QString &path);
     // The names beside the targets that the safe writer makes for them (temporary files and
     // spares) and that exist, as absolute paths.

@@ -328,9 +328,12 @@ void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks_data()
 {
     QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("withoutHardLinks");
-    QTest::newRow("nameless temporary files") << false << false;
-    QTest::newRow("named temporary files") << true << false;
-    QTest::newRow("without hard links") << true << true;
+    // Offline2.clt is empty, the earlier one as the new one: a spare of it holds nothing.
+    QTest::addColumn<bool>("emptyMarker");
+    QTest::newRow("nameless temporary files") << false << false << false;
+    QTest::newRow("named temporary files") << true << false << false;
+    QTest::newRow("without hard links") << true << true << false;
+    QTest::newRow("an empty Offline2.clt") << false << false << true;
 }
 
 // From some link or rename on, every one fails (a share gone half way): an earlier file stays
@@ -340,6 +343,7 @@ void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks()
 {
     QFETCH(bool, named);
     QFETCH(bool, withoutHardLinks);
+    QFETCH(bool, emptyMarker);
     ETSafeFile::setNamedTemporaryFilesForTests(named);
     const auto restoreRoad = qScopeGuard([] {
         ETSafeFile::setFaultForTests(std::nullopt);
@@ -347,10 +351,13 @@ void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks()
     });
     const QString folder = path("stapel");
     const QStringList order{QStringLiteral("Offline2.clt"), QStringLiteral("00000000.txt"), QStringLiteral("order.txt")};
+    const auto bytes = [emptyMarker](const QString &name, const QByteArray &age) {
+        return emptyMarker && name == QLatin1String("Offline2.clt") ? QByteArray() : age + ' ' + name.toUtf8();
+    };
     QList<ETFileHandler::FileContent> files;
     for (const QString &name : order)
-        files.append({QFileInfo(folder + QLatin1Char('/') + name), "neu " + name.toUtf8()});
-    const auto earlier = [](const QString &name) { return "früher " + name.toUtf8(); };
+        files.append({QFileInfo(folder + QLatin1Char('/') + name), bytes(name, "neu")});
+    const auto earlier = [&bytes](const QString &name) { return bytes(name, "früher"); };
     const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
     int failures = 0;
     for (;; ++failures) {
@@ -378,7 +385,7 @@ void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks()
             if (QFileInfo::exists(target) && FileTree::read(target) == earlier(name))
                 continue;
             // The new file or nothing holds the name; the earlier file is kept aside, and said so.
-            QVERIFY2(!QFileInfo::exists(target) || FileTree::read(target) == "neu " + name.toUtf8(), qPrintable(step));
+            QVERIFY2(!QFileInfo::exists(target) || FileTree::read(target) == bytes(name, "neu"), qPrintable(step));
             const QStringList spares = left.filter(QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
                                                                           .arg(QRegularExpression::escape(name))));
             QVERIFY2(spares.size() == 1, qPrintable(step));
