@@ -109,7 +109,10 @@ bool ETFolderJournal::begin(const QString &folder, QString *error)
             return false;
         }
         struct stat opened {};
-        if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        // A second name of a file elsewhere is no journal either: following it up would empty
+        // that file.
+        if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()
+            || opened.st_nlink > 1) {
             ::close(handle);
             *error = QStringLiteral("%1 is no journal of this user's runs; it is left as it is").arg(m_path);
             return false;
@@ -196,7 +199,9 @@ bool ETFolderJournal::followUp(QString *error)
             entry.kind = Entry::Target;
         else if (kind == "made" && words.size() == 2)
             entry.kind = Entry::Made;
-        else if (kind == "aside" && words.size() == 3 && !spare.isEmpty())
+        // A spare is a name the run gave beside its target: a journal that would put any other
+        // file of the folder in a target's place is not followed.
+        else if (kind == "aside" && words.size() == 3 && !spare.isEmpty() && ETSafeFile::isNameBeside(spare, path))
             entry.kind = Entry::Aside;
         else if (kind == "foreign" && words.size() == 2)
             entry.kind = Entry::Foreign;

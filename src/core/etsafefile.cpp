@@ -790,6 +790,13 @@ QStringList ETSafeFile::namesBeside(const QStringList &targets)
     return found;
 }
 
+bool ETSafeFile::isNameBeside(const QString &name, const QString &target)
+{
+    const QByteArray bytes = QFile::encodeName(QFileInfo(name).absoluteFilePath());
+    return safeFileHasSpareTail(bytes)
+        && bytes.chopped(kSafeFileSpareTail) == safeFileSpareStem(QFile::encodeName(QFileInfo(target).absoluteFilePath()));
+}
+
 QStringList ETSafeFile::spareLikeNames(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath()) + '/';

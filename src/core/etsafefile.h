@@ -100,6 +100,8 @@ public:
     // The names beside the targets that the safe writer makes for them (temporary files and
     // spares) and that exist, as absolute paths.
     static QStringList namesBeside(const QStringList &targets);
+    // Whether the name has the form of a name the safe writer makes beside the target.
+    static bool isNameBeside(const QString &name, const QString &target);
     // The names in the folder that have the form of names beside a target ("<name>.XXXXXX"),
     // whoever made them, as absolute paths.
     static QStringList spareLikeNames(const QString &folder);

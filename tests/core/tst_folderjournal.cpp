@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,17 +133,24 @@ void TestFolderJournal::followsUpAKilledRun()
 void TestFolderJournal::refusesWhatItMayNotFollow_data()
 {
     QTest::addColumn<QByteArray>("journal");
-    QTest::addColumn<bool>("asLink");
+    // Where the journal's bytes lie: in the journal (0), behind a link of its name (1), in a
+    // file elsewhere that the journal's name is a second name of (2).
+    QTest::addColumn<int>("asLink");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a line it does not know") << QByteArray("lumo-journal 1 R\nmade data.qpb\nremove p01.jpg\n") << false
+    QTest::newRow("a line it does not know") << QByteArray("lumo-journal 1 R\nmade data.qpb\nremove p01.jpg\n") << 0
                                              << "is damaged at line 3";
-    QTest::newRow("a name leading out of the folder") << QByteArray("lumo-journal 1 R\nmade ..%2Foutside.txt\n") << false
+    QTest::newRow("a name leading out of the folder") << QByteArray("lumo-journal 1 R\nmade ..%2Foutside.txt\n") << 0
                                                       << "is damaged at line 2";
-    QTest::newRow("a name of the folder itself") << QByteArray("lumo-journal 1 R\nmade ..\n") << false
+    QTest::newRow("a name of the folder itself") << QByteArray("lumo-journal 1 R\nmade ..\n") << 0
                                                  << "is damaged at line 2";
-    QTest::newRow("another program's file") << QByteArray("Einkaufsliste\n") << false << "is no journal of this program";
-    QTest::newRow("a link in its place") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << true
+    QTest::newRow("another program's file") << QByteArray("Einkaufsliste\n") << 0 << "is no journal of this program";
+    QTest::newRow("a link in its place") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << 1
                                          << "cannot write";
+    QTest::newRow("a second name of a file elsewhere") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << 2
+                                                       << "is no journal of this user's runs";
+    // Only a name the run gave beside a target may come back in the target's place.
+    QTest::newRow("a spare that is no name beside its target")
+        << QByteArray("lumo-journal 1 R\ntarget data.qpb\naside data.qpb p01.jpg\n") << 0 << "is damaged at line 3";
 }
 
 // A journal that is damaged, not the program's or a link is left as it is, and so is every
@@ -150,7 +158,7 @@ void TestFolderJournal::refusesWhatItMayNotFollow_data()
 void TestFolderJournal::refusesWhatItMayNotFollow()
 {
     QFETCH(QByteArray, journal);
-    QFETCH(bool, asLink);
+    QFETCH(int, asLink);
     QFETCH(QString, error);
     QTemporaryDir dir;
     const FolderFiles files{{QStringLiteral("p01.jpg"), "Bild"}, {QStringLiteral("data.qpb"), "<fotobook/>"}};
@@ -159,8 +167,10 @@ void TestFolderJournal::refusesWhatItMayNotFollow()
     const QString journalPath = dir.filePath(ETFolderJournal::fileName());
     const QString linkTarget = dir.filePath(QStringLiteral("elsewhere/journal"));
     QVERIFY(LumoTest::writeFile(asLink ? linkTarget : journalPath, journal));
-    if (asLink)
+    if (asLink == 1)
         QVERIFY(QFile::link(linkTarget, journalPath));
+    if (asLink == 2)
+        QCOMPARE(::link(QFile::encodeName(linkTarget).constData(), QFile::encodeName(journalPath).constData()), 0);
     const QStringList before = FileTree::entries(dir.path());
     ETFolderJournal next;
     QString told;
