@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etfailureline.h"
 #include "core/etfilehandler.h"
+#include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
@@ -124,17 +125,6 @@ bool batchBookPictureIsWhole(const QFileInfo &file, QString *damage)
     if (ETImaging::guessFileType(file.absoluteFilePath()) == ETImaging::Jpeg)
         return ETJpeg::isIntact(file.absoluteFilePath(), damage);
     return !ETImageLoader::load(file).isNull();
-}
-
-// Takes back what a refused run made in the folder, by the names it made them under. The
-// folder's other files stay, also those someone else wrote into it meanwhile.
-void batchBookRemoveMade(const QStringList &made)
-{
-    for (const QString &path : made) {
-        const QFileInfo file(path);
-        if (!QFile::remove(path) && (file.exists() || file.isSymLink()))
-            qWarning().noquote() << QStringLiteral("-Q: could not remove %1 of the refused order").arg(path);
-    }
 }
 
 // The name for a message: line breaks and other control characters as "?".
@@ -546,15 +536,21 @@ bool ETAutoBookBuilderSimple::writeOrder()
         return fail(QStringLiteral("no photo book to order"));
     // Every prepared file goes into the batch folder, which stays when the program ends.
     ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();
-    pool->setWorkDir(m_directory);
+    // The files of fixed names never go through a link someone placed in the folder.
+    const QString folder = m_directory.canonicalPath();
     // A refused run leaves no half order: whatever step fails, the files the run made go
     // again. The order files are put in place last and together, so that those of an earlier
-    // run stay as they were.
-    QStringList madeOrderFiles;
-    bool complete = false;
-    const auto removeUnlessComplete = qScopeGuard([&] {
-        if (!complete)
-            batchBookRemoveMade(pool->madeFiles() + madeOrderFiles);
+    // run stay as they were. The journal keeps that true when the run is killed: the next run
+    // takes back what this one left before it starts.
+    ETFolderJournal journal;
+    QString journalError;
+    if (!journal.begin(folder, &journalError))
+        return fail(journalError);
+    pool->setWorkDir(QDir(folder));
+    pool->setJournal(&journal);
+    const auto takeBackUnlessComplete = qScopeGuard([&] {
+        pool->setJournal(nullptr);
+        journal.takeBack();
     });
 
     auto *item = new ETItemFotoBook(book);
@@ -585,17 +581,14 @@ bool ETAutoBookBuilderSimple::writeOrder()
     builder.append(preparation->orderTxt());
     const QString cdText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FC"), m_envelope);
     const QString orderText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FT"), m_envelope);
-    // The files of fixed names never go through a link someone placed in the folder.
-    const QString folder = m_directory.canonicalPath();
     const QList<ETFileHandler::FileContent> orderFiles{
         {QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray()},
         {QFileInfo(folder + QStringLiteral("/00000000.txt")), ETOrderTxtBuilder::fileBytes(cdText)},
         {QFileInfo(folder + QStringLiteral("/order.txt")), ETOrderTxtBuilder::fileBytes(orderText)}};
     QString failed;
     QString reason;
-    if (!ETFileHandler().writeFiles(orderFiles, &madeOrderFiles, &failed, &reason))
+    if (!ETFileHandler().writeFiles(orderFiles, nullptr, &failed, &reason, &journal))
         return fail(QStringLiteral("could not create %1: %2").arg(QFileInfo(failed).fileName(), reason));
     preparation->resetJobs();
-    complete = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/etfilehandler.h"
 
+#include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
@@ -131,15 +132,27 @@ bool ETFileHandler::writeFile(const QFileInfo &file, const QByteArray &bytes, QS
 }
 
 bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *made, QString *failedFile,
-                               QString *errorText) const
+                               QString *errorText, ETFolderJournal *journal) const
 {
     const auto refuse = [&](const QString &path, const QString &reason) {
+        if (journal)
+            journal->takeBack();
         if (failedFile)
             *failedFile = path;
         if (errorText)
             *errorText = reason;
         return false;
     };
+    // A temporary file made with a name beside its target is the run's from its first byte on.
+    if (journal) {
+        for (const FileContent &content : files) {
+            const QString path = content.file.absoluteFilePath();
+            if (!journal->noteTarget(path)) {
+                const int error = errno;
+                return refuse(path, ETSafeFile::failureOf(path, QFile(), error).describe());
+            }
+        }
+    }
     // A file not put in place is thrown away with the list.
     std::vector<std::unique_ptr<ETSafeFile>> written;
     for (const FileContent &content : files) {
@@ -162,7 +175,7 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
         if (!target.exists() && !target.isSymLink())
             fresh.append(out->path());
     }
-    if (!ETSafeFile::commitTogether(together)) {
+    if (!ETSafeFile::commitTogether(together, journal)) {
         // The one that failed tells why.
         const auto failed = std::find_if(written.cbegin(), written.cend(), [](const std::unique_ptr<ETSafeFile> &out) {
             return out->failure().failed();

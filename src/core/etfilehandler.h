@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class ETFolderJournal;
 class QProgressDialog;
 struct ETWriteFailure;
 
@@ -58,9 +59,10 @@ public:
     // first, and they go in place together or not at all (ETSafeFile::commitTogether), so that
     // a failure at any step leaves the earlier files as they were. After success the targets
     // that did not exist before go to `made`; a failure names the file in `failedFile` and its
-    // reason in `errorText`.
+    // reason in `errorText`. A journal given hears of the targets before anything is written
+    // beside them; it ends with the call, and a failure takes back everything it holds.
     bool writeFiles(const QList<FileContent> &files, QStringList *made = nullptr, QString *failedFile = nullptr,
-                    QString *errorText = nullptr) const;
+                    QString *errorText = nullptr, ETFolderJournal *journal = nullptr) const;
 
     // The wanted file when it does not exist; otherwise the first free "base_<n>.suffix" in its
     // folder, counting on from a number the base name already ends in ("card_3" → "card_4").

@@ -1,15 +1,22 @@
 #include "core/etsafefile.h"
 
+#include "core/etfolderjournal.h"
+
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <csignal>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,7 +34,12 @@ std::optional<ETSafeFile::Fault> safeFileFaultFromEnvironment()
     const QString prefix = qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
     if (prefix.isEmpty())
         return std::nullopt;
-    return ETSafeFile::Fault{prefix};
+    ETSafeFile::Fault fault{prefix};
+    bool given = false;
+    const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
+    if (given && error > 0)
+        fault.error = error;
+    return fault;
 }
 
 std::optional<ETSafeFile::Fault> safeFileFault = safeFileFaultFromEnvironment();
@@ -44,6 +56,35 @@ bool safeFileUnsupported(int error)
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"
+// dies before its link, rename or folder sync number n (from 0) below the prefix, as a
+// program killed there would.
+struct SafeFileKill
+{
+    int step = -1;
+    QString prefix;
+};
+
+SafeFileKill safeFileKillFromEnvironment()
+{
+    const QString given = qEnvironmentVariable("LUMO_TEST_KILL_AT");
+    const qsizetype colon = given.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int step = colon > 0 ? given.left(colon).toInt(&ok) : -1;
+    return ok && step >= 0 ? SafeFileKill{step, given.mid(colon + 1)} : SafeFileKill();
+}
+
+const SafeFileKill safeFileKill = safeFileKillFromEnvironment();
+std::atomic<int> safeFileSteps{0};
+
+void safeFileStep(const QByteArray &path)
+{
+    if (safeFileKill.step < 0 || !QFile::decodeName(path).startsWith(safeFileKill.prefix))
+        return;
+    if (safeFileSteps++ == safeFileKill.step)
+        ::kill(::getpid(), SIGKILL);
+}
+
 // The error a test's fault gives the next link or rename to `to`; 0 when it goes.
 int safeFileNameFault(const QByteArray &to, bool link)
 {
@@ -55,12 +96,15 @@ int safeFileNameFault(const QByteArray &to, bool link)
     int &left = safeFileFault->nameChangesBeforeFailure;
     if (left < 0)
         return 0;
+    if (left == 0 && safeFileFault->failureLasts)
+        return safeFileFault->error;
     // The one that fails spends the fault.
     return left-- == 0 ? safeFileFault->error : 0;
 }
 
 int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
 {
+    safeFileStep(to);
     if (const int error = safeFileNameFault(to, true)) {
         errno = error;
         return -1;
@@ -70,6 +114,7 @@ int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
 
 int safeFileRename(const QByteArray &from, const QByteArray &to)
 {
+    safeFileStep(to);
     if (const int error = safeFileNameFault(to, false)) {
         errno = error;
         return -1;
@@ -83,6 +128,7 @@ int safeFileRename(const QByteArray &from, const QByteArray &to)
 void safeFileSyncFolder(const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
+    safeFileStep(QFile::encodeName(target));
     int error = 0;
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
@@ -123,15 +169,102 @@ bool safeFileUnnamedFiles()
 // How often a name beside the target is tried before giving up on it.
 constexpr int kSafeFileNameAttempts = 100;
 
-// A name for a file beside the target, "<target>.XXXXXX" with six random letters and digits;
-// whether it is free, only making the file tells.
+// A dot and six letters or digits follow the stem of a name beside the target.
+constexpr qsizetype kSafeFileSpareTail = 7;
+
+// The longest name the file system of the folder takes, in bytes: what it says, never more
+// than NAME_MAX (a FAT stick says more in bytes than it takes in characters).
+qsizetype safeFileNameLimit(const QByteArray &folder)
+{
+    const long limit = ::pathconf(folder.isEmpty() ? "." : folder.constData(), _PC_NAME_MAX);
+    return limit > kSafeFileSpareTail ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
+}
+
+// The path that names beside the target begin with: the target itself, or, where a name that
+// long leaves no room for the tail, its name cut to fit, before a character of several bytes
+// rather than inside it.
+QByteArray safeFileSpareStem(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    QByteArray name = target.mid(slash + 1);
+    const qsizetype room = safeFileNameLimit(folder) - kSafeFileSpareTail;
+    if (name.size() <= room)
+        return target;
+    qsizetype cut = room;
+    for (int back = 0; back < 3 && cut > 0 && (uchar(name.at(cut)) & 0xc0) == 0x80; ++back)
+        --cut;
+    name.truncate(cut);
+    return folder + name;
+}
+
+constexpr char kSafeFileSpareLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A name for a file beside the target, "<target>.XXXXXX" with six random letters and digits,
+// the target's name cut where the whole would pass the file system's limit; whether it is
+// free, only making the file tells.
 QByteArray safeFileSpareName(const QByteArray &target)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name = target + '.';
+    QByteArray name = safeFileSpareStem(target) + '.';
     for (int i = 0; i < 6; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        name += kSafeFileSpareLetters[QRandomGenerator::global()->bounded(int(sizeof kSafeFileSpareLetters - 1))];
     return name;
+}
+
+// Whether the name ends as a name beside a target does.
+bool safeFileHasSpareTail(const QByteArray &name)
+{
+    if (name.size() <= kSafeFileSpareTail || name.at(name.size() - kSafeFileSpareTail) != '.')
+        return false;
+    for (qsizetype i = name.size() - kSafeFileSpareTail + 1; i < name.size(); ++i) {
+        if (!std::strchr(kSafeFileSpareLetters, name.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The names in the folder ("/a/b/") that end as names beside a target do.
+QList<QByteArray> safeFileSpareLikeNames(const QByteArray &folder)
+{
+    QList<QByteArray> found;
+    DIR *listing = ::opendir(folder.constData());
+    if (!listing)
+        return found;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (safeFileHasSpareTail(name))
+            found.append(name);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Whether two regular files hold the same bytes (an empty Offline2.clt and the empty one kept
+// aside for it).
+bool safeFileSameBytes(const QByteArray &a, const QByteArray &b)
+{
+    struct stat first {};
+    struct stat second {};
+    if (::lstat(a.constData(), &first) != 0 || ::lstat(b.constData(), &second) != 0 || !S_ISREG(first.st_mode)
+        || !S_ISREG(second.st_mode) || first.st_size != second.st_size)
+        return false;
+    QFile one(QFile::decodeName(a));
+    QFile other(QFile::decodeName(b));
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 block = 64 * 1024;
+    while (!one.atEnd()) {
+        const QByteArray bytes = one.read(block);
+        if (bytes.isEmpty() || bytes != other.read(block))
+            return false;
+    }
+    return other.atEnd();
+}
+
+bool safeFileExists(const QByteArray &path)
+{
+    struct stat found {};
+    return ::lstat(path.constData(), &found) == 0;
 }
 
 // Opens a new file of a free name beside the target; the handle, -1 with errno set when none
@@ -151,52 +284,79 @@ int safeFileOpenNamed(const QString &target, mode_t mode, QString *name)
     return -1;
 }
 
+// The name through which a file without a name can be linked.
+QByteArray safeFileSelf(int handle)
+{
+    return "/proc/self/fd/" + QByteArray::number(handle);
+}
+
+// Gives the open file without a name a free name beside the target; empty with errno set
+// when none could be given.
+QByteArray safeFileLinkBeside(int handle, const QByteArray &target)
+{
+    const QByteArray self = safeFileSelf(handle);
+    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
+        const QByteArray name = safeFileSpareName(target);
+        if (safeFileLinkAt(self, name, AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 // Gives the open file without a name the name of the target: directly when the target does
 // not exist, else a free name beside it that then replaces the target. Sets errno on failure.
 bool safeFileLinkUnnamed(int handle, const QString &target)
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
     const QByteArray targetName = QFile::encodeName(target);
-    if (safeFileLinkAt(self, targetName, AT_SYMLINK_FOLLOW) == 0)
+    if (safeFileLinkAt(safeFileSelf(handle), targetName, AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST)
         return false;
-    for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
-        const QByteArray name = safeFileSpareName(targetName);
-        if (safeFileLinkAt(self, name, AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        if (safeFileRename(name, targetName) == 0)
-            return true;
-        const int error = errno;
-        ::unlink(name.constData());
-        errno = error;
+    const QByteArray name = safeFileLinkBeside(handle, targetName);
+    if (name.isEmpty())
         return false;
-    }
-    errno = EEXIST;
+    if (safeFileRename(name, targetName) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(name.constData());
+    errno = error;
     return false;
 }
 
 // Keeps the earlier file of the target aside under a spare name beside it: as a second name,
 // so that the target keeps its file until the new one replaces it; on a file system without
-// hard links the file itself moves to the spare name. The spare name; empty with errno set
-// when neither went.
-QByteArray safeFileKeepAside(const QByteArray &target)
+// hard links the file itself moves to the spare name. A journal hears of the spare before it
+// is made. The spare name; empty with errno set when neither went.
+QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal)
 {
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray spare = safeFileSpareName(target);
+        if (safeFileExists(spare))
+            continue;
+        const QString spareName = QFile::decodeName(spare);
+        if (journal && !journal->noteAside(QFile::decodeName(target), spareName))
+            return {};
         if (safeFileLinkAt(target, spare, 0) == 0)
             return spare;
-        if (errno == EEXIST)
+        const int error = errno;
+        // Someone else took the name meanwhile: it is not the run's to put back.
+        if (journal && error == EEXIST)
+            journal->noteForeign(spareName);
+        if (error == EEXIST)
             continue;
         // FAT says EPERM, some network shares EOPNOTSUPP; a file may have all the names it can.
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+        if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK) {
+            errno = error;
             return {};
-        struct stat taken {};
-        if (::lstat(spare.constData(), &taken) == 0)
+        }
+        if (safeFileExists(spare)) {
+            if (journal)
+                journal->noteForeign(spareName);
             continue;
+        }
         return safeFileRename(target, spare) == 0 ? spare : QByteArray();
     }
     errno = EEXIST;
@@ -487,73 +647,100 @@ bool ETSafeFile::commit()
     return true;
 }
 
-bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files)
+bool ETSafeFile::nameBeside()
+{
+    // A named temporary file has its name already; one without a name is linked straight to
+    // a target that does not exist.
+    if (!m_temporary.isEmpty() || !safeFileExists(QFile::encodeName(m_target)))
+        return true;
+    const QByteArray name = safeFileLinkBeside(m_file.handle(), QFile::encodeName(m_target));
+    if (name.isEmpty()) {
+        failFromError(errno);
+        return false;
+    }
+    m_temporary = QFile::decodeName(name);
+    return true;
+}
+
+bool ETSafeFile::takePlace()
+{
+    const QByteArray target = QFile::encodeName(m_target);
+    const bool placed = m_temporary.isEmpty()
+        ? safeFileLinkAt(safeFileSelf(m_file.handle()), target, AT_SYMLINK_FOLLOW) == 0
+        : safeFileRename(QFile::encodeName(m_temporary), target) == 0;
+    if (!placed) {
+        failFromError(errno);
+        return false;
+    }
+    m_temporary.clear();
+    QIODevice::close();
+    m_file.close();
+    return true;
+}
+
+bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJournal *journal)
 {
     // One file goes in place in one step of its own.
-    if (files.size() == 1)
+    if (files.size() == 1 && !journal)
         return files.front()->commit();
+    ETFolderJournal own;
+    ETFolderJournal &together = journal ? *journal : own;
     // Only the file that failed tells why; the others go without a word.
-    const auto discardAll = [&files] {
+    const auto refuse = [&files, &together](ETSafeFile *failed, int error) {
+        if (failed && error != 0)
+            failed->failFromError(error);
         for (ETSafeFile *file : files) {
             if (file->isOpen())
                 file->discard();
         }
+        together.takeBack();
+        return false;
     };
+    // Every file is whole on the disk before the first name changes, so that the folder holds
+    // new files beside earlier ones only for as long as the renames take.
     for (ETSafeFile *file : files) {
         if (file->isOpen())
             file->checkBeforeCommit();
         else
             file->fail(QStringLiteral("not open"), false);
-        if (file->m_failure.failed()) {
-            discardAll();
-            return false;
-        }
+        if (file->m_failure.failed())
+            return refuse(nullptr, 0);
     }
-    QStringList spares(files.size());
-    qsizetype placed = 0;
-    const auto takeBack = [&] {
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (!spares[i].isEmpty()) {
-                putBack(spares[i], files[i]->m_target);
-                continue;
-            }
-            if (i >= placed)
-                continue;
-            ::unlink(QFile::encodeName(files[i]->m_target).constData());
-            safeFileSyncFolder(files[i]->m_target);
-        }
-        discardAll();
-    };
-    for (qsizetype i = 0; i < files.size(); ++i) {
+    for (ETSafeFile *file : files) {
+        const bool earlier = safeFileExists(QFile::encodeName(file->m_target));
+        if (!(earlier ? together.noteTarget(file->m_target) : together.noteMade(file->m_target)))
+            return refuse(file, errno);
         int error = 0;
-        spares[i] = keepAside(files[i]->m_target, &error);
-        if (error != 0) {
-            files[i]->failFromError(error);
-            takeBack();
-            return false;
-        }
+        if (earlier)
+            keepAside(file->m_target, &error, &together);
+        if (error != 0)
+            return refuse(file, error);
     }
-    for (; placed < files.size(); ++placed) {
-        if (!files[placed]->commit()) {
-            takeBack();
-            return false;
-        }
+    for (ETSafeFile *file : files) {
+        if (!file->nameBeside())
+            return refuse(file, 0);
     }
-    for (const QString &spare : std::as_const(spares)) {
-        if (!spare.isEmpty())
-            ::unlink(QFile::encodeName(spare).constData());
+    for (ETSafeFile *file : files) {
+        if (!file->takePlace())
+            return refuse(file, 0);
     }
+    QStringList targets;
+    for (const ETSafeFile *file : files)
+        targets.append(file->m_target);
+    syncFolders(targets);
+    // The spares go once the journal says that every file is in place.
+    if (!together.finish())
+        return refuse(files.front(), errno);
     return true;
 }
 
-QString ETSafeFile::keepAside(const QString &path, int *error)
+QString ETSafeFile::keepAside(const QString &path, int *error, ETFolderJournal *journal)
 {
     *error = 0;
     const QByteArray target = QFile::encodeName(path);
-    struct stat earlier {};
-    if (::lstat(target.constData(), &earlier) != 0)
+    if (!safeFileExists(target))
         return {};
-    const QByteArray spare = safeFileKeepAside(target);
+    const QByteArray spare = safeFileKeepAside(target, journal);
     if (spare.isEmpty())
         *error = errno;
     return QFile::decodeName(spare);
@@ -562,16 +749,86 @@ QString ETSafeFile::keepAside(const QString &path, int *error)
 bool ETSafeFile::putBack(const QString &spare, const QString &path)
 {
     const QByteArray spareName = QFile::encodeName(spare);
-    if (safeFileRename(spareName, QFile::encodeName(path)) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray target = QFile::encodeName(path);
+    // A spare that is a second name of the file in place holds nothing the folder lacks.
+    struct stat kept {};
+    struct stat there {};
+    if (::lstat(spareName.constData(), &kept) == 0 && ::lstat(target.constData(), &there) == 0
+        && kept.st_dev == there.st_dev && kept.st_ino == there.st_ino) {
+        ::unlink(spareName.constData());
+        return true;
+    }
+    if (safeFileRename(spareName, target) != 0) {
+        const int error = errno;
+        // The file in place holds the same bytes: the folder lacks nothing.
+        if (safeFileSameBytes(spareName, target)) {
+            ::unlink(spareName.constData());
+            return true;
+        }
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
         qWarning().noquote() << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
                                     .arg(path, reason, spare);
         return false;
     }
-    // A rename between two names of one file leaves both: the spare goes then.
-    ::unlink(spareName.constData());
     safeFileSyncFolder(path);
     return true;
+}
+
+QStringList ETSafeFile::namesBeside(const QStringList &targets)
+{
+    // The stems by folder; a folder is listed once.
+    QHash<QByteArray, QSet<QByteArray>> stems;
+    for (const QString &target : targets) {
+        const QByteArray stem = safeFileSpareStem(QFile::encodeName(QFileInfo(target).absoluteFilePath()));
+        const qsizetype slash = stem.lastIndexOf('/');
+        stems[stem.left(slash + 1)].insert(stem.mid(slash + 1));
+    }
+    QStringList found;
+    for (auto it = stems.cbegin(); it != stems.cend(); ++it) {
+        for (const QByteArray &name : safeFileSpareLikeNames(it.key())) {
+            if (it.value().contains(name.chopped(kSafeFileSpareTail)))
+                found.append(QFile::decodeName(it.key() + name));
+        }
+    }
+    return found;
+}
+
+bool ETSafeFile::isNameBeside(const QString &name, const QString &target)
+{
+    const QByteArray bytes = QFile::encodeName(QFileInfo(name).absoluteFilePath());
+    return safeFileHasSpareTail(bytes)
+        && bytes.chopped(kSafeFileSpareTail) == safeFileSpareStem(QFile::encodeName(QFileInfo(target).absoluteFilePath()));
+}
+
+QStringList ETSafeFile::spareLikeNames(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath()) + '/';
+    QStringList found;
+    for (const QByteArray &name : safeFileSpareLikeNames(path))
+        found.append(QFile::decodeName(path + name));
+    return found;
+}
+
+int ETSafeFile::addName(const QString &path, const QString &name)
+{
+    {
+        QMutexLocker lock(&safeFileFaultMutex);
+        if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
+            return EPERM;
+    }
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+}
+
+void ETSafeFile::syncFolders(const QStringList &paths)
+{
+    QSet<QString> folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder)) {
+            folders.insert(folder);
+            safeFileSyncFolder(path);
+        }
+    }
 }
 
 bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,

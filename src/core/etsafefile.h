@@ -5,12 +5,15 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include <sys/types.h>
+
+class ETFolderJournal;
 
 // Why a file could not be written, for the caller's report.
 struct ETWriteFailure
@@ -35,7 +38,9 @@ struct ETWriteFailure
 // link to the file a link names and gives a new file the permissions of the one it replaces;
 // unlike it, it syncs once and checks that sync (QSaveFile's commit() answers true when the
 // flush of its last buffer failed on a full disk, and syncs again after a caller's sync), and
-// it syncs the folder once the file has its name.
+// it syncs the folder once the file has its name. The names it makes beside a target (its
+// temporary files and spares, "<target>.XXXXXX") fit the file system's limit for a name also
+// where the target's name takes all of it: the target's part is cut then.
 class ETSafeFile : public QIODevice
 {
 public:
@@ -74,19 +79,40 @@ public:
     // content does.
     bool commit();
     // Files that belong together go in place together or not at all: every file is checked
-    // first, then the earlier file of each target is kept aside under a spare name beside it
-    // until all new ones are in place. On any failure every earlier file comes back under its
-    // name and the targets that did not exist are gone again; the file that failed tells why
-    // in its failure(), the others are thrown away without a failure of their own.
-    static bool commitTogether(const QList<ETSafeFile *> &files);
+    // first, then the earlier file of each target is kept aside under a spare name beside it,
+    // every new file is named beside its target, and then they take their targets' names one
+    // right after the other, with one sync of the folder after the last. On any failure every
+    // earlier file comes back under its name and the targets that did not exist are gone
+    // again; the file that failed tells why in its failure(), the others are thrown away
+    // without a failure of their own. A journal given hears of every name before it is made,
+    // so that the next run can take back what a killed one left (ETFolderJournal); it ends
+    // with the call, and a failure takes back everything it holds.
+    static bool commitTogether(const QList<ETSafeFile *> &files, ETFolderJournal *journal = nullptr);
     // Keeps the file at path aside under a spare name beside it until putBack() or its
     // removal: as a second name, so that path keeps its file, or, on a file system without
     // second names, by moving it. The spare's path; empty when nothing is at path, and empty
-    // with *error set to the system's error when it could not be kept (else 0).
-    static QString keepAside(const QString &path, int *error);
-    // Puts a file kept aside back under its name, over whatever took that name since. False,
-    // and the spare kept and named in the log, when it could not.
+    // with *error set to the system's error when it could not be kept (else 0). A journal
+    // hears of the spare before it is made.
+    static QString keepAside(const QString &path, int *error, ETFolderJournal *journal = nullptr);
+    // Puts a file kept aside back under its name, over whatever took that name since; a spare
+    // that is a second name of the file in place just goes, and so does one whose bytes the
+    // file in place holds where it cannot be put back. False, and the spare kept and named in
+    // the log, when it could not.
     static bool putBack(const QString &spare, const QString &path);
+    // The names beside the targets that the safe writer makes for them (temporary files and
+    // spares) and that exist, as absolute paths.
+    static QStringList namesBeside(const QStringList &targets);
+    // Whether the name has the form of a name the safe writer makes beside the target.
+    static bool isNameBeside(const QString &name, const QString &target);
+    // The names in the folder that have the form of names beside a target ("<name>.XXXXXX"),
+    // whoever made them, as absolute paths.
+    static QStringList spareLikeNames(const QString &folder);
+    // Gives the file at path a second name; 0, or the system's error (a test's file system
+    // without hard links holds).
+    static int addName(const QString &path, const QString &name);
+    // Syncs the folder of each path once, so that the names given or taken there survive a
+    // power loss; a failure is logged.
+    static void syncFolders(const QStringList &paths);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }
@@ -114,15 +140,17 @@ public:
     // Tests that cannot fill a file system: every file whose target path starts with
     // `pathPrefix` fails once `bytesBeforeFailure` bytes were written (never when negative),
     // with `error` (ENOSPC: as on a full disk). A program started by a test takes the prefix
-    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes, ENOSPC).
+    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes) and the error from
+    // LUMO_TEST_WRITE_FAULT_ERROR (a number; ENOSPC without it).
     struct Fault
     {
         QString pathPrefix;
         qint64 bytesBeforeFailure = 0;
         int error = ENOSPC;
         // From 0 on: that many links and renames of the safe writer below the prefix go, the
-        // next one fails with `error`, the ones after it go again.
+        // next one fails with `error`, the ones after it go again unless the failure lasts.
         int nameChangesBeforeFailure = -1;
+        bool failureLasts = false;
         // Every hard link below the prefix is refused (EPERM), as on a file system without
         // them; with named temporary files that is the road of a FAT stick.
         bool withoutHardLinks = false;
@@ -152,6 +180,10 @@ private:
     void checkBeforeCommit();
     // Gives the new content the target's name.
     bool putInPlace();
+    // The two steps of putInPlace() for commitTogether(): a new file without a name gets one
+    // beside a target that exists; then the file takes the target's name, without a sync.
+    bool nameBeside();
+    bool takePlace();
     void discard();
 
     QFile m_file;

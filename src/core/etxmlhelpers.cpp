@@ -1,5 +1,6 @@
 #include "core/etxmlhelpers.h"
 
+#include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
@@ -317,11 +318,20 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
                                         .arg(path, backup, QString::fromLocal8Bit(std::strerror(keptAside)));
         } else {
             QFile::remove(backup);
-            const bool linked = !old.isSymLink()
-                && ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
-            backupMade = linked || QFile::copy(path, backup);
-            if (!backupMade)
-                qWarning().noquote() << QStringLiteral("Could not keep a backup of %1").arg(path);
+            const int linkError = old.isSymLink() ? EPERM : ETSafeFile::addName(path, backup);
+            ETWriteFailure copyFailure;
+            backupMade = linkError == 0 || ETFileHandler().copyFile(old, QFileInfo(backup), &copyFailure);
+            if (!backupMade) {
+                const QString reason = copyFailure.failed() ? copyFailure.describe()
+                                                            : QString::fromLocal8Bit(std::strerror(linkError));
+                // Where no new backup could be made, the earlier one is better than none.
+                const bool earlierBack = !earlierBackup.isEmpty() && ETSafeFile::putBack(earlierBackup, backup);
+                earlierBackup.clear();
+                qWarning().noquote() << (earlierBack ? QStringLiteral("Could not keep a backup of %1 (%2); the backup %3 "
+                                                                      "stays as it was")
+                                                           .arg(path, reason, backup)
+                                                     : QStringLiteral("Could not keep a backup of %1 (%2)").arg(path, reason));
+            }
         }
     }
 

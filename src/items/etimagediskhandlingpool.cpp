@@ -1,6 +1,7 @@
 #include "items/etimagediskhandlingpool.h"
 
 #include "core/etfilehandler.h"
+#include "core/etfolderjournal.h"
 #include "core/etrundirectory.h"
 
 #include <QMutexLocker>
@@ -68,22 +69,25 @@ void ETImageDiskHandlingPool::setWorkDir(const QDir &folder)
 {
     m_workDir = folder;
     m_workDirSet = true;
-    QMutexLocker lock(&m_madeMutex);
-    m_made.clear();
 }
 
-void ETImageDiskHandlingPool::noteMade(const QFileInfo &file)
+void ETImageDiskHandlingPool::setJournal(ETFolderJournal *journal)
 {
-    if (!m_workDirSet)
-        return;
-    QMutexLocker lock(&m_madeMutex);
-    m_made.append(file.absoluteFilePath());
+    QMutexLocker lock(&m_journalMutex);
+    m_journal = journal;
 }
 
-QStringList ETImageDiskHandlingPool::madeFiles() const
+bool ETImageDiskHandlingPool::noteMaking(const QFileInfo &file)
 {
-    QMutexLocker lock(&m_madeMutex);
-    return m_made;
+    QMutexLocker lock(&m_journalMutex);
+    return !m_workDirSet || !m_journal || m_journal->noteMade(file.absoluteFilePath());
+}
+
+void ETImageDiskHandlingPool::noteNotMade(const QFileInfo &file)
+{
+    QMutexLocker lock(&m_journalMutex);
+    if (m_workDirSet && m_journal)
+        m_journal->noteForeign(file.absoluteFilePath());
 }
 
 QFileInfo ETImageDiskHandlingPool::freeNumberedFile(const QDir &folder, const QString &suffix)

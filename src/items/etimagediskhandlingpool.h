@@ -5,12 +5,15 @@
 #include <QMutex>
 #include <QStringList>
 
+class ETFolderJournal;
+
 // The program's temporary pool. Its folders "image", "shopcart" and "tvl" live in the
 // private run directory of this process, so two running programs never share a pool file
 // even though both number their items from 1. A batch mode or the order CD may point the
 // work folder elsewhere for the time of its work; that folder is the caller's and is
-// never removed by the pool. The files made in it are noted, so that the caller can take
-// back exactly those.
+// never removed by the pool. The files made in it are noted in the caller's journal before
+// they are made, so that the caller, or the next run after a killed one, can take back
+// exactly those.
 class ETImageDiskHandlingPool : public ETImageDiskHandling
 {
 public:
@@ -24,14 +27,16 @@ public:
     // The work folder set by setWorkDir, else "tvl" in the run directory.
     QDir workDir() override;
     void clearWorkDir() override;
-    // Forgets the files noted as made.
     void setWorkDir(const QDir &folder) override;
     bool hasWorkDir() const { return m_workDirSet; }
-    // A file its maker has just created, not found, in the work folder (no note without one
-    // set by setWorkDir: the run directory goes whole).
-    void noteMade(const QFileInfo &file);
-    // The files noted since the work folder was set, as absolute paths in the order made.
-    QStringList madeFiles() const;
+    // The journal that hears of the files made in the work folder; none (the default): they
+    // are not noted (the run directory goes whole).
+    void setJournal(ETFolderJournal *journal);
+    // A file its maker is about to create, not find, in the work folder. False with errno set
+    // when the journal could not take the note: the file must not be made then.
+    bool noteMaking(const QFileInfo &file);
+    // The file noted could not be made: a file of its name is not the maker's.
+    void noteNotMade(const QFileInfo &file);
 
     // The first file "<n>.<suffix>" of a second counter that does not exist in the folder.
     // Callers pass a folder of the run directory: the name is free, not reserved.
@@ -47,8 +52,9 @@ public:
 private:
     ETImageDiskHandlingPool() = default;
 
-    mutable QMutex m_madeMutex;
+    // Jobs of other threads make files too.
+    QMutex m_journalMutex;
     bool m_workDirSet = false;
     QDir m_workDir;
-    QStringList m_made;
+    ETFolderJournal *m_journal = nullptr;
 };

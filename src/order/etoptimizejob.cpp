@@ -159,12 +159,14 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
     // again; a folder that refuses every name ends the search.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QFileInfo candidate = pool->uniqueFileInfo(name);
+        if (!pool->noteMaking(candidate))
+            break;
         QFile file(candidate.absoluteFilePath());
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
-            pool->noteMade(candidate);
             return QFileInfo(candidate.absoluteFilePath());
         }
+        pool->noteNotMade(candidate);
         if (!QFileInfo(candidate.absolutePath()).isWritable())
             break;
     }

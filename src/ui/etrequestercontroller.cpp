@@ -235,6 +235,12 @@ void ETRequesterController::clearRecordedBoxes()
 int ETRequesterController::showMessageBox(const QString &title, const QString &text, int icon,
                                           int button0, int button1, int button2, QWidget *parent)
 {
+    return showBox(title, text, icon, button0, button1, button2, parent, boxLogLine(title, text));
+}
+
+int ETRequesterController::showBox(const QString &title, const QString &text, int icon, int button0, int button1,
+                                   int button2, QWidget *parent, const QString &logLine)
+{
     Box box;
     box.title = title;
     box.text = text;
@@ -253,7 +259,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
     }
 
     if (!answered && !ETUserReport::canShowWidgets()) {
-        qWarning().noquote() << boxLogLine(title, text);
+        qWarning().noquote() << logLine;
         box.answer = box.buttons[0];
         answered = true;
     }
@@ -261,7 +267,7 @@ int ETRequesterController::showMessageBox(const QString &title, const QString &t
     if (!answered && ETShutdown::exitRequested()) {
         // The program is ending: a box now would hold its shut-down up. It is answered as
         // the boxes that the exit request closed.
-        qWarning().noquote() << boxLogLine(title, text);
+        qWarning().noquote() << logLine;
         box.answer = escapeAnswer(box.buttons);
         answered = true;
     }
@@ -644,7 +650,11 @@ void ETRequesterController::warnWriteFailed(const ETWriteFailure &failure)
     ETWriteFailure shown = failure;
     shown.path = richTextPath(failure.path);
     shown.reason = failure.reason.toHtmlEscaped();
-    ask(m_titleWriteError, qt(writeFailureText(shown).replace(QLatin1Char('\n'), QStringLiteral("<br>"))), Warning, Ok);
+    const QString text = qt(writeFailureText(shown).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    // Nobody reads the box of a batch run: its line is said as the batch modes say their own,
+    // with the cause the system gave, not a guess that the folder may not be written.
+    const QString line = batchMode() ? ETUserQuestions::writeFailureText(failure) : boxLogLine(m_titleWriteError, text);
+    showBox(m_titleWriteError, text, Warning, Ok, NoButton, NoButton, nullptr, line);
 }
 
 QString ETRequesterController::writeFailureText(const ETWriteFailure &failure) const

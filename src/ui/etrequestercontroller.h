@@ -169,6 +169,9 @@ private:
     // "<qt>" + text + "</qt>"; the tags stay outside the translated text.
     static QString qt(const QString &text);
     int ask(const QString &title, const QString &text, int icon, int button0, int button1 = NoButton);
+    // showMessageBox() with the line that stands for the box where nobody sees it.
+    int showBox(const QString &title, const QString &text, int icon, int button0, int button1, int button2,
+                QWidget *parent, const QString &logLine);
     // Two buttons with captions of their own; the second is the default and the answer of a
     // closed box.
     int askWithCaptions(const QString &title, const QString &text, int icon, int button0, const QString &caption0,

@@ -220,6 +220,9 @@ private slots:
     void textChunksCostNothing();
     void fullDiskEndsTheRun_data();
     void fullDiskEndsTheRun();
+    void writeFailuresAreToldByTheirCause_data();
+    void writeFailuresAreToldByTheirCause();
+    void killedRunIsTakenBackByTheNext();
 
 private:
     // Pictures p00 ... a minute apart and the description naming them.
@@ -540,8 +543,7 @@ void TestBatchBookRun::failuresEndTheRun_data()
     QTest::newRow("folder refuses files") << BatchSetup([](const QString &, const QString &folder) {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return QStringList{QStringLiteral("-Q"), folder};
-    }) << QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden. Bitte prüfen Sie, ob "
-                         "Sie dort schreiben dürfen.");
+    }) << QStringLiteral("cannot write %1/.lumo-journal: Permission denied");
 }
 
 void TestBatchBookRun::failuresEndTheRun()
@@ -663,12 +665,12 @@ void TestBatchBookRun::fullDiskEndsTheRun_data()
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
     QTest::addColumn<QString>("fullFrom");
     QTest::addColumn<QString>("message");
-    // The file that did not fit is told as the window would tell it.
-    const QString copyFull = QStringLiteral("Schreibfehler: Die Datei %1/data.qpb konnte nicht geschrieben werden, weil "
-                                            "der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen Sie es "
-                                            "noch einmal.");
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString() << copyFull;
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString() << copyFull;
+    // The first file that did not fit is told in the batch mode's words: on a disk full to
+    // the last byte the run's journal, else the project copy.
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString()
+                           << QStringLiteral("cannot write %1/.lumo-journal: the disk is full");
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString()
+                              << QStringLiteral("cannot write %1/data.qpb: the disk is full");
     // The last file written: the run had said nothing and ended with 0.
     QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
                                            << "could not create order.txt: the disk is full";
@@ -692,6 +694,83 @@ void TestBatchBookRun::fullDiskEndsTheRun()
     verifyToldOnce(run.output, message.arg(m_folder));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
     QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
+}
+
+void TestBatchBookRun::writeFailuresAreToldByTheirCause_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    // <folder> and <cause> stand for the batch folder and the system's words for the error.
+    QTest::newRow("input/output error at the project copy") << "data" << EIO << "cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("no permission at the project copy") << "data" << EACCES << "cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("input/output error at order.txt") << "order.txt" << EIO << "-Q: could not create order.txt: <cause>";
+}
+
+// A failed write is told in the batch mode's own words, with the cause the system gave.
+void TestBatchBookRun::writeFailuresAreToldByTheirCause()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    writeBatch(8);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + failing);
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"), QString::number(error));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    verifyToldOnce(run.output, QString(message)
+                                   .replace(QStringLiteral("<folder>"), m_folder)
+                                   .replace(QStringLiteral("<cause>"), QString::fromLocal8Bit(std::strerror(error))));
+    QCOMPARE(QDir(m_folder).entryList(everything), before);
+}
+
+// A run killed at any link, rename or folder sync of its files leaves the folder to the next
+// run, which takes back what the killed one left and writes one whole order: nothing of the
+// killed run is left, no spare, temporary file or numbered copy.
+void TestBatchBookRun::killedRunIsTakenBackByTheNext()
+{
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QString earlier = m_root->filePath(QStringLiteral("frueher"));
+    QVERIFY(copyTree(m_folder, earlier));
+    const QByteArray earlierCopy = readAll(earlier + QStringLiteral("/data.qpb"));
+    QStringList whole = QDir(earlier).entryList(everything);
+    whole << QStringLiteral("data_1.qpb");
+    int step = 0;
+    for (;; ++step) {
+        QVERIFY2(step < 60, "the run is still killed");
+        QVERIFY(QDir(m_folder).removeRecursively());
+        QVERIFY(copyTree(earlier, m_folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
+        const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
+        const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
+        // Killed once its files were in place and its spares gone, the run is finished by the
+        // next one, whose copy then takes the next number.
+        const bool finished = readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 1 D")
+            && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).isEmpty();
+        const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+        const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
+        QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
+        if (!killed)
+            break;
+        QStringList expected = whole;
+        if (finished)
+            expected << QStringLiteral("data_2.qpb");
+        expected.sort(Qt::CaseInsensitive);
+        QVERIFY2(QDir(m_folder).entryList(everything) == expected,
+                 qPrintable(told + QStringLiteral(", the next run %1").arg(QDir(m_folder).entryList(everything).join(u", "))));
+        QCOMPARE(readAll(m_folder + QStringLiteral("/data.qpb")), earlierCopy);
+        QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
+        QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
+        QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
+    }
+    // Each order file went through a link, a rename and a folder sync.
+    QVERIFY2(step > 9, qPrintable(QString::number(step)));
 }
 
 LUMO_TEST(TestBatchBookRun)

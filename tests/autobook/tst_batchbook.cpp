@@ -425,14 +425,14 @@ void TestBatchBook::orderFilesGoInPlaceTogether_data()
     QTest::addColumn<bool>("earlierOrder");
     QTest::addColumn<QString>("failingFile");
     // Which link or rename of that file fails: an earlier file is first kept aside under a
-    // second name (0); the new one then tries its name (1), takes a spare name (2) and is
-    // renamed over the earlier one (3). A fresh one takes its name at once (0).
+    // second name (0); the new one then takes a spare name (1) and is renamed over the earlier
+    // one (2). A fresh one takes its name at once (0).
     QTest::addColumn<int>("step");
     QTest::newRow("earlier order, Offline2.clt kept aside") << true << "Offline2.clt" << 0;
     QTest::newRow("earlier order, order.txt kept aside") << true << "order.txt" << 0;
-    QTest::newRow("earlier order, Offline2.clt put in place") << true << "Offline2.clt" << 3;
-    QTest::newRow("earlier order, 00000000.txt put in place") << true << "00000000.txt" << 3;
-    QTest::newRow("earlier order, order.txt put in place") << true << "order.txt" << 3;
+    QTest::newRow("earlier order, Offline2.clt put in place") << true << "Offline2.clt" << 2;
+    QTest::newRow("earlier order, 00000000.txt put in place") << true << "00000000.txt" << 2;
+    QTest::newRow("earlier order, order.txt put in place") << true << "order.txt" << 2;
     QTest::newRow("fresh folder, 00000000.txt put in place") << false << "00000000.txt" << 0;
     QTest::newRow("fresh folder, order.txt put in place") << false << "order.txt" << 0;
 }

@@ -92,6 +92,8 @@ private slots:
     void copyFailureTellsTheSystemsError();
     void filesThatBelongTogether_data();
     void filesThatBelongTogether();
+    void lastingFailureKeepsOnlyWhatTheFolderLacks_data();
+    void lastingFailureKeepsOnlyWhatTheFolderLacks();
     void uniqueFileName_data();
     void uniqueFileName();
     void readOnlyBits();
@@ -320,6 +322,84 @@ void TestFileHandler::filesThatBelongTogether()
     for (const ETFileHandler::FileContent &file : files)
         after.insert(file.file.fileName(), file.bytes);
     QCOMPARE(contents(), after);
+}
+
+void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("withoutHardLinks");
+    // Offline2.clt is empty, the earlier one as the new one: a spare of it holds nothing.
+    QTest::addColumn<bool>("emptyMarker");
+    QTest::newRow("nameless temporary files") << false << false << false;
+    QTest::newRow("named temporary files") << true << false << false;
+    QTest::newRow("without hard links") << true << true << false;
+    QTest::newRow("an empty Offline2.clt") << false << false << true;
+}
+
+// From some link or rename on, every one fails (a share gone half way): an earlier file stays
+// under its name, or, where a new one had taken the name and could not give it back, under a
+// spare that the log names truthfully. No other name is left.
+void TestFileHandler::lastingFailureKeepsOnlyWhatTheFolderLacks()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, withoutHardLinks);
+    QFETCH(bool, emptyMarker);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    const auto restoreRoad = qScopeGuard([] {
+        ETSafeFile::setFaultForTests(std::nullopt);
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+    });
+    const QString folder = path("stapel");
+    const QStringList order{QStringLiteral("Offline2.clt"), QStringLiteral("00000000.txt"), QStringLiteral("order.txt")};
+    const auto bytes = [emptyMarker](const QString &name, const QByteArray &age) {
+        return emptyMarker && name == QLatin1String("Offline2.clt") ? QByteArray() : age + ' ' + name.toUtf8();
+    };
+    QList<ETFileHandler::FileContent> files;
+    for (const QString &name : order)
+        files.append({QFileInfo(folder + QLatin1Char('/') + name), bytes(name, "neu")});
+    const auto earlier = [&bytes](const QString &name) { return bytes(name, "früher"); };
+    const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+    int failures = 0;
+    for (;; ++failures) {
+        QVERIFY2(failures < 40, "a step still fails");
+        QDir(folder).removeRecursively();
+        for (const QString &name : order)
+            QVERIFY(LumoTest::writeFile(folder + QLatin1Char('/') + name, earlier(name)));
+        ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1, EIO};
+        fault.nameChangesBeforeFailure = failures;
+        fault.failureLasts = true;
+        fault.withoutHardLinks = withoutHardLinks;
+        ETSafeFile::setFaultForTests(fault);
+        LumoTest::MessageRecorder log;
+        const bool written = m_handler.writeFiles(files);
+        ETSafeFile::setFaultForTests(std::nullopt);
+        if (written)
+            break;
+        const QString step = QStringLiteral("step %1: %2").arg(failures).arg(FileTree::entries(folder).join(u", "));
+        const QStringList told = log.texts(QtWarningMsg);
+        QStringList left = FileTree::entries(folder);
+        qsizetype kept = 0;
+        for (const QString &name : order) {
+            const QString target = folder + QLatin1Char('/') + name;
+            left.removeOne(name);
+            if (QFileInfo::exists(target) && FileTree::read(target) == earlier(name))
+                continue;
+            // The new file or nothing holds the name; the earlier file is kept aside, and said so.
+            QVERIFY2(!QFileInfo::exists(target) || FileTree::read(target) == bytes(name, "neu"), qPrintable(step));
+            const QStringList spares = left.filter(QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                                                          .arg(QRegularExpression::escape(name))));
+            QVERIFY2(spares.size() == 1, qPrintable(step));
+            QCOMPARE(FileTree::read(folder + QLatin1Char('/') + spares.first()), earlier(name));
+            QVERIFY2(told.contains(QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
+                                       .arg(target, reason, folder + QLatin1Char('/') + spares.first())),
+                     qPrintable(step + QLatin1Char('\n') + told.join(QLatin1Char('\n'))));
+            left.removeOne(spares.first());
+            ++kept;
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(step));
+        QCOMPARE(told.filter(QStringLiteral("could not be put back")).size(), kept);
+    }
+    QVERIFY2(failures > order.size(), qPrintable(QString::number(failures)));
 }
 
 void TestFileHandler::uniqueFileName_data()

@@ -80,6 +80,8 @@ private slots:
     void writeBehindKeepsEveryByte();
     void writeBehindUntilTheDiskIsFull_data();
     void writeBehindUntilTheDiskIsFull();
+    void namesBesideFitTheLimit_data();
+    void namesBesideFitTheLimit();
 
 private:
     static void addKinds();
@@ -456,6 +458,47 @@ void TestSafeFile::writeBehindUntilTheDiskIsFull()
     QCOMPARE(file.failure().path, path);
     QCOMPARE(readAll(path), QByteArray("earlier"));
     QCOMPARE(namesIn(folder), QStringList{QStringLiteral("cd.iso")});
+}
+
+void TestSafeFile::namesBesideFitTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("stem");
+    const QByteArray ascii(255, 'k');
+    QTest::newRow("248 bytes") << ascii.left(248) << ascii.left(248);
+    QTest::newRow("249 bytes") << ascii.left(249) << ascii.left(248);
+    QTest::newRow("255 bytes") << ascii << ascii.left(248);
+    // The last whole character before the cut: "ä" is two bytes, the second one would be cut.
+    const QByteArray umlaut = ascii.left(247) + "\xc3\xa4" + "nd.qpb";
+    QTest::newRow("254 bytes, umlaut at the cut") << umlaut << ascii.left(247);
+}
+
+// Temporary files and spares beside a target whose name takes (nearly) all of the limit
+// fit it: the target is written again, and its earlier file kept aside and put back.
+void TestSafeFile::namesBesideFitTheLimit()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, stem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QFile::decodeName(name));
+    QVERIFY(LumoTest::writeFile(path, "earlier"));
+    for (const bool named : {false, true}) {
+        ETSafeFile::setNamedTemporaryFilesForTests(named);
+        ETWriteFailure failure;
+        QVERIFY2(ETSafeFile::writeFile(path, named ? "named" : "nameless", &failure), qPrintable(failure.describe()));
+        QCOMPARE(readAll(path), named ? QByteArray("named") : QByteArray("nameless"));
+        QCOMPARE(namesIn(dir.path()), QStringList{QFile::decodeName(name)});
+    }
+    int error = 0;
+    const QString spare = ETSafeFile::keepAside(path, &error);
+    QCOMPARE(error, 0);
+    const QByteArray spareName = QFile::encodeName(QFileInfo(spare).fileName());
+    QCOMPARE(spareName.size(), stem.size() + 7);
+    QVERIFY(spareName.startsWith(stem + '.'));
+    QCOMPARE(QString::fromUtf8(spareName).toUtf8(), spareName);
+    QCOMPARE(ETSafeFile::namesBeside({path}), QStringList{spare});
+    QVERIFY(ETSafeFile::putBack(spare, path));
+    QCOMPARE(namesIn(dir.path()), QStringList{QFile::decodeName(name)});
 }
 
 LUMO_TEST(TestSafeFile)

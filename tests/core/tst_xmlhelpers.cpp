@@ -3,6 +3,7 @@
 #include "core/etxmlhelpers.h"
 #include "core/etsafefile.h"
 
+#include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -46,7 +47,7 @@ QDomDocument smallDocument(const QString &text)
     return document;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray xmlTestRead(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -124,6 +125,10 @@ private slots:
     void backupOnlyOfAWholeDocument();
     void fileAndBackupGoTogether_data();
     void fileAndBackupGoTogether();
+    void earlierBackupStaysWithoutANewOne_data();
+    void earlierBackupStaysWithoutANewOne();
+    void longNamesSaveAgain_data();
+    void longNamesSaveAgain();
 };
 
 void TestXmlHelpers::stringReaders_data()
@@ -570,7 +575,7 @@ void TestXmlHelpers::saveWritesUtf8WithoutDeclaration()
     const QString path = dir.filePath(QStringLiteral("out.xml"));
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("Grüße")), QFileInfo(path)));
-    QCOMPARE(readAll(path), QByteArray("<root>\n <text>Gr\xc3\xbc\xc3\x9f" "e</text>\n</root>\n"));
+    QCOMPARE(xmlTestRead(path), QByteArray("<root>\n <text>Gr\xc3\xbc\xc3\x9f" "e</text>\n</root>\n"));
     QVERIFY(!QFileInfo::exists(path + QLatin1Char('~')));
 }
 
@@ -581,15 +586,15 @@ void TestXmlHelpers::saveKeepsOneBackup()
     const QString backup = path + QLatin1Char('~');
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("one")), QFileInfo(path)));
-    const QByteArray first = readAll(path);
+    const QByteArray first = xmlTestRead(path);
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
-    const QByteArray second = readAll(path);
-    QCOMPARE(readAll(backup), first);
+    const QByteArray second = xmlTestRead(path);
+    QCOMPARE(xmlTestRead(backup), first);
     QVERIFY(second.contains("two"));
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
-    QCOMPARE(readAll(backup), second);
-    QVERIFY(readAll(path).contains("three"));
+    QCOMPARE(xmlTestRead(backup), second);
+    QVERIFY(xmlTestRead(path).contains("three"));
     // Nothing but the file and its one backup is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -607,8 +612,8 @@ void TestXmlHelpers::saveThroughALinkKeepsACopy()
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
     const QFileInfo backup(path + QLatin1Char('~'));
     QVERIFY(!backup.isSymLink());
-    QVERIFY(readAll(backup.filePath()).contains("one"));
-    QVERIFY(readAll(path).contains("two"));
+    QVERIFY(xmlTestRead(backup.filePath()).contains("one"));
+    QVERIFY(xmlTestRead(path).contains("two"));
 }
 
 void TestXmlHelpers::saveBelowAFileFails()
@@ -619,7 +624,7 @@ void TestXmlHelpers::saveBelowAFileFails()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write .*plain-file/out.xml")));
     QVERIFY(!saveXmlDocument(smallDocument(QStringLiteral("x")), QFileInfo(blocker + QStringLiteral("/out.xml"))));
-    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    QCOMPARE(xmlTestRead(blocker), QByteArray("not a folder"));
 }
 
 void TestXmlHelpers::saveOverADirectoryFails()
@@ -638,7 +643,7 @@ void TestXmlHelpers::saveWriteErrorKeepsOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.xml"));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("old")), QFileInfo(path)));
-    const QByteArray old = readAll(path);
+    const QByteArray old = xmlTestRead(path);
 
     const QDomDocument large = smallDocument(QString(64 * 1024, QLatin1Char('x')));
     bool saved = true;
@@ -648,7 +653,7 @@ void TestXmlHelpers::saveWriteErrorKeepsOldFile()
         saved = saveXmlDocument(large, QFileInfo(path));
     }
     QVERIFY(!saved);
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(xmlTestRead(path), old);
     // No half-written temporary file is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.xml")});
 }
@@ -663,7 +668,7 @@ void TestXmlHelpers::saveGoesOnWhenBackupImpossible()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of .*out.xml")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("new")), QFileInfo(path)));
-    QCOMPARE(readAll(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
+    QCOMPARE(xmlTestRead(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
 }
 
 void TestXmlHelpers::backupOnlyOfAWholeDocument_data()
@@ -717,13 +722,13 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
     }
     if (!current.isNull())
         QVERIFY(LumoTest::writeFile(path, current));
-    const QByteArray before = readAll(path);
+    const QByteArray before = xmlTestRead(path);
 
     if (!backedUp && !before.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no whole document; the backup")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
-    QVERIFY(readAll(path).contains("three"));
-    QCOMPARE(readAll(backup), backedUp ? before : good);
+    QVERIFY(xmlTestRead(path).contains("three"));
+    QCOMPARE(xmlTestRead(backup), backedUp ? before : good);
 }
 
 void TestXmlHelpers::fileAndBackupGoTogether_data()
@@ -757,12 +762,12 @@ void TestXmlHelpers::fileAndBackupGoTogether()
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("zwei")), QFileInfo(path)));
     QMap<QString, QByteArray> before;
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-        before.insert(name, readAll(dir.filePath(name)));
+        before.insert(name, xmlTestRead(dir.filePath(name)));
     QCOMPARE(before.size(), earlierBackup ? 2 : 1);
     const auto contents = [&dir] {
         QMap<QString, QByteArray> found;
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-            found.insert(name, readAll(dir.filePath(name)));
+            found.insert(name, xmlTestRead(dir.filePath(name)));
         return found;
     };
 
@@ -786,14 +791,118 @@ void TestXmlHelpers::fileAndBackupGoTogether()
             QVERIFY2(contents() == before, qPrintable(step));
             continue;
         }
-        QVERIFY2(readAll(path).contains("drei"), qPrintable(step));
+        QVERIFY2(xmlTestRead(path).contains("drei"), qPrintable(step));
         QCOMPARE(contents().size(), 2);
-        if (readAll(backup).contains("zwei"))
+        if (xmlTestRead(backup).contains("zwei"))
             break;
         // The earlier backup could not be kept aside: it stays as it was, the save goes on.
-        QVERIFY2(readAll(backup) == before.value(QFileInfo(backup).fileName()), qPrintable(step));
+        QVERIFY2(xmlTestRead(backup) == before.value(QFileInfo(backup).fileName()), qPrintable(step));
     }
     QVERIFY(failures > 0);
+}
+
+void TestXmlHelpers::earlierBackupStaysWithoutANewOne_data()
+{
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    // The project is reached through a link, which takes a copy as its backup; the disk has
+    // room for the new file alone.
+    QTest::newRow("through a link, tmpfs") << LumoTest::FullDisk::Mounted;
+    // A FAT stick: no second names, and no room for the copy.
+    QTest::newRow("without hard links, injected") << LumoTest::FullDisk::Injected;
+}
+
+// A save that cannot make a new backup keeps the one it had: the project holds the new
+// generation, its backup the one before the one that was there.
+void TestXmlHelpers::earlierBackupStaysWithoutANewOne()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("stick"));
+    LumoTest::FullDisk disk(kind, folder);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const bool throughLink = kind == LumoTest::FullDisk::Mounted;
+    const QString path = folder + QStringLiteral("/Urlaub.qpb");
+    const QString real = throughLink ? folder + QStringLiteral("/echt.qpb") : path;
+    const QString backup = path + QLatin1Char('~');
+    if (throughLink)
+        QVERIFY(QFile::link(real, path));
+    const auto cleanUp = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("eins")), QFileInfo(path)));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("zwei")), QFileInfo(path)));
+    const QByteArray generationZero = xmlTestRead(backup);
+    QVERIFY(generationZero.contains("eins"));
+    QVERIFY(xmlTestRead(real).contains("zwei"));
+    if (throughLink) {
+        // One page for the new file, none for the copy.
+        QVERIFY(disk.makeFull(4096));
+    } else {
+        ETSafeFile::Fault fault{backup, 0, ENOSPC};
+        fault.withoutHardLinks = true;
+        fault.copiesToo = true;
+        ETSafeFile::setFaultForTests(fault);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of %1 \\(the disk is "
+                                                                         "full\\); the backup %2 stays as it was$")
+                                                              .arg(QRegularExpression::escape(path),
+                                                                   QRegularExpression::escape(backup))));
+    QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("drei")), QFileInfo(path)));
+    QVERIFY(xmlTestRead(real).contains("drei"));
+    QCOMPARE(xmlTestRead(backup), generationZero);
+    QStringList expected{QFileInfo(backup).fileName(), QFileInfo(real).fileName()};
+    if (throughLink)
+        expected << QStringLiteral(".filler") << QFileInfo(path).fileName();
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+}
+
+void TestXmlHelpers::longNamesSaveAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("named");
+    const QString suffix = QStringLiteral(".qpb");
+    for (const bool named : {false, true}) {
+        const char *road = named ? ", named temporary file" : "";
+        // The backup's spare passes the limit where the project's does not.
+        QTest::addRow("248 bytes%s", road) << QString(244, QLatin1Char('u')) + suffix << named;
+        QTest::addRow("249 bytes%s", road) << QString(245, QLatin1Char('u')) + suffix << named;
+        // No backup can have a name one byte longer.
+        QTest::addRow("255 bytes%s", road) << QString(251, QLatin1Char('u')) + suffix << named;
+        // The cut falls inside the two bytes of an umlaut.
+        QTest::addRow("254 bytes, umlaut at the cut%s", road)
+            << QString(247, QLatin1Char('u')) + QStringLiteral("ä") + QStringLiteral("n") + suffix << named;
+    }
+}
+
+// A project whose name takes (nearly) all the room the file system gives a name is saved
+// again and again; its backup follows where its name fits.
+void TestXmlHelpers::longNamesSaveAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, named);
+    QVERIFY(QFile::encodeName(name).size() >= 248 && QFile::encodeName(name).size() <= 255);
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    const auto cleanUp = qScopeGuard([] { ETSafeFile::setNamedTemporaryFilesForTests(false); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const bool backupFits = QFile::encodeName(name).size() < 255;
+    const QStringList generations{QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")};
+    for (const QString &generation : generations) {
+        if (!backupFits && generation != generations.first())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of .* \\(%1\\)$")
+                                                                      .arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))));
+        ETWriteFailure failure;
+        QVERIFY2(saveXmlDocument(smallDocument(generation), QFileInfo(path), &failure), qPrintable(failure.describe()));
+        QVERIFY(xmlTestRead(path).contains(generation.toUtf8()));
+    }
+    QStringList expected{name};
+    if (backupFits) {
+        QVERIFY(xmlTestRead(path + QLatin1Char('~')).contains("zwei"));
+        expected << name + QLatin1Char('~');
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
 }
 
 LUMO_TEST(TestXmlHelpers)

@@ -605,7 +605,7 @@ void TestCDFilesGenerator::fullDiskBuildsNoCd()
     QVERIFY(generator.isValid());
     QVERIFY(disk.makeFull());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Order CD: cannot write .*00000000.txt")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Datenträger voll")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("00000000.txt: the disk is full$")));
     QVERIFY(!generator.generate(nullptr));
     const QStringList boxes = cdBoxTexts();
     QCOMPARE(boxes.size(), 1);

@@ -30,6 +30,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using Rc = ETRequesterController;
@@ -242,10 +243,15 @@ void TestRequesterController::batchModeLogsTheBoxInOnePlainLine_data()
     ETWriteFailure full;
     full.path = QStringLiteral("/auftrag/<b>Reise & Co</b>.qpb");
     full.diskFull = true;
-    QTest::newRow("rich text naming a file of markup characters")
+    // A failed write is said in the batch modes' own words, with its cause.
+    QTest::newRow("a file of markup characters, full disk")
         << BoxCall([full] { Rc::instance()->warnWriteFailed(full); })
-        << QStringLiteral("Schreibfehler: Die Datei /auftrag/<b>Reise & Co</b>.qpb konnte nicht geschrieben werden, "
-                          "weil der Datenträger voll ist. Bitte schaffen Sie Platz und versuchen Sie es noch einmal.");
+        << QStringLiteral("cannot write /auftrag/<b>Reise & Co</b>.qpb: the disk is full");
+    ETWriteFailure broken;
+    broken.path = QStringLiteral("/auftrag/data.qpb");
+    broken.reason = QString::fromLocal8Bit(std::strerror(EIO));
+    QTest::newRow("input/output error") << BoxCall([broken] { Rc::instance()->warnWriteFailed(broken); })
+                                        << QStringLiteral("cannot write /auftrag/data.qpb: %1").arg(broken.reason);
     QTest::newRow("plain text of two lines")
         << BoxCall([] { Rc::instance()->showMessageBox(QStringLiteral("Achtung"), QStringLiteral("Eins.\nZwei."),
                                                          Rc::Warning, Rc::Ok); })
