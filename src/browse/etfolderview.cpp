@@ -115,6 +115,9 @@ ETFolderView::ETFolderView(QWidget *parent)
     // looked at when it is opened, and a share that does not answer then holds up only that.
     // The folders where removable media appear are places while they are there: a system
     // without "/run/media" shows no way to it.
+    // The aliases of names that are gone are removed now and then, away from the window's
+    // thread: the tree makes new ones as it reads folders.
+    ETNameAlias::tidyInBackground();
     m_model->addPlace(QDir::homePath());
     const QStringList media = folderViewMachineHook()
                                   ? folderViewMachineHook()().mediaFolders
@@ -276,13 +279,20 @@ bool ETFolderView::request(const QStringList &paths, bool expand, bool start)
     m_wantedStart = start;
     for (const QString &path : paths) {
         // An absolute path of its own: nothing is asked of the disk here.
-        if (!path.isEmpty())
-            m_wanted.append(QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath()));
+        if (path.isEmpty())
+            continue;
+        const QString wanted = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+        // The program's own folder of aliases is no folder of the customer's (a folder an
+        // earlier version remembered); the alias of a folder is, where its folder is shown.
+        const QString aliases = ETNameAlias::folder();
+        if (!aliases.isEmpty() && ETFolderModel::isWithin(wanted, aliases) && !ETNameAlias::originOf(wanted).isValid())
+            continue;
+        m_wanted.append(wanted);
     }
     m_expandWanted = expand;
     if (m_wanted.isEmpty())
         return false;
-    m_model->reveal(m_wanted.constFirst());
+    m_model->reveal(m_wanted.constFirst(), true);
     return true;
 }
 
@@ -295,10 +305,12 @@ void ETFolderView::folderRead(const QString &path, bool found)
         } else {
             m_wanted.removeFirst();
             if (!m_wanted.isEmpty())
-                m_model->reveal(m_wanted.constFirst());
+                m_model->reveal(m_wanted.constFirst(), true);
         }
     }
-    if (found && path == m_reporting && path == selectedPath()) {
+    // The read that found its pictures is awaited when one follows.
+    if (found && path == m_reporting && path == selectedPath()
+        && (m_model->hasPictures(path) || !m_model->isReading(path))) {
         m_reporting.clear();
         report(path);
     }
@@ -320,20 +332,13 @@ void ETFolderView::folderRead(const QString &path, bool found)
 
 void ETFolderView::report(const QString &path)
 {
-    const ETFolderModel::Listing listing = m_model->listing(path);
-    const QString shown = shownPath(path);
-    if (!listing.failure.isEmpty()) {
-        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shown));
+    // What of the folder the list leaves out (past the entry bound, names it cannot open) it
+    // says itself.
+    if (!m_model->listing(path).failure.isEmpty()) {
+        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shownPath(path)));
         return;
     }
     emit nodeSelected(path);
-    // The pictures of the folder the list cannot open it says itself.
-    if (listing.cutAt > 0) {
-        // One call of arg(), so that a "%1" in the path stays text.
-        emit nodeNotice(path, tr("Der Ordner %1 hat mehr als %2 Einträge: Im Ordnerbaum werden nur die Ordner unter "
-                                 "den ersten %2 gezeigt.")
-                                  .arg(shown, QString::number(listing.cutAt)));
-    }
 }
 
 void ETFolderView::select(const QString &path)
@@ -380,6 +385,11 @@ void ETFolderView::restoreRows()
         m_tree->verticalScrollBar()->setValue(m_tree->verticalScrollBar()->value() + moved);
 }
 
+bool ETFolderView::takePictures(const QString &path, ETFolderEntries::Pictures *pictures)
+{
+    return m_model->takePictures(path, pictures);
+}
+
 QString ETFolderView::selectedPath() const
 {
     return m_model->filePath(m_tree->currentIndex());
@@ -416,21 +426,45 @@ void ETFolderView::currentChanged(const QModelIndex &current)
         return;
     // A name that is no valid UTF-8 is opened through its alias: only when none could be made
     // is there nothing to open.
-    if (!m_model->listing(path).named) {
+    const ETFolderModel::Listing listing = m_model->listing(path);
+    if (!listing.named) {
+        if (listing.aliasFolderError != 0) {
+            emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden: Sein Name enthält ungültige "
+                                          "Zeichen, und der Ordner %2, über den das Programm solche Ordner öffnet, "
+                                          "kann nicht benutzt werden (%3).")
+                                           .arg(shownPath(path), QDir::toNativeSeparators(ETNameAlias::folder()),
+                                                ETNameAlias::folderProblem(listing.aliasFolderError)));
+            return;
+        }
         emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden, weil sein Name ungültige Zeichen "
                                       "enthält. Bitte benennen Sie ihn um.")
                                        .arg(shownPath(path)));
         return;
     }
-    // The folder is reported once it has answered: a share that does not answer is not
-    // listed on the window's thread. Until then the list does not show the pictures of the
-    // folder chosen before as if they were its own.
+    // The folder is reported once it has answered, with its pictures: a share that does not
+    // answer is not listed on the window's thread. Until then the list does not show the
+    // pictures of the folder chosen before as if they were its own, and says why.
     m_reporting = path;
-    m_model->read(path);
-    QTimer::singleShot(ETFolderModel::patience(), this, [this, path] {
-        if (path == m_reporting)
-            emit nodeUnavailable(path, tr("Der Ordner %1 ist noch nicht verfügbar.").arg(shownPath(path)));
-    });
+    m_toldWaiting.clear();
+    m_model->read(path, true);
+    QTimer::singleShot(ETFolderModel::patience(), this, [this, path] { tellWaiting(path, 0); });
+}
+
+void ETFolderView::tellWaiting(const QString &path, qint64 seen)
+{
+    if (path != m_reporting)
+        return;
+    // A folder whose reader moves on is being read (a big one, a slow disk); one whose reader
+    // has looked at nothing since the last look waits for a disk that does not answer.
+    const qint64 progress = m_model->readProgress(path);
+    const QString told = progress > seen ? tr("Der Ordner %1 wird gelesen...").arg(shownPath(path))
+                                         : tr("Der Ordner %1 ist noch nicht verfügbar.").arg(shownPath(path));
+    if (told != m_toldWaiting) {
+        m_toldWaiting = told;
+        emit nodeUnavailable(path, told);
+    }
+    QTimer::singleShot(ETFolderModel::patience(), this,
+                       [this, path, progress = std::max(progress, seen)] { tellWaiting(path, progress); });
 }
 
 void ETFolderView::rowsGoing(const QModelIndex &parent, int first, int last)
@@ -508,7 +542,7 @@ void ETFolderView::updateBoldFolders()
         if (!photo || photo->usageCount() <= 0)
             continue;
         // The folder of the customer's own file, not of a pool copy.
-        addWithAncestors(bold, photo->originalFileInfo().absolutePath());
+        addWithAncestors(bold, photo->customerFolder());
     }
     m_model->setBold(bold);
 }

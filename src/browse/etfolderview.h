@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etfolderentries.h"
+
 #include <QByteArray>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -61,6 +63,10 @@ public:
     bool isReportingStart() const { return m_reportingStart; }
     // The selected folder's absolute path; empty without a selection.
     QString selectedPath() const;
+    // The pictures found in the folder reported last by nodeSelected(), read with it away from
+    // the window's thread; once. False when there are none to take (the folder was reported
+    // from an earlier read): whoever shows them reads them himself.
+    bool takePictures(const QString &path, ETFolderEntries::Pictures *pictures);
     // Whether the folder is shown in bold.
     bool isBold(const QString &path) const;
     QTreeView *treeView() const { return m_tree; }
@@ -86,8 +92,6 @@ signals:
     void nodeSelected(const QString &path);
     // The folder chosen cannot be shown (now): its pictures' list says so with `notice`.
     void nodeUnavailable(const QString &path, const QString &notice);
-    // Right after nodeSelected(): what of the folder is left out, to say with its pictures.
-    void nodeNotice(const QString &path, const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,6 +114,9 @@ private slots:
     void restoreRows();
 
 private:
+    // While the folder chosen has not answered: says in its list whether it is being read or
+    // does not answer (`seen`: the reader's progress at the last look), and looks again later.
+    void tellWaiting(const QString &path, qint64 seen);
     void scheduleBoldUpdate();
     bool request(const QStringList &paths, bool expand, bool start);
     void select(const QString &path);
@@ -132,8 +139,10 @@ private:
     bool m_reportingStart = false;
     // The folder just found for a request: its selection is reported at once.
     QString m_answered;
-    // The folder the user selected, reported once its look-up answers.
+    // The folder the user selected, reported once its look-up answers, and what its list was
+    // told meanwhile.
     QString m_reporting;
+    QString m_toldWaiting;
     QString m_pendingPath;
     // The selected folder while the rows it is among are removed, and where it was shown.
     QString m_selectionGoing;

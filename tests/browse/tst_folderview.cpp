@@ -81,6 +81,7 @@ private slots:
     void anUnmountedDiskIsFollowed_data();
     void anUnmountedDiskIsFollowed();
     void namesThatAreNoUtf8();
+    void theFolderOfAliasesIsNeverShown();
     void foldersOfMediaArePlacesWhileTheyAreThere();
     void startFolder_data();
     void startFolder();
@@ -850,7 +851,6 @@ void TestFolderView::namesThatAreNoUtf8()
     view.show();
     QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
-    QSignalSpy notices(&view, &ETFolderView::nodeNotice);
     QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
     QVERIFY(view.selectPath(base, true));
     QTRY_COMPARE(view.selectedPath(), base);
@@ -894,7 +894,6 @@ void TestFolderView::namesThatAreNoUtf8()
     QTRY_COMPARE(model->rowCount(cut), 1);
     QCOMPARE(model->index(0, 0, cut).data().toString(), QStringLiteral("inside"));
     QVERIFY(unavailable.isEmpty());
-    QVERIFY(notices.isEmpty());
     {
         const QMutexLocker lock(mutex.get());
         QVERIFY(asked->contains(badAlias));
@@ -922,6 +921,25 @@ void TestFolderView::namesThatAreNoUtf8()
     QCOMPARE(current.parent().data(ETFolderModel::PathRole).toString(), badAlias);
     QCOMPARE(current.parent().parent().data(ETFolderModel::PathRole).toString(), base);
     QCOMPARE(current.data(Qt::ToolTipRole).toString(), base + QStringLiteral("/bad\ufffd\ufffd/\ufffd"));
+}
+
+void TestFolderView::theFolderOfAliasesIsNeverShown()
+{
+    // A picture whose name another system wrote in Latin-1 has an alias in a folder of its
+    // own: an earlier version remembered that folder as the last one of the customer's.
+    const QString start = folder(QStringLiteral("start"));
+    const QByteArray kaese = QFile::encodeName(start) + "/K\xe4se.jpg";
+    QVERIFY(RawNames::writeFile(kaese, "jpeg"));
+    const auto removeName = qScopeGuard([kaese] { ::unlink(kaese.constData()); });
+    const QString alias = ETNameAlias::pathOf(start, "K\xe4se.jpg");
+    const QString holder = QFileInfo(alias).path();
+    QVERIFY(QFileInfo(holder).isDir());
+
+    ETFolderView view;
+    QVERIFY(view.selectFirstFolder({holder, ETNameAlias::folder(), start}, true));
+    QTRY_COMPARE(view.selectedPath(), start);
+    QVERIFY(!view.selectPath(holder, true));
+    QVERIFY(!indexOf(view, ETNameAlias::folder()).isValid());
 }
 
 void TestFolderView::foldersOfMediaArePlacesWhileTheyAreThere()

@@ -46,7 +46,7 @@ QDomDocument smallDocument(const QString &text)
     return document;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray xmlHelpersReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -570,7 +570,7 @@ void TestXmlHelpers::saveWritesUtf8WithoutDeclaration()
     const QString path = dir.filePath(QStringLiteral("out.xml"));
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("Grüße")), QFileInfo(path)));
-    QCOMPARE(readAll(path), QByteArray("<root>\n <text>Gr\xc3\xbc\xc3\x9f" "e</text>\n</root>\n"));
+    QCOMPARE(xmlHelpersReadAll(path), QByteArray("<root>\n <text>Gr\xc3\xbc\xc3\x9f" "e</text>\n</root>\n"));
     QVERIFY(!QFileInfo::exists(path + QLatin1Char('~')));
 }
 
@@ -581,15 +581,15 @@ void TestXmlHelpers::saveKeepsOneBackup()
     const QString backup = path + QLatin1Char('~');
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("one")), QFileInfo(path)));
-    const QByteArray first = readAll(path);
+    const QByteArray first = xmlHelpersReadAll(path);
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
-    const QByteArray second = readAll(path);
-    QCOMPARE(readAll(backup), first);
+    const QByteArray second = xmlHelpersReadAll(path);
+    QCOMPARE(xmlHelpersReadAll(backup), first);
     QVERIFY(second.contains("two"));
 
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
-    QCOMPARE(readAll(backup), second);
-    QVERIFY(readAll(path).contains("three"));
+    QCOMPARE(xmlHelpersReadAll(backup), second);
+    QVERIFY(xmlHelpersReadAll(path).contains("three"));
     // Nothing but the file and its one backup is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -607,8 +607,8 @@ void TestXmlHelpers::saveThroughALinkKeepsACopy()
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("two")), QFileInfo(path)));
     const QFileInfo backup(path + QLatin1Char('~'));
     QVERIFY(!backup.isSymLink());
-    QVERIFY(readAll(backup.filePath()).contains("one"));
-    QVERIFY(readAll(path).contains("two"));
+    QVERIFY(xmlHelpersReadAll(backup.filePath()).contains("one"));
+    QVERIFY(xmlHelpersReadAll(path).contains("two"));
 }
 
 void TestXmlHelpers::saveBelowAFileFails()
@@ -619,7 +619,7 @@ void TestXmlHelpers::saveBelowAFileFails()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write .*plain-file/out.xml")));
     QVERIFY(!saveXmlDocument(smallDocument(QStringLiteral("x")), QFileInfo(blocker + QStringLiteral("/out.xml"))));
-    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    QCOMPARE(xmlHelpersReadAll(blocker), QByteArray("not a folder"));
 }
 
 void TestXmlHelpers::saveOverADirectoryFails()
@@ -638,7 +638,7 @@ void TestXmlHelpers::saveWriteErrorKeepsOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.xml"));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("old")), QFileInfo(path)));
-    const QByteArray old = readAll(path);
+    const QByteArray old = xmlHelpersReadAll(path);
 
     const QDomDocument large = smallDocument(QString(64 * 1024, QLatin1Char('x')));
     bool saved = true;
@@ -648,7 +648,7 @@ void TestXmlHelpers::saveWriteErrorKeepsOldFile()
         saved = saveXmlDocument(large, QFileInfo(path));
     }
     QVERIFY(!saved);
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(xmlHelpersReadAll(path), old);
     // No half-written temporary file is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.xml")});
 }
@@ -663,7 +663,7 @@ void TestXmlHelpers::saveGoesOnWhenBackupImpossible()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not keep a backup of .*out.xml")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("new")), QFileInfo(path)));
-    QCOMPARE(readAll(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
+    QCOMPARE(xmlHelpersReadAll(path), QByteArray("<root>\n <text>new</text>\n</root>\n"));
 }
 
 void TestXmlHelpers::backupOnlyOfAWholeDocument_data()
@@ -717,13 +717,13 @@ void TestXmlHelpers::backupOnlyOfAWholeDocument()
     }
     if (!current.isNull())
         QVERIFY(LumoTest::writeFile(path, current));
-    const QByteArray before = readAll(path);
+    const QByteArray before = xmlHelpersReadAll(path);
 
     if (!backedUp && !before.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no whole document; the backup")));
     QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("three")), QFileInfo(path)));
-    QVERIFY(readAll(path).contains("three"));
-    QCOMPARE(readAll(backup), backedUp ? before : good);
+    QVERIFY(xmlHelpersReadAll(path).contains("three"));
+    QCOMPARE(xmlHelpersReadAll(backup), backedUp ? before : good);
 }
 
 void TestXmlHelpers::fileAndBackupGoTogether_data()
@@ -786,12 +786,12 @@ void TestXmlHelpers::fileAndBackupGoTogether()
             QVERIFY2(contents() == before, qPrintable(step));
             continue;
         }
-        QVERIFY2(readAll(path).contains("drei"), qPrintable(step));
+        QVERIFY2(xmlHelpersReadAll(path).contains("drei"), qPrintable(step));
         QCOMPARE(contents().size(), 2);
-        if (readAll(backup).contains("zwei"))
+        if (xmlHelpersReadAll(backup).contains("zwei"))
             break;
         // The earlier backup could not be kept aside: it stays as it was, the save goes on.
-        QVERIFY2(readAll(backup) == before.value(QFileInfo(backup).fileName()), qPrintable(step));
+        QVERIFY2(xmlHelpersReadAll(backup) == before.value(QFileInfo(backup).fileName()), qPrintable(step));
     }
     QVERIFY(failures > 0);
 }
