@@ -87,14 +87,39 @@ void ETImageListView::setModel(QAbstractItemModel *model)
 
 QString ETImageListView::shownNotice() const
 {
-    return m_notice->isHidden() ? QString() : m_notice->text();
+    return m_notice->isHidden() ? QString() : m_noticeText;
 }
 
 void ETImageListView::showNotice(const QString &notice)
 {
-    m_notice->setText(notice);
+    m_noticeText = notice;
+    m_notice->setText(breakableText(notice));
     m_notice->setVisible(!notice.isEmpty());
     placeNotice();
+}
+
+QString ETImageListView::breakableText(const QString &text)
+{
+    // The label wraps at blanks only: a long name or path without one would run past the
+    // panel's edge. A run of more characters than this may break after any of them.
+    constexpr qsizetype kLongestUnbroken = 24;
+    const QChar mayBreak(0x200b);
+    QString breakable;
+    breakable.reserve(text.size() * 2);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        for (qsizetype i = start; i < end; ++i) {
+            breakable.append(text.at(i));
+            if (end - start > kLongestUnbroken && !text.at(i).isHighSurrogate())
+                breakable.append(mayBreak);
+        }
+        if (end < text.size())
+            breakable.append(text.at(end));
+        start = end + 1;
+    }
+    return breakable;
 }
 
 void ETImageListView::placeNotice()

@@ -66,12 +66,15 @@ private:
     void dropRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures);
     void takeDrop(const QList<ETFolderEntries::Pictures> &pictures);
     void showNotice(const QString &notice);
+    // The text with places to break it in every long run of characters without a blank.
+    static QString breakableText(const QString &text);
     void placeNotice();
 
     void addBackgroundEntries(QMenu *menu, ETImage *photo);
 
     int m_options;
     QLabel *m_notice;
+    QString m_noticeText;
     QMetaObject::Connection m_noticeConnection;
     ETFolderPicturesReader *m_dropReader = nullptr;
     // The answers to drops that wait for those of earlier ones, and the drop answered next.

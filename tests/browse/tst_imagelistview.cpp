@@ -106,6 +106,7 @@ private slots:
     void dragOutRemovesOnlyAfterSuccess();
     void delegateFramesSelection();
     void noticeAboveThePictures();
+    void aLongNameInTheNoticeWraps();
 
 private:
     ETImage *photo(const QString &name);
@@ -499,6 +500,31 @@ void TestImageListView::noticeAboveThePictures()
     QVERIFY(view.shownNotice().isEmpty());
     QCOMPARE(folder.rowCount(), 1);
     QCOMPARE(view.viewport()->geometry(), whole);
+}
+
+void TestImageListView::aLongNameInTheNoticeWraps()
+{
+    ETImageListModel folder(ETImageListModel::DragEnabled);
+    ETImageListView view(nullptr, 0);
+    view.resize(300, 300);
+    view.setModel(&folder);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *label = view.findChild<QLabel *>(QStringLiteral("listNotice"));
+    QVERIFY(label);
+
+    // A name whose bytes are no characters, too long for a line of the panel, has no blank
+    // to wrap at.
+    const QString notice = QStringLiteral("Das Bild „%1.jpg“ wird nicht angezeigt, weil sein Name ungültige Zeichen "
+                                          "enthält. Bitte benennen Sie es um.")
+                               .arg(QString(100, QChar(0xfffd)));
+    folder.showUnavailable(notice);
+    QCOMPARE(view.shownNotice(), notice);
+    QVERIFY2(label->minimumSizeHint().width() <= label->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(label->minimumSizeHint().width()).arg(label->width())));
+    QVERIFY(label->width() <= view.width());
+    QCOMPARE(label->height(), label->heightForWidth(label->width()));
+    QVERIFY(label->height() > 3 * label->fontMetrics().height());
 }
 
 LUMO_TEST(TestImageListView)
