@@ -1063,12 +1063,10 @@ void ETFolderModel::readWatchEvents()
             if (watchEvent->mask & IN_Q_OVERFLOW) {
                 overflow = true;
             } else if (watchEvent->mask & IN_UNMOUNT) {
-                // The disk went, the folder where it was mounted may stay: what is there now
-                // is read as after a removal.
-                for (const QString &path : m_watches.values(watchEvent->wd)) {
-                    changed.insert(path);
+                // The disk went, the folder where it was mounted may stay; whoever follows
+                // the tree has it read again, unless an automounter keeps the place.
+                for (const QString &path : m_watches.values(watchEvent->wd))
                     unmounted.append(path);
-                }
             } else if (watchEvent->mask & IN_IGNORED) {
                 // The folder is gone, and its watch with it.
                 for (const QString &path : m_watches.values(watchEvent->wd)) {

@@ -129,7 +129,8 @@ public:
 signals:
     // A read or look-up of the folder has answered; `found` is false for what is no folder.
     void folderRead(const QString &path, bool found);
-    // The disk the folder was on has been unmounted; the folder is read again.
+    // The disk the folder was on has been unmounted. It is not read again here: an automount
+    // that expired comes back when it is read, and a place that is kept needs no reading.
     void folderUnmounted(const QString &path);
 
 protected:

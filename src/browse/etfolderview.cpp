@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
@@ -163,7 +164,7 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     connect(m_model, &ETFolderModel::folderRead, this, &ETFolderView::folderRead);
-    connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::diskRemoved);
+    connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::unmounted);
     ETItemRegistry *registry = ETItemRegistry::instance();
     connect(registry, &ETItemRegistry::newImageMapped, this, &ETFolderView::newImageMapped);
     // Photos registered before the tree was made are watched as well.
@@ -244,6 +245,7 @@ void ETFolderView::readMountTable()
         m_model->addPlace(place);
     const QStringList listed = mountPoints(table);
     const QSet<QString> points(listed.cbegin(), listed.cend());
+    m_automounts = automountPoints(table);
     const bool first = !m_mountsRead;
     m_mountsRead = true;
     if (first) {
@@ -255,12 +257,37 @@ void ETFolderView::readMountTable()
     const QSet<QString> gone = m_mountPoints - points;
     const QSet<QString> come = points - m_mountPoints;
     m_mountPoints = points;
-    for (const QString &point : gone) {
-        m_model->read(point);
-        diskRemoved(point);
-    }
+    for (const QString &point : gone)
+        unmounted(point);
     for (const QString &point : come)
         m_model->read(point);
+}
+
+QStringList ETFolderView::automountPoints(const QByteArray &mountTable)
+{
+    QStringList points;
+    folderViewEachMount(mountTable, [&points](const QString &mountPoint, const QByteArray &type) {
+        if (type == "autofs" && mountPoint.startsWith(QLatin1Char('/')) && !points.contains(mountPoint))
+            points.append(mountPoint);
+    });
+    return points;
+}
+
+bool ETFolderView::isKeptByAutomounter(const QString &path) const
+{
+    return std::any_of(m_automounts.cbegin(), m_automounts.cend(),
+                       [&path](const QString &point) { return ETFolderModel::isWithin(path, point); });
+}
+
+void ETFolderView::unmounted(const QString &path)
+{
+    // A share an automounter mounted and let expire because nobody used it: the automounter
+    // keeps its place and mounts it again as soon as it is read. Its folders are as they were
+    // for the customer; reading them now would only mount it again.
+    if (isKeptByAutomounter(path))
+        return;
+    m_model->read(path);
+    diskRemoved(path);
 }
 
 bool ETFolderView::selectPath(const QString &path, bool expand)

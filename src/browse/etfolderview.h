@@ -79,6 +79,9 @@ public:
     static QStringList picturePlaces(const QByteArray &mountTable);
     // Every mount point of a mount table, each once. Reads at most kMaxMounts lines.
     static QStringList mountPoints(const QByteArray &mountTable);
+    // The mount points of an automounter ("autofs"), each once: they stay in the table while
+    // the share mounted on demand below or on them comes and goes.
+    static QStringList automountPoints(const QByteArray &mountTable);
     static constexpr int kMaxMounts = 4096;
     static constexpr qint64 kMaxMountTableBytes = 1024 * 1024;
 
@@ -101,8 +104,9 @@ private slots:
     void itemChanged(ETAbstractItem *item);
     void currentChanged(const QModelIndex &current);
     void folderRead(const QString &path, bool found);
-    // The disk of a folder was unmounted; when the selection was on it, it is no more.
-    void diskRemoved(const QString &path);
+    // A disk was unmounted from the folder, or from one it lies in: what is there now is read,
+    // and a selection on it is no more; not so for a share an automounter keeps.
+    void unmounted(const QString &path);
     // Around a change of the rows: whether the selected folder goes with them.
     void rowsGoing(const QModelIndex &parent, int first, int last);
     void rowsGone();
@@ -114,6 +118,9 @@ private slots:
     void restoreRows();
 
 private:
+    // The disk of a folder was removed; when the selection was on it, it is no more.
+    void diskRemoved(const QString &path);
+    bool isKeptByAutomounter(const QString &path) const;
     // While the folder chosen has not answered: says in its list whether it is being read or
     // does not answer (`seen`: the reader's progress at the last look), and looks again later.
     void tellWaiting(const QString &path, qint64 seen);
@@ -149,6 +156,7 @@ private:
     QString m_selectionGoingShown;
     // The mount points of the last mount table read.
     QSet<QString> m_mountPoints;
+    QStringList m_automounts;
     bool m_mountsRead = false;
     QPersistentModelIndex m_heldRow;
     int m_heldTop = 0;

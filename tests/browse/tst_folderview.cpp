@@ -80,6 +80,7 @@ private slots:
     void anOverflowIsReadAFewAtATime();
     void anUnmountedDiskIsFollowed_data();
     void anUnmountedDiskIsFollowed();
+    void anAutomountThatExpiresStays();
     void namesThatAreNoUtf8();
     void theFolderOfAliasesIsNeverShown();
     void foldersOfMediaArePlacesWhileTheyAreThere();
@@ -828,6 +829,41 @@ void TestFolderView::anUnmountedDiskIsFollowed()
              qPrintable(told));
     QVERIFY(view.selectedPath().isEmpty());
     QCOMPARE(unavailable.size(), 1);
+}
+
+void TestFolderView::anAutomountThatExpiresStays()
+{
+    // A share an automounter mounted below its own mount ("/net" with the hosts' shares), a
+    // memory disk here; it expires unused, and the automounter's mount stays in the table.
+    const QString automount = folder(QStringLiteral("net"));
+    const QString share = folder(QStringLiteral("net/host"));
+    const QByteArray shareName = QFile::encodeName(share);
+    if (::mount("lumo-test", shareName.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(errno))));
+    m_mounted << share;
+    const QString open = share + QStringLiteral("/fotos");
+    QVERIFY(QDir().mkpath(open));
+    const QByteArray automounter = "-hosts " + QFile::encodeName(automount) + " autofs rw,fd=7,indirect 0 0\n";
+    auto table = std::make_shared<QByteArray>(automounter + "host:/ " + shareName + " nfs rw 0 0\n");
+    ETFolderView::setMachineHook([table] { return ETFolderView::Machine{*table, {}}; });
+    ETFolderView view;
+    view.show();
+    QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
+    QSignalSpy unmounted(model(view), &ETFolderModel::folderUnmounted);
+    QVERIFY(view.selectPath(open, true));
+    QTRY_COMPARE(view.selectedPath(), open);
+    QTRY_COMPARE(view.treeView()->model()->rowCount(indexOf(view, share)), 1);
+
+    QCOMPARE(::umount2(shareName.constData(), MNT_DETACH), 0);
+    m_mounted.clear();
+    *table = automounter;
+    // The watches tell of the unmount, the mount table of the share gone: neither is a disk
+    // the customer removed, and the share comes back when it is read.
+    QTRY_VERIFY(!unmounted.isEmpty());
+    view.readMountTable();
+    QVERIFY(unavailable.isEmpty());
+    QCOMPARE(view.selectedPath(), open);
+    QVERIFY(indexOf(view, open).isValid());
 }
 
 void TestFolderView::namesThatAreNoUtf8()
