@@ -169,30 +169,38 @@ int main(int argc, char **argv)
     const QString jpegs = work.filePath(QStringLiteral("jpegs"));
     const QString huge = work.filePath(QStringLiteral("huge"));
     const QString latin = work.filePath(QStringLiteral("latin"));
-    std::printf("making the folders ...\n");
-    if (!treeBenchMakeTree(tree) || !treeBenchMakeWide(wide, 5000, 20000, ".txt")
-        || !treeBenchMakeWide(others, 0, 20000, ".txt") || !treeBenchMakeWide(jpegs, 0, 2000, ".jpg")
-        || !treeBenchMakeWide(huge, 0, 200000, ".txt") || !treeBenchMakeWide(latin, 0, 20000, ".jpg", true)) {
-        std::fprintf(stderr, "could not make the folders\n");
-        return 1;
-    }
 
     struct Row
     {
         const char *what;
+        // Makes the folder it reads.
+        std::function<bool()> make;
         std::function<double(double *)> run;
         BenchSpread times;
         BenchSpread stalls;
     };
     std::vector<Row> rows;
-    rows.push_back({"tree of 5051 folders, 20000 files, read whole", [&](double *) { return treeBenchReadAll(tree, 5051); }});
-    rows.push_back({"first read of 5000 folders, 20000 files", [&](double *) { return treeBenchFirstRead(wide, 5000); }});
-    rows.push_back({"list: 20000 files, no pictures", [&](double *stall) { return treeBenchList(others, stall); }});
-    rows.push_back({"list: 2000 pictures", [&](double *stall) { return treeBenchList(jpegs, stall); }});
-    rows.push_back({"list: 200000 entries", [&](double *stall) { return treeBenchList(huge, stall); }});
-    rows.push_back({"list: 20000 pictures named in Latin-1", [&](double *stall) { return treeBenchList(latin, stall); }});
+    rows.push_back({"tree of 5051 folders, 20000 files, read whole", [&] { return treeBenchMakeTree(tree); },
+                    [&](double *) { return treeBenchReadAll(tree, 5051); }});
+    rows.push_back({"first read of 5000 folders, 20000 files", [&] { return treeBenchMakeWide(wide, 5000, 20000, ".txt"); },
+                    [&](double *) { return treeBenchFirstRead(wide, 5000); }});
+    rows.push_back({"list: 20000 files, no pictures", [&] { return treeBenchMakeWide(others, 0, 20000, ".txt"); },
+                    [&](double *stall) { return treeBenchList(others, stall); }});
+    rows.push_back({"list: 2000 pictures", [&] { return treeBenchMakeWide(jpegs, 0, 2000, ".jpg"); },
+                    [&](double *stall) { return treeBenchList(jpegs, stall); }});
+    rows.push_back({"list: 200000 entries", [&] { return treeBenchMakeWide(huge, 0, 200000, ".txt"); },
+                    [&](double *stall) { return treeBenchList(huge, stall); }});
+    rows.push_back({"list: 20000 pictures named in Latin-1", [&] { return treeBenchMakeWide(latin, 0, 20000, ".jpg", true); },
+                    [&](double *stall) { return treeBenchList(latin, stall); }});
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&only](const Row &row) { return !QByteArray(row.what).contains(only); }),
                rows.end());
+    std::printf("making the folders ...\n");
+    for (Row &row : rows) {
+        if (!row.make()) {
+            std::fprintf(stderr, "could not make the folders\n");
+            return 1;
+        }
+    }
     // Once before, so that every round finds the disk's caches warm.
     for (Row &row : rows) {
         double stall = 0;
