@@ -111,14 +111,14 @@ ETFolderView::ETFolderView(QWidget *parent)
     layout->addWidget(strip);
     layout->addWidget(m_tree);
 
+    // The aliases of names that are gone are removed once a run, away from the window's
+    // thread: the tree makes new ones as it reads folders.
+    ETNameAlias::tidyInBackground();
     // The places of a customer's pictures: his home, where removable media appear, and the
     // other mounted disks and shares, as the computer's drives. Taken by name: a place is
     // looked at when it is opened, and a share that does not answer then holds up only that.
     // The folders where removable media appear are places while they are there: a system
     // without "/run/media" shows no way to it.
-    // The aliases of names that are gone are removed now and then, away from the window's
-    // thread: the tree makes new ones as it reads folders.
-    ETNameAlias::tidyInBackground();
     m_model->addPlace(QDir::homePath());
     const QStringList media = folderViewMachineHook()
                                   ? folderViewMachineHook()().mediaFolders
