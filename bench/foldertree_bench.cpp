@@ -3,7 +3,7 @@
 // Tree: a tree of 5 051 folders and 20 000 files (50 folders of 100 folders of 4 files) read
 // whole, every folder once it appears, and the first read of one folder of 5 000 folders and
 // 20 000 files, until its rows are in the tree. List: a folder of 20 000 files that are no
-// pictures, of 2 000 pictures, of 200 000 entries and of 20 000 pictures named in Latin-1,
+// pictures, of 2 000 and of 20 000 pictures, of 200 000 entries and of 20 000 pictures named in Latin-1,
 // until the current folder's list holds them, with the window thread's longest stall meanwhile
 // (a 1 ms timer notes the largest gap between its ticks). The pictures are a byte each: what
 // is measured is the listing, not the decoding.
@@ -167,6 +167,7 @@ int main(int argc, char **argv)
     const QString wide = work.filePath(QStringLiteral("wide"));
     const QString others = work.filePath(QStringLiteral("others"));
     const QString jpegs = work.filePath(QStringLiteral("jpegs"));
+    const QString manyJpegs = work.filePath(QStringLiteral("manyJpegs"));
     const QString huge = work.filePath(QStringLiteral("huge"));
     const QString latin = work.filePath(QStringLiteral("latin"));
 
@@ -188,6 +189,8 @@ int main(int argc, char **argv)
                     [&](double *stall) { return treeBenchList(others, stall); }});
     rows.push_back({"list: 2000 pictures", [&] { return treeBenchMakeWide(jpegs, 0, 2000, ".jpg"); },
                     [&](double *stall) { return treeBenchList(jpegs, stall); }});
+    rows.push_back({"list: 20000 pictures", [&] { return treeBenchMakeWide(manyJpegs, 0, 20000, ".jpg"); },
+                    [&](double *stall) { return treeBenchList(manyJpegs, stall); }});
     rows.push_back({"list: 200000 entries", [&] { return treeBenchMakeWide(huge, 0, 200000, ".txt"); },
                     [&](double *stall) { return treeBenchList(huge, stall); }});
     rows.push_back({"list: 20000 pictures named in Latin-1", [&] { return treeBenchMakeWide(latin, 0, 20000, ".jpg", true); },
