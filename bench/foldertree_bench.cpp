@@ -3,8 +3,9 @@
 // Tree: a tree of 5 051 folders and 20 000 files (50 folders of 100 folders of 4 files) read
 // whole, every folder once it appears, and the first read of one folder of 5 000 folders and
 // 20 000 files, until its rows are in the tree. List: a folder of 20 000 files that are no
-// pictures, of 2 000 and of 20 000 pictures, of 200 000 entries and of 20 000 pictures named in Latin-1,
-// until the current folder's list holds them, with the window thread's longest stall meanwhile
+// pictures, of 2 000 and of 20 000 pictures, of 200 000 entries and of 20 000 pictures named
+// in Latin-1, until the current folder's list holds them, with the window thread's longest
+// stall meanwhile
 // (a 1 ms timer notes the largest gap between its ticks). The pictures are a byte each: what
 // is measured is the listing, not the decoding.
 //
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +81,14 @@ bool treeBenchMakeWide(const QString &folder, int folders, int files, const char
             return false;
     }
     return true;
+}
+
+// Removes the folder with all it holds: Qt's own removal passes over the names that are no
+// valid UTF-8 (and the aliases of those in the data folder), and so leaves their folders.
+bool treeBenchRemoveTree(const QString &root)
+{
+    const auto removeOne = [](const char *path, const struct stat *, int, FTW *) { return ::remove(path) == 0 ? 0 : -1; };
+    return ::nftw(QFile::encodeName(root).constData(), removeOne, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 // Runs the event loop until done() holds; the milliseconds it took, -1 past the wait.
@@ -163,6 +174,10 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir work;
+    const auto removeWork = qScopeGuard([&work, &home] {
+        if (!treeBenchRemoveTree(work.path()) || !treeBenchRemoveTree(home.path()))
+            std::fprintf(stderr, "could not remove all of %s and %s\n", qPrintable(work.path()), qPrintable(home.path()));
+    });
     const QString tree = work.filePath(QStringLiteral("tree"));
     const QString wide = work.filePath(QStringLiteral("wide"));
     const QString others = work.filePath(QStringLiteral("others"));
