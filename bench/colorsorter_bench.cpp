@@ -327,6 +327,11 @@ int main(int argc, char **argv)
     ETImageCache::instance()->setMaxCost(ETImageCacheThumbnail, count * 80 + 65536);
     ETImageListModel model(10);
     model.loadDirectory(folder.filePath(QStringLiteral("photos")));
+    // The folder is read away from the window's thread.
+    QEventLoop listed;
+    QObject::connect(&model, &ETImageListModel::directoryLoaded, &listed, &QEventLoop::quit);
+    if (model.isLoading())
+        listed.exec();
     ETSortWidget window;
     window.setModel(&model);
     window.show();

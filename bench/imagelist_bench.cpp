@@ -137,6 +137,11 @@ ListBenchResult listBenchRun(const QString &folder, int count)
     sinceTick.start();
     ticks.start();
     model.loadDirectory(folder);
+    // The folder is read away from the window's thread; the ticks go on meanwhile.
+    QEventLoop listed;
+    QObject::connect(&model, &ETImageListModel::directoryLoaded, &listed, &QEventLoop::quit);
+    if (model.isLoading())
+        listed.exec();
     result.loadMs = total.nsecsElapsed() / 1e6;
     for (ETImage *photo : model.images()) {
         QObject::connect(photo, &ETImage::imageDataChanged, &loop, [&](ETImage *, ETImageCacheSizeDescription) {

@@ -182,7 +182,7 @@ ETImageList ETFilterController::folderImages() const
     if (!m_reference)
         return {};
     // The folder the customer keeps the picture in, also when it went into the pool since.
-    const QString folder = m_reference->originalFileInfo().absolutePath();
+    const QString folder = m_reference->customerFolder();
     return ETImageList::loadableFiles({folder});
 }
 

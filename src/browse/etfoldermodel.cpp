@@ -1,9 +1,12 @@
 #include "browse/etfoldermodel.h"
 
+#include "browse/etfolderpicturesreader.h"
 #include "core/etevent.h"
-#include "core/etfolderentries.h"
 #include "core/etlogging.h"
 #include "core/etnamealias.h"
+#include "core/etnamefilter.h"
+#include "items/etimagelist.h"
+#include "items/etimageloader.h"
 
 #include <QBrush>
 #include <QDir>
@@ -19,9 +22,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -139,8 +144,13 @@ struct ETFolderModel::Job
     QString link;
     // A place while it is found: the folder it appears in is watched as well.
     bool lookForPlace = false;
+    // The wildcards of the pictures to find in the folder besides its folders; empty: none.
+    QStringList pictures;
     int maxEntries = ETFolderModel::kMaxEntries;
     quint64 ticket = 0;
+    // Counted up by the reader for every entry it has looked at, so that a folder that is
+    // being read is told from one that does not answer.
+    std::shared_ptr<std::atomic<qint64>> progress;
 };
 
 struct ETFolderModel::Answer
@@ -156,6 +166,8 @@ struct ETFolderModel::Answer
     // Folders whose names are no valid UTF-8 and that have no alias, decoded.
     QStringList unnamedFolders;
     Listing listing;
+    // The pictures of the folder, when they were asked for.
+    std::optional<ETFolderEntries::Pictures> pictures;
     // The rows down to the folder, for a folder looked up.
     QList<Entry> way;
     int watch = -1;
@@ -306,29 +318,50 @@ void ETFolderModel::runJob(const std::shared_ptr<Mailbox> &mailbox, const Job &j
 
 void ETFolderModel::listOnWorker(Answer &answer, int injected, int maxEntries)
 {
+    const QString &path = answer.job.path;
+    // Pictures only when they are asked for: the files of a folder are mostly many, and the
+    // names of those not taken are not even decoded.
+    const ETNameFilter pictures(answer.job.pictures);
     if (injected != 0) {
         answer.listing.failure = qt_error_string(injected);
+        if (!answer.job.pictures.isEmpty()) {
+            answer.pictures.emplace();
+            answer.pictures->folder = path;
+            answer.pictures->error = injected;
+        }
         return;
     }
-    const QString &path = answer.job.path;
-    const ETFolderEntries folder = ETFolderEntries::read(path, maxEntries);
+    std::atomic<qint64> *progress = answer.job.progress.get();
+    ETFolderEntries::Request request;
+    request.maxEntries = maxEntries;
+    request.maxFolders = kMaxEntries;
+    request.maxFiles = int(ETImageList::MostPictures);
+    request.files = &pictures;
+    request.progress = progress;
+    const ETFolderEntries folder = ETFolderEntries::read(path, request);
     if (folder.error() != 0)
         answer.listing.failure = qt_error_string(folder.error());
-    if (folder.isCut()) {
+    if (folder.isCut())
         qCWarning(lumoBrowse, "folder %s: only its first %d entries are shown", qPrintable(path), maxEntries);
-        answer.listing.cutAt = maxEntries;
-    }
+    if (folder.hasMoreFolders())
+        qCWarning(lumoBrowse, "folder %s: only %d of its folders are shown", qPrintable(path), kMaxEntries);
     for (const ETFolderEntries::Entry &entry : folder.entries()) {
         if (entry.kind != ETFolderEntries::Folder && entry.kind != ETFolderEntries::Link)
             continue;
         // A name that is no valid UTF-8 is opened through its alias.
-        const QString opened = folder.pathOf(entry);
-        if (!opened.isEmpty())
+        int aliasFolderError = 0;
+        const QString opened = ETNameAlias::pathOf(path, entry.bytes, &aliasFolderError);
+        if (!opened.isEmpty()) {
             (entry.kind == ETFolderEntries::Folder ? answer.folders : answer.links).append({entry.name, opened});
-        else if (entry.kind == ETFolderEntries::Folder)
+        } else if (entry.kind == ETFolderEntries::Folder) {
             answer.unnamedFolders.append(entry.name);
+            if (aliasFolderError != 0)
+                answer.listing.aliasFolderError = aliasFolderError;
+        }
     }
     folderModelSort(answer.folders, folderModelCollator());
+    if (!answer.job.pictures.isEmpty())
+        answer.pictures = folder.pictures(pictures, progress);
 }
 
 QList<ETFolderModel::Entry> ETFolderModel::wayTo(const QString &path)
@@ -348,23 +381,27 @@ QList<ETFolderModel::Entry> ETFolderModel::wayTo(const QString &path)
     return way;
 }
 
-void ETFolderModel::startRead(const QString &path, Priority priority, bool lookForPlace)
+void ETFolderModel::startRead(const QString &path, Priority priority, bool lookForPlace, bool pictures)
 {
     // Its path names another folder or none.
     if (const Node *node = m_nodes.value(path); node && !node->listing.named)
         return;
     const bool customer = priority == Priority::Customer;
     if (m_reading.contains(path)) {
-        m_readAgain[path] = m_readAgain.value(path) || customer;
+        ReadAgain &again = m_readAgain[path];
+        again.customer = again.customer || customer;
+        again.pictures = again.pictures || pictures;
         return;
     }
     if (m_queuedReads.contains(path)) {
-        if (!customer)
-            return;
-        // The customer waits for it: it goes ahead of the tree's own reads.
         const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&path](const Job &job) {
             return job.kind == Job::Folder && job.path == path;
         });
+        if (pictures)
+            queued->pictures = ETImageLoader::nameFilters();
+        if (!customer)
+            return;
+        // The customer waits for it: it goes ahead of the tree's own reads.
         Job job = *queued;
         m_queue.erase(queued);
         m_queuedReads.remove(path);
@@ -374,6 +411,8 @@ void ETFolderModel::startRead(const QString &path, Priority priority, bool lookF
     Job job;
     job.path = path;
     job.lookForPlace = lookForPlace;
+    if (pictures)
+        job.pictures = ETImageLoader::nameFilters();
     submit(job, priority);
 }
 
@@ -405,8 +444,18 @@ void ETFolderModel::submit(Job job, Priority priority)
 bool ETFolderModel::launch(Job &job)
 {
     job.ticket = ++m_tickets;
+    if (job.kind == Job::Folder) {
+        // One count for the reads of a folder that follow one another, so that a watcher sees
+        // it grow as long as the folder is being read.
+        std::shared_ptr<std::atomic<qint64>> &progress = m_progress[job.path];
+        if (!progress)
+            progress = std::make_shared<std::atomic<qint64>>(0);
+        job.progress = progress;
+    }
     const auto &[limited, limit] = folderModelEntryLimit();
-    job.maxEntries = !limited.isEmpty() && job.path == limited ? limit : kMaxEntries;
+    // A read for the pictures looks further: a folder of many pictures holds few folders.
+    const int most = job.pictures.isEmpty() ? kMaxEntries : ETFolderPicturesReader::kMaxEntries;
+    job.maxEntries = !limited.isEmpty() && job.path == limited ? limit : most;
     try {
         std::thread(runJob, m_mailbox, job, folderModelDiskHook()).detach();
     } catch (const std::system_error &error) {
@@ -423,7 +472,7 @@ bool ETFolderModel::launch(Job &job)
         m_unanswered.insert(job.path);
     }
     QTimer::singleShot(patience(), this, [this, ticket = job.ticket, path = job.path, number] {
-        patienceOver(ticket, path, number);
+        patienceOver(ticket, path, number, 0);
     });
     return true;
 }
@@ -439,16 +488,53 @@ void ETFolderModel::startQueued()
     }
 }
 
-void ETFolderModel::patienceOver(quint64 ticket, const QString &path, quint64 number)
+void ETFolderModel::patienceOver(quint64 ticket, const QString &path, quint64 number, qint64 seen)
 {
-    // A reader that has not answered by now waits for a disk that may never answer: it gives
+    // A reader that has not answered by now may wait for a disk that never answers: it gives
     // its place to the next.
     if (m_active.remove(ticket))
         startQueued();
     if (number == 0 || !m_unanswered.contains(path) || m_reading.value(path) != number)
         return;
+    // A big folder on a disk that answers is being read: it is looked at again later.
+    const qint64 progress = readProgress(path);
+    if (progress > seen) {
+        QTimer::singleShot(patience(), this, [this, ticket, path, number, progress] {
+            patienceOver(ticket, path, number, progress);
+        });
+        return;
+    }
+    if (m_waiting.contains(path))
+        return;
     m_waiting.insert(path);
     rowChanged(path, {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+qint64 ETFolderModel::readProgress(const QString &path) const
+{
+    const std::shared_ptr<std::atomic<qint64>> progress = m_progress.value(QDir::cleanPath(path));
+    return progress ? progress->load(std::memory_order_relaxed) : -1;
+}
+
+bool ETFolderModel::takePictures(const QString &path, ETFolderEntries::Pictures *pictures)
+{
+    const auto found = m_pictures.find(QDir::cleanPath(path));
+    if (found == m_pictures.end())
+        return false;
+    *pictures = std::move(*found);
+    m_pictures.erase(found);
+    return true;
+}
+
+bool ETFolderModel::hasPictures(const QString &path) const
+{
+    return m_pictures.contains(QDir::cleanPath(path));
+}
+
+bool ETFolderModel::isReading(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    return m_reading.contains(clean) || m_queuedReads.contains(clean);
 }
 
 bool ETFolderModel::event(QEvent *event)
@@ -534,6 +620,7 @@ void ETFolderModel::takeListing(Answer &answer)
             if (Node *child = m_nodes.value(folderModelChildPath(path, name))) {
                 // Its path opens nothing: it is shown, not read.
                 child->listing.named = false;
+                child->listing.aliasFolderError = answer.listing.aliasFolderError;
                 child->answered = true;
                 rowChanged(child->path, {});
             }
@@ -543,9 +630,18 @@ void ETFolderModel::takeListing(Answer &answer)
     } else if (answer.watch >= 0 && !watchInUse(answer.watch)) {
         inotify_rm_watch(m_mailbox->watchFd(), answer.watch);
     }
+    // Only the latest list of a folder's pictures is kept, until it is taken.
+    if (answer.pictures && answer.found) {
+        m_pictures.clear();
+        m_pictures.insert(path, std::move(*answer.pictures));
+    }
     m_reading.remove(path);
-    if (m_readAgain.contains(path))
-        startRead(path, m_readAgain.take(path) ? Priority::Customer : Priority::Background);
+    if (m_readAgain.contains(path)) {
+        const ReadAgain again = m_readAgain.take(path);
+        startRead(path, again.customer ? Priority::Customer : Priority::Background, false, again.pictures);
+    }
+    if (!isReading(path))
+        m_progress.remove(path);
     emit folderRead(path, answer.found);
 }
 
@@ -763,18 +859,18 @@ void ETFolderModel::addPlaceWhileFound(const QString &path)
     startRead(clean, Priority::Background, true);
 }
 
-void ETFolderModel::read(const QString &path)
+void ETFolderModel::read(const QString &path, bool pictures)
 {
     const QString clean = QDir::cleanPath(path);
     if (m_nodes.contains(clean))
-        startRead(clean, Priority::Customer);
+        startRead(clean, Priority::Customer, false, pictures);
 }
 
-void ETFolderModel::reveal(const QString &path)
+void ETFolderModel::reveal(const QString &path, bool pictures)
 {
     const QString clean = QDir::cleanPath(path);
     m_revealing.insert(clean);
-    startRead(clean, Priority::Customer);
+    startRead(clean, Priority::Customer, false, pictures);
 }
 
 void ETFolderModel::setBold(const QSet<QString> &bold)
@@ -967,12 +1063,10 @@ void ETFolderModel::readWatchEvents()
             if (watchEvent->mask & IN_Q_OVERFLOW) {
                 overflow = true;
             } else if (watchEvent->mask & IN_UNMOUNT) {
-                // The disk went, the folder where it was mounted may stay: what is there now
-                // is read as after a removal.
-                for (const QString &path : m_watches.values(watchEvent->wd)) {
-                    changed.insert(path);
+                // The disk went, the folder where it was mounted may stay; whoever follows
+                // the tree has it read again, unless an automounter keeps the place.
+                for (const QString &path : m_watches.values(watchEvent->wd))
                     unmounted.append(path);
-                }
             } else if (watchEvent->mask & IN_IGNORED) {
                 // The folder is gone, and its watch with it.
                 for (const QString &path : m_watches.values(watchEvent->wd)) {

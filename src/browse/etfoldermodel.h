@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etfolderentries.h"
+
 #include <QAbstractItemModel>
 #include <QCollator>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -37,7 +40,8 @@ class ETFolderModel : public QAbstractItemModel
 public:
     // The path of a row (the number QFileSystemModel uses for it).
     static constexpr int PathRole = Qt::UserRole + 1;
-    // The most entries taken from one folder.
+    // The most entries looked at in one folder, and the most folders taken from it; a read
+    // that finds the folder's pictures as well looks further (ETFolderPicturesReader).
     static constexpr int kMaxEntries = 100000;
     // How long a read or look-up may take before its row shows as not yet available; past it,
     // it no longer counts among the readers under way (a share that does not answer).
@@ -53,9 +57,9 @@ public:
         bool named = true;
         // Why the folder could not be listed; empty when it could.
         QString failure;
-        // The most entries it was read to when it held more (the rest was not looked at); 0
-        // when it was read whole.
-        int cutAt = 0;
+        // Why folders in it whose names are no valid UTF-8 have no alias, when the folder of
+        // the aliases is the cause (an errno value, see ETNameAlias::pathOf); else 0.
+        int aliasFolderError = 0;
     };
 
     // Test hook: called on the reading thread with the path it is about to touch, before a
@@ -101,11 +105,22 @@ public:
     // A folder that is a place while it is a folder (where removable media appear): looked up
     // now and again whenever folders come or go beside it.
     void addPlaceWhileFound(const QString &path);
-    // Reads a folder the tree holds anew; folderRead() answers.
-    void read(const QString &path);
+    // Reads a folder the tree holds anew; folderRead() answers. With `pictures`, the read finds
+    // the folder's pictures as well, for takePictures().
+    void read(const QString &path, bool pictures = false);
     // Looks a folder up; once it answers as a folder it is a place, the tree holds it with the
-    // way to it, and folderRead() says so.
-    void reveal(const QString &path);
+    // way to it, and folderRead() says so. `pictures` as for read().
+    void reveal(const QString &path, bool pictures = false);
+    // The pictures the latest read that was asked for them found in the folder, once; false
+    // when there are none to take (no such read has answered since they were last taken).
+    bool takePictures(const QString &path, ETFolderEntries::Pictures *pictures);
+    bool hasPictures(const QString &path) const;
+    // Whether a read of the folder is under way or waits for a reader.
+    bool isReading(const QString &path) const;
+    // How many entries the reads of the folder under way have looked at so far, counted on
+    // through reads that follow one another; -1 without one. A count that does not grow is a
+    // disk that does not answer.
+    qint64 readProgress(const QString &path) const;
 
     // Takes the folders to show in bold and repaints the rows whose state changed.
     void setBold(const QSet<QString> &bold);
@@ -114,7 +129,8 @@ public:
 signals:
     // A read or look-up of the folder has answered; `found` is false for what is no folder.
     void folderRead(const QString &path, bool found);
-    // The disk the folder was on has been unmounted; the folder is read again.
+    // The disk the folder was on has been unmounted. It is not read again here: an automount
+    // that expired comes back when it is read, and a place that is kept needs no reading.
     void folderUnmounted(const QString &path);
 
 protected:
@@ -157,12 +173,19 @@ private:
     void readWays(const QString &place);
 
     enum class Priority { Customer, Background };
-    void startRead(const QString &path, Priority priority, bool lookForPlace = false);
+    // What a read is to be done again for, after the one under way.
+    struct ReadAgain
+    {
+        bool customer = false;
+        bool pictures = false;
+    };
+    void startRead(const QString &path, Priority priority, bool lookForPlace = false, bool pictures = false);
     void startFollow(const QString &folder, const Entry &link);
     void submit(Job job, Priority priority);
     bool launch(Job &job);
     void startQueued();
-    void patienceOver(quint64 ticket, const QString &path, quint64 number);
+    // `seen`: the progress of the read when it was last looked at.
+    void patienceOver(quint64 ticket, const QString &path, quint64 number, qint64 seen);
     void takeAnswer(Answer &answer);
     void takeListing(Answer &answer);
     void takeLink(const Answer &answer);
@@ -180,9 +203,12 @@ private:
     // The reads under way, each with its number, those waiting for a reader, and those to be
     // done again after them (true: for the customer).
     QHash<QString, quint64> m_reading;
+    QHash<QString, std::shared_ptr<std::atomic<qint64>>> m_progress;
     quint64 m_reads = 0;
     QSet<QString> m_queuedReads;
-    QHash<QString, bool> m_readAgain;
+    QHash<QString, ReadAgain> m_readAgain;
+    // The pictures of the folder last read for them, until they are taken.
+    QHash<QString, ETFolderEntries::Pictures> m_pictures;
     // Links being followed or waiting for a reader, by the path they lead from.
     QSet<QString> m_following;
     // Jobs waiting for a reader; the tickets of the jobs under way within their patience.

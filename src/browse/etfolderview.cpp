@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
@@ -110,6 +111,9 @@ ETFolderView::ETFolderView(QWidget *parent)
     layout->addWidget(strip);
     layout->addWidget(m_tree);
 
+    // The aliases of names that are gone are removed once a run, away from the window's
+    // thread: the tree makes new ones as it reads folders.
+    ETNameAlias::tidyInBackground();
     // The places of a customer's pictures: his home, where removable media appear, and the
     // other mounted disks and shares, as the computer's drives. Taken by name: a place is
     // looked at when it is opened, and a share that does not answer then holds up only that.
@@ -160,7 +164,7 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     connect(m_model, &ETFolderModel::folderRead, this, &ETFolderView::folderRead);
-    connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::diskRemoved);
+    connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::unmounted);
     ETItemRegistry *registry = ETItemRegistry::instance();
     connect(registry, &ETItemRegistry::newImageMapped, this, &ETFolderView::newImageMapped);
     // Photos registered before the tree was made are watched as well.
@@ -241,6 +245,7 @@ void ETFolderView::readMountTable()
         m_model->addPlace(place);
     const QStringList listed = mountPoints(table);
     const QSet<QString> points(listed.cbegin(), listed.cend());
+    m_automounts = automountPoints(table);
     const bool first = !m_mountsRead;
     m_mountsRead = true;
     if (first) {
@@ -252,12 +257,37 @@ void ETFolderView::readMountTable()
     const QSet<QString> gone = m_mountPoints - points;
     const QSet<QString> come = points - m_mountPoints;
     m_mountPoints = points;
-    for (const QString &point : gone) {
-        m_model->read(point);
-        diskRemoved(point);
-    }
+    for (const QString &point : gone)
+        unmounted(point);
     for (const QString &point : come)
         m_model->read(point);
+}
+
+QStringList ETFolderView::automountPoints(const QByteArray &mountTable)
+{
+    QStringList points;
+    folderViewEachMount(mountTable, [&points](const QString &mountPoint, const QByteArray &type) {
+        if (type == "autofs" && mountPoint.startsWith(QLatin1Char('/')) && !points.contains(mountPoint))
+            points.append(mountPoint);
+    });
+    return points;
+}
+
+bool ETFolderView::isKeptByAutomounter(const QString &path) const
+{
+    return std::any_of(m_automounts.cbegin(), m_automounts.cend(),
+                       [&path](const QString &point) { return ETFolderModel::isWithin(path, point); });
+}
+
+void ETFolderView::unmounted(const QString &path)
+{
+    // A share an automounter mounted and let expire because nobody used it: the automounter
+    // keeps its place and mounts it again as soon as it is read. Its folders are as they were
+    // for the customer; reading them now would only mount it again.
+    if (isKeptByAutomounter(path))
+        return;
+    m_model->read(path);
+    diskRemoved(path);
 }
 
 bool ETFolderView::selectPath(const QString &path, bool expand)
@@ -276,13 +306,20 @@ bool ETFolderView::request(const QStringList &paths, bool expand, bool start)
     m_wantedStart = start;
     for (const QString &path : paths) {
         // An absolute path of its own: nothing is asked of the disk here.
-        if (!path.isEmpty())
-            m_wanted.append(QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath()));
+        if (path.isEmpty())
+            continue;
+        const QString wanted = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+        // The program's own folder of aliases is no folder of the customer's (a folder an
+        // earlier version remembered); the alias of a folder is, where its folder is shown.
+        const QString aliases = ETNameAlias::folder();
+        if (!aliases.isEmpty() && ETFolderModel::isWithin(wanted, aliases) && !ETNameAlias::originOf(wanted).isValid())
+            continue;
+        m_wanted.append(wanted);
     }
     m_expandWanted = expand;
     if (m_wanted.isEmpty())
         return false;
-    m_model->reveal(m_wanted.constFirst());
+    m_model->reveal(m_wanted.constFirst(), true);
     return true;
 }
 
@@ -295,10 +332,12 @@ void ETFolderView::folderRead(const QString &path, bool found)
         } else {
             m_wanted.removeFirst();
             if (!m_wanted.isEmpty())
-                m_model->reveal(m_wanted.constFirst());
+                m_model->reveal(m_wanted.constFirst(), true);
         }
     }
-    if (found && path == m_reporting && path == selectedPath()) {
+    // The read that found its pictures is awaited when one follows.
+    if (found && path == m_reporting && path == selectedPath()
+        && (m_model->hasPictures(path) || !m_model->isReading(path))) {
         m_reporting.clear();
         report(path);
     }
@@ -320,20 +359,13 @@ void ETFolderView::folderRead(const QString &path, bool found)
 
 void ETFolderView::report(const QString &path)
 {
-    const ETFolderModel::Listing listing = m_model->listing(path);
-    const QString shown = shownPath(path);
-    if (!listing.failure.isEmpty()) {
-        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shown));
+    // What of the folder the list leaves out (past the entry bound, names it cannot open) it
+    // says itself.
+    if (!m_model->listing(path).failure.isEmpty()) {
+        emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht gelesen werden.").arg(shownPath(path)));
         return;
     }
     emit nodeSelected(path);
-    // The pictures of the folder the list cannot open it says itself.
-    if (listing.cutAt > 0) {
-        // One call of arg(), so that a "%1" in the path stays text.
-        emit nodeNotice(path, tr("Der Ordner %1 hat mehr als %2 Einträge: Im Ordnerbaum werden nur die Ordner unter "
-                                 "den ersten %2 gezeigt.")
-                                  .arg(shown, QString::number(listing.cutAt)));
-    }
 }
 
 void ETFolderView::select(const QString &path)
@@ -380,6 +412,11 @@ void ETFolderView::restoreRows()
         m_tree->verticalScrollBar()->setValue(m_tree->verticalScrollBar()->value() + moved);
 }
 
+bool ETFolderView::takePictures(const QString &path, ETFolderEntries::Pictures *pictures)
+{
+    return m_model->takePictures(path, pictures);
+}
+
 QString ETFolderView::selectedPath() const
 {
     return m_model->filePath(m_tree->currentIndex());
@@ -416,21 +453,45 @@ void ETFolderView::currentChanged(const QModelIndex &current)
         return;
     // A name that is no valid UTF-8 is opened through its alias: only when none could be made
     // is there nothing to open.
-    if (!m_model->listing(path).named) {
+    const ETFolderModel::Listing listing = m_model->listing(path);
+    if (!listing.named) {
+        if (listing.aliasFolderError != 0) {
+            emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden: Sein Name enthält ungültige "
+                                          "Zeichen, und der Ordner %2, über den das Programm solche Ordner öffnet, "
+                                          "kann nicht benutzt werden (%3).")
+                                           .arg(shownPath(path), QDir::toNativeSeparators(ETNameAlias::folder()),
+                                                ETNameAlias::folderProblem(listing.aliasFolderError)));
+            return;
+        }
         emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden, weil sein Name ungültige Zeichen "
                                       "enthält. Bitte benennen Sie ihn um.")
                                        .arg(shownPath(path)));
         return;
     }
-    // The folder is reported once it has answered: a share that does not answer is not
-    // listed on the window's thread. Until then the list does not show the pictures of the
-    // folder chosen before as if they were its own.
+    // The folder is reported once it has answered, with its pictures: a share that does not
+    // answer is not listed on the window's thread. Until then the list does not show the
+    // pictures of the folder chosen before as if they were its own, and says why.
     m_reporting = path;
-    m_model->read(path);
-    QTimer::singleShot(ETFolderModel::patience(), this, [this, path] {
-        if (path == m_reporting)
-            emit nodeUnavailable(path, tr("Der Ordner %1 ist noch nicht verfügbar.").arg(shownPath(path)));
-    });
+    m_toldWaiting.clear();
+    m_model->read(path, true);
+    QTimer::singleShot(ETFolderModel::patience(), this, [this, path] { tellWaiting(path, 0); });
+}
+
+void ETFolderView::tellWaiting(const QString &path, qint64 seen)
+{
+    if (path != m_reporting)
+        return;
+    // A folder whose reader moves on is being read (a big one, a slow disk); one whose reader
+    // has looked at nothing since the last look waits for a disk that does not answer.
+    const qint64 progress = m_model->readProgress(path);
+    const QString told = progress > seen ? tr("Der Ordner %1 wird gelesen...").arg(shownPath(path))
+                                         : tr("Der Ordner %1 ist noch nicht verfügbar.").arg(shownPath(path));
+    if (told != m_toldWaiting) {
+        m_toldWaiting = told;
+        emit nodeUnavailable(path, told);
+    }
+    QTimer::singleShot(ETFolderModel::patience(), this,
+                       [this, path, progress = std::max(progress, seen)] { tellWaiting(path, progress); });
 }
 
 void ETFolderView::rowsGoing(const QModelIndex &parent, int first, int last)
@@ -508,7 +569,7 @@ void ETFolderView::updateBoldFolders()
         if (!photo || photo->usageCount() <= 0)
             continue;
         // The folder of the customer's own file, not of a pool copy.
-        addWithAncestors(bold, photo->originalFileInfo().absolutePath());
+        addWithAncestors(bold, photo->customerFolder());
     }
     m_model->setBold(bold);
 }

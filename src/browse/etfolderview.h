@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/etfolderentries.h"
+
 #include <QByteArray>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -61,6 +63,10 @@ public:
     bool isReportingStart() const { return m_reportingStart; }
     // The selected folder's absolute path; empty without a selection.
     QString selectedPath() const;
+    // The pictures found in the folder reported last by nodeSelected(), read with it away from
+    // the window's thread; once. False when there are none to take (the folder was reported
+    // from an earlier read): whoever shows them reads them himself.
+    bool takePictures(const QString &path, ETFolderEntries::Pictures *pictures);
     // Whether the folder is shown in bold.
     bool isBold(const QString &path) const;
     QTreeView *treeView() const { return m_tree; }
@@ -73,6 +79,9 @@ public:
     static QStringList picturePlaces(const QByteArray &mountTable);
     // Every mount point of a mount table, each once. Reads at most kMaxMounts lines.
     static QStringList mountPoints(const QByteArray &mountTable);
+    // The mount points of an automounter ("autofs"), each once: they stay in the table while
+    // the share mounted on demand below or on them comes and goes.
+    static QStringList automountPoints(const QByteArray &mountTable);
     static constexpr int kMaxMounts = 4096;
     static constexpr qint64 kMaxMountTableBytes = 1024 * 1024;
 
@@ -86,8 +95,6 @@ signals:
     void nodeSelected(const QString &path);
     // The folder chosen cannot be shown (now): its pictures' list says so with `notice`.
     void nodeUnavailable(const QString &path, const QString &notice);
-    // Right after nodeSelected(): what of the folder is left out, to say with its pictures.
-    void nodeNotice(const QString &path, const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,8 +104,9 @@ private slots:
     void itemChanged(ETAbstractItem *item);
     void currentChanged(const QModelIndex &current);
     void folderRead(const QString &path, bool found);
-    // The disk of a folder was unmounted; when the selection was on it, it is no more.
-    void diskRemoved(const QString &path);
+    // A disk was unmounted from the folder, or from one it lies in: what is there now is read,
+    // and a selection on it is no more; not so for a share an automounter keeps.
+    void unmounted(const QString &path);
     // Around a change of the rows: whether the selected folder goes with them.
     void rowsGoing(const QModelIndex &parent, int first, int last);
     void rowsGone();
@@ -110,6 +118,12 @@ private slots:
     void restoreRows();
 
 private:
+    // The disk of a folder was removed; when the selection was on it, it is no more.
+    void diskRemoved(const QString &path);
+    bool isKeptByAutomounter(const QString &path) const;
+    // While the folder chosen has not answered: says in its list whether it is being read or
+    // does not answer (`seen`: the reader's progress at the last look), and looks again later.
+    void tellWaiting(const QString &path, qint64 seen);
     void scheduleBoldUpdate();
     bool request(const QStringList &paths, bool expand, bool start);
     void select(const QString &path);
@@ -132,14 +146,17 @@ private:
     bool m_reportingStart = false;
     // The folder just found for a request: its selection is reported at once.
     QString m_answered;
-    // The folder the user selected, reported once its look-up answers.
+    // The folder the user selected, reported once its look-up answers, and what its list was
+    // told meanwhile.
     QString m_reporting;
+    QString m_toldWaiting;
     QString m_pendingPath;
     // The selected folder while the rows it is among are removed, and where it was shown.
     QString m_selectionGoing;
     QString m_selectionGoingShown;
     // The mount points of the last mount table read.
     QSet<QString> m_mountPoints;
+    QStringList m_automounts;
     bool m_mountsRead = false;
     QPersistentModelIndex m_heldRow;
     int m_heldTop = 0;

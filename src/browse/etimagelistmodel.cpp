@@ -1,12 +1,14 @@
 #include "browse/etimagelistmodel.h"
 
+#include "browse/etfolderpicturesreader.h"
 #include "core/etapplicationconfig.h"
-#include "core/etfolderentries.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -46,41 +48,87 @@ void ETImageListModel::requestThumbnail(ETImage *photo)
 
 void ETImageListModel::loadDirectory(const QString &path)
 {
-    // A picture whose name is no valid UTF-8 is listed by its alias; those that have none are
-    // named in the notice.
-    QStringList unopened;
-    const QStringList files = ETFolderEntries::read(path).files(ETImageLoader::nameFilters(), &unopened);
+    // Read away from the window's thread; the list is filled when the answer comes. The
+    // pictures of another folder do not stay meanwhile as if they were this one's.
+    if (path != m_lastDirectory)
+        replaceContent({});
+    m_lastDirectory = path;
+    if (!m_reader) {
+        m_reader = new ETFolderPicturesReader(this);
+        connect(m_reader, &ETFolderPicturesReader::picturesRead, this, &ETImageListModel::picturesRead);
+    }
+    m_request = m_reader->read({path});
+}
+
+void ETImageListModel::picturesRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures)
+{
+    // Only the answer to the latest request: the customer may have moved on meanwhile.
+    if (request != m_request || pictures.size() != 1)
+        return;
+    m_request = 0;
+    takePictures(pictures.constFirst());
+}
+
+void ETImageListModel::showFolder(const ETFolderEntries::Pictures &pictures)
+{
+    // A read of its own still under way is overtaken.
+    m_request = 0;
+    takePictures(pictures);
+}
+
+void ETImageListModel::takePictures(const ETFolderEntries::Pictures &pictures)
+{
     ETImageList found;
-    found.reserve(files.size());
-    for (const QString &name : files) {
-        const QFileInfo file(name);
-        // A file that went away since the listing is no picture any more, even when the
-        // registry still knows it.
-        if (!file.exists())
-            continue;
-        ETImage *photo = ETItemRegistry::imageForFile(file);
-        if (!photo)
-            continue;
+    found.reserve(pictures.files.size());
+    for (const QString &path : pictures.files) {
+        // Listed as files just now: the registry does not ask the disk again.
+        ETImage *photo = ETItemRegistry::imageForListedFile(path);
         requestThumbnail(photo);
         found.append(photo);
     }
-    m_lastDirectory = path;
-    setNotices(QString(), unopenedNotice(unopened));
+    m_lastDirectory = pictures.folder;
+    setNotice(folderNotice(pictures));
     replaceContent(found);
+    emit directoryLoaded(pictures.folder);
 }
 
-QString ETImageListModel::unopenedNotice(const QStringList &names)
+QString ETImageListModel::folderNotice(const ETFolderEntries::Pictures &pictures)
 {
-    if (names.isEmpty())
-        return QString();
-    if (names.size() == 1) {
-        return tr("Das Bild „%1“ wird nicht angezeigt, weil sein Name ungültige Zeichen enthält. Bitte benennen "
-                  "Sie es um.")
-            .arg(names.constFirst());
+    QStringList lines;
+    if (pictures.cutAt > 0) {
+        // One call of arg(), so that a "%1" in the path stays text.
+        lines << tr("Der Ordner %1 hat mehr als %2 Einträge: Es werden nur die Ordner und Bilder unter den ersten %2 "
+                    "gezeigt.")
+                     .arg(QDir::toNativeSeparators(ETNameAlias::shownPath(pictures.folder)),
+                          QString::number(pictures.cutAt));
     }
-    return tr("%1 Bilder werden nicht angezeigt, weil ihre Namen ungültige Zeichen enthalten (etwa „%2“). "
-              "Bitte benennen Sie sie um.")
-        .arg(QString::number(names.size()), names.constFirst());
+    if (pictures.mostFiles > 0) {
+        lines << tr("Der Ordner %1 hat mehr als %2 Bilder: Es werden nur %2 davon gezeigt.")
+                     .arg(QDir::toNativeSeparators(ETNameAlias::shownPath(pictures.folder)),
+                          QString::number(pictures.mostFiles));
+    }
+    const QStringList &names = pictures.unopened;
+    if (names.size() == 1 && pictures.aliasFolderError != 0) {
+        lines << tr("Das Bild „%1“ wird nicht angezeigt: Sein Name enthält ungültige Zeichen, und der Ordner %2, über "
+                    "den das Programm solche Bilder öffnet, kann nicht benutzt werden (%3).")
+                     .arg(names.constFirst(), QDir::toNativeSeparators(ETNameAlias::folder()),
+                          ETNameAlias::folderProblem(pictures.aliasFolderError));
+    } else if (names.size() > 1 && pictures.aliasFolderError != 0) {
+        lines << tr("%1 Bilder werden nicht angezeigt (etwa „%2“): Ihre Namen enthalten ungültige Zeichen, und der "
+                    "Ordner %3, über den das Programm solche Bilder öffnet, kann nicht benutzt werden (%4).")
+                     .arg(QString::number(names.size()), names.constFirst(),
+                          QDir::toNativeSeparators(ETNameAlias::folder()),
+                          ETNameAlias::folderProblem(pictures.aliasFolderError));
+    } else if (names.size() == 1) {
+        lines << tr("Das Bild „%1“ wird nicht angezeigt, weil sein Name ungültige Zeichen enthält. Bitte benennen "
+                    "Sie es um.")
+                     .arg(names.constFirst());
+    } else if (names.size() > 1) {
+        lines << tr("%1 Bilder werden nicht angezeigt, weil ihre Namen ungültige Zeichen enthalten (etwa „%2“). "
+                    "Bitte benennen Sie sie um.")
+                     .arg(QString::number(names.size()), names.constFirst());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ETImageListModel::setFiles(const QStringList &paths)
@@ -96,42 +144,32 @@ void ETImageListModel::setFiles(const QStringList &paths)
         requestThumbnail(photo);
         found.append(photo);
     }
-    setNotices(QString(), QString());
+    m_request = 0;
+    setNotice(QString());
     replaceContent(found);
 }
 
 void ETImageListModel::setImages(const ETImageList &photos)
 {
-    setNotices(QString(), QString());
+    m_request = 0;
+    setNotice(QString());
     replaceContent(photos);
 }
 
 void ETImageListModel::showUnavailable(const QString &notice)
 {
     m_lastDirectory.clear();
-    setNotices(notice, QString());
+    m_request = 0;
+    setNotice(notice);
     replaceContent({});
-}
-
-QString ETImageListModel::notice() const
-{
-    if (m_unopenedNotice.isEmpty())
-        return m_notice;
-    return m_notice.isEmpty() ? m_unopenedNotice : m_notice + QLatin1Char('\n') + m_unopenedNotice;
 }
 
 void ETImageListModel::setNotice(const QString &notice)
 {
-    setNotices(notice, m_unopenedNotice);
-}
-
-void ETImageListModel::setNotices(const QString &folder, const QString &unopened)
-{
-    const QString before = notice();
-    m_notice = folder;
-    m_unopenedNotice = unopened;
-    if (notice() != before)
-        emit noticeChanged(notice());
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged(m_notice);
 }
 
 void ETImageListModel::addImage(ETImage *photo)

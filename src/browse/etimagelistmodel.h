@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etfolderentries.h"
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagelist.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 class ETAbstractItem;
+class ETFolderPicturesReader;
 
 Q_DECLARE_METATYPE(ETImage *)
 
@@ -39,9 +41,16 @@ public:
     QString lastLoadedDirectory() const { return m_lastDirectory; }
 
     // The folder's loadable pictures in name order, those whose names are no valid UTF-8 by
-    // their aliases (ETNameAlias); the folder is remembered even when it holds none or cannot
-    // be read. The pictures that have no alias are named in the notice.
+    // their aliases (ETNameAlias); the folder is remembered at once, even when it holds none or
+    // cannot be read. The folder is read away from the window's thread: the list is filled
+    // when the answer comes (directoryLoaded() says so), and holds no pictures of another
+    // folder meanwhile. The pictures that have no alias are named in the notice.
     void loadDirectory(const QString &path);
+    // The same from a list of the folder's pictures read elsewhere (the folder tree's reader);
+    // at once, without asking the disk.
+    void showFolder(const ETFolderEntries::Pictures &pictures);
+    // Whether a read of loadDirectory() has not answered yet.
+    bool isLoading() const { return m_request != 0; }
     // The loadable pictures among the files; the remembered folder stays.
     void setFiles(const QStringList &paths);
     void setImages(const ETImageList &photos);
@@ -49,10 +58,8 @@ public:
     // one chosen is read), and the notice that says why.
     void showUnavailable(const QString &notice);
     // A line that the list's place shows with the pictures: why a folder is not shown, or what
-    // of it is left out (the folder's notice, set here, and the pictures loadDirectory() could
-    // not open). Empty: none. Filling the list anew takes it away.
-    QString notice() const;
-    void setNotice(const QString &notice);
+    // of it is left out. Empty: none. Filling the list anew sets it.
+    QString notice() const { return m_notice; }
     void addImage(ETImage *photo);
     void addImages(const ETImageList &photos);
     void removeImages(const ETImageList &photos);
@@ -84,12 +91,17 @@ public slots:
 signals:
     void iconsResized(const QSize &size);
     void noticeChanged(const QString &notice);
+    // The list holds the pictures of the folder now.
+    void directoryLoaded(const QString &path);
 
 private:
+    void picturesRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures);
+    void takePictures(const ETFolderEntries::Pictures &pictures);
     void replaceContent(const ETImageList &photos);
-    void setNotices(const QString &folder, const QString &unopened);
-    // Names the pictures of a folder that cannot be opened.
-    static QString unopenedNotice(const QStringList &names);
+    void setNotice(const QString &notice);
+    // What of the folder the list leaves out: what lies past the entry bound, the pictures
+    // that cannot be opened, and why.
+    static QString folderNotice(const ETFolderEntries::Pictures &pictures);
     // Appends the photos not yet listed and watches them; whether one was appended.
     bool appendNew(const ETImageList &photos);
     void unwatch(ETImage *photo);
@@ -99,8 +111,10 @@ private:
 
     ETImageList m_images;
     QString m_lastDirectory;
+    ETFolderPicturesReader *m_reader = nullptr;
+    // The request of loadDirectory() whose answer is awaited; 0 for none.
+    quint64 m_request = 0;
     QString m_notice;
-    QString m_unopenedNotice;
     int m_options;
     QSize m_iconSize{70, 70};
 };

@@ -1,22 +1,27 @@
 #include "browse/etimagelistview.h"
 
 #include "browse/etfiltercontroller.h"
+#include "browse/etfolderpicturesreader.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfigeditor.h"
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
+#include "items/etitemregistry.h"
 #include "ui/etcontroller.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -82,14 +87,39 @@ void ETImageListView::setModel(QAbstractItemModel *model)
 
 QString ETImageListView::shownNotice() const
 {
-    return m_notice->isHidden() ? QString() : m_notice->text();
+    return m_notice->isHidden() ? QString() : m_noticeText;
 }
 
 void ETImageListView::showNotice(const QString &notice)
 {
-    m_notice->setText(notice);
+    m_noticeText = notice;
+    m_notice->setText(breakableText(notice));
     m_notice->setVisible(!notice.isEmpty());
     placeNotice();
+}
+
+QString ETImageListView::breakableText(const QString &text)
+{
+    // The label wraps at blanks only: a long name or path without one would run past the
+    // panel's edge. A run of more characters than this may break after any of them.
+    constexpr qsizetype kLongestUnbroken = 24;
+    const QChar mayBreak(0x200b);
+    QString breakable;
+    breakable.reserve(text.size() * 2);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        for (qsizetype i = start; i < end; ++i) {
+            breakable.append(text.at(i));
+            if (end - start > kLongestUnbroken && !text.at(i).isHighSurrogate())
+                breakable.append(mayBreak);
+        }
+        if (end < text.size())
+            breakable.append(text.at(end));
+        start = end + 1;
+    }
+    return breakable;
 }
 
 void ETImageListView::placeNotice()
@@ -178,12 +208,25 @@ void ETImageListView::dragEnterEvent(QDragEnterEvent *event)
     ETImageListModel *list = imageListModel();
     if (!list)
         return;
-    const ETImageList dropped = ETImageList::fromMimeData(event->mimeData());
-    for (ETImage *photo : dropped) {
-        if (list->indexOf(photo).isValid())
+    // A drag that carries a picture the list holds is refused. Asked of the registry, not of
+    // the disk: what a dragged folder holds is read only once it is dropped, away from the
+    // window's thread, and the pictures of it the list holds already are left out then.
+    for (const QString &path : droppedPaths(event->mimeData())) {
+        ETImage *photo = ETItemRegistry::instance()->imageAt(QFileInfo(path));
+        if (photo && list->indexOf(photo).isValid())
             return;
     }
     event->acceptProposedAction();
+}
+
+QStringList ETImageListView::droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()));
+    }
+    return paths;
 }
 
 void ETImageListView::dragMoveEvent(QDragMoveEvent *event)
@@ -197,15 +240,52 @@ void ETImageListView::dropEvent(QDropEvent *event)
 {
     if (!acceptsDrops())
         return;
-    const ETImageList dropped = ETImageList::fromMimeData(event->mimeData());
-    if (!dropped.isEmpty()) {
-        const ETImageList sorted = dropped.sorted(false);
-        if (ETImageListModel *list = imageListModel())
-            list->addImages(sorted);
-        // The folder the customer dragged from, also for a picture that already reads its pool copy.
-        emit lastDraggedDirectory(sorted.first()->originalFileInfo().absolutePath());
+    // What the drop holds is read away from the window's thread (a folder of many pictures, a
+    // share that does not answer); the pictures join the list when the answer comes.
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (!paths.isEmpty()) {
+        if (!m_dropReader) {
+            m_dropReader = new ETFolderPicturesReader(this);
+            connect(m_dropReader, &ETFolderPicturesReader::picturesRead, this, &ETImageListView::dropRead);
+        }
+        m_dropReader->read(paths, ETFolderPicturesReader::Dropped);
     }
     event->acceptProposedAction();
+}
+
+void ETImageListView::dropRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures)
+{
+    // Each drop is read on a thread of its own: a later one may answer first, but its
+    // pictures join the list after those dropped before.
+    m_dropAnswers.insert(request, pictures);
+    for (auto next = m_dropAnswers.begin(); next != m_dropAnswers.end() && next.key() == m_nextDrop;
+         next = m_dropAnswers.begin()) {
+        const QList<ETFolderEntries::Pictures> answer = std::move(next.value());
+        m_dropAnswers.erase(next);
+        ++m_nextDrop;
+        takeDrop(answer);
+    }
+}
+
+void ETImageListView::takeDrop(const QList<ETFolderEntries::Pictures> &pictures)
+{
+    ETImageList dropped;
+    for (const ETFolderEntries::Pictures &found : pictures) {
+        for (const QString &path : found.files) {
+            ETImage *photo = ETItemRegistry::imageForListedFile(path);
+            // Queues the thumbnail, so that the list shows it soon.
+            photo->thumbnail(2);
+            dropped.append(photo);
+        }
+    }
+    if (dropped.isEmpty())
+        return;
+    const ETImageList sorted = dropped.sorted(false);
+    if (ETImageListModel *list = imageListModel())
+        list->addImages(sorted);
+    // The folder the customer dragged from as he knows it: also for a picture that already
+    // reads its pool copy, or one opened through the alias of its name.
+    emit lastDraggedDirectory(sorted.first()->customerFolder());
 }
 
 void ETImageListView::contextMenuEvent(QContextMenuEvent *event)

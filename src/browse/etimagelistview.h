@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/etfolderentries.h"
 #include "items/etimagelist.h"
 
 #include <QListView>
+#include <QMap>
 
+class ETFolderPicturesReader;
 class ETImageListModel;
 class QLabel;
 class QMenu;
+class QMimeData;
 
 // The thumbnail grid over an ETImageListModel. Drags photos out as "text/uri-list", takes
 // dropped photos where the list is a collection, and offers a context menu: sorting,
@@ -57,12 +61,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The absolute paths of the local files and folders of drag data, as they are named.
+    static QStringList droppedPaths(const QMimeData *data);
+    void dropRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures);
+    void takeDrop(const QList<ETFolderEntries::Pictures> &pictures);
     void showNotice(const QString &notice);
+    // The text with places to break it in every long run of characters without a blank.
+    static QString breakableText(const QString &text);
     void placeNotice();
 
     void addBackgroundEntries(QMenu *menu, ETImage *photo);
 
     int m_options;
     QLabel *m_notice;
+    QString m_noticeText;
     QMetaObject::Connection m_noticeConnection;
+    ETFolderPicturesReader *m_dropReader = nullptr;
+    // The answers to drops that wait for those of earlier ones, and the drop answered next.
+    QMap<quint64, QList<ETFolderEntries::Pictures>> m_dropAnswers;
+    quint64 m_nextDrop = 1;
 };

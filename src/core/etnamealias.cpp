@@ -3,6 +3,7 @@
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,11 +180,18 @@ bool nameAliasPlaceLink(int folder, const QByteArray &link, const QByteArray &ta
     return false;
 }
 
-// Said once a run for each path, as the folder tree reads its folders again and again.
-QString nameAliasFailed(const QByteArray &target, const char *reason)
+// Said once a run for each path, as the folder tree reads its folders again and again. An
+// alias claimed for it is given up. `folderError`: the error of the folder of the aliases
+// that is the cause, 0 when the name is.
+QString nameAliasFailed(const QString &alias, const QByteArray &target, const char *reason, int folderError,
+                        int *folderErrorOut)
 {
+    if (folderErrorOut)
+        *folderErrorOut = folderError;
     NameAliasMemory &memory = nameAliasMemory();
     const QMutexLocker lock(&memory.mutex);
+    if (!alias.isEmpty())
+        memory.targets.remove(alias);
     if (!memory.failed.contains(target)) {
         memory.failed.insert(target);
         qCWarning(lumoCore, "%s cannot be opened: no alias can be made for its name (%s)",
@@ -187,28 +200,35 @@ QString nameAliasFailed(const QByteArray &target, const char *reason)
     return QString();
 }
 
-QString nameAliasMake(const QByteArray &target, const QString &name)
+QString nameAliasMake(const QByteArray &target, const QString &name, int *folderError)
 {
     const QString names = ETNameAlias::folder();
     if (names.isEmpty())
-        return nameAliasFailed(target, "there is no per-user data folder");
+        return nameAliasFailed(QString(), target, "there is no per-user data folder", ENOENT, folderError);
     const QString key = nameAliasKey(target);
     const QString alias = names + QLatin1Char('/') + key + QLatin1Char('/') + name;
     const QByteArray link = QFile::encodeName(name);
     // Each byte that is no character becomes three.
     if (link.size() > NAME_MAX)
-        return nameAliasFailed(target, "its decoded name is too long");
+        return nameAliasFailed(QString(), target, "its decoded name is too long", 0, folderError);
+    // Claimed before the disk is touched, so that the tidying of the folder leaves it alone.
+    nameAliasRemember(alias, target);
+    const auto failed = [&alias, &target, folderError] {
+        const int error = errno;
+        return nameAliasFailed(alias, target, qPrintable(qt_error_string(error)), error, folderError);
+    };
     const NameAliasDescriptor folder = nameAliasOpenNames(true);
     if (!folder.isOpen())
-        return nameAliasFailed(target, qPrintable(qt_error_string(errno)));
+        return failed();
     const NameAliasDescriptor holder = nameAliasOpenFolder(folder.fd(), key.toLatin1().constData(), true, true);
     if (!holder.isOpen())
-        return nameAliasFailed(target, qPrintable(qt_error_string(errno)));
+        return failed();
     if (nameAliasTargetIn(holder.fd(), link) != target && !nameAliasPlaceLink(holder.fd(), link, target))
-        return nameAliasFailed(target, qPrintable(qt_error_string(errno)));
-    nameAliasRemember(alias, target);
+        return failed();
     return alias;
 }
+
+bool nameAliasIsOwn(const QByteArray &target, const QString &key, const QString &name);
 
 // The bytes an alias of this program's leads to, read once a run; empty for any other path.
 QByteArray nameAliasTargetOf(const QString &alias, const QString &key, const QString &name)
@@ -228,14 +248,84 @@ QByteArray nameAliasTargetOf(const QString &alias, const QString &key, const QSt
     if (!holder.isOpen())
         return QByteArray();
     const QByteArray target = nameAliasTargetIn(holder.fd(), QFile::encodeName(name));
-    // Only a link this program made: its folder is named by the hash of where it leads, and it
-    // bears the decoded name of what it leads to.
-    const qsizetype slash = target.lastIndexOf('/');
-    if (slash < 0 || !target.startsWith('/') || nameAliasKey(target) != key
-        || QFile::decodeName(target.mid(slash + 1)) != name)
+    if (!nameAliasIsOwn(target, key, name))
         return QByteArray();
     nameAliasRemember(alias, target);
     return target;
+}
+
+// Whether an alias of that name in the folder of that key, which leads to the target, was
+// made by the program: its folder is named by the hash of where it leads, and it bears the
+// decoded name of what it leads to.
+bool nameAliasIsOwn(const QByteArray &target, const QString &key, const QString &name)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash >= 0 && target.startsWith('/') && nameAliasKey(target) == key
+           && QFile::decodeName(target.mid(slash + 1)) == name;
+}
+
+// Whether the alias's target is gone for good: its folder is there without it, or the folder
+// has gone as well and the alias was made long ago (a disk that is away keeps its aliases a
+// while, a folder deleted with its pictures does not keep them for ever).
+bool nameAliasIsDead(int holder, const QByteArray &link, const QByteArray &target)
+{
+    struct stat status {};
+    if (::lstat(target.constData(), &status) == 0 || errno != ENOENT)
+        return false;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
+    if (::stat(folder.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode);
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+    struct stat made {};
+    if (::fstatat(holder, link.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return made.st_mtime < ::time(nullptr) - qint64(ETNameAlias::kKeepDays) * 24 * 60 * 60;
+}
+
+// Removes the dead aliases of one folder of the aliases, and the folder when that leaves it
+// empty; how many were removed. What the program did not make is left alone. An alias this
+// run made or looked up is in use and stays: it is checked and removed under the lock its
+// making takes, so that an alias made meanwhile is never taken away.
+int nameAliasTidyHolder(int names, int holder, const QString &key)
+{
+    DIR *links = ::fdopendir(::dup(holder));
+    if (!links)
+        return 0;
+    QList<QByteArray> dead;
+    bool others = false;
+    int looked = 0;
+    while (const dirent *entry = ::readdir(links)) {
+        const QByteArray link(entry->d_name);
+        if (link == "." || link == "..")
+            continue;
+        const QByteArray target = ++looked <= 64 ? nameAliasTargetIn(holder, link) : QByteArray();
+        if (!nameAliasIsOwn(target, key, QFile::decodeName(link)) || !nameAliasIsDead(holder, link, target))
+            others = true;
+        else
+            dead.append(link);
+    }
+    ::closedir(links);
+    if (dead.isEmpty())
+        return 0;
+    NameAliasMemory &memory = nameAliasMemory();
+    const QMutexLocker lock(&memory.mutex);
+    const QString prefix = ETNameAlias::folder() + QLatin1Char('/') + key + QLatin1Char('/');
+    int removed = 0;
+    for (const QByteArray &link : std::as_const(dead)) {
+        if (memory.targets.contains(prefix + QFile::decodeName(link))) {
+            others = true;
+            continue;
+        }
+        if (::unlinkat(holder, link.constData(), 0) == 0)
+            ++removed;
+        else
+            others = true;
+    }
+    if (!others)
+        ::unlinkat(names, key.toLatin1().constData(), AT_REMOVEDIR);
+    return removed;
 }
 
 } // namespace
@@ -245,15 +335,17 @@ bool ETNameAlias::opens(const QByteArray &name)
     return QFile::encodeName(QFile::decodeName(name)) == name;
 }
 
-QString ETNameAlias::pathOf(const QString &folder, const QByteArray &name)
+QString ETNameAlias::pathOf(const QString &folder, const QByteArray &name, int *folderError)
 {
+    if (folderError)
+        *folderError = 0;
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
         return QString();
     const QString decoded = QFile::decodeName(name);
     const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
     if (opens(name))
         return folder + separator + decoded;
-    return nameAliasMake(QFile::encodeName(folder + separator) + name, decoded);
+    return nameAliasMake(QFile::encodeName(folder + separator) + name, decoded, folderError);
 }
 
 ETNameAlias::Origin ETNameAlias::originOf(const QString &path)
@@ -282,6 +374,76 @@ QString ETNameAlias::parentOf(const QString &path)
     if (origin.isValid() && origin.alias == path)
         return origin.folder;
     return QFileInfo(path).path();
+}
+
+QString ETNameAlias::shownPath(const QString &path)
+{
+    // An alias inside an alias leads to a folder below another alias; bounded all the same.
+    constexpr int kMostAliases = 64;
+    QString shown = path;
+    for (int step = 0; step < kMostAliases; ++step) {
+        const Origin origin = originOf(shown);
+        if (!origin.isValid())
+            break;
+        const QString separator = origin.folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+        shown = origin.folder + separator + origin.name + shown.mid(origin.alias.size());
+    }
+    return shown;
+}
+
+QString ETNameAlias::folderProblem(int folderError)
+{
+    switch (folderError) {
+    case EPERM:
+        return QCoreApplication::translate("ETNameAlias", "er gehört einem anderen Benutzer");
+    case ENOTDIR:
+    case ELOOP:
+        return QCoreApplication::translate("ETNameAlias", "er ist kein Ordner");
+    default:
+        return qt_error_string(folderError);
+    }
+}
+
+int ETNameAlias::tidy()
+{
+    const NameAliasDescriptor names = nameAliasOpenNames(false);
+    if (!names.isOpen())
+        return 0;
+    DIR *holders = ::fdopendir(::dup(names.fd()));
+    if (!holders)
+        return 0;
+    int removed = 0;
+    int looked = 0;
+    while (const dirent *entry = ::readdir(holders)) {
+        const QString key = QString::fromLatin1(entry->d_name);
+        if (!nameAliasIsKey(key))
+            continue;
+        if (++looked > kMostTidied)
+            break;
+        const NameAliasDescriptor holder(
+            ::openat(names.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!holder.isOpen())
+            continue;
+        removed += nameAliasTidyHolder(names.fd(), holder.fd(), key);
+    }
+    ::closedir(holders);
+    return removed;
+}
+
+void ETNameAlias::tidyInBackground()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            std::thread([] {
+                const int removed = tidy();
+                if (removed > 0)
+                    qCInfo(lumoCore, "%d aliases of names that are gone were removed", removed);
+            }).detach();
+        } catch (const std::system_error &error) {
+            qCWarning(lumoCore, "the aliases of names are not tidied: %s", error.what());
+        }
+    });
 }
 
 QString ETNameAlias::folder()

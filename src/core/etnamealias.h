@@ -23,8 +23,12 @@ public:
     // The path the program opens the entry `name` (the file system's bytes) of the folder by:
     // the folder's path with the decoded name when that leads back to the bytes, else the
     // path of the entry's alias, made or reused. The folder is a path the program opens.
-    // Empty when no alias can be made (logged once a run).
-    static QString pathOf(const QString &folder, const QByteArray &name);
+    // Empty when no alias can be made (logged once a run); `folderError` then says whether the
+    // folder of the aliases is the cause (an errno value: it is no folder of the user's own,
+    // cannot be made or written) or the name itself (0: too long once decoded).
+    static QString pathOf(const QString &folder, const QByteArray &name, int *folderError = nullptr);
+    // What the customer is told of the folder of the aliases that failed with the error.
+    static QString folderProblem(int folderError);
 
     // What an alias leads back to: the folder that holds the aliased entry, as pathOf()
     // names it, the entry's decoded name, and the path of the alias itself.
@@ -41,7 +45,23 @@ public:
     // The folder that holds the path as the customer sees it: for an alias, the folder of the
     // aliased entry; else the folder the path names.
     static QString parentOf(const QString &path);
+    // The path as the customer knows it: an alias in it (also one inside another) stands for
+    // the folder and name of its entry.
+    static QString shownPath(const QString &path);
 
     // The folder of the aliases ("names" in the per-user data folder); empty without one.
     static QString folder();
+
+    // Aliases whose entry has gone from a folder that is still there are removed, as are those
+    // whose folder has gone as well once they are older than this: a disk that is away keeps
+    // them a while.
+    static constexpr int kKeepDays = 90;
+    // The most folders of aliases one tidying looks at.
+    static constexpr int kMostTidied = 100000;
+    // Removes the aliases of names that are gone, so that the folder of the aliases does not
+    // grow without end; how many were removed. It asks the disk of every alias's entry, which
+    // may not answer: tidyInBackground() runs it on a thread of its own, once a run. Aliases
+    // made or used in this run stay.
+    static int tidy();
+    static void tidyInBackground();
 };

@@ -4,6 +4,7 @@
 #include "catalog/etproduct.h"
 #include "catalog/etproductregistry.h"
 #include "core/etfilehandler.h"
+#include "core/etnamealias.h"
 #include "core/etordertextvalue.h"
 #include "core/etrundirectory.h"
 #include "items/etedgefilter.h"
@@ -220,6 +221,11 @@ QString ETImage::customerFileName() const
             customers = photo;
     }
     return (customers ? customers : this)->visibleDescription();
+}
+
+QString ETImage::customerFolder() const
+{
+    return ETNameAlias::parentOf(originalFileInfo().absoluteFilePath());
 }
 
 ETImage *ETImage::directOriginal() const

@@ -85,6 +85,10 @@ public:
     // the chain of originals that is a file of the customer's, not a picture the program
     // made (a corrected or turned one); the photo's own name when there is none.
     QString customerFileName() const;
+    // The folder the customer keeps the original file in, as he knows it: the folder of the
+    // entry for a picture opened through the alias of its name (ETNameAlias), never the
+    // program's folder of aliases.
+    QString customerFolder() const;
 
     // The thumbnail cut back to the photo's aspect ratio and scaled to exactly n by n
     // pixels; kept until another n is asked for. Null when the picture cannot be read.

@@ -2,6 +2,7 @@
 
 #include "core/etfolderentries.h"
 #include "core/etlogging.h"
+#include "core/etnamefilter.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
@@ -22,8 +23,9 @@ const QSize kImageListPreviewSize(70, 70);
 class ETImageListBuilder
 {
 public:
-    // Adds the photo of a picture file; false once the list is full.
-    bool addFile(const QString &path)
+    // Adds the photo of a picture file; false once the list is full. `listed`: the folder's
+    // listing has just found it to be a file, which is not asked again.
+    bool addFile(const QString &path, bool listed = false)
     {
         if (m_list.size() >= ETImageList::MostPictures) {
             if (!m_full) {
@@ -35,7 +37,7 @@ public:
             return false;
         }
         // A file that vanished (or is no regular file) has no photo and is skipped.
-        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(path));
+        ETImage *photo = listed ? ETItemRegistry::imageForListedFile(path) : ETItemRegistry::imageForFile(QFileInfo(path));
         if (!photo)
             return true;
         // Queues the thumbnail, so that the list shows it soon.
@@ -45,12 +47,17 @@ public:
     }
 
     // Adds the picture files of the folder, not entering subfolders; those whose names are no
-    // valid UTF-8 by their aliases.
+    // valid UTF-8 by their aliases. The wildcards are compiled once for all its names.
     bool addFolder(const QString &folder)
     {
-        const QStringList files = ETFolderEntries::read(folder).files(ETImageLoader::nameFilters());
+        const ETNameFilter filter(ETImageLoader::nameFilters());
+        ETFolderEntries::Request request;
+        request.files = &filter;
+        // One more than a list takes, so that it says it is full.
+        request.maxFiles = int(ETImageList::MostPictures) + 1;
+        const QStringList files = ETFolderEntries::read(folder, request).files(filter);
         for (const QString &file : files) {
-            if (!addFile(file))
+            if (!addFile(file, true))
                 return false;
         }
         return true;

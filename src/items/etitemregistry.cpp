@@ -36,10 +36,24 @@ ETImage *ETItemRegistry::imageForFile(const QFileInfo &file)
     const QFileInfo current(file.absoluteFilePath());
     if (!current.isFile())
         return nullptr;
-    auto *photo = new ETImage(current);
-    photo->setParent(registry);
-    registry->add(photo);
-    registry->mapImage(current, photo);
+    return registry->registerPhoto(current);
+}
+
+ETImage *ETItemRegistry::imageForListedFile(const QString &path)
+{
+    ETItemRegistry *registry = instance();
+    const QFileInfo file(path);
+    if (ETImage *photo = registry->imageAt(file))
+        return photo;
+    return registry->registerPhoto(file);
+}
+
+ETImage *ETItemRegistry::registerPhoto(const QFileInfo &file)
+{
+    auto *photo = new ETImage(file);
+    photo->setParent(this);
+    add(photo);
+    mapImage(file, photo);
     return photo;
 }
 

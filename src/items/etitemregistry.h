@@ -33,6 +33,10 @@ public:
     // for a regular file (or a link to one) and entered by id and by path; null for a path
     // that names no such file, and nothing is registered then.
     static ETImage *imageForFile(const QFileInfo &file);
+    // The same for a path that a reader of its folder has just found to be a regular file (or
+    // a link to one), away from the GUI thread: the disk is not asked again here, so that a
+    // folder's list is taken without waiting on its disk. The path is absolute and clean.
+    static ETImage *imageForListedFile(const QString &path);
     // The photo registered under the file's absolute path; never creates one.
     ETImage *imageAt(const QFileInfo &file) const;
     // Enters the item by its id; a null item is ignored.
@@ -58,6 +62,8 @@ signals:
     void newImageMapped(const QFileInfo &file, ETImage *photo);
 
 private:
+    // A new photo of the file, owned and entered by id and by path.
+    ETImage *registerPhoto(const QFileInfo &file);
     ETItemRegistry() = default;
 
     QMap<int, QPointer<ETAbstractItem>> m_items;

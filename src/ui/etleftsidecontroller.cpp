@@ -26,6 +26,8 @@
 #include <QItemSelectionModel>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 ETLeftSideController *s_leftSide = nullptr;
@@ -96,6 +98,7 @@ ETLeftSideController::ETLeftSideController()
 {
     setObjectName(QStringLiteral("theLeftSideController"));
     m_lists.insert(currentDirectoryName(), new ETImageListModel(10));
+    connect(currentDirectoryList(), &ETImageListModel::directoryLoaded, this, &ETLeftSideController::selectItemToShow);
     m_lists.insert(clipboardName(), new ETImageListModel(7));
     m_lists.insert(searchResultsName(), new ETImageListModel(6));
 }
@@ -145,11 +148,20 @@ void ETLeftSideController::loadDirectory(const QString &path)
 
 void ETLeftSideController::showDirectory(const QString &path)
 {
-    if (currentDirectoryList()->lastLoadedDirectory() != path) {
+    ETImageListModel *folder = currentDirectoryList();
+    // The tree's reader found the folder's pictures with its folders: they are not read again.
+    ETFolderEntries::Pictures pictures;
+    const bool read = m_folderView && m_folderView->takePictures(path, &pictures);
+    if (folder->lastLoadedDirectory() == path) {
+        showList(folder, false);
+        return;
+    }
+    if (!read) {
         loadDirectory(path);
         return;
     }
-    showList(currentDirectoryList(), false);
+    folder->showFolder(pictures);
+    showList(folder, false);
 }
 
 ETOrderableItemList ETLeftSideController::currentDirectoryItems() const
@@ -225,14 +237,23 @@ void ETLeftSideController::showItemInDirectory(ETImage *photo)
     if (!m_thumbnailView || !photo)
         return;
     showCurrentDirectory();
-    QModelIndex index = folder->indexOf(photo);
-    if (!index.isValid()) {
-        const QString directory = photo->originalFileInfo().absolutePath();
-        loadDirectory(directory);
-        selectDirectoryInTree(directory);
-        index = folder->indexOf(photo);
+    m_itemToShow = photo;
+    if (folder->indexOf(photo).isValid()) {
+        selectItemToShow();
+        return;
     }
-    if (!index.isValid())
+    // Its folder is read away from the window's thread; the picture is selected once the
+    // list holds it.
+    const QString directory = photo->customerFolder();
+    loadDirectory(directory);
+    selectDirectoryInTree(directory);
+}
+
+void ETLeftSideController::selectItemToShow()
+{
+    ETImage *photo = std::exchange(m_itemToShow, nullptr);
+    const QModelIndex index = photo ? currentDirectoryList()->indexOf(photo) : QModelIndex();
+    if (!index.isValid() || !m_thumbnailView || shownList() != currentDirectoryList())
         return;
     m_thumbnailView->scrollTo(index);
     m_thumbnailView->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);

@@ -71,6 +71,8 @@ public:
     ETOrderableItemList selectedItems() const;
     void showCurrentDirectory();
     void showSearchResults(const ETOrderableItemList &items);
+    // Shows the picture selected in the list of its folder; a folder that is not shown yet
+    // is read first, away from the window's thread, and the picture selected when it is in.
     void showItemInDirectory(ETImage *photo);
     void addToClipboard(ETImage *photo);
     void removeFromClipboard(const ETOrderableItemList &items);
@@ -116,6 +118,8 @@ signals:
 private:
     ETLeftSideController();
 
+    // The picture showItemInDirectory() waits for, selected once its folder is in the list.
+    void selectItemToShow();
     // Shows the list in the thumbnail view; the list shown before.
     ETImageListModel *showList(ETImageListModel *list, bool acceptDrops);
     // Binds the selection controller to the editor of the template kind: its product type and
@@ -136,4 +140,5 @@ private:
     QMap<QString, ETImageListModel *> m_lists;
     QPointer<ETFolderView> m_folderView;
     QPointer<ETSortWidget> m_sortWidget;
+    QPointer<ETImage> m_itemToShow;
 };

@@ -107,15 +107,10 @@ QWidget *ETLeftSideFactoryImageTab::createFolderTree(QWidget *parent)
     tree->selectFirstFolder(ETConfigGeneral::instance()->pictureStartFolders(), true);
     connect(tree, &ETFolderView::nodeSelected, controller, &ETLeftSideController::showDirectory);
     // A folder that cannot be shown leaves no other folder's pictures in the list, which says
-    // why; what is left out of a folder shown is said there as well.
+    // why.
     connect(tree, &ETFolderView::nodeUnavailable, controller, [controller](const QString &, const QString &notice) {
         controller->currentDirectoryList()->showUnavailable(notice);
         controller->showCurrentDirectory();
-    });
-    connect(tree, &ETFolderView::nodeNotice, controller, [controller](const QString &path, const QString &notice) {
-        ETImageListModel *list = controller->currentDirectoryList();
-        if (list->lastLoadedDirectory() == path)
-            list->setNotice(notice);
     });
     // The start itself is not written back: a last folder on a share that is away at this
     // start stays the first to try at the next.

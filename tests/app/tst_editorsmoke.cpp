@@ -1,3 +1,4 @@
+#include "folderlists.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -391,6 +392,7 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
     ETLeftSideController *leftSide = ETLeftSideController::instance();
     QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 1);
     ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
@@ -416,6 +418,7 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
 
     QVERIFY(LumoTest::writeFile(file, whole));
     leftSide->loadDirectory(folder.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
     QVERIFY(!photo->isBroken());
     ETRequesterController::clearRecordedBoxes();

@@ -1,3 +1,4 @@
+#include "folderlists.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -128,6 +129,7 @@ void TestOrderFotoSmoke::picturesFromTheLeftPanelBecomePrints()
     ETLeftSideController *leftSide = ETLeftSideController::instance();
     QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(m_dir.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QCOMPARE(thumbnails->model()->rowCount(), 3);
     thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::Select);
@@ -214,6 +216,7 @@ void TestOrderFotoSmoke::damagedPictureIsToldOnce()
     ETLeftSideController *leftSide = ETLeftSideController::instance();
     QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 4);
     for (const QString &file : damaged) {
@@ -267,6 +270,7 @@ void TestOrderFotoSmoke::pictureThatCameBackIsShownAgain()
     ETLeftSideController *leftSide = ETLeftSideController::instance();
     QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(folder.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 1);
     thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::Select);

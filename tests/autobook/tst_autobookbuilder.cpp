@@ -1,13 +1,19 @@
 #include "autobookfixture.h"
 #include "lumotest.h"
+#include "rawnames.h"
+#include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialog.h"
+#include "browse/etfoldermodel.h"
+#include "browse/etfolderview.h"
 #include "browse/etimagelistmodel.h"
+#include "browse/etimagelistview.h"
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etconfigeditor.h"
+#include "core/etnamealias.h"
 #include "core/etuserprogress.h"
 #include "document/etcommand.h"
 #include "document/etcommandqueue.h"
@@ -27,11 +33,16 @@
 #include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
+#include "ui/etleftsidecontroller.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etselectbooktypedialog.h"
 
 #include <QDomDocument>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QImageReader>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -40,6 +51,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +244,7 @@ private slots:
     void convertedBookSendsOneCover();
     void cancelLeavesTheBook();
     void rejectedDialogOffersTheBinding();
+    void theDroppedFolderIsShownAsTheCustomerKnowsIt();
     void editorBlocksModeChangesMeanwhile();
     void newBookFromPreviewStartsTheAssistant_data();
     void newBookFromPreviewStartsTheAssistant();
@@ -751,6 +765,46 @@ void TestAutoBookBuilder::rejectedDialogOffersTheBinding()
     const int bindings = ETPhotoFunControllerFotoBook::instance()->theme().bindings();
     QCOMPARE(offered, ETSelectBookTypeDialog(ETProductType(6), bindings).hasChoice() ? 1 : 0);
     QCOMPARE(AutoBookFixture::book()->productType(), ETProductType(6));
+}
+
+void TestAutoBookBuilder::theDroppedFolderIsShownAsTheCustomerKnowsIt()
+{
+    // "Bilder/Urlaub" holds a picture whose name another system wrote in Latin-1: the
+    // assistant takes it by the alias of its name.
+    QTemporaryDir pictures;
+    const QString holiday = QDir::cleanPath(pictures.filePath(QStringLiteral("Bilder/Urlaub")));
+    const QString written = PhotoFixture::writePicture(pictures, QStringLiteral("Bilder/Urlaub/k.jpg"),
+                                                       PhotoFixture::markedPicture({8, 8}, Qt::red));
+    const QByteArray kaese = QFile::encodeName(holiday) + "/K\xe4se.jpg";
+    QVERIFY(RawNames::moveTo(written, kaese));
+    const auto removeName = qScopeGuard([kaese] { ::unlink(kaese.constData()); });
+    ETFolderView tree;
+    ETLeftSideController::instance()->setFolderView(&tree);
+    QSignalSpy unavailable(&tree, &ETFolderView::nodeUnavailable);
+    int listed = -1;
+    ETAutoBookBuilder::setDialogRunnerForTests([&holiday, &listed](ETAutoBookDialog *dialog) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(holiday)});
+        // Dragged in and dropped, as the window delivers it.
+        QWidget *grid = dialog->imageListView()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &drop);
+        // The folder is read away from the window's thread.
+        if (QTest::qWaitFor([dialog] { return !dialog->lastDraggedDirectory().isEmpty(); }))
+            listed = dialog->imageListModel()->rowCount();
+        return int(QDialog::Accepted);
+    });
+
+    ETAutoBookBuilder builder;
+    QVERIFY(builder.prepare());
+    QCOMPARE(listed, 1);
+    // The editor's tree shows the folder the customer dropped, never the folder of the aliases.
+    QTRY_COMPARE(tree.selectedPath(), holiday);
+    QVERIFY(!ETFolderModel::isWithin(tree.selectedPath(), ETNameAlias::folder()));
+    QVERIFY(unavailable.isEmpty());
+    ETLeftSideController::instance()->setFolderView(nullptr);
 }
 
 void TestAutoBookBuilder::editorBlocksModeChangesMeanwhile()

@@ -1,3 +1,4 @@
+#include "folderlists.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -145,7 +146,7 @@ void TestColourSorterView::cleanup()
 
 void TestColourSorterView::sortedView(int count, ETImageListModel *model, ISImageSorter *view)
 {
-    model->loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("f"), count));
+    QVERIFY(LumoTest::loadFolder(*model, colourSorterTestPictures(*m_dir, QStringLiteral("f"), count)));
     QCOMPARE(model->rowCount(), count);
     view->resize(360, 360);
     view->setModel(model);
@@ -207,7 +208,7 @@ void TestColourSorterView::gridSide()
     QFETCH(int, count);
     QFETCH(int, side);
     ETImageListModel model(10);
-    model.loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("g"), count));
+    QVERIFY(LumoTest::loadFolder(model, colourSorterTestPictures(*m_dir, QStringLiteral("g"), count)));
     ISImageSorter view;
     view.setModel(&model);
     QCOMPARE(view.entryCount(), count);
@@ -420,7 +421,7 @@ void TestColourSorterView::toolTipShowsTheNameAsWritten()
     ETImageListModel model(10);
     const QString folder = colourSorterTestPictures(*m_dir, QStringLiteral("t"), 4);
     QVERIFY(QFile::rename(folder + QStringLiteral("/p001.png"), folder + QStringLiteral("/a<b>.png")));
-    model.loadDirectory(folder);
+    QVERIFY(LumoTest::loadFolder(model, folder));
     // A picture placed in a product reads its pool copy; the tooltip names its own file.
     ETImage *placed = ETItemRegistry::imageForFile(QFileInfo(folder + QStringLiteral("/a<b>.png")));
     QVERIFY(placed && placed->copyToPool(false));
@@ -507,7 +508,7 @@ void TestColourSorterView::sphereShowsPartOfTheGrid()
 void TestColourSorterView::destroyingTheViewMidRun()
 {
     ETImageListModel model(10);
-    model.loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("d"), 150));
+    QVERIFY(LumoTest::loadFolder(model, colourSorterTestPictures(*m_dir, QStringLiteral("d"), 150)));
     auto view = std::make_unique<ISImageSorter>();
     view->setModel(&model);
     QSignalSpy proceeded(view.get(), &ISImageSorter::sortingProceeded);
@@ -523,7 +524,7 @@ void TestColourSorterView::destroyingTheViewMidRun()
 void TestColourSorterView::resetMidRunAbortsTheRun()
 {
     ETImageListModel model(10);
-    model.loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("r"), 150));
+    QVERIFY(LumoTest::loadFolder(model, colourSorterTestPictures(*m_dir, QStringLiteral("r"), 150)));
     ISImageSorter view;
     view.setModel(&model);
     QSignalSpy proceeded(&view, &ISImageSorter::sortingProceeded);
@@ -538,7 +539,7 @@ void TestColourSorterView::resetMidRunAbortsTheRun()
 
     // The next run sorts the new list from the start.
     ETImageListModel small(10);
-    small.loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("s"), 6));
+    QVERIFY(LumoTest::loadFolder(small, colourSorterTestPictures(*m_dir, QStringLiteral("s"), 6)));
     view.setModel(&small);
     QSignalSpy finished(&view, &ISImageSorter::sortingFinished);
     view.startSorting();
@@ -549,7 +550,7 @@ void TestColourSorterView::resetMidRunAbortsTheRun()
 void TestColourSorterView::shutDownStopsTheWorker()
 {
     ETImageListModel model(10);
-    model.loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("q"), 150));
+    QVERIFY(LumoTest::loadFolder(model, colourSorterTestPictures(*m_dir, QStringLiteral("q"), 150)));
     ISImageSorter view;
     view.setModel(&model);
     QSignalSpy proceeded(&view, &ISImageSorter::sortingProceeded);
@@ -615,7 +616,8 @@ void TestSortWidget::cleanup()
 ETImageListModel *TestSortWidget::folderModel(int count)
 {
     m_model = std::make_unique<ETImageListModel>(10);
-    m_model->loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("w"), count));
+    if (!LumoTest::loadFolder(*m_model, colourSorterTestPictures(*m_dir, QStringLiteral("w"), count)))
+        qWarning("the folder of the sorter's pictures was not read");
     return m_model.get();
 }
 
@@ -724,7 +726,7 @@ void TestSortWidget::refreshOnlyWhenReady()
     QCOMPARE(finished.count(), 1);
 
     // A reset of the list starts over with its new content.
-    m_model->loadDirectory(colourSorterTestPictures(*m_dir, QStringLiteral("w2"), 8));
+    QVERIFY(LumoTest::loadFolder(*m_model, colourSorterTestPictures(*m_dir, QStringLiteral("w2"), 8)));
     QVERIFY(window.isLoading() || window.isSortActive());
     QVERIFY(finished.wait(60000));
     QCOMPARE(window.sorter()->entryCount(), 8);

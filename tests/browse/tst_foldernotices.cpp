@@ -8,6 +8,7 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etconfiggeneral.h"
+#include "core/etfolderentries.h"
 #include "core/etnamealias.h"
 #include "items/etimage.h"
 #include "ui/etleftsidecontroller.h"
@@ -39,6 +40,9 @@ private slots:
     void theOpenFolderGoes();
     void whatIsLeftOutIsSaid();
     void foldersNamedInNoUtf8();
+    void theWindowNeverReadsAFolder();
+    void aBigFolderIsBeingRead();
+    void theFolderOfAliasesIsAnotherUsers();
 
 private:
     // The panel, started in the folder "start" with one picture.
@@ -68,6 +72,7 @@ void TestFolderNotices::init()
 void TestFolderNotices::cleanup()
 {
     ETFolderModel::setDiskHook({});
+    ETFolderEntries::setDiskHook({});
     ETFolderModel::setPatienceForTests(0);
     ETFolderModel::setEntryLimitForTests({}, 0);
     m_gate->release(1000);
@@ -198,11 +203,12 @@ void TestFolderNotices::whatIsLeftOutIsSaid()
     QVERIFY(buildPanel());
     ETFolderModel::setEntryLimitForTests(big, 5);
     QVERIFY(choose(big));
-    QTRY_VERIFY(shownNotice().contains(QLatin1Char('\n')));
-    QCOMPARE(shownNotice(), QStringLiteral("Der Ordner %1 hat mehr als 5 Einträge: Im Ordnerbaum werden nur die Ordner "
-                                           "unter den ersten 5 gezeigt.\n")
-                                    .arg(big)
-                                + unopened);
+    // Which five entries the folder gives first is its own affair.
+    const QString cut = QStringLiteral("Der Ordner %1 hat mehr als 5 Einträge: Es werden nur die Ordner und Bilder unter "
+                                       "den ersten 5 gezeigt.")
+                            .arg(big);
+    QTRY_VERIFY(shownNotice().startsWith(cut));
+    QVERIFY(shownPictures().size() <= 5);
 
     // Read whole, the picture with the Latin-1 name is shown with the others, and only the one
     // without an alias is named.
@@ -246,6 +252,99 @@ void TestFolderNotices::foldersNamedInNoUtf8()
                                     .arg(unnamed));
     QVERIFY(shownPictures().isEmpty());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+void TestFolderNotices::theWindowNeverReadsAFolder()
+{
+    const QString share = pictures(QStringLiteral("start/share"), {QStringLiteral("n.jpg"), QStringLiteral("m.jpg")});
+    const QString other = pictures(QStringLiteral("start/other"), {QStringLiteral("o.jpg")});
+    QVERIFY(buildPanel());
+    auto readOnWindow = std::make_shared<std::atomic_bool>(false);
+    auto shareAway = std::make_shared<std::atomic_bool>(false);
+    auto waiting = std::make_shared<std::atomic_bool>(false);
+    ETFolderEntries::setDiskHook([gate = m_gate, readOnWindow, shareAway, waiting, share](const QString &path) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            *readOnWindow = true;
+        if (path == share && *shareAway) {
+            *waiting = true;
+            gate->tryAcquire(1, 30000);
+        }
+        return 0;
+    });
+
+    // The pictures come with the tree's read of the folder.
+    QVERIFY(choose(share));
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("m.jpg"), QStringLiteral("n.jpg")}));
+
+    // Read again on request, the share no longer answers: the window goes on, and another
+    // folder is shown at the next click.
+    shareAway->store(true);
+    ETLeftSideController::instance()->currentDirectoryList()->reloadLastLoadedDirectory();
+    QTRY_VERIFY(*waiting);
+    QVERIFY(choose(other));
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("o.jpg")}));
+    QVERIFY(!*readOnWindow);
+}
+
+void TestFolderNotices::aBigFolderIsBeingRead()
+{
+    // A folder the disk reads slowly but steadily: its reader has looked at its entries and
+    // holds at its pictures.
+    const QString big = pictures(QStringLiteral("start/big"), {QStringLiteral("b1.jpg"), QStringLiteral("b2.jpg")});
+    QVERIFY(buildPanel());
+    ETFolderModel::setPatienceForTests(50);
+    auto holding = std::make_shared<std::atomic_bool>(false);
+    ETFolderEntries::setDiskHook([gate = m_gate, holding, big](const QString &path) {
+        if (path.startsWith(big + QLatin1Char('/'))) {
+            *holding = true;
+            gate->tryAcquire(1, 30000);
+        }
+        return 0;
+    });
+    QVERIFY(choose(big));
+    QTRY_VERIFY(*holding);
+    // Not the line of a share that does not answer.
+    QTRY_COMPARE(shownNotice(), QStringLiteral("Der Ordner %1 wird gelesen...").arg(big));
+    QVERIFY(shownPictures().isEmpty());
+    m_gate->release(2);
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("b1.jpg"), QStringLiteral("b2.jpg")}));
+    QVERIFY(shownNotice().isEmpty());
+}
+
+void TestFolderNotices::theFolderOfAliasesIsAnotherUsers()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root gives a folder to another user");
+    const QString start = pictures(QStringLiteral("start"), {QStringLiteral("s.jpg"), QStringLiteral("k.jpg")});
+    const QByteArray native = QFile::encodeName(start);
+    QVERIFY(RawNames::moveTo(start + QStringLiteral("/k.jpg"), native + "/K\xe4se.jpg"));
+    QCOMPARE(::mkdir(native + "/Urlaub\xe4", 0755), 0);
+    const QByteArray names = QFile::encodeName(ETNameAlias::folder());
+    const QByteArray aside = names + ".aside";
+    QVERIFY(QDir().mkpath(ETNameAlias::folder()));
+    QCOMPARE(::rename(names.constData(), aside.constData()), 0);
+    QCOMPARE(::mkdir(names.constData(), 0700), 0);
+    QCOMPARE(::chown(names.constData(), 65534, 65534), 0);
+    const auto restore = qScopeGuard([names, aside, native] {
+        ::rmdir(names.constData());
+        ::rename(aside.constData(), names.constData());
+        ::unlink((native + "/K\xe4se.jpg").constData());
+        ::rmdir((native + "/Urlaub\xe4").constData());
+    });
+    QVERIFY(buildPanel());
+
+    // The names are not what to change: the folder through which the program opens them is.
+    const QString cause = QStringLiteral("der Ordner %1, über den das Programm solche %2 öffnet, kann nicht benutzt werden "
+                                         "(er gehört einem anderen Benutzer).");
+    QCOMPARE(shownNotice(), QStringLiteral("Das Bild „K\ufffdse.jpg“ wird nicht angezeigt: Sein Name enthält ungültige "
+                                           "Zeichen, und ")
+                                + cause.arg(ETNameAlias::folder(), QStringLiteral("Bilder")));
+    const QString folder = start + QStringLiteral("/Urlaub\ufffd");
+    QVERIFY(choose(folder));
+    QTRY_COMPARE(shownNotice(), QStringLiteral("Der Ordner %1 kann nicht geöffnet werden: Sein Name enthält ungültige "
+                                               "Zeichen, und ")
+                                        .arg(folder)
+                                    + cause.arg(ETNameAlias::folder(), QStringLiteral("Ordner")));
 }
 
 LUMO_TEST(TestFolderNotices)

@@ -80,7 +80,9 @@ private slots:
     void anOverflowIsReadAFewAtATime();
     void anUnmountedDiskIsFollowed_data();
     void anUnmountedDiskIsFollowed();
+    void anAutomountThatExpiresStays();
     void namesThatAreNoUtf8();
+    void theFolderOfAliasesIsNeverShown();
     void foldersOfMediaArePlacesWhileTheyAreThere();
     void startFolder_data();
     void startFolder();
@@ -829,6 +831,41 @@ void TestFolderView::anUnmountedDiskIsFollowed()
     QCOMPARE(unavailable.size(), 1);
 }
 
+void TestFolderView::anAutomountThatExpiresStays()
+{
+    // A share an automounter mounted below its own mount ("/net" with the hosts' shares), a
+    // memory disk here; it expires unused, and the automounter's mount stays in the table.
+    const QString automount = folder(QStringLiteral("net"));
+    const QString share = folder(QStringLiteral("net/host"));
+    const QByteArray shareName = QFile::encodeName(share);
+    if (::mount("lumo-test", shareName.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(errno))));
+    m_mounted << share;
+    const QString open = share + QStringLiteral("/fotos");
+    QVERIFY(QDir().mkpath(open));
+    const QByteArray automounter = "-hosts " + QFile::encodeName(automount) + " autofs rw,fd=7,indirect 0 0\n";
+    auto table = std::make_shared<QByteArray>(automounter + "host:/ " + shareName + " nfs rw 0 0\n");
+    ETFolderView::setMachineHook([table] { return ETFolderView::Machine{*table, {}}; });
+    ETFolderView view;
+    view.show();
+    QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
+    QSignalSpy unmounted(model(view), &ETFolderModel::folderUnmounted);
+    QVERIFY(view.selectPath(open, true));
+    QTRY_COMPARE(view.selectedPath(), open);
+    QTRY_COMPARE(view.treeView()->model()->rowCount(indexOf(view, share)), 1);
+
+    QCOMPARE(::umount2(shareName.constData(), MNT_DETACH), 0);
+    m_mounted.clear();
+    *table = automounter;
+    // The watches tell of the unmount, the mount table of the share gone: neither is a disk
+    // the customer removed, and the share comes back when it is read.
+    QTRY_VERIFY(!unmounted.isEmpty());
+    view.readMountTable();
+    QVERIFY(unavailable.isEmpty());
+    QCOMPARE(view.selectedPath(), open);
+    QVERIFY(indexOf(view, open).isValid());
+}
+
 void TestFolderView::namesThatAreNoUtf8()
 {
     // Written by another system: a Latin-1 "ä", bytes that are no characters at all.
@@ -850,7 +887,6 @@ void TestFolderView::namesThatAreNoUtf8()
     view.show();
     QAbstractItemModelTester tester(view.treeView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy selected(&view, &ETFolderView::nodeSelected);
-    QSignalSpy notices(&view, &ETFolderView::nodeNotice);
     QSignalSpy unavailable(&view, &ETFolderView::nodeUnavailable);
     QVERIFY(view.selectPath(base, true));
     QTRY_COMPARE(view.selectedPath(), base);
@@ -894,7 +930,6 @@ void TestFolderView::namesThatAreNoUtf8()
     QTRY_COMPARE(model->rowCount(cut), 1);
     QCOMPARE(model->index(0, 0, cut).data().toString(), QStringLiteral("inside"));
     QVERIFY(unavailable.isEmpty());
-    QVERIFY(notices.isEmpty());
     {
         const QMutexLocker lock(mutex.get());
         QVERIFY(asked->contains(badAlias));
@@ -922,6 +957,25 @@ void TestFolderView::namesThatAreNoUtf8()
     QCOMPARE(current.parent().data(ETFolderModel::PathRole).toString(), badAlias);
     QCOMPARE(current.parent().parent().data(ETFolderModel::PathRole).toString(), base);
     QCOMPARE(current.data(Qt::ToolTipRole).toString(), base + QStringLiteral("/bad\ufffd\ufffd/\ufffd"));
+}
+
+void TestFolderView::theFolderOfAliasesIsNeverShown()
+{
+    // A picture whose name another system wrote in Latin-1 has an alias in a folder of its
+    // own: an earlier version remembered that folder as the last one of the customer's.
+    const QString start = folder(QStringLiteral("start"));
+    const QByteArray kaese = QFile::encodeName(start) + "/K\xe4se.jpg";
+    QVERIFY(RawNames::writeFile(kaese, "jpeg"));
+    const auto removeName = qScopeGuard([kaese] { ::unlink(kaese.constData()); });
+    const QString alias = ETNameAlias::pathOf(start, "K\xe4se.jpg");
+    const QString holder = QFileInfo(alias).path();
+    QVERIFY(QFileInfo(holder).isDir());
+
+    ETFolderView view;
+    QVERIFY(view.selectFirstFolder({holder, ETNameAlias::folder(), start}, true));
+    QTRY_COMPARE(view.selectedPath(), start);
+    QVERIFY(!view.selectPath(holder, true));
+    QVERIFY(!indexOf(view, ETNameAlias::folder()).isValid());
 }
 
 void TestFolderView::foldersOfMediaArePlacesWhileTheyAreThere()

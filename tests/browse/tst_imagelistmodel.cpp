@@ -1,3 +1,4 @@
+#include "folderlists.h"
 #include "lumotest.h"
 #include "../items/photofixture.h"
 #include "picturefixtures.h"
@@ -80,7 +81,7 @@ void TestImageListModel::modelTesterOverEveryChange()
         QVERIFY(!picture(QLatin1String(name)).isEmpty());
     ETImageListModel model(ETImageListModel::DragEnabled);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     QCOMPARE(model.rowCount(), 4);
     model.sortByDate();
     model.sortByName();
@@ -102,7 +103,7 @@ void TestImageListModel::directoryInNameOrderAndSorting()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.jpg")));
 
     ETImageListModel model(0);
-    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     QCOMPARE(names(model), QStringList({"Cliff.JPG", "apple.jpg", "beach.jpg"}));
     QCOMPARE(model.lastLoadedDirectory(), m_dir->path());
     model.sortByName();
@@ -132,7 +133,7 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
                         m_dir->filePath(QStringLiteral("dangling.jpg"))));
 
     ETImageListModel model(0);
-    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     QCOMPARE(names(model), QStringList({"broken.jpg", "good.jpg"}));
 
     ETImage *brokenPhoto = model.images().at(0);
@@ -198,16 +199,17 @@ void TestImageListModel::reloadLastLoadedDirectory()
     QTemporaryDir other;
     const QString elsewhere = PhotoFixture::writePicture(other, QStringLiteral("elsewhere.jpg"),
                                                          PhotoFixture::markedPicture({9, 9}, Qt::red));
-    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     model.setFiles({elsewhere});
     QCOMPARE(names(model), QStringList({"elsewhere.jpg"}));
     picture(QStringLiteral("second.jpg"));
     model.reloadLastLoadedDirectory();
+    QVERIFY(LumoTest::waitForFolder(model));
     QCOMPARE(names(model), QStringList({"first.jpg", "second.jpg"}));
 
     // A folder that cannot be read lists nothing and is remembered all the same.
     const QString gone = m_dir->filePath(QStringLiteral("no-such-folder"));
-    model.loadDirectory(gone);
+    QVERIFY(LumoTest::loadFolder(model, gone));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.lastLoadedDirectory(), gone);
     Q_UNUSED(first);
@@ -231,7 +233,7 @@ void TestImageListModel::namesThatAreNoUtf8()
 
     // The picture is listed by its alias and loads as any other.
     ETImageListModel model(0);
-    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     QCOMPARE(names(model), QStringList({QStringLiteral("K\ufffdse.jpg"), QStringLiteral("a.jpg")}));
     ETImage *photo = model.images().constFirst();
     QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(m_dir->path(), "K\xe4se.jpg"));
@@ -243,20 +245,15 @@ void TestImageListModel::namesThatAreNoUtf8()
     QCOMPARE(shown.size(), QSize(70, 52));
     QVERIFY(qBlue(shown.pixel(60, 40)) > 200);
 
-    // The one without an alias is named; what the folder tree says of the folder comes first.
+    // The one without an alias is named.
     const QString unopened = QStringLiteral("Das Bild „%1.jpg“ wird nicht angezeigt, weil sein Name ungültige Zeichen "
                                             "enthält. Bitte benennen Sie es um.")
                                  .arg(QString(100, QChar(0xfffd)));
     QCOMPARE(model.notice(), unopened);
-    QSignalSpy notices(&model, &ETImageListModel::noticeChanged);
-    model.setNotice(QStringLiteral("Der Ordner ist groß."));
-    QCOMPARE(model.notice(), QStringLiteral("Der Ordner ist groß.\n") + unopened);
-    QCOMPARE(notices.size(), 1);
-    QCOMPARE(notices.first().first().toString(), model.notice());
 
     // Another list of the folder holds the same picture.
     ETImageListModel other(0);
-    other.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(other, m_dir->path()));
     QCOMPARE(other.images().constFirst(), photo);
     other.setImages({});
     QVERIFY(other.notice().isEmpty());

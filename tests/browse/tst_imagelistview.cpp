@@ -1,5 +1,7 @@
+#include "folderlists.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "rawnames.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -8,6 +10,7 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etconfigeditor.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofunpage.h"
 #include "items/etimage.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -96,11 +100,13 @@ private slots:
     void contextMenu();
     void menuEntriesAct();
     void dropFolderOntoCollection();
+    void droppedNamesInNoUtf8TellTheirFolder();
     void dragRefusedWhenPictureAlreadyListed();
     void noDropsOutsideCollections();
     void dragOutRemovesOnlyAfterSuccess();
     void delegateFramesSelection();
     void noticeAboveThePictures();
+    void aLongNameInTheNoticeWraps();
 
 private:
     ETImage *photo(const QString &name);
@@ -304,32 +310,60 @@ void TestImageListView::dropFolderOntoCollection()
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     view.dropEvent(&drop);
     QVERIFY(drop.isAccepted());
+    // The folder is read away from the window's thread; its pictures come with the answer.
+    QTRY_COMPARE(directories.size(), 1);
     QStringList names;
     for (ETImage *p : clipboard.images())
         names << p->visibleDescription();
     QCOMPARE(names, QStringList({"a.png", "B.jpg", "c.jpg"}));
-    QCOMPARE(directories.size(), 1);
     QCOMPARE(directories.first().first().toString(), QFileInfo(folder.path()).absoluteFilePath());
 
-    // Drag data without a picture is taken and changes nothing.
+    // Drag data without a picture is taken and changes nothing; the same folder again adds
+    // nothing, and the list keeps its selection. Drops are answered in the order they came.
+    view.selectionModel()->select(clipboard.index(1), QItemSelectionModel::ClearAndSelect);
+    QSignalSpy resets(&clipboard, &QAbstractItemModel::modelReset);
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.txt")))});
     QDropEvent nothing(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     view.dropEvent(&nothing);
     QVERIFY(nothing.isAccepted());
-    QCOMPARE(clipboard.rowCount(), 3);
-    QCOMPARE(directories.size(), 1);
-
-    // The same folder again adds nothing, and the list keeps its selection.
-    view.selectionModel()->select(clipboard.index(1), QItemSelectionModel::ClearAndSelect);
-    QSignalSpy resets(&clipboard, &QAbstractItemModel::modelReset);
     QDropEvent again(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     view.dropEvent(&again);
+    QTRY_COMPARE(directories.size(), 2);
     QCOMPARE(clipboard.rowCount(), 3);
     QCOMPARE(resets.size(), 0);
     QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{clipboard.index(1)});
-    QCOMPARE(directories.size(), 2);
     QCOMPARE(directories.last().first().toString(), QFileInfo(folder.path()).absoluteFilePath());
+}
+
+void TestImageListView::droppedNamesInNoUtf8TellTheirFolder()
+{
+    // "Urlaub" holds a picture whose name another system wrote in Latin-1: the list takes it
+    // by the alias of its name, the folder it came from is the customer's.
+    QTemporaryDir pictures;
+    const QString holiday = pictures.filePath(QStringLiteral("Urlaub"));
+    QVERIFY(QDir().mkpath(holiday));
+    const QString written = PhotoFixture::writePicture(pictures, QStringLiteral("Urlaub/k.jpg"),
+                                                       PhotoFixture::markedPicture({8, 8}, Qt::red));
+    const QByteArray kaese = QFile::encodeName(holiday) + "/K\xe4se.jpg";
+    QVERIFY(RawNames::moveTo(written, kaese));
+    const auto removeName = qScopeGuard([kaese] { ::unlink(kaese.constData()); });
+    ETImageListModel pool(ETImageListModel::AcceptsDrops);
+    OpenListView view(nullptr, ETImageListModel::AcceptsDrops);
+    view.setModel(&pool);
+    QSignalSpy directories(&view, &ETImageListView::lastDraggedDirectory);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(holiday)});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    view.dropEvent(&drop);
+    QTRY_COMPARE(directories.size(), 1);
+    QCOMPARE(pool.rowCount(), 1);
+    ETImage *photo = pool.images().constFirst();
+    QCOMPARE(photo->visibleDescription(), QStringLiteral("K\ufffdse.jpg"));
+    QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(holiday, "K\xe4se.jpg"));
+    QCOMPARE(directories.first().first().toString(), holiday);
+    QCOMPARE(photo->customerFolder(), holiday);
 }
 
 void TestImageListView::dragRefusedWhenPictureAlreadyListed()
@@ -462,10 +496,35 @@ void TestImageListView::noticeAboveThePictures()
     view.setModel(&folder);
     QCOMPARE(view.shownNotice(), notice);
     // A folder read anew takes it away.
-    folder.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::loadFolder(folder, m_dir->path()));
     QVERIFY(view.shownNotice().isEmpty());
     QCOMPARE(folder.rowCount(), 1);
     QCOMPARE(view.viewport()->geometry(), whole);
+}
+
+void TestImageListView::aLongNameInTheNoticeWraps()
+{
+    ETImageListModel folder(ETImageListModel::DragEnabled);
+    ETImageListView view(nullptr, 0);
+    view.resize(300, 300);
+    view.setModel(&folder);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *label = view.findChild<QLabel *>(QStringLiteral("listNotice"));
+    QVERIFY(label);
+
+    // A name whose bytes are no characters, too long for a line of the panel, has no blank
+    // to wrap at.
+    const QString notice = QStringLiteral("Das Bild „%1.jpg“ wird nicht angezeigt, weil sein Name ungültige Zeichen "
+                                          "enthält. Bitte benennen Sie es um.")
+                               .arg(QString(100, QChar(0xfffd)));
+    folder.showUnavailable(notice);
+    QCOMPARE(view.shownNotice(), notice);
+    QVERIFY2(label->minimumSizeHint().width() <= label->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(label->minimumSizeHint().width()).arg(label->width())));
+    QVERIFY(label->width() <= view.width());
+    QCOMPARE(label->height(), label->heightForWidth(label->width()));
+    QVERIFY(label->height() > 3 * label->fontMetrics().height());
 }
 
 LUMO_TEST(TestImageListView)

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@ private slots:
     void noAliasIsMadeWhereItCannotBe_data();
     void noAliasIsMadeWhereItCannotBe();
     void onlyItsOwnLinksHaveAnOrigin();
+    void aliasesOfNamesThatAreGoneAreRemoved();
 
 private:
     // The real folder's bytes with the name.
@@ -63,7 +68,8 @@ void TestNameAlias::cleanup()
     if (m_namesAside.isEmpty())
         return;
     const QByteArray names = QFile::encodeName(ETNameAlias::folder());
-    ::unlink(names.constData());
+    if (::unlink(names.constData()) != 0)
+        ::rmdir(names.constData());
     QCOMPARE(::rename(QFile::encodeName(m_namesAside).constData(), names.constData()), 0);
     m_namesAside.clear();
 }
@@ -240,20 +246,32 @@ void TestNameAlias::noAliasIsMadeWhereItCannotBe_data()
 {
     QTest::addColumn<QString>("names");
     QTest::addColumn<QByteArray>("name");
+    // What the customer is told the cause is: the name (0), or the folder of the aliases.
+    QTest::addColumn<int>("folderError");
     // Each invalid byte decodes to three: 100 of them make a name longer than a file system's
     // names may be.
-    QTest::newRow("a name too long once decoded") << "" << QByteArray(100, '\xe4').append(".jpg");
-    QTest::newRow("the folder of the aliases is a file") << "file" << QByteArray("K\xe4se.jpg");
-    QTest::newRow("the folder of the aliases is a link elsewhere") << "link" << QByteArray("K\xe4se.jpg");
+    QTest::newRow("a name too long once decoded") << "" << QByteArray(100, '\xe4').append(".jpg") << 0;
+    QTest::newRow("the folder of the aliases is a file") << "file" << QByteArray("K\xe4se.jpg") << ENOTDIR;
+    QTest::newRow("the folder of the aliases is a link elsewhere") << "link" << QByteArray("K\xe4se.jpg") << ENOTDIR;
+    QTest::newRow("the folder of the aliases is another user's") << "other" << QByteArray("K\xe4se.jpg") << EPERM;
 }
 
 void TestNameAlias::noAliasIsMadeWhereItCannotBe()
 {
     QFETCH(QString, names);
     QFETCH(QByteArray, name);
+    QFETCH(int, folderError);
     QVERIFY(RawNames::writeFile(bytesOf(name), "jpeg"));
     const QByteArray namesBytes = QFile::encodeName(ETNameAlias::folder());
-    if (!names.isEmpty()) {
+    if (names == QLatin1String("other")) {
+        if (::geteuid() != 0)
+            QSKIP("only root gives a folder to another user");
+        QVERIFY(QDir().mkpath(ETNameAlias::folder()));
+        m_namesAside = ETNameAlias::folder() + QStringLiteral(".aside");
+        QCOMPARE(::rename(namesBytes.constData(), QFile::encodeName(m_namesAside).constData()), 0);
+        QCOMPARE(::mkdir(namesBytes.constData(), 0700), 0);
+        QCOMPARE(::chown(namesBytes.constData(), 65534, 65534), 0);
+    } else if (!names.isEmpty()) {
         QVERIFY(QDir().mkpath(ETNameAlias::folder()));
         m_namesAside = ETNameAlias::folder() + QStringLiteral(".aside");
         QCOMPARE(::rename(namesBytes.constData(), QFile::encodeName(m_namesAside).constData()), 0);
@@ -262,7 +280,9 @@ void TestNameAlias::noAliasIsMadeWhereItCannotBe()
         else
             QCOMPARE(::symlink(QFile::encodeName(elsewhere()).constData(), namesBytes.constData()), 0);
     }
-    QVERIFY(ETNameAlias::pathOf(m_dir->path(), name).isEmpty());
+    int told = -1;
+    QVERIFY(ETNameAlias::pathOf(m_dir->path(), name, &told).isEmpty());
+    QCOMPARE(told, folderError);
     if (names == QLatin1String("file"))
         QVERIFY(S_ISREG(modeOf(ETNameAlias::folder())));
     if (names == QLatin1String("link"))
@@ -286,6 +306,55 @@ void TestNameAlias::onlyItsOwnLinksHaveAnOrigin()
                                 ETNameAlias::folder() + QLatin1Char('/') + key})
         QVERIFY2(!ETNameAlias::originOf(path).isValid(), qPrintable(path));
     QCOMPARE(ETNameAlias::parentOf(m_dir->path() + QStringLiteral("/a")), m_dir->path());
+}
+
+void TestNameAlias::aliasesOfNamesThatAreGoneAreRemoved()
+{
+    // Aliases as an earlier run left them: links made by hand where the program makes them.
+    const auto leftBefore = [this](const QByteArray &name, qint64 ageDays) {
+        const QByteArray target = bytesOf(name);
+        const QByteArray key = QCryptographicHash::hash(target, QCryptographicHash::Sha256).toHex();
+        const QString alias = ETNameAlias::folder() + QLatin1Char('/') + QLatin1String(key) + QLatin1Char('/')
+                              + QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
+        if (!QDir().mkpath(QFileInfo(alias).path()))
+            return QString();
+        const QByteArray link = QFile::encodeName(alias);
+        if (::symlink(target.constData(), link.constData()) != 0)
+            return QString();
+        const timespec made{::time(nullptr) - ageDays * 24 * 60 * 60, 0};
+        const timespec times[2] = {made, made};
+        return ::utimensat(AT_FDCWD, link.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? alias : QString();
+    };
+    QCOMPARE(::mkdir(bytesOf("weg").constData(), 0755), 0);
+    QVERIFY(RawNames::writeFile(bytesOf("da\xe4.jpg"), "jpeg"));
+    QVERIFY(RawNames::writeFile(bytesOf("weg/lange\xe4.jpg"), "jpeg"));
+    QVERIFY(RawNames::writeFile(bytesOf("weg/kurz\xe4.jpg"), "jpeg"));
+    QVERIFY(RawNames::writeFile(bytesOf("gebraucht\xe4.jpg"), "jpeg"));
+    const QString stays = leftBefore("da\xe4.jpg", 400);
+    const QString deleted = leftBefore("geloescht\xe4.jpg", 0);
+    const QString folderGoneLongAgo = leftBefore("weg/lange\xe4.jpg", ETNameAlias::kKeepDays + 1);
+    const QString folderGoneLately = leftBefore("weg/kurz\xe4.jpg", ETNameAlias::kKeepDays - 1);
+    for (const QString &alias : {stays, deleted, folderGoneLongAgo, folderGoneLately})
+        QVERIFY(!alias.isEmpty());
+    RawNames::removeTree(QFile::decodeName(bytesOf("weg")));
+    // One this run made and uses, whose picture is deleted meanwhile.
+    const QString inUse = ETNameAlias::pathOf(m_dir->path(), "gebraucht\xe4.jpg");
+    QVERIFY(!inUse.isEmpty());
+    QVERIFY(::unlink(bytesOf("gebraucht\xe4.jpg").constData()) == 0);
+    // Something in the folder of the aliases the program did not make.
+    const QString key(64, QLatin1Char('0'));
+    const QString forged = ETNameAlias::folder() + QLatin1Char('/') + key + QStringLiteral("/x\ufffd");
+    QVERIFY(QDir().mkpath(QFileInfo(forged).path()));
+    QCOMPARE(::symlink(bytesOf("x\xff").constData(), QFile::encodeName(forged).constData()), 0);
+
+    QCOMPARE(ETNameAlias::tidy(), 2);
+    for (const QString &alias : {stays, folderGoneLately, inUse, forged})
+        QVERIFY2(S_ISLNK(modeOf(alias)), qPrintable(alias));
+    // The folder of a removed alias goes with it.
+    for (const QString &alias : {deleted, folderGoneLongAgo})
+        QVERIFY2(modeOf(QFileInfo(alias).path()) == 0, qPrintable(alias));
+    QCOMPARE(ETNameAlias::tidy(), 0);
+    QVERIFY(QFile::remove(forged));
 }
 
 LUMO_TEST(TestNameAlias)

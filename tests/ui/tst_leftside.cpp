@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "leftsidestart.h"
 #include "lumotestutil.h"
+#include "rawnames.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -10,6 +11,7 @@
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
 #include "core/etconfiggeneral.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -75,6 +78,7 @@ private slots:
     void sliderStoresIconSize();
     void addSelectedItemsByMode_data();
     void addSelectedItemsByMode();
+    void showItemInAnotherFolder_data();
     void showItemInAnotherFolder();
     void clipboardAndSearchResults();
     void templateTabsPerEditor();
@@ -316,13 +320,27 @@ void TestLeftSide::addSelectedItemsByMode()
     application->mode(mode)->setController(nullptr);
 }
 
+void TestLeftSide::showItemInAnotherFolder_data()
+{
+    // The name of the picture, as the file system holds it.
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("placed in a product") << QByteArray("y.jpg");
+    // Opened through the alias of its name, in the program's own folder of aliases.
+    QTest::newRow("named in Latin-1") << QByteArray("K\xe4se.jpg");
+}
+
 void TestLeftSide::showItemInAnotherFolder()
 {
+    QFETCH(QByteArray, name);
     ETConfigGeneral::instance()->picturesHomeDirectory = pictures(QStringLiteral("home"), {"a.jpg"});
     const QString elsewhere = pictures(QStringLiteral("trip/day1"), {"x.jpg", "y.jpg", "z.jpg"});
+    const QByteArray file = QFile::encodeName(elsewhere) + '/' + name;
+    QVERIFY(RawNames::moveTo(elsewhere + QStringLiteral("/y.jpg"), file));
+    const auto removeName = qScopeGuard([file] { ::unlink(file.constData()); });
     QVERIFY(buildPanel());
     ETLeftSideController *controller = ETLeftSideController::instance();
-    ETImage *target = ETItemRegistry::imageForFile(QFileInfo(elsewhere + QStringLiteral("/y.jpg")));
+    ETImage *target = ETItemRegistry::imageForFile(QFileInfo(ETNameAlias::pathOf(elsewhere, name)));
+    QVERIFY(target);
     // Placed in a product, the picture reads its pool copy; its folder is still the trip's.
     QVERIFY(target->copyToPool(false));
     QVERIFY(target->fileInfo().absolutePath() != elsewhere);
@@ -330,7 +348,8 @@ void TestLeftSide::showItemInAnotherFolder()
     controller->showItemInDirectory(target);
     QCOMPARE(controller->shownList(), controller->currentDirectoryList());
     QCOMPARE(controller->currentDirectoryList()->lastLoadedDirectory(), elsewhere);
-    QCOMPARE(controller->selectedItems(), ETOrderableItemList({target}));
+    // The folder is read away from the window's thread; the picture is selected once it is in.
+    QTRY_COMPARE(controller->selectedItems(), ETOrderableItemList({target}));
     // The tree follows once it has found the folder, and leaves the list as it is.
     QTRY_COMPARE(controller->folderView()->selectedPath(), elsewhere);
     QCOMPARE(controller->selectedItems(), ETOrderableItemList({target}));

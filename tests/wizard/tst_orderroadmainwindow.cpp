@@ -1,3 +1,4 @@
+#include "folderlists.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -186,6 +187,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
     ETLeftSideController *leftSide = ETLeftSideController::instance();
     QVERIFY(LumoTest::waitForLeftSideStartFolder());
     leftSide->loadDirectory(m_pictures.path());
+    QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
     QTRY_COMPARE(thumbnails->model()->rowCount(), 2);
     thumbnails->selectAll();
