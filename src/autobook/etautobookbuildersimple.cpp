@@ -4,6 +4,7 @@
 #include "core/etfailureline.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
+#include "core/etnamealias.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -327,7 +328,7 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
     const QFileInfo file(m_directory.filePath(name));
     if (!file.isFile())
         return nullptr;
-    if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder).canonicalFilePath())
+    if (QFileInfo(ETNameAlias::canonicalPath(file.filePath())).absolutePath() != ETNameAlias::canonicalPath(folder))
         return nullptr;
     // Whatever its name says, a file whose content gives no picture size is no picture; the
     // run's line says so, the readers' lines stay debug lines.
@@ -586,7 +587,7 @@ bool ETAutoBookBuilderSimple::writeOrder()
     const QString cdText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FC"), m_envelope);
     const QString orderText = builder.build(m_keyAccountId, m_dealer, QStringLiteral("FT"), m_envelope);
     // The files of fixed names never go through a link someone placed in the folder.
-    const QString folder = m_directory.canonicalPath();
+    const QString folder = ETNameAlias::canonicalPath(m_directory.path());
     const QList<ETFileHandler::FileContent> orderFiles{
         {QFileInfo(folder + QStringLiteral("/Offline2.clt")), QByteArray()},
         {QFileInfo(folder + QStringLiteral("/00000000.txt")), ETOrderTxtBuilder::fileBytes(cdText)},

@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "picturefixtures.h"
+#include "rawnames.h"
 #include "tifffixtures.h"
 
 #include <QDirIterator>
@@ -25,15 +26,20 @@ struct BatchRun
 // -1 becomes 255 as a process exit code.
 constexpr int BatchExitFailure = 255;
 
-BatchRun runBatch(const QStringList &arguments,
-                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+// No display and no platform named: the batch run must not need one.
+QProcessEnvironment batchEnvironment(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    // No display and no platform named: the batch run must not need one.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+BatchRun runBatch(const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(batchEnvironment(environment));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(LumoTest::lumoBinary(), arguments);
     BatchRun run;
@@ -204,6 +210,7 @@ private slots:
     void cleanup();
 
     void writesTheOrderIntoTheFolder();
+    void folderNamedInOtherBytes();
     void everyBookTypeOrders_data();
     void everyBookTypeOrders();
     void pageCounts_data();
@@ -315,6 +322,22 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
     QCOMPARE(order.count("\r\nALREARID59="), 1);
     QVERIFY(!order.contains("\r\nALREARID60="));
     verifyKeysOnce(order);
+}
+
+// The folder's name reaches the run as its bytes, as a shell gives it: the book is built from
+// its pictures and the order lands in it.
+void TestBatchBookRun::folderNamedInOtherBytes()
+{
+    writeBatch(8);
+    const auto removeNames = qScopeGuard([this] { RawNames::removeTree(m_root->path()); });
+    const QByteArray folder = QFile::encodeName(m_root->path()) + "/auftrag_\xe4\xff";
+    QVERIFY(RawNames::moveTo(m_folder, folder));
+    const RawNames::Run run = RawNames::run(LumoTest::lumoBinary(), {"-Q", folder}, m_root->path(), batchEnvironment());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QList<QByteArray> made = RawNames::entries(folder);
+    for (const char *file : {"00000000.txt", "order.txt", "Offline2.clt", "data.qpb", "batchbook.xml", "p07.jpg"})
+        QVERIFY2(made.contains(file), file);
+    QVERIFY(RawNames::readFile(folder + "/order.txt").contains("\r\nCUSTOMERID=FT4711\r\n"));
 }
 
 void TestBatchBookRun::everyBookTypeOrders_data()
