@@ -5,6 +5,7 @@
 #include "picturefixtures.h"
 #include "rawnames.h"
 #include "tifffixtures.h"
+#include "unprivilegedcase.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -547,6 +548,8 @@ void TestBatchBookRun::failuresEndTheRun()
 {
     QFETCH(BatchSetup, setup);
     QFETCH(QString, message);
+    if (QTest::currentDataTag() == QLatin1String("folder refuses files"))
+        LUMO_RUN_UNPRIVILEGED();
     writeBatch(8);
     const QStringList arguments = setup(m_root->path(), m_folder);
     QVERIFY(!arguments.isEmpty());
@@ -554,7 +557,7 @@ void TestBatchBookRun::failuresEndTheRun()
         QFile probe(m_folder + QStringLiteral("/probe"));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QSKIP("the folder takes files despite its mode (the tests run as root)");
+            QSKIP("the folder takes files despite its mode");
         }
     }
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
