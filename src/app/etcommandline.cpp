@@ -10,6 +10,7 @@
 #include "core/etfailureline.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "core/etsafefile.h"
 #include "core/etversionconfig.h"
@@ -20,6 +21,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,16 +69,65 @@ void drawTestLabel(QImage &image, const QString &text)
     painter.drawText(30, 50, text);
 }
 
+// The bytes of the value readOptionValue() took for the option at `option`, now at `index`:
+// as the system gave them, so that a name in other bytes is not lost to its decoding.
+QByteArray optionValueBytes(const QStringList &arguments, const QList<QByteArray> &bytes, int option, int index)
+{
+    const QByteArray argument = bytes.size() == arguments.size() ? bytes.at(index) : QFile::encodeName(arguments.at(index));
+    // The option's letter is one of the known ones, so "-X" is two bytes.
+    return index == option ? argument.mid(2) : argument;
+}
+
+// A -T result whose name the program cannot spell (the input's name is in other bytes): the
+// picture is written into a folder of its own beside it and then takes the name's bytes.
+bool saveCompressionTestOutput(ETPegasus &writer, const QByteArray &output, int luminance, int chrominance,
+                               int subsampling, ETWriteFailure *failure)
+{
+    if (ETNameAlias::opens(output))
+        return writer.save(QFile::decodeName(output), ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance,
+                           subsampling, failure);
+    const qsizetype slash = output.lastIndexOf('/');
+    const QByteArray folderBytes = slash < 0 ? QByteArray(".") : output.left(slash + 1);
+    const QString folder = ETNameAlias::pathOf(folderBytes);
+    failure->path = QFile::decodeName(output);
+    if (folder.isEmpty()) {
+        failure->reason = QStringLiteral("no alias can be made for its folder");
+        return false;
+    }
+    const QTemporaryDir staging(folder + QStringLiteral("/.lumo-XXXXXX"));
+    if (!staging.isValid()) {
+        failure->reason = staging.errorString();
+        return false;
+    }
+    const QString staged = staging.filePath(QStringLiteral("picture.jpg"));
+    if (!writer.save(staged, ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance, subsampling, failure))
+        return false;
+    if (::rename(QFile::encodeName(staged).constData(), output.constData()) != 0) {
+        failure->reason = qt_error_string(errno);
+        return false;
+    }
+    // The name survives a power loss as the picture does.
+    const int handle = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+    *failure = ETWriteFailure();
+    return true;
+}
+
 // -T: the file, the optional pattern argument after it, then the test. Always ends the start.
-ETCommandLineResult jpegCompressionTestOption(const QStringList &arguments, int &index)
+ETCommandLineResult jpegCompressionTestOption(const QStringList &arguments, const QList<QByteArray> &bytes,
+                                              int &index)
 {
     ETCommandLineResult result;
     result.exitNow = true;
-    const QString file = ETCommandLine::readOptionValue(arguments, index);
-    if (file.isNull()) {
+    const int option = index;
+    if (ETCommandLine::readOptionValue(arguments, index).isNull()) {
         warnLine(QStringLiteral("no source file specified"));
         return result;
     }
+    const QByteArray file = optionValueBytes(arguments, bytes, option, index);
     int luminanceMin = 8, luminanceMax = 20;
     int chrominanceMin = 8, chrominanceMax = 20;
     int subsamplingMin = 2, subsamplingMax = 20;
@@ -118,14 +174,14 @@ bool ETCommandLine::requestsBatchRun(const QStringList &arguments)
     return false;
 }
 
-ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments)
+ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments, const QList<QByteArray> &bytes)
 {
     ETCommandLineResult result;
     int index = 1;
     for (; index < arguments.size() && arguments.at(index).startsWith(QLatin1Char('-')); ++index) {
         const QChar letter = optionLetter(arguments.at(index));
         if (letter == QLatin1Char('T')) {
-            ETCommandLineResult test = jpegCompressionTestOption(arguments, index);
+            ETCommandLineResult test = jpegCompressionTestOption(arguments, bytes, index);
             test.firstArgument = index;
             return test;
         }
@@ -159,6 +215,7 @@ ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments
             continue;
         }
 
+        const int option = index;
         const QString value = readOptionValue(arguments, index);
         if (value.isNull()) {
             if (letter == QLatin1Char('Q')) {
@@ -176,25 +233,35 @@ ETCommandLineResult ETCommandLine::parseCommandLine(const QStringList &arguments
         case 'L': result.language = value.toLower(); break;
         case 'N': ETApplicationConfig::instance()->setProgramName(value); break;
         case 'P': ETApplicationConfig::instance()->setProtocol(value); break;
-        case 'Q':
-            if (!ETAutoBookBuilderSimple::instance()->readOrderDescription(value)) {
-                warnLine(ETAutoBookBuilderSimple::instance()->errorText());
+        case 'Q': {
+            // The folder is read through the aliases of names in other bytes; its messages
+            // name it as it was given.
+            const QString source = ETNameAlias::pathOf(optionValueBytes(arguments, bytes, option, index));
+            ETAutoBookBuilderSimple *builder = ETAutoBookBuilderSimple::instance();
+            if (source.isEmpty() || !builder->readOrderDescription(source)) {
+                if (!source.isEmpty())
+                    warnLine(builder->errorText().replace(source, value));
                 result.exitNow = true;
                 result.exitCode = -1;
                 return result;
             }
             result.autoBookRequested = true;
-            result.autoBookSource = value;
+            result.autoBookSource = source;
             break;
-        case 'R':
-            ETPlatformIndependent::setResourceDirectory(value);
-            ETPlatformIndependent::setResourceDirectoryCopy(value);
+        }
+        case 'R': {
+            const QString directory = ETNameAlias::pathOf(optionValueBytes(arguments, bytes, option, index));
+            if (directory.isEmpty())
+                break;
+            ETPlatformIndependent::setResourceDirectory(directory);
+            ETPlatformIndependent::setResourceDirectoryCopy(directory);
             break;
+        }
         case 'S': ETApplicationConfig::instance()->setServer(value); break;
         case 'V': ETVersionConfig::instance()->setVersionOverride(value); break;
         case 'c':
             result.exitNow = true;
-            result.exitCode = checkDirectoryChecksumOption(value);
+            result.exitCode = checkDirectoryChecksumOption(ETNameAlias::pathOf(optionValueBytes(arguments, bytes, option, index)));
             result.firstArgument = index + 1;
             return result;
         default: break;
@@ -213,27 +280,31 @@ void ETCommandLine::applyKeyAccountOption(const QString &value)
     ETKeyAccountManager::instance()->setCommandLineKeyAccounts(ids);
 }
 
-QString ETCommandLine::compressionTestOutputName(const QString &file, int luminance, int chrominance,
-                                                  int subsampling)
+QByteArray ETCommandLine::compressionTestOutputName(const QByteArray &file, int luminance, int chrominance,
+                                                     int subsampling)
 {
-    const QString tag = QStringLiteral("_%1_%2_%3.jpg").arg(luminance).arg(chrominance).arg(subsampling);
-    const QFileInfo info(file);
-    QString name = info.fileName();
+    const QByteArray tag = QStringLiteral("_%1_%2_%3.jpg").arg(luminance).arg(chrominance).arg(subsampling).toLatin1();
     // Only the file name changes: a ".jpg" in a folder name must not move the output elsewhere,
     // and a name without ".jpg" must not come out as the input's own name.
-    if (name.contains(QLatin1String(".jpg")))
-        name.replace(QLatin1String(".jpg"), tag);
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = file.left(slash + 1);
+    QByteArray name = file.mid(slash + 1);
+    if (name.contains(".jpg"))
+        name.replace(".jpg", tag);
     else
         name += tag;
-    const QString folder = file.contains(QLatin1Char('/')) ? file.left(file.lastIndexOf(QLatin1Char('/')) + 1)
-                                                           : QString();
     return folder + name;
 }
 
-bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax,
+bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QByteArray &file, int luminanceMax,
                                            int chrominanceMin, int chrominanceMax, int subsamplingMin,
                                            int subsamplingMax)
 {
+    // A name in other bytes is read through its alias and named as the program shows it.
+    const QString shown = QFile::decodeName(file);
+    const QString path = ETNameAlias::pathOf(file);
+    if (path.isEmpty())
+        return false;
     // Decoded once: every combination starts from the same pixels. A file that cannot be used
     // is told in one line, in the reader's words when it gave some.
     bool written = true;
@@ -241,32 +312,32 @@ bool ETCommandLine::runJpegCompressionTest(int luminanceMin, const QString &file
     QString told;
     {
         const ETFailureLine::Scope quiet;
-        ETPegasus reader(file);
+        ETPegasus reader(path);
         source = reader.loadImage(QSize());
-        told = quiet.firstLine();
+        told = quiet.firstLine().replace(path, shown);
     }
     if (!source) {
         if (told.isEmpty())
             told = QStringLiteral("cannot read %1: %2")
-                       .arg(file, QFileInfo(file).isFile() ? QStringLiteral("no JPEG or JPEG 2000 picture")
-                                                           : QStringLiteral("no such file"));
+                       .arg(shown, QFileInfo(path).isFile() ? QStringLiteral("no JPEG or JPEG 2000 picture")
+                                                            : QStringLiteral("no such file"));
         qWarning().noquote() << told;
-        return true;
+        return false;
     }
     for (int luminance = luminanceMin; luminance <= luminanceMax; ++luminance) {
         for (int chrominance = chrominanceMin; chrominance <= chrominanceMax; ++chrominance) {
             for (int subsampling = subsamplingMin; subsampling <= subsamplingMax; ++subsampling) {
-                const QString output = compressionTestOutputName(file, luminance, chrominance, subsampling);
+                const QByteArray output = compressionTestOutputName(file, luminance, chrominance, subsampling);
+                const QString outputShown = QFile::decodeName(output);
                 QImage image = source->convertToFormat(QImage::Format_RGB32);
                 drawTestLabel(image, QStringLiteral("%1 Lum=%2, Chrom=%3, Sub=%4")
-                                         .arg(output, QString::number(luminance), QString::number(chrominance),
+                                         .arg(outputShown, QString::number(luminance), QString::number(chrominance),
                                               QString::number(subsampling)));
                 setPegasusJpegFactors(chrominance, luminance);
                 ETPegasus writer(image);
                 ETWriteFailure failure;
-                if (!writer.save(output, ETPegasus::CodecJpeg, 75, nullptr, luminance, chrominance, subsampling,
-                                 &failure)) {
-                    qWarning().noquote() << QStringLiteral("cannot write %1: %2").arg(output, failure.describe());
+                if (!saveCompressionTestOutput(writer, output, luminance, chrominance, subsampling, &failure)) {
+                    qWarning().noquote() << QStringLiteral("cannot write %1: %2").arg(outputShown, failure.describe());
                     // The next file would only fill what little room is left.
                     if (failure.diskFull)
                         return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ struct ETCommandLineResult
     QString language;
     // The batch modes requested; main runs the first of them instead of the GUI.
     bool autoBookRequested = false;
+    // The folder or file as the program opens it (through aliases for names in other bytes).
     QString autoBookSource;
     bool productUpdateRequested = false;
     bool calendarPdfRequested = false;
@@ -40,7 +43,11 @@ public:
     // Reads and applies the arguments (argument 0 is the program path) and, when the start
     // goes on, installs the translations of the resource directory as -R left it. Does not
     // end the process itself: see ETCommandLineResult::exitNow.
-    static ETCommandLineResult parseCommandLine(const QStringList &arguments);
+    // `bytes` are the arguments as the system gave them, one for each text: the paths among
+    // them are taken from their bytes, as a name in other bytes is lost to the decoding of the
+    // texts (none given: the texts' own bytes).
+    static ETCommandLineResult parseCommandLine(const QStringList &arguments,
+                                                const QList<QByteArray> &bytes = QList<QByteArray>());
 
     // Whether the arguments start a mode that must never open a window: a batch mode, the
     // compression test or the checksum check. Looks at the options only, applies nothing.
@@ -54,14 +61,16 @@ public:
     // number) are left out.
     static void applyKeyAccountOption(const QString &value);
 
-    // -T: writes one JPEG per combination of the factor ranges beside `file` (all bounds
-    // inclusive); the input is never written. False when a file could not be written (an
-    // unreadable input is only named).
-    static bool runJpegCompressionTest(int luminanceMin, const QString &file, int luminanceMax, int chrominanceMin,
+    // -T: writes one JPEG per combination of the factor ranges beside `file` (its bytes; all
+    // bounds inclusive); the input is never written. False when the input cannot be read or
+    // a file could not be written.
+    static bool runJpegCompressionTest(int luminanceMin, const QByteArray &file, int luminanceMax, int chrominanceMin,
                                        int chrominanceMax, int subsamplingMin, int subsamplingMax);
     // The output of one combination: every ".jpg" of the file name gets "_L_C_S" before it;
-    // a name without ".jpg" gets "_L_C_S.jpg" appended.
-    static QString compressionTestOutputName(const QString &file, int luminance, int chrominance, int subsampling);
+    // a name without ".jpg" gets "_L_C_S.jpg" appended. In bytes, so that the output of a
+    // name in other bytes keeps them.
+    static QByteArray compressionTestOutputName(const QByteArray &file, int luminance, int chrominance,
+                                                int subsampling);
 
     // -c: 0 when the folder matches its checksum file, -1 otherwise.
     static int checkDirectoryChecksumOption(const QString &directory);

@@ -14,6 +14,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etjobthread.h"
 #include "core/etlogging.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "core/etresourcepicture.h"
 #include "core/etrundirectory.h"
@@ -92,6 +93,9 @@ private:
 LumoApplication::LumoApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Taken once Qt has removed its own options, so that they stand beside arguments().
+    for (int i = 0; i < argc; ++i)
+        m_argumentBytes.append(QByteArray(argv[i]));
     setOrganizationName(QStringLiteral("Lumo Color"));
     setApplicationName(QStringLiteral("Tovalin"));
     // From the start, so that a request during the GUI's start is not lost.
@@ -145,7 +149,7 @@ int LumoApplication::run()
     const ETApplicationConfig *config = ETApplicationConfig::instance();
     setPegasusJpegFactors(config->pegasusChrominance(), config->pegasusLuminance());
 
-    const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments);
+    const ETCommandLineResult commandLine = ETCommandLine::parseCommandLine(arguments, m_argumentBytes);
     if (commandLine.exitNow) {
         ETShutdown::runSteps();
         return commandLine.exitCode;
@@ -187,8 +191,11 @@ int LumoApplication::runBatchBook()
         return -1;
     pages->setTemplate(start, false, nullptr);
     if (!builder->build(type) || !builder->writeOrder()) {
+        // A folder whose name is in other bytes is read through its alias; the line names it
+        // as the customer knows it.
+        const QString folder = builder->directory().absolutePath();
         if (!builder->errorTold())
-            qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText());
+            qWarning().noquote() << QStringLiteral("-Q: %1").arg(builder->errorText().replace(folder, ETNameAlias::shownPath(folder)));
         return -1;
     }
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 class ETTerminationNotifier;
@@ -48,4 +50,7 @@ private:
     int endStartForExit();
 
     ETTerminationNotifier *m_termination = nullptr;
+    // The arguments as the system gave them, one for each of arguments(): a name in other
+    // bytes survives only here.
+    QList<QByteArray> m_argumentBytes;
 };

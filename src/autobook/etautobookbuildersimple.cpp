@@ -5,6 +5,7 @@
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
 #include "core/etlogging.h"
+#include "core/etnamealias.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -317,7 +318,7 @@ ETImage *ETAutoBookBuilderSimple::pictureFor(const QString &source, QString *ref
     const QFileInfo file(m_directory.filePath(name));
     if (!file.isFile())
         return nullptr;
-    if (QFileInfo(file.canonicalFilePath()).absolutePath() != QFileInfo(folder).canonicalFilePath())
+    if (QFileInfo(ETNameAlias::canonicalPath(file.filePath())).absolutePath() != ETNameAlias::canonicalPath(folder))
         return nullptr;
     // Whatever its name says, a file whose content gives no picture size is no picture; the
     // run's line says so, the readers' lines stay debug lines.
@@ -537,7 +538,7 @@ bool ETAutoBookBuilderSimple::writeOrder()
     // Every prepared file goes into the batch folder, which stays when the program ends.
     ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();
     // The files of fixed names never go through a link someone placed in the folder.
-    const QString folder = m_directory.canonicalPath();
+    const QString folder = ETNameAlias::canonicalPath(m_directory.path());
     // A refused run leaves no half order: whatever step fails, the files the run made go
     // again. The order files are put in place last and together, so that those of an earlier
     // run stay as they were. The journal keeps that true when the run is killed: the next run

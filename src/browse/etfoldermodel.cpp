@@ -236,7 +236,7 @@ void ETFolderModel::Mailbox::post(Answer answer)
     // disk is asked.
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_model)
-        (new AnswerEvent(std::move(answer)))->post(m_model);
+        ETEvent::post<AnswerEvent>(m_model, std::move(answer));
 }
 
 void ETFolderModel::setDiskHook(std::function<int(const QString &path)> hook)

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-void ETEvent::post(QObject *receiver)
+void ETEvent::hand(QObject *receiver)
 {
     if (!receiver) {
         // The receiver is gone (a closed screen) or there never was one (a run without a

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class ETJob;
 
@@ -42,11 +43,17 @@ public:
     // Ends the thread as described above; returns once it has ended. Safe to call twice.
     void shutDown();
 
+    // Runs the call on the thread this object belongs to (the program's), queued behind what
+    // that thread is doing: how a job hands its result back. Callable from any thread while
+    // this object exists; a call still waiting when it goes is dropped.
+    void callOnProgramThread(std::function<void()> call);
+
 signals:
     void msg(bool ok, int code, const QString &text);
 
 protected:
     void run() override;
+    bool event(QEvent *event) override;
 
 private:
     explicit ETJobThread(QObject *parent);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -348,6 +349,31 @@ QString ETNameAlias::pathOf(const QString &folder, const QByteArray &name, int *
     return nameAliasMake(QFile::encodeName(folder + separator) + name, decoded, folderError);
 }
 
+QString ETNameAlias::pathOf(const QByteArray &path)
+{
+    if (opens(path))
+        return QFile::decodeName(path);
+    QByteArray absolute = path;
+    if (!path.startsWith('/')) {
+        char *working = ::getcwd(nullptr, 0);
+        if (!working)
+            return nameAliasFailed(path, qPrintable(qt_error_string(errno)));
+        absolute = QByteArray(working) + '/' + path;
+        ::free(working);
+    }
+    QString opened = QStringLiteral("/");
+    for (const QByteArray &name : absolute.split('/')) {
+        if (name.isEmpty())
+            continue;
+        const QString separator = opened.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+        // "." and ".." always lead back to their bytes.
+        opened = opens(name) ? opened + separator + QFile::decodeName(name) : pathOf(opened, name);
+        if (opened.isEmpty())
+            return QString();
+    }
+    return opened;
+}
+
 ETNameAlias::Origin ETNameAlias::originOf(const QString &path)
 {
     const QString names = folder();
@@ -374,6 +400,16 @@ QString ETNameAlias::parentOf(const QString &path)
     if (origin.isValid() && origin.alias == path)
         return origin.folder;
     return QFileInfo(path).path();
+}
+
+QString ETNameAlias::canonicalPath(const QString &path)
+{
+    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QByteArray bytes(real);
+    ::free(real);
+    return pathOf(bytes);
 }
 
 QString ETNameAlias::shownPath(const QString &path)

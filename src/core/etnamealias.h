@@ -29,6 +29,11 @@ public:
     static QString pathOf(const QString &folder, const QByteArray &name, int *folderError = nullptr);
     // What the customer is told of the folder of the aliases that failed with the error.
     static QString folderProblem(int folderError);
+    // The path the program opens a whole path given in bytes by (an argument of the command
+    // line): the decoded path when that leads back to the bytes, else the path through the
+    // alias of each name on the way that does not; a relative path then starts from the
+    // working folder. The path need not exist. Empty when no alias can be made (logged).
+    static QString pathOf(const QByteArray &path);
 
     // What an alias leads back to: the folder that holds the aliased entry, as pathOf()
     // names it, the entry's decoded name, and the path of the alias itself.
@@ -45,6 +50,11 @@ public:
     // The folder that holds the path as the customer sees it: for an alias, the folder of the
     // aliased entry; else the folder the path names.
     static QString parentOf(const QString &path);
+    // The path with its links resolved, as QFileInfo::canonicalFilePath() gives it, but in a
+    // form the program opens: where the real path holds names in other bytes, through their
+    // aliases (QFileInfo decodes those to replacement characters, which lead nowhere or to
+    // another file). Empty when nothing is there.
+    static QString canonicalPath(const QString &path);
     // The path as the customer knows it: an alias in it (also one inside another) stands for
     // the folder and name of its entry.
     static QString shownPath(const QString &path);

@@ -26,6 +26,7 @@ struct PlatformState {
     QString defaultFirstBase;
     ETPlatformIndependent::UrlOpener opener;
     ETPlatformIndependent::ProgramStarter starter;
+    QString programFolder;
 };
 
 PlatformState &state()
@@ -75,6 +76,7 @@ void ETPlatformIndependent::resetForTests()
     s.defaultFirstBase.clear();
     s.opener = nullptr;
     s.starter = nullptr;
+    s.programFolder.clear();
 }
 
 void ETPlatformIndependent::setUrlOpenerForTests(UrlOpener opener)
@@ -89,6 +91,24 @@ void ETPlatformIndependent::setProgramStarterForTests(ProgramStarter starter)
     PlatformState &s = state();
     QMutexLocker lock(&s.mutex);
     s.starter = std::move(starter);
+}
+
+void ETPlatformIndependent::setProgramFolderForTests(const QString &folder)
+{
+    PlatformState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.programFolder = folder;
+}
+
+QString ETPlatformIndependent::programFolder()
+{
+    {
+        PlatformState &s = state();
+        QMutexLocker lock(&s.mutex);
+        if (!s.programFolder.isEmpty())
+            return s.programFolder;
+    }
+    return QCoreApplication::applicationDirPath();
 }
 
 bool ETPlatformIndependent::startWithSystem(const QString &program, const QStringList &arguments,

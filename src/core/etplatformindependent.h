@@ -66,6 +66,8 @@ public:
     // The writable per-user data directory (~/.local/share/lumo), created when missing;
     // empty when it cannot be created.
     static QString userDataDirectory();
+    // The program's own folder: the executable's (or the one a test set).
+    static QString programFolder();
 
     void openUrl(const QUrl &url);
     // Replaces the file's content by the text in UTF-8; false when it cannot be written.
@@ -89,6 +91,9 @@ public:
     using ProgramStarter =
         std::function<bool(const QString &program, const QStringList &arguments, const QString &directory)>;
     static void setProgramStarterForTests(ProgramStarter starter);
+    // Test-only: the folder taken for the program's own (normally the executable's), where
+    // the updater lies beside it; a test does not write beside the build it tests.
+    static void setProgramFolderForTests(const QString &folder);
 
 protected:
     ETPlatformIndependent() = default;

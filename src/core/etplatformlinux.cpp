@@ -87,7 +87,7 @@ const QLatin1String kUpdaterProgram("Updater_run");
 // folder.
 QString absoluteExecutePath(const QString &file, const QString &directory)
 {
-    const QString base = directory.isEmpty() ? QCoreApplication::applicationDirPath() : directory;
+    const QString base = directory.isEmpty() ? ETPlatformIndependent::programFolder() : directory;
     return QDir(base).absoluteFilePath(file);
 }
 
@@ -96,7 +96,7 @@ QString updaterProgram(const QString &path)
 {
     if (!QCoreApplication::instance())
         return QString();
-    const QFileInfo updater(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kUpdaterProgram);
+    const QFileInfo updater(ETPlatformIndependent::programFolder() + QLatin1Char('/') + kUpdaterProgram);
     const QString canonical = updater.canonicalFilePath();
     if (canonical.isEmpty() || canonical != QFileInfo(path).canonicalFilePath())
         return QString();

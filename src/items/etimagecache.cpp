@@ -2,6 +2,7 @@
 
 #include "core/etconfiggeneral.h"
 #include "core/etconfigmemory.h"
+#include "core/etevent.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "items/etimagecachethread.h"
@@ -16,6 +17,35 @@
 #include <memory>
 
 namespace {
+
+// A picture made on another thread, taken to the cache's. Qt's queued signals and calls hand
+// their arguments over through its queue, which the thread sanitizer does not see; a posted
+// event of the program's own tells it.
+class ETImageCacheLoadedEvent : public ETEvent
+{
+public:
+    static int eventType()
+    {
+        static const int type = QEvent::registerEventType();
+        return type;
+    }
+    ETImageCacheLoadedEvent(const QPointer<ETImage> &photo, const QImage &picture,
+                            ETImageCacheSizeDescription sizeClass, ETImageFXs effects, const ETFileStamp &asRead)
+        : ETEvent(eventType())
+        , photo(photo)
+        , picture(picture)
+        , sizeClass(sizeClass)
+        , effects(effects)
+        , asRead(asRead)
+    {
+    }
+
+    const QPointer<ETImage> photo;
+    const QImage picture;
+    const ETImageCacheSizeDescription sizeClass;
+    const ETImageFXs effects;
+    const ETFileStamp asRead;
+};
 
 constexpr int kImageCacheMidResSide = 500;
 constexpr int kImageCacheSizeClasses[] = {ETImageCacheThumbnail, ETImageCacheMidRes, ETImageCacheFullRes};
@@ -337,7 +367,8 @@ ETImageCacheThread *ETImageCache::loaderThread()
     QMutexLocker lock(&m_threadMutex);
     if (m_thread != thread) {
         m_thread = thread;
-        connect(thread, &ETImageCacheThread::imageLoaded, this, &ETImageCache::imageLoaded);
+        // Called on the thread that made the picture; the cache takes it on its own.
+        connect(thread, &ETImageCacheThread::imageLoaded, this, &ETImageCache::takeLoaded, Qt::DirectConnection);
     }
     return thread;
 }
@@ -345,19 +376,31 @@ ETImageCacheThread *ETImageCache::loaderThread()
 void ETImageCache::storeMade(ETImage *photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
                              ETImageFXs effects, const ETFileStamp &asRead)
 {
+    // A worker (the colour sorter) may have asked: the photo and its views hear of it on the
+    // program's thread, as they do from the loader thread.
+    takeLoaded(photo, picture, sizeClass, effects, asRead);
+    loaderThread()->removeJob(photo, sizeClass, effects);
+}
+
+void ETImageCache::takeLoaded(const QPointer<ETImage> &photo, const QImage &picture,
+                              ETImageCacheSizeDescription sizeClass, ETImageFXs effects, const ETFileStamp &asRead)
+{
     if (QThread::currentThread() == thread()) {
         imageLoaded(photo, picture, sizeClass, effects, asRead);
-    } else {
-        // A worker (the colour sorter) asked: the photo and its views hear of it on the
-        // program's thread, as they do from the loader thread.
-        QMetaObject::invokeMethod(
-            this,
-            [this, target = QPointer<ETImage>(photo), picture, sizeClass, effects, asRead] {
-                imageLoaded(target, picture, sizeClass, effects, asRead);
-            },
-            Qt::QueuedConnection);
+        return;
     }
-    loaderThread()->removeJob(photo, sizeClass, effects);
+    // The cache goes only after the loader thread has ended (resetForTests), so it is there
+    // to take the picture.
+    ETEvent::post<ETImageCacheLoadedEvent>(this, photo, picture, sizeClass, effects, asRead);
+}
+
+bool ETImageCache::event(QEvent *event)
+{
+    if (event->type() != QEvent::Type(ETImageCacheLoadedEvent::eventType()))
+        return QObject::event(event);
+    const ETImageCacheLoadedEvent *loaded = ETEvent::received<ETImageCacheLoadedEvent>(event);
+    imageLoaded(loaded->photo, loaded->picture, loaded->sizeClass, loaded->effects, loaded->asRead);
+    return true;
 }
 
 QCache<QString, QImage> *ETImageCache::classCache(int sizeClass)

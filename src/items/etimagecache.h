@@ -104,8 +104,16 @@ public slots:
     void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
                      ETImageFXs effects, const ETFileStamp &asRead);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     ETImageCache();
+
+    // imageLoaded on the cache's thread: at once when called there, else queued behind what
+    // the thread is doing.
+    void takeLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
+                    ETImageFXs effects, const ETFileStamp &asRead);
 
     // The loader thread, connected to imageLoaded (again after it was replaced).
     ETImageCacheThread *loaderThread();

@@ -1,20 +1,20 @@
 #include "items/etjobcopyfile.h"
 
 #include "core/etfilehandler.h"
+#include "core/etjobthread.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
 
-#include <QCoreApplication>
-
 ETJobCopyFile::ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *pool, ETImage *owner)
     : m_source(imageData->poolFileInfo()),
       m_pool(pool),
       m_id(owner->id()),
       m_suffix(imageData->suffix()),
-      m_owner(owner)
+      m_owner(owner),
+      m_handBack(ETJobThread::instance())
 {
 }
 
@@ -32,16 +32,13 @@ bool ETJobCopyFile::run()
     if (ok) {
         // The picture belongs to the GUI thread: it learns of its copy there, if it still
         // exists by then.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [owner = m_owner] {
-                if (!owner)
-                    return;
-                owner->imageData()->switchToPool();
-                // The pool path finds the same photo from now on.
-                ETItemRegistry::instance()->remap(owner);
-            },
-            Qt::QueuedConnection);
+        m_handBack->callOnProgramThread([owner = m_owner] {
+            if (!owner)
+                return;
+            owner->imageData()->switchToPool();
+            // The pool path finds the same photo from now on.
+            ETItemRegistry::instance()->remap(owner);
+        });
         emit msg(true, 0, QStringLiteral("File Copy ok"));
     } else {
         emit msg(false, 0, QStringLiteral("File Copy false"));

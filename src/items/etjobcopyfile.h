@@ -8,6 +8,7 @@
 class ETImage;
 class ETImageData;
 class ETImageDiskHandlingPool;
+class ETJobThread;
 
 // Copies a picture into the temporary pool in the background. The job keeps only the source
 // path, the picture's number and suffix and a guarded pointer to the picture: it never
@@ -33,4 +34,6 @@ private:
     int m_id;
     QString m_suffix;
     QPointer<ETImage> m_owner;
+    // Takes the result to the GUI thread; it runs the job, so it is there while the job runs.
+    ETJobThread *m_handBack;
 };

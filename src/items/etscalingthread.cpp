@@ -39,8 +39,7 @@ bool ETScalingThread::event(QEvent *event)
     if (event->type() != QEvent::Type(ETScaledImageEvent::Type))
         return ETThread::event(event);
     // Handed on from the GUI thread, where the receiver cannot vanish in between.
-    auto *result = new ETScaledImageEvent(ETEvent::received<ETScaledImageEvent>(event)->takeImage());
-    result->post(m_receiver.data());
+    ETEvent::post<ETScaledImageEvent>(m_receiver.data(), ETEvent::received<ETScaledImageEvent>(event)->takeImage());
     return true;
 }
 
@@ -66,7 +65,6 @@ void ETScalingThread::run()
         }
         // This object outlives the thread (its destructor waits), so the post is safe. The
         // picture is made before the post, so the thread does not touch it afterwards.
-        auto *scaled = new ETScaledImageEvent(m_reader(file, size));
-        scaled->post(this);
+        ETEvent::post<ETScaledImageEvent>(this, m_reader(file, size));
     }
 }

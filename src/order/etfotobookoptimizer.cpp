@@ -173,6 +173,6 @@ void ETFotoBookOptimizer::buildZARO(QDomDocument &document, QDomElement parent)
 void ETFotoBookOptimizer::advanceProgress()
 {
     if (m_hasReceiver)
-        (new ETProgressEvent)->post(m_receiver.data());
+        ETEvent::post<ETProgressEvent>(m_receiver.data());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -1,5 +1,6 @@
 #include "order/etoptimizejobqpbfile.h"
 
+#include "core/etnamealias.h"
 #include "core/etsafefile.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
@@ -24,7 +25,8 @@ QFileInfo ETOptimizeJobQpbFile::copyFileInfo()
         const QFileInfo file = newPoolFile(QStringLiteral("data.qpb"));
         if (file.filePath().isEmpty())
             return QFileInfo();
-        m_copyFile = QFileInfo(file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath());
+        const QString canonical = ETNameAlias::canonicalPath(file.filePath());
+        m_copyFile = QFileInfo(canonical.isEmpty() ? file.absoluteFilePath() : canonical);
     }
     return *m_copyFile;
 }

@@ -36,7 +36,7 @@ void ETNetworkingThread::cancel()
 void ETNetworkingThread::postText(const QString &text)
 {
     // The receiver lives on the GUI thread; the pointer is only handed to the event queue.
-    (new ETSetTextEvent(text))->post(m_receiver.data());
+    ETEvent::post<ETSetTextEvent>(m_receiver.data(), text);
 }
 
 void ETNetworkingThread::run()

@@ -148,7 +148,7 @@ bool ETNetworking::isAcceptableUpload(const ETUploadOrder &order, const QSet<QSt
 bool ETNetworking::sendOrderData(const ETUploadOrder &order)
 {
     if (m_eventReceiver)
-        (new ETUploadOrderDataEvent)->post(m_eventReceiver);
+        ETEvent::post<ETUploadOrderDataEvent>(m_eventReceiver);
     m_uploadedBytes = 0;
     m_orderLogFailure = ETWriteFailure();
     // The order goes out all the same: its log is the customer's copy, not the order.
@@ -216,7 +216,7 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
     for (;;) {
         const QString path = local.absoluteFilePath();
         if (m_eventReceiver)
-            (new ETUploadImageEvent(path, picture))->post(m_eventReceiver);
+            ETEvent::post<ETUploadImageEvent>(m_eventReceiver, path, picture);
         uploadPause(uploadPauseBeforeMs, m_cancelled);
         if (m_cancelled) {
             m_error.raise(cancelledCode);
@@ -237,7 +237,7 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
             QObject::connect(connection.get(), &ETNetworkingCurl::progress, connection.get(),
                              [receiver, before, size](int step) {
                                  if (receiver && size > 0)
-                                     (new ETUploadProgressEvent(before + qMin<qint64>(step, size)))->post(receiver);
+                                     ETEvent::post<ETUploadProgressEvent>(receiver, before + qMin<qint64>(step, size));
                              },
                              Qt::DirectConnection);
             result = connection->postFile(entry.uplid, local, QStringLiteral("image/jpeg"));
@@ -317,8 +317,8 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
             }
         }
         if (m_eventReceiver && !postedTotals) {
-            (new ETUploadProgressTotalEvent(list.totalBytes()))->post(m_eventReceiver);
-            (new ETUploadProgressEvent(list.submittedBytes()))->post(m_eventReceiver);
+            ETEvent::post<ETUploadProgressTotalEvent>(m_eventReceiver, list.totalBytes());
+            ETEvent::post<ETUploadProgressEvent>(m_eventReceiver, list.submittedBytes());
             postedTotals = true;
         }
         if (++rounds > 10 * qMax<qsizetype>(1, firstLength)) {

@@ -114,7 +114,12 @@ void ETStartPageController::loadProduct(const QString &)
         qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
         return;
     }
-    const ETProductType type(attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30")));
+    // The type as the project's reader takes it: a gift's name is its own, so only the type's
+    // number, which the program writes beside it, makes a gift of it.
+    const QString productName = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
+    const int code = attributeInt(root, QStringLiteral("producttype"), -1);
+    const ETProductType type =
+        code == ETProductType::GiftCode ? ETProductType(productName, code) : ETProductType(productName);
     ETPhotoFunModel *document = ETModeSwitchboard::instance()->createDocument(type.category(), file);
     if (!document)
         return;

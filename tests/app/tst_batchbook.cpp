@@ -4,7 +4,9 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "picturefixtures.h"
+#include "rawnames.h"
 #include "tifffixtures.h"
+#include "unprivilegedcase.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -26,15 +28,20 @@ struct BatchRun
 // -1 becomes 255 as a process exit code.
 constexpr int BatchExitFailure = 255;
 
-BatchRun runBatch(const QStringList &arguments,
-                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+// No display and no platform named: the batch run must not need one.
+QProcessEnvironment batchEnvironment(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    // No display and no platform named: the batch run must not need one.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+BatchRun runBatch(const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(batchEnvironment(environment));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(LumoTest::lumoBinary(), arguments);
     BatchRun run;
@@ -205,6 +212,7 @@ private slots:
     void cleanup();
 
     void writesTheOrderIntoTheFolder();
+    void folderNamedInOtherBytes();
     void everyBookTypeOrders_data();
     void everyBookTypeOrders();
     void pageCounts_data();
@@ -319,6 +327,22 @@ void TestBatchBookRun::writesTheOrderIntoTheFolder()
     QCOMPARE(order.count("\r\nALREARID59="), 1);
     QVERIFY(!order.contains("\r\nALREARID60="));
     verifyKeysOnce(order);
+}
+
+// The folder's name reaches the run as its bytes, as a shell gives it: the book is built from
+// its pictures and the order lands in it.
+void TestBatchBookRun::folderNamedInOtherBytes()
+{
+    writeBatch(8);
+    const auto removeNames = qScopeGuard([this] { RawNames::removeTree(m_root->path()); });
+    const QByteArray folder = QFile::encodeName(m_root->path()) + "/auftrag_\xe4\xff";
+    QVERIFY(RawNames::moveTo(m_folder, folder));
+    const RawNames::Run run = RawNames::run(LumoTest::lumoBinary(), {"-Q", folder}, m_root->path(), batchEnvironment());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QList<QByteArray> made = RawNames::entries(folder);
+    for (const char *file : {"00000000.txt", "order.txt", "Offline2.clt", "data.qpb", "batchbook.xml", "p07.jpg"})
+        QVERIFY2(made.contains(file), file);
+    QVERIFY(RawNames::readFile(folder + "/order.txt").contains("\r\nCUSTOMERID=FT4711\r\n"));
 }
 
 void TestBatchBookRun::everyBookTypeOrders_data()
@@ -550,6 +574,8 @@ void TestBatchBookRun::failuresEndTheRun()
 {
     QFETCH(BatchSetup, setup);
     QFETCH(QString, message);
+    if (QTest::currentDataTag() == QLatin1String("folder refuses files"))
+        LUMO_RUN_UNPRIVILEGED();
     writeBatch(8);
     const QStringList arguments = setup(m_root->path(), m_folder);
     QVERIFY(!arguments.isEmpty());
@@ -557,7 +583,7 @@ void TestBatchBookRun::failuresEndTheRun()
         QFile probe(m_folder + QStringLiteral("/probe"));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QSKIP("the folder takes files despite its mode (the tests run as root)");
+            QSKIP("the folder takes files despite its mode");
         }
     }
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;

@@ -3,6 +3,7 @@
 #include "hostilepictures.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
+#include "rawnames.h"
 
 #include "app/etcommandline.h"
 #include "app/lumoapplication.h"
@@ -124,6 +125,9 @@ private slots:
     void compressionTestWithoutFile();
     void compressionTestFailureInOneLine_data();
     void compressionTestFailureInOneLine();
+    void compressionTestTakesNameInOtherBytes_data();
+    void compressionTestTakesNameInOtherBytes();
+    void batchBookSourceInOtherBytesNamedAsGiven();
     void batchModesThatCannotRun_data();
     void batchModesThatCannotRun();
     void startFiles();
@@ -391,20 +395,22 @@ void TestCommandLine::checksumOption()
 
 void TestCommandLine::compressionTestOutputNames_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("output");
-    QTest::newRow("plain") << "foto.jpg" << "foto_8_10_2.jpg";
-    QTest::newRow("in a folder") << "/data/foto.jpg" << "/data/foto_8_10_2.jpg";
-    QTest::newRow("folder name with .jpg stays") << "/a.jpg/foto.jpg" << "/a.jpg/foto_8_10_2.jpg";
-    QTest::newRow("every .jpg of the name") << "x.jpg.jpg" << "x_8_10_2.jpg_8_10_2.jpg";
-    QTest::newRow("upper-case suffix gets one appended") << "bild.JPG" << "bild.JPG_8_10_2.jpg";
-    QTest::newRow("no suffix") << "/data/scan" << "/data/scan_8_10_2.jpg";
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("plain") << QByteArray("foto.jpg") << QByteArray("foto_8_10_2.jpg");
+    QTest::newRow("in a folder") << QByteArray("/data/foto.jpg") << QByteArray("/data/foto_8_10_2.jpg");
+    QTest::newRow("folder name with .jpg stays") << QByteArray("/a.jpg/foto.jpg") << QByteArray("/a.jpg/foto_8_10_2.jpg");
+    QTest::newRow("every .jpg of the name") << QByteArray("x.jpg.jpg") << QByteArray("x_8_10_2.jpg_8_10_2.jpg");
+    QTest::newRow("upper-case suffix gets one appended") << QByteArray("bild.JPG") << QByteArray("bild.JPG_8_10_2.jpg");
+    QTest::newRow("no suffix") << QByteArray("/data/scan") << QByteArray("/data/scan_8_10_2.jpg");
+    QTest::newRow("name in other bytes") << QByteArray("/d\xe4ten/bild_\xff\xfe_ung\xfcltig.jpg")
+                                         << QByteArray("/d\xe4ten/bild_\xff\xfe_ung\xfcltig_8_10_2.jpg");
 }
 
 void TestCommandLine::compressionTestOutputNames()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, output);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, output);
     QCOMPARE(ETCommandLine::compressionTestOutputName(file, 8, 10, 2), output);
 }
 
@@ -461,16 +467,17 @@ void TestCommandLine::compressionTestFailureInOneLine_data()
     QTest::addColumn<QString>("disk"); // a full one: "tmpfs" or "injected"
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a text named like a picture") << QByteArray("Bitte gut verpacken.\n") << QString() << 0
+    // A source that cannot be used fails the run: nothing of what was asked was made.
+    QTest::newRow("a text named like a picture") << QByteArray("Bitte gut verpacken.\n") << QString() << ExitFailure
                                                 << "cannot read quelle.jpg: no JPEG or JPEG 2000 picture";
     QTest::newRow("a picture cut short")
-        << QByteArray("cut") << QString() << 0
+        << QByteArray("cut") << QString() << ExitFailure
         << "quelle.jpg: damaged JPEG data (Premature end of JPEG file), the picture is not used";
-    QTest::newRow("no such file") << QByteArray() << QString() << 0 << "cannot read quelle.jpg: no such file";
+    QTest::newRow("no such file") << QByteArray() << QString() << ExitFailure << "cannot read quelle.jpg: no such file";
     // Refused from its header, before anything is decoded at the size it claims.
     const QByteArray claiming = HostilePicture::claimingProgressiveJpeg();
     QTest::newRow("a progressive picture of 426 bytes claiming 16383 x 16384")
-        << claiming << QString() << 0
+        << claiming << QString() << ExitFailure
         << QStringLiteral("quelle.jpg: damaged, 16383 x 16384 pixels claimed by a file of %1 bytes, which can hold %2 at "
                           "most")
                .arg(claiming.size())
@@ -519,6 +526,74 @@ void TestCommandLine::compressionTestFailureInOneLine()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{line});
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+}
+
+void TestCommandLine::compressionTestTakesNameInOtherBytes_data()
+{
+    QTest::addColumn<QByteArray>("folder"); // below the test's folder, made in its bytes; none when empty
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<bool>("glued");
+    const QByteArray odd("bild_\xff\xfe_ung\xfcltig.jpg");
+    QTest::newRow("name, relative") << QByteArray() << odd << false << false;
+    QTest::newRow("name, absolute, glued to -T") << QByteArray() << odd << true << true;
+    QTest::newRow("folder") << QByteArray("auftrag_\xe4\xff") << QByteArray("bild.jpg") << true << false;
+    QTest::newRow("folder and name, relative") << QByteArray("K\xe4se") << QByteArray("\xe4.jpg") << false << false;
+}
+
+// A name in other bytes reaches the test as its bytes: the picture is read, and the results
+// lie beside it under its own bytes with the factors added, as for any other name.
+void TestCommandLine::compressionTestTakesNameInOtherBytes()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, absolute);
+    QFETCH(bool, glued);
+    QTemporaryDir dir;
+    // Qt cannot remove names in other bytes.
+    const auto removeNames = qScopeGuard([&dir] { RawNames::removeTree(dir.path()); });
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray where = folder.isEmpty() ? base : base + '/' + folder;
+    QVERIFY(folder.isEmpty() || ::mkdir(where.constData(), 0755) == 0);
+    QVERIFY(writeJpeg(dir.filePath(QStringLiteral("quelle.jpg"))));
+    QVERIFY(RawNames::moveTo(dir.filePath(QStringLiteral("quelle.jpg")), where + '/' + name));
+    const QByteArray relative = folder.isEmpty() ? name : folder + '/' + name;
+    const QByteArray file = absolute ? base + '/' + relative : relative;
+    const QList<QByteArray> arguments = glued ? QList<QByteArray>{"-T" + file, "00800800800823"}
+                                              : QList<QByteArray>{"-T", file, "00800800800823"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const RawNames::Run run = RawNames::run(LumoTest::lumoBinary(), arguments, dir.path(), environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QLatin1String("cannot")), qPrintable(run.output));
+
+    QList<QByteArray> expected{name};
+    for (const char *tag : {"_8_8_2.jpg", "_8_8_3.jpg"}) {
+        QByteArray output = name;
+        output.replace(".jpg", tag);
+        expected.append(output);
+        const QByteArray bytes = RawNames::readFile(where + '/' + output);
+        QCOMPARE(QImage::fromData(bytes, "JPEG").size(), QSize(64, 48));
+    }
+    std::sort(expected.begin(), expected.end());
+    // Nothing else is left beside them, no folder the results were written in first.
+    QCOMPARE(RawNames::entries(where), expected);
+}
+
+// The batch photo book's folder given in other bytes is read as those bytes; a folder without
+// a description is named as the program shows such names.
+void TestCommandLine::batchBookSourceInOtherBytesNamedAsGiven()
+{
+    QTemporaryDir dir;
+    const auto removeNames = qScopeGuard([&dir] { RawNames::removeTree(dir.path()); });
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/auftrag_\xe4\xff";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const RawNames::Run run = RawNames::run(LumoTest::lumoBinary(), {"-Q", folder}, dir.path(), environment);
+    QCOMPARE(run.exitCode, ExitFailure);
+    QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             QStringList{QStringLiteral("input %1/batchbook.xml file not found").arg(QFile::decodeName(folder))});
 }
 
 void TestCommandLine::batchModesThatCannotRun_data()

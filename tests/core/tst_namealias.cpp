@@ -28,6 +28,7 @@ private slots:
     void aliasLeadsToTheBytes();
     void namesThatOpenHaveNoAlias();
     void anAliasInsideAnAlias();
+    void wholePathsInBytes();
     void whatStandsInItsPlaceIsReplaced_data();
     void whatStandsInItsPlaceIsReplaced();
     void noAliasIsMadeWhereItCannotBe_data();
@@ -196,6 +197,45 @@ void TestNameAlias::anAliasInsideAnAlias()
     QCOMPARE(linkTarget(inner), QFile::encodeName(outer) + "/\xfe");
     QCOMPARE(ETNameAlias::parentOf(inner), outer);
     QCOMPARE(ETNameAlias::parentOf(outer), m_dir->path());
+}
+
+// A whole path given in bytes (an argument of the command line) is opened through an alias for
+// each name on the way that does not lead back to its bytes; its real path keeps those
+// aliases, and messages name it as the decoded path.
+void TestNameAlias::wholePathsInBytes()
+{
+    QCOMPARE(::mkdir(bytesOf("auftrag_\xe4\xff").constData(), 0755), 0);
+    QCOMPARE(::mkdir(bytesOf("auftrag_\xe4\xff/fotos").constData(), 0755), 0);
+    QVERIFY(RawNames::writeFile(bytesOf("auftrag_\xe4\xff/fotos/\xfc.jpg"), "jpeg"));
+    const QByteArray file = bytesOf("auftrag_\xe4\xff/fotos/\xfc.jpg");
+
+    // A path whose bytes decode and back is the decoded text, relative or not.
+    QCOMPARE(ETNameAlias::pathOf(QByteArray("bilder/K\xc3\xa4se.jpg")), QStringLiteral("bilder/Käse.jpg"));
+    QCOMPARE(ETNameAlias::pathOf(bytesOf("elsewhere")), elsewhere());
+
+    const QString path = ETNameAlias::pathOf(file);
+    const QString folder = expectedAlias("auftrag_\xe4\xff");
+    // Each name in other bytes has its alias, the second in the first.
+    QCOMPARE(linkTarget(path), QFile::encodeName(folder) + "/fotos/\xfc.jpg");
+    QFile opened(path);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(opened.readAll(), QByteArray("jpeg"));
+    QCOMPARE(linkTarget(folder), bytesOf("auftrag_\xe4\xff"));
+    // Relative, it starts from the working folder.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const QString relative = ETNameAlias::pathOf(QByteArray("auftrag_\xe4\xff/fotos/\xfc.jpg"));
+    QVERIFY(QDir::setCurrent(working));
+    QCOMPARE(relative, path);
+
+    // Resolving the links keeps a path that opens: the aliases of the real path.
+    QCOMPARE(ETNameAlias::canonicalPath(path), path);
+    QVERIFY(QFile::link(path, m_dir->filePath(QStringLiteral("link.jpg"))));
+    QCOMPARE(ETNameAlias::canonicalPath(m_dir->filePath(QStringLiteral("link.jpg"))), path);
+    QVERIFY(ETNameAlias::canonicalPath(folder + QStringLiteral("/fehlt")).isEmpty());
+    // Messages name the real path, decoded.
+    QCOMPARE(ETNameAlias::shownPath(path), QFile::decodeName(file));
+    QCOMPARE(ETNameAlias::shownPath(elsewhere()), elsewhere());
 }
 
 void TestNameAlias::whatStandsInItsPlaceIsReplaced_data()

@@ -34,7 +34,6 @@ class TestPlatformServices : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -65,7 +64,8 @@ private:
 
     QTemporaryDir m_root;
     QString m_shipped;
-    // The fake updater beside the test executable.
+    // The program's folder the platform is given, and the fake updater in it.
+    QString m_program;
     QString m_updater;
     QList<QUrl> m_opened;
     // Each started program as its path, working folder and arguments.
@@ -90,7 +90,10 @@ void TestPlatformServices::initTestCase()
     const QByteArray recorder = "#!/bin/sh\npwd > out.tmp\nfor a in \"$@\"; do echo \"$a\" >> out.tmp; done\n"
                                 "mv out.tmp out.txt\n";
     const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    m_updater = QCoreApplication::applicationDirPath() + QStringLiteral("/Updater_run");
+    // Beside a program of the test's own, not beside the test executable: the build stays as
+    // it was built.
+    m_program = QDir(m_root.path()).canonicalPath() + QStringLiteral("/program");
+    m_updater = m_program + QStringLiteral("/Updater_run");
     QVERIFY(LumoTest::writeFile(m_updater, recorder));
     QVERIFY(QFile::setPermissions(m_updater, executable));
     // The same program elsewhere is not the updater.
@@ -102,14 +105,10 @@ void TestPlatformServices::initTestCase()
     QVERIFY(LumoTest::writeFile(m_root.filePath(QStringLiteral("order.pdf")), "%PDF"));
 }
 
-void TestPlatformServices::cleanupTestCase()
-{
-    QFile::remove(m_updater);
-}
-
 void TestPlatformServices::init()
 {
     ETPlatformIndependent::resetForTests();
+    ETPlatformIndependent::setProgramFolderForTests(m_program);
     m_opened.clear();
     ETPlatformIndependent::setUrlOpenerForTests([this](const QUrl &url) {
         m_opened.append(url);
@@ -132,12 +131,12 @@ void TestPlatformServices::cleanup()
 }
 
 // "{res}" stands for the resource directory, "{root}" for the test's folder, "{app}" for
-// the folder of the test executable.
+// the program's folder the platform is given.
 QString TestPlatformServices::expand(QString text) const
 {
     text.replace(QStringLiteral("{res}"), m_shipped);
     text.replace(QStringLiteral("{root}"), m_root.path());
-    text.replace(QStringLiteral("{app}"), QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
+    text.replace(QStringLiteral("{app}"), m_program);
     return text;
 }
 

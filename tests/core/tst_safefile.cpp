@@ -3,6 +3,7 @@
 #include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "unprivilegedcase.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -217,8 +218,7 @@ void TestSafeFile::whatTheUserMayNotWriteStays()
 {
     QFETCH(bool, readOnlyFile);
     QFETCH(bool, named);
-    if (::geteuid() == 0)
-        QSKIP("the administrator may write everywhere");
+    LUMO_RUN_UNPRIVILEGED();
     ETSafeFile::setNamedTemporaryFilesForTests(named);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Reise.qpb"));

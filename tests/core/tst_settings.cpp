@@ -4,6 +4,7 @@
 #include "lumotestutil.h"
 #include "memorykeyring.h"
 #include "qtsettingsfile.h"
+#include "unprivilegedcase.h"
 
 #include "core/etapplicationconfig.h"
 #include "core/etconfig.h"
@@ -288,6 +289,8 @@ void TestSettingsStore::otherThanAFileInPlaceOfTheStore()
 {
     QFETCH(QString, what);
     QFETCH(QString, finding);
+    if (what == QLatin1String("unreadable"))
+        LUMO_RUN_UNPRIVILEGED();
     const QString store = ETConfig::storeFileName();
     QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
     const QByteArray content =
@@ -303,7 +306,7 @@ void TestSettingsStore::otherThanAFileInPlaceOfTheStore()
         QVERIFY(QFile::setPermissions(store, {}));
         if (QFile(store).open(QIODevice::ReadOnly)) {
             QFile::remove(store);
-            QSKIP("root reads every file");
+            QSKIP("this user reads files closed to him");
         }
     }
     const QFileDevice::Permissions permissions = QFile::permissions(store);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,23 @@ public:
         handled.release();
         return true;
     }
+};
+
+// An event with something of the posting thread's in it, which counts its own end.
+class ThreadNote : public ETEvent
+{
+public:
+    ThreadNote(QString text, std::atomic_int *ended)
+        : ETEvent(EventSink::Type)
+        , m_text(std::move(text))
+        , m_ended(ended)
+    {
+    }
+    ~ThreadNote() override { ++*m_ended; }
+
+private:
+    QString m_text;
+    std::atomic_int *m_ended;
 };
 
 // A picture reader held at a gate, so the test decides when a picture is done. The picture
@@ -134,6 +152,7 @@ private slots:
     void cancelSetsFlagAndSignals();
     void waitKeepsEventsFlowing();
     void waitOnEndedThread();
+    void undeliveredEventIsTakenOver();
     void newestRequestWins();
     void nullItemClearsPendingRequest();
     void cancelWhileWaitingEndsThread();
@@ -171,7 +190,7 @@ void TestThread::waitKeepsEventsFlowing()
     // wait must keep processing events.
     EventSink sink;
     FunctionThread thread([&](FunctionThread *self) {
-        (new ETEvent(EventSink::Type))->post(&sink);
+        ETEvent::post<ETEvent>(&sink, EventSink::Type);
         sink.handled.acquire();
         self->setResult(true);
     });
@@ -182,12 +201,34 @@ void TestThread::waitKeepsEventsFlowing()
     QVERIFY(thread.result());
 }
 
+// An event whose receiver goes before it is delivered is deleted on the receiver's thread
+// while the posting thread still runs. The hand-over from the posting thread is told then as
+// well: the thread sanitizer preset would take the event's destruction for a race.
+void TestThread::undeliveredEventIsTakenOver()
+{
+    std::atomic_int ended{0};
+    auto *sink = new EventSink;
+    QSemaphore posted;
+    QSemaphore done;
+    FunctionThread thread([&](FunctionThread *) {
+        ETEvent::post<ThreadNote>(sink, QStringLiteral("vom Arbeiter"), &ended);
+        posted.release();
+        done.acquire();
+    });
+    thread.start();
+    posted.acquire();
+    delete sink;
+    QCOMPARE(ended.load(), 1);
+    done.release();
+    QVERIFY(thread.wait());
+}
+
 void TestThread::waitOnEndedThread()
 {
     // The worker has ended before the wait begins; what it posted is delivered all the same.
     EventSink sink;
     FunctionThread thread([&](FunctionThread *self) {
-        (new ETEvent(EventSink::Type))->post(&sink);
+        ETEvent::post<ETEvent>(&sink, EventSink::Type);
         self->setResult(true);
     });
     thread.start();

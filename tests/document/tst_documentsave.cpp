@@ -3,6 +3,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
+#include "unprivilegedcase.h"
 
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
@@ -445,6 +446,7 @@ void TestDocumentSave::fullDiskKeepsProjectAndBackup()
 
 void TestDocumentSave::readOnlyFolder()
 {
+    LUMO_RUN_UNPRIVILEGED();
     ETPhotoFunModelFotoBook *book = placedBook();
     const QString folder = m_fixture->path(QStringLiteral("gesperrt"));
     QVERIFY(QDir().mkpath(folder));
@@ -785,6 +787,8 @@ void TestDocumentSave::failedSaveTakesBackItsCopies()
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
     QFETCH(QString, cause);
+    if (obstacle == QLatin1String("read-only"))
+        LUMO_RUN_UNPRIVILEGED();
     ETPhotoFunModelFotoBook *book = placedBook();
     const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
     const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));

@@ -2,6 +2,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
+#include "unprivilegedcase.h"
 
 #include "../items/photofixture.h"
 
@@ -524,6 +525,7 @@ void TestProjectFile::imageDirConfined()
 
 void TestProjectFile::backupAndFailedWrites()
 {
+    LUMO_RUN_UNPRIVILEGED();
     ETPhotoFunModelFotoBook *book = m_fixture->book(8);
     const QString file = m_fixture->path(QStringLiteral("Reise.qpb"));
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(file), book, nullptr, QStringLiteral("eins")));

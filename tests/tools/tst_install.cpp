@@ -75,13 +75,23 @@ void TestInstall::initTestCase()
 {
     QVERIFY(m_destination.isValid());
     m_prefix = m_destination.path() + QStringLiteral("/usr");
+    // "cmake --install" writes its list of the installed files into the build folder. The
+    // build's install script runs from a copy that writes the list into the staging folder:
+    // the build stays as it was built, for a second run and for a build that is read-only.
+    QFile script(QStringLiteral(LUMO_BUILD_DIR "/cmake_install.cmake"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QByteArray text = script.readAll();
+    const QByteArray manifest = QByteArrayLiteral("\"" LUMO_BUILD_DIR "/${CMAKE_INSTALL_MANIFEST}\"");
+    QVERIFY2(text.contains(manifest), "the install script writes its list of files elsewhere than expected");
+    text.replace(manifest, "\"" + QFile::encodeName(m_destination.path()) + "/${CMAKE_INSTALL_MANIFEST}\"");
+    const QString copy = m_destination.filePath(QStringLiteral("cmake_install.cmake"));
+    QVERIFY(LumoTest::writeFile(copy, text));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), m_destination.path());
     const Run install = run(QStringLiteral(LUMO_CMAKE_COMMAND),
-                            {QStringLiteral("--install"), QStringLiteral(LUMO_BUILD_DIR), QStringLiteral("--prefix"),
-                             QStringLiteral("/usr")},
-                            environment);
+                            {QStringLiteral("-DCMAKE_INSTALL_PREFIX=/usr"), QStringLiteral("-P"), copy}, environment);
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+    QVERIFY(QFileInfo::exists(m_destination.filePath(QStringLiteral("install_manifest.txt"))));
 }
 
 void TestInstall::installedFiles_data()

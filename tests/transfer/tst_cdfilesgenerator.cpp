@@ -3,6 +3,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "isoimagereader.h"
+#include "unprivilegedcase.h"
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
@@ -471,6 +472,7 @@ void TestCDFilesGenerator::unreadablePreparedFile_data()
 void TestCDFilesGenerator::unreadablePreparedFile()
 {
     QFETCH(bool, store);
+    LUMO_RUN_UNPRIVILEGED();
     CdTestOrderContent content(m_pool);
     content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QStringLiteral("4711_1"));
     content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nFILE=I.jpg\nFILE2=I_1.jpg\n");

@@ -930,14 +930,28 @@ void TestStartPage::loadProduct_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("logged"); // the one line the slot logs; none when empty
     QTest::newRow("suffix added") << "projekt.qpb" << "projekt" << QByteArray("<project productname=\"CAL9\"/>")
-                                  << int(ModeCalendarEditor);
+                                  << int(ModeCalendarEditor) << "";
     QTest::newRow("TXT kept") << "alt.TXT" << "alt.TXT" << QByteArray("<project productname=\"ALB9_30\"/>")
-                              << int(ModeFotoBookEditor);
+                              << int(ModeFotoBookEditor) << "";
+    QTest::newRow("calendar suffix kept") << "wand.qpc" << "wand.qpc" << QByteArray("<project productname=\"CAL9\"/>")
+                                          << int(ModeCalendarEditor) << "";
+    // A gift's name is its own: the type's number the program writes beside it makes it one.
+    QTest::newRow("gift suffix kept in capitals")
+        << "becher.QPG" << "becher.QPG" << QByteArray("<project productname=\"Tasse\" producttype=\"200\"/>")
+        << int(ModeGiftEditor) << "";
     QTest::newRow("no product name is a photo book") << "ohne.qpb" << "ohne.qpb" << QByteArray("<project/>")
-                                                     << int(ModeFotoBookEditor);
-    QTest::newRow("missing file") << "anders.qpb" << "fehlt" << QByteArray("<project/>") << int(ModeNone);
-    QTest::newRow("cancelled") << "anders.qpb" << "" << QByteArray("<project/>") << int(ModeNone);
+                                                     << int(ModeFotoBookEditor) << "";
+    QTest::newRow("other product") << "fremd.qpb" << "fremd.qpb" << QByteArray("<project productname=\"Tasse\"/>")
+                                   << int(ModeNone) << "";
+    QTest::newRow("missing file") << "anders.qpb" << "fehlt" << QByteArray("<project/>") << int(ModeNone)
+                                  << "ETInfoPageController::loadProduct File does not exist";
+    QTest::newRow("suffix added to a name that exists without")
+        << "ohne-endung" << "ohne-endung" << QByteArray("<project/>") << int(ModeNone)
+        << "ETInfoPageController::loadProduct File does not exist";
+    QTest::newRow("cancelled") << "anders.qpb" << "" << QByteArray("<project/>") << int(ModeNone)
+                               << "ETInfoPageController::loadProduct No Name given. Not Loaded";
 }
 
 void TestStartPage::loadProduct()
@@ -946,16 +960,17 @@ void TestStartPage::loadProduct()
     QFETCH(QString, answer);
     QFETCH(QByteArray, content);
     QFETCH(int, mode);
+    QFETCH(QString, logged);
     const QString folder = m_resources->path() + QStringLiteral("/projekte/");
     QVERIFY(LumoTest::writeFile(folder + fileName, content));
     ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) {
         return answer.isEmpty() ? QString() : folder + answer;
     });
-    if (mode == ModeNone) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^ETInfoPageController::loadProduct")));
-    }
+    const CapturedWarnings warnings;
     ETStartPageController().loadProduct(QString());
     QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
+    QCOMPARE(warnings.messages().filter(QStringLiteral("ETInfoPageController::loadProduct")),
+             logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
 void TestStartPage::corruptProjectLogsItsPath_data()

@@ -800,17 +800,17 @@ void TestSendViaNet::eventsAfterAFailedWizardReachNothing()
     // Events still on their way to the screen when the wizard goes, and events a late
     // upload would post, reach nothing.
     QPointer<QObject> screen = sendScreen();
-    (new ETUploadProgressTotalEvent(1000))->post(screen);
-    (new ETUploadProgressEvent(500))->post(screen);
-    (new ETUploadImageEvent(QStringLiteral("/nowhere.jpg")))->post(screen);
-    (new ETSetTextEvent(QStringLiteral("Bilder übertragen")))->post(screen);
+    ETEvent::post<ETUploadProgressTotalEvent>(screen, 1000);
+    ETEvent::post<ETUploadProgressEvent>(screen, 500);
+    ETEvent::post<ETUploadImageEvent>(screen, QStringLiteral("/nowhere.jpg"));
+    ETEvent::post<ETSetTextEvent>(screen, QStringLiteral("Bilder übertragen"));
     m_wizard.reset();
     QVERIFY(!screen);
     QCoreApplication::processEvents();
     const LogCapture log;
     ETNetworking late(ETNetworkingSettings::current(), ETNetworking::instance()->eventReceiver());
     QCOMPARE(late.eventReceiver(), nullptr);
-    (new ETUploadProgressEvent(700))->post(ETNetworking::instance()->eventReceiver());
+    ETEvent::post<ETUploadProgressEvent>(ETNetworking::instance()->eventReceiver(), 700);
     QCoreApplication::processEvents();
     QVERIFY(LogCapture::text().contains(QLatin1String("no receiver for event 1003")));
 }

@@ -383,9 +383,9 @@ void TestWizardScreens::sendScreenClosedWhileReadingAPicture()
     auto screen = std::make_unique<ETWizardScreenSendViaNet>(QStringLiteral("sendViaNet"), &wizard);
     const auto openAtEnd = qScopeGuard([&gate] { gate.open(); });
     QVERIFY(screen->atShow());
-    (new ETUploadImageEvent(QStringLiteral("/pool/I_0.jpg")))->post(screen.get());
+    ETEvent::post<ETUploadImageEvent>(screen.get(), QStringLiteral("/pool/I_0.jpg"));
     QTRY_COMPARE(gate.paths(), QStringList({QStringLiteral("/pool/I_0.jpg")}));
-    (new ETUploadImageEvent(QStringLiteral("/pool/I_1.jpg")))->post(screen.get());
+    ETEvent::post<ETUploadImageEvent>(screen.get(), QStringLiteral("/pool/I_1.jpg"));
 
     // The wizard closes the screen while the picture is being read; what the reading brings
     // and the events still on their way reach nothing.
