@@ -113,7 +113,7 @@ quint64 ETFolderPicturesReader::read(const QStringList &paths, Paths kind)
             }
             answer.append(std::move(pictures));
         }
-        mailbox.post(new AnswerEvent(number, std::move(answer)));
+        mailbox.post<AnswerEvent>(number, std::move(answer));
     };
     try {
         std::thread([mailbox = m_mailbox, readAll, request] { readAll(*mailbox, request, true); }).detach();

@@ -1,5 +1,6 @@
 #include "core/etfolderjournal.h"
 
+#include "core/etnamealias.h"
 #include "core/etsafefile.h"
 
 #include <QDebug>
@@ -95,7 +96,8 @@ QString ETFolderJournal::fileName()
 
 bool ETFolderJournal::begin(const QString &folder, QString *error)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    // Through the aliases of names in other bytes: the decoded real path may lead nowhere.
+    const QString canonical = ETNameAlias::canonicalPath(folder);
     m_folder = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
     m_path = m_folder + QLatin1Char('/') + folderJournalName;
     const QByteArray path = QFile::encodeName(m_path);
@@ -274,7 +276,7 @@ bool ETFolderJournal::note(const Entry &given)
     entries.append(entry);
     if (m_handle >= 0) {
         // A name elsewhere could not be found again from the folder.
-        if (QFileInfo(folder).canonicalFilePath() != m_folder) {
+        if (ETNameAlias::canonicalPath(folder) != m_folder) {
             errno = EXDEV;
             return false;
         }

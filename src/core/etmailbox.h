@@ -1,8 +1,10 @@
 #pragma once
 
-#include <mutex>
+#include "core/etevent.h"
 
-class ETEvent;
+#include <mutex>
+#include <utility>
+
 class QObject;
 
 // The way back from a thread that reads the disk to an object on the window's thread: the
@@ -19,8 +21,15 @@ public:
     ETMailbox(const ETMailbox &) = delete;
     ETMailbox &operator=(const ETMailbox &) = delete;
 
-    // Takes the event over: posted while the receiver lives, deleted after.
-    void post(ETEvent *event);
+    // Posts a new event of the type, made of the arguments, while the receiver lives; after
+    // that the event is made and deleted at once.
+    template<class Event, class... Arguments> void post(Arguments &&...arguments)
+    {
+        // Held while posting, so that the receiver cannot go in between; never held while the
+        // disk is asked.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ETEvent::post<Event>(m_receiver, std::forward<Arguments>(arguments)...);
+    }
     void close();
 
 private:

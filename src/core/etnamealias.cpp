@@ -357,7 +357,7 @@ QString ETNameAlias::pathOf(const QByteArray &path)
     if (!path.startsWith('/')) {
         char *working = ::getcwd(nullptr, 0);
         if (!working)
-            return nameAliasFailed(path, qPrintable(qt_error_string(errno)));
+            return nameAliasFailed(QString(), path, qPrintable(qt_error_string(errno)), 0, nullptr);
         absolute = QByteArray(working) + '/' + path;
         ::free(working);
     }
