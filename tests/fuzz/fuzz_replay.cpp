@@ -8,8 +8,8 @@
 // recursively, leaving out the targets' own sources and hidden files; the empty input comes
 // first, as libFuzzer starts with it too. An input that crashes a target ends the run with
 // the crash, after its name was written; one that takes more than fuzzReplayMaxSeconds of
-// processor time, or (without the address sanitizer, whose own memory would count) makes
-// the process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
+// processor time, or (without a sanitizer, whose own memory would count) makes the
+// process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
 // names the input.
 
 #include <QByteArray>
@@ -47,21 +47,25 @@ const FuzzReplayTarget fuzzReplayTargets[] = {LUMO_FUZZ_TARGETS};
 // Kept inputs are small; a bigger file is a mistake in the corpus.
 constexpr qint64 fuzzReplayMaxBytes = qint64(64) << 20;
 
-// Well above what any input of the corpus takes now, far below what the slow ones took.
-constexpr double fuzzReplayMaxSeconds = 2.0;
-constexpr qint64 fuzzReplayMaxMegabytes = 600;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool fuzzReplayCountsMemory = false;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool fuzzReplaySanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool fuzzReplayCountsMemory = false;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool fuzzReplaySanitized = true;
 #else
-constexpr bool fuzzReplayCountsMemory = true;
+constexpr bool fuzzReplaySanitized = false;
 #endif
 #else
-constexpr bool fuzzReplayCountsMemory = true;
+constexpr bool fuzzReplaySanitized = false;
 #endif
+
+// Well above what any input of the corpus takes now, far below what the slow ones took. A
+// sanitizer's build runs several times slower (the address sanitizer's is a debug build as
+// well) and keeps memory of its own: there the time is given ten times over and the memory
+// is not counted.
+constexpr double fuzzReplayMaxSeconds = fuzzReplaySanitized ? 20.0 : 2.0;
+constexpr qint64 fuzzReplayMaxMegabytes = 600;
+constexpr bool fuzzReplayCountsMemory = !fuzzReplaySanitized;
 
 double fuzzReplayProcessorSeconds()
 {
