@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +23,11 @@ namespace {
 
 const QString folderJournalName = QStringLiteral(".lumo-journal");
 
-// The state letter stands at a fixed place, so that saying "done" takes no new room on a disk
-// that may be full by then.
-constexpr char kFolderJournalHeader[] = "lumo-journal 1 R\n";
-constexpr qsizetype kFolderJournalHeaderSize = sizeof kFolderJournalHeader - 1;
-constexpr qint64 kFolderJournalStateAt = 15;
+// The first line: this word, the state letter and the folder the journal was begun in. The
+// state letter stands at a fixed place, so that saying "done" takes no new room on a disk that
+// may be full by then.
+constexpr char kFolderJournalWord[] = "lumo-journal 2 ";
+constexpr qint64 kFolderJournalStateAt = sizeof kFolderJournalWord - 1;
 constexpr char kFolderJournalRunning = 'R';
 constexpr char kFolderJournalDone = 'D';
 // A run notes a few lines for each file it makes; no order comes near it.
@@ -56,17 +59,16 @@ bool folderJournalWriteAll(int handle, qint64 offset, const QByteArray &bytes)
     return ::fdatasync(handle) == 0;
 }
 
-bool folderJournalExists(const QString &path)
-{
-    struct stat found {};
-    return ::lstat(QFile::encodeName(path).constData(), &found) == 0;
-}
-
 // A name of the folder as the journal keeps it: its bytes, percent-encoded, so that blanks and
 // line ends in it cannot be taken for the journal's own.
 QByteArray folderJournalEncodedName(const QString &path)
 {
     return QFile::encodeName(QFileInfo(path).fileName()).toPercentEncoding();
+}
+
+qint64 folderJournalModified(const struct stat &found)
+{
+    return qint64(found.st_mtim.tv_sec) * 1000000000 + found.st_mtim.tv_nsec;
 }
 
 // The path of a name read back from the journal; empty for one that would lead out of the
@@ -82,10 +84,16 @@ QString folderJournalPath(const QString &folder, const QByteArray &encoded)
     return folder + QLatin1Char('/') + decoded;
 }
 
+// Notes come from the jobs' threads too; one lock serves every journal and the list of the
+// journals begun, which ETFolderJournal::noteReplacing() looks through.
+QMutex folderJournalMutex;
+QList<ETFolderJournal *> folderJournalsBegun;
+
 } // namespace
 
 ETFolderJournal::~ETFolderJournal()
 {
+    QMutexLocker lock(&folderJournalMutex);
     close(false);
 }
 
@@ -136,11 +144,17 @@ bool ETFolderJournal::begin(const QString &folder, QString *error)
         *error = QStringLiteral("another run is writing in %1").arg(m_folder);
         return false;
     }
+    m_folderFile = folderAt(m_folder);
+    if (!m_folderFile.known) {
+        *error = folderJournalWriteFailure(m_folder, errno);
+        close(false);
+        return false;
+    }
     if (!followUp(error)) {
         close(false);
         return false;
     }
-    const QByteArray header(kFolderJournalHeader, kFolderJournalHeaderSize);
+    const QByteArray header = kFolderJournalWord + QByteArray(1, kFolderJournalRunning) + ' ' + encodedFile(m_folderFile) + '\n';
     // The program's own file, as one it makes anew, also where a killed run's is used again.
     if (::fchmod(m_handle, 0600) != 0 || ::ftruncate(m_handle, 0) != 0 || !folderJournalWriteAll(m_handle, 0, header)) {
         *error = folderJournalWriteFailure(m_path, errno);
@@ -150,6 +164,8 @@ bool ETFolderJournal::begin(const QString &folder, QString *error)
     m_end = header.size();
     // The journal's own name must survive a power loss before anything it speaks of is made.
     ETSafeFile::syncFolders({m_path});
+    QMutexLocker lock(&folderJournalMutex);
+    folderJournalsBegun.append(this);
     return true;
 }
 
@@ -177,18 +193,29 @@ bool ETFolderJournal::followUp(QString *error)
         read += n;
     }
     bytes.truncate(read);
-    const QByteArray header(kFolderJournalHeader, kFolderJournalStateAt);
+    const qsizetype firstEnd = bytes.indexOf('\n');
+    const QByteArray expected = kFolderJournalWord + QByteArray(1, kFolderJournalRunning) + ' ' + encodedFile(m_folderFile);
     // Cut while its first line was written: nothing was made yet.
-    if (bytes.size() < kFolderJournalHeaderSize && QByteArray(kFolderJournalHeader).startsWith(bytes))
+    if (firstEnd < 0 && expected.startsWith(bytes))
         return true;
-    const char state = bytes.size() >= kFolderJournalHeaderSize ? bytes.at(kFolderJournalStateAt) : 0;
-    if (!bytes.startsWith(header) || bytes.at(kFolderJournalHeaderSize - 1) != '\n'
-        || (state != kFolderJournalRunning && state != kFolderJournalDone)) {
+    const QByteArray first = bytes.left(firstEnd);
+    const char state = first.size() > kFolderJournalStateAt ? first.at(kFolderJournalStateAt) : 0;
+    const QList<QByteArray> header = first.split(' ');
+    if (firstEnd < 0 || !first.startsWith(kFolderJournalWord) || header.size() != 4 || header.at(2).size() != 1
+        || (state != kFolderJournalRunning && state != kFolderJournalDone) || !decodedFile(header.at(3)).known) {
         *error = QStringLiteral("%1 is no journal of this program; it is left as it is").arg(m_path);
         return false;
     }
+    // A journal copied along from another folder speaks of names that are not the run's here;
+    // so does one of a folder made anew in the place of the one it was written in, or of a
+    // disk mounted since under another device, whose files it could not tell either. It goes
+    // without being followed.
+    if (!decodedFile(header.at(3)).is(m_folderFile)) {
+        qWarning().noquote() << QStringLiteral("%1 was written in another folder; it is not followed").arg(m_path);
+        return true;
+    }
     QList<Entry> entries;
-    const QList<QByteArray> lines = bytes.mid(kFolderJournalHeaderSize).split('\n');
+    const QList<QByteArray> lines = bytes.mid(firstEnd + 1).split('\n');
     // The last piece follows the last line end: a line cut by a power loss, whose name was
     // not made yet, or nothing.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
@@ -196,19 +223,27 @@ bool ETFolderJournal::followUp(QString *error)
         const QByteArray &kind = words.first();
         const QString path = words.size() > 1 ? folderJournalPath(m_folder, words.at(1)) : QString();
         const QString spare = words.size() > 2 ? folderJournalPath(m_folder, words.at(2)) : QString();
-        Entry entry{Entry::Target, path, spare};
-        if (kind == "target" && words.size() == 2)
+        Entry entry{Entry::Target, path, spare, {}};
+        if (kind == "target" && words.size() == 2) {
             entry.kind = Entry::Target;
-        else if (kind == "made" && words.size() == 2)
+        } else if (kind == "made" && (words.size() == 2 || words.size() == 3)) {
             entry.kind = Entry::Made;
+            entry.spare.clear();
+            entry.file = words.size() == 3 ? decodedFile(words.at(2)) : FileId();
+            if (words.size() == 3 && !entry.file.known)
+                entry.path.clear();
         // A spare is a name the run gave beside its target: a journal that would put any other
         // file of the folder in a target's place is not followed.
-        else if (kind == "aside" && words.size() == 3 && !spare.isEmpty() && ETSafeFile::isNameBeside(spare, path))
+        } else if (kind == "aside" && words.size() == 4 && !spare.isEmpty() && ETSafeFile::isNameBeside(spare, path)) {
             entry.kind = Entry::Aside;
-        else if (kind == "foreign" && words.size() == 2)
+            entry.file = decodedFile(words.at(3));
+            if (!entry.file.known)
+                entry.path.clear();
+        } else if (kind == "foreign" && words.size() == 2) {
             entry.kind = Entry::Foreign;
-        else
+        } else {
             entry.path.clear();
+        }
         if (entry.path.isEmpty()) {
             *error = QStringLiteral("%1 is damaged at line %2; it is left as it is").arg(m_path).arg(i + 2);
             return false;
@@ -220,7 +255,7 @@ bool ETFolderJournal::followUp(QString *error)
     // has gone must the run be finished instead.
     const QSet<QString> foreign = foreignNames(entries);
     const bool done = state == kFolderJournalDone && std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &entry) {
-        return entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !folderJournalExists(entry.spare);
+        return entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !fileAt(entry.spare).is(entry.file);
     });
     if (!replay(entries, done)) {
         *error = QStringLiteral("what an unfinished run left in %1 could not all be taken back").arg(m_folder);
@@ -236,28 +271,55 @@ bool ETFolderJournal::followUp(QString *error)
 
 bool ETFolderJournal::noteTarget(const QString &path)
 {
+    QMutexLocker lock(&folderJournalMutex);
     if (m_targets.contains(QFileInfo(path).absoluteFilePath()))
         return true;
-    return note({Entry::Target, path, QString()});
+    return note({Entry::Target, path, QString(), {}});
 }
 
-bool ETFolderJournal::noteMade(const QString &path)
+bool ETFolderJournal::noteMade(const QString &path, int handle)
 {
-    return note({Entry::Made, path, QString()});
+    QMutexLocker lock(&folderJournalMutex);
+    return note({Entry::Made, path, QString(), handle >= 0 ? fileOf(handle) : FileId()});
 }
 
 bool ETFolderJournal::noteAside(const QString &target, const QString &spare)
 {
-    return note({Entry::Aside, target, spare});
+    QMutexLocker lock(&folderJournalMutex);
+    const FileId earlier = fileAt(target);
+    if (!earlier.known)
+        return false;
+    return note({Entry::Aside, target, spare, earlier});
 }
 
 void ETFolderJournal::noteForeign(const QString &path)
 {
+    QMutexLocker lock(&folderJournalMutex);
     // Said to keep the name out of the run's way back; a journal that cannot take it any more
     // has told its failure at the note before.
-    note({Entry::Foreign, path, QString()});
+    note({Entry::Foreign, path, QString(), {}});
 }
 
+bool ETFolderJournal::noteReplacing(const QString &path, int handle)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&folderJournalMutex);
+    for (ETFolderJournal *journal : std::as_const(folderJournalsBegun)) {
+        if (journal->m_made.contains(absolute))
+            return journal->note({Entry::Made, absolute, QString(), fileOf(handle)});
+    }
+    return true;
+}
+
+// Every note reaches the disk before the name it speaks of is made, so that after a crash the
+// journal holds at least what was done. A file the run makes is noted with the name where it
+// is known before the name is given: a new file written beside its target, the file that
+// takes the place of the run's own placeholder, the earlier file a spare is made for (the
+// target names it as the note is written). Where only the creation of the name makes the file
+// (a placeholder made new under its name), the name is noted first and the file right after
+// it; a crash between leaves a name whose file the journal does not know, and that name stays
+// (the names beside a target that the run makes for its temporary files are taken back by
+// their form, which no name of the folder from before the run has: those are noted foreign).
 bool ETFolderJournal::note(const Entry &given)
 {
     // One form of each path, so that the way back finds the names it was told of.
@@ -271,7 +333,7 @@ bool ETFolderJournal::note(const Entry &given)
     const QString folder = QFileInfo(entry.path).absolutePath();
     if ((entry.kind == Entry::Target || entry.kind == Entry::Made) && !m_listedFolders.contains(folder)) {
         for (const QString &held : ETSafeFile::spareLikeNames(folder))
-            entries.append({Entry::Foreign, held, QString()});
+            entries.append({Entry::Foreign, held, QString(), {}});
     }
     entries.append(entry);
     if (m_handle >= 0) {
@@ -286,6 +348,8 @@ bool ETFolderJournal::note(const Entry &given)
             lines += kinds[noted.kind] + ' ' + folderJournalEncodedName(noted.path);
             if (noted.kind == Entry::Aside)
                 lines += ' ' + folderJournalEncodedName(noted.spare);
+            if (noted.file.known)
+                lines += ' ' + encodedFile(noted.file);
             lines += '\n';
         }
         if (!folderJournalWriteAll(m_handle, m_end, lines))
@@ -296,11 +360,14 @@ bool ETFolderJournal::note(const Entry &given)
     m_entries.append(entries);
     if (entry.kind == Entry::Target || entry.kind == Entry::Made)
         m_targets.insert(entry.path);
+    if (entry.kind == Entry::Made)
+        m_made.insert(entry.path);
     return true;
 }
 
 bool ETFolderJournal::finish()
 {
+    QMutexLocker lock(&folderJournalMutex);
     if (m_ended)
         return true;
     if (m_handle >= 0 && !folderJournalWriteAll(m_handle, kFolderJournalStateAt, QByteArray(1, kFolderJournalDone)))
@@ -308,7 +375,7 @@ bool ETFolderJournal::finish()
     // Nothing but the spares is left beside the targets of a run that got its files in place.
     const QSet<QString> foreign = foreignNames(m_entries);
     for (const Entry &entry : std::as_const(m_entries)) {
-        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare))
+        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && fileAt(entry.spare).is(entry.file))
             ::unlink(QFile::encodeName(entry.spare).constData());
     }
     // The spares must be gone for good before the journal that names them.
@@ -320,6 +387,7 @@ bool ETFolderJournal::finish()
 
 bool ETFolderJournal::takeBack()
 {
+    QMutexLocker lock(&folderJournalMutex);
     if (m_ended)
         return true;
     const bool whole = replay(m_entries, false);
@@ -329,6 +397,7 @@ bool ETFolderJournal::takeBack()
 
 void ETFolderJournal::close(bool remove)
 {
+    folderJournalsBegun.removeAll(this);
     if (m_handle >= 0) {
         // The journal goes while it is still locked, so that no run takes it for its own.
         if (remove)
@@ -339,6 +408,7 @@ void ETFolderJournal::close(bool remove)
     m_ended = true;
     m_entries.clear();
     m_targets.clear();
+    m_made.clear();
     m_listedFolders.clear();
 }
 
@@ -357,29 +427,73 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
     const QSet<QString> foreign = foreignNames(entries);
     QSet<QString> named;
     QStringList targets;
+    // The files the run gave each name it made, and the earlier files it kept aside of each.
+    QHash<QString, QList<FileId>> made;
+    QHash<QString, QList<FileId>> earlier;
     for (const Entry &entry : entries) {
         if (entry.kind == Entry::Target || entry.kind == Entry::Made) {
             named.insert(entry.path);
             targets.append(entry.path);
         }
+        if (entry.kind == Entry::Made && entry.file.known)
+            made[entry.path].append(entry.file);
+        if (entry.kind == Entry::Aside)
+            earlier[entry.path].append(entry.file);
     }
+    const auto holds = [](const QList<FileId> &files, const FileId &file) {
+        return std::any_of(files.cbegin(), files.cend(), [&file](const FileId &one) { return one.is(file); });
+    };
     bool whole = true;
-    // Spares that still hold an earlier file the folder lacks.
+    // Spares that still hold an earlier file the folder lacks, and names of the spares' form
+    // that hold another file: both stay.
     QSet<QString> kept;
+    // Targets whose earlier file was looked after: back, or as good as back (the file in place
+    // holds its bytes), or kept aside still, while the run's file keeps the name till it comes.
+    QSet<QString> settled;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        if (it->kind != Entry::Aside || foreign.contains(it->spare) || !folderJournalExists(it->spare))
+        if (it->kind != Entry::Aside || foreign.contains(it->spare))
             continue;
+        const FileId spare = fileAt(it->spare);
+        if (!spare.known)
+            continue;
+        if (!spare.is(it->file)) {
+            qWarning().noquote() << QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is")
+                                        .arg(it->spare, it->path);
+            kept.insert(it->spare);
+            continue;
+        }
         if (done) {
             ::unlink(QFile::encodeName(it->spare).constData());
+            continue;
+        }
+        settled.insert(it->path);
+        // The earlier file comes back over the run's file only, never over one the run did not make.
+        const FileId inPlace = fileAt(it->path);
+        if (inPlace.known && !inPlace.is(spare) && !holds(made.value(it->path), inPlace)) {
+            qWarning().noquote() << QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did not "
+                                                   "make")
+                                        .arg(it->path, it->spare);
+            kept.insert(it->spare);
         } else if (!ETSafeFile::putBack(it->spare, it->path)) {
             whole = false;
             kept.insert(it->spare);
         }
     }
     if (!done) {
+        QSet<QString> looked;
         for (const Entry &entry : entries) {
-            if (entry.kind == Entry::Made && !foreign.contains(entry.path))
+            if (entry.kind != Entry::Made || foreign.contains(entry.path) || settled.contains(entry.path)
+                || looked.contains(entry.path))
+                continue;
+            looked.insert(entry.path);
+            const FileId there = fileAt(entry.path);
+            // Gone, or the earlier file back in its place.
+            if (!there.known || holds(earlier.value(entry.path), there))
+                continue;
+            if (holds(made.value(entry.path), there))
                 ::unlink(QFile::encodeName(entry.path).constData());
+            else
+                qWarning().noquote() << QStringLiteral("%1 is not a file the run made; it is left as it is").arg(entry.path);
         }
     }
     // Temporary files and spares the journal did not name one by one.
@@ -389,4 +503,46 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
     }
     ETSafeFile::syncFolders(targets);
     return whole;
+}
+
+ETFolderJournal::FileId ETFolderJournal::fileAt(const QString &path)
+{
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) != 0)
+        return {};
+    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+}
+
+ETFolderJournal::FileId ETFolderJournal::folderAt(const QString &path)
+{
+    FileId folder = fileAt(path);
+    folder.modified = 0;
+    return folder;
+}
+
+ETFolderJournal::FileId ETFolderJournal::fileOf(int handle)
+{
+    struct stat found {};
+    if (::fstat(handle, &found) != 0)
+        return {};
+    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+}
+
+QByteArray ETFolderJournal::encodedFile(const FileId &file)
+{
+    return QByteArray::number(file.device) + ':' + QByteArray::number(file.inode) + ':'
+        + QByteArray::number(file.modified);
+}
+
+ETFolderJournal::FileId ETFolderJournal::decodedFile(const QByteArray &word)
+{
+    const QList<QByteArray> parts = word.split(':');
+    if (parts.size() != 3)
+        return {};
+    bool device = false;
+    bool inode = false;
+    bool modified = false;
+    const FileId file{parts.at(0).toULongLong(&device), parts.at(1).toULongLong(&inode), parts.at(2).toLongLong(&modified),
+                      true};
+    return device && inode && modified ? file : FileId();
 }

@@ -589,6 +589,10 @@ void ETSafeFile::checkBeforeCommit()
 bool ETSafeFile::putInPlace()
 {
     const int handle = m_file.handle();
+    if (!ETFolderJournal::noteReplacing(m_target, handle)) {
+        failFromError(errno);
+        return false;
+    }
     const bool placed = m_temporary.isEmpty()
         ? safeFileLinkUnnamed(handle, m_target)
         : safeFileRename(QFile::encodeName(m_temporary), QFile::encodeName(m_target)) == 0;
@@ -707,14 +711,18 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJourna
             return refuse(nullptr, 0);
     }
     for (ETSafeFile *file : files) {
-        const bool earlier = safeFileExists(QFile::encodeName(file->m_target));
-        if (!(earlier ? together.noteTarget(file->m_target) : together.noteMade(file->m_target)))
-            return refuse(file, errno);
-        int error = 0;
-        if (earlier)
+        if (safeFileExists(QFile::encodeName(file->m_target))) {
+            if (!together.noteTarget(file->m_target))
+                return refuse(file, errno);
+            int error = 0;
             keepAside(file->m_target, &error, &together);
-        if (error != 0)
-            return refuse(file, error);
+            if (error != 0)
+                return refuse(file, error);
+        }
+        // The new file is there before it has a name: the journal knows which file the run
+        // gives the target's name.
+        if (!together.noteMade(file->m_target, file->m_file.handle()))
+            return refuse(file, errno);
     }
     for (ETSafeFile *file : files) {
         if (!file->nameBeside())

@@ -83,6 +83,12 @@ bool ETImageDiskHandlingPool::noteMaking(const QFileInfo &file)
     return !m_workDirSet || !m_journal || m_journal->noteMade(file.absoluteFilePath());
 }
 
+bool ETImageDiskHandlingPool::noteMade(const QFileInfo &file, int handle)
+{
+    QMutexLocker lock(&m_journalMutex);
+    return !m_workDirSet || !m_journal || m_journal->noteMade(file.absoluteFilePath(), handle);
+}
+
 void ETImageDiskHandlingPool::noteNotMade(const QFileInfo &file)
 {
     QMutexLocker lock(&m_journalMutex);

@@ -163,6 +163,11 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
             break;
         QFile file(candidate.absoluteFilePath());
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // A file the journal does not know is not taken back: it goes at once.
+            if (!pool->noteMade(candidate, file.handle())) {
+                file.remove();
+                break;
+            }
             file.close();
             return QFileInfo(candidate.absoluteFilePath());
         }

@@ -777,7 +777,7 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
         const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
         // Killed once its files were in place and its spares gone, the run is finished by the
         // next one, whose copy then takes the next number.
-        const bool finished = readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 1 D")
+        const bool finished = readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 2 D")
             && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).isEmpty();
         const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
         const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));

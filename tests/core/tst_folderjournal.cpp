@@ -6,6 +6,7 @@
 #include "core/etfolderjournal.h"
 #include "core/etsafefile.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -36,6 +37,29 @@ bool writeFolder(const QString &folder, const FolderFiles &files)
     return true;
 }
 
+// The journal's lines with "{name}" standing for the file of that name in the folder as the
+// journal writes it ("{.}": the folder itself; a name that is missing: no file at all).
+QByteArray journalOf(const QString &folder, const QByteArray &lines)
+{
+    static const QRegularExpression file(QStringLiteral("\\{([^}]*)\\}"));
+    QString text = QString::fromUtf8(lines);
+    QRegularExpressionMatch match;
+    while ((match = file.match(text)).hasMatch()) {
+        struct stat found {};
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + match.captured(1));
+        const bool there = ::lstat(path.constData(), &found) == 0;
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     !there ? QStringLiteral("0:0:0")
+                            : QStringLiteral("%1:%2:%3")
+                                  .arg(quint64(found.st_dev))
+                                  .arg(quint64(found.st_ino))
+                                  .arg(match.captured(1) == QLatin1String(".")
+                                           ? 0
+                                           : qint64(found.st_mtim.tv_sec) * 1000000000 + found.st_mtim.tv_nsec));
+    }
+    return text.toUtf8();
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -43,11 +67,16 @@ class TestFolderJournal : public QObject
 {
     Q_OBJECT
 
+    // How the journal over the customer's files came to be.
+    enum Plant { MadeNameHeHas, MadeFileHeReplaced, PlantedSpare, CopiedJournal };
+
 private slots:
     void followsUpAKilledRun_data();
     void followsUpAKilledRun();
     void refusesWhatItMayNotFollow_data();
     void refusesWhatItMayNotFollow();
+    void takesNothingOfTheCustomers_data();
+    void takesNothingOfTheCustomers();
     void namesTheFolderHeldStay();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
@@ -56,6 +85,9 @@ private slots:
 void TestFolderJournal::followsUpAKilledRun_data()
 {
     QTest::addColumn<FolderFiles>("left");
+    // Second names the killed run gave: the spare's name for the file of the target's.
+    QTest::addColumn<FolderFiles>("links");
+    // "{name}": the file of that name as the killed run noted it.
     QTest::addColumn<QByteArray>("journal");
     QTest::addColumn<FolderFiles>("after");
     const FolderFiles customer{{QStringLiteral("batchbook.xml"), "<BatchBook/>"}, {QStringLiteral("p01.jpg"), "Bild"}};
@@ -65,58 +97,71 @@ void TestFolderJournal::followsUpAKilledRun_data()
         return files;
     };
     const FolderFiles earlier = with({{QStringLiteral("order.txt"), "früher FT"}, {QStringLiteral("00000000.txt"), "früher FC"}});
-    // Killed between the renames: order.txt has its new file, 00000000.txt not yet; the new
-    // Offline2.clt is in place, the project copy made, a temporary file of it left.
+    // Killed between the renames: order.txt has its new file, 00000000.txt not yet, its spare
+    // a second name of its earlier file; the new Offline2.clt is in place, the project copy
+    // made, a temporary file of it left.
     const FolderFiles halfWay = with({{QStringLiteral("order.txt"), "neu FT"},
                                       {QStringLiteral("order.txt.Ab3dE9"), "früher FT"},
                                       {QStringLiteral("00000000.txt"), "früher FC"},
-                                      {QStringLiteral("00000000.txt.Zz9yX8"), "früher FC"},
                                       {QStringLiteral("00000000.txt.q1w2e3"), "neu FC"},
                                       {QStringLiteral("Offline2.clt"), ""},
                                       {QStringLiteral("data_1.qpb"), "<fotobook/>"},
                                       {QStringLiteral("data_1.qpb.r4t5z6"), "<fotobook"}});
-    const QByteArray lines = "made data_1.qpb\n"
+    const FolderFiles spareOfTheCd{{QStringLiteral("00000000.txt.Zz9yX8"), "00000000.txt"}};
+    const QByteArray lines = "made data_1.qpb\nmade data_1.qpb {data_1.qpb}\n"
                              "target Offline2.clt\ntarget 00000000.txt\ntarget order.txt\n"
-                             "made Offline2.clt\n"
-                             "aside 00000000.txt 00000000.txt.Zz9yX8\n"
-                             "aside order.txt order.txt.Ab3dE9\n";
-    QTest::newRow("killed between the renames") << halfWay << "lumo-journal 1 R\n" + lines << earlier;
+                             "made Offline2.clt {Offline2.clt}\n"
+                             "aside 00000000.txt 00000000.txt.Zz9yX8 {00000000.txt.Zz9yX8}\n"
+                             "made 00000000.txt {00000000.txt.q1w2e3}\n"
+                             "aside order.txt order.txt.Ab3dE9 {order.txt.Ab3dE9}\n"
+                             "made order.txt {order.txt}\n";
+    QTest::newRow("killed between the renames")
+        << halfWay << spareOfTheCd << "lumo-journal 2 R {.}\n" + lines << earlier;
     // Every file had its name; the spares were still there.
     FolderFiles inPlace = halfWay;
     inPlace.insert(QStringLiteral("00000000.txt"), "neu FC");
+    inPlace.insert(QStringLiteral("00000000.txt.Zz9yX8"), "früher FC");
     inPlace.remove(QStringLiteral("00000000.txt.q1w2e3"));
     inPlace.remove(QStringLiteral("data_1.qpb.r4t5z6"));
-    QTest::newRow("killed with every file in place") << inPlace << "lumo-journal 1 D\n" + lines << earlier;
+    QByteArray inPlaceLines = lines;
+    inPlaceLines.replace("{00000000.txt.q1w2e3}", "{00000000.txt}");
+    QTest::newRow("killed with every file in place")
+        << inPlace << FolderFiles() << "lumo-journal 2 D {.}\n" + inPlaceLines << earlier;
     // One spare had gone already: the run is finished instead.
     FolderFiles oneSpareGone = inPlace;
     oneSpareGone.remove(QStringLiteral("00000000.txt.Zz9yX8"));
     FolderFiles finished = oneSpareGone;
     finished.remove(QStringLiteral("order.txt.Ab3dE9"));
-    QTest::newRow("killed while the spares went") << oneSpareGone << "lumo-journal 1 D\n" + lines << finished;
+    QTest::newRow("killed while the spares went")
+        << oneSpareGone << FolderFiles() << "lumo-journal 2 D {.}\n" + inPlaceLines << finished;
     // The spare's name was someone else's first; a line cut by a power loss names nothing made.
     const FolderFiles foreign = with({{QStringLiteral("order.txt"), "früher FT"},
                                       {QStringLiteral("order.txt.Ab3dE9"), "gehört jemand anderem"}});
-    QTest::newRow("a name someone else had") << foreign
-                                             << QByteArray("lumo-journal 1 R\ntarget order.txt\n"
-                                                           "aside order.txt order.txt.Ab3dE9\n"
+    QTest::newRow("a name someone else had") << foreign << FolderFiles()
+                                             << QByteArray("lumo-journal 2 R {.}\ntarget order.txt\n"
+                                                           "aside order.txt order.txt.Ab3dE9 {order.txt}\n"
                                                            "foreign order.txt.Ab3dE9\nmade p01.j")
                                              << foreign;
-    QTest::newRow("killed while its first line was written") << customer << QByteArray("lumo-jou") << customer;
+    QTest::newRow("killed while its first line was written") << customer << FolderFiles() << QByteArray("lumo-jou")
+                                                             << customer;
     // Names in the journal are its folder's own, whatever bytes they hold.
     const QByteArray odd = "Bestellung \n1.txt";
     QTest::newRow("a name of blanks and line ends")
-        << with({{QFile::decodeName(odd), "neu"}})
-        << "lumo-journal 1 R\nmade " + odd.toPercentEncoding() + "\n" << customer;
+        << with({{QFile::decodeName(odd), "neu"}}) << FolderFiles()
+        << "lumo-journal 2 R {.}\nmade " + odd.toPercentEncoding() + " {" + odd + "}\n" << customer;
 }
 
 void TestFolderJournal::followsUpAKilledRun()
 {
     QFETCH(FolderFiles, left);
+    QFETCH(FolderFiles, links);
     QFETCH(QByteArray, journal);
     QFETCH(FolderFiles, after);
     QTemporaryDir dir;
     QVERIFY(writeFolder(dir.path(), left));
-    QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journal));
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        QCOMPARE(ETSafeFile::addName(dir.filePath(QString::fromUtf8(it.value())), dir.filePath(it.key())), 0);
+    QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journalOf(dir.path(), journal)));
     ETFolderJournal next;
     QString error;
     QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
@@ -125,7 +170,7 @@ void TestFolderJournal::followsUpAKilledRun()
     struct stat own {};
     QCOMPARE(::stat(QFile::encodeName(dir.filePath(ETFolderJournal::fileName())).constData(), &own), 0);
     QCOMPARE(int(own.st_mode & 07777), 0600);
-    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), QByteArray("lumo-journal 1 R\n"));
+    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journalOf(dir.path(), "lumo-journal 2 R {.}\n"));
     QVERIFY(next.takeBack());
     QCOMPARE(FileTree::entries(dir.path()), after.keys());
 }
@@ -137,20 +182,26 @@ void TestFolderJournal::refusesWhatItMayNotFollow_data()
     // file elsewhere that the journal's name is a second name of (2).
     QTest::addColumn<int>("asLink");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a line it does not know") << QByteArray("lumo-journal 1 R\nmade data.qpb\nremove p01.jpg\n") << 0
-                                             << "is damaged at line 3";
-    QTest::newRow("a name leading out of the folder") << QByteArray("lumo-journal 1 R\nmade ..%2Foutside.txt\n") << 0
-                                                      << "is damaged at line 2";
-    QTest::newRow("a name of the folder itself") << QByteArray("lumo-journal 1 R\nmade ..\n") << 0
+    QTest::newRow("a line it does not know")
+        << QByteArray("lumo-journal 2 R {.}\nmade data.qpb\nremove p01.jpg\n") << 0 << "is damaged at line 3";
+    QTest::newRow("a name leading out of the folder")
+        << QByteArray("lumo-journal 2 R {.}\nmade ..%2Foutside.txt\n") << 0 << "is damaged at line 2";
+    QTest::newRow("a name of the folder itself") << QByteArray("lumo-journal 2 R {.}\nmade ..\n") << 0
                                                  << "is damaged at line 2";
+    QTest::newRow("a file it cannot tell") << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg 8:1:x\n") << 0
+                                           << "is damaged at line 2";
     QTest::newRow("another program's file") << QByteArray("Einkaufsliste\n") << 0 << "is no journal of this program";
-    QTest::newRow("a link in its place") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << 1
+    // Names without their files prove nothing.
+    QTest::newRow("a journal that names no files") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << 0
+                                                   << "is no journal of this program";
+    QTest::newRow("a link in its place") << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg {p01.jpg}\n") << 1
                                          << "cannot write";
-    QTest::newRow("a second name of a file elsewhere") << QByteArray("lumo-journal 1 R\nmade p01.jpg\n") << 2
-                                                       << "is no journal of this user's runs";
+    QTest::newRow("a second name of a file elsewhere")
+        << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg {p01.jpg}\n") << 2 << "is no journal of this user's runs";
     // Only a name the run gave beside a target may come back in the target's place.
     QTest::newRow("a spare that is no name beside its target")
-        << QByteArray("lumo-journal 1 R\ntarget data.qpb\naside data.qpb p01.jpg\n") << 0 << "is damaged at line 3";
+        << QByteArray("lumo-journal 2 R {.}\ntarget data.qpb\naside data.qpb p01.jpg {p01.jpg}\n") << 0
+        << "is damaged at line 3";
 }
 
 // A journal that is damaged, not the program's or a link is left as it is, and so is every
@@ -163,6 +214,7 @@ void TestFolderJournal::refusesWhatItMayNotFollow()
     QTemporaryDir dir;
     const FolderFiles files{{QStringLiteral("p01.jpg"), "Bild"}, {QStringLiteral("data.qpb"), "<fotobook/>"}};
     QVERIFY(writeFolder(dir.path(), files));
+    journal = journalOf(dir.path(), journal);
     const QString outside = dir.filePath(QStringLiteral("../outside.txt"));
     const QString journalPath = dir.filePath(ETFolderJournal::fileName());
     const QString linkTarget = dir.filePath(QStringLiteral("elsewhere/journal"));
@@ -178,7 +230,89 @@ void TestFolderJournal::refusesWhatItMayNotFollow()
     QVERIFY2(told.contains(error), qPrintable(told));
     QCOMPARE(FileTree::entries(dir.path()), before);
     QCOMPARE(FileTree::read(asLink ? linkTarget : journalPath), journal);
+    QCOMPARE(FileTree::read(dir.filePath(QStringLiteral("p01.jpg"))), QByteArray("Bild"));
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+void TestFolderJournal::takesNothingOfTheCustomers_data()
+{
+    QTest::addColumn<int>("plant");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("a name made, killed before the file was") << int(MadeNameHeHas)
+                                                             << "^.*/p00\\.jpg is not a file the run made; it is left as it is$";
+    QTest::newRow("a file made, his own in its place since") << int(MadeFileHeReplaced)
+                                                             << "^.*/p00\\.jpg is not a file the run made; it is left as it is$";
+    QTest::newRow("an earlier file kept aside, another file of the spare's name")
+        << int(PlantedSpare)
+        << "^.*/order\\.txt\\.Ab3dE9 is not the earlier file of .*/order\\.txt that was kept aside; it is left as it is$";
+    QTest::newRow("a journal copied from another folder")
+        << int(CopiedJournal) << "^.*/\\.lumo-journal was written in another folder; it is not followed$";
+}
+
+// A journal that came along with the customer's files, or one whose names the customer's
+// files have taken since, costs him nothing: only a name that still names the very file the
+// run made or kept aside is taken back.
+void TestFolderJournal::takesNothingOfTheCustomers()
+{
+    QFETCH(int, plant);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    const FolderFiles his{{QStringLiteral("p00.jpg"), "sein Bild"}, {QStringLiteral("order.txt"), "seine Bestellung"}};
+    const QString picture = dir.filePath(QStringLiteral("p00.jpg"));
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    const QString spare = dir.filePath(QStringLiteral("order.txt.Ab3dE9"));
+    FolderFiles after = his;
+    if (plant == CopiedJournal) {
+        // A run killed elsewhere, the journal and files of its names copied here.
+        QTemporaryDir elsewhere;
+        {
+            ETFolderJournal killed;
+            QString error;
+            QVERIFY2(killed.begin(elsewhere.path(), &error), qPrintable(error));
+            QVERIFY(killed.noteMade(elsewhere.filePath(QStringLiteral("p00.jpg"))));
+            QVERIFY(LumoTest::writeFile(elsewhere.filePath(QStringLiteral("p00.jpg")), "Seite"));
+        }
+        QVERIFY(QFile::copy(elsewhere.filePath(ETFolderJournal::fileName()), dir.filePath(ETFolderJournal::fileName())));
+        QVERIFY(writeFolder(dir.path(), his));
+    } else {
+        QVERIFY(writeFolder(dir.path(), his));
+        ETFolderJournal killed;
+        QString error;
+        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
+        if (plant == MadeNameHeHas) {
+            QVERIFY(QFile::remove(picture));
+            QVERIFY(killed.noteMade(picture));
+            // Killed before it made the file; his picture came since.
+            QVERIFY(LumoTest::writeFile(picture, "sein Bild"));
+        } else if (plant == MadeFileHeReplaced) {
+            QVERIFY(QFile::remove(picture));
+            QFile made(picture);
+            QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QVERIFY(killed.noteMade(picture, made.handle()));
+            made.close();
+            // The file system gives his file the inode of the run's; it carries its own time.
+            QVERIFY(QFile::remove(picture));
+            QFile his(picture);
+            QVERIFY(his.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QCOMPARE(his.write("sein Bild"), 9);
+            QVERIFY(his.setFileTime(QDateTime(QDate(2024, 8, 3), QTime(10, 0)), QFileDevice::FileModificationTime));
+        } else {
+            QVERIFY(killed.noteTarget(order));
+            // Killed before the spare was made; a file of its name came since.
+            QVERIFY(killed.noteAside(order, spare));
+            QVERIFY(LumoTest::writeFile(spare, "nicht die frühere Bestellung"));
+            after.insert(QStringLiteral("order.txt.Ab3dE9"), "nicht die frühere Bestellung");
+        }
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+    QCOMPARE(folderFiles(dir.path()), after);
+    // The run goes on and writes its own files over them as it should.
+    QVERIFY(ETFileHandler().writeFiles({{QFileInfo(order), "neue Bestellung"}}, nullptr, nullptr, nullptr, &next));
+    after.insert(QStringLiteral("order.txt"), "neue Bestellung");
+    QCOMPARE(folderFiles(dir.path()), after);
 }
 
 // Names of the form the run gives its temporary files and spares, which the folder held
@@ -227,7 +361,7 @@ void TestFolderJournal::oneRunAtATime()
     QString error;
     QVERIFY2(first.begin(dir.path(), &error), qPrintable(error));
     QVERIFY(first.noteMade(dir.filePath(QStringLiteral("data.qpb"))));
-    QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("data.qpb")), "<fotobook/>"));
+    QVERIFY(ETSafeFile::writeFile(dir.filePath(QStringLiteral("data.qpb")), "<fotobook/>"));
     ETFolderJournal second;
     QVERIFY(!second.begin(dir.path(), &error));
     QCOMPARE(error, QStringLiteral("another run is writing in %1").arg(QFileInfo(dir.path()).canonicalFilePath()));
@@ -247,7 +381,9 @@ void TestFolderJournal::anEarlierFileThatCannotComeBackWaits()
     QTemporaryDir dir;
     const FolderFiles left{{QStringLiteral("order.txt"), "neu"}, {QStringLiteral("order.txt.Ab3dE9"), "früher"}};
     QVERIFY(writeFolder(dir.path(), left));
-    const QByteArray journal = "lumo-journal 1 R\ntarget order.txt\naside order.txt order.txt.Ab3dE9\n";
+    const QByteArray journal = journalOf(dir.path(), "lumo-journal 2 R {.}\ntarget order.txt\n"
+                                                     "aside order.txt order.txt.Ab3dE9 {order.txt.Ab3dE9}\n"
+                                                     "made order.txt {order.txt}\n");
     QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journal));
     const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
     ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1, EIO};
