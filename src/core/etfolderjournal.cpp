@@ -515,9 +515,11 @@ ETFolderJournal::FileId ETFolderJournal::fileAt(const QString &path)
 
 ETFolderJournal::FileId ETFolderJournal::folderAt(const QString &path)
 {
-    FileId folder = fileAt(path);
-    folder.modified = 0;
-    return folder;
+    // Followed: the path of a folder named in other bytes ends in the program's own alias.
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0)
+        return {};
+    return {quint64(found.st_dev), quint64(found.st_ino), 0, true};
 }
 
 ETFolderJournal::FileId ETFolderJournal::fileOf(int handle)

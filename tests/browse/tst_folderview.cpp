@@ -853,6 +853,10 @@ void TestFolderView::anAutomountThatExpiresStays()
     QVERIFY(view.selectPath(open, true));
     QTRY_COMPARE(view.selectedPath(), open);
     QTRY_COMPARE(view.treeView()->model()->rowCount(indexOf(view, share)), 1);
+    // The tree shows the share's folder before the share itself has been read; a read still
+    // under way when the share expires would find the automounter's empty folder, which a real
+    // automounter never shows: it mounts the share again for that read.
+    QTRY_VERIFY(!model(view)->isReading(share) && !model(view)->isReading(open));
 
     QCOMPARE(::umount2(shareName.constData(), MNT_DETACH), 0);
     m_mounted.clear();

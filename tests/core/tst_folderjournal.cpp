@@ -4,6 +4,7 @@
 
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
+#include "core/etnamealias.h"
 #include "core/etsafefile.h"
 
 #include <QRegularExpression>
@@ -77,6 +78,7 @@ private slots:
     void refusesWhatItMayNotFollow();
     void takesNothingOfTheCustomers_data();
     void takesNothingOfTheCustomers();
+    void aFolderReachedThroughALinkIsFollowedUp();
     void namesTheFolderHeldStay();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
@@ -173,6 +175,27 @@ void TestFolderJournal::followsUpAKilledRun()
     QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journalOf(dir.path(), "lumo-journal 2 R {.}\n"));
     QVERIFY(next.takeBack());
     QCOMPARE(FileTree::entries(dir.path()), after.keys());
+}
+
+// A folder whose name is in other bytes is written through the program's own alias, a link
+// that may be made anew: the next run knows the folder by itself, not by the link.
+void TestFolderJournal::aFolderReachedThroughALinkIsFollowedUp()
+{
+    QTemporaryDir dir;
+    const QByteArray native = QFile::encodeName(dir.path()) + "/Best\xe4tigt";
+    QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    const QString folder = ETNameAlias::pathOf(native);
+    QVERIFY(ETNameAlias::originOf(folder).isValid());
+    const FolderFiles customer{{QStringLiteral("p01.jpg"), "Bild"}};
+    QVERIFY(writeFolder(folder, customer));
+    QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "neu FT"));
+    QVERIFY(LumoTest::writeFile(folder + QLatin1Char('/') + ETFolderJournal::fileName(),
+                                journalOf(folder, "lumo-journal 2 R {.}\nmade order.txt {order.txt}\n")));
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(folder, &error), qPrintable(error));
+    QCOMPARE(folderFiles(folder), customer);
+    QVERIFY(next.takeBack());
 }
 
 void TestFolderJournal::refusesWhatItMayNotFollow_data()
