@@ -1,6 +1,6 @@
 #include "core/etjobthread.h"
 
-#include "core/etevent.h"
+#include "core/etcallevent.h"
 #include "core/etjob.h"
 
 #include <QCoreApplication>
@@ -13,28 +13,6 @@ QPointer<ETJobThread> ETJobThread::s_instance;
 namespace {
 
 QMutex s_jobThreadMutex;
-
-// A call handed to the program's thread. As a posted event of the program's own it tells
-// the thread sanitizer of the hand-over, also when it is dropped undelivered, which Qt's own
-// queued calls cannot.
-class ETJobThreadCallEvent : public ETEvent
-{
-public:
-    static int eventType()
-    {
-        static const int type = QEvent::registerEventType();
-        return type;
-    }
-    explicit ETJobThreadCallEvent(std::function<void()> call)
-        : ETEvent(eventType())
-        , m_call(std::move(call))
-    {
-    }
-    void call() const { m_call(); }
-
-private:
-    std::function<void()> m_call;
-};
 
 } // namespace
 
@@ -105,15 +83,12 @@ void ETJobThread::shutDown()
 
 void ETJobThread::callOnProgramThread(std::function<void()> call)
 {
-    ETEvent::post<ETJobThreadCallEvent>(this, std::move(call));
+    ETCallEvent::post(this, std::move(call));
 }
 
 bool ETJobThread::event(QEvent *event)
 {
-    if (event->type() != QEvent::Type(ETJobThreadCallEvent::eventType()))
-        return QThread::event(event);
-    ETEvent::received<ETJobThreadCallEvent>(event)->call();
-    return true;
+    return ETCallEvent::take(event) || QThread::event(event);
 }
 
 void ETJobThread::run()

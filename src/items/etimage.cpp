@@ -3,6 +3,7 @@
 
 #include "catalog/etproduct.h"
 #include "catalog/etproductregistry.h"
+#include "core/etcallevent.h"
 #include "core/etfilehandler.h"
 #include "core/etnamealias.h"
 #include "core/etordertextvalue.h"
@@ -339,9 +340,13 @@ bool ETImage::isBroken() const
     // Asked while a view paints: the views hear of it afterwards, on the photo's thread. The
     // call is dropped when the photo goes first.
     auto *photo = const_cast<ETImage *>(this);
-    QMetaObject::invokeMethod(
-        photo, [photo] { photo->emitImageDataChanged(ETImageCacheThumbnail); }, Qt::QueuedConnection);
+    ETCallEvent::post(photo, [photo] { photo->emitImageDataChanged(ETImageCacheThumbnail); });
     return false;
+}
+
+bool ETImage::event(QEvent *event)
+{
+    return ETCallEvent::take(event) || ETOrderableItem::event(event);
 }
 
 bool ETImage::acceptsProduct(ETProductAbstract *product)

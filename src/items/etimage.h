@@ -202,6 +202,7 @@ signals:
     void imageDataChanged(ETImage *photo, ETImageCacheSizeDescription sizeClass);
 
 protected:
+    bool event(QEvent *event) override;
     // Reads the thumbnail straight from the file, turned and framed, and records the pixel
     // size as the file stores it.
     void createIcon() override;

@@ -1,5 +1,6 @@
 #include "items/etimagecachethread.h"
 
+#include "core/etcallevent.h"
 #include "core/etconfiggeneral.h"
 #include "core/etlogging.h"
 #include "core/etquithandler.h"
@@ -139,19 +140,21 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
         if (!m_requestOpen) {
             ++m_request;
             m_requestOpen = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    QMutexLocker closing(&m_queueMutex);
-                    m_requestOpen = false;
-                },
-                Qt::QueuedConnection);
+            ETCallEvent::post(this, [this] {
+                QMutexLocker closing(&m_queueMutex);
+                m_requestOpen = false;
+            });
         }
         job.request = m_request;
         m_queues[priority].append(job);
         m_queuedAt.insert(keyOf(job), QueuedAt{priority, job.photo});
     }
     m_wake.wakeOne();
+}
+
+bool ETImageCacheThread::event(QEvent *event)
+{
+    return ETCallEvent::take(event) || ETThread::event(event);
 }
 
 void ETImageCacheThread::removeJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects)

@@ -155,6 +155,7 @@ signals:
 
 protected:
     void run() override;
+    bool event(QEvent *event) override;
 
 private:
     // Where a job waits: its priority, and the photo it was queued for (a photo deleted

@@ -1,9 +1,9 @@
 #include "items/etthumbnailreader.h"
 
+#include "core/etcallevent.h"
 #include "items/etimageloader.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 
 #include <system_error>
 #include <utility>
@@ -102,9 +102,14 @@ void ETThumbnailReader::run()
             m_announcing = true;
             // The reader outlives this thread (its destructor joins it), so it is there to
             // take the call; a call still queued when it goes is dropped with it.
-            QMetaObject::invokeMethod(this, &ETThumbnailReader::announce, Qt::QueuedConnection);
+            ETCallEvent::post(this, [this] { announce(); });
         }
     }
+}
+
+bool ETThumbnailReader::event(QEvent *event)
+{
+    return ETCallEvent::take(event) || QObject::event(event);
 }
 
 void ETThumbnailReader::announce()

@@ -47,6 +47,9 @@ public:
 signals:
     void thumbnailRead(const QString &path, const QImage &thumbnail);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void run();
     // On the reader's own thread: announces the picture read last.
