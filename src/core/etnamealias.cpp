@@ -84,6 +84,15 @@ NameAliasMemory &nameAliasMemory()
     return memory;
 }
 
+// Set when the program's statics go at its end: a tidying still under way stops before its
+// next folder of aliases instead of reading what has gone. The program does not wait for
+// it, as a disk that does not answer would hold up its end.
+std::atomic_bool &nameAliasTidyStopped()
+{
+    static std::atomic_bool stopped{false};
+    return stopped;
+}
+
 void nameAliasRemember(const QString &alias, const QByteArray &target)
 {
     NameAliasMemory &memory = nameAliasMemory();
@@ -454,7 +463,7 @@ int ETNameAlias::tidy()
         const QString key = QString::fromLatin1(entry->d_name);
         if (!nameAliasIsKey(key))
             continue;
-        if (++looked > kMostTidied)
+        if (++looked > kMostTidied || nameAliasTidyStopped())
             break;
         const NameAliasDescriptor holder(
             ::openat(names.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -470,10 +479,16 @@ void ETNameAlias::tidyInBackground()
 {
     static std::once_flag started;
     std::call_once(started, [] {
+        // What the tidying uses is made first, so that it goes after the guard that stops it.
+        folder();
+        nameAliasMemory();
+        static const struct StopAtEnd {
+            ~StopAtEnd() { nameAliasTidyStopped() = true; }
+        } stopAtEnd;
         try {
             std::thread([] {
                 const int removed = tidy();
-                if (removed > 0)
+                if (removed > 0 && !nameAliasTidyStopped())
                     qCInfo(lumoCore, "%d aliases of names that are gone were removed", removed);
             }).detach();
         } catch (const std::system_error &error) {
