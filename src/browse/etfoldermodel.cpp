@@ -383,10 +383,14 @@ QList<ETFolderModel::Entry> ETFolderModel::wayTo(const QString &path)
 
 void ETFolderModel::startRead(const QString &path, Priority priority, bool lookForPlace, bool pictures)
 {
-    // Its path names another folder or none.
-    if (const Node *node = m_nodes.value(path); node && !node->listing.named)
-        return;
     const bool customer = priority == Priority::Customer;
+    // Its path names another folder or none. Where the folder of the aliases was the cause,
+    // the customer's asking reads the folder that holds it again, which tries the alias again.
+    if (const Node *node = m_nodes.value(path); node && !node->listing.named) {
+        if (customer && node->listing.aliasFolderError != 0 && node->parent)
+            startRead(node->parent->path, Priority::Customer);
+        return;
+    }
     if (m_reading.contains(path)) {
         ReadAgain &again = m_readAgain[path];
         again.customer = again.customer || customer;
@@ -972,6 +976,23 @@ void ETFolderModel::setChildren(Node *node, const QList<Entry> &entries, quint64
     QSet<QString> wanted;
     for (const Entry &entry : entries)
         wanted.insert(entry.path);
+    // A folder shown without an alias that has one now stays in its row under the alias's
+    // path: it did not go, and the customer's choice of it stays.
+    QList<std::pair<QString, QString>> named;
+    for (const auto &child : children) {
+        if (child->listing.named || wanted.contains(child->path))
+            continue;
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                        [&child](const Entry &candidate) { return candidate.name == child->name; });
+        if (entry == entries.cend() || m_nodes.contains(entry->path))
+            continue;
+        named.append({child->path, entry->path});
+        m_nodes.remove(child->path);
+        child->path = entry->path;
+        child->listing = Listing();
+        child->answered = false;
+        m_nodes.insert(child->path, child.get());
+    }
     // A folder found by a younger read (the way to a folder looked up meanwhile) stays.
     const auto stays = [&wanted, number](const std::unique_ptr<Node> &child) {
         return wanted.contains(child->path) || child->seen > number;
@@ -1015,6 +1036,10 @@ void ETFolderModel::setChildren(Node *node, const QList<Entry> &entries, quint64
         renumber(node, row);
         endInsertRows();
         next = end;
+    }
+    for (const auto &[from, to] : std::as_const(named)) {
+        rowChanged(to, {});
+        emit folderNamed(from, to);
     }
 }
 

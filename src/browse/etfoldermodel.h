@@ -132,6 +132,9 @@ signals:
     // The disk the folder was on has been unmounted. It is not read again here: an automount
     // that expired comes back when it is read, and a place that is kept needs no reading.
     void folderUnmounted(const QString &path);
+    // A folder whose name is no valid UTF-8 and that had no alias has one now: it stays in its
+    // row, opened by the alias's path from now on.
+    void folderNamed(const QString &from, const QString &to);
 
 protected:
     bool event(QEvent *event) override;

@@ -165,6 +165,10 @@ ETFolderView::ETFolderView(QWidget *parent)
     m_tree->viewport()->installEventFilter(this);
     connect(m_model, &ETFolderModel::folderRead, this, &ETFolderView::folderRead);
     connect(m_model, &ETFolderModel::folderUnmounted, this, &ETFolderView::unmounted);
+    connect(m_model, &ETFolderModel::folderNamed, this, [this](const QString &, const QString &to) {
+        if (selectedPath() == to)
+            currentChanged(m_tree->currentIndex());
+    });
     ETItemRegistry *registry = ETItemRegistry::instance();
     connect(registry, &ETItemRegistry::newImageMapped, this, &ETFolderView::newImageMapped);
     // Photos registered before the tree was made are watched as well.
@@ -456,6 +460,9 @@ void ETFolderView::currentChanged(const QModelIndex &current)
     const ETFolderModel::Listing listing = m_model->listing(path);
     if (!listing.named) {
         if (listing.aliasFolderError != 0) {
+            // Tried again once the folder that holds it is read again: when the alias can be
+            // made now, the folder keeps its row and is opened (folderNamed).
+            m_model->read(path);
             emit nodeUnavailable(path, tr("Der Ordner %1 kann nicht geöffnet werden: Sein Name enthält ungültige "
                                           "Zeichen, und der Ordner %2, über den das Programm solche Ordner öffnet, "
                                           "kann nicht benutzt werden (%3).")

@@ -17,6 +17,7 @@
 
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -43,6 +44,7 @@ private slots:
     void theWindowNeverReadsAFolder();
     void aBigFolderIsBeingRead();
     void theFolderOfAliasesIsAnotherUsers();
+    void aFolderOpensOnceItsAliasCanBeMade();
 
 private:
     // The panel, started in the folder "start" with one picture.
@@ -345,6 +347,47 @@ void TestFolderNotices::theFolderOfAliasesIsAnotherUsers()
                                                "Zeichen, und ")
                                         .arg(folder)
                                     + cause.arg(ETNameAlias::folder(), QStringLiteral("Ordner")));
+}
+
+// The folder of the aliases could not be used (here: a file stands in its place) and then
+// can: choosing the folder again opens it in the row it had, with no word of a folder gone.
+void TestFolderNotices::aFolderOpensOnceItsAliasCanBeMade()
+{
+    const QString start = pictures(QStringLiteral("start"), {QStringLiteral("s.jpg"), QStringLiteral("u.jpg")});
+    const QString other = pictures(QStringLiteral("start/andere"), {QStringLiteral("a.jpg")});
+    const QByteArray native = QFile::encodeName(start);
+    QCOMPARE(::mkdir(native + "/Urlaub\xe4", 0755), 0);
+    QVERIFY(RawNames::moveTo(start + QStringLiteral("/u.jpg"), native + "/Urlaub\xe4/u.jpg"));
+    const QByteArray names = QFile::encodeName(ETNameAlias::folder());
+    const QByteArray aside = names + ".aside";
+    QVERIFY(QDir().mkpath(ETNameAlias::folder()));
+    QCOMPARE(::rename(names.constData(), aside.constData()), 0);
+    QVERIFY(RawNames::writeFile(names, "kein Ordner"));
+    const auto restore = qScopeGuard([names, aside, native] {
+        ::unlink(names.constData());
+        ::rename(aside.constData(), names.constData());
+        RawNames::removeTree(QFile::decodeName(native + "/Urlaub\xe4"));
+    });
+    QVERIFY(buildPanel());
+    ETFolderView *view = ETLeftSideController::instance()->folderView();
+    QSignalSpy unavailable(view, &ETFolderView::nodeUnavailable);
+    const QString folder = start + QStringLiteral("/Urlaub\ufffd");
+    QVERIFY(choose(folder));
+    QTRY_VERIFY2(shownNotice().endsWith(QStringLiteral("(er ist kein Ordner).")), qPrintable(shownNotice()));
+
+    const QPersistentModelIndex row = view->treeView()->currentIndex();
+
+    // Another folder beside it, whose reading leaves the folder that holds both alone.
+    QCOMPARE(::unlink(names.constData()), 0);
+    QCOMPARE(::rename(aside.constData(), names.constData()), 0);
+    QVERIFY(choose(other));
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("a.jpg")}));
+    view->treeView()->setCurrentIndex(row);
+    QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("u.jpg")}));
+    QVERIFY(ETNameAlias::originOf(view->selectedPath()).isValid());
+    QCOMPARE(view->treeView()->currentIndex().data().toString(), QStringLiteral("Urlaub\ufffd"));
+    for (const QList<QVariant> &told : std::as_const(unavailable))
+        QVERIFY2(!told.last().toString().contains(QStringLiteral("entfernt")), qPrintable(told.last().toString()));
 }
 
 LUMO_TEST(TestFolderNotices)
