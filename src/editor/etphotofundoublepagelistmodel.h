@@ -76,6 +76,9 @@ public:
     // before it), as one undo step.
     bool dropDoublePages(int row, const QMimeData *data);
     bool dropImages(int row, const QList<ETImage *> &pictures);
+    // The row of the spread that holds one of the pages (the left one asked first) while it
+    // is in the page list; -1 when neither is.
+    int droppedSpreadRow(const ETPhotoFunPage *left, const ETPhotoFunPage *right) const;
     bool dropTemplates(int row, const QList<ETPhotoFunTemplate *> &templates);
 
 public slots:
