@@ -285,22 +285,11 @@ bool ETPhotoFunDoublePageListModel::dropMimeData(const QMimeData *data, Qt::Drop
         return true;
     bool result = false;
     const QString macro = QStringLiteral("Drag'n drop");
-    if (canDropOnDoublePage(row, data) && ETImageList::canDecode(data) && ETDroppedPictures::names(data).folders > 0) {
-        // The spread is found again by its pages when the folders' pictures come: rows move
-        // as pages come and go, and a spread whose pages left the document takes nothing.
-        const ETMementoRef<ETPhotoFunPage> left(leftPageAt(row), false);
-        const ETMementoRef<ETPhotoFunPage> right(rightPageAt(row), false);
-        ETDroppedPictures::read(data, this, [this, left, right, macro](const ETImageList &pictures) {
-            const int now = droppedSpreadRow(left.get(), right.get());
-            if (now < 0 || pictures.isEmpty())
-                return;
-            ETUndoManager *undo = ETUndoManager::instance();
-            undo->beginMacro(macro);
-            dropImages(now, pictures);
-            undo->endMacro(macro);
-        });
+    const bool droppable = canDropOnDoublePage(row, data);
+    if (droppable && ETImageList::canDecode(data) && ETDroppedPictures::names(data).folders > 0) {
         // Nothing is taken yet: a move must not take the folder from its source.
-    } else if (canDropOnDoublePage(row, data)) {
+        dropFoldersWhenRead(row, data, macro);
+    } else if (droppable) {
         ETUndoManager *undo = ETUndoManager::instance();
         undo->beginMacro(macro);
         if (data->hasFormat(mimeType()))
@@ -389,6 +378,23 @@ bool ETPhotoFunDoublePageListModel::dropImages(int row, const QList<ETImage *> &
         return m_pageListModel->dropImagesOnPage(page, pictures, ETPhotoFunAreaList());
     }
     return false;
+}
+
+void ETPhotoFunDoublePageListModel::dropFoldersWhenRead(int row, const QMimeData *data, const QString &macro)
+{
+    // The spread is found again by its pages when the folders' pictures come: rows move as
+    // pages come and go, and a spread whose pages left the document takes nothing.
+    const ETMementoRef<ETPhotoFunPage> left(leftPageAt(row), false);
+    const ETMementoRef<ETPhotoFunPage> right(rightPageAt(row), false);
+    ETDroppedPictures::read(data, this, [this, left, right, macro](const ETImageList &pictures) {
+        const int now = droppedSpreadRow(left.get(), right.get());
+        if (now < 0 || pictures.isEmpty())
+            return;
+        ETUndoManager *undo = ETUndoManager::instance();
+        undo->beginMacro(macro);
+        dropImages(now, pictures);
+        undo->endMacro(macro);
+    });
 }
 
 int ETPhotoFunDoublePageListModel::droppedSpreadRow(const ETPhotoFunPage *left, const ETPhotoFunPage *right) const
