@@ -297,7 +297,7 @@ void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead()
     }
     QCOMPARE(placed.size(), 1);
     QVERIFY(placed.first()->image());
-    QCOMPARE(placed.first()->image()->fileInfo().fileName(), QStringLiteral("a.jpg"));
+    QCOMPARE(placed.first()->image()->originalFileInfo().fileName(), QStringLiteral("a.jpg"));
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n drop")});
 }
 

@@ -525,12 +525,12 @@ void TestEditorController::droppedFolderIsPlacedOnceRead()
     // The drop is taken while the share does not answer; nothing is placed yet.
     QVERIFY(m_editor->dropWithUndo(at, data.get()));
     QTRY_VERIFY(held.isWaiting());
-    QCOMPARE(frame->image()->fileInfo().fileName(), QStringLiteral("old.jpg"));
+    QCOMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("old.jpg"));
     QVERIFY(DocumentFixture::undoSteps().isEmpty());
 
     // Once read, its picture fills the frame as one undo step.
     held.release();
-    QTRY_COMPARE(frame->image()->fileInfo().fileName(), QStringLiteral("a.jpg"));
+    QTRY_COMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("a.jpg"));
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
     QVERIFY(!held.readOnWindow());
     QTRY_VERIFY(noDropBeingRead());
@@ -620,7 +620,7 @@ void TestEditorController::pastedFolderFillsTheFrameOnceRead()
     QVERIFY(frame->isEmpty());
     held.release();
     QTRY_VERIFY(frame->image());
-    QCOMPARE(frame->image()->fileInfo().fileName(), QStringLiteral("m.jpg"));
+    QCOMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("m.jpg"));
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     QVERIFY(!held.readOnWindow());
     QGuiApplication::clipboard()->clear();
