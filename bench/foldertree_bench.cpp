@@ -154,7 +154,7 @@ double treeBenchList(const QString &folder, double *longestStall)
     ETImageListModel list(ETImageListModel::DragEnabled);
     // A tree of the program whose list reads its folder on the window's thread has it listed
     // when loadDirectory() returns.
-#if __has_include("browse/etfolderpicturesreader.h")
+#if __has_include("items/etfolderpicturesreader.h") || __has_include("browse/etfolderpicturesreader.h")
     const auto listed = [&list] { return !list.isLoading(); };
 #else
     const auto listed = [] { return true; };

@@ -1,10 +1,10 @@
 #include "browse/etfoldermodel.h"
 
-#include "browse/etfolderpicturesreader.h"
 #include "core/etevent.h"
 #include "core/etlogging.h"
 #include "core/etnamealias.h"
 #include "core/etnamefilter.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimagelist.h"
 #include "items/etimageloader.h"
 

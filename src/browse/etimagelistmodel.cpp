@@ -1,9 +1,9 @@
 #include "browse/etimagelistmodel.h"
 
-#include "browse/etfolderpicturesreader.h"
 #include "core/etapplicationconfig.h"
 #include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"

@@ -1,11 +1,11 @@
 #include "browse/etimagelistview.h"
 
 #include "browse/etfiltercontroller.h"
-#include "browse/etfolderpicturesreader.h"
 #include "browse/etimagelistdelegate.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfigeditor.h"
 #include "document/etphotofunpage.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "ui/etcontroller.h"

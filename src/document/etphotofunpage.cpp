@@ -168,7 +168,7 @@ bool ETPhotoFunPage::canAcceptDrop(const QMimeData *data, const ETPhotoFunAreaLi
     if (!data)
         return false;
     if (ETImageList::canDecode(data))
-        return canAcceptImages(ETImageList::fromMimeData(data), targetAreas);
+        return canAcceptDroppedPictures(ETDroppedPictures::names(data), targetAreas);
     if (ETPhotoFunTemplateList::canDecode(data))
         return canAcceptTemplates(ETPhotoFunTemplateList::fromMimeData(data));
     return false;
@@ -223,14 +223,35 @@ bool ETPhotoFunPage::canAcceptImages(const QList<ETImage *> &images, const ETPho
 {
     if (!isLocked())
         return m_properties.canAcceptImages(images, targetAreas);
+    return canAcceptImageCountOnLockedPage(images.size(), targetAreas);
+}
+
+bool ETPhotoFunPage::canAcceptDroppedPictures(const ETDroppedPictures::Names &names,
+                                              const ETPhotoFunAreaList &targetAreas) const
+{
+    const qsizetype least = names.pictures + names.folders;
+    if (!isLocked())
+        return m_properties.canAcceptImageCount(least, targetAreas);
+    if (names.folders == 0)
+        return canAcceptImageCountOnLockedPage(least, targetAreas);
+    // A locked design takes exactly one picture per frame, and how many a folder holds is
+    // known only once it is read. Each folder counts as one picture at least, so the drag is
+    // taken while it may still fit; the drop refuses what does not.
+    if (least > targetAreas.size())
+        return false;
+    return canAcceptImageCountOnLockedPage(targetAreas.size(), targetAreas);
+}
+
+bool ETPhotoFunPage::canAcceptImageCountOnLockedPage(qsizetype count, const ETPhotoFunAreaList &targetAreas) const
+{
     // A locked design takes pictures only into its frames, one frame for each.
-    if (images.size() != targetAreas.size())
+    if (count != targetAreas.size())
         return false;
     for (const ETPhotoFunArea *area : targetAreas) {
         if (!area->isOfType(ETPhotoFunArea::ImageType))
             return false;
     }
-    return m_properties.canAcceptImages(images, targetAreas);
+    return m_properties.canAcceptImageCount(count, targetAreas);
 }
 
 bool ETPhotoFunPage::canMoveAreas() const

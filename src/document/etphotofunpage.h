@@ -6,6 +6,7 @@
 #include "document/etphotofunbackground.h"
 #include "catalog/etphotofunpagegeometry.h"
 #include "document/etphotofunpageproperties.h"
+#include "items/etdroppedpictures.h"
 
 #include <QColor>
 #include <QDate>
@@ -94,6 +95,9 @@ public:
     virtual bool canAcceptLayout(const ETPhotoFunTemplate *photoFunTemplate, bool ignoreCoverRule) const;
     // On a locked page every picture needs an image area of its own among the targets.
     virtual bool canAcceptImages(const QList<ETImage *> &images, const ETPhotoFunAreaList &targetAreas) const;
+    // The same for what drag data names, without listing its folders: a folder may hold
+    // pictures, and the drop decides by the pictures found in it.
+    bool canAcceptDroppedPictures(const ETDroppedPictures::Names &names, const ETPhotoFunAreaList &targetAreas) const;
     virtual bool canMoveAreas() const;
     virtual bool canResizeAreas() const;
     virtual QSize outerSize() const;
@@ -249,6 +253,8 @@ private:
     void setDetached(bool detached) { m_detached = detached; }
     // Ends an area's detached state when the page takes it.
     void takeArea(ETPhotoFunArea *area);
+    // A locked design takes pictures only into its frames, one frame for each.
+    bool canAcceptImageCountOnLockedPage(qsizetype count, const ETPhotoFunAreaList &targetAreas) const;
     // The templates of the content type on this page and the pages linked to it; outside
     // a model only this page's.
     void removeLinkedTemplatesOfType(int contentType);

@@ -20,6 +20,7 @@
 #include "document/etphotofunpagerenderer.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
@@ -1292,7 +1293,7 @@ bool ETPhotoFunPageListModel::canDropOnPage(int row, const QMimeData *data, cons
     if (!page || !data)
         return false;
     if (ETImageList::canDecode(data))
-        return page->canAcceptImages(ETImageList::fromMimeData(data), areas);
+        return page->canAcceptDroppedPictures(ETDroppedPictures::names(data), areas);
     if (ETPhotoFunTemplateList::canDecode(data))
         return canSetPageTemplates(ETPhotoFunTemplateList::fromMimeData(data), page, TemplateOwnStrategy, 0);
     return false;
@@ -1315,20 +1316,40 @@ QString ETPhotoFunPageListModel::dropRefusal(const ETPhotoFunAreaGeometry &geome
     const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
     if (covered.isEmpty())
         return QString();
-    // The same order of questions as canDropOnPage.
+    // The same order of questions as canDropOnPage. A folder may hold pictures: whether it
+    // holds none is told by the drop, which reads it.
     const ETPhotoFunPage *page = covered.first();
-    if (ETImageList::canDecode(data)) {
-        if (ETImageList::fromMimeData(data).isEmpty())
-            return tr("Unter den gezogenen Dateien ist kein Bild.");
-        if (!(page->areaTypeMask() & ETPhotoFunArea::ImageType))
-            return tr("Auf diese Seite können keine Bilder gelegt werden.");
-        if (page->isLocked())
-            return tr("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
-        return tr("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden.");
-    }
+    if (ETImageList::canDecode(data))
+        return pageRefusesPictures(page);
     if (ETPhotoFunTemplateList::canDecode(data))
         return tr("Diese Vorlage passt nicht auf diese Seite.");
     return QString();
+}
+
+QString ETPhotoFunPageListModel::droppedPicturesRefusal(const ETPhotoFunAreaGeometry &geometry, qsizetype found) const
+{
+    if (found == 0)
+        return tr("Unter den gezogenen Dateien ist kein Bild.");
+    const QList<ETPhotoFunPage *> covered = geometry.page() ? geometry.coveredPages() : QList<ETPhotoFunPage *>();
+    if (covered.isEmpty())
+        return QString();
+    // Pictures the page would take were refused for themselves (damaged), which is told
+    // where that is found out.
+    ETDroppedPictures::Names names;
+    names.pictures = found;
+    const ETPhotoFunPage *page = covered.first();
+    if (page->canAcceptDroppedPictures(names, geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)))
+        return QString();
+    return pageRefusesPictures(page);
+}
+
+QString ETPhotoFunPageListModel::pageRefusesPictures(const ETPhotoFunPage *page)
+{
+    if (!(page->areaTypeMask() & ETPhotoFunArea::ImageType))
+        return tr("Auf diese Seite können keine Bilder gelegt werden.");
+    if (page->isLocked())
+        return tr("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
+    return tr("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden.");
 }
 
 bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,

@@ -278,8 +278,14 @@ public:
     // Why the page under the geometry refuses the drag data, in the customer's words; empty
     // when the drop is taken, beside the pages and for data no page takes.
     QString dropRefusal(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
+    // Why the pictures found in dropped folders, `found` of them, were not taken at the
+    // geometry: none at all, or the page's rule for pictures; empty when the page takes that
+    // many there.
+    QString droppedPicturesRefusal(const ETPhotoFunAreaGeometry &geometry, qsizetype found) const;
     // Whether the drop took anything: pictures of which none could be placed (all damaged, or
-    // refused by the page) leave the drop untaken.
+    // refused by the page) leave the drop untaken. Only the picture files the data names are
+    // dropped here; its folders are read through ETDroppedPictures and their pictures
+    // dropped with dropImagesAt when they come.
     bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPageEditor *controller);
     bool dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,
                       ETPageEditor *controller);
@@ -322,6 +328,8 @@ private:
     // The rows the strategy's range covers, row 0 on when its first page is not in the list.
     void strategyRows(int strategy, ETPhotoFunPage *page, int *firstRow, int *lastRow) const;
     static bool passesPositionFilter(int strategy, int position);
+    // Why the page refuses pictures that are there: by its areas, its design, its drop rule.
+    static QString pageRefusesPictures(const ETPhotoFunPage *page);
 
     QList<ETPhotoFunPage *> m_pages;
     ETPhotoFunRenderOptions m_renderOptions;

@@ -97,7 +97,12 @@ bool ETPhotoFunPageProperties::canAcceptLayout(const ETPhotoFunTemplate *photoFu
 bool ETPhotoFunPageProperties::canAcceptImages(const QList<ETImage *> &images,
                                                const ETPhotoFunAreaList &targetAreas) const
 {
-    if (images.isEmpty())
+    return canAcceptImageCount(images.size(), targetAreas);
+}
+
+bool ETPhotoFunPageProperties::canAcceptImageCount(qsizetype count, const ETPhotoFunAreaList &targetAreas) const
+{
+    if (count <= 0)
         return false;
     // "Hinzufügen" fills a picture frame on any page that may hold one, so a drop onto the
     // frame is taken there too, whatever the page's rule for pictures beside its frames.

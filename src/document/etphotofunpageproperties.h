@@ -53,6 +53,8 @@ public:
     // Never an empty list; onto an image area wherever the page may hold one, beside its
     // image areas only by the image-drop rule.
     virtual bool canAcceptImages(const QList<ETImage *> &images, const ETPhotoFunAreaList &targetAreas) const;
+    // The same for a number of pictures: the rules ask no more of them.
+    bool canAcceptImageCount(qsizetype count, const ETPhotoFunAreaList &targetAreas) const;
     // Image-drop rule 3: pictures may be dropped anywhere on the page.
     virtual bool acceptsImagesAnywhere() const;
     virtual bool canMoveAreas() const;

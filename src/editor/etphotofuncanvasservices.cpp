@@ -193,7 +193,8 @@ QString ETPhotoFunCanvasServices::dropRefusal(const QMimeData *data, const ETPho
     return m_controller ? m_controller->dropRefusalOnModel(geometry, data) : QString();
 }
 
-bool ETPhotoFunCanvasServices::dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry)
+bool ETPhotoFunCanvasServices::dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry,
+                                            const std::function<void(const QString &why)> &refused)
 {
-    return m_controller && canDropOnModel(data, geometry) && m_controller->dropWithUndo(geometry, data);
+    return m_controller && canDropOnModel(data, geometry) && m_controller->dropWithUndo(geometry, data, refused);
 }

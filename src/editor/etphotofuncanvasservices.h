@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ETPhotoFunArea;
 class ETPhotoFunController;
 class ETPhotoFunPage;
@@ -77,8 +79,10 @@ public:
     bool canDropOnModel(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
     // Why the drop is refused there, for the customer; empty when there is nothing to say.
     QString dropRefusal(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry) const;
-    // One undo step "Drag'n'Drop".
-    bool dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry);
+    // One undo step "Drag'n'Drop"; dropped folders are placed once they are read, and
+    // `refused` hears why their pictures were not taken (see ETPhotoFunController).
+    bool dropWithUndo(const QMimeData *data, const ETPhotoFunAreaGeometry &geometry,
+                      const std::function<void(const QString &why)> &refused = {});
 
 signals:
     void highlightedPageChanged(ETPhotoFunPage *page, ETPhotoFunPage *previous);

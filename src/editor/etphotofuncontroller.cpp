@@ -8,6 +8,7 @@
 #include "document/etcommandmodel.h"
 #include "document/etcommandpage.h"
 #include "document/eteditoraction.h"
+#include "document/etmementosubject.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
@@ -25,6 +26,7 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagesublistmodel.h"
 #include "editor/etphotofunpagesview.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
@@ -838,17 +840,39 @@ QString ETPhotoFunController::dropRefusalOnModel(const ETPhotoFunAreaGeometry &g
     return m_model->pageListModel()->dropRefusal(geometry, data);
 }
 
-bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data)
+bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                                        const std::function<void(const QString &why)> &refused)
 {
     if (!m_model || !data)
         return false;
     finishKeyMoves();
     const QString text = tr("Drag'n'Drop");
     ETUndoManager *undo = ETUndoManager::instance();
-    undo->beginMacro(text);
-    const bool dropped = m_model->dropOnPage(geometry, data, this);
-    undo->endMacro(text);
-    return dropped;
+    if (!ETImageList::canDecode(data) || ETDroppedPictures::names(data).folders == 0) {
+        undo->beginMacro(text);
+        const bool dropped = m_model->dropOnPage(geometry, data, this);
+        undo->endMacro(text);
+        return dropped;
+    }
+    // The page is watched, not kept: one that leaves the document meanwhile takes nothing.
+    const ETMementoRef<ETPhotoFunPage> page(geometry.page(), false);
+    ETDroppedPictures::read(data, this, [this, page, geometry, refused, text](const ETImageList &pictures) {
+        ETPhotoFunPage *target = page.get();
+        if (!m_model || !target || m_model->pageListModel()->indexOf(target) < 0)
+            return;
+        ETPhotoFunAreaGeometry at = geometry;
+        at.setPage(target);
+        ETUndoManager *undo = ETUndoManager::instance();
+        undo->beginMacro(text);
+        const bool dropped = !pictures.isEmpty() && m_model->pageListModel()->dropImagesAt(at, pictures, this);
+        undo->endMacro(text);
+        if (dropped || !refused)
+            return;
+        const QString why = m_model->pageListModel()->droppedPicturesRefusal(at, pictures.size());
+        if (!why.isEmpty())
+            refused(why);
+    });
+    return true;
 }
 
 void ETPhotoFunController::moveActiveAreaBy(const QPoint &offset)
@@ -1193,14 +1217,20 @@ void ETPhotoFunController::clipboardPaste()
         return;
     const QString text = tr("Einfügen");
     if (area->isImage()) {
-        const ETImageList pictures = ETImageList::fromMimeData(data);
-        if (pictures.isEmpty())
-            return;
-        const ETOrderableItemList items = pictures.toOrderableItemList();
-        ETUndoManager::instance()->beginMacro(text);
-        placeItems(items, area, false, false);
-        ETUndoManager::instance()->endMacro(text);
-        ETLeftSideController::instance()->removeFromClipboard(items);
+        // Copied folders are read away from the window's thread; their pictures go into the
+        // frame if it is still in the document when they come.
+        const QPointer<ETPhotoFunArea> frame(area);
+        ETDroppedPictures::read(data, this, [this, frame, text](const ETImageList &pictures) {
+            ETPhotoFunPage *page = frame ? frame->parentPage() : nullptr;
+            if (pictures.isEmpty() || !m_model || !page || m_model->pageListModel()->indexOf(page) < 0
+                || !page->areas().contains(frame.data()))
+                return;
+            const ETOrderableItemList items = pictures.toOrderableItemList();
+            ETUndoManager::instance()->beginMacro(text);
+            placeItems(items, frame, false, false);
+            ETUndoManager::instance()->endMacro(text);
+            ETLeftSideController::instance()->removeFromClipboard(items);
+        });
         return;
     }
     auto *textArea = qobject_cast<ETPhotoFunText *>(area);

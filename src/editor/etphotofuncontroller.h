@@ -14,6 +14,7 @@
 #include <QModelIndex>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ETAbstractItem;
@@ -85,8 +86,12 @@ public:
     bool canDropOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
     // Why the document refuses the data there; empty when it takes them or has nothing to say.
     QString dropRefusalOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
-    // The drop as one undo step "Drag'n'Drop".
-    bool dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data);
+    // The drop as one undo step "Drag'n'Drop". Data that names folders is taken at once and
+    // dropped when their pictures have been read, where the page is then (nothing when it has
+    // left the document); when that drop takes nothing for a reason the customer can act on,
+    // `refused` hears it in his words.
+    bool dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
+                      const std::function<void(const QString &why)> &refused = {});
     // Arrow keys: the active area (or its picture) moves; a run of moves of one kind on one
     // area is one undo step, recorded when another command comes or the run is finished.
     void moveActiveAreaBy(const QPoint &offset);

@@ -2,6 +2,7 @@
 
 #include "catalog/etproducttype.h"
 #include "document/etcommandmodel.h"
+#include "document/etmementosubject.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunbackground.h"
 #include "document/etphotofunmodel.h"
@@ -10,6 +11,7 @@
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofunpagerenderer.h"
 #include "document/etundomanager.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
@@ -282,9 +284,13 @@ bool ETPhotoFunDoublePageListModel::dropMimeData(const QMimeData *data, Qt::Drop
     if (action == Qt::IgnoreAction)
         return true;
     bool result = false;
-    if (canDropOnDoublePage(row, data)) {
+    const QString macro = QStringLiteral("Drag'n drop");
+    const bool droppable = canDropOnDoublePage(row, data);
+    if (droppable && ETImageList::canDecode(data) && ETDroppedPictures::names(data).folders > 0) {
+        // Nothing is taken yet: a move must not take the folder from its source.
+        dropFoldersWhenRead(row, data, macro);
+    } else if (droppable) {
         ETUndoManager *undo = ETUndoManager::instance();
-        const QString macro = QStringLiteral("Drag'n drop");
         undo->beginMacro(macro);
         if (data->hasFormat(mimeType()))
             result = dropDoublePages(row, data);
@@ -365,17 +371,41 @@ bool ETPhotoFunDoublePageListModel::dropImages(int row, const QList<ETImage *> &
     if (!m_pageListModel || pictures.isEmpty())
         return false;
     const ETPhotoFunDoublePage spread = doublePageAt(row);
-    ETImageList list(pictures);
     for (ETPhotoFunPage *page : {spread.leftPage(), spread.rightPage()}) {
-        if (!page)
-            continue;
-        const int pageRow = m_pageListModel->indexOf(page);
-        std::unique_ptr<QMimeData> offer(list.toMimeData());
-        if (offer && !m_pageListModel->canDropOnPage(pageRow, offer.get(), ETPhotoFunAreaList()))
+        // Asked of the photos themselves: drag data of them would look at every file again.
+        if (!page || !page->canAcceptImages(pictures, ETPhotoFunAreaList()))
             continue;
         return m_pageListModel->dropImagesOnPage(page, pictures, ETPhotoFunAreaList());
     }
     return false;
+}
+
+void ETPhotoFunDoublePageListModel::dropFoldersWhenRead(int row, const QMimeData *data, const QString &macro)
+{
+    // The spread is found again by its pages when the folders' pictures come: rows move as
+    // pages come and go, and a spread whose pages left the document takes nothing.
+    const ETMementoRef<ETPhotoFunPage> left(leftPageAt(row), false);
+    const ETMementoRef<ETPhotoFunPage> right(rightPageAt(row), false);
+    ETDroppedPictures::read(data, this, [this, left, right, macro](const ETImageList &pictures) {
+        const int now = droppedSpreadRow(left.get(), right.get());
+        if (now < 0 || pictures.isEmpty())
+            return;
+        ETUndoManager *undo = ETUndoManager::instance();
+        undo->beginMacro(macro);
+        dropImages(now, pictures);
+        undo->endMacro(macro);
+    });
+}
+
+int ETPhotoFunDoublePageListModel::droppedSpreadRow(const ETPhotoFunPage *left, const ETPhotoFunPage *right) const
+{
+    if (!m_pageListModel)
+        return -1;
+    for (const ETPhotoFunPage *page : {left, right}) {
+        if (page && m_pageListModel->indexOf(page) >= 0)
+            return doublePageIndexOfPage(page);
+    }
+    return -1;
 }
 
 bool ETPhotoFunDoublePageListModel::dropTemplates(int row, const QList<ETPhotoFunTemplate *> &templates)

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QToolTip>
 
 #include <cmath>
@@ -574,8 +575,15 @@ void ETPhotoFunPagesView::dropEvent(QDropEvent *event)
     if (event->dropAction() == Qt::IgnoreAction || !m_services->canDropOnModel(event->mimeData(), geometry))
         return;
     // A drop that placed nothing (its pictures damaged, say) is not taken: the list the
-    // pictures came from keeps them.
-    if (!m_services->dropWithUndo(event->mimeData(), geometry))
+    // pictures came from keeps them. Dropped folders are read first; why their pictures were
+    // not taken is told where the drop was, as while dragging.
+    const QPoint at = event->position().toPoint();
+    const QPointer<ETPhotoFunPagesView> view(this);
+    const auto refused = [view, at](const QString &why) {
+        if (view)
+            QToolTip::showText(view->mapToGlobal(at), why, view, QRect(at, QSize(1, 1)));
+    };
+    if (!m_services->dropWithUndo(event->mimeData(), geometry, refused))
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -76,11 +76,6 @@ QString imageListOriginalName(ETImage *photo)
     return photo->originalFileInfo().fileName().toLower();
 }
 
-bool imageListMatchesFilters(const QFileInfo &file)
-{
-    return file.isFile() && QDir::match(ETImageLoader::nameFilters(), file.fileName());
-}
-
 } // namespace
 
 ETImageList ETImageList::sorted(bool byDate) const
@@ -132,8 +127,13 @@ bool ETImageList::canDecode(const QMimeData *data)
         if (!url.isLocalFile())
             return false;
         const QFileInfo file(url.toLocalFile());
-        return imageListMatchesFilters(file) || file.isDir();
+        return isLoadablePictureFile(file) || file.isDir();
     });
+}
+
+bool ETImageList::isLoadablePictureFile(const QFileInfo &file)
+{
+    return file.isFile() && QDir::match(ETImageLoader::nameFilters(), file.fileName());
 }
 
 ETImageList ETImageList::fromMimeData(const QMimeData *data)
@@ -146,10 +146,17 @@ ETImageList ETImageList::fromMimeData(const QMimeData *data)
         if (!url.isLocalFile())
             continue;
         const QFileInfo file(url.toLocalFile());
-        const bool more = imageListMatchesFilters(file) ? builder.addFile(file.absoluteFilePath())
-                          : file.isDir()                ? builder.addFolder(file.absoluteFilePath())
-                                                        : true;
-        if (!more)
+        if (isLoadablePictureFile(file) && !builder.addFile(file.absoluteFilePath()))
+            break;
+    }
+    return builder.take();
+}
+
+ETImageList ETImageList::fromListedFiles(const QStringList &paths)
+{
+    ETImageListBuilder builder;
+    for (const QString &path : paths) {
+        if (!builder.addFile(path, true))
             break;
     }
     return builder.take();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class ETImage;
+class QFileInfo;
 class QMimeData;
 
 // Photos handed from one screen to another (not owned), in the order they were added, with
@@ -15,9 +16,10 @@ class QMimeData;
 // local-file URLs and back, and the expansion of dropped paths into loadable pictures.
 //
 // Lists built from outside input (drag data, dropped or opened paths) take regular files
-// (or links to them) whose name matches the image loaders' name filters; folders are
-// expanded one level deep; anything else, and files that vanished, are skipped. Such a list
-// holds at most MostPictures photos: the rest is skipped with one log line.
+// (or links to them) whose name matches the image loaders' name filters; folders among
+// opened paths are expanded one level deep (those of drag data by ETDroppedPictures);
+// anything else, and files that vanished, are skipped. Such a list holds at most
+// MostPictures photos: the rest is skipped with one log line.
 class ETImageList : public QList<ETImage *>
 {
 public:
@@ -38,9 +40,15 @@ public:
     QMimeData *toMimeData() const;
     // Whether the drag data names at least one loadable picture file or a folder.
     static bool canDecode(const QMimeData *data);
-    // The photos of the drag data's picture files and of the picture files in its folders.
-    // Each photo's thumbnail is queued for loading.
+    // A regular file (or a link to one) whose name matches the image loaders' name filters.
+    static bool isLoadablePictureFile(const QFileInfo &file);
+    // The photos of the drag data's picture files; its folders are left to ETDroppedPictures,
+    // which does not list them on the window's thread. Each photo's thumbnail is queued for
+    // loading.
     static ETImageList fromMimeData(const QMimeData *data);
+    // The photos of files a folder's listing has just found (not asked again), thumbnails
+    // queued as by fromMimeData.
+    static ETImageList fromListedFiles(const QStringList &paths);
     // The photos of the paths' picture files (suffix compared in lower case) and of the
     // picture files in their folders; thumbnails are queued as by fromMimeData.
     static ETImageList loadableFiles(const QStringList &paths);

@@ -4,6 +4,7 @@
 #include "catalog/etproductregistry.h"
 #include "core/etuserquestions.h"
 #include "items/etabstractitem.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemcontainer.h"
@@ -255,7 +256,12 @@ bool ETOrderProxy::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         return true;
     if (!(m_flags & AcceptsDrops))
         return false;
-    add(ETImageList::fromMimeData(data).toOrderableItemList(), m_currentProduct);
+    // Folders are read away from the window's thread; their pictures join the order with the
+    // product current when they come, and not at all once this list has gone.
+    ETDroppedPictures::read(data, this, [this](const ETImageList &pictures) {
+        if (!pictures.isEmpty())
+            add(pictures.toOrderableItemList(), m_currentProduct);
+    });
     // The pictures are copied into the order; a move must not take them from their source.
     return false;
 }

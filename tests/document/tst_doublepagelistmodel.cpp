@@ -1,17 +1,23 @@
 #include "documentfixture.h"
+#include "heldfolder.h"
 #include "lumotest.h"
+#include "projectfixture.h"
 
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofundoublepagelistmodel.h"
+#include "items/etfolderpicturesreader.h"
+#include "items/etimage.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QDataStream>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 
 using SpreadRowPairs = QList<QPair<int, int>>;
 
@@ -53,6 +59,8 @@ private slots:
     void dragReordersAsOneUndoStep_data();
     void dragReordersAsOneUndoStep();
     void dropRefusals();
+    void droppedFolderFillsTheSpreadOnceRead_data();
+    void droppedFolderFillsTheSpreadOnceRead();
     void moveEmptySpread();
     void moveEmptySpreadAfterDeclinedQuestion();
     void clearAndMoveBack();
@@ -241,6 +249,56 @@ void TestDoublePageListModel::dropRefusals()
     QVERIFY(!model.dropDoublePages(2, &broken));
     QCOMPARE(pages->pages(), original);
     QVERIFY(!ETUndoManager::instance()->canUndo());
+}
+
+void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead_data()
+{
+    QTest::addColumn<bool>("pagesRemoved");
+    QTest::newRow("spread still there") << false;
+    QTest::newRow("its pages removed meanwhile") << true;
+}
+
+void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead()
+{
+    QFETCH(bool, pagesRemoved);
+    QTemporaryDir folder;
+    const QString share = folder.filePath(QStringLiteral("share"));
+    ProjectFixture::writePicture(share, QStringLiteral("a.jpg"));
+    DocumentFixture fixture;
+    ETPhotoFunPageListModel *pages = fixture.book(8)->pageListModel();
+    ETPhotoFunDoublePageListModel model(pages);
+    const int row = 2;
+    ETPhotoFunPage *left = model.leftPageAt(row);
+    ETPhotoFunPage *right = model.rightPageAt(row);
+    QVERIFY(left && right);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(share)});
+    HeldFolder held(share);
+
+    // Taken while the share does not answer; not a move that would take the folder away.
+    QVERIFY(!model.dropMimeData(&data, Qt::CopyAction, row, 0, QModelIndex()));
+    QTRY_VERIFY(held.isWaiting());
+    QVERIFY(!ETUndoManager::instance()->canUndo());
+    if (pagesRemoved) {
+        pages->removePages({left, right});
+        ETUndoManager::instance()->clear();
+    }
+    held.release();
+    QTRY_VERIFY(model.findChildren<ETFolderPicturesReader *>().isEmpty());
+    QVERIFY(!held.readOnWindow());
+    if (pagesRemoved) {
+        QVERIFY(!ETUndoManager::instance()->canUndo());
+        return;
+    }
+    QList<ETPhotoFunArea *> placed;
+    for (const ETPhotoFunPage *page : {left, right}) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+            placed << area;
+    }
+    QCOMPARE(placed.size(), 1);
+    QVERIFY(placed.first()->image());
+    QCOMPARE(placed.first()->image()->originalFileInfo().fileName(), QStringLiteral("a.jpg"));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n drop")});
 }
 
 void TestDoublePageListModel::moveEmptySpread()

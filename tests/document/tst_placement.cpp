@@ -1,4 +1,5 @@
 #include "documentfixture.h"
+#include "heldfolder.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -21,8 +22,10 @@
 #include "templates/etphotofuntemplatelist.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -187,7 +190,8 @@ void TestPlacement::refusedDropsSayWhy_data()
     // locked design; the point lies on a picture frame or beside it.
     QTest::addColumn<QChar>("where");
     QTest::addColumn<bool>("onFrame");
-    // What: 'p' one picture, 'q' two pictures, 't' a background for normal pages, 'x' text.
+    // What: 'p' one picture, 'q' two pictures, 'f' a folder, 'g' a folder and a picture,
+    // 't' a background for normal pages, 'x' text.
     QTest::addColumn<QChar>("what");
     QTest::addColumn<QString>("why");
     const QString onlyFrames = QStringLiteral("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden.");
@@ -198,6 +202,14 @@ void TestPlacement::refusedDropsSayWhy_data()
                                 << QStringLiteral("Auf diese Seite können keine Bilder gelegt werden.");
     QTest::newRow("locked design, two onto one frame")
         << QChar('l') << true << QChar('q')
+        << QStringLiteral("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
+    // A folder is not read while dragging: it may hold pictures, as many as there is room for.
+    QTest::newRow("folder onto a normal page") << QChar('n') << false << QChar('f') << QString();
+    QTest::newRow("folder onto an empty page")
+        << QChar('e') << false << QChar('f') << QStringLiteral("Auf diese Seite können keine Bilder gelegt werden.");
+    QTest::newRow("folder onto a frame of a locked design") << QChar('l') << true << QChar('f') << QString();
+    QTest::newRow("folder and picture onto one frame of a locked design")
+        << QChar('l') << true << QChar('g')
         << QStringLiteral("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
     QTest::newRow("background of another page type") << QChar('b') << false << QChar('t')
                                                      << QStringLiteral("Diese Vorlage passt nicht auf diese Seite.");
@@ -229,8 +241,17 @@ void TestPlacement::refusedDropsSayWhy()
     QVERIFY(!frame || frame->positionRect().contains(at) == onFrame);
 
     std::unique_ptr<QMimeData> data(new QMimeData);
+    // The folder does not answer: a question that read it would wait for it.
+    const QString folder = m_folder.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(folder));
+    HeldFolder share(folder);
     if (what == QLatin1Char('p') || what == QLatin1Char('q')) {
         data.reset(ETImageList(pictures(what == QLatin1Char('p') ? 1 : 2)).toMimeData());
+    } else if (what == QLatin1Char('f') || what == QLatin1Char('g')) {
+        QList<QUrl> urls{QUrl::fromLocalFile(folder)};
+        if (what == QLatin1Char('g'))
+            urls.append(QUrl::fromLocalFile(pictures(1).first()->fileInfo().absoluteFilePath()));
+        data->setUrls(urls);
     } else if (what == QLatin1Char('t')) {
         ETPhotoFunTemplate *sand = fixture.addTemplate(QStringLiteral("Sand"));
         sand->setCategory(QStringLiteral("Hintergrund"));
@@ -243,6 +264,10 @@ void TestPlacement::refusedDropsSayWhy()
     const ETPhotoFunAreaGeometry geometry(page, at, 0);
     QCOMPARE(model->dropRefusal(geometry, data.get()), why);
     QCOMPARE(model->canDrop(geometry, data.get()), why.isEmpty() && what != QLatin1Char('x'));
+    QCOMPARE(page->canAcceptDrop(data.get(), geometry.overlappingAreas(ETPhotoFunArea::AllTypes, 7)),
+             why.isEmpty() && what != QLatin1Char('x'));
+    QVERIFY(!share.isWaiting());
+    QVERIFY(!share.readOnWindow());
 }
 
 void TestPlacement::droppedPictureIsSizedByItsHeader_data()

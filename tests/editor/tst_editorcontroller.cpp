@@ -1,5 +1,6 @@
 #include "../document/documentfixture.h"
 #include "../items/photofixture.h"
+#include "heldfolder.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -20,6 +21,7 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagesublistmodel.h"
 #include "editor/etphotofunpagesview.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
@@ -28,12 +30,14 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -64,6 +68,12 @@ private slots:
     void areaNearBorder_data();
     void areaNearBorder();
     void pasteOfTheWrongKind();
+    void droppedFolderIsPlacedOnceRead();
+    void droppedFolderWhosePageWentPlacesNothing_data();
+    void droppedFolderWhosePageWentPlacesNothing();
+    void droppedFolderTheDropRefusesIsTold_data();
+    void droppedFolderTheDropRefusesIsTold();
+    void pastedFolderFillsTheFrameOnceRead();
     void pastedTextIsOneUndoStep();
     void pastedTextKeepsLinesAndMarkup_data();
     void pastedTextKeepsLinesAndMarkup();
@@ -84,6 +94,14 @@ private:
     ETImage *photo(const QString &name);
     // The book's first spread of two normal pages, made current.
     void gotoNormalSpread();
+    // A folder of the test with the pictures named, made of marked pictures.
+    QString pictureFolder(const QString &name, const QStringList &pictures);
+    // Drag data naming the folder.
+    static std::unique_ptr<QMimeData> folderData(const QString &folder);
+    // An empty picture frame on the page.
+    static ETPhotoFunImage *imageFrame(ETPhotoFunPage *page);
+    // Whether the editor has no read of dropped folders under way.
+    bool noDropBeingRead() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DocumentFixture> m_fixture;
@@ -129,6 +147,35 @@ ETImage *TestEditorController::photo(const QString &name)
 {
     const QString path = PhotoFixture::writePicture(*m_folder, name, PhotoFixture::markedPicture({40, 30}, Qt::green));
     return ETItemRegistry::instance()->imageForFile(QFileInfo(path));
+}
+
+QString TestEditorController::pictureFolder(const QString &name, const QStringList &pictures)
+{
+    const QString folder = m_folder->filePath(name);
+    QDir().mkpath(folder);
+    for (const QString &picture : pictures)
+        PhotoFixture::writePicture(*m_folder, name + QLatin1Char('/') + picture,
+                                   PhotoFixture::markedPicture({40, 30}, Qt::green));
+    return folder;
+}
+
+std::unique_ptr<QMimeData> TestEditorController::folderData(const QString &folder)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(folder)});
+    return data;
+}
+
+ETPhotoFunImage *TestEditorController::imageFrame(ETPhotoFunPage *page)
+{
+    auto *frame = new ETPhotoFunImage(page, QRect(100, 100, 400, 300), 0, true);
+    page->addArea(frame, true);
+    return frame;
+}
+
+bool TestEditorController::noDropBeingRead() const
+{
+    return m_editor->findChildren<ETFolderPicturesReader *>().isEmpty();
 }
 
 void TestEditorController::gotoNormalSpread()
@@ -460,6 +507,123 @@ void TestEditorController::pasteOfTheWrongKind()
     QCOMPARE(ETImageList::fromMimeData(clipboard->mimeData()), ETImageList{picture});
     m_editor->clipboardCut();
     QVERIFY(frame->isEmpty());
+}
+
+void TestEditorController::droppedFolderIsPlacedOnceRead()
+{
+    gotoNormalSpread();
+    const QString share = pictureFolder(QStringLiteral("share"), {QStringLiteral("a.jpg")});
+    QVERIFY(LumoTest::writeFile(share + QStringLiteral("/notes.txt"), "no picture"));
+    // A drop onto a frame replaces its picture.
+    auto *frame = imageFrame(m_left);
+    frame->setETImage(photo(QStringLiteral("old.jpg")), false, false);
+    HeldFolder held(share);
+    const std::unique_ptr<QMimeData> data = folderData(share);
+    const ETPhotoFunAreaGeometry at(m_left, frame->positionRect().center(), 0);
+    QVERIFY(m_editor->canDropOnModel(at, data.get()));
+
+    // The drop is taken while the share does not answer; nothing is placed yet.
+    QVERIFY(m_editor->dropWithUndo(at, data.get()));
+    QTRY_VERIFY(held.isWaiting());
+    QCOMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("old.jpg"));
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
+
+    // Once read, its picture fills the frame as one undo step.
+    held.release();
+    QTRY_COMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("a.jpg"));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+    QVERIFY(!held.readOnWindow());
+    QTRY_VERIFY(noDropBeingRead());
+}
+
+void TestEditorController::droppedFolderWhosePageWentPlacesNothing_data()
+{
+    QTest::addColumn<bool>("wholeDocument");
+    QTest::newRow("page removed") << false;
+    QTest::newRow("another document opened") << true;
+}
+
+void TestEditorController::droppedFolderWhosePageWentPlacesNothing()
+{
+    QFETCH(bool, wholeDocument);
+    gotoNormalSpread();
+    const QString share = pictureFolder(QStringLiteral("share"), {QStringLiteral("a.jpg")});
+    auto *frame = imageFrame(m_right);
+    HeldFolder held(share);
+    const std::unique_ptr<QMimeData> data = folderData(share);
+    QVERIFY(m_editor->dropWithUndo(ETPhotoFunAreaGeometry(m_right, frame->positionRect().center(), 0), data.get()));
+    QTRY_VERIFY(held.isWaiting());
+
+    if (wholeDocument) {
+        DocumentFixture::replaceEditorDocument(m_editor, new ETPhotoFunModelFotoBook);
+    } else {
+        m_editor->model()->pageListModel()->removePage(m_right);
+    }
+    ETUndoManager::instance()->clear();
+    held.release();
+    QTRY_VERIFY(noDropBeingRead());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
+    // Not on another page either.
+    for (ETPhotoFunPage *page : m_editor->model()->pageListModel()->pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+            QVERIFY(!area->image());
+    }
+}
+
+void TestEditorController::droppedFolderTheDropRefusesIsTold_data()
+{
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no picture in the folder")
+        << QStringList{} << false << QStringLiteral("Unter den gezogenen Dateien ist kein Bild.");
+    // While dragging, the folder might have held the one picture the frame takes.
+    QTest::newRow("two pictures onto one frame of a locked design")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")} << true
+        << QStringLiteral("Diese Seite ist fest gestaltet: Ziehen Sie jedes Bild einzeln in einen ihrer Bildrahmen.");
+}
+
+void TestEditorController::droppedFolderTheDropRefusesIsTold()
+{
+    QFETCH(QStringList, pictures);
+    QFETCH(bool, locked);
+    QFETCH(QString, why);
+    gotoNormalSpread();
+    const QString folder = pictureFolder(QStringLiteral("dropped"), pictures);
+    QVERIFY(LumoTest::writeFile(folder + QStringLiteral("/notes.txt"), "no picture"));
+    auto *frame = imageFrame(m_left);
+    if (locked) {
+        ETPhotoFunTemplate *lock = m_fixture->addTemplate(QStringLiteral("Fest"));
+        lock->setLocked(true);
+        m_left->background()->addTemplate(lock);
+    }
+    const std::unique_ptr<QMimeData> data = folderData(folder);
+    const ETPhotoFunAreaGeometry at(m_left, frame->positionRect().center(), 0);
+    QVERIFY(m_editor->canDropOnModel(at, data.get()));
+    QStringList told;
+    QVERIFY(m_editor->dropWithUndo(at, data.get(), [&told](const QString &text) { told << text; }));
+    QTRY_COMPARE(told, QStringList{why});
+    QVERIFY(frame->isEmpty());
+    QVERIFY(DocumentFixture::undoSteps().isEmpty());
+}
+
+void TestEditorController::pastedFolderFillsTheFrameOnceRead()
+{
+    gotoNormalSpread();
+    const QString share = pictureFolder(QStringLiteral("share"), {QStringLiteral("m.jpg")});
+    auto *frame = imageFrame(m_right);
+    HeldFolder held(share);
+    QGuiApplication::clipboard()->setMimeData(folderData(share).release());
+    m_editor->setActivePageAndArea(m_right, frame, true);
+    m_editor->clipboardPaste();
+    QTRY_VERIFY(held.isWaiting());
+    QVERIFY(frame->isEmpty());
+    held.release();
+    QTRY_VERIFY(frame->image());
+    QCOMPARE(frame->image()->originalFileInfo().fileName(), QStringLiteral("m.jpg"));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
+    QVERIFY(!held.readOnWindow());
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestEditorController::pastedTextIsOneUndoStep()

@@ -1,8 +1,11 @@
 #include "fulldisk.h"
+#include "heldfolder.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
 
+#include "items/etdroppedpictures.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
 #include "items/etimagecachethread.h"
@@ -16,6 +19,8 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QUrl>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -33,7 +38,9 @@ private slots:
     void dragDataRoundTrip();
     void canDecode_data();
     void canDecode();
-    void fromMimeDataSkipsWhatIsNoPicture();
+    void droppedPicturesSkipWhatIsNoPicture();
+    void aDroppedFolderIsReadOffTheWindowsThread();
+    void anAnswerForAContextThatWentIsDropped();
     void loadableFiles();
     void savedAsJpegUnderTheChosenName();
     void saveOnAFullDiskIsToldOnce_data();
@@ -160,7 +167,7 @@ void TestImageList::canDecode()
     QVERIFY(!ETImageList::canDecode(nullptr));
 }
 
-void TestImageList::fromMimeDataSkipsWhatIsNoPicture()
+void TestImageList::droppedPicturesSkipWhatIsNoPicture()
 {
     const QString one = picture(QStringLiteral("one.png"));
     const QString inner = picture(QStringLiteral("folder/inner.jpg"));
@@ -170,25 +177,94 @@ void TestImageList::fromMimeDataSkipsWhatIsNoPicture()
     QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("folder/pipe.jpg"))).constData(), 0600), 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir->filePath(QStringLiteral("folder/zero.png"))));
     QVERIFY(QFile::link(inner, m_dir->filePath(QStringLiteral("link.jpg"))));
+    const QString link = m_dir->filePath(QStringLiteral("link.jpg"));
 
     QMimeData *data = urls({QStringLiteral("notes.txt"), QStringLiteral("missing.jpg"), QStringLiteral("folder"),
                             QStringLiteral("one.png"), QStringLiteral("link.jpg")});
     QList<QUrl> withRemote = data->urls();
     withRemote.prepend(QUrl(QStringLiteral("https://example.org/remote.jpg")));
     data->setUrls(withRemote);
-    const ETImageList photos = ETImageList::fromMimeData(data);
-    QStringList files;
-    for (ETImage *photo : photos)
-        files.append(photo->fileInfo().absoluteFilePath());
-    // The folder's pictures in name order (UPPER before inner), then the file; a link to a
-    // picture is a picture of its own path.
-    QCOMPARE(files, QStringList({upper, inner, one, m_dir->filePath(QStringLiteral("link.jpg"))}));
-    QVERIFY(!photos.contains(nullptr));
+    const auto paths = [](const ETImageList &photos) {
+        QStringList files;
+        for (ETImage *photo : photos)
+            files.append(photo->fileInfo().absoluteFilePath());
+        return files;
+    };
+    // On the window's thread only the files named are taken; a link to a picture is a
+    // picture of its own path.
+    QCOMPARE(paths(ETImageList::fromMimeData(data)), QStringList({one, link}));
+    const ETDroppedPictures::Names names = ETDroppedPictures::names(data);
+    QCOMPARE(names.pictures, 2);
+    QCOMPARE(names.folders, 1);
+
+    // The folder's pictures in name order (UPPER before inner), then the files.
+    QObject context;
+    std::optional<ETImageList> photos;
+    ETDroppedPictures::read(data, &context, [&photos](const ETImageList &found) { photos = found; });
+    QTRY_VERIFY(photos.has_value());
+    QCOMPARE(paths(*photos), QStringList({upper, inner, one, link}));
+    QVERIFY(!photos->contains(nullptr));
     // Each photo's thumbnail is on its way.
-    for (ETImage *photo : photos)
+    for (ETImage *photo : *photos)
         QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
     QVERIFY(ETImageList::fromMimeData(urls({})).isEmpty());
     QVERIFY(ETImageList::fromMimeData(nullptr).isEmpty());
+    QVERIFY(ETDroppedPictures::names(nullptr).isEmpty());
+}
+
+void TestImageList::aDroppedFolderIsReadOffTheWindowsThread()
+{
+    const QString one = picture(QStringLiteral("one.png"));
+    const QString inner = picture(QStringLiteral("share/inner.jpg"));
+    QObject context;
+    int answers = 0;
+    ETImageList photos;
+    const auto take = [&answers, &photos](const ETImageList &found) {
+        ++answers;
+        photos = found;
+    };
+
+    // Files alone are answered at once.
+    ETDroppedPictures::read(urls({QStringLiteral("one.png")}), &context, take);
+    QCOMPARE(answers, 1);
+    QCOMPARE(photos.size(), 1);
+
+    // A folder on a share that does not answer holds up its read, not the window.
+    HeldFolder share(m_dir->filePath(QStringLiteral("share")));
+    ETDroppedPictures::read(urls({QStringLiteral("share"), QStringLiteral("one.png")}), &context, take);
+    QTRY_VERIFY(share.isWaiting());
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, 1);
+    share.release();
+    QTRY_COMPARE(answers, 2);
+    QCOMPARE(photos.size(), 2);
+    QCOMPARE(photos.at(0)->fileInfo().absoluteFilePath(), inner);
+    QCOMPARE(photos.at(1)->fileInfo().absoluteFilePath(), one);
+    QVERIFY(!share.readOnWindow());
+    // The reader of the drop goes with its answer.
+    QTRY_VERIFY(context.findChildren<ETFolderPicturesReader *>().isEmpty());
+}
+
+void TestImageList::anAnswerForAContextThatWentIsDropped()
+{
+    picture(QStringLiteral("share/inner.jpg"));
+    picture(QStringLiteral("other/other.jpg"));
+    bool answeredTheGone = false;
+    HeldFolder share(m_dir->filePath(QStringLiteral("share")));
+    auto context = std::make_unique<QObject>();
+    ETDroppedPictures::read(urls({QStringLiteral("share")}), context.get(),
+                            [&answeredTheGone](const ETImageList &) { answeredTheGone = true; });
+    QTRY_VERIFY(share.isWaiting());
+    context.reset();
+    share.release();
+    // A later drop is answered; the one of the context that went never is.
+    QObject later;
+    bool answered = false;
+    ETDroppedPictures::read(urls({QStringLiteral("other")}), &later, [&answered](const ETImageList &) { answered = true; });
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!share.isWaiting());
+    QCoreApplication::processEvents();
+    QVERIFY(!answeredTheGone);
 }
 
 void TestImageList::loadableFiles()

@@ -1,3 +1,4 @@
+#include "heldfolder.h"
 #include "lumotest.h"
 #include "orderfixture.h"
 #include "../items/photofixture.h"
@@ -226,6 +227,7 @@ private slots:
     void leavingWithImageDvd_data();
     void leavingWithImageDvd();
     void droppedFilesBecomeLines();
+    void droppedFolderOfAListThatWentAddsNothing();
     void linesMoveBetweenLists();
     void iconSize();
     void startPicturesTakenOnce();
@@ -674,8 +676,17 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
         return true;
     };
 
+    // The folder is read away from the window's thread: its pictures, and the files dropped
+    // with it, come when the read is done.
+    auto held = std::make_unique<HeldFolder>(m_pictures.filePath(QStringLiteral("set")));
     QVERIFY(drop({QUrl::fromLocalFile(m_pictures.filePath(QStringLiteral("set"))), QUrl::fromLocalFile(single),
                   QUrl::fromLocalFile(notes)}));
+    QTRY_VERIFY(held->isWaiting());
+    QCOMPARE(mode.model()->rowCount(), 0);
+    held->release();
+    QTRY_COMPARE(mode.model()->rowCount(), 3);
+    QVERIFY(!held->readOnWindow());
+    held.reset();
     QStringList names;
     for (ETOrderItem *line : mode.model()->rows())
         names << line->item()->visibleDescription();
@@ -695,6 +706,26 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
     QVERIFY(!drop({}, QStringLiteral("a.jpg")));
     QCOMPARE(mode.model()->rowCount(), 4);
     QCOMPARE(photoOrder()->count(), 4);
+}
+
+void TestOrderFotoMode::droppedFolderOfAListThatWentAddsNothing()
+{
+    const QImage picture = PhotoFixture::markedPicture({40, 30}, Qt::gray);
+    QVERIFY(!PhotoFixture::writePicture(m_pictures, QStringLiteral("set/a.jpg"), picture).isEmpty());
+    const QString set = m_pictures.filePath(QStringLiteral("set"));
+    HeldFolder held(set);
+    auto mode = std::make_unique<FotoModePage>(33);
+    mode->controller()->setCurrentProduct(QStringLiteral("B"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(set)});
+    QVERIFY(!mode->model()->dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()));
+    QTRY_VERIFY(held.isWaiting());
+    // The list goes while its drop is read; the answer reaches nobody.
+    mode.reset();
+    held.release();
+    QTRY_VERIFY(!held.isWaiting());
+    QCoreApplication::processEvents();
+    QCOMPARE(photoOrder()->count(), 0);
 }
 
 void TestOrderFotoMode::linesMoveBetweenLists()

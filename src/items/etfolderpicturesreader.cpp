@@ -1,4 +1,4 @@
-#include "browse/etfolderpicturesreader.h"
+#include "items/etfolderpicturesreader.h"
 
 #include "core/etevent.h"
 #include "core/etlogging.h"
@@ -118,7 +118,7 @@ quint64 ETFolderPicturesReader::read(const QStringList &paths, Paths kind)
     try {
         std::thread([mailbox = m_mailbox, readAll, request] { readAll(*mailbox, request, true); }).detach();
     } catch (const std::system_error &error) {
-        qCWarning(lumoBrowse, "the pictures of %s are not read: %s", qPrintable(paths.join(QStringLiteral(", "))),
+        qCWarning(lumoItems, "the pictures of %s are not read: %s", qPrintable(paths.join(QStringLiteral(", "))),
                   error.what());
         readAll(*m_mailbox, request, false);
     }
