@@ -28,6 +28,49 @@
 
 // What the picture list of the left side says when the folder chosen in the tree cannot be
 // shown, or not all of it.
+// The folder of the aliases, put aside while a test puts something else in its place. It comes
+// back afterwards also where a reader of the test's folders made a new one in its place
+// meanwhile: the test's readers may still run when the test ends.
+class AliasFolderAside
+{
+public:
+    AliasFolderAside()
+        : m_names(QFile::encodeName(ETNameAlias::folder()))
+        , m_aside(m_names + ".aside")
+    {
+        QDir().mkpath(ETNameAlias::folder());
+        RawNames::removeTree(QFile::decodeName(m_aside));
+        m_isAside = ::rename(m_names.constData(), m_aside.constData()) == 0;
+    }
+    ~AliasFolderAside()
+    {
+        if (!m_isAside)
+            return;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            RawNames::removeTree(QFile::decodeName(m_names));
+            if (::rename(m_aside.constData(), m_names.constData()) == 0)
+                return;
+        }
+    }
+    AliasFolderAside(const AliasFolderAside &) = delete;
+    AliasFolderAside &operator=(const AliasFolderAside &) = delete;
+
+    bool isAside() const { return m_isAside; }
+    const QByteArray &names() const { return m_names; }
+    // Gives the folder back before the test ends.
+    bool bringBack()
+    {
+        RawNames::removeTree(QFile::decodeName(m_names));
+        m_isAside = ::rename(m_aside.constData(), m_names.constData()) != 0;
+        return !m_isAside;
+    }
+
+private:
+    const QByteArray m_names;
+    const QByteArray m_aside;
+    bool m_isAside = false;
+};
+
 class TestFolderNotices : public QObject
 {
     Q_OBJECT
@@ -321,15 +364,12 @@ void TestFolderNotices::theFolderOfAliasesIsAnotherUsers()
     const QByteArray native = QFile::encodeName(start);
     QVERIFY(RawNames::moveTo(start + QStringLiteral("/k.jpg"), native + "/K\xe4se.jpg"));
     QCOMPARE(::mkdir(native + "/Urlaub\xe4", 0755), 0);
-    const QByteArray names = QFile::encodeName(ETNameAlias::folder());
-    const QByteArray aside = names + ".aside";
-    QVERIFY(QDir().mkpath(ETNameAlias::folder()));
-    QCOMPARE(::rename(names.constData(), aside.constData()), 0);
+    AliasFolderAside aside;
+    QVERIFY(aside.isAside());
+    const QByteArray names = aside.names();
     QCOMPARE(::mkdir(names.constData(), 0700), 0);
     QCOMPARE(::chown(names.constData(), 65534, 65534), 0);
-    const auto restore = qScopeGuard([names, aside, native] {
-        ::rmdir(names.constData());
-        ::rename(aside.constData(), names.constData());
+    const auto restore = qScopeGuard([native] {
         ::unlink((native + "/K\xe4se.jpg").constData());
         ::rmdir((native + "/Urlaub\xe4").constData());
     });
@@ -358,16 +398,11 @@ void TestFolderNotices::aFolderOpensOnceItsAliasCanBeMade()
     const QByteArray native = QFile::encodeName(start);
     QCOMPARE(::mkdir(native + "/Urlaub\xe4", 0755), 0);
     QVERIFY(RawNames::moveTo(start + QStringLiteral("/u.jpg"), native + "/Urlaub\xe4/u.jpg"));
-    const QByteArray names = QFile::encodeName(ETNameAlias::folder());
-    const QByteArray aside = names + ".aside";
-    QVERIFY(QDir().mkpath(ETNameAlias::folder()));
-    QCOMPARE(::rename(names.constData(), aside.constData()), 0);
+    AliasFolderAside aside;
+    QVERIFY(aside.isAside());
+    const QByteArray names = aside.names();
     QVERIFY(RawNames::writeFile(names, "kein Ordner"));
-    const auto restore = qScopeGuard([names, aside, native] {
-        ::unlink(names.constData());
-        ::rename(aside.constData(), names.constData());
-        RawNames::removeTree(QFile::decodeName(native + "/Urlaub\xe4"));
-    });
+    const auto restore = qScopeGuard([native] { RawNames::removeTree(QFile::decodeName(native + "/Urlaub\xe4")); });
     QVERIFY(buildPanel());
     ETFolderView *view = ETLeftSideController::instance()->folderView();
     QSignalSpy unavailable(view, &ETFolderView::nodeUnavailable);
@@ -378,8 +413,7 @@ void TestFolderNotices::aFolderOpensOnceItsAliasCanBeMade()
     const QPersistentModelIndex row = view->treeView()->currentIndex();
 
     // Another folder beside it, whose reading leaves the folder that holds both alone.
-    QCOMPARE(::unlink(names.constData()), 0);
-    QCOMPARE(::rename(aside.constData(), names.constData()), 0);
+    QVERIFY(aside.bringBack());
     QVERIFY(choose(other));
     QTRY_COMPARE(shownPictures(), QStringList({QStringLiteral("a.jpg")}));
     view->treeView()->setCurrentIndex(row);
