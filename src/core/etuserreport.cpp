@@ -1,5 +1,7 @@
 #include "core/etuserreport.h"
 
+#include "core/etnamealias.h"
+
 #include <QApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -54,7 +56,7 @@ void ETUserReport::xmlError(const QString &path, int line, int column, const QSt
         return;
     const Handler handler = currentHandler();
     if (handler.xmlError)
-        handler.xmlError(path, line, column, message);
+        handler.xmlError(ETNameAlias::shownPath(path), line, column, message);
 }
 
 void ETUserReport::warning(const QString &title, const QString &text)

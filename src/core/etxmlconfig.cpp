@@ -1,5 +1,6 @@
 #include "core/etxmlconfig.h"
 
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etuserreport.h"
@@ -34,14 +35,16 @@ bool firstParseErrorOf(const QFileInfo &fileInfo)
     return true;
 }
 
+// A file in a folder named in other bytes is read through the program's alias of that name;
+// its lines name it as the customer knows it.
 void logCannotOpen(const QString &path)
 {
-    qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(path);
+    qWarning().noquote() << QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(ETNameAlias::shownPath(path));
 }
 
 void logRefused(const QString &path, const QString &reason)
 {
-    qWarning().noquote() << QStringLiteral("XML file %1 refused: %2").arg(path, reason);
+    qWarning().noquote() << QStringLiteral("XML file %1 refused: %2").arg(ETNameAlias::shownPath(path), reason);
 }
 
 // The file's bytes when it is a regular file within the size bound; otherwise logged and
@@ -63,7 +66,8 @@ enum class ParseErrorBox { Always, OncePerFile, Never };
 void xmlConfigLogParseError(const QString &path, int line, int column, const QString &message)
 {
     qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
-                                .arg(path, QString::number(line), QString::number(column), message);
+                                .arg(ETNameAlias::shownPath(path), QString::number(line), QString::number(column),
+                                     message);
 }
 
 // The text of the file's bytes: the declared encoding is not consulted, as configuration and

@@ -1,6 +1,7 @@
 #include "templates/etphotofunfiles.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etuserreport.h"
@@ -20,7 +21,7 @@ const QLatin1StringView photoFunLegacyPrefix("../funproducts/");
 
 void logPhotoFunRefusal(const QString &path, const QString &reason)
 {
-    qWarning().noquote() << QStringLiteral("%1: %2, nicht gelesen").arg(path, reason);
+    qWarning().noquote() << QStringLiteral("%1: %2, nicht gelesen").arg(ETNameAlias::shownPath(path), reason);
 }
 
 } // namespace
@@ -153,8 +154,8 @@ ETXmlParseResult photoFunReadXml(const QFileInfo &file, bool tree)
     }
     if (parsed.status == ETXmlParseResult::Malformed) {
         qWarning().noquote() << QStringLiteral("Error parsing %1, line %2, column %3: %4")
-                                    .arg(path, QString::number(parsed.errorLine), QString::number(parsed.errorColumn),
-                                         parsed.errorMessage);
+                                    .arg(ETNameAlias::shownPath(path), QString::number(parsed.errorLine),
+                                         QString::number(parsed.errorColumn), parsed.errorMessage);
         ETUserReport::xmlError(path, parsed.errorLine, parsed.errorColumn, parsed.errorMessage);
     }
     return parsed;

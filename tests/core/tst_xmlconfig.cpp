@@ -1,3 +1,4 @@
+#include "core/etnamealias.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
 #include "ui/etrequestercontroller.h"
@@ -6,6 +7,7 @@
 #include "hostilexml.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "rawnames.h"
 
 #include <QThread>
 
@@ -96,6 +98,7 @@ private slots:
     void malformedFileShownOnceAcrossObjects();
     void loadReadsAgain();
     void readXmlFileWarnsEveryTime();
+    void aFileInAFolderNamedInOtherBytesIsToldByItsName();
     void parseErrorOffTheGuiThreadIsLogged();
     void readXmlFileIgnoresDeclaredEncoding();
     void treeReadsTheTextOfTheDom_data();
@@ -323,6 +326,26 @@ void TestXmlConfig::readXmlFileWarnsEveryTime()
                          qPrintable(QStringLiteral("Achtung: konnte Datei %1 nicht öffnen").arg(missing)));
     QVERIFY(readXmlFile(QFileInfo(missing)).isNull());
     QCOMPARE(xmlWarningBoxes(), 2);
+}
+
+// The file is read through the program's alias of the folder's name; the customer is told of
+// it by the path he knows, not by the program's hidden folder of aliases.
+void TestXmlConfig::aFileInAFolderNamedInOtherBytesIsToldByItsName()
+{
+    QTemporaryDir dir;
+    const QByteArray native = QFile::encodeName(dir.path()) + "/auftrag_\xe4";
+    QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    QVERIFY(RawNames::writeFile(native + "/batchbook.xml", "<BatchBook>\n<broken"));
+    const QString alias = ETNameAlias::pathOf(native);
+    QVERIFY(ETNameAlias::originOf(alias).isValid());
+    const QString known = dir.path() + QStringLiteral("/auftrag_\ufffd/batchbook.xml");
+    const CapturedWarnings warnings;
+    QVERIFY(readXmlFile(QFileInfo(alias + QStringLiteral("/batchbook.xml"))).isNull());
+    QCOMPARE(warnings.messages().filter(QStringLiteral("Error parsing %1, line ").arg(known)).size(), 1);
+    QVERIFY(warnings.messages().filter(ETNameAlias::folder()).isEmpty());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Die Datei %1 hat ").arg(known)), qPrintable(boxes.first().text));
 }
 
 void TestXmlConfig::parseErrorOffTheGuiThreadIsLogged()
