@@ -141,6 +141,12 @@ void TestShippedTemplates::init()
 void TestShippedTemplates::cleanup()
 {
     QLoggingCategory::setFilterRules(QString());
+    // The products opened hold templates of the registry reset below, and their pictures may
+    // still hear from the image cache: the editors let go of them first.
+    for (ETPhotoFunController *editor :
+         std::initializer_list<ETPhotoFunController *>{ETPhotoFunControllerFotoBook::instance(), ETPhotoFunControllerCalendar::instance(),
+                                                      ETPhotoFunControllerCard::instance(), ETPhotoFunControllerGift::instance()})
+        editor->setModel(nullptr);
     ETPhotoFunTemplateSelectionControllerLayouts::resetForTests();
     ETPhotoFunTemplateSelectionControllerBackgrounds::resetForTests();
     ETApplicationController::resetForTests();
