@@ -15,7 +15,6 @@
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
 #include "items/etimage.h"
-#include "items/etimagelist.h"
 #include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
@@ -167,8 +166,9 @@ bool ETPhotoFunPage::canAcceptDrop(const QMimeData *data, const ETPhotoFunAreaLi
 {
     if (!data)
         return false;
-    if (ETImageList::canDecode(data))
-        return canAcceptDroppedPictures(ETDroppedPictures::names(data), targetAreas);
+    // One look at each name: pictures or folders among them are drag data of pictures.
+    if (const ETDroppedPictures::Names names = ETDroppedPictures::names(data); !names.isEmpty())
+        return canAcceptDroppedPictures(names, targetAreas);
     if (ETPhotoFunTemplateList::canDecode(data))
         return canAcceptTemplates(ETPhotoFunTemplateList::fromMimeData(data));
     return false;

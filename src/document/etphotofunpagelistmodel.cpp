@@ -1292,8 +1292,8 @@ bool ETPhotoFunPageListModel::canDropOnPage(int row, const QMimeData *data, cons
     ETPhotoFunPage *page = pageAt(row);
     if (!page || !data)
         return false;
-    if (ETImageList::canDecode(data))
-        return page->canAcceptDroppedPictures(ETDroppedPictures::names(data), areas);
+    if (const ETDroppedPictures::Names names = ETDroppedPictures::names(data); !names.isEmpty())
+        return page->canAcceptDroppedPictures(names, areas);
     if (ETPhotoFunTemplateList::canDecode(data))
         return canSetPageTemplates(ETPhotoFunTemplateList::fromMimeData(data), page, TemplateOwnStrategy, 0);
     return false;

@@ -848,7 +848,7 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     finishKeyMoves();
     const QString text = tr("Drag'n'Drop");
     ETUndoManager *undo = ETUndoManager::instance();
-    if (!ETImageList::canDecode(data) || ETDroppedPictures::names(data).folders == 0) {
+    if (ETDroppedPictures::names(data).folders == 0) {
         undo->beginMacro(text);
         const bool dropped = m_model->dropOnPage(geometry, data, this);
         undo->endMacro(text);

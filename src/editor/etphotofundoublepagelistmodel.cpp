@@ -286,7 +286,7 @@ bool ETPhotoFunDoublePageListModel::dropMimeData(const QMimeData *data, Qt::Drop
     bool result = false;
     const QString macro = QStringLiteral("Drag'n drop");
     const bool droppable = canDropOnDoublePage(row, data);
-    if (droppable && ETImageList::canDecode(data) && ETDroppedPictures::names(data).folders > 0) {
+    if (droppable && ETDroppedPictures::names(data).folders > 0) {
         // Nothing is taken yet: a move must not take the folder from its source.
         dropFoldersWhenRead(row, data, macro);
     } else if (droppable) {

@@ -24,6 +24,7 @@ public:
         qsizetype pictures = 0;
         qsizetype folders = 0;
 
+        // Nothing of pictures: what ETImageList::canDecode refuses.
         bool isEmpty() const { return pictures == 0 && folders == 0; }
     };
     static Names names(const QMimeData *data);
