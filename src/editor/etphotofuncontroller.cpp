@@ -848,7 +848,9 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     finishKeyMoves();
     const QString text = tr("Drag'n'Drop");
     ETUndoManager *undo = ETUndoManager::instance();
-    if (ETDroppedPictures::names(data).folders == 0) {
+    // Templates, and photos of the program's own lists, are dropped at once; any other name
+    // is looked at away from the window's thread first.
+    if (ETDroppedPictures::names(data).isEmpty() || ETDroppedPictures::registered(data)) {
         undo->beginMacro(text);
         const bool dropped = m_model->dropOnPage(geometry, data, this);
         undo->endMacro(text);

@@ -276,7 +276,8 @@ void TestEditorSmoke::designSaveAndReopen()
     const QString pictureName = QFileInfo(picture).fileName();
     QCOMPARE(smokePictureUses(document, pictureName), 0);
     QVERIFY(smokeDropFile(view, picture, centre));
-    QCOMPARE(smokePictureUses(document, pictureName), 1);
+    // A file the program has not met yet is looked at away from the window's thread first.
+    QTRY_COMPARE(smokePictureUses(document, pictureName), 1);
 
     // Undo and redo through the panel's buttons.
     QPushButton *undo = smokeButton(screen, QStringLiteral("Rückgängig"));

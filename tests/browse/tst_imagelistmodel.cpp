@@ -8,6 +8,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etitemregistry.h"
@@ -344,7 +345,7 @@ void TestImageListModel::dragDataRoundTrip()
     QVERIFY(data->hasFormat(QStringLiteral("text/uri-list")));
     QCOMPARE(data->urls().size(), 2);
     // The same photos come back, not copies.
-    QCOMPARE(ETImageList::fromMimeData(data.get()), ETImageList({photos.at(0), photos.at(2)}));
+    QCOMPARE(ETDroppedPictures::registered(data.get()), std::optional<ETImageList>(ETImageList({photos.at(0), photos.at(2)})));
 }
 
 void TestImageListModel::thumbnailArrivesAndRepaintsOneRow()
