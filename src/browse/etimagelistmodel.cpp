@@ -180,9 +180,7 @@ void ETImageListModel::addImage(ETImage *photo)
 void ETImageListModel::addImages(const ETImageList &photos)
 {
     // Nothing new keeps the views as they are: their selection, a sorter's order.
-    const QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
-    if (std::none_of(photos.cbegin(), photos.cend(),
-                     [&present](ETImage *photo) { return photo && !present.contains(photo); }))
+    if (std::none_of(photos.cbegin(), photos.cend(), [this](ETImage *photo) { return photo && !m_rows.contains(photo); }))
         return;
     beginResetModel();
     appendNew(photos);
@@ -191,12 +189,11 @@ void ETImageListModel::addImages(const ETImageList &photos)
 
 bool ETImageListModel::appendNew(const ETImageList &photos)
 {
-    QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
     bool appended = false;
     for (ETImage *photo : photos) {
-        if (!photo || present.contains(photo))
+        if (!photo || m_rows.contains(photo))
             continue;
-        present.insert(photo);
+        m_rows.insert(photo, int(m_images.size()));
         m_images.append(photo);
         connect(photo, &ETImage::imageDataChanged, this, &ETImageListModel::imageDataChanged, Qt::UniqueConnection);
         connect(photo, &ETAbstractItem::itemChanged, this, &ETImageListModel::itemChanged, Qt::UniqueConnection);
@@ -222,6 +219,9 @@ void ETImageListModel::removeImages(const ETImageList &photos)
     for (ETImage *photo : gone)
         unwatch(photo);
     m_images.removeIf([&gone](ETImage *photo) { return gone.contains(photo); });
+    m_rows.clear();
+    for (int row = 0; row < m_images.size(); ++row)
+        m_rows.insert(m_images.at(row), row);
     endResetModel();
 }
 
@@ -231,6 +231,7 @@ void ETImageListModel::replaceContent(const ETImageList &photos)
     for (ETImage *photo : std::as_const(m_images))
         unwatch(photo);
     m_images.clear();
+    m_rows.clear();
     appendNew(photos);
     endResetModel();
 }
@@ -255,8 +256,8 @@ ETImageList ETImageListModel::imagesAt(const QModelIndexList &indexes) const
 
 QModelIndex ETImageListModel::indexOf(ETImage *photo) const
 {
-    const qsizetype row = m_images.indexOf(photo);
-    return row < 0 ? QModelIndex() : index(int(row));
+    const auto row = m_rows.constFind(photo);
+    return row == m_rows.cend() ? QModelIndex() : index(*row);
 }
 
 QItemSelection ETImageListModel::selectAll() const

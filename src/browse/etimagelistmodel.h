@@ -6,6 +6,7 @@
 #include "items/etimagelist.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QImage>
 #include <QItemSelection>
 #include <QSize>
@@ -110,6 +111,9 @@ private:
     static void requestThumbnail(ETImage *photo);
 
     ETImageList m_images;
+    // The row of each picture: every thumbnail that arrives asks for its row, and a folder may
+    // hold many thousand.
+    QHash<ETImage *, int> m_rows;
     QString m_lastDirectory;
     ETFolderPicturesReader *m_reader = nullptr;
     // The request of loadDirectory() whose answer is awaited; 0 for none.

@@ -6,6 +6,7 @@
 #include "order/etorderitemlist.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QSize>
 
@@ -100,6 +101,8 @@ private slots:
 private:
     void watch(ETOrderItem *item);
     void unwatch(ETOrderItem *item);
+    // Shows the line in the row, which exists.
+    void placeRow(int row, ETOrderItem *item);
     // Appends the lines not yet shown; whether one was appended.
     bool appendRows(const ETOrderItemList &items);
     // Drops every row of the lines; whether one left.
@@ -111,6 +114,10 @@ private:
 
     QList<ETOrder *> m_orders;
     ETOrderItemList m_rows;
+    // The row of each line and the lines of each picture: every thumbnail that arrives asks
+    // for its rows, and a list may hold many thousand lines.
+    QHash<ETOrderItem *, int> m_rowOf;
+    QMultiHash<ETOrderableItem *, ETOrderItem *> m_linesOf;
     int m_flags;
     QSize m_iconSize{160, 160};
     ETProductAbstract *m_currentProduct = nullptr;
