@@ -277,10 +277,13 @@ bool ETOrderProxy::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         return true;
     if (!(m_flags & AcceptsDrops))
         return false;
-    // Folders are read away from the window's thread; their pictures join the order with the
-    // product current when they come, and not at all once this list has gone.
+    // What the data names is read away from the window's thread (photos of the program's own
+    // lists are at hand); the pictures join the order with the product current when they
+    // come, and not at all once this list has gone.
     ETDroppedPictures::read(data, this, [this](const ETImageList &pictures) {
-        if (!pictures.isEmpty())
+        if (pictures.isEmpty())
+            emit droppedNothing();
+        else
             add(pictures.toOrderableItemList(), m_currentProduct);
     });
     // The pictures are copied into the order; a move must not take them from their source.

@@ -78,6 +78,8 @@ signals:
     void iconsResized(const QSize &size);
     void changed(ETOrderItem *item);
     void selectLastItem();
+    // A drop brought no picture at all (a folder without any, files that are none).
+    void droppedNothing();
 
 public slots:
     void updateOrderItem(ETOrderItem *item);

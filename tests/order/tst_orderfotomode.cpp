@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include <memory>
 
@@ -706,6 +707,19 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
     QVERIFY(!drop({}, QStringLiteral("a.jpg")));
     QCOMPARE(mode.model()->rowCount(), 4);
     QCOMPARE(photoOrder()->count(), 4);
+
+    // A folder without a picture, or a file that is none, is told where it was dropped, as
+    // the editor's page tells it.
+    QVERIFY(QDir().mkpath(m_pictures.filePath(QStringLiteral("leer"))));
+    const QString told = QStringLiteral("Unter den gezogenen Dateien ist kein Bild.");
+    for (const QString &nothing : {m_pictures.filePath(QStringLiteral("leer")), notes}) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(drop({QUrl::fromLocalFile(nothing)}));
+        QTRY_COMPARE(QToolTip::text(), told);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(mode.model()->rowCount(), 4);
+    }
 }
 
 void TestOrderFotoMode::droppedFolderOfAListThatWentAddsNothing()
