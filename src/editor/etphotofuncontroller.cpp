@@ -165,6 +165,8 @@ void ETPhotoFunController::connectModel()
     connect(m_model, &ETPhotoFunModel::dataChanged, this, &ETPhotoFunController::pageDataChanged);
     connect(m_model, &ETPhotoFunModel::pagesAboutToBeRemoved, this, &ETPhotoFunController::pagesAboutToBeRemoved);
     connect(m_model, &ETPhotoFunModel::productTypeChanged, this, &ETPhotoFunController::productTypeChanged);
+    // The tab names the product, which for a book is that of its page count.
+    connect(m_model, &ETPhotoFunModel::numOfPagesChanged, this, &ETPhotoFunController::initDisplay);
 }
 
 bool ETPhotoFunController::isOnePage() const
