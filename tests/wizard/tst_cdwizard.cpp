@@ -110,6 +110,8 @@ private slots:
     void wizardSequences();
     void mailOrderToIsoFile();
     void mailOrderLeavesTheUncheckedOrder();
+    void lostAnswerOfTheDeclaration_data();
+    void lostAnswerOfTheDeclaration();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -141,7 +143,8 @@ private:
 void TestCDWizard::initTestCase()
 {
     // The server knows no lists: signing on changes no price.
-    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--lists"), m_lists.path()});
+    m_server = std::make_unique<OrderServerProcess>(
+        QStringList{QStringLiteral("--lists"), m_lists.path(), QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -446,6 +449,63 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     basket->removeAllOfSelection(true);
     QCOMPARE(basket->orderForKeyAccount(cdPrintKeyAccount)->count(), 0);
     QCOMPARE(basket->orderForKeyAccount(cdBookKeyAccount)->count(), 1);
+}
+
+void TestCDWizard::lostAnswerOfTheDeclaration_data()
+{
+    // The customer's word in the box that tells that the order may have arrived.
+    QTest::addColumn<bool>("again");
+    QTest::newRow("not sent again") << false;
+    QTest::newRow("sent again on his word") << true;
+}
+
+// The server registers the CD order, and its answer is lost: the declaration is not sent a
+// second time by itself; the customer is told, with the order's data, and decides.
+void TestCDWizard::lostAnswerOfTheDeclaration()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    QFETCH(bool, again);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    const QString image = m_out.filePath(QStringLiteral("verloren.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop=reset*1")));
+    ETRequesterController::queueAnswer(again ? ETRequesterController::Yes : ETRequesterController::No);
+    SignedOnWizardFactory factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    built->setOrderBranch(true);
+    start(built);
+    // The prints only.
+    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
+    QCOMPARE(wizard()->currentScreen(), keyAccounts);
+    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    wizard()->nextButton()->click();
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("CD-Bestellung")) && boxes.first().text.contains(QStringLiteral("2 x 10x15"))
+                 && boxes.first().text.contains(QStringLiteral("zweimal")),
+             qPrintable(boxes.first().text));
+    const QList<QByteArray> declarations =
+        OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request"));
+    QCOMPARE(declarations.size(), again ? 2 : 1);
+    if (again) {
+        // The second registration names the CD.
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+        QVERIFY(QFileInfo(image).isFile());
+    } else {
+        // Nothing was burnt for an order the customer did not send again.
+        QVERIFY(!QFileInfo::exists(image));
+        QVERIFY(wizard()->currentScreen()->name() != QStringLiteral("finalCDscreen"));
+    }
 }
 
 void TestCDWizard::storeCdReachesNoServer()
