@@ -461,8 +461,11 @@ ETWizardScreenSendViaNet::Redeclaration ETWizardScreenSendViaNet::declareAnew(ET
     }
     ETCustomer *customer = ETCustomer::instance();
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
-    // A resumed order was signed on by the run that began it; this run signs on anew.
+    // A resumed order was signed on by the run that began it; this run signs on anew, with
+    // the address the login page kept.
     const bool signOn = resume || manager->isSignedOn(keyAccount);
+    if (resume && customer->value(QStringLiteral("email")).isEmpty())
+        customer->readSettings();
     const QString reason = sessionLost
         ? tr("Der Server kennt die Übertragung Ihres Auftrags nicht mehr, zum Beispiel nach einer längeren Pause. "
              "Das Programm meldet ihn in einer neuen Sitzung neu an und sendet ihn vollständig:")

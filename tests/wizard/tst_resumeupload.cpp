@@ -546,9 +546,14 @@ void TestResumeUpload::serverThatForgotTheUpload()
     const std::optional<ETUploadResume::Record> first = ETUploadResume::record(resumeKeyAccount);
     QVERIFY(first && !first->declaration.isEmpty());
     restart();
-    // The program of the next start holds no password, nor card data.
+    // The program of the next start holds no password, nor card data; the login page kept
+    // the address in the settings.
+    ETCustomer::instance()->writeSettings();
+    const auto forget = qScopeGuard([] {
+        ETCustomer::instance()->clear();
+        ETCustomer::instance()->writeSettings();
+    });
     ETCustomer::instance()->clear();
-    ETCustomer::instance()->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog(given);
     QString confirmation;
@@ -564,6 +569,7 @@ void TestResumeUpload::serverThatForgotTheUpload()
     // Asked once, for the password and, paid by card, for its number and check code.
     QCOMPARE(m_resendAsked.size(), 1);
     QVERIFY(m_resendAsked.first().password);
+    QCOMPARE(m_resendAsked.first().email, QStringLiteral("kunde@lumo.example"));
     QCOMPARE(m_resendAsked.first().cardNumber, card);
     QCOMPARE(m_resendAsked.first().checkCode, card);
     QVERIFY(m_resendAsked.first().orderRows.contains(QStringLiteral("5 x 10x15")));
