@@ -125,6 +125,9 @@ private:
     void useBackend(FakeRecorder::Backend *backend);
     // Shows the wizard and waits for its first page to have appeared.
     void start(ETOrderWizard *wizard);
+    // The CD-by-mail wizard of a signed-on customer who sends the prints only, into the image
+    // file, on its burner page.
+    void startPrintsOnlyMailOrder(const QString &image);
     ETOrderWizard *wizard() const { return m_wizard.get(); }
     template<typename Screen>
     Screen *screen(const QString &name) const
@@ -243,6 +246,27 @@ void TestCDWizard::start(ETOrderWizard *wizard)
     // The first page is shown by a queued call, as inside exec().
     QCoreApplication::sendPostedEvents(m_wizard.get(), QEvent::MetaCall);
     QVERIFY(m_wizard->currentScreen() && m_wizard->currentPage()->isVisible());
+}
+
+void TestCDWizard::startPrintsOnlyMailOrder(const QString &image)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    ETRequesterController::setFileDialogHookForTests(
+        [image](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    SignedOnWizardFactory factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    built->setOrderBranch(true);
+    start(built);
+    // The customer sends the prints only.
+    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
+    QCOMPARE(wizard()->currentScreen(), keyAccounts);
+    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
 }
 
 void TestCDWizard::wizardSequences()
@@ -418,22 +442,10 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     if (!cdWizardHasXorriso())
         QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
     ETOrderGroup *basket = ETOrderGroup::instance();
-    basket->setInputSource(1);
-    basket->setDeliveryType(3);
     const QString image = m_out.filePath(QStringLiteral("nur-fotos.iso"));
-    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
-    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
-        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
-    QVERIFY(signOn.run());
-    SignedOnWizardFactory factory;
-    ETOrderWizard *built = factory.createOrderWizard();
-    built->setOrderBranch(true);
-    start(built);
-    // The customer sends the prints only.
-    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
-    QCOMPARE(wizard()->currentScreen(), keyAccounts);
-    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
-    wizard()->nextButton()->click();
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
     wizard()->nextButton()->click();
     QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
     QStringList folders;
@@ -466,25 +478,12 @@ void TestCDWizard::lostAnswerOfTheDeclaration()
     if (!cdWizardHasXorriso())
         QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
     QFETCH(bool, again);
-    ETOrderGroup *basket = ETOrderGroup::instance();
-    basket->setInputSource(1);
-    basket->setDeliveryType(3);
     const QString image = m_out.filePath(QStringLiteral("verloren.iso"));
-    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
-    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
-        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
-    QVERIFY(signOn.run());
     QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop=reset*1")));
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
     ETRequesterController::queueAnswer(again ? ETRequesterController::Yes : ETRequesterController::No);
-    SignedOnWizardFactory factory;
-    ETOrderWizard *built = factory.createOrderWizard();
-    built->setOrderBranch(true);
-    start(built);
-    // The prints only.
-    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
-    QCOMPARE(wizard()->currentScreen(), keyAccounts);
-    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
-    wizard()->nextButton()->click();
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
     wizard()->nextButton()->click();

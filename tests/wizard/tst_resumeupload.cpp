@@ -196,6 +196,9 @@ private:
     // Runs the program's start check for a cut-off upload, answering the resume wizard with
     // `drive` while it is open; true when a wizard ran.
     bool startProgram(const std::function<void(ETOrderWizard *)> &drive);
+    // The same, going on from the resume page and finishing on the final page, whose
+    // confirmation goes to *confirmation when given.
+    bool resumeToTheEnd(QString *confirmation = nullptr);
 
     std::unique_ptr<OrderServerProcess> m_server;
     std::unique_ptr<PreparationFixture> m_fixture;
@@ -398,6 +401,20 @@ bool TestResumeUpload::startProgram(const std::function<void(ETOrderWizard *)> &
     return ETProgramStartHandler::instance()->resumeInterruptedUpload();
 }
 
+bool TestResumeUpload::resumeToTheEnd(QString *confirmation)
+{
+    return startProgram([confirmation](ETOrderWizard *wizard) {
+        const QString name = wizard->currentScreen()->name();
+        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled()) {
+            wizard->nextButton()->click();
+        } else if (name == ETWizardFactory::finalNetScreenName) {
+            if (confirmation)
+                *confirmation = static_cast<ETWizardScreenNetFinal *>(wizard->currentScreen())->browser()->toPlainText();
+            wizard->finishButton()->click();
+        }
+    });
+}
+
 void TestResumeUpload::resumeAfterThreeOfFive()
 {
     QSet<QString> arrived;
@@ -557,15 +574,7 @@ void TestResumeUpload::serverThatForgotTheUpload()
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog(given);
     QString confirmation;
-    QVERIFY(startProgram([&](ETOrderWizard *wizard) {
-        const QString name = wizard->currentScreen()->name();
-        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-        else if (name == ETWizardFactory::finalNetScreenName) {
-            confirmation = static_cast<ETWizardScreenNetFinal *>(wizard->currentScreen())->browser()->toPlainText();
-            wizard->finishButton()->click();
-        }
-    }));
+    QVERIFY(resumeToTheEnd(&confirmation));
     // Asked once, for the password and, paid by card, for its number and check code.
     QCOMPARE(m_resendAsked.size(), 1);
     QVERIFY(m_resendAsked.first().password);
@@ -619,10 +628,7 @@ void TestResumeUpload::recordOfAnEarlierVersion()
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog();
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    QVERIFY(startProgram([](ETOrderWizard *wizard) {
-        if (wizard->currentScreen()->name() == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-    }));
+    QVERIFY(resumeToTheEnd());
     // Told plainly, with the order's data, that it was not placed; nothing sent, nothing left.
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -664,15 +670,7 @@ void TestResumeUpload::finishWentOutBeforeTheEnd()
         ETRequesterController::queueAnswer(word);
     answerResendDialog();
     QString confirmation;
-    QVERIFY(startProgram([&](ETOrderWizard *wizard) {
-        const QString name = wizard->currentScreen()->name();
-        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-        else if (name == ETWizardFactory::finalNetScreenName) {
-            confirmation = static_cast<ETWizardScreenNetFinal *>(wizard->currentScreen())->browser()->toPlainText();
-            wizard->finishButton()->click();
-        }
-    }));
+    QVERIFY(resumeToTheEnd(&confirmation));
     const QList<QByteArray> declarations =
         OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request"));
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
@@ -808,13 +806,7 @@ void TestResumeUpload::expiredSessionIsOffered()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 77 cannot be resumed")));
     answerResendDialog();
 
-    QVERIFY(startProgram([](ETOrderWizard *wizard) {
-        const QString name = wizard->currentScreen()->name();
-        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-        else if (name == ETWizardFactory::finalNetScreenName)
-            wizard->finishButton()->click();
-    }));
+    QVERIFY(resumeToTheEnd());
     QCOMPARE(ETUploadResume::keyAccounts(), QList<int>());
     QCOMPARE(m_resendAsked.size(), 1);
     QCOMPARE(resumeReceivedPaths(*m_server).size(), 5);
@@ -1038,13 +1030,7 @@ void TestResumeUpload::hostileRecordIsRefused()
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("record of key account 1 is refused")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
-    const bool offered = startProgram([](ETOrderWizard *wizard) {
-        const QString name = wizard->currentScreen()->name();
-        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-        else if (name == ETWizardFactory::finalNetScreenName)
-            wizard->finishButton()->click();
-    });
+    const bool offered = resumeToTheEnd();
     QVERIFY(!offered);
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QVERIFY(!QFileInfo::exists(folder));
