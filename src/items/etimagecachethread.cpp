@@ -68,6 +68,39 @@ qint64 cacheThreadResidentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * qint64(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// Set once the application object or the program's statics go: a decode left behind then
+// touches nothing of the program's any more.
+std::atomic_bool s_cacheThreadProgramGone{false};
+
+void cacheThreadProgramGoes()
+{
+    s_cacheThreadProgramGone = true;
+}
+
+// What the decoders use is made first, so that it goes after the guard that stops them.
+void cacheThreadGuardTheEnd()
+{
+    static const bool guarded = [] {
+        lumoItems();
+        ETImageLoader::ensureLoaders();
+        ETThumbnailFactory::instance();
+        static const struct StopAtEnd {
+            ~StopAtEnd() { cacheThreadProgramGoes(); }
+        } stopAtEnd;
+        qAddPostRoutine(&cacheThreadProgramGoes);
+        return true;
+    }();
+    Q_UNUSED(guarded);
+}
+
+// A decoder that ends after the program has gone stays where it is until the process ends,
+// instead of running into what has gone.
+void cacheThreadStayOnceTheProgramIsGone()
+{
+    while (s_cacheThreadProgramGone.load())
+        ::pause();
+}
+
 // The folder of a file's path, as a key; no disk is asked.
 QString cacheThreadFolderOf(const QString &path)
 {
@@ -190,6 +223,7 @@ ETImageCacheThread::ETImageCacheThread(Reader reader, const ETImageDecodeLimits 
                cacheThreadMemoryCeiling(limits.memoryCeiling)}
     , m_outlet(std::make_shared<Outlet>(this))
 {
+    cacheThreadGuardTheEnd();
     for (int priority = kCacheThreadLowestPriority; priority <= kCacheThreadHighestPriority; ++priority)
         m_queues.insert(priority, {});
 }
@@ -413,13 +447,16 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
     QImage picture;
     ETFileStamp asRead;
     const bool gone = job.photo.isNull();
+    if (!gone)
+        picture = readJob(reader, job, nullptr, &asRead);
+    cacheThreadStayOnceTheProgramIsGone();
+    const std::lock_guard<std::mutex> lock(outlet->mutex);
+    // A decode left behind says nothing either.
+    if (!outlet->owner)
+        return;
     if (gone)
         qWarning("ETImageCacheThread::doJob etImage war NULL");
-    else
-        picture = readJob(reader, job, nullptr, &asRead);
-    const std::lock_guard<std::mutex> lock(outlet->mutex);
-    if (outlet->owner)
-        outlet->owner->decodeEnded(id, job, picture, asRead, !gone);
+    outlet->owner->decodeEnded(id, job, picture, asRead, !gone);
 }
 
 void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,

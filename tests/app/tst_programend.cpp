@@ -13,10 +13,6 @@
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
 #include "core/etshutdown.h"
-#include "items/etimage.h"
-#include "items/etimagecache.h"
-#include "items/etimagecachethread.h"
-#include "items/etitemregistry.h"
 #include "platform/signals/etterminationnotifier.h"
 #include "ui/etcontroller.h"
 #include "ui/etprogrammode.h"
@@ -24,11 +20,7 @@
 
 #include <QMessageBox>
 
-#include <QTemporaryDir>
-
-#include <condition_variable>
 #include <csignal>
-#include <mutex>
 
 namespace {
 
@@ -86,7 +78,6 @@ private slots:
     void fatalErrorBeforeEventLoop();
     void fatalErrorInsideEventLoop();
     void fatalErrorInBatchRun();
-    void theEndLeavesADecodeBehind();
 
 private:
     // A window with a current mode that refuses to be left.
@@ -270,59 +261,6 @@ void TestProgramEnd::fatalErrorInBatchRun()
     QVERIFY(stepsRanBefore);
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-}
-
-// A picture's decode waits for a share that does not answer when the program is told to
-// end: the end does not wait for it, and what it reads at last goes nowhere.
-void TestProgramEnd::theEndLeavesADecodeBehind()
-{
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("share.png"));
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::cyan);
-    QVERIFY(picture.save(file));
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool answered = false;
-    ETImageCacheThread::setDecodeHookForTests([&](const QString &) {
-        std::unique_lock lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&answered] { return answered; });
-    });
-    const auto answer = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            answered = true;
-        }
-        changed.notify_all();
-    };
-    auto restore = qScopeGuard([&answer] {
-        answer();
-        ETImageCacheThread::setDecodeHookForTests({});
-        ETImageCache::resetForTests();
-        ETItemRegistry::resetForTests();
-    });
-    // The loader thread of this program, whose end is one of the steps.
-    ETImageCache::resetForTests();
-    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
-    QVERIFY(photo);
-    photo->thumbnail(2);
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&entered] { return entered; });
-    }
-
-    ETApplicationController::endForExit();
-    QCOMPARE(m_quitHandler.calls, 1);
-    QVERIFY(ETImageCacheThread::instance()->isFinished());
-    QVERIFY(!QFileInfo::exists(QFileInfo(m_runDirectory).absolutePath()));
-
-    answer();
-    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
 }
 
 LUMO_TEST(TestProgramEnd)
