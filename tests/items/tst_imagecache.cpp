@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "helddecodes.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -17,9 +18,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -561,34 +559,11 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
                                                         PhotoFixture::markedPicture({400, 300}, Qt::red));
     const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
                                                          PhotoFixture::markedPicture({400, 300}, Qt::blue));
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool released = false;
-    QHash<QString, int> reads;
-    ETImageCacheThread::setDecodeHookForTests([&](const QString &path) {
-        std::unique_lock lock(mutex);
-        ++reads[QFileInfo(path).fileName()];
-        if (path == slowFile)
-            answered.wait(lock, [&released] { return released; });
-    });
-    const auto readsOf = [&](const char *name) {
-        const std::lock_guard lock(mutex);
-        return reads.value(QLatin1String(name));
-    };
-    const auto release = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            released = true;
-        }
-        answered.notify_all();
-    };
-    auto restore = qScopeGuard([&release] {
-        release();
-        QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
-        ETImageCacheThread::setDecodeHookForTests({});
+    auto restore = qScopeGuard([] {
         ETImageCacheThread::setLimitsForTests({});
         PhotoFixture::restart();
     });
+    HeldDecodes decodes([&slowFile](const QString &path) { return path == slowFile; });
     ETImageCache *cache = ETImageCache::instance();
     CapturedWarnings warnings;
     ETImage *slow = ETItemRegistry::imageForFile(QFileInfo(slowFile));
@@ -603,15 +578,14 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
         QCoreApplication::processEvents();
     }
     QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
-    QCOMPARE(readsOf("slow.jpg"), 1);
-    QCOMPARE(readsOf("next.jpg"), 0);
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 0);
 
-    QSignalSpy told(slow, &ETImage::imageDataChanged);
-    release();
+    decodes.release();
     QTRY_VERIFY(cache->contains(next, ETImageCacheThumbnail));
     QTRY_VERIFY(slow->isBroken());
-    QCOMPARE(readsOf("slow.jpg"), 1);
-    QCOMPARE(readsOf("next.jpg"), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 1);
     // Until the file changes it is not asked again, however often it is painted.
     for (int paint = 0; paint < 3; ++paint)
         slow->thumbnail(2);
@@ -622,7 +596,7 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
     QVERIFY(!slow->isBroken());
     slow->thumbnail(2);
     QTRY_VERIFY(cache->contains(slow, ETImageCacheThumbnail));
-    QCOMPARE(readsOf("slow.jpg"), 2);
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
     QCOMPARE(warnings.messages(), QStringList{QStringLiteral("Image %1 is definitely broken.").arg(slowFile)});
 }
 

@@ -1,3 +1,4 @@
+#include "helddecodes.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
@@ -495,13 +496,22 @@ void TestImageCacheThread::midResolutionOfJpegAndPng()
     }
 }
 
+// The program ends while its loader thread is busy with a folder and one of its decodes waits
+// for a share that does not answer: the shut-down steps stop the thread without waiting for
+// the decode, and what it reads at last reaches no cache.
 void TestImageCacheThread::shutDownStepsStopTheThread()
 {
     const LumoTest::DebugLinesOn debugLines;
+    HeldDecodes decodes([](const QString &path) { return path.endsWith(QLatin1String("share.png")); });
     ETImageCacheThread *thread = ETImageCacheThread::instance();
     QVERIFY(thread->isRunning());
     QCOMPARE(thread->priority(), QThread::LowPriority);
-    // Busy with a folder when the program ends.
+    QVERIFY(!PhotoFixture::writePicture(*m_dir, QStringLiteral("share.png"),
+                                        PhotoFixture::markedPicture({80, 60}, Qt::cyan))
+                 .isEmpty());
+    ETImage *share = ETItemRegistry::imageForFile(QFileInfo(m_dir->filePath(QStringLiteral("share.png"))));
+    share->thumbnail(2);
+    decodes.waitUntilHeld();
     for (int i = 0; i < 20; ++i) {
         const QString name = QStringLiteral("p%1.png").arg(i);
         QVERIFY(!PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture({800, 600}, Qt::red)).isEmpty());
@@ -510,10 +520,14 @@ void TestImageCacheThread::shutDownStepsStopTheThread()
     const QString runDirectory = ETRunDirectory::path();
     QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     ETShutdown::runSteps();
-    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
     QVERIFY(thread->isFinished());
     QCOMPARE(ETImageCacheThread::instance(), thread);
     QVERIFY(!QFileInfo::exists(runDirectory));
+    QVERIFY(ETImageCacheThread::decodersAlive() >= 1);
+    decodes.release();
+    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!ETImageCache::instance()->contains(share, ETImageCacheThumbnail));
     ETShutdown::resetForTests();
 }
 
