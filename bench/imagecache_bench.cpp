@@ -6,10 +6,10 @@
 // through `djpeg -scale 1/8` (one process per file, one after the other, as the thread works)
 // in the same run.
 //
-// Then a folder where a good JPEG is asked for after pictures whose decode takes long, as at
-// one paint of a list, top first: three that wait for their files (a share that answers
-// after seconds) and three that keep a processor busy (a hostile file), each for the given
-// time, made so through the loader thread's decode hook. Measured: the time until the good
+// Then a good JPEG asked for after pictures whose decode takes long, as at one paint, top
+// first: three of a share's folder that wait for their files (a share that answers after
+// seconds), then three of its own folder that keep a processor busy (hostile files), each for
+// the given time, made so through the loader thread's decode hook. Measured: the time until the good
 // thumbnail is in the cache; the time until a second folder's good JPEG, asked for later,
 // is, asked for 100 ms after the first; and how long the loader thread's end takes while a
 // decode waits for its file.
@@ -163,16 +163,19 @@ void cacheBenchSlowDecodes(int slowMs)
 
 void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
 {
+    QTemporaryDir share;
     QTemporaryDir first;
     QTemporaryDir second;
-    QStringList firstNames;
-    for (const char *prefix : {"wait_", "busy_"}) {
-        for (int n = 1; n <= 3; ++n)
-            firstNames.append(QStringLiteral("%1%2.jpg").arg(QLatin1String(prefix)).arg(n));
+    // A share's folder shown above, then the customer's folder: three hostile files and a good one.
+    QStringList shareFiles;
+    QStringList firstFiles;
+    for (int n = 1; n <= 3; ++n) {
+        shareFiles.append(share.filePath(QStringLiteral("wait_%1.jpg").arg(n)));
+        firstFiles.append(first.filePath(QStringLiteral("busy_%1.jpg").arg(n)));
     }
-    firstNames.append(QStringLiteral("good.jpg"));
-    for (const QString &name : firstNames)
-        QFile::copy(source, first.filePath(name));
+    firstFiles.append(first.filePath(QStringLiteral("good.jpg")));
+    for (const QString &file : shareFiles + firstFiles)
+        QFile::copy(source, file);
     QFile::copy(source, second.filePath(QStringLiteral("other.jpg")));
 
     ETImageCache::resetForTests();
@@ -180,9 +183,9 @@ void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
     cacheBenchSlowDecodes(slowMs);
     QElapsedTimer since;
     since.start();
-    // One paint of the first folder's list, top first.
-    for (const QString &name : firstNames)
-        ETItemRegistry::imageForFile(QFileInfo(first.filePath(name)))->thumbnail(2);
+    // One paint of the lists, top first.
+    for (const QString &file : shareFiles + firstFiles)
+        ETItemRegistry::imageForFile(QFileInfo(file))->thumbnail(2);
     ETImage *good = ETItemRegistry::imageForFile(QFileInfo(first.filePath(QStringLiteral("good.jpg"))));
     // The customer opens another folder while the first one's are decoded.
     QEventLoop meanwhile;
@@ -194,14 +197,16 @@ void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
     other->thumbnail(2);
     const double otherMs = cacheBenchWaitFor(other, secondSince);
     const double goodMs = cacheBenchWaitFor(good, since);
-    std::printf("a good JPEG asked for after 3 decodes that wait and 3 that are busy, %d ms each:\n", slowMs);
+    std::printf("a good JPEG asked for after 3 decodes that wait (another folder) and 3 that are busy (its folder),"
+                " %d ms each:\n",
+                slowMs);
     std::printf("  its thumbnail in the cache after      %9.1f ms\n", goodMs);
     std::printf("  another folder's, asked for 100 ms later: %9.1f ms after it was asked for\n", otherMs);
 
     // The end while a decode waits for its file.
     ETImageCache::resetForTests();
     ETItemRegistry::resetForTests();
-    ETImage *waiting = ETItemRegistry::imageForFile(QFileInfo(first.filePath(QStringLiteral("wait_1.jpg"))));
+    ETImage *waiting = ETItemRegistry::imageForFile(QFileInfo(shareFiles.first()));
     waiting->thumbnail(2);
     // Long enough for the decode to have begun.
     QThread::msleep(50);
