@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -37,6 +38,16 @@ ETImageCacheThread *s_cacheThread = nullptr;
 ETImageDecodeLimits s_cacheThreadLimits;
 
 std::atomic<int> s_cacheThreadDecoders{0};
+// Told when the last decoder has ended, for the tests' resets.
+std::mutex s_cacheThreadEndedMutex;
+std::condition_variable s_cacheThreadEnded;
+
+void cacheThreadDecoderEnded()
+{
+    const std::lock_guard<std::mutex> lock(s_cacheThreadEndedMutex);
+    if (--s_cacheThreadDecoders == 0)
+        s_cacheThreadEnded.notify_all();
+}
 
 // Decoders yield to the window's thread, as the loader thread did when it decoded itself.
 constexpr int kCacheThreadDecoderNice = 10;
@@ -204,6 +215,10 @@ void ETImageCacheThread::resetForTests()
         thread = std::exchange(s_cacheThread, nullptr);
     }
     delete thread;
+    // The next case may replace the settings and loaders the decoders left behind still read:
+    // unlike the program's end, a test's waits for them.
+    std::unique_lock<std::mutex> lock(s_cacheThreadEndedMutex);
+    s_cacheThreadEnded.wait(lock, [] { return s_cacheThreadDecoders.load() == 0; });
 }
 
 void ETImageCacheThread::setLimitsForTests(const ETImageDecodeLimits &limits)
@@ -641,7 +656,7 @@ void ETImageCacheThread::run()
                 // No thread could be started for it: it is decoded here.
                 lock.unlock();
                 decodeOn(m_outlet, m_reader, job, id);
-                --s_cacheThreadDecoders;
+                cacheThreadDecoderEnded();
                 lock.relock();
             }
             continue;
@@ -666,7 +681,7 @@ quint64 ETImageCacheThread::startDecode(const ETImageCacheThreadJob &job)
             tid->store(::gettid());
             ::setpriority(PRIO_PROCESS, ::gettid(), kCacheThreadDecoderNice);
             decodeOn(outlet, reader, job, id);
-            --s_cacheThreadDecoders;
+            cacheThreadDecoderEnded();
         });
         // The thread cannot end before this is noted: its end waits for the queue mutex.
         decode.hasClock = ::pthread_getcpuclockid(decoder.native_handle(), &decode.clock) == 0;

@@ -110,8 +110,9 @@ public:
     static int decodersAlive();
     // Stops and joins the program's loader thread if there is one; queued jobs are dropped.
     static void shutDownInstance();
-    // Test-only: stops and deletes the program's loader thread; the next instance() starts
-    // a fresh one. The image cache connects itself to the new one when it next needs it.
+    // Test-only: stops and deletes the program's loader thread and waits until no decoder of
+    // any loader thread is left; the next instance() starts a fresh one. The image cache
+    // connects itself to the new one when it next needs it.
     static void resetForTests();
     // Test-only: an empty hook removes it.
     static void setDecodeHookForTests(const DecodeHook &hook);
