@@ -87,9 +87,11 @@ void ETPictureBands::addToSums(const QRgb *pixels, int x, int step, int count, q
             add(sums + 4 * ((x + i * step) / m_factor), pixels[i]);
         return;
     }
-    // Whole rows, the common case: a square's pixels lie side by side.
-    for (int start = 0; start < count; start += m_factor) {
-        const int end = std::min(count, start + m_factor);
+    // Pixels side by side (whole rows, the common case, or a tile's part of a row): those of
+    // a square are added up first.
+    for (int start = 0; start < count;) {
+        const int column = (x + start) / m_factor;
+        const int end = std::min(count, (column + 1) * m_factor - x);
         quint32 sum[4] = {};
         if (m_alpha) {
             for (int i = start; i < end; ++i)
@@ -102,9 +104,10 @@ void ETPictureBands::addToSums(const QRgb *pixels, int x, int step, int count, q
                 sum[3] += quint32(qBlue(pixels[i]));
             }
         }
-        quint32 *into = sums + 4 * (start / m_factor);
+        quint32 *into = sums + 4 * column;
         for (int channel = 0; channel < 4; ++channel)
             into[channel] += sum[channel];
+        start = end;
     }
 }
 
