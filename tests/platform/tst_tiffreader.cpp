@@ -5,7 +5,6 @@
 #include "tiffdecodes.h"
 #include "tifffixtures.h"
 
-#include "platform/imaging/etpicturebands.h"
 #include "platform/imaging/etpicturefilereader.h"
 
 #include <QTemporaryDir>
@@ -156,15 +155,39 @@ TiffKind tiffJpegKind(int rowsPerStrip, bool old)
             picture};
 }
 
-// The picture reduced as the reader reduces it while it reads, from the whole picture's rows.
-QImage tiffReduced(const QImage &whole, const QSize &fitInto)
+// The picture reduced as the reader reduces it while it reads: each pixel the mean of a
+// square of the whole picture's (smaller at the right and lower edges), the colours weighed
+// by alpha, rounded to the nearest.
+QImage tiffMeanOfSquares(const QImage &whole, const QSize &fitInto)
 {
-    ETPictureBands bands(whole.size(), whole.hasAlphaChannel(), fitInto);
-    for (int y = 0; y < whole.height(); ++y) {
-        std::copy_n(reinterpret_cast<const QRgb *>(whole.constScanLine(y)), whole.width(), bands.nextRow());
-        bands.rowDone();
+    const int factor =
+        std::clamp(std::max(whole.width() / fitInto.width(), whole.height() / fitInto.height()), 1, 256);
+    const bool alpha = whole.hasAlphaChannel();
+    QImage reduced((whole.width() + factor - 1) / factor, (whole.height() + factor - 1) / factor, whole.format());
+    for (int top = 0; top < whole.height(); top += factor) {
+        for (int left = 0; left < whole.width(); left += factor) {
+            quint64 sums[4] = {};
+            int count = 0;
+            for (int y = top; y < std::min(top + factor, whole.height()); ++y) {
+                for (int x = left; x < std::min(left + factor, whole.width()); ++x) {
+                    const QRgb pixel = whole.pixel(x, y);
+                    const quint64 weight = alpha ? quint64(qAlpha(pixel)) : 1;
+                    sums[0] += weight;
+                    sums[1] += weight * quint64(qRed(pixel));
+                    sums[2] += weight * quint64(qGreen(pixel));
+                    sums[3] += weight * quint64(qBlue(pixel));
+                    ++count;
+                }
+            }
+            const quint64 weight = sums[0];
+            const auto mean = [weight](quint64 sum) { return int((sum + weight / 2) / weight); };
+            reduced.setPixel(left / factor, top / factor,
+                             weight == 0 ? (alpha ? 0u : qRgb(0, 0, 0))
+                                         : qRgba(mean(sums[1]), mean(sums[2]), mean(sums[3]),
+                                                 alpha ? int((weight + quint64(count) / 2) / quint64(count)) : 255));
+        }
     }
-    return bands.take();
+    return reduced;
 }
 
 } // namespace
@@ -348,7 +371,7 @@ void TestTiffReader::everyKindDecodesEachBlockOnce()
         const QImage reduced = ETPictureFileReader::readWithinPixelBound(file, nullptr, fitInto, &full);
         QVERIFY(decodes.eachOnce(blocks));
         QCOMPARE(full, expected.size());
-        QCOMPARE(reduced, tiffReduced(whole, fitInto));
+        QCOMPARE(reduced, tiffMeanOfSquares(whole, fitInto));
     }
 }
 

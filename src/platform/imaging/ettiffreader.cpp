@@ -236,13 +236,17 @@ enum TiffRasterAlpha { RasterOpaque, RasterMultiplied, RasterStraight };
 // One row of libtiff's raster (R, G, B, A bytes) as QRgb, in place where the two are the same.
 void tiffReaderRasterRow(const quint32 *raster, QRgb *row, quint32 width, TiffRasterAlpha alpha, bool alphaKept)
 {
+    if (alpha == RasterOpaque) {
+        // Red and blue change places: a loop the compiler makes fast.
+        for (quint32 x = 0; x < width; ++x) {
+            const quint32 word = raster[x];
+            row[x] = 0xFF000000u | ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+        }
+        return;
+    }
     for (quint32 x = 0; x < width; ++x) {
         const quint32 word = raster[x];
         const int opacity = int(TIFFGetA(word));
-        if (alpha == RasterOpaque) {
-            row[x] = qRgb(int(TIFFGetR(word)), int(TIFFGetG(word)), int(TIFFGetB(word)));
-            continue;
-        }
         // A file's colours may pass its alpha; multiplied by alpha they cannot.
         QRgb colour = alpha == RasterStraight
                           ? qRgba(int(TIFFGetR(word)), int(TIFFGetG(word)), int(TIFFGetB(word)), opacity)
