@@ -269,12 +269,13 @@ QItemSelection ETImageListModel::selectAll() const
 
 QString ETImageListModel::informationText(ETImage *photo)
 {
-    if (!photo)
+    QSize size;
+    QDateTime captured;
+    if (!photo || !photo->knownFacts(&size, &captured))
         return QString();
-    const QSize size = photo->imageSize();
     return tr("Abmessungen: %2 x %3\nDateiname: %1\nBild aufgenommen am: %4")
         .arg(photo->customerFileName(), QString::number(size.width()), QString::number(size.height()),
-             ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));
+             ETApplicationConfig::instance()->locale().toString(captured, QLocale::ShortFormat));
 }
 
 QImage ETImageListModel::usedImageBadge()
@@ -303,8 +304,11 @@ QVariant ETImageListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DecorationRole:
         return decoratedThumbnail(photo);
-    case Qt::ToolTipRole:
-        return informationText(photo);
+    case Qt::ToolTipRole: {
+        // The view asks for the facts not known yet (ETImageListView).
+        const QString text = informationText(photo);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case Qt::SizeHintRole:
         return m_iconSize;
     case ImageRole:

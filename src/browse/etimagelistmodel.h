@@ -70,7 +70,9 @@ public:
     QModelIndex indexOf(ETImage *photo) const;
     QItemSelection selectAll() const;
 
-    // The information text of the tooltip and the view's information box.
+    // The information text of the tooltip and the view's information box, from the facts
+    // known without asking the disk; empty while they are not (ETPhotoLooks::whenFactsKnown
+    // reads them away from the window's thread).
     static QString informationText(ETImage *photo);
     // The badge of photos in use ("icons/shared/image_in_fotobook.png"); null while missing.
     static QImage usedImageBadge();

@@ -3,6 +3,7 @@
 #include "../items/photofixture.h"
 #include "picturefixtures.h"
 #include "rawnames.h"
+#include "windowfilelooks.h"
 
 #include "browse/etimagelistmodel.h"
 #include "core/etapplicationconfig.h"
@@ -145,6 +146,26 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
         ETAbstractItem::brokenImageIcon().scaled(QSize(70, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QCOMPARE(shown, expected);
 
+    // Painted again and again, the broken photo's file is looked at away from the window's
+    // thread only; written whole, it is a picture again and its thumbnail comes.
+    {
+        WindowFileLooks looks(m_dir->path());
+        for (int paint = 0; paint < 3; ++paint)
+            QCOMPARE(model.data(model.index(0), Qt::DecorationRole).value<QImage>(), expected);
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+        QSignalSpy repaint(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(!picture(QStringLiteral("broken.jpg"), Qt::red).isEmpty());
+        // The test's own write is no look of the program.
+        looks.clear();
+        QTRY_VERIFY(!brokenPhoto->isBroken());
+        // The views are told, and paint it again.
+        QTRY_VERIFY(!repaint.isEmpty());
+        QCOMPARE(repaint.first().first().toModelIndex(), model.index(0));
+        model.data(model.index(0), Qt::DecorationRole);
+        QTRY_VERIFY(ETImageCache::instance()->contains(brokenPhoto, ETImageCacheThumbnail));
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    }
+
     // setFiles skips what is gone or cannot be loaded the same way.
     model.setFiles({good, vanished, m_dir->filePath(QStringLiteral("device.jpg")), m_dir->filePath("x.txt")});
     QCOMPARE(names(model), QStringList({"good.jpg"}));
@@ -239,6 +260,7 @@ void TestImageListModel::namesThatAreNoUtf8()
     ETImage *photo = model.images().constFirst();
     QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(m_dir->path(), "K\xe4se.jpg"));
     QCOMPARE(photo->imageSize(), QSize(40, 30));
+    QVERIFY(PhotoFixture::factsKnown(photo));
     QVERIFY(model.data(model.index(0), Qt::ToolTipRole).toString().contains(QStringLiteral("Dateiname: K\ufffdse.jpg")));
     model.data(model.index(0), Qt::DecorationRole);
     QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
@@ -302,6 +324,7 @@ void TestImageListModel::rolesAndFlags()
     QVERIFY(!(model.flags(QModelIndex()) & Qt::ItemIsDragEnabled));
     QCOMPARE(model.data(first, ETImageListModel::ImageRole).value<ETImage *>(), a);
     QCOMPARE(model.data(first, Qt::SizeHintRole).toSize(), QSize(70, 70));
+    QVERIFY(PhotoFixture::factsKnown(a));
     QCOMPARE(model.data(first, Qt::ToolTipRole).toString(),
              QStringLiteral("Abmessungen: 40 x 30\nDateiname: a.jpg\nBild aufgenommen am: ")
                  + ETApplicationConfig::instance()->locale().toString(a->dateTime(), QLocale::ShortFormat));
@@ -321,17 +344,21 @@ void TestImageListModel::toolTipAsksTheHeader_data()
         << QStringLiteral("30 x 40");
 }
 
-// The tooltip is asked on the window's thread: the picture's size comes from its header, at
-// once, as the picture shows.
+// The tooltip is asked on the window's thread, which looks at no file for it: the picture's
+// size comes from its header, read away from it, as the picture shows.
 void TestImageListModel::toolTipAsksTheHeader()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, dimensions);
-    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("b.jpg"), bytes)));
+    ETImage *photo = ETItemRegistry::imageForListedFile(PhotoFixture::writeBytes(*m_dir, QStringLiteral("b.jpg"), bytes));
     ETImageListModel model(10);
     model.setImages({photo});
+    WindowFileLooks looks(m_dir->path());
+    QVERIFY(!model.data(model.index(0), Qt::ToolTipRole).isValid());
+    QVERIFY(PhotoFixture::factsKnown(photo));
     const QString tip = model.data(model.index(0), Qt::ToolTipRole).toString();
     QVERIFY2(tip.startsWith(QStringLiteral("Abmessungen: %1\n").arg(dimensions)), qPrintable(tip));
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
 }
 
 void TestImageListModel::dragDataRoundTrip()
