@@ -245,10 +245,30 @@ void ETFilterController::folderRead(const QList<ETFolderEntries::Pictures> &pict
     const ETImageList photos = ETImageList::fromListedFiles(files);
     m_progress->close(0);
     m_search = std::make_unique<ETFilterSearch>(m_reference.data(), photos, criteria());
-    connect(m_search.get(), &ETFilterSearch::stepStarted, this, &ETFilterController::stepStarted);
-    connect(m_search.get(), &ETFilterSearch::progressed, this, [this](int done) { m_progress->setProgress(done); });
-    connect(m_search.get(), &ETFilterSearch::finished, this, &ETFilterController::searchFinished);
+    connect(m_search.get(), &ETFilterSearch::stepStarted, this, [this](ETFilterSearch::Step step, int count) {
+        tell([this, step, count] { stepStarted(step, count); });
+    });
+    connect(m_search.get(), &ETFilterSearch::progressed, this,
+            [this](int done) { tell([this, done] { m_progress->setProgress(done); }); });
+    connect(m_search.get(), &ETFilterSearch::finished, this,
+            [this](const ETImageList &lookAlikes, const ETImageList &sameOccasion) {
+                tell([this, lookAlikes, sameOccasion] { searchFinished(lookAlikes, sameOccasion); });
+            });
     m_search->start();
+}
+
+void ETFilterController::tell(std::function<void()> news)
+{
+    // The box handles events while it opens and takes a value (it is modal): what the search
+    // tells meanwhile waits until that call has returned, so that no news closes the box
+    // under it.
+    m_news.append(std::move(news));
+    if (m_telling)
+        return;
+    m_telling = true;
+    while (!m_news.isEmpty())
+        m_news.takeFirst()();
+    m_telling = false;
 }
 
 void ETFilterController::stepStarted(ETFilterSearch::Step step, int pictures)
@@ -277,13 +297,23 @@ void ETFilterController::cancelStep()
         m_search->stopStep();
         return;
     }
-    // While the folder is read: nothing is searched, and its answer reaches nobody.
-    stopSearch();
-    emit searchEnded();
+    // While the folder is read: nothing is searched, and its answer reaches nobody. The box
+    // and its controller go once the box's own signal has returned.
+    delete m_reader.data();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_progress && !m_reader && !m_search) {
+                stopSearch();
+                emit searchEnded();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void ETFilterController::stopSearch()
 {
+    m_news.clear();
     delete m_reader.data();
     // A search under way stops after the picture it reads.
     m_search.reset();

@@ -5,6 +5,7 @@
 #include "items/etimagelist.h"
 #include "ui/etcontroller.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -98,6 +99,8 @@ private:
     ETImageList result(const ETImageList &lookAlikes, const ETImageList &sameOccasion) const;
     // "Abbrechen" of the progress box.
     void cancelStep();
+    // Runs what the search told, in order, never within another such run.
+    void tell(std::function<void()> news);
 
     QPointer<ETImage> m_reference;
     bool m_lookAlike = true;
@@ -108,4 +111,6 @@ private:
     std::unique_ptr<ETUserProgress> m_progress;
     QPointer<ETFolderPicturesReader> m_reader;
     std::unique_ptr<ETFilterSearch> m_search;
+    QList<std::function<void()>> m_news;
+    bool m_telling = false;
 };

@@ -7,12 +7,14 @@
 #include "browse/etfiltersearch.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
+#include "core/etuserprogress.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QSemaphore>
 #include <QSlider>
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,43 @@ QProgressDialog *filterProgressShown(const QString &label)
     }
     return nullptr;
 }
+
+// A progress box that handles events while it opens and takes a value, as a modal one does;
+// it notes whether it was closed or dropped from within such a call. Before it handles the
+// events of its first value, `first` runs.
+class FilterModalProgress : public ETUserProgress
+{
+public:
+    FilterModalProgress(std::shared_ptr<bool> goneWithin, std::function<void()> first)
+        : m_goneWithin(std::move(goneWithin)), m_first(std::move(first))
+    {
+    }
+    ~FilterModalProgress() override { close(0); }
+    void open(const QString &, int, int) override { handleEvents(); }
+    void setProgress(int) override
+    {
+        if (m_first)
+            std::exchange(m_first, {})();
+        handleEvents();
+    }
+    void close(int) override
+    {
+        if (m_inside > 0)
+            *m_goneWithin = true;
+    }
+
+private:
+    void handleEvents()
+    {
+        ++m_inside;
+        QCoreApplication::processEvents();
+        --m_inside;
+    }
+
+    std::shared_ptr<bool> m_goneWithin;
+    std::function<void()> m_first;
+    int m_inside = 0;
+};
 
 QStringList filterNames(const ETImageList &pictures)
 {
@@ -67,6 +107,7 @@ private slots:
     void folderHoldingOnlyTheReference();
     void cancelledComparisonKeepsWhatItFound();
     void cancelledWhileTheFolderIsRead();
+    void newsWaitForTheBoxToReturn();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -329,7 +370,7 @@ void TestFilterController::cancelledWhileTheFolderIsRead()
         filterProgressShown(QStringLiteral("Der Ordner %1 wird gelesen...").arg(QDir::toNativeSeparators(m_folder->path())));
     QVERIFY(box);
     WaitingDialogShown::pressCancel(box);
-    QCOMPARE(ended.size(), 1);
+    QTRY_COMPARE(ended.size(), 1);
     QVERIFY(!filter->isSearching());
     share.release();
     QTRY_VERIFY(!share.isWaiting());
@@ -337,6 +378,42 @@ void TestFilterController::cancelledWhileTheFolderIsRead()
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QCOMPARE(ended.size(), 1);
     QVERIFY(!share.readOnWindow());
+}
+
+// The progress box handles events while it opens and takes a value (a modal one does): what
+// the search tells meanwhile, its next step and its end among it, waits until that call has
+// returned, so that no box is closed or dropped under its own call.
+void TestFilterController::newsWaitForTheBoxToReturn()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    auto goneWithin = std::make_shared<bool>(false);
+    auto atSecond = std::make_shared<QSemaphore>();
+    auto atLast = std::make_shared<std::atomic_bool>(false);
+    // The search waits after its first picture; the box's first value lets it tell all the
+    // rest, its end but for the grouping, before the box handles events.
+    ETFilterSearch::setPictureHookForTests([=](ETFilterSearch::Step step, int index) {
+        if (step == ETFilterSearch::LookAlikes && index == 1)
+            atSecond->tryAcquire(1, 30000);
+        if (step == ETFilterSearch::SameOccasion && index == 6)
+            *atLast = true;
+    });
+    ETUserProgress::setFactory([=] {
+        return std::make_unique<FilterModalProgress>(goneWithin, [=] {
+            atSecond->release();
+            const QDeadlineTimer deadline(30000);
+            while (!*atLast && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        });
+    });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->run(reference);
+    QTRY_VERIFY(!filter->isSearching());
+    QVERIFY(*atLast);
+    QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
+             (QStringList{"a2", "a1", "a3", "b1", "b2", "aother"}));
+    QVERIFY(!*goneWithin);
 }
 
 LUMO_TEST(TestFilterController)
