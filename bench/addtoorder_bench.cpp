@@ -121,7 +121,8 @@ int main(int argc, char **argv)
     if (pictures.isLoading())
         read.exec();
     const double listing = listed.nsecsElapsed() / 1e6;
-    const double listStall = longestStall;
+    // The last stretch, which ends with the list shown, has seen no tick yet.
+    const double listStall = std::max(longestStall, sinceTick.nsecsElapsed() / 1e6);
 
     const double select = addBenchStep([&] {
         QItemSelectionModel *selection = pictureView.selectionModel();

@@ -15,11 +15,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString s_uriList = QStringLiteral("text/uri-list");
 constexpr int s_requestedThumbnailSide = 70;
+// The pictures of a folder's listing made photos in one turn of the window's event loop: some
+// tens of milliseconds.
+constexpr qsizetype s_takenAtOnce = 500;
 
 // One badge for all lists; tried again while it is missing.
 QImage &badgeStore()
@@ -78,14 +82,30 @@ void ETImageListModel::showFolder(const ETFolderEntries::Pictures &pictures)
 
 void ETImageListModel::takePictures(const ETFolderEntries::Pictures &pictures)
 {
-    ETImageList found;
-    found.reserve(pictures.files.size());
-    for (const QString &path : pictures.files) {
+    m_taking = pictures;
+    m_taken.clear();
+    m_taken.reserve(pictures.files.size());
+    takeSlice(++m_takes);
+}
+
+void ETImageListModel::takeSlice(quint64 take)
+{
+    if (take != m_takes || !m_taking)
+        return;
+    const QStringList &files = m_taking->files;
+    const qsizetype end = std::min(files.size(), m_taken.size() + s_takenAtOnce);
+    for (qsizetype i = m_taken.size(); i < end; ++i) {
         // Listed as files just now: the registry does not ask the disk again.
-        ETImage *photo = ETItemRegistry::imageForListedFile(path);
+        ETImage *photo = ETItemRegistry::imageForListedFile(files.at(i));
         requestThumbnail(photo);
-        found.append(photo);
+        m_taken.append(photo);
     }
+    if (end < files.size()) {
+        QMetaObject::invokeMethod(this, [this, take] { takeSlice(take); }, Qt::QueuedConnection);
+        return;
+    }
+    const ETFolderEntries::Pictures pictures = *std::exchange(m_taking, std::nullopt);
+    const ETImageList found = std::exchange(m_taken, {});
     m_lastDirectory = pictures.folder;
     setNotice(folderNotice(pictures));
     replaceContent(found);
@@ -227,6 +247,12 @@ void ETImageListModel::removeImages(const ETImageList &photos)
 
 void ETImageListModel::replaceContent(const ETImageList &photos)
 {
+    // A folder still being taken would overwrite what the list shows now.
+    if (m_taking) {
+        m_taking.reset();
+        m_taken.clear();
+        ++m_takes;
+    }
     beginResetModel();
     for (ETImage *photo : std::as_const(m_images))
         unwatch(photo);

@@ -18,7 +18,10 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
+
+#include <unistd.h>
 
 class TestImageListModel : public QObject
 {
@@ -34,6 +37,7 @@ private slots:
     void duplicatesListedOnce();
     void imagesAtFollowsModelOrder();
     void reloadLastLoadedDirectory();
+    void aLargeFolderIsTakenInSlices();
     void namesThatAreNoUtf8();
     void removeImages();
     void rolesAndFlags_data();
@@ -235,6 +239,65 @@ void TestImageListModel::reloadLastLoadedDirectory()
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.lastLoadedDirectory(), gone);
     Q_UNUSED(first);
+}
+
+// A folder of more pictures than the list takes in one turn of the window's event loop: the
+// window goes on between the slices, the list shows the folder whole once taken, and a
+// folder chosen meanwhile is not overwritten by the rest of the take.
+void TestImageListModel::aLargeFolderIsTakenInSlices()
+{
+    const QString one = picture(QStringLiteral("one.jpg"));
+    // The folder's pictures as links to one.
+    const auto largeFolder = [this, &one](const QString &name) {
+        QStringList files;
+        if (!QDir(m_dir->path()).mkpath(name))
+            return files;
+        for (int i = 0; i < 1200; ++i) {
+            files << m_dir->filePath(QStringLiteral("%1/p%2.jpg").arg(name).arg(i, 4, 10, QLatin1Char('0')));
+            if (::link(QFile::encodeName(one).constData(), QFile::encodeName(files.last()).constData()) != 0)
+                return QStringList();
+        }
+        return files;
+    };
+    const QStringList large = largeFolder(QStringLiteral("large"));
+    const QStringList left = largeFolder(QStringLiteral("left"));
+    QVERIFY(!large.isEmpty() && !left.isEmpty());
+    const auto registered = [](const QString &file) {
+        return ETItemRegistry::instance()->imageAt(QFileInfo(file)) != nullptr;
+    };
+    ETImageListModel model(0);
+    QSignalSpy loaded(&model, &ETImageListModel::directoryLoaded);
+    // Noted from the event loop: some of the folder's photos made, not all, the list not
+    // shown yet.
+    QStringList taking = large;
+    bool betweenSlices = false;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, [&] {
+        if (registered(taking.first()) && !registered(taking.last()) && loaded.isEmpty())
+            betweenSlices = true;
+    });
+    turns.start();
+    model.loadDirectory(m_dir->filePath(QStringLiteral("large")));
+    QVERIFY(LumoTest::waitForFolder(model));
+    QVERIFY(betweenSlices);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(model.rowCount(), 1200);
+    QCOMPARE(model.images().constLast()->fileInfo().absoluteFilePath(), large.last());
+
+    // Another folder chosen while the pictures of one are being taken.
+    taking = left;
+    betweenSlices = false;
+    loaded.clear();
+    model.loadDirectory(m_dir->filePath(QStringLiteral("left")));
+    QTRY_VERIFY(betweenSlices);
+    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::waitForFolder(model));
+    QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
+    QVERIFY(!registered(left.last()));
+    QCoreApplication::processEvents();
+    QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
+    QCOMPARE(loaded.size(), 1);
 }
 
 void TestImageListModel::namesThatAreNoUtf8()
