@@ -1,6 +1,7 @@
 #include "filetreeutil.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "rawnames.h"
 
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
@@ -189,6 +190,8 @@ void TestFolderJournal::aFolderReachedThroughALinkIsFollowedUp()
     QTemporaryDir dir;
     const QByteArray native = QFile::encodeName(dir.path()) + "/Best\xe4tigt";
     QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    // Qt cannot remove a name in other bytes.
+    const auto removeNames = qScopeGuard([native] { RawNames::removeTree(native); });
     const QString folder = ETNameAlias::pathOf(native);
     QVERIFY(ETNameAlias::originOf(folder).isValid());
     const FolderFiles customer{{QStringLiteral("p01.jpg"), "Bild"}};
