@@ -52,7 +52,7 @@ QString folderJournalWriteFailure(const QString &path, int error)
 // Why the last note of the thread failed.
 thread_local ETWriteFailure folderJournalNoteFailure;
 
-bool folderJournalWriteAll(const QString &path, int handle, qint64 offset, const QByteArray &bytes)
+bool folderJournalWriteAll(const QString &path, int handle, qint64 offset, const QByteArray &bytes, bool sync)
 {
     ETSafeFile::killPointForTests(path);
     qint64 done = 0;
@@ -67,7 +67,7 @@ bool folderJournalWriteAll(const QString &path, int handle, qint64 offset, const
         }
         done += n;
     }
-    return ::fdatasync(handle) == 0;
+    return !sync || ::fdatasync(handle) == 0;
 }
 
 // A name of the folder as the journal keeps it: its bytes, percent-encoded, so that blanks and
@@ -121,8 +121,9 @@ QString ETFolderJournal::nameFor(const QString &path)
         + QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-bool ETFolderJournal::begin(const QString &folder, QString *error, const QString &name)
+bool ETFolderJournal::begin(const QString &folder, QString *error, const QString &name, Notes notes)
 {
+    m_synced = notes == Notes::Synced;
     // Through the aliases of names in other bytes: the decoded real path may lead nowhere.
     const QString canonical = ETNameAlias::canonicalPath(folder);
     m_folder = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
@@ -176,14 +177,15 @@ bool ETFolderJournal::begin(const QString &folder, QString *error, const QString
     const QByteArray header = kFolderJournalWord + QByteArray(1, kFolderJournalRunning) + ' ' + encodedFile(m_folderFile) + '\n';
     // The program's own file, as one it makes anew, also where a killed run's is used again.
     if (::fchmod(m_handle, 0600) != 0 || ::ftruncate(m_handle, 0) != 0
-        || !folderJournalWriteAll(m_path, m_handle, 0, header)) {
+        || !folderJournalWriteAll(m_path, m_handle, 0, header, m_synced)) {
         *error = folderJournalWriteFailure(m_path, errno);
         close(true);
         return false;
     }
     m_end = header.size();
     // The journal's own name must survive a power loss before anything it speaks of is made.
-    ETSafeFile::syncFolders({m_path});
+    if (m_synced)
+        ETSafeFile::syncFolders({m_path});
     QMutexLocker lock(&folderJournalMutex);
     folderJournalsBegun.append(this);
     return true;
@@ -382,7 +384,7 @@ bool ETFolderJournal::note(const Entry &given)
         line += '\n';
         // A test's fault stands for a disk without room for the note.
         const int fault = ETSafeFile::journalFaultForTests(entry.path);
-        if (fault != 0 || !folderJournalWriteAll(m_path, m_handle, m_end, line)) {
+        if (fault != 0 || !folderJournalWriteAll(m_path, m_handle, m_end, line, m_synced)) {
             const int error = fault != 0 ? fault : errno;
             folderJournalNoteFailure = folderJournalFailure(m_path, error);
             errno = error;
@@ -402,7 +404,7 @@ bool ETFolderJournal::finish()
     if (m_ended)
         return true;
     if (m_handle >= 0
-        && !folderJournalWriteAll(m_path, m_handle, kFolderJournalStateAt, QByteArray(1, kFolderJournalDone))) {
+        && !folderJournalWriteAll(m_path, m_handle, kFolderJournalStateAt, QByteArray(1, kFolderJournalDone), m_synced)) {
         const int error = errno;
         folderJournalNoteFailure = folderJournalFailure(m_path, error);
         errno = error;
@@ -415,7 +417,7 @@ bool ETFolderJournal::finish()
             ::unlink(QFile::encodeName(entry.spare).constData());
     }
     // The spares must be gone for good before the journal that names them.
-    if (m_handle >= 0)
+    if (m_handle >= 0 && m_synced)
         ETSafeFile::syncFolders({m_path});
     close(true);
     return true;

@@ -31,6 +31,12 @@ struct ETWriteFailure;
 class ETFolderJournal
 {
 public:
+    // How a note reaches the disk before the name it speaks of is made: synced, so that the
+    // journal survives a power loss as the names do (a batch run's), or written, which a
+    // process killed after the note cannot take back any more, at no cost of time (a save's,
+    // which a power loss leaves as a save without a journal would).
+    enum class Notes { Synced, Written };
+
     ETFolderJournal() = default;
     // A journal neither finished nor taken back stays on the disk for the next run.
     ~ETFolderJournal();
@@ -44,7 +50,7 @@ public:
     // written; nothing of this run has been noted then.
     // `name` is the journal's name in the folder: one per folder for a run that writes
     // several files there, one per file (nameFor()) for the saves of that file.
-    bool begin(const QString &folder, QString *error, const QString &name = fileName());
+    bool begin(const QString &folder, QString *error, const QString &name = fileName(), Notes notes = Notes::Synced);
 
     // False with errno set when the journal on the disk could not take the note: the name must
     // not be made then. Every path of a journal begun on a folder lies in that folder.
@@ -140,6 +146,7 @@ private:
     // The folder the journal on the disk was begun in.
     FileId m_folderFile;
     QString m_path;
+    bool m_synced = true;
     int m_handle = -1;
     qint64 m_end = 0;
     QList<Entry> m_entries;

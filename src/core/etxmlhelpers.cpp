@@ -338,7 +338,7 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     const QString folder = old.absolutePath();
     // The file and its backup go together through a journal of the saves of the file, so
     // that the next save puts back or removes what a save killed half way left, and nothing
-    // else. A file reached through a link is written where the link leads, which the journal
+    // else. Its notes are written, not synced: a save takes no longer for it. A file reached through a link is written where the link leads, which the journal
     // beside the link cannot follow; a file that a run's journal writes (a batch run's
     // project copy) is that journal's; a folder that cannot be written fails the save anyway.
     ETFolderJournal journal;
@@ -346,7 +346,8 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     if (!old.isSymLink() && !ETFolderJournal::covers(path) && QFileInfo(folder).isDir()
         && ::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
         QString reason;
-        journaled = journal.begin(folder, &reason, ETFolderJournal::nameFor(path));
+        journaled =
+            journal.begin(folder, &reason, ETFolderJournal::nameFor(path), ETFolderJournal::Notes::Written);
         if (!journaled)
             qWarning().noquote() << QStringLiteral("%1 is saved without a journal: %2").arg(path, reason);
         // Following up a killed save may have put the earlier file back.
