@@ -293,18 +293,18 @@ bool xmlHelpersMakeBackup(const QFileInfo &old, const QString &backup, ETFolderJ
                           ETWriteFailure *failure)
 {
     const QString path = old.absoluteFilePath();
-    int linkError = EPERM;
     if (!old.isSymLink()) {
-        const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (handle >= 0 && journal && !journal->noteMade(backup, handle)) {
+        // The journal hears of the file by its handle; a file that cannot be opened gets no
+        // second name the journal could not tell.
+        const int handle = journal ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const bool noted = journal && handle >= 0 && journal->noteMade(backup, handle);
+        if (handle >= 0)
             ::close(handle);
+        if (journal && handle >= 0 && !noted) {
             *failure = ETFolderJournal::noteFailure();
             return false;
         }
-        if (handle >= 0)
-            ::close(handle);
-        linkError = ETSafeFile::addName(path, backup);
-        if (linkError == 0)
+        if ((!journal || noted) && ETSafeFile::addName(path, backup) == 0)
             return true;
     }
     // A link, whose second name would lead to the new file, and a file system without such
@@ -338,9 +338,10 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     const QString folder = old.absolutePath();
     // The file and its backup go together through a journal of the saves of the file, so
     // that the next save puts back or removes what a save killed half way left, and nothing
-    // else. Its notes are written, not synced: a save takes no longer for it. A file reached through a link is written where the link leads, which the journal
-    // beside the link cannot follow; a file that a run's journal writes (a batch run's
-    // project copy) is that journal's; a folder that cannot be written fails the save anyway.
+    // else; its notes are written, not synced, so that a save takes no longer for it. A file
+    // reached through a link is written where the link leads, which the journal beside the
+    // link cannot follow; a file that a run's journal writes (a batch run's project copy) is
+    // that journal's; a folder that cannot be written fails the save anyway.
     ETFolderJournal journal;
     bool journaled = false;
     if (!old.isSymLink() && !ETFolderJournal::covers(path) && QFileInfo(folder).isDir()
