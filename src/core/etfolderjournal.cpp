@@ -414,7 +414,7 @@ bool ETFolderJournal::finish()
     const QSet<QString> foreign = foreignNames(m_entries);
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && fileAt(entry.spare).is(entry.file))
-            ::unlink(QFile::encodeName(entry.spare).constData());
+            ETSafeFile::removeName(entry.spare);
     }
     // The spares must be gone for good before the journal that names them.
     if (m_handle >= 0 && m_synced)

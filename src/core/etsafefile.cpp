@@ -900,12 +900,20 @@ int ETSafeFile::journalFaultForTests(const QString &name)
 
 int ETSafeFile::addName(const QString &path, const QString &name)
 {
+    safeFileStep(QFile::encodeName(name));
     {
         QMutexLocker lock(&safeFileFaultMutex);
         if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
             return EPERM;
     }
     return ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+}
+
+int ETSafeFile::removeName(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    safeFileStep(name);
+    return ::unlink(name.constData()) == 0 ? 0 : errno;
 }
 
 void ETSafeFile::syncFolders(const QStringList &paths)

@@ -118,6 +118,8 @@ public:
     // Gives the file at path a second name; 0, or the system's error (a test's file system
     // without hard links holds).
     static int addName(const QString &path, const QString &name);
+    // Takes the name away from its file; 0, or the system's error.
+    static int removeName(const QString &path);
     // Syncs the folder of each path once, so that the names given or taken there survive a
     // power loss; a failure is logged.
     static void syncFolders(const QStringList &paths);
@@ -172,8 +174,9 @@ public:
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
     // Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"
-    // dies before its link, rename, folder sync or journal note number n (from 0) below the
-    // prefix, as a program killed there would. Each of those steps passes here first.
+    // dies before its link, rename, removal of a name, folder sync or journal note number n
+    // (from 0) below the prefix, as a program killed there would. Each of those steps passes
+    // here first.
     static void killPointForTests(const QString &path);
     // The same for the calling process from now on (a test's child): it dies at step n from
     // now below the prefix; a negative step kills nowhere.

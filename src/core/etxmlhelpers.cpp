@@ -387,7 +387,7 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
             qWarning().noquote() << QStringLiteral("Could not keep a backup of %1: the backup %2 stays as it was (%3)")
                                         .arg(path, backup, QString::fromLocal8Bit(std::strerror(keptAside)));
         } else {
-            QFile::remove(backup);
+            ETSafeFile::removeName(backup);
             ETWriteFailure backupFailure;
             backupMade = xmlHelpersMakeBackup(old, backup, together, &backupFailure);
             if (!backupMade) {

@@ -725,7 +725,7 @@ void TestBatchBookRun::fullDiskEndsTheRun()
         environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    verifyToldOnce(run.output, message.arg(m_folder));
+    verifyToldOnce(run.output, message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message);
     // Nothing of the run is left; the tmpfs holds its filling besides.
     QStringList after = QDir(m_folder).entryList(everything);
     after.removeAll(QStringLiteral(".filler"));
@@ -780,9 +780,10 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
     QCOMPARE(QDir(m_folder).entryList(everything), before);
 }
 
-// A run killed at any link, rename or folder sync of its files leaves the folder to the next
-// run, which takes back what the killed one left and writes one whole order: nothing of the
-// killed run is left, no spare, temporary file or numbered copy.
+// A run killed at any link, rename, removal or folder sync of its files or note of its
+// journal leaves the folder to the next run, which takes back what the killed one left and
+// writes one whole order: nothing of the killed run is left, no spare, temporary file or
+// numbered copy.
 void TestBatchBookRun::killedRunIsTakenBackByTheNext()
 {
     writeBatch(8);
@@ -802,10 +803,12 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
         const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
         const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
-        // Killed once its files were in place and its spares gone, the run is finished by the
-        // next one, whose copy then takes the next number.
-        const bool finished = readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 2 D")
-            && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).isEmpty();
+        // Killed once its files were in place and a spare of its earlier files was gone, the
+        // run is finished by the next one, whose copy then takes the next number.
+        const QByteArray journal = readAll(m_folder + QStringLiteral("/.lumo-journal"));
+        const bool finished = journal.startsWith("lumo-journal 2 D")
+            && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).size()
+                < journal.count("\naside ");
         const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
         const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
         QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
@@ -841,7 +844,8 @@ void TestBatchBookRun::customersCopiesAfterAKilledRunStay()
     QVERIFY(readAll(m_folder + QStringLiteral("/.lumo-journal")).contains("\ntarget order.txt\n"));
     const QMap<QString, QString> copies{{QStringLiteral("order.txt.backup"), QStringLiteral("order.txt")},
                                         {QStringLiteral("Offline2.clt.orig01"), QStringLiteral("Offline2.clt")},
-                                        {QStringLiteral("data.qpb.before"), QStringLiteral("data.qpb")}};
+                                        {QStringLiteral("data.qpb.before"), QStringLiteral("data.qpb")},
+                                        {QStringLiteral("data_1.qpb.before"), QStringLiteral("data_1.qpb")}};
     for (auto it = copies.cbegin(); it != copies.cend(); ++it)
         QVERIFY(QFile::copy(m_folder + QLatin1Char('/') + it.value(), m_folder + QLatin1Char('/') + it.key()));
     const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});

@@ -279,8 +279,10 @@ void TestDocumentKinds::saveAsTriedAgainWithTheChosenName()
 
 // A name whose pictures' folder "<name>_qpb-Dateien" would pass the file system's limit for a
 // name is refused in "Speichern unter..." with how much too long it is, before anything is
-// written, and the dialog opens on it again; a name that just fits saves with its folder and
-// its backup. A plain save under such a name says the same and writes nothing.
+// written, and the dialog opens on it again: one of umlauts whose folder is 3 bytes too long,
+// and one of the longest name the file system takes, whose backup ("~") would not fit either.
+// A name that just fits saves with its folder and its backup. A plain save under such a name
+// says the same and writes nothing.
 void TestDocumentKinds::aNameTooLongIsRefusedBeforeAnythingIsWritten()
 {
     ETPhotoFunModelFotoBook *book = m_fixture->book(24);
@@ -297,30 +299,38 @@ void TestDocumentKinds::aNameTooLongIsRefusedBeforeAnythingIsWritten()
     };
     const QString fits = nameOf(limit - 8);
     const QString over = nameOf(limit - 8 + 3);
+    const QString longest = nameOf(limit);
     QCOMPARE(QFile::encodeName(over).size(), limit - 5);
+    QCOMPARE(QFile::encodeName(longest).size(), limit);
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QStringList before = QDir(folder).entryList(everything);
 
+    const QStringList answers{over, longest, fits};
     QStringList starts;
-    // What the folder held when the dialog opened again on the refused name.
-    QStringList whenRefused;
+    // What the folder held when the dialog opened again on a refused name.
+    QList<QStringList> whenRefused;
     ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
         starts << request.start;
-        if (starts.size() == 2)
-            whenRefused = QDir(folder).entryList(everything);
-        return QDir(folder).filePath(starts.size() == 1 ? over : fits);
+        if (starts.size() > 1)
+            whenRefused << QDir(folder).entryList(everything);
+        return QDir(folder).filePath(answers.at(starts.size() - 1));
     });
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
     QVERIFY(book->saveAs());
-    QCOMPARE(starts.size(), 2);
+    QCOMPARE(starts.size(), 3);
     QCOMPARE(starts.at(1), QDir(folder).filePath(over));
-    QCOMPARE(whenRefused, before);
+    QCOMPARE(starts.at(2), QDir(folder).filePath(longest));
+    QCOMPARE(whenRefused, (QList<QStringList>{before, before}));
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QCOMPARE(boxes.size(), 1);
-    for (const QString &told : {QStringLiteral("ist zu lang"), QStringLiteral("_qpb-Dateien"),
-                                QStringLiteral("höchstens %1 Byte").arg(limit), QStringLiteral("um mindestens 3 Zeichen")})
-        QVERIFY2(boxes.first().text.contains(told), qPrintable(boxes.first().text));
+    QCOMPARE(boxes.size(), 2);
+    for (int i = 0; i < boxes.size(); ++i) {
+        for (const QString &told : {QStringLiteral("ist zu lang"), QStringLiteral("_qpb-Dateien"),
+                                    QStringLiteral("höchstens %1 Byte").arg(limit),
+                                    QStringLiteral("um mindestens %1 Zeichen").arg(i == 0 ? 3 : 8)})
+            QVERIFY2(boxes.at(i).text.contains(told), qPrintable(boxes.at(i).text));
+    }
     QCOMPARE(book->fileInfo().fileName(), fits);
     // Saved again, it keeps its backup, whose name is one byte longer.
     QVERIFY(book->save());
