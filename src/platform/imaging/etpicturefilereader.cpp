@@ -5,6 +5,7 @@
 #include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
+#include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etjpeg.h"
 
 #include <QFile>
@@ -53,20 +54,23 @@ bool pictureFileDrawingRefused(QImageReader &reader, const char *format, const Q
     return true;
 }
 
-enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture };
+enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture, WebPPicture };
 
 // By the content, as the general picture library tells formats; a named format other
 // than these leaves the file to Qt. A JPEG is the JPEG reader's whatever format is named:
-// Qt's readers would hand it to Qt's own JPEG reader, which the program does not use.
+// Qt's readers would hand it to Qt's own JPEG reader, which the program does not use. So is
+// a WebP the WebP reader's: Qt's reader would decode it whole for a thumbnail.
 PictureFileKind pictureFileKind(FILE *file, const char *format)
 {
-    char head[8] = {};
+    char head[12] = {};
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::rewind(file);
     const QByteArray bytes(head, qsizetype(got));
     const QByteArray named = QByteArray(format).toLower();
     if (bytes.startsWith("\xFF\xD8"))
         return JpegPicture;
+    if (ETWebPReader::isWebP(bytes))
+        return WebPPicture;
     if (bytes.startsWith("\x89PNG\r\n\x1A\n") && (named.isEmpty() || named == "png"))
         return PngPicture;
     if ((bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
@@ -104,6 +108,9 @@ QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char
         break;
     case PngPicture:
         image = ETPngReader::read(handle, path, fitInto, &full, alpha);
+        break;
+    case WebPPicture:
+        image = ETWebPReader::read(handle, path, fitInto, &full, alpha);
         break;
     case TiffPicture: {
         ETTiffReader::Outcome outcome = ETTiffReader::Unreadable;

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpicturecoding.h"
+#include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -178,6 +179,8 @@ PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::
     case ETImaging::Jpeg2000Codestream:
     case ETImaging::Jp2:
         return {ETJpeg2000::readSize(file, path)};
+    case ETImaging::WebP:
+        return {ETWebPReader::size(file, path)};
     case ETImaging::Unknown:
         return pictureHeaderFromQt(file, path);
     case ETImaging::Gif:

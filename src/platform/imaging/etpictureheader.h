@@ -15,9 +15,9 @@
 // Bounds: the fixed headers (PNG, BMP, TGA, PCX, PSD) from at most their first 33 bytes;
 // JPEG through ETJpeg's header read, which passes markers over without keeping them; TIFF
 // through the EXIF parser's bounded walk of the first directory; JPEG 2000 through
-// ETJpeg2000's header read; the Netpbm formats, XPM and XBM, which only Qt reads, through
-// Qt's reader of the format their content shows (else their suffix names), given at most
-// the first kTextHeaderBytes of the file. A size its file's bytes cannot describe
+// ETJpeg2000's header read; WebP through ETWebPReader's walk of its chunks; the Netpbm
+// formats, XPM and XBM, which only Qt reads, through Qt's reader of the format their content
+// shows (else their suffix names), given at most the first kTextHeaderBytes of the file. A size its file's bytes cannot describe
 // (pictureFileWithinBound), or, for a format that is decoded whole, that its data cannot
 // hold (ETPictureCoding), is no size: the file is damaged (named once). Only regular files
 // are read.

@@ -5,10 +5,9 @@
 #include "platform/picturebasics/etcmyk.h"
 #include "platform/picturebasics/etlargeimage.h"
 #include "platform/picturebasics/etpicturefile.h"
+#include "platform/picturebasics/etpicturerefusals.h"
 
 #include <QDebug>
-#include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 #include <csetjmp>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 // jpeglib.h needs FILE and size_t declared first; jerror.h after it lists the messages of the
 // library's configuration (the arithmetic decoder's among them).
@@ -86,56 +84,6 @@ void etJpegEmitMessage(j_common_ptr info, int level)
         error->damageCode = code;
         error->manager.format_message(info, error->damageText);
     }
-}
-
-// The files found damaged or past a bound, with the words for it, as they stood then: every
-// loader of a chain reads a JPEG through this reader, and what it refused once it refuses at
-// once until the file changes. Kept for the most recent files only.
-struct ETJpegRefusals
-{
-    static constexpr int kMaxFiles = 4096;
-    QMutex mutex;
-    QHash<QByteArray, QString> reasons;
-};
-
-ETJpegRefusals &etJpegRefusals()
-{
-    // Never destroyed: a loader thread may still decode while the program ends.
-    static ETJpegRefusals *const refusals = new ETJpegRefusals;
-    return *refusals;
-}
-
-// The file as it stands: a file written anew, even to the same size within the same
-// second, has another key.
-QByteArray etJpegFileKey(FILE *file)
-{
-    struct stat status;
-    if (!file || ::fstat(::fileno(file), &status) != 0)
-        return QByteArray();
-    const qint64 numbers[] = {qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
-                              qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec),
-                              qint64(status.st_ctim.tv_sec), qint64(status.st_ctim.tv_nsec)};
-    return QByteArray(reinterpret_cast<const char *>(numbers), sizeof numbers);
-}
-
-QString etJpegKnownRefusal(const QByteArray &key)
-{
-    if (key.isEmpty())
-        return QString();
-    ETJpegRefusals &refusals = etJpegRefusals();
-    QMutexLocker lock(&refusals.mutex);
-    return refusals.reasons.value(key);
-}
-
-void etJpegRememberRefusal(const QByteArray &key, const QString &reason)
-{
-    if (key.isEmpty())
-        return;
-    ETJpegRefusals &refusals = etJpegRefusals();
-    QMutexLocker lock(&refusals.mutex);
-    if (refusals.reasons.size() >= ETJpegRefusals::kMaxFiles)
-        refusals.reasons.clear();
-    refusals.reasons.insert(key, reason.isEmpty() ? QStringLiteral("damaged") : reason);
 }
 
 // Named once per file, however often it is read.
@@ -513,8 +461,10 @@ QImage ETJpeg::decode()
 {
     if (!d->file)
         return QImage();
-    const QByteArray key = etJpegFileKey(d->file);
-    if (const QString known = etJpegKnownRefusal(key); !known.isEmpty()) {
+    // Every loader of a chain reads a JPEG through this reader: what it refused once it
+    // refuses at once until the file changes.
+    const QByteArray key = ETPictureRefusals::keyOf(d->file);
+    if (const QString known = ETPictureRefusals::known(key); !known.isEmpty()) {
         d->refuse(known);
         d->abort();
         return QImage();
@@ -522,7 +472,7 @@ QImage ETJpeg::decode()
     QImage image = d->decode();
     if (image.isNull() && isDamaged()) {
         etJpegLogDamage(d->fileName, damage());
-        etJpegRememberRefusal(key, damage());
+        ETPictureRefusals::remember(key, damage());
     }
     return image;
 }
