@@ -70,6 +70,20 @@ inline QByteArray oneColourLossless(QSize size, QColor colour)
     return bits.take();
 }
 
+// The start of a lossy bitstream of the size: a key frame's tag and header, then the bytes
+// of its first part (its data otherwise missing).
+inline QByteArray lossyStart(QSize size, int partBytes = 100)
+{
+    const quint32 tag = (1u << 4) | (quint32(partBytes) << 5);
+    QByteArray out;
+    for (int i = 0; i < 3; ++i)
+        out += char((tag >> (8 * i)) & 0xFF);
+    out += QByteArray("\x9D\x01\x2A", 3);
+    for (int side : {size.width(), size.height()})
+        out += char(side & 0xFF) + QByteArray(1, char((side >> 8) & 0x3F));
+    return out + QByteArray(partBytes, '\0');
+}
+
 inline QByteArray chunk(const char *tag, const QByteArray &payload)
 {
     QByteArray out(tag, 4);

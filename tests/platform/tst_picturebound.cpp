@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 
 #include "hostilepictures.h"
+#include "layeredpictures.h"
 #include "picturefixtures.h"
 
 #include "platform/imaging/etimaging.h"
@@ -76,6 +77,10 @@ private slots:
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
     void metafileIsDrawnToFit();
+    void framesAndLayersPastTheirBoundsAreRefused_data();
+    void framesAndLayersPastTheirBoundsAreRefused();
+    void framesAndLayersWithinTheirBoundsAreRead_data();
+    void framesAndLayersWithinTheirBoundsAreRead();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -234,6 +239,103 @@ void TestPictureBound::metafileIsDrawnToFit()
     // One that fits is drawn at its own size.
     const QString small = write(QStringLiteral("klein.wmf"), PictureFixture::wmf(Qt::red));
     QCOMPARE(ETMagickReader::read(small, "WMF", QSize(640, 480)).size(), QSize(72, 36));
+}
+
+// The pictures in an MNG's frames and the layers of a PSD are decoded on the way to the
+// picture the header tells, each at the size its own header claims: a file whose parts pass
+// what its canvas and its bytes allow is refused from their headers, on every road.
+void TestPictureBound::framesAndLayersPastTheirBoundsAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    using namespace LayeredPicture;
+
+    const QByteArray someData(10, '\0');
+    QTest::newRow("MNG frame of 16 x 16 holding a picture of 16384 x 16384")
+        << QStringLiteral("a.mng") << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+        << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+    QTest::newRow("the same named PNG") << QStringLiteral("b.png")
+                                        << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+                                        << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+    QTest::newRow("MNG picture magnified past its frame")
+        << QStringLiteral("c.mng") << mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))
+        << QStringLiteral("magnified 1000 x 1000 in a frame of 16 x 16");
+    // libmng never ends such a magnification, whatever it magnifies by.
+    QTest::newRow("MNG magnification up to picture 65535")
+        << QStringLiteral("h.mng") << mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))
+        << QStringLiteral("up to the last, 65535");
+    QTest::newRow("MNG of 20 pictures of 2000 x 2000 in a kilobyte")
+        << QStringLiteral("d.mng") << mng(QSize(2000, 2000), pngPicture(QSize(2000, 2000), Qt::black, someData).repeated(20))
+        << QStringLiteral("80000000 pixels of pictures all told");
+    QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16 without a merged picture")
+        << QStringLiteral("e.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false)
+        << QStringLiteral("layer 1 of 8192 x 8192 on a canvas of 16 x 16 without a merged picture");
+    QTest::newRow("PSD layer whose data cannot hold it")
+        << QStringLiteral("f.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+        << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+    QTest::newRow("the same named JPG") << QStringLiteral("g.jpg")
+                                        << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+                                        << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+}
+
+void TestPictureBound::framesAndLayersPastTheirBoundsAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const QString file = write(name, bytes);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged .*")
+                                                          + QRegularExpression::escape(why)));
+    bool refused = false;
+    QCOMPARE(ETPictureHeader::storedSize(file, &refused), QSize());
+    QVERIFY(refused);
+    QVERIFY(ETImaging::read(file).isNull());
+    QVERIFY(ETImaging::read(file, ETImaging::Thumbnail, QSize(160, 160)).isNull());
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(file).isNull());
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(file, nullptr, QSize(160, 160)).isNull());
+}
+
+void TestPictureBound::framesAndLayersWithinTheirBoundsAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    using namespace LayeredPicture;
+
+    const QSize size(40, 30);
+    QTest::newRow("MNG of one picture") << QStringLiteral("a.mng") << mng(size, pngPicture(size, Qt::red)) << size;
+    // All the rounds of the loop would be one frame: a reader that went round them all
+    // would take hours.
+    QTest::newRow("MNG whose first frame is a loop that does not end")
+        << QStringLiteral("b.mng") << mng(size, mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(size, Qt::red)))
+        << size;
+    QTest::newRow("MNG picture magnified to its frame")
+        << QStringLiteral("c.mng") << mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))
+        << QSize(64, 48);
+    // Layers may reach past the canvas; of a file with a merged picture none is decoded.
+    QTest::newRow("PSD with a layer larger than its canvas")
+        << QStringLiteral("d.psd")
+        << psd(size, Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}}) << size;
+    QTest::newRow("PSD whose layers make its picture")
+        << QStringLiteral("e.psd")
+        << psd(size, Qt::red,
+               {{QRect(0, 0, 40, 30), 1, QByteArray("\x00\x02", 2).repeated(30) + QByteArray("\xD9\xFF", 2).repeated(30)}},
+               false)
+        << size;
+}
+
+void TestPictureBound::framesAndLayersWithinTheirBoundsAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QString file = write(name, bytes);
+    QCOMPARE(ETPictureHeader::storedSize(file), size);
+    const QImage picture = name.endsWith(QLatin1String(".mng")) ? ETPictureFileReader::readWithinPixelBound(file)
+                                                                  : ETImaging::read(file);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(QColor(picture.pixel(size.width() - 1, size.height() - 1)).red(), 255);
 }
 
 LUMO_TEST(TestPictureBound)

@@ -101,6 +101,10 @@ QImage ETMagickReader::read(const QString &path, const char *format, const QSize
     MagickWand *wand = NewMagickWand();
     QImage image;
     MagickSetFormat(wand, format);
+    // Of a PSD only the first picture: where the file holds a merged picture its layers are
+    // then passed over undecoded. (Of a Photo CD the first would be the smallest.)
+    if (qstrcmp(format, "PSD") == 0)
+        MagickSetFilename(wand, "[0]");
     if (!drawInto.isEmpty())
         magickReaderDrawInto(wand, file, format, drawInto);
     if (MagickReadImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {

@@ -2,6 +2,7 @@
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
+#include "platform/imaging/etpictureframes.h"
 #include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/ettiffreader.h"
@@ -54,7 +55,7 @@ bool pictureFileDrawingRefused(QImageReader &reader, const char *format, const Q
     return true;
 }
 
-enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture, WebPPicture };
+enum PictureFileKind { OtherPicture, JpegPicture, PngPicture, TiffPicture, WebPPicture, MngPicture };
 
 // By the content, as the general picture library tells formats; a named format other
 // than these leaves the file to Qt. A JPEG is the JPEG reader's whatever format is named:
@@ -71,6 +72,8 @@ PictureFileKind pictureFileKind(FILE *file, const char *format)
         return JpegPicture;
     if (ETWebPReader::isWebP(bytes))
         return WebPPicture;
+    if (ETPictureFrames::isMng(bytes))
+        return MngPicture;
     if (bytes.startsWith("\x89PNG\r\n\x1A\n") && (named.isEmpty() || named == "png"))
         return PngPicture;
     if ((bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
@@ -92,6 +95,16 @@ QImage pictureFileReadWithQt(FILE *handle, const QString &path, const char *form
     return image;
 }
 
+// An MNG is read without its loops: its first frame, all the program shows of it, is the
+// same, and a loop of many rounds within that frame would take hours.
+QImage pictureFileReadMng(FILE *handle, const QString &path)
+{
+    const std::unique_ptr<QIODevice> chunks = ETPictureFrames::mngWithoutLoops(handle);
+    QImageReader reader(chunks.get(), "mng");
+    reader.setAutoTransform(false);
+    return pictureFileFitsTheBound(reader, handle, path) ? reader.read() : QImage();
+}
+
 } // namespace
 
 QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char *format, const QSize &fitInto,
@@ -111,6 +124,9 @@ QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char
         break;
     case WebPPicture:
         image = ETWebPReader::read(handle, path, fitInto, &full, alpha);
+        break;
+    case MngPicture:
+        image = pictureFileReadMng(handle, path);
         break;
     case TiffPicture: {
         ETTiffReader::Outcome outcome = ETTiffReader::Unreadable;

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpicturecoding.h"
+#include "platform/imaging/etpictureframes.h"
 #include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifparser.h"
@@ -170,8 +171,12 @@ PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::
     case ETImaging::Bmp:
     case ETImaging::Tga:
     case ETImaging::Pcx:
-    case ETImaging::Psd:
         return {pictureHeaderFixed(head, type)};
+    case ETImaging::Psd: {
+        // Its layers are decoded on the way to its picture.
+        const QSize canvas = pictureHeaderFixed(head, type);
+        return {canvas.isValid() && ETPictureFrames::psdLayersFit(file, path, canvas) ? canvas : QSize()};
+    }
     case ETImaging::Jpeg:
         return {pictureHeaderJpeg(file, path)};
     case ETImaging::Tiff:
@@ -182,6 +187,9 @@ PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::
     case ETImaging::WebP:
         return {ETWebPReader::size(file, path)};
     case ETImaging::Unknown:
+        // An MNG, which only Qt reads, decodes its frames' pictures on the way to its first frame.
+        if (ETPictureFrames::isMng(head))
+            return {ETPictureFrames::mngSize(file, path)};
         return pictureHeaderFromQt(file, path);
     case ETImaging::Gif:
     case ETImaging::Wmf:
