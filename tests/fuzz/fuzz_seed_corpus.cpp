@@ -5,7 +5,9 @@
 
 #include "hostilepictures.h"
 #include "jpegfixtures.h"
+#include "layeredpictures.h"
 #include "tifffixtures.h"
+#include "webpfixtures.h"
 
 #include "platform/imaging/etpictureheader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
@@ -156,6 +158,45 @@ int main(int argc, char **argv)
     for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
         seeds.append({QStringLiteral("claims-16384-") + name, bytes});
     seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});
+    // WebP read by its content whatever it is called, the pictures of MNG frames and PSD layers,
+    // and progressive JPEGs read at 1/8 from their DC scans; the MNG and PSD files took seconds
+    // to hours once, or never ended.
+    {
+        using namespace LayeredPicture;
+        QImage half(40, 24, QImage::Format_ARGB32);
+        half.fill(QColor(200, 40, 90, 128));
+        QList<std::pair<const char *, QByteArray>> chunks(65, {"XTRA", QByteArray("x")});
+        chunks.append({"VP8L", WebPFixture::oneColourLossless(QSize(16, 16), Qt::red)});
+        const QSize huge(16384, 16384);
+        const QByteArray eightK = qCompress(QByteArray(8192 * 8192, '\0'), 9).mid(4);
+        HostilePicture::ProgressiveShape grey;
+        grey.width = 4096;
+        grey.height = 4096;
+        const QList<std::pair<const char *, QByteArray>> pictures = {
+            {"webp-lossless.jpg", WebPFixture::encoded(colourPicture(40, 24), 100)},
+            {"webp-lossy.png", WebPFixture::encoded(colourPicture(40, 24), 75)},
+            {"webp-alpha.bmp", WebPFixture::encoded(half, 75)},
+            {"webp-animation.jpg", WebPFixture::animation(QSize(64, 48), QPoint(8, 6), QSize(20, 10), Qt::red)},
+            {"webp-one-colour-2048.png", WebPFixture::oneColour(QSize(2048, 2048), Qt::red)},
+            {"webp-after-65-chunks.png", WebPFixture::file(chunks)},
+            {"mng-frame-past-its-canvas.mng", mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
+            {"mng-loop-in-its-first-frame.mng",
+             mng(QSize(40, 30), mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(QSize(40, 30), Qt::red)))},
+            {"mng-magnified-1000.mng", mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))},
+            {"mng-magnified-to-65535.mng",
+             mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))},
+            {"mng-magnified-to-its-frame.mng",
+             mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))},
+            {"psd-layer-8192-deflated.psd", psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}})},
+            {"psd-layer-8192-without-merged.psd",
+             psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}}, false)},
+            {"psd-layer-past-its-canvas.psd",
+             psd(QSize(40, 30), Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}})},
+            {"progressive-4096-grey.jpg", HostilePicture::progressiveJpeg(grey)},
+        };
+        for (const auto &[name, bytes] : pictures)
+            seeds.append({QString::fromLatin1(name), bytes});
+    }
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
