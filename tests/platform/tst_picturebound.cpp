@@ -77,8 +77,6 @@ private slots:
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
     void metafileIsDrawnToFit();
-    void framesAndLayersPastTheirBoundsAreRefused_data();
-    void framesAndLayersPastTheirBoundsAreRefused();
     void framesAndLayersWithinTheirBoundsAreRead_data();
     void framesAndLayersWithinTheirBoundsAreRead();
 
@@ -165,6 +163,40 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
                          << QByteArray("#define p_width 8000\n#define p_height 8000\nstatic char p_bits[] = {\n0x00,\n};\n")
                                 + boundFiller(4000)
                          << cannotHold;
+    // The pictures in an MNG's frames and the layers of a PSD are decoded on the way to the
+    // picture the header tells, each at the size its own header claims: a file whose parts
+    // pass what its canvas and its bytes allow is refused from their headers.
+    {
+        using namespace LayeredPicture;
+        const QByteArray someData(10, '\0');
+        QTest::newRow("MNG frame of 16 x 16 holding a picture of 16384 x 16384")
+            << QStringLiteral("a.mng") << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+            << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+        QTest::newRow("the same named PNG") << QStringLiteral("b.png")
+                                            << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+                                            << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+        QTest::newRow("MNG picture magnified past its frame")
+            << QStringLiteral("c.mng") << mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))
+            << QStringLiteral("magnified 1000 x 1000 in a frame of 16 x 16");
+        // libmng never ends such a magnification, whatever it magnifies by.
+        QTest::newRow("MNG magnification up to picture 65535")
+            << QStringLiteral("h.mng")
+            << mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))
+            << QStringLiteral("up to the last, 65535");
+        QTest::newRow("MNG of 20 pictures of 2000 x 2000 in a kilobyte")
+            << QStringLiteral("d.mng")
+            << mng(QSize(2000, 2000), pngPicture(QSize(2000, 2000), Qt::black, someData).repeated(20))
+            << QStringLiteral("80000000 pixels of pictures all told");
+        QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16 without a merged picture")
+            << QStringLiteral("e.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false)
+            << QStringLiteral("layer 1 of 8192 x 8192 on a canvas of 16 x 16 without a merged picture");
+        QTest::newRow("PSD layer whose data cannot hold it")
+            << QStringLiteral("f.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+            << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+        QTest::newRow("the same named JPG") << QStringLiteral("g.jpg")
+                                            << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+                                            << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+    }
 }
 
 // Every road a picture is asked something on: its size, the whole picture, a thumbnail,
@@ -175,7 +207,7 @@ void TestPictureBound::claimsPastTheBytesAreRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
     const QString file = write(name, bytes);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged, .*")
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged.*")
                                                           + QRegularExpression::escape(why)));
     bool refused = false;
     QCOMPARE(ETPictureHeader::storedSize(file, &refused), QSize());
@@ -239,61 +271,6 @@ void TestPictureBound::metafileIsDrawnToFit()
     // One that fits is drawn at its own size.
     const QString small = write(QStringLiteral("klein.wmf"), PictureFixture::wmf(Qt::red));
     QCOMPARE(ETMagickReader::read(small, "WMF", QSize(640, 480)).size(), QSize(72, 36));
-}
-
-// The pictures in an MNG's frames and the layers of a PSD are decoded on the way to the
-// picture the header tells, each at the size its own header claims: a file whose parts pass
-// what its canvas and its bytes allow is refused from their headers, on every road.
-void TestPictureBound::framesAndLayersPastTheirBoundsAreRefused_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("why");
-    using namespace LayeredPicture;
-
-    const QByteArray someData(10, '\0');
-    QTest::newRow("MNG frame of 16 x 16 holding a picture of 16384 x 16384")
-        << QStringLiteral("a.mng") << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
-        << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
-    QTest::newRow("the same named PNG") << QStringLiteral("b.png")
-                                        << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
-                                        << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
-    QTest::newRow("MNG picture magnified past its frame")
-        << QStringLiteral("c.mng") << mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))
-        << QStringLiteral("magnified 1000 x 1000 in a frame of 16 x 16");
-    // libmng never ends such a magnification, whatever it magnifies by.
-    QTest::newRow("MNG magnification up to picture 65535")
-        << QStringLiteral("h.mng") << mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))
-        << QStringLiteral("up to the last, 65535");
-    QTest::newRow("MNG of 20 pictures of 2000 x 2000 in a kilobyte")
-        << QStringLiteral("d.mng") << mng(QSize(2000, 2000), pngPicture(QSize(2000, 2000), Qt::black, someData).repeated(20))
-        << QStringLiteral("80000000 pixels of pictures all told");
-    QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16 without a merged picture")
-        << QStringLiteral("e.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false)
-        << QStringLiteral("layer 1 of 8192 x 8192 on a canvas of 16 x 16 without a merged picture");
-    QTest::newRow("PSD layer whose data cannot hold it")
-        << QStringLiteral("f.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
-        << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
-    QTest::newRow("the same named JPG") << QStringLiteral("g.jpg")
-                                        << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
-                                        << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
-}
-
-void TestPictureBound::framesAndLayersPastTheirBoundsAreRefused()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, why);
-    const QString file = write(name, bytes);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged .*")
-                                                          + QRegularExpression::escape(why)));
-    bool refused = false;
-    QCOMPARE(ETPictureHeader::storedSize(file, &refused), QSize());
-    QVERIFY(refused);
-    QVERIFY(ETImaging::read(file).isNull());
-    QVERIFY(ETImaging::read(file, ETImaging::Thumbnail, QSize(160, 160)).isNull());
-    QVERIFY(ETPictureFileReader::readWithinPixelBound(file).isNull());
-    QVERIFY(ETPictureFileReader::readWithinPixelBound(file, nullptr, QSize(160, 160)).isNull());
 }
 
 void TestPictureBound::framesAndLayersWithinTheirBoundsAreRead_data()
