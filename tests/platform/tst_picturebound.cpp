@@ -186,7 +186,7 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
         QTest::newRow("MNG of 20 pictures of 2000 x 2000 in a kilobyte")
             << QStringLiteral("d.mng")
             << mng(QSize(2000, 2000), pngPicture(QSize(2000, 2000), Qt::black, someData).repeated(20))
-            << QStringLiteral("80000000 pixels of pictures all told");
+            << QStringLiteral("its pictures pass the");
         QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16 without a merged picture")
             << QStringLiteral("e.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false)
             << QStringLiteral("layer 1 of 8192 x 8192 on a canvas of 16 x 16 without a merged picture");

@@ -8,7 +8,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,10 +28,12 @@ QString framesSize(qint64 width, qint64 height)
     return QStringLiteral("%1 x %2").arg(QString::number(width), QString::number(height));
 }
 
-// What an MNG's chunks make: its frame, and the pictures (objects) decoded on the way.
+// What an MNG's chunks make: its frame, and the pictures (objects) decoded on the way, all
+// told within the most pixels its bytes can describe.
 struct MngParts
 {
     QSize frame;
+    qint64 mostPixels = 0;
     qint64 largestWidth = 0;
     qint64 largestHeight = 0;
     qint64 pixels = 0;
@@ -40,18 +41,26 @@ struct MngParts
     qint64 magnifyX = 1;
     qint64 magnifyY = 1;
 
-    qint64 largestPixels() const { return largestWidth * largestHeight; }
+    QString pastTheBytes() const
+    {
+        return QStringLiteral("its pictures pass the %1 pixels its bytes can describe").arg(mostPixels);
+    }
 
-    // Empty, or what is wrong with an object of that size.
+    // Empty, or what is wrong with so many objects of that size.
     QString add(qint64 width, qint64 height, qint64 count = 1)
     {
         if (width > frame.width() || height > frame.height())
             return QStringLiteral("a picture of %1 in a frame of %2")
                 .arg(framesSize(width, height), framesSize(frame.width(), frame.height()));
+        const qint64 each = width * height;
+        if (each == 0 || count == 0)
+            return QString();
+        if (count > (mostPixels - pixels) / each)
+            return pastTheBytes();
         largestWidth = std::max(largestWidth, width);
         largestHeight = std::max(largestHeight, height);
         objects += count;
-        pixels += count * width * height;
+        pixels += count * each;
         return QString();
     }
     // Copies, pastes and shows of pictures already there, each at most the largest.
@@ -84,6 +93,7 @@ QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
     char signature[8];
     if (!framesReadAt(file, 0, signature, sizeof signature) || std::memcmp(signature, kMngSignature, 8) != 0)
         return QStringLiteral("no MNG file");
+    parts->mostPixels = pictureFileMostPixels(fileBytes);
     qint64 at = sizeof signature;
     for (int chunk = 0;; ++chunk) {
         uchar head[8];
@@ -104,10 +114,14 @@ QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
         if (chunk == 0) {
             if (type != "MHDR" || length < 8)
                 return QStringLiteral("no header");
-            parts->frame = QSize(int(std::min<quint32>(qFromBigEndian<quint32>(data), INT_MAX)),
-                                 int(std::min<quint32>(qFromBigEndian<quint32>(data + 4), INT_MAX)));
-            if (parts->frame.isEmpty())
+            const qint64 width = qFromBigEndian<quint32>(data);
+            const qint64 height = qFromBigEndian<quint32>(data + 4);
+            if (width == 0 || height == 0)
                 return QStringLiteral("no frame size");
+            // The frame itself is held to the bound as every picture's size is.
+            if (width * height > kPictureFileMaxPixels)
+                return QStringLiteral("a frame of %1").arg(framesSize(width, height));
+            parts->frame = QSize(int(width), int(height));
         } else if (type == "IHDR" || type == "JHDR" || type == "BASI") {
             if (length < 8)
                 return QStringLiteral("a damaged picture header");
@@ -147,12 +161,9 @@ QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
             .arg(framesSize(parts->largestWidth, parts->largestHeight), QString::number(parts->magnifyX),
                  QString::number(parts->magnifyY), framesSize(parts->frame.width(), parts->frame.height()));
     // A magnified picture may fill the frame.
-    const qint64 pixels = parts->magnifyX * parts->magnifyY > 1
-                              ? parts->objects * qint64(parts->frame.width()) * parts->frame.height()
-                              : parts->pixels;
-    if (pixels > pictureFileMostPixels(fileBytes))
-        return QStringLiteral("%1 pixels of pictures all told in a file of %2 bytes")
-            .arg(QString::number(pixels), QString::number(fileBytes));
+    const qint64 framePixels = qint64(parts->frame.width()) * parts->frame.height();
+    if (parts->magnifyX * parts->magnifyY > 1 && parts->objects > parts->mostPixels / framePixels)
+        return parts->pastTheBytes();
     return QString();
 }
 
@@ -314,7 +325,8 @@ QString psdLayers(const PsdFile &psd, qint64 at, qint64 end)
         for (int c = 0; c < channels; ++c) {
             qint64 id = 0;
             PsdChannel channel;
-            if (!psd.readNumber(at, 2, &id) || !psd.readNumber(at + 2, psd.lengthSize(), &channel.length))
+            if (at + 2 + psd.lengthSize() > end || !psd.readNumber(at, 2, &id)
+                || !psd.readNumber(at + 2, psd.lengthSize(), &channel.length))
                 return QStringLiteral("layer records cut short");
             channel.id = qint16(id);
             layer.channels.append(channel);
@@ -353,6 +365,8 @@ QString psdLayers(const PsdFile &psd, qint64 at, qint64 end)
             const bool ofMask = channel.id < -1;
             const qint64 width = ofMask ? layer.maskWidth : layer.width;
             const qint64 height = ofMask ? layer.maskHeight : layer.height;
+            if (width > maxSide || height > maxSide)
+                return QStringLiteral("a mask of %1 on %2").arg(framesSize(width, height), which);
             qint64 compression = 0;
             if (at + channel.length > end || channel.length < 2 || !psd.readNumber(at, 2, &compression))
                 return QStringLiteral("the data of %1 cut short").arg(which);

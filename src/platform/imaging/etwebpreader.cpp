@@ -138,6 +138,18 @@ QString webpWalk(FILE *file, qint64 fileBytes, WebPLayout *layout)
     return QStringLiteral("more than %1 chunks before its picture").arg(ETWebPReader::kMaxChunks);
 }
 
+// The first bytes of the chunk's payload, and the byte that pads a whole odd payload.
+bool webpAppendPayload(FILE *file, const WebPChunk &chunk, quint32 bytes, QByteArray *out)
+{
+    const qsizetype at = out->size();
+    out->resize(at + qsizetype(bytes));
+    if (!webpReadAt(file, chunk.offset, out->data() + at, bytes))
+        return false;
+    if (bytes == chunk.size && (bytes & 1))
+        out->append('\0');
+    return true;
+}
+
 // A WebP file of the picture's chunks alone, the alpha plane among them when given; only the
 // first `pictureBytes` of the picture's data when fewer are given.
 bool webpCompactFile(FILE *file, const WebPLayout &layout, bool withAlpha, quint32 pictureBytes, QByteArray *out)
@@ -161,18 +173,11 @@ bool webpCompactFile(FILE *file, const WebPLayout &layout, bool withAlpha, quint
         }
         out->append(reinterpret_cast<const char *>(extended), sizeof extended);
         webpAppendChunkHeader(*out, "ALPH", layout.alpha.size);
-        const qsizetype at = out->size();
-        out->resize(at + qsizetype(padded(layout.alpha.size)));
-        out->data()[out->size() - 1] = '\0';
-        if (!webpReadAt(file, layout.alpha.offset, out->data() + at, layout.alpha.size))
+        if (!webpAppendPayload(file, layout.alpha, layout.alpha.size, out))
             return false;
     }
     webpAppendChunkHeader(*out, layout.lossless ? "VP8L" : "VP8 ", pictureSize);
-    const qsizetype at = out->size();
-    const quint32 bytes = std::min(pictureBytes, pictureSize);
-    out->resize(at + qsizetype(bytes == pictureSize ? padded(bytes) : bytes));
-    out->data()[out->size() - 1] = '\0';
-    return webpReadAt(file, layout.picture.offset, out->data() + at, bytes);
+    return webpAppendPayload(file, layout.picture, std::min(pictureBytes, pictureSize), out);
 }
 
 // The layout of a sound file within the bound: empty, else what is wrong (the bound names its
