@@ -180,6 +180,7 @@ int main(int argc, char **argv)
             {"webp-one-colour-2048.png", WebPFixture::oneColour(QSize(2048, 2048), Qt::red)},
             {"webp-after-65-chunks.png", WebPFixture::file(chunks)},
             {"mng-frame-past-its-canvas.mng", mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
+            {"mng-frame-of-2p32.mng", mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))},
             {"mng-loop-in-its-first-frame.mng",
              mng(QSize(40, 30), mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(QSize(40, 30), Qt::red)))},
             {"mng-magnified-1000.mng", mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))},

@@ -175,6 +175,9 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
         QTest::newRow("the same named PNG") << QStringLiteral("b.png")
                                             << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
                                             << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+        QTest::newRow("MNG frame of 4294967295 x 4294967295")
+            << QStringLiteral("i.mng") << mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))
+            << QStringLiteral("a frame of 4294967295 x 4294967295");
         QTest::newRow("MNG picture magnified past its frame")
             << QStringLiteral("c.mng") << mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))
             << QStringLiteral("magnified 1000 x 1000 in a frame of 16 x 16");

@@ -119,7 +119,8 @@ QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
             if (width == 0 || height == 0)
                 return QStringLiteral("no frame size");
             // The frame itself is held to the bound as every picture's size is.
-            if (width * height > kPictureFileMaxPixels)
+            if (width > kPictureFileMaxPixels || height > kPictureFileMaxPixels
+                || width * height > kPictureFileMaxPixels)
                 return QStringLiteral("a frame of %1").arg(framesSize(width, height));
             parts->frame = QSize(int(width), int(height));
         } else if (type == "IHDR" || type == "JHDR" || type == "BASI") {
