@@ -77,8 +77,6 @@ private slots:
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
     void metafileIsDrawnToFit();
-    void framesAndLayersWithinTheirBoundsAreRead_data();
-    void framesAndLayersWithinTheirBoundsAreRead();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -248,6 +246,30 @@ void TestPictureBound::codingsThatHoldThePictureAreRead_data()
     const QImage mono = JpegFixture::colourPicture(64, 48).convertToFormat(QImage::Format_Mono);
     QTest::newRow("XBM") << QStringLiteral("g.xbm") << PictureFixture::encoded(mono, "XBM") << QSize(64, 48);
     QTest::newRow("PBM") << QStringLiteral("h.pbm") << PictureFixture::encoded(mono, "PBM") << QSize(64, 48);
+    // Pictures within pictures whose parts lie within their bounds.
+    {
+        using namespace LayeredPicture;
+        const QSize size(40, 30);
+        QTest::newRow("MNG of one picture") << QStringLiteral("a.mng") << mng(size, pngPicture(size, Qt::red)) << size;
+        // All the rounds of the loop would be one frame: a reader that went round them all
+        // would take hours.
+        QTest::newRow("MNG whose first frame is a loop that does not end")
+            << QStringLiteral("b.mng") << mng(size, mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(size, Qt::red)))
+            << size;
+        QTest::newRow("MNG picture magnified to its frame")
+            << QStringLiteral("c.mng") << mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))
+            << QSize(64, 48);
+        // Layers may reach past the canvas; of a file with a merged picture none is decoded.
+        QTest::newRow("PSD with a layer larger than its canvas")
+            << QStringLiteral("d.psd")
+            << psd(size, Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}}) << size;
+        QTest::newRow("PSD whose layers make its picture")
+            << QStringLiteral("e.psd")
+            << psd(size, Qt::red,
+                   {{QRect(0, 0, 40, 30), 1, QByteArray("\x00\x02", 2).repeated(30) + QByteArray("\xD9\xFF", 2).repeated(30)}},
+                   false)
+            << size;
+    }
 }
 
 void TestPictureBound::codingsThatHoldThePictureAreRead()
@@ -274,48 +296,6 @@ void TestPictureBound::metafileIsDrawnToFit()
     // One that fits is drawn at its own size.
     const QString small = write(QStringLiteral("klein.wmf"), PictureFixture::wmf(Qt::red));
     QCOMPARE(ETMagickReader::read(small, "WMF", QSize(640, 480)).size(), QSize(72, 36));
-}
-
-void TestPictureBound::framesAndLayersWithinTheirBoundsAreRead_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QSize>("size");
-    using namespace LayeredPicture;
-
-    const QSize size(40, 30);
-    QTest::newRow("MNG of one picture") << QStringLiteral("a.mng") << mng(size, pngPicture(size, Qt::red)) << size;
-    // All the rounds of the loop would be one frame: a reader that went round them all
-    // would take hours.
-    QTest::newRow("MNG whose first frame is a loop that does not end")
-        << QStringLiteral("b.mng") << mng(size, mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(size, Qt::red)))
-        << size;
-    QTest::newRow("MNG picture magnified to its frame")
-        << QStringLiteral("c.mng") << mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))
-        << QSize(64, 48);
-    // Layers may reach past the canvas; of a file with a merged picture none is decoded.
-    QTest::newRow("PSD with a layer larger than its canvas")
-        << QStringLiteral("d.psd")
-        << psd(size, Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}}) << size;
-    QTest::newRow("PSD whose layers make its picture")
-        << QStringLiteral("e.psd")
-        << psd(size, Qt::red,
-               {{QRect(0, 0, 40, 30), 1, QByteArray("\x00\x02", 2).repeated(30) + QByteArray("\xD9\xFF", 2).repeated(30)}},
-               false)
-        << size;
-}
-
-void TestPictureBound::framesAndLayersWithinTheirBoundsAreRead()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QSize, size);
-    const QString file = write(name, bytes);
-    QCOMPARE(ETPictureHeader::storedSize(file), size);
-    const QImage picture = name.endsWith(QLatin1String(".mng")) ? ETPictureFileReader::readWithinPixelBound(file)
-                                                                  : ETImaging::read(file);
-    QCOMPARE(picture.size(), size);
-    QCOMPARE(QColor(picture.pixel(size.width() - 1, size.height() - 1)).red(), 255);
 }
 
 LUMO_TEST(TestPictureBound)
