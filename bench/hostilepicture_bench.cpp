@@ -32,6 +32,7 @@
 #include "benchsetup.h"
 #include "hostilepictures.h"
 #include "layeredpictures.h"
+#include "tifffixtures.h"
 #include "webpfixtures.h"
 
 #include "core/etplatformindependent.h"
@@ -523,6 +524,72 @@ int main(int argc, char **argv)
         std::printf("%-40s %8.0f ms %6.0f MB%s\n", qPrintable(hostile.title), batch.milliseconds, batch.megabytes,
                     bad ? "  FAIL" : "");
         failed = failed || bad;
+    }
+
+    // TIFFs whose strip, plane or tile holds many rows: their thumbnails are made as the rows
+    // come, each strip decoded once. A thumbnail once read a strip again from its start for
+    // every band of rows: a 16384 x 16384 palette in one strip of 262 KB took 88 s for its
+    // thumbnail, against 4 s for the whole picture. Goal: the thumbnail (160 x 160) takes
+    // less processor time than the whole picture and at most 64 MB more than the process
+    // held before (a tile decoded at once besides, as libtiff decodes only whole tiles).
+    {
+        using namespace TiffFixture;
+        struct TiffFile
+        {
+            const char *title;
+            Shape shape;
+            double tileMegabytes;
+        };
+        Shape strips64 = oneStrip(MinIsWhite, QSize(16384, 16384));
+        strips64.rowsPerStrip = 64;
+        Shape planes;
+        planes.size = QSize(8192, 8192);
+        planes.planes = true;
+        planes.rowsPerStrip = 8192;
+        Shape tile;
+        tile.size = QSize(8192, 8192);
+        tile.tile = tile.size;
+        const QList<TiffFile> tiffs = {
+            {"palette 16384^2, one strip", oneStrip(Palette, QSize(16384, 16384)), 0},
+            {"bilevel 16384^2, one strip", oneStrip(MinIsWhite, QSize(16384, 16384)), 0},
+            {"bilevel 16384^2, strips of 64 rows", strips64, 0},
+            {"YCbCr 2x2 8192^2, one strip", oneStrip(YCbCr, QSize(8192, 8192)), 0},
+            {"RGB 8192^2, planes of one strip", planes, 0},
+            {"RGB 8192^2, one tile", tile, 8192.0 * 8192 * 3 / (1 << 20)},
+        };
+        // The whole pictures take a gigabyte each: fewer rounds.
+        const int tiffRounds = std::min(rounds, 3);
+        std::printf("\nTIFF thumbnails made as the rows come (median of %d rounds: processor ms, peak MB above "
+                    "the %.0f MB held before)\n",
+                    tiffRounds, hostileWorkPeakMegabytes([] {}));
+        std::printf("%-40s %8s %15s %15s\n", "file", "bytes", "thumbnail", "whole");
+        int copies = 0;
+        for (const TiffFile &tiff : tiffs) {
+            const QByteArray bytes = zeroTiff(tiff.shape);
+            // Each round a file of its own, as above.
+            const auto measure = [&](const std::function<void(const QFileInfo &)> &work) {
+                std::vector<double> times;
+                double megabytes = 0;
+                for (int round = 0; round < tiffRounds; ++round) {
+                    const QString path = folder.filePath(QStringLiteral("rows-%1.tif").arg(++copies));
+                    if (!benchWriteFile(path, bytes))
+                        return std::pair(-1.0, -1.0);
+                    const double held = hostileWorkPeakMegabytes([] {});
+                    const double started = hostileProcessorMilliseconds();
+                    megabytes = std::max(megabytes, hostileWorkPeakMegabytes([&] { work(QFileInfo(path)); }) - held);
+                    times.push_back(hostileProcessorMilliseconds() - started);
+                    QFile::remove(path);
+                }
+                return std::pair(benchMedian(times), megabytes);
+            };
+            const auto [thumbnailMs, thumbnailMb] =
+                measure([](const QFileInfo &file) { ETImageLoader::loadThumbnail(file, QSize(160, 160)); });
+            const auto [wholeMs, wholeMb] = measure([](const QFileInfo &file) { ETImageLoader::load(file); });
+            const bool bad = thumbnailMs < 0 || thumbnailMs > wholeMs || thumbnailMb > 64 + tiff.tileMegabytes;
+            std::printf("%-40s %8lld %8.0f %6.0f %8.0f %6.0f%s\n", tiff.title, static_cast<long long>(bytes.size()),
+                        thumbnailMs, thumbnailMb, wholeMs, wholeMb, bad ? "  FAIL" : "");
+            failed = failed || bad;
+        }
     }
 
     rusage usage{};

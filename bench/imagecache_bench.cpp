@@ -6,12 +6,21 @@
 // through `djpeg -scale 1/8` (one process per file, one after the other, as the thread works)
 // in the same run.
 //
-//   imagecache_bench [file-count [width height]]
+// Then a good JPEG asked for after pictures whose decode takes long, as at one paint, top
+// first: three of a share's folder that wait for their files (a share that answers after
+// seconds), then three of its own folder that keep a processor busy (hostile files), each for
+// the given time, made so through the loader thread's decode hook. Measured: the time until the good
+// thumbnail is in the cache; the time until a second folder's good JPEG, asked for later,
+// is, asked for 100 ms after the first; and how long the loader thread's end takes while a
+// decode waits for its file.
+//
+//   imagecache_bench [file-count [width height [slow-ms]]]
 
 #include "benchsetup.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etitemregistry.h"
 #include "platform/jpegcodec/etjpegencoder.h"
 
@@ -23,10 +32,14 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -114,6 +127,100 @@ CacheBenchResult cacheBenchThumbnails(const QStringList &files)
     return result;
 }
 
+// Waits for the photo's thumbnail to be in the cache; the milliseconds since the timer's
+// start, or -1 when it did not come within the bench's wait.
+double cacheBenchWaitFor(ETImage *photo, const QElapsedTimer &since)
+{
+    QEventLoop loop;
+    QObject::connect(photo, &ETImage::imageDataChanged, &loop, [&loop](ETImage *, ETImageCacheSizeDescription sizeClass) {
+        if (sizeClass == ETImageCacheThumbnail)
+            loop.quit();
+    });
+    if (!ETImageCache::instance()->contains(photo, ETImageCacheThumbnail)) {
+        QTimer::singleShot(kCacheBenchWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return ETImageCache::instance()->contains(photo, ETImageCacheThumbnail) ? since.nsecsElapsed() / 1e6 : -1;
+}
+
+// The decode hook that makes the files named "wait_*" wait and those named "busy_*" keep a
+// processor busy for the given time; the others pass at once.
+void cacheBenchSlowDecodes(int slowMs)
+{
+    ETImageCacheThread::setDecodeHookForTests([slowMs](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QLatin1String("wait_"))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+        } else if (name.startsWith(QLatin1String("busy_"))) {
+            QElapsedTimer busy;
+            busy.start();
+            std::atomic<quint64> spin{0};
+            while (busy.elapsed() < slowMs)
+                spin.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+}
+
+void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
+{
+    QTemporaryDir share;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    // A share's folder shown above, then the customer's folder: three hostile files and a good one.
+    QStringList shareFiles;
+    QStringList firstFiles;
+    for (int n = 1; n <= 3; ++n) {
+        shareFiles.append(share.filePath(QStringLiteral("wait_%1.jpg").arg(n)));
+        firstFiles.append(first.filePath(QStringLiteral("busy_%1.jpg").arg(n)));
+    }
+    firstFiles.append(first.filePath(QStringLiteral("good.jpg")));
+    for (const QString &file : shareFiles + firstFiles)
+        QFile::copy(source, file);
+    QFile::copy(source, second.filePath(QStringLiteral("other.jpg")));
+
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+    cacheBenchSlowDecodes(slowMs);
+    QElapsedTimer since;
+    since.start();
+    // One paint of the lists, top first.
+    for (const QString &file : shareFiles + firstFiles)
+        ETItemRegistry::imageForFile(QFileInfo(file))->thumbnail(2);
+    ETImage *good = ETItemRegistry::imageForFile(QFileInfo(first.filePath(QStringLiteral("good.jpg"))));
+    // The customer opens another folder while the first one's are decoded.
+    QEventLoop meanwhile;
+    QTimer::singleShot(100, &meanwhile, &QEventLoop::quit);
+    meanwhile.exec();
+    QElapsedTimer secondSince;
+    secondSince.start();
+    ETImage *other = ETItemRegistry::imageForFile(QFileInfo(second.filePath(QStringLiteral("other.jpg"))));
+    other->thumbnail(2);
+    const double otherMs = cacheBenchWaitFor(other, secondSince);
+    const double goodMs = cacheBenchWaitFor(good, since);
+    std::printf("a good JPEG asked for after 3 decodes that wait (another folder) and 3 that are busy (its folder),"
+                " %d ms each:\n",
+                slowMs);
+    std::printf("  its thumbnail in the cache after      %9.1f ms\n", goodMs);
+    std::printf("  another folder's, asked for 100 ms later: %9.1f ms after it was asked for\n", otherMs);
+
+    // The end while a decode waits for its file.
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+    ETImage *waiting = ETItemRegistry::imageForFile(QFileInfo(shareFiles.first()));
+    waiting->thumbnail(2);
+    // Long enough for the decode to have begun.
+    QThread::msleep(50);
+    QElapsedTimer end;
+    end.start();
+    ETImageCacheThread::shutDownInstance();
+    std::printf("  the loader thread's end while a decode waits: %9.1f ms\n", end.nsecsElapsed() / 1e6);
+    // Whatever is left behind has ended before the next round.
+    QThread::msleep(ulong(slowMs) + 100);
+    ETImageCacheThread::setDecodeHookForTests({});
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,6 +264,7 @@ int main(int argc, char **argv)
     std::printf("longest GUI stall:            %9.1f ms  (worst of 3; goal < 100 ms: %s)\n", longestStall,
                 longestStall < 100 ? "met" : "MISSED");
     std::printf("  of which the %d photos and requests made at once: %.1f ms (worst of 3)\n", count, longestRequest);
+    cacheBenchBehindSlowOnes(files.first(), argc > 4 ? QByteArray(argv[4]).toInt() : 2000);
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
     if (djpeg.isEmpty()) {
         std::printf("djpeg not found (libjpeg-turbo-progs)\n");

@@ -28,8 +28,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -65,32 +63,6 @@ QImage largeThumbnailPicture()
     return picture;
 }
 
-// So many zero bytes deflated as one zlib stream, as large files are written: in pieces.
-QByteArray largeThumbnailDeflatedZeros(quint64 bytes)
-{
-    z_stream stream{};
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return QByteArray();
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[1 << 16];
-    int state = Z_OK;
-    while (state != Z_STREAM_END) {
-        const quint64 piece = std::min<quint64>(bytes, quint64(zeros.size()));
-        bytes -= piece;
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        stream.avail_in = uInt(piece);
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(buffer);
-            stream.avail_out = sizeof buffer;
-            state = deflate(&stream, bytes == 0 ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
 // A PNG of zero pixels, channels of 8 or 16 bits, plain or interlaced (Adam7: seven passes of
 // every so many pixels of every so many rows).
 QByteArray largeThumbnailZeroPng(QSize size, int channels, int bits, bool interlaced)
@@ -120,17 +92,7 @@ QByteArray largeThumbnailZeroPng(QSize size, int channels, int bits, bool interl
     const int colourType = channels == 4 ? 6 : channels == 3 ? 2 : 0;
     header.append(char(bits)).append(char(colourType)).append('\0').append('\0').append(char(interlaced ? 1 : 0));
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + PictureFixture::pngChunk("IHDR", header)
-           + PictureFixture::pngChunk("IDAT", largeThumbnailDeflatedZeros(bytes)) + PictureFixture::pngChunk("IEND", {});
-}
-
-// A deflated TIFF of zero pixels: every block is the same, deflated once.
-QByteArray largeThumbnailZeroTiff(const TiffFixture::Shape &shape)
-{
-    const QSize block = TiffFixture::tiffBlock(shape);
-    const QByteArray zeros =
-        qCompress(QByteArray(qsizetype(block.width()) * block.height() * shape.samples * (shape.bits / 8), '\0'))
-            .mid(4);
-    return TiffFixture::tiffOfBlocks(shape, [&zeros](int, int, int) { return zeros; });
+           + PictureFixture::pngChunk("IDAT", TiffFixture::deflatedZeros(bytes)) + PictureFixture::pngChunk("IEND", {});
 }
 
 // The child that writes the files into the folder; vips writes the compressed camera TIFFs.
@@ -155,9 +117,9 @@ bool largeThumbnailWrite(const QString &folder)
     tiled.deflated = true;
     const QList<std::pair<const char *, QByteArray>> files = {
         {"wide.png", largeThumbnailZeroPng(wide.size, 4, 8, false)},
-        {"wide.tif", largeThumbnailZeroTiff(wide)},
-        {"rgba16.tif", largeThumbnailZeroTiff(deep)},
-        {"tiled.tif", largeThumbnailZeroTiff(tiled)},
+        {"wide.tif", TiffFixture::zeroTiff(wide)},
+        {"rgba16.tif", TiffFixture::zeroTiff(deep)},
+        {"tiled.tif", TiffFixture::zeroTiff(tiled)},
         {"interlaced-rgba16.png", largeThumbnailZeroPng(QSize(16000, 16000), 4, 16, true)},
         {"interlaced-rgb8.png", largeThumbnailZeroPng(QSize(16000, 16000), 3, 8, true)},
     };

@@ -77,7 +77,9 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < requests; ++i) {
-            if (networking->sendRequest(QStringLiteral("session_request"), benchBody(i), controller).hasError())
+            if (networking->sendRequest(QStringLiteral("session_request"), benchBody(i), controller,
+                                        ETNetworking::Request::OnlyAsks)
+                    .hasError())
                 ++failures;
         }
         const double ownSeconds = timer.nsecsElapsed() / 1e9;

@@ -115,8 +115,8 @@ bool ETProgramStartHandler::start()
 
 bool ETProgramStartHandler::resumeInterruptedUpload()
 {
-    ETUploadResume::restoreSessions();
-    if (!ETKeyAccountManager::instance()->hasLiveSession())
+    // Also an upload whose session expired: the order is declared anew in a new session.
+    if (ETUploadResume::restoreSessions().isEmpty())
         return false;
     const std::unique_ptr<ETOrderWizard> wizard(ETRoot::wizardFactory()->createResumeWizard());
     if (wizard)

@@ -27,6 +27,13 @@ constexpr double kISImageSorterSphereScale = 2.82;
 constexpr double kISImageSorterSphereRim = 0.9;
 constexpr double kISImageSorterSphereExponent = 1.24;
 constexpr double kISImageSorterDiscFactor = 0.99;
+// Below five cells a side the sphere's rim passes between the lattice points around the
+// centre and hides (nearly) every cell. Such a grid is drawn on the sphere as for one four
+// cells wider, whose rim holds all or most of it; its cells still wrap at its own side.
+constexpr int kISImageSorterSmallestSphere = 5;
+constexpr int kISImageSorterSmallSphereWidening = 4;
+// The disc stands out from the black around it even where the background is black.
+const QColor kISImageSorterDarkDisc(64, 64, 64);
 // A press and release closer than this in both directions are a click, farther a pan.
 constexpr int kISImageSorterClickSlack = 5;
 
@@ -147,10 +154,12 @@ void ISImageSorter::setModel(ETImageListModel *model)
     m_gridSide = m_entries.empty() ? 0 : ISGridLayout::gridSide(quint32(m_entries.size()), kGridFactor);
     const quint32 side = quint32(m_gridSide);
     m_cells = ISMatrix(side, side, -1);
-    m_screenX = ISMatrix(side + 2, side + 2);
-    m_screenY = ISMatrix(side + 2, side + 2);
-    m_latticeGridX = ISMatrix(side + 2, side + 2);
-    m_latticeGridY = ISMatrix(side + 2, side + 2);
+    // The lattice tables also hold the points of a small grid's wider sphere.
+    const quint32 lattice = side + 2 + kISImageSorterSmallSphereWidening;
+    m_screenX = ISMatrix(lattice, lattice);
+    m_screenY = ISMatrix(lattice, lattice);
+    m_latticeGridX = ISMatrix(lattice, lattice);
+    m_latticeGridY = ISMatrix(lattice, lattice);
     m_firstPaint = true;
     // Until the worker hands over a first arrangement the grid is empty.
     update();
@@ -594,18 +603,22 @@ void ISImageSorter::paintGrid(QPainter &painter)
     if (n <= 0 || side <= 0 || m_screenX.isNull())
         return;
     const bool sphere = m_parameters.visualisationMode == ISViewParameter::Sphere;
-    const double cell = double(side) / n * m_parameters.zoom;
+    // The side the geometry is drawn for; the cells still wrap at the grid's own side n.
+    const int drawn = sphere && n < kISImageSorterSmallestSphere ? n + kISImageSorterSmallSphereWidening : n;
+    const double cell = double(side) / drawn * m_parameters.zoom;
 
     // The centre of the view in grid units. It is set on the first paint and again when the
-    // size changed, with the whole pan offset applied afresh, so a resize keeps the pan.
-    if (m_firstPaint || size() != m_paintedSize) {
-        m_centre = QPointF(n * (side / 2.0) / w, n * (side / 2.0) / h);
+    // size or the side drawn for changed, with the whole pan offset applied afresh, so a
+    // resize keeps the pan.
+    if (m_firstPaint || size() != m_paintedSize || drawn != m_paintedSide) {
+        m_centre = QPointF(drawn * (side / 2.0) / w, drawn * (side / 2.0) / h);
         m_paintedOffset = QPointF(0, 0);
         m_paintedSize = size();
+        m_paintedSide = drawn;
         m_firstPaint = false;
     }
     const QPointF offset(m_parameters.panX, m_parameters.panY);
-    m_centre += (m_paintedOffset - offset) / side * n;
+    m_centre += (m_paintedOffset - offset) / side * drawn;
     m_paintedOffset = offset;
 
     QPen framePen(QColor((m_background.red() + 128) % 256, (m_background.green() + 128) % 256,
@@ -615,7 +628,7 @@ void ISImageSorter::paintGrid(QPainter &painter)
         const double diameter = side * kISImageSorterDiscFactor * m_parameters.zoom / ISViewParameter::kSphereZoom;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_background);
+        painter.setBrush(m_background == QColor(Qt::black) ? kISImageSorterDarkDisc : m_background);
         painter.drawEllipse(QPointF(w / 2.0, h / 2.0), diameter / 2, diameter / 2);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
@@ -623,10 +636,10 @@ void ISImageSorter::paintGrid(QPainter &painter)
 
     // The lattice: a margin of m cells is left out on the sphere, where the far side of the
     // torus would crowd the rim. Small grids keep no margin.
-    const int margin = sphere ? std::max(0, n / 4 - 1) : 0;
-    const int points = std::min(n - 2 * margin + 2, int(m_screenX.rows()));
-    const int firstX = int(std::floor(m_centre.x() - n / 2.0 + margin));
-    const int firstY = int(std::floor(m_centre.y() - n / 2.0 + margin));
+    const int margin = sphere ? std::max(0, drawn / 4 - 1) : 0;
+    const int points = std::min(drawn - 2 * margin + 2, int(m_screenX.rows()));
+    const int firstX = int(std::floor(m_centre.x() - drawn / 2.0 + margin));
+    const int firstY = int(std::floor(m_centre.y() - drawn / 2.0 + margin));
     for (int t = 0; t < points; ++t) {
         for (int s = 0; s < points; ++s) {
             const int x = firstX + t;
@@ -635,7 +648,7 @@ void ISImageSorter::paintGrid(QPainter &painter)
             const double dy = y - m_centre.y();
             double scale = cell;
             if (sphere) {
-                const double r = std::sqrt(dx * dx + dy * dy) * kISImageSorterSphereScale / n;
+                const double r = std::sqrt(dx * dx + dy * dy) * kISImageSorterSphereScale / drawn;
                 if (r > kISImageSorterSphereRim) {
                     m_latticeGridX(quint32(s), quint32(t)) = -1;
                     continue;

@@ -191,6 +191,7 @@ private:
     QPointF m_centre;
     QPointF m_paintedOffset;
     QSize m_paintedSize;
+    int m_paintedSide = 0;
 
     // Declared last: destroyed first, after the destructor has stopped it.
     ISWorker m_worker;

@@ -51,6 +51,12 @@ int ETUserQuestions::askYesNoCancel(const QString &title, const QString &text, i
     return logAndTakeFirst(title + QStringLiteral(": ") + text, Yes);
 }
 
+bool ETUserQuestions::confirmRisky(const QString &title, const QString &text, const QString &, const QString &)
+{
+    qWarning().noquote() << QStringLiteral("unanswered question, not done: ") + title + QStringLiteral(": ") + text;
+    return false;
+}
+
 void ETUserQuestions::warnImagesNotInserted(int count)
 {
     logAndTakeFirst(QStringLiteral("%1 pictures not inserted").arg(count), Ok);

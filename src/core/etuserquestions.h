@@ -33,6 +33,12 @@ public:
     // Yes (default), No and Cancel with their captions replaced; returns 3, 4 or 2.
     virtual int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
                                const QString &noText, const QString &cancelText, QWidget *parent = nullptr);
+    // A question whose one answer does what cannot be taken back (sending an order again,
+    // giving it up): true only when the customer chose that one in so many words. The other
+    // is the default; a closed box, a batch run and no GUI choose it. A scripted answer Yes
+    // stands for the risky choice.
+    virtual bool confirmRisky(const QString &title, const QString &text, const QString &riskyCaption,
+                              const QString &safeCaption);
 
     // Documents and pictures.
     virtual void warnImagesNotInserted(int count);

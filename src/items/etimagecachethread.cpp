@@ -14,6 +14,18 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +35,89 @@ const QSize kCacheThreadMidResSize(500, 500);
 
 QMutex s_cacheThreadMutex;
 ETImageCacheThread *s_cacheThread = nullptr;
+ETImageDecodeLimits s_cacheThreadLimits;
+
+std::atomic<int> s_cacheThreadDecoders{0};
+// Told when the last decoder has ended, for the tests' resets.
+std::mutex s_cacheThreadEndedMutex;
+std::condition_variable s_cacheThreadEnded;
+
+void cacheThreadDecoderEnded()
+{
+    const std::lock_guard<std::mutex> lock(s_cacheThreadEndedMutex);
+    if (--s_cacheThreadDecoders == 0)
+        s_cacheThreadEnded.notify_all();
+}
+
+// Decoders yield to the window's thread, as the loader thread did when it decoded itself.
+constexpr int kCacheThreadDecoderNice = 10;
+constexpr qint64 kCacheThreadLeastCeiling = qint64(1) << 30;
+
+int cacheThreadLanes(int asked)
+{
+    if (asked > 0)
+        return asked;
+    return QThread::idealThreadCount() >= 4 ? 3 : 2;
+}
+
+qint64 cacheThreadMemoryCeiling(qint64 asked)
+{
+    if (asked > 0)
+        return asked;
+    const qint64 machine = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    return std::max(kCacheThreadLeastCeiling, machine / 4);
+}
+
+// The program's resident memory in bytes, from the kernel's table (which answers at once);
+// 0 when it cannot be read.
+qint64 cacheThreadResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.read(128).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Set once the application object or the program's statics go: a decode left behind then
+// touches nothing of the program's any more.
+std::atomic_bool s_cacheThreadProgramGone{false};
+
+void cacheThreadProgramGoes()
+{
+    s_cacheThreadProgramGone = true;
+}
+
+// What the decoders use is made first, so that it goes after the guard that stops them.
+void cacheThreadGuardTheEnd()
+{
+    static const bool guarded = [] {
+        lumoItems();
+        ETImageLoader::ensureLoaders();
+        ETThumbnailFactory::instance();
+        static const struct StopAtEnd {
+            ~StopAtEnd() { cacheThreadProgramGoes(); }
+        } stopAtEnd;
+        qAddPostRoutine(&cacheThreadProgramGoes);
+        return true;
+    }();
+    Q_UNUSED(guarded);
+}
+
+// A decoder that ends after the program has gone stays where it is until the process ends,
+// instead of running into what has gone.
+void cacheThreadStayOnceTheProgramIsGone()
+{
+    while (s_cacheThreadProgramGone.load())
+        ::pause();
+}
+
+// The folder of a file's path, as a key; no disk is asked.
+QString cacheThreadFolderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
 
 ETTestHook<const QString &> &cacheThreadDecodeHook()
 {
@@ -66,12 +161,25 @@ bool ETImageCacheThreadJob::operator==(const ETImageCacheThreadJob &other) const
     return photo == other.photo && sizeClass == other.sizeClass && effects == other.effects;
 }
 
+// The way from the decoding threads back to the loader thread's object, which closes it when
+// it ends: a decode that outlives it (a share that does not answer) hands over nothing.
+class ETImageCacheThread::Outlet
+{
+public:
+    explicit Outlet(ETImageCacheThread *owner)
+        : owner(owner)
+    {
+    }
+    std::mutex mutex;
+    ETImageCacheThread *owner;
+};
+
 ETImageCacheThread *ETImageCacheThread::instance()
 {
     QMutexLocker lock(&s_cacheThreadMutex);
     if (s_cacheThread)
         return s_cacheThread;
-    s_cacheThread = new ETImageCacheThread;
+    s_cacheThread = new ETImageCacheThread(Reader(), s_cacheThreadLimits);
     // The object belongs to the application's thread even when a worker asks first.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && application->thread() != QThread::currentThread())
@@ -107,11 +215,30 @@ void ETImageCacheThread::resetForTests()
         thread = std::exchange(s_cacheThread, nullptr);
     }
     delete thread;
+    // The next case may replace the settings and loaders the decoders left behind still read:
+    // unlike the program's end, a test's waits for them.
+    std::unique_lock<std::mutex> lock(s_cacheThreadEndedMutex);
+    s_cacheThreadEnded.wait(lock, [] { return s_cacheThreadDecoders.load() == 0; });
 }
 
-ETImageCacheThread::ETImageCacheThread(Reader reader)
-    : m_reader(reader ? std::move(reader) : Reader(&ETImageCacheThread::decode))
+void ETImageCacheThread::setLimitsForTests(const ETImageDecodeLimits &limits)
 {
+    QMutexLocker lock(&s_cacheThreadMutex);
+    s_cacheThreadLimits = limits;
+}
+
+int ETImageCacheThread::decodersAlive()
+{
+    return s_cacheThreadDecoders.load();
+}
+
+ETImageCacheThread::ETImageCacheThread(Reader reader, const ETImageDecodeLimits &limits)
+    : m_reader(reader ? std::move(reader) : Reader(&ETImageCacheThread::decode))
+    , m_limits{cacheThreadLanes(limits.lanes), std::max(0, limits.patienceMs), std::max(0, limits.mostAside),
+               cacheThreadMemoryCeiling(limits.memoryCeiling)}
+    , m_outlet(std::make_shared<Outlet>(this))
+{
+    cacheThreadGuardTheEnd();
     for (int priority = kCacheThreadLowestPriority; priority <= kCacheThreadHighestPriority; ++priority)
         m_queues.insert(priority, {});
 }
@@ -132,11 +259,14 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
         QMutexLocker lock(&m_queueMutex);
         if (m_stopped)
             return;
+        // Its picture is on the way: a list that paints again meanwhile asks for nothing more.
+        if (isUnderWay(job))
+            return;
         const int waiting = queuedPriority(job);
         if (waiting > priority)
             return;
         if (waiting >= 0)
-            m_queues[waiting].removeAll(job);
+            unqueue(job, waiting);
         if (!m_requestOpen) {
             ++m_request;
             m_requestOpen = true;
@@ -167,15 +297,35 @@ void ETImageCacheThread::removeJob(ETImage *photo, ETImageCacheSizeDescription s
     const int waiting = queuedPriority(job);
     if (waiting < 0)
         return;
-    m_queues[waiting].removeAll(job);
+    unqueue(job, waiting);
     m_queuedAt.remove(keyOf(job));
+}
+
+void ETImageCacheThread::unqueue(const ETImageCacheThreadJob &job, int priority)
+{
+    if (m_queues[priority].removeAll(job) > 0)
+        return;
+    // A job that waits for a file or folder being decoded is parked under that file's path
+    // or that folder.
+    for (const QString &key : {job.path, cacheThreadFolderOf(job.path)}) {
+        const auto parked = m_parked.find(key);
+        if (parked == m_parked.end())
+            continue;
+        parked->removeIf([&job](const ETImageCacheThreadJob &other) { return other == job; });
+        if (parked->isEmpty())
+            m_parked.erase(parked);
+    }
 }
 
 void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass)
 {
     QMutexLocker lock(&m_queueMutex);
+    const auto ofClass = [sizeClass](const ETImageCacheThreadJob &job) { return job.sizeClass == sizeClass; };
     for (QList<ETImageCacheThreadJob> &queue : m_queues)
-        queue.removeIf([sizeClass](const ETImageCacheThreadJob &job) { return job.sizeClass == sizeClass; });
+        queue.removeIf(ofClass);
+    for (QList<ETImageCacheThreadJob> &parked : m_parked)
+        parked.removeIf(ofClass);
+    m_parked.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
     m_queuedAt.removeIf([sizeClass](const auto &entry) { return entry.key().sizeClass == int(sizeClass); });
 }
 
@@ -198,12 +348,14 @@ QHash<ETImage *, int> ETImageCacheThread::takeJobs(const QList<ETImage *> &photo
     if (taken.isEmpty())
         return taken;
     // One pass over the queues, however many photos were taken.
-    for (QList<ETImageCacheThreadJob> &queue : m_queues) {
-        queue.removeIf([&taken, sizeClass, effects](const ETImageCacheThreadJob &job) {
-            return job.sizeClass == sizeClass && job.effects == effects && job.photo
-                   && taken.contains(job.photo.data());
-        });
-    }
+    const auto isTaken = [&taken, sizeClass, effects](const ETImageCacheThreadJob &job) {
+        return job.sizeClass == sizeClass && job.effects == effects && job.photo && taken.contains(job.photo.data());
+    };
+    for (QList<ETImageCacheThreadJob> &queue : m_queues)
+        queue.removeIf(isTaken);
+    for (QList<ETImageCacheThreadJob> &parked : m_parked)
+        parked.removeIf(isTaken);
+    m_parked.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
     return taken;
 }
 
@@ -227,7 +379,42 @@ int ETImageCacheThread::queuedPriority(const ETImageCacheThreadJob &job)
 QList<ETImageCacheThreadJob> ETImageCacheThread::queuedJobs(int priority) const
 {
     QMutexLocker lock(&m_queueMutex);
-    return m_queues.value(priority);
+    QList<ETImageCacheThreadJob> jobs = m_queues.value(priority);
+    for (const QList<ETImageCacheThreadJob> &parked : m_parked) {
+        for (const ETImageCacheThreadJob &job : parked) {
+            const auto entry = m_queuedAt.constFind(keyOf(job));
+            if (entry != m_queuedAt.cend() && entry->priority == priority)
+                jobs.append(job);
+        }
+    }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const ETImageCacheThreadJob &left, const ETImageCacheThreadJob &right) {
+        return left.request < right.request;
+    });
+    return jobs;
+}
+
+int ETImageCacheThread::decodesUnderWay() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return int(m_decodes.size());
+}
+
+int ETImageCacheThread::decodesAside() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return int(std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return decode.aside; }));
+}
+
+int ETImageCacheThread::decodesWaitingForFiles() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return int(std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return decode.waits; }));
+}
+
+bool ETImageCacheThread::isUnderWay(const ETImageCacheThreadJob &job) const
+{
+    return std::any_of(m_decodes.cbegin(), m_decodes.cend(),
+                       [&job](const Decode &decode) { return decode.job.photo && decode.job == job; });
 }
 
 QImage ETImageCacheThread::loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
@@ -243,22 +430,74 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
         qWarning("ETImageCacheThread::doJob etImage war NULL");
         return QImage();
     }
+    ETFileStamp asRead;
+    const QImage picture = readJob(m_reader, job, metadata, &asRead);
+    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
+    return picture;
+}
+
+QImage ETImageCacheThread::readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
+                                   ETFileStamp *asRead)
+{
     // The loaders always get a record, so that they can report the EXIF orientation.
     ETImageMetaData scratch;
     ETImageMetaData *record = metadata ? metadata : &scratch;
     // Taken before the read: a file made whole while it is read is no longer the one that failed.
-    const ETFileStamp asRead = ETFileStamp::of(job.path);
-    QImage picture = m_reader(job, record);
+    *asRead = ETFileStamp::of(job.path);
+    QImage picture = reader(job, record);
     if (picture.isNull()) {
         // The loaders have told about the file.
         qCDebug(lumoItems, "Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
-    } else {
-        picture = prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
-        if (job.effects & 1)
-            toGrayscale(picture);
+        return picture;
     }
-    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
+    picture = prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
+    if (job.effects & 1)
+        toGrayscale(picture);
     return picture;
+}
+
+void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const Reader &reader,
+                                  const ETImageCacheThreadJob &job, quint64 id)
+{
+    QImage picture;
+    ETFileStamp asRead;
+    const bool gone = job.photo.isNull();
+    if (!gone)
+        picture = readJob(reader, job, nullptr, &asRead);
+    cacheThreadStayOnceTheProgramIsGone();
+    const std::lock_guard<std::mutex> lock(outlet->mutex);
+    // A decode left behind says nothing either.
+    if (!outlet->owner)
+        return;
+    if (gone)
+        qWarning("ETImageCacheThread::doJob etImage war NULL");
+    outlet->owner->decodeEnded(id, job, picture, asRead, !gone);
+}
+
+void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,
+                                     const ETFileStamp &asRead, bool announce)
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        const auto decode =
+            std::find_if(m_decodes.begin(), m_decodes.end(), [id](const Decode &under) { return under.id == id; });
+        if (decode != m_decodes.end()) {
+            const QString folder = decode->folder;
+            // A folder whose file answered within the patience answers again.
+            if (decode->started.elapsed() < m_limits.patienceMs)
+                m_slowFolders.remove(folder);
+            m_decodes.erase(decode);
+            for (const QString &key : {job.path, folder}) {
+                QHash<QString, int> &busy = key == folder ? m_busyFolders : m_busyFiles;
+                if (--busy[key] <= 0)
+                    busy.remove(key);
+                unpark(key);
+            }
+        }
+    }
+    m_wake.wakeAll();
+    if (announce)
+        emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
 }
 
 void ETImageCacheThread::shutDown()
@@ -268,7 +507,13 @@ void ETImageCacheThread::shutDown()
         m_stopped = true;
         for (QList<ETImageCacheThreadJob> &queue : m_queues)
             queue.clear();
+        m_parked.clear();
         m_queuedAt.clear();
+    }
+    {
+        // Decodes still under way hand over nothing from now on, and nothing waits for them.
+        const std::lock_guard<std::mutex> lock(m_outlet->mutex);
+        m_outlet->owner = nullptr;
     }
     if (!isCancelled())
         cancel();
@@ -398,21 +643,152 @@ void ETImageCacheThread::cancel()
 
 void ETImageCacheThread::run()
 {
-    for (;;) {
+    QMutexLocker lock(&m_queueMutex);
+    // The flags are tested before every wait, so a stop that came meanwhile is not missed.
+    while (!m_stopped && !isCancelled()) {
+        const QDeadlineTimer nextOverdue = moveOverdueAside();
+        const qsizetype inLanes =
+            std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return !decode.aside; });
         ETImageCacheThreadJob job;
-        {
-            QMutexLocker lock(&m_queueMutex);
-            // The flag is tested before every wait, so a cancel that came while a picture
-            // was decoded is not missed.
-            for (;;) {
-                if (isCancelled())
-                    return;
-                if (takeNextJob(&job))
-                    break;
-                m_wake.wait(&m_queueMutex);
+        if (inLanes < m_limits.lanes && roomForAnother() && takeNextJob(&job)) {
+            const quint64 id = startDecode(job);
+            if (id != 0) {
+                // No thread could be started for it: it is decoded here.
+                lock.unlock();
+                decodeOn(m_outlet, m_reader, job, id);
+                cacheThreadDecoderEnded();
+                lock.relock();
+            }
+            continue;
+        }
+        m_wake.wait(&m_queueMutex, nextOverdue);
+    }
+}
+
+quint64 ETImageCacheThread::startDecode(const ETImageCacheThreadJob &job)
+{
+    Decode decode;
+    decode.id = ++m_decodeIds;
+    decode.job = job;
+    decode.folder = cacheThreadFolderOf(job.path);
+    decode.started.start();
+    decode.lookAt = m_limits.patienceMs;
+    ++m_busyFiles[job.path];
+    ++m_busyFolders[decode.folder];
+    ++s_cacheThreadDecoders;
+    try {
+        std::thread decoder([outlet = m_outlet, reader = m_reader, job, id = decode.id, tid = decode.tid] {
+            tid->store(::gettid());
+            ::setpriority(PRIO_PROCESS, ::gettid(), kCacheThreadDecoderNice);
+            decodeOn(outlet, reader, job, id);
+            cacheThreadDecoderEnded();
+        });
+        // The thread cannot end before this is noted: its end waits for the queue mutex.
+        decode.hasClock = ::pthread_getcpuclockid(decoder.native_handle(), &decode.clock) == 0;
+        decoder.detach();
+        m_decodes.append(decode);
+        return 0;
+    } catch (const std::system_error &error) {
+        qCWarning(lumoItems, "no thread for the picture %s: %s", qPrintable(job.path), error.what());
+    }
+    m_decodes.append(decode);
+    // Counted while it is decoded here.
+    return decode.id;
+}
+
+QDeadlineTimer ETImageCacheThread::moveOverdueAside()
+{
+    QDeadlineTimer next(QDeadlineTimer::Forever);
+    const auto lookAgainIn = [&next](qint64 ms) {
+        const QDeadlineTimer then(ms);
+        if (then < next)
+            next = then;
+    };
+    qsizetype aside =
+        std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return decode.aside; });
+    for (Decode &decode : m_decodes) {
+        const qint64 elapsed = decode.started.elapsed();
+        if (elapsed < m_limits.patienceMs) {
+            lookAgainIn(m_limits.patienceMs - elapsed);
+            continue;
+        }
+        if (!decode.waits && elapsed >= decode.lookAt) {
+            if (waitsForItsFile(decode, elapsed)) {
+                // The other pictures of its folder are likely on the same share.
+                decode.waits = true;
+                m_slowFolders.insert(decode.folder);
+                qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
+            } else {
+                // A decode that computes now may wait for its file later.
+                decode.lookAt = elapsed + std::max(1, m_limits.patienceMs);
             }
         }
-        doJob(job, nullptr);
+        if (!decode.waits)
+            lookAgainIn(decode.lookAt - elapsed);
+        if (!decode.aside && aside < m_limits.mostAside) {
+            decode.aside = true;
+            ++aside;
+        }
+    }
+    return next;
+}
+
+bool ETImageCacheThread::waitsForItsFile(const Decode &decode, qint64 elapsed)
+{
+    // Its thread sleeps (in the kernel, for a share or a disk) and has spent most of its time
+    // so: a decode that computes runs, also while other threads hold the processors.
+    const int tid = decode.tid->load();
+    timespec used {};
+    if (tid <= 0 || !decode.hasClock || ::clock_gettime(decode.clock, &used) != 0)
+        return false;
+    if ((qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000) * 4 >= elapsed)
+        return false;
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.read(512);
+    const qsizetype end = line.lastIndexOf(')');
+    const char state = end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 'R';
+    return state == 'S' || state == 'D';
+}
+
+bool ETImageCacheThread::roomForAnother() const
+{
+    return m_decodes.isEmpty() || cacheThreadResidentBytes() < m_limits.memoryCeiling;
+}
+
+bool ETImageCacheThread::mayStart(const ETImageCacheThreadJob &job, QString *waitsFor) const
+{
+    if (m_busyFiles.contains(job.path)) {
+        *waitsFor = job.path;
+        return false;
+    }
+    const QString folder = cacheThreadFolderOf(job.path);
+    if (m_busyFolders.contains(folder) && m_slowFolders.contains(folder)) {
+        *waitsFor = folder;
+        return false;
+    }
+    return true;
+}
+
+void ETImageCacheThread::unpark(const QString &key)
+{
+    const auto parked = m_parked.find(key);
+    if (parked == m_parked.end())
+        return;
+    const QList<ETImageCacheThreadJob> jobs = std::move(*parked);
+    m_parked.erase(parked);
+    // Back in their queues in the order they were asked for.
+    for (const ETImageCacheThreadJob &job : jobs) {
+        const auto entry = m_queuedAt.constFind(keyOf(job));
+        if (entry == m_queuedAt.cend() || !entry->photo || entry->photo != job.photo)
+            continue;
+        QList<ETImageCacheThreadJob> &queue = m_queues[entry->priority];
+        const auto place = std::upper_bound(queue.begin(), queue.end(), job.request,
+                                            [](quint64 request, const ETImageCacheThreadJob &queued) {
+                                                return request < queued.request;
+                                            });
+        queue.insert(place, job);
     }
 }
 
@@ -420,17 +796,29 @@ bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
 {
     for (int priority = kCacheThreadHighestPriority; priority >= kCacheThreadLowestPriority; --priority) {
         QList<ETImageCacheThreadJob> &queue = m_queues[priority];
-        if (!queue.isEmpty()) {
-            // The queue holds the jobs in the order they were asked for: the last request's
-            // jobs end it.
-            qsizetype first = queue.size() - 1;
-            while (first > 0 && queue.at(first - 1).request == queue.last().request)
+        // The queue holds the jobs in the order they were asked for: the last request's jobs
+        // end it, and go first in their order; then those of the request before.
+        qsizetype end = queue.size();
+        while (end > 0) {
+            qsizetype first = end - 1;
+            while (first > 0 && queue.at(first - 1).request == queue.at(end - 1).request)
                 --first;
-            *job = queue.takeAt(first);
-            // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
-            if (job->photo && queuedPriority(*job) == priority)
-                m_queuedAt.remove(keyOf(*job));
-            return true;
+            qsizetype index = first;
+            while (index < end) {
+                QString waitsFor;
+                if (mayStart(queue.at(index), &waitsFor)) {
+                    *job = queue.takeAt(index);
+                    // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
+                    if (job->photo && queuedPriority(*job) == priority)
+                        m_queuedAt.remove(keyOf(*job));
+                    return true;
+                }
+                // It waits aside until that file or folder is free, so that the others are
+                // not looked through again and again.
+                m_parked[waitsFor].append(queue.takeAt(index));
+                --end;
+            }
+            end = first;
         }
     }
     return false;

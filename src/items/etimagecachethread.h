@@ -6,15 +6,22 @@
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagefxs.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+
+#include <time.h>
 
 class ETImageMetaData;
 
@@ -44,19 +51,46 @@ public:
     quint64 request = 0;
 };
 
-// Decodes pictures for the image cache in the background, one at a time at low priority.
-// Jobs wait in four queues by priority (4 is served first); within a queue the jobs asked
-// for last go first, in the order they were asked for: the rows a list shows right now are
-// decoded before those scrolled past, and the first of them first, not its last. Jobs
-// asked for in one turn of the event loop (a paint of the list) are asked for together. A
-// job is queued at most once, at the highest priority asked for. Every decoded picture (a
-// null image when the file cannot be read) is announced by imageLoaded; the cache stores it.
-// The same job code runs synchronously in the calling thread for the cache's synchronous
-// requests (loadNow).
+// How many pictures the loader thread decodes at once, and when a decode that takes long
+// moves aside so that the next one starts.
+struct ETImageDecodeLimits
+{
+    // Decodes under way within their patience: 0 takes two, three on a machine of four
+    // processors or more.
+    int lanes = 0;
+    // How long a decode keeps its lane before it moves aside.
+    int patienceMs = 500;
+    // The most decodes moved aside and still under way; past it a decode that takes long
+    // keeps its lane.
+    int mostAside = 8;
+    // The program's resident memory past which no decode joins those under way; 0 takes a
+    // quarter of the machine's memory, at least 1 GB.
+    qint64 memoryCeiling = 0;
+};
+
+// Decodes pictures for the image cache in the background, a few at a time, each on a thread
+// of its own at low priority, so that no picture holds up the others. Jobs wait in four
+// queues by priority (4 is served first); within a queue the jobs asked for last go first,
+// in the order they were asked for: the rows a list shows right now are decoded before those
+// scrolled past, and the first of them first, not its last. Jobs asked for in one turn of the
+// event loop (a paint of the list) are asked for together. A job is queued at most once, at
+// the highest priority asked for, and not while it is being decoded.
+//
+// A decode that takes longer than its patience moves aside: it goes on, but the next job
+// starts in its place. One that keeps its thread waiting meanwhile rather than computing
+// waits for its file (a share that does not answer): no other picture of its folder starts
+// until it has ended, so that a share costs one decode at a time while the others keep
+// coming. No two decodes of one file run at once. Decodes join those under way only while
+// the program's memory stays below a ceiling, and at most so many are moved aside.
+//
+// Every decoded picture (a null image when the file cannot be read) is announced by
+// imageLoaded; the cache stores it. The same job code runs synchronously in the calling
+// thread for the cache's synchronous requests (loadNow).
 //
 // The program's thread is stopped and joined by the shut-down steps (a quit handler) before
-// the run directory goes, and at the latest when the application object is destroyed;
-// afterwards it takes no more jobs, while loadNow still works in the calling thread.
+// the run directory goes, and at the latest when the application object is destroyed; it
+// never waits for a decode: one under way is left behind, and its picture is dropped.
+// Afterwards it takes no more jobs, while loadNow still works in the calling thread.
 class ETImageCacheThread : public ETThread
 {
     Q_OBJECT
@@ -69,18 +103,24 @@ public:
 
     // The program's loader thread, created and started at low priority on the first call.
     static ETImageCacheThread *instance();
+    // Test-only: the limits of the program's loader threads made from now on.
+    static void setLimitsForTests(const ETImageDecodeLimits &limits);
+    // The decodes under way in the process, those left behind by a thread that ended
+    // included.
+    static int decodersAlive();
     // Stops and joins the program's loader thread if there is one; queued jobs are dropped.
     static void shutDownInstance();
-    // Test-only: stops and deletes the program's loader thread; the next instance() starts
-    // a fresh one. The image cache connects itself to the new one when it next needs it.
+    // Test-only: stops and deletes the program's loader thread and waits until no decoder of
+    // any loader thread is left; the next instance() starts a fresh one. The image cache
+    // connects itself to the new one when it next needs it.
     static void resetForTests();
     // Test-only: an empty hook removes it.
     static void setDecodeHookForTests(const DecodeHook &hook);
 
     // Without a reader the picture is read through the image loaders (decode); tests give
     // their own. The thread is not started.
-    explicit ETImageCacheThread(Reader reader = Reader());
-    // Stops the thread and waits for it.
+    explicit ETImageCacheThread(Reader reader = Reader(), const ETImageDecodeLimits &limits = ETImageDecodeLimits());
+    // Stops the thread and waits for it, not for its decodes.
     ~ETImageCacheThread() override;
 
     // Queues a job with priority 1 to 4 (values outside are taken as the nearer end).
@@ -99,6 +139,11 @@ public:
                                    ETImageFXs effects);
     // The queued jobs of a priority, oldest first.
     QList<ETImageCacheThreadJob> queuedJobs(int priority) const;
+    // The decodes this thread has under way, of those the ones moved aside, and the ones found
+    // waiting for their files.
+    int decodesUnderWay() const;
+    int decodesAside() const;
+    int decodesWaitingForFiles() const;
 
     // Loads the picture in the calling thread and returns it (null when the file cannot be
     // read); the queued job of the same photo, class and effects is dropped, and the picture
@@ -110,8 +155,8 @@ public:
     // dropped with a warning. The metadata, when given, takes the file's EXIF facts.
     QImage doJob(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
 
-    // Ends the thread: queued jobs are dropped, a picture being decoded is finished, then the
-    // thread is joined. Safe to call twice.
+    // Ends the thread: queued jobs are dropped, the decodes under way are left to end by
+    // themselves and their pictures dropped, then the thread is joined. Safe to call twice.
     void shutDown();
 
     // The job's picture through the image and thumbnail loaders: class 1 fitted into the
@@ -158,6 +203,26 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    class Outlet;
+    // A decode under way on a thread of its own.
+    struct Decode
+    {
+        quint64 id = 0;
+        ETImageCacheThreadJob job;
+        QString folder;
+        QElapsedTimer started;
+        // The decoding thread's processor clock; valid while the decode is under way.
+        clockid_t clock = 0;
+        bool hasClock = false;
+        // The decoding thread's id in the kernel, once it runs.
+        std::shared_ptr<std::atomic<int>> tid = std::make_shared<std::atomic<int>>(0);
+        bool aside = false;
+        // Found waiting for its file once its patience was over; else when it is looked at
+        // next, in milliseconds since it started.
+        bool waits = false;
+        qint64 lookAt = 0;
+    };
+    static bool waitsForItsFile(const Decode &decode, qint64 elapsed);
     // Where a job waits: its priority, and the photo it was queued for (a photo deleted
     // since leaves a null pointer, and the entry counts as absent).
     struct QueuedAt
@@ -180,7 +245,35 @@ private:
 
     // decode without telling the hook.
     static QImage decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
+    // The job's picture through the reader, made ready for display; asRead gets the file's
+    // stamp taken before it was read.
+    static QImage readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
+                          ETFileStamp *asRead);
+    // Under the queue mutex: the next job that may start now, taken off its queue; those that
+    // may not are parked on the way.
     bool takeNextJob(ETImageCacheThreadJob *job);
+    // Whether the job may start now; else waitsFor gets the file or folder it waits for.
+    bool mayStart(const ETImageCacheThreadJob &job, QString *waitsFor) const;
+    // Under the queue mutex: the jobs parked for the file or folder back in their queues.
+    void unpark(const QString &key);
+    // Under the queue mutex: drops the job from the queue of its priority or where it is parked.
+    void unqueue(const ETImageCacheThreadJob &job, int priority);
+    // Under the queue mutex: starts a decode of the job on a thread of its own; when no thread
+    // can be started, the number of the decode, which the caller then runs itself (decodeOn).
+    quint64 startDecode(const ETImageCacheThreadJob &job);
+    // On a decoding thread: the job read, and handed back while the loader thread lives.
+    static void decodeOn(const std::shared_ptr<Outlet> &outlet, const Reader &reader,
+                         const ETImageCacheThreadJob &job, quint64 id);
+    // Under the queue mutex: moves aside the decodes past their patience, as far as the
+    // limits allow; the time until the next one's patience is over.
+    QDeadlineTimer moveOverdueAside();
+    // Under the queue mutex: whether another decode may join those under way.
+    bool roomForAnother() const;
+    // A decoding thread's end, under the outlet's lock while this object lives.
+    void decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,
+                     const ETFileStamp &asRead, bool announce);
+    // Whether an equal job is being decoded.
+    bool isUnderWay(const ETImageCacheThreadJob &job) const;
     // The priority at which the job waits, or -1; drops a stale entry.
     int queuedPriority(const ETImageCacheThreadJob &job);
 
@@ -191,11 +284,24 @@ private:
     // waits already is looked up here, not searched in the queues.
     QHash<JobKey, QueuedAt> m_queuedAt;
     bool m_stopped = false;
+    QList<Decode> m_decodes;
+    quint64 m_decodeIds = 0;
+    // The decodes under way of each file and folder. No two of a file run at once; a folder
+    // whose decode waited for its file (a share that does not answer) is slow until one of
+    // its files answers within the patience, and has one decode at a time.
+    QHash<QString, int> m_busyFiles;
+    QHash<QString, int> m_busyFolders;
+    QSet<QString> m_slowFolders;
+    // Jobs that wait for a file or folder being decoded, under its path, oldest first; they
+    // keep their entries in m_queuedAt.
+    QHash<QString, QList<ETImageCacheThreadJob>> m_parked;
     // The request jobs are queued with now, and whether it is still open: it closes when
     // the event loop of this object's thread turns.
     quint64 m_request = 0;
     bool m_requestOpen = false;
     const Reader m_reader;
+    const ETImageDecodeLimits m_limits;
+    const std::shared_ptr<Outlet> m_outlet;
 };
 
 // Drops the loader thread's queued jobs of the size class (the full-screen preview does so for

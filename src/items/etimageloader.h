@@ -75,7 +75,7 @@ public:
     enum SaveFormat { SaveJpeg = 0, SaveJpeg2000 = 1 };
     static SaveFormat saveFormat();
 
-    // Held by the codec loader for each read and save.
+    // Held by the codec loader for each save.
     static QRecursiveMutex &sharedLoaderMutex();
     // Builds the image and thumbnail loaders once; every registry query does this first.
     static void ensureLoaders();

@@ -24,7 +24,7 @@ ETImageLoaderPegasus::ETImageLoaderPegasus() : ETImageLoader(500)
 
 std::unique_ptr<QImage> ETImageLoaderPegasus::loadFile(const QString &path, ETImageMetaData *metadata)
 {
-    QMutexLocker lock(&sharedLoaderMutex());
+    // Not serialised: a file that takes long holds up no other read.
     ETPegasus codec(path);
     if (codec.type() == ETPegasus::ProgressiveJpeg)
         return nullptr;

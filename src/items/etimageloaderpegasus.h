@@ -3,7 +3,8 @@
 #include "items/etimageloader.h"
 
 // The loader over the JPEG and JPEG 2000 codec (ETPegasus), priority 500. A progressive JPEG
-// is left to the next loader of its suffix. Each read and save holds the shared loader mutex.
+// is left to the next loader of its suffix. Reads run side by side; each save holds the shared
+// loader mutex.
 class ETImageLoaderPegasus : public ETImageLoader
 {
 public:

@@ -4,14 +4,11 @@
 #include "items/etimagemetadata.h"
 #include "platform/jpegcodec/etpegasus.h"
 
-#include <QMutexLocker>
-
 ETThumbLoaderPegasus::ETThumbLoaderPegasus() : ETThumbLoader(500) {}
 
 std::unique_ptr<QImage> ETThumbLoaderPegasus::loadThumb(const QFileInfo &file, const QSize &requested,
                                                         QSize *fullSize, ETImageMetaData *metadata)
 {
-    QMutexLocker lock(&m_mutex);
     ETPegasus codec(file.absoluteFilePath());
     if (codec.type() == ETPegasus::ProgressiveJpeg)
         return nullptr;

@@ -24,21 +24,20 @@ QImage thumbnailReaderLoad(const QString &path, const QSize &size)
 } // namespace
 
 ETThumbnailReader::ETThumbnailReader(const QSize &size, QObject *parent)
-    : QObject(parent), m_size(size), m_read(thumbnailReaderForTests())
+    : QObject(parent), m_size(size), m_read(thumbnailReaderForTests()), m_shared(std::make_shared<Shared>())
 {
     if (!m_read)
         m_read = thumbnailReaderLoad;
+    m_shared->owner = this;
 }
 
 ETThumbnailReader::~ETThumbnailReader()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_shared->wake.notify_all();
 }
 
 void ETThumbnailReader::setReaderForTests(Reader reader)
@@ -51,18 +50,19 @@ void ETThumbnailReader::request(const QString &path)
     if (path.isEmpty())
         return;
     {
-        std::lock_guard lock(m_mutex);
-        m_wanted = path;
-        if (!m_thread.joinable()) {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->wanted = path;
+        if (!m_shared->started) {
             try {
-                m_thread = std::thread(&ETThumbnailReader::run, this);
+                std::thread(&ETThumbnailReader::run, m_shared, m_read, m_size).detach();
+                m_shared->started = true;
             } catch (const std::system_error &) {
                 // Without a thread of its own the picture is read here, late rather than never.
-                m_wanted.clear();
+                m_shared->wanted.clear();
             }
         }
-        if (m_thread.joinable()) {
-            m_wake.notify_one();
+        if (m_shared->started) {
+            m_shared->wake.notify_one();
             return;
         }
     }
@@ -71,38 +71,39 @@ void ETThumbnailReader::request(const QString &path)
 
 void ETThumbnailReader::discard()
 {
-    std::lock_guard lock(m_mutex);
-    m_wanted.clear();
-    m_hasRead = false;
-    m_readPicture = QImage();
-    ++m_generation;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wanted.clear();
+    m_shared->hasRead = false;
+    m_shared->readPicture = QImage();
+    ++m_shared->generation;
 }
 
-void ETThumbnailReader::run()
+void ETThumbnailReader::run(const std::shared_ptr<Shared> &shared, const Reader &read, const QSize &size)
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(shared->mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_wanted.isEmpty(); });
-        if (m_stopping)
+        shared->wake.wait(lock, [&shared] { return !shared->owner || !shared->wanted.isEmpty(); });
+        if (!shared->owner)
             return;
-        const QString path = std::exchange(m_wanted, QString());
-        const quint64 generation = m_generation;
+        const QString path = std::exchange(shared->wanted, QString());
+        const quint64 generation = shared->generation;
         lock.unlock();
-        QImage picture = m_read(path, m_size);
+        QImage picture = read(path, size);
         lock.lock();
-        if (m_stopping)
+        if (!shared->owner)
             return;
-        if (generation != m_generation)
+        if (generation != shared->generation)
             continue;
         // Only the newest picture matters; one announcement takes whatever is there by then.
-        m_readPath = path;
-        m_readPicture = std::move(picture);
-        m_hasRead = true;
-        if (!m_announcing) {
-            m_announcing = true;
-            // The reader outlives this thread (its destructor joins it), so it is there to
-            // take the call; a call still queued when it goes is dropped with it.
-            ETCallEvent::post(this, [this] { announce(); });
+        shared->readPath = path;
+        shared->readPicture = std::move(picture);
+        shared->hasRead = true;
+        if (!shared->announcing) {
+            shared->announcing = true;
+            // Posted while the reader lives (its destructor takes the lock first); a call still
+            // queued when it goes is dropped with it.
+            ETThumbnailReader *owner = shared->owner;
+            ETCallEvent::post(owner, [owner] { owner->announce(); });
         }
     }
 }
@@ -117,13 +118,13 @@ void ETThumbnailReader::announce()
     QString path;
     QImage picture;
     {
-        std::lock_guard lock(m_mutex);
-        m_announcing = false;
-        if (!m_hasRead)
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->announcing = false;
+        if (!m_shared->hasRead)
             return;
-        m_hasRead = false;
-        path = std::exchange(m_readPath, QString());
-        picture = std::exchange(m_readPicture, QImage());
+        m_shared->hasRead = false;
+        path = std::exchange(m_shared->readPath, QString());
+        picture = std::exchange(m_shared->readPicture, QImage());
     }
     emit thumbnailRead(path, picture);
 }

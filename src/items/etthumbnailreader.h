@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +19,9 @@
 // the reader belongs to. The reading thread touches nothing but the reader's own queue: the
 // file's name goes in, the picture comes out.
 //
-// The thread starts with the first request and ends with the reader: the destructor waits
-// for a decode in progress (one thumbnail, read at a reduced scale) and drops its picture.
+// The thread starts with the first request and ends with the reader, which never waits for
+// it: a decode in progress (a file on a share that does not answer) is left to end by itself,
+// and its picture is dropped.
 class ETThumbnailReader : public QObject
 {
     Q_OBJECT
@@ -51,22 +53,28 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void run();
+    // What the reader shares with its thread, which may outlive it.
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        // Guarded by mutex from here on; null once the reader has gone.
+        ETThumbnailReader *owner = nullptr;
+        QString wanted;
+        QString readPath;
+        QImage readPicture;
+        bool hasRead = false;
+        bool announcing = false;
+        // Raised by discard(): a decode started before it hands nothing over.
+        quint64 generation = 0;
+        bool started = false;
+    };
+
+    static void run(const std::shared_ptr<Shared> &shared, const Reader &read, const QSize &size);
     // On the reader's own thread: announces the picture read last.
     void announce();
 
     const QSize m_size;
     Reader m_read;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    // Guarded by m_mutex from here on.
-    QString m_wanted;
-    QString m_readPath;
-    QImage m_readPicture;
-    bool m_hasRead = false;
-    bool m_announcing = false;
-    // Raised by discard(): a decode started before it hands nothing over.
-    quint64 m_generation = 0;
-    bool m_stopping = false;
-    std::thread m_thread;
+    const std::shared_ptr<Shared> m_shared;
 };

@@ -72,7 +72,11 @@ QString ETOrderRichTextBuilder::amountRow(const QString &label, std::optional<qi
 
 QString ETOrderRichTextBuilder::orderNumberText(int keyAccountId)
 {
-    return ETKeyAccountManager::instance()->orderIdText(keyAccountId).rightJustified(6, QLatin1Char('0'));
+    const QString number = ETKeyAccountManager::instance()->orderIdText(keyAccountId);
+    // The server finished the order, but its answer with the number was lost.
+    if (number.startsWith(QLatin1Char('-')))
+        return tr("kommt mit der Auftragsbestätigung per E-Mail");
+    return number.rightJustified(6, QLatin1Char('0'));
 }
 
 QString ETOrderRichTextBuilder::orderNumberRow(const ETOrder *order) const

@@ -33,7 +33,9 @@ public:
     QString buildResumed(const QList<QPair<int, QString>> &keptRows) const;
     ETOrder *order() const { return m_order; }
 
-    // The server's order number of the key account, at least six digits.
+    // The server's order number of the key account, at least six digits; a note that it
+    // comes by e-mail when the server finished the order but its number was lost (a negative
+    // order id).
     static QString orderNumberText(int keyAccountId);
 
 private:

@@ -10,6 +10,7 @@
 #include "order/etordergroup.h"
 #include "order/etorderhtmlbuilder.h"
 #include "order/etorderitem.h"
+#include "order/etorderrichtextbuilder.h"
 #include "order/etordertxtbuilder.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
@@ -166,6 +167,9 @@ bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder
     auto *action = new ETNetworkingActionSendCDOrderDeclaration(
         cdFolder, keyAccountId, QStringLiteral("cdorderdeclaration_request"),
         ETOrderXMLBuilder().cdOrderDeclarationRequest(m_preparation, order), label);
+    // A lost answer is told with the order's data; the declaration goes again only on the
+    // customer's word.
+    action->setOrderRows(ETOrderRichTextBuilder(order).confirmationRows());
     ETNetworkingController runner(action);
     if (!runner.runWithProgress())
         return false;

@@ -311,10 +311,11 @@ bool ETNetworking::refusesNestedRequest(const QString &root) const
     return true;
 }
 
-QDomDocument ETNetworking::send(const QString &root, const QString &body, const QString &serverUrl)
+QDomDocument ETNetworking::send(const QString &root, const QString &body, const QString &serverUrl, Request request)
 {
     if (refusesNestedRequest(root))
         return QDomDocument();
+    m_lastRequestWentOut = false;
     m_sending = true;
     const auto sent = qScopeGuard([this] { m_sending = false; });
     const ETNetworkingSettings current = settings();
@@ -332,8 +333,11 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
     do {
         repeat = false;
         std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(serverUrl, current));
+        connection->setOnlyAsks(request == Request::OnlyAsks);
         setInFlight(connection.get());
         const int code = connection->postString(text);
+        m_lastRequestWentOut = m_lastRequestWentOut || connection->requestWentOut();
+        bool unanswered = false;
         if (code == 0 && connection->httpCode() >= 300) {
             m_error.raise(3000 + int(connection->httpCode()));
         } else if (code == 0) {
@@ -343,6 +347,7 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
                                         .arg(logAddress(connection->url()), root),
                                     lumoTransfer);
                 m_error.raise(unreadableAnswerCode);
+                unanswered = true;
             } else {
                 result = answer;
             }
@@ -353,17 +358,34 @@ QDomDocument ETNetworking::send(const QString &root, const QString &body, const 
                 m_error.raise(3000 + code);
         } else {
             m_error.raise(3000 + code);
+            // A cancel is the customer's own: it keeps its code, and the caller asks
+            // lastRequestWentOut() where that matters.
+            unanswered = code != cancelledCode - 3000;
+        }
+        // The server may have carried out what it was asked: the caller finds out or tells.
+        if (unanswered && request == Request::Acts && connection->requestWentOut()) {
+            qCWarning(lumoTransfer).noquote()
+                << QStringLiteral("%1 went out to %2, but no readable answer came back: it may have been carried out")
+                       .arg(root, logAddress(connection->url()));
+            m_error.raise(ETNetworkingError::answerLostCode);
         }
         clearInFlight();
     } while (repeat);
     return result;
 }
 
-ETNetworkingAnswer ETNetworking::sendRequest(const QString &root, const QString &body, const QString &serverUrl)
+bool ETNetworking::meansNoOpenOrder(int code)
+{
+    // A missing declaration (93), or an order the server does not hold (1002).
+    return code == 93 || code == 1002;
+}
+
+ETNetworkingAnswer ETNetworking::sendRequest(const QString &root, const QString &body, const QString &serverUrl,
+                                             Request request)
 {
     if (refusesNestedRequest(root))
         return ETNetworkingAnswer();
-    const QDomDocument document = send(root, body, serverUrl);
+    const QDomDocument document = send(root, body, serverUrl, request);
     if (document.isNull())
         return ETNetworkingAnswer(errorCode());
     return ETNetworkingAnswer(document);
@@ -406,17 +428,24 @@ void ETNetworking::resetError()
     m_uploadedBytes = 0;
 }
 
-bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure)
+bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure, const QString &path,
+                                         QString *written)
 {
     // One byte per character, "?" for a character outside Latin-1, as the log always held.
     const QByteArray text = redactSecrets(declaration).toLatin1();
     const QString directory = orderLogDirectory();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    const QString base = directory + QStringLiteral("/order_") + stamp;
+    // The same order declared again keeps its one log; only a log of the folder is replaced.
+    const bool replace = !path.isEmpty() && !directory.isEmpty() && QFileInfo(path).absolutePath() == directory
+        && QFileInfo(path).fileName().startsWith(QLatin1String("order_"));
+    const QString base = replace ? path : directory + QStringLiteral("/order_") + stamp;
 
     QFile file;
     bool opened = false;
-    if (!directory.isEmpty() && QDir().mkpath(directory)) {
+    if (replace && QDir().mkpath(directory)) {
+        file.setFileName(path);
+        opened = true;
+    } else if (!directory.isEmpty() && QDir().mkpath(directory)) {
         QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // A second declaration within the same second gets a counter instead of replacing
         // the first one.
@@ -452,15 +481,21 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFail
     appendOrderLogInt32(record, quint32(textChecksum));
     // The empty file holds the name; the record replaces it only when it is whole on the disk.
     file.close();
-    ETWriteFailure written;
-    if (!compressedOk || !ETSafeFile::writeFile(file.fileName(), record, &written)) {
+    ETWriteFailure writeFailure;
+    if (!compressedOk || !ETSafeFile::writeFile(file.fileName(), record, &writeFailure)) {
         qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot write " + file.fileName()
-                << written.describe();
-        file.remove();
+                << writeFailure.describe();
+        // An earlier log of the order stays as it was.
+        if (!replace)
+            file.remove();
         if (failure)
-            *failure = written.failed() ? written : ETWriteFailure{file.fileName(), QStringLiteral("compression failed")};
+            *failure = writeFailure.failed() ? writeFailure
+                                             : ETWriteFailure{file.fileName(), QStringLiteral("compression failed")};
         return false;
     }
+    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (written)
+        *written = file.fileName();
     return true;
 }
 

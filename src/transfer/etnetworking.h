@@ -36,6 +36,12 @@ struct ETUploadOrder
     // below poolDirectory as it had below declaredPool. Both empty for a fresh upload.
     QStringList declaredFileList;
     QString declaredPool;
+    // The folder of the order's resume record (ETUploadResume), where the thread notes that
+    // the order finish may go out; empty without one.
+    QString resumeFolder;
+    // The order log written for the order's first declaration, replaced by a later one of
+    // the same order; empty: a new one is written.
+    QString orderLog;
 };
 
 // What a request reads of the network settings, as one value: a worker thread takes it on
@@ -126,14 +132,27 @@ public:
     // settings; owned by the caller.
     ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl);
     static ETNetworkingCurl *createCurlConnection(const QString &baseServerUrl, const ETNetworkingSettings &settings);
+    // Whether a request only asks (sending it again changes nothing at the server) or acts.
+    // One that acts is sent once; when it went out and no readable answer came back, the
+    // record holds ETNetworkingError::answerLostCode: it may have been carried out.
+    enum class Request { Acts, OnlyAsks };
+
     // The answer document, or a null document with the failure on the error record. A
     // cancelled client sends nothing (3042). A request asked for while another one of the
     // client waits (the GUI thread handles events meanwhile) is not sent and leaves the
     // record alone.
-    QDomDocument send(const QString &root, const QString &body, const QString &serverUrl);
+    QDomDocument send(const QString &root, const QString &body, const QString &serverUrl,
+                      Request request = Request::Acts);
     // The answer of the request; an empty server address means ServerURL. A request refused
     // while another one waits answers 7777 (nothing sent).
-    ETNetworkingAnswer sendRequest(const QString &root, const QString &body, const QString &serverUrl = QString());
+    ETNetworkingAnswer sendRequest(const QString &root, const QString &body, const QString &serverUrl = QString(),
+                                   Request request = Request::Acts);
+    // Whether the last request sent went out to the server (its headers were sent), whatever
+    // became of its answer.
+    bool lastRequestWentOut() const { return m_lastRequestWentOut; }
+    // Whether the upload control's answer code says that the session holds no open order: it
+    // was never declared, or it was finished.
+    static bool meansNoOpenOrder(int code);
 
     void readHeadError(const QDomDocument &document);
     QString headErrorText(const QDomDocument &document);
@@ -149,16 +168,22 @@ public:
     bool showErrorDialog(QWidget *parent = nullptr) const { return m_error.showDialog(parent); }
     // A new error record with code 0; the uploaded bytes start again at 0.
     void resetError();
+    // Code 0 on the error record; the uploaded bytes stay.
+    void clearError() { m_error.clear(); }
     qint64 uploadedBytes() const { return m_uploadedBytes; }
     bool isCancelled() const { return m_cancelled; }
 
     // Keeps the declaration, redacted and compressed, as a new file of the folder
-    // "orderlog" in the per-user data directory. False when it could not be written, and
-    // why in `failure` when given.
-    bool writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure = nullptr);
+    // "orderlog" in the per-user data directory, or in place of the log `path` of an earlier
+    // declaration of the same order. False when it could not be written, and why in
+    // `failure` when given; the file written in `written` when given.
+    bool writeOrderDeclaration(const QString &declaration, ETWriteFailure *failure = nullptr,
+                               const QString &path = QString(), QString *written = nullptr);
     // Why the order log of the last declaration sent could not be written (empty when it
     // could): the order is sent all the same, the customer is told afterwards.
     const ETWriteFailure &orderLogFailure() const { return m_orderLogFailure; }
+    // The order log the last declaration was written into; empty when none was.
+    QString orderLogPath() const { return m_orderLogPath; }
     // "orderlog" in the per-user data directory.
     static QString orderLogDirectory();
 
@@ -184,6 +209,10 @@ public:
     bool sendImages(const ETUploadOrder &order);
     // The order id of the answer in *orderId.
     bool finishOrder(const ETUploadOrder &order, int *orderId);
+    // Whether an upload control of this client answered that the session holds the order
+    // open (a list of files, or 53).
+    bool orderOpenSeen() const { return m_orderOpenSeen; }
+    void forgetOrderOpenSeen() { m_orderOpenSeen = false; }
     // Ends the session with that id at that controller (empty: ServerURL); true at once
     // without an id. The error record becomes the answer's.
     bool endSession(const QString &sessionId, const QString &mode, const QString &serverUrl);
@@ -253,6 +282,7 @@ private:
     std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
     ETWriteFailure m_orderLogFailure;
+    QString m_orderLogPath;
     ETNetworkingError m_error;
     // Guards the pointer, not the connection: abort() comes from another thread.
     QMutex m_inFlightMutex;
@@ -262,4 +292,6 @@ private:
     QObject *m_eventReceiver = nullptr;
     // A request is under way; only the thread that sends reads and writes it.
     bool m_sending = false;
+    bool m_lastRequestWentOut = false;
+    bool m_orderOpenSeen = false;
 };

@@ -67,9 +67,28 @@ ETNetworkingAnswer ETNetworkingAction::send()
 {
     // Filled anew for every send: a repetition after the server forgot the session carries
     // the new id, never the one it refused.
+    const QString session = ETKeyAccountManager::instance()->sessionId(m_keyAccount);
+    if (session.isEmpty() && needsSession() && m_requestDocument.contains(QLatin1String("<ocsid></ocsid>"))) {
+        // An empty session element is refused by the server: the session comes first.
+        qCDebug(lumoTransfer).noquote() << QStringLiteral("%1 of key account %2 waits for a session")
+                                               .arg(m_requestName)
+                                               .arg(m_keyAccount);
+        return ETNetworkingAnswer(ETNetworkingError::invalidSessionCode);
+    }
+    return sendDocument(fillSession(m_requestDocument, session));
+}
+
+ETNetworkingAnswer ETNetworkingAction::sendDocument(const QString &document) const
+{
     return ETNetworking::instance()->sendRequest(
-        m_requestName, fillSession(m_requestDocument, ETKeyAccountManager::instance()->sessionId(m_keyAccount)),
-        QString());
+        m_requestName, document, m_controllerUrl,
+        onlyAsks() ? ETNetworking::Request::OnlyAsks : ETNetworking::Request::Acts);
+}
+
+QString ETNetworkingAction::lostAnswerText() const
+{
+    return tr("Die Antwort des Servers ist nicht angekommen. Ihre Anfrage ist möglicherweise trotzdem beim Server "
+              "angekommen.");
 }
 
 void ETNetworkingAction::handleAnswer(ETNetworkingAnswer &)
@@ -131,14 +150,14 @@ ETNetworkingActionEndSessionRequest::ETNetworkingActionEndSessionRequest(int key
                          ETOrderXMLBuilder().endSessionRequest(normal ? QStringLiteral("normal")
                                                                       : QStringLiteral("abort")),
                          QString())
-    , m_controllerUrl(controllerUrl)
 {
+    setControllerUrl(controllerUrl);
 }
 
 ETNetworkingAnswer ETNetworkingActionEndSessionRequest::send()
 {
     const QString document = fillSession(requestDocument(), ETKeyAccountManager::instance()->sessionId(keyAccount()));
-    const ETNetworkingAnswer answer = ETNetworking::instance()->sendRequest(requestName(), document, m_controllerUrl);
+    const ETNetworkingAnswer answer = sendDocument(document);
     // A session the server no longer knows is over all the same: nothing to tell the
     // customer, and the ends of the other key accounts' sessions still follow.
     if (answer.errorCode() == ETNetworkingError::invalidSessionCode)
@@ -168,7 +187,8 @@ ETNetworkingAnswer ETNetworkingActionLoadBalancing::send()
             return ETNetworkingAnswer(ActionNoServer);
         }
         // The probe goes to the server with the scheme its entry names.
-        ETNetworkingAnswer answer = client->sendRequest(QStringLiteral("zaro2_request"), document, url);
+        ETNetworkingAnswer answer =
+            client->sendRequest(QStringLiteral("zaro2_request"), document, url, ETNetworking::Request::OnlyAsks);
         // Neither proxy nor host can be resolved: the next server will not fare better. A
         // cancel ends the probe as well.
         if (answer.errorCode() == 3005 || answer.errorCode() == 3006 || answer.errorCode() == ETNetworking::cancelledCode)
@@ -273,9 +293,21 @@ ETNetworkingActionUserAdd::ETNetworkingActionUserAdd(int keyAccount)
 {
 }
 
+QString ETNetworkingActionUserAdd::lostAnswerText() const
+{
+    return tr("Die Bestätigung Ihrer Registrierung ist nicht angekommen. Sie ist möglicherweise trotzdem beim Server "
+              "angekommen: Dann kennt er Ihre E-Mail-Adresse schon, und eine zweite Registrierung wird abgelehnt. "
+              "Versuchen Sie in diesem Fall, sich mit Ihrer E-Mail-Adresse und Ihrem Passwort anzumelden.");
+}
+
 ETNetworkingActionUserChange::ETNetworkingActionUserChange(int keyAccount, const QString &requestDocument)
     : ETNetworkingAction(keyAccount, QStringLiteral("userchange_request"), requestDocument, QString())
 {
+}
+
+QString ETNetworkingActionUserChange::lostAnswerText() const
+{
+    return tr("Die Bestätigung Ihrer Änderung ist nicht angekommen. Sie ist möglicherweise schon gespeichert.");
 }
 
 ETNetworkingActionLocationList::ETNetworkingActionLocationList(int keyAccount, const QString &requestDocument)
@@ -320,6 +352,13 @@ void ETNetworkingActionCouponCheck::setBasketHook(const BasketHook &hook)
     actionCouponBasketHook() = hook;
 }
 
+QString ETNetworkingActionCouponCheck::lostAnswerText() const
+{
+    return tr("Die Bestätigung Ihres Gutscheins %1 ist nicht angekommen. Er ist möglicherweise schon für diese "
+              "Sitzung vorgemerkt.")
+        .arg(m_coupon.code().toHtmlEscaped());
+}
+
 void ETNetworkingActionCouponCheck::handleAnswer(ETNetworkingAnswer &answer)
 {
     m_coupon.readXml(answer.content(), QStringLiteral("coupons"));
@@ -350,6 +389,16 @@ bool ETNetworkingActionSendCDOrderDeclaration::isSafeName(const QString &name)
 {
     static const QRegularExpression safe(QStringLiteral("\\A[A-Za-z0-9._-]{1,64}\\z"));
     return safe.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText() const
+{
+    QString text = tr("Die Bestätigung Ihrer CD-Bestellung ist nicht angekommen. Die Bestellung ist möglicherweise "
+                      "trotzdem beim Server angekommen:");
+    if (!m_orderRows.isEmpty())
+        text += QStringLiteral("<table>") + m_orderRows + QStringLiteral("</table>");
+    return text + tr("Wenn Sie sie noch einmal senden und die erste Anmeldung angekommen ist, wird die Bestellung "
+                     "zweimal ausgeführt. Prüfen Sie vorher, ob Sie eine Bestätigung per E-Mail erhalten haben.");
 }
 
 void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &answer)

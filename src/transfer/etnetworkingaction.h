@@ -29,7 +29,9 @@ public:
     ETNetworkingAction &operator=(const ETNetworkingAction &) = delete;
 
     virtual QString label() const { return m_label; }
-    // Fills the session placeholder with the key account's session id and sends.
+    // Fills the session placeholder with the key account's session id and sends. A request
+    // that needs the session is not sent without one: it answers code 4 as the server would,
+    // so that the runner opens a new session first.
     virtual ETNetworkingAnswer send();
     // The answer step; may raise an error on the answer.
     virtual void handleAnswer(ETNetworkingAnswer &answer);
@@ -42,16 +44,33 @@ public:
     virtual bool needsSession() const { return true; }
     // Whether the request signs the customer on, so that a new session for it is not.
     virtual bool signsOn() const { return false; }
+    // Whether the request only asks (lists, session, user data, stores, questions): the
+    // transport may send it again after a failure while receiving. A request that acts is
+    // sent once, and its lost answer is told by lostAnswerText().
+    virtual bool onlyAsks() const { return m_onlyAsks; }
+    void setOnlyAsks(bool onlyAsks) { m_onlyAsks = onlyAsks; }
+    // What may have reached the server when the answer of this request was lost, in the
+    // customer's words (rich text, without the frame).
+    virtual QString lostAnswerText() const;
+    // The controller to send to; empty: ServerURL.
+    void setControllerUrl(const QString &url) { m_controllerUrl = url; }
+    QString controllerUrl() const { return m_controllerUrl; }
 
     int keyAccount() const { return m_keyAccount; }
     QString requestName() const { return m_requestName; }
     QString requestDocument() const { return m_requestDocument; }
 
+protected:
+    // Sends the document as it stands to the action's controller, marked by onlyAsks().
+    ETNetworkingAnswer sendDocument(const QString &document) const;
+
 private:
     QString m_requestName;
     QString m_requestDocument;
     QString m_label;
+    QString m_controllerUrl;
     int m_keyAccount;
+    bool m_onlyAsks = false;
 };
 
 // A list the server sends as the content of its answer, saved under the file name in the
@@ -65,6 +84,7 @@ public:
 
     QString fileName() const { return m_fileName; }
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool onlyAsks() const override { return true; }
 
 private:
     QString m_fileName;
@@ -81,6 +101,8 @@ public:
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
     bool needsSession() const override { return false; }
+    // A second session nobody uses only times out.
+    bool onlyAsks() const override { return true; }
 };
 
 // Ends the key account's session, "normal" or "abort". A session the server no longer knows
@@ -94,9 +116,8 @@ public:
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
     bool needsSession() const override { return false; }
-
-private:
-    QString m_controllerUrl;
+    // Ended twice, the session is over all the same: the second end finds none.
+    bool onlyAsks() const override { return true; }
 };
 
 // Asks the servers of the server list in turn which controller to use; the first that
@@ -111,6 +132,7 @@ public:
     ETNetworkingAnswer send() override;
     void handleAnswer(ETNetworkingAnswer &answer) override;
     bool needsSession() const override { return false; }
+    bool onlyAsks() const override { return true; }
 };
 
 // The server given with option -S, used without asking.
@@ -148,6 +170,7 @@ public:
 
     void handleAnswer(ETNetworkingAnswer &answer) override;
     bool needsSession() const override { return false; }
+    bool onlyAsks() const override { return true; }
 
     bool isUpdateAvailable() const { return m_updateAvailable; }
     // The running version until an answer offers another.
@@ -166,6 +189,7 @@ class ETNetworkingActionAddressInfo : public ETNetworkingAction
 public:
     explicit ETNetworkingActionAddressInfo(int keyAccount);
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool onlyAsks() const override { return true; }
 };
 
 // The customer's data from the server.
@@ -174,6 +198,7 @@ class ETNetworkingActionUserInfo : public ETNetworkingAction
 public:
     explicit ETNetworkingActionUserInfo(int keyAccount);
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool onlyAsks() const override { return true; }
 };
 
 // Registers the customer record as a new user.
@@ -183,6 +208,7 @@ class ETNetworkingActionUserAdd : public ETNetworkingAction
 
 public:
     explicit ETNetworkingActionUserAdd(int keyAccount);
+    QString lostAnswerText() const override;
 };
 
 // A change of the user data, the favourite store or the login data.
@@ -190,6 +216,7 @@ class ETNetworkingActionUserChange : public ETNetworkingAction
 {
 public:
     ETNetworkingActionUserChange(int keyAccount, const QString &requestDocument);
+    QString lostAnswerText() const override;
 };
 
 // The stores of a search; the program-wide store list is replaced by the answer's.
@@ -198,6 +225,7 @@ class ETNetworkingActionLocationList : public ETNetworkingAction
 public:
     ETNetworkingActionLocationList(int keyAccount, const QString &requestDocument);
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    bool onlyAsks() const override { return true; }
 };
 
 // A login that marks the key account as signed on (session state 2, ETKeyAccountManager::
@@ -220,6 +248,7 @@ public:
 
     ETNetworkingActionCouponCheck(int keyAccount, const QString &requestDocument, const ETCoupon &coupon);
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    QString lostAnswerText() const override;
 
     const ETCoupon &coupon() const { return m_coupon; }
     // Where an accepted coupon goes: the basket's best order. Set by the basket.
@@ -245,6 +274,9 @@ public:
     // A failed or short write of "order.txt" fails the answer with 2000; an order name that is
     // no plain file name fails it with the code of an unreadable answer.
     void handleAnswer(ETNetworkingAnswer &answer) override;
+    QString lostAnswerText() const override;
+    // The order's products, value and address (rich-text table rows), told with a lost answer.
+    void setOrderRows(const QString &rows) { m_orderRows = rows; }
 
     // Empty until an answer gave one.
     QString orderName() const { return m_orderName; }
@@ -257,4 +289,5 @@ public:
 private:
     QDir m_cdFolder;
     QString m_orderName;
+    QString m_orderRows;
 };

@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
 #include "core/etshutdown.h"
+#include "core/etuserquestions.h"
 #include "core/etuserprogress.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
@@ -126,7 +127,7 @@ bool ETNetworkingController::runWithProgress()
                 break;
             }
             noteFailure(action);
-            if (m_signOnNeeded || !m_askRetry || !askRetry(m_lastAnswer.error()) || wasCanceled())
+            if (m_signOnNeeded || !m_askRetry || !askAgain(action, m_lastAnswer.error()) || wasCanceled())
                 break;
         }
         increaseProgress(1);
@@ -158,18 +159,44 @@ ETNetworkingAnswer ETNetworkingController::executeAction(ETNetworkingAction *act
     const int keyAccount = action->keyAccount();
     const bool signOn = ETKeyAccountManager::instance()->isSignedOn(keyAccount) && !action->signsOn();
     ETNetworkingAnswer failure(0);
-    switch (ETSessionRenewal::renew(keyAccount, signOn, &failure)) {
-    case ETSessionRenewal::Outcome::Renewed:
-        return action->execute();
+    const ETSessionRenewal::Outcome outcome =
+        ETSessionRenewal::renew(keyAccount, signOn, &failure, action->controllerUrl());
+    switch (outcome) {
+    case ETSessionRenewal::Outcome::Renewed: {
+        const ETNetworkingAnswer again = action->execute();
+        // Refused once more in the session just opened: the server does not keep sessions
+        // now. Told in the customer's words; the session is gone again.
+        if (again.errorCode() == ETNetworkingError::invalidSessionCode)
+            return ETNetworkingAnswer(ETNetworkingError::sessionNotRenewedCode);
+        return again;
+    }
     case ETSessionRenewal::Outcome::Failed:
         return failure;
     case ETSessionRenewal::Outcome::SignOnNeeded:
+    case ETSessionRenewal::Outcome::SignOnRefused:
         break;
     }
     // The customer signs on himself; the page that asks him says why, no box.
     m_signOnNeeded = true;
-    ETSessionRenewal::askForSignOn(keyAccount);
+    ETSessionRenewal::askForSignOn(keyAccount, outcome);
     return answer;
+}
+
+bool ETNetworkingController::askAgain(const ETNetworkingAction *action, const ETNetworkingError &error)
+{
+    if (error.code() != ETNetworkingError::answerLostCode)
+        return askRetry(error);
+    // The request may have been carried out: sent again only on the customer's word.
+    const bool shown = m_progress && m_progress->isOpen();
+    if (shown)
+        m_progress->close(0);
+    const bool again = ETUserQuestions::instance()->confirmRisky(
+        ETUserQuestions::instance()->titleAttention(),
+        QStringLiteral("<qt>") + action->lostAnswerText() + tr("<p>Wollen Sie es noch einmal senden?") + QStringLiteral("</qt>"),
+        tr("Noch einmal senden"), tr("Nicht senden"));
+    if (shown)
+        m_progress->reopen();
+    return again;
 }
 
 void ETNetworkingController::noteFailure(const ETNetworkingAction *action)
@@ -195,7 +222,7 @@ bool ETNetworkingController::run()
             if (!m_lastAnswer.hasError())
                 break;
             noteFailure(action);
-            if (m_signOnNeeded || !m_askRetry || !askRetry(m_lastAnswer.error()))
+            if (m_signOnNeeded || !m_askRetry || !askAgain(action, m_lastAnswer.error()))
                 break;
         }
         if (m_lastAnswer.hasError())

@@ -19,7 +19,9 @@ class ETUserProgress;
 // An action refused because the server no longer knows its session (code 4) gets a new
 // session, signed on again where the old one was (ETSessionRenewal), and runs once more
 // without a box; when the customer must sign on himself, the run fails without a box and
-// the sign-on hook tells the wizard.
+// the sign-on hook tells the wizard. A session that cannot be renewed is told in the
+// customer's words (2009). A request that acts and whose answer was lost (2010) is sent
+// again only on the customer's clear word.
 class ETNetworkingController : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,9 @@ public:
     // Shows the error's dialog with the progress dialog closed meanwhile; true when the
     // user wants to try again.
     bool askRetry(const ETNetworkingError &error);
+    // The same for a failed action; a request whose answer was lost after it went out is
+    // sent again only when the customer says so in a box that tells what may have arrived.
+    bool askAgain(const ETNetworkingAction *action, const ETNetworkingError &error);
 
 private:
     QList<ETNetworkingAction *> m_actions;

@@ -461,6 +461,10 @@ int ETNetworkingCurl::postString(const QString &text)
     // A post never follows a redirect: its body would go wherever the answer points.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlPostTimeoutSeconds);
+    // Only a request that asks may meet a kept connection: libcurl sends a request once more
+    // on a new connection when the kept one was closed before any answer came, and for one
+    // that acts that would be a second order.
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, m_onlyAsks ? 0L : 1L);
     perform();
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(static_cast<curl_slist *>(m_headers));
@@ -507,6 +511,8 @@ int ETNetworkingCurl::postFile(const QString &uplid, const QString &path, const 
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlFilePostTimeoutSeconds);
+    // Sent once, as a text post that acts: the upload decides itself whether to post again.
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, m_onlyAsks ? 0L : 1L);
     perform();
     qCDebug(lumoTransfer).noquote() << "postFile result=" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
     return m_curlCode;
@@ -555,6 +561,7 @@ int ETNetworkingCurl::perform()
 {
     m_answer.clear();
     m_answerRefused = false;
+    m_requestWentOut = false;
     // Cancelled before it started: not one byte goes out.
     if (m_cancel || curlProgramEnding()) {
         qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + logAddress(m_url);
@@ -632,10 +639,16 @@ void ETNetworkingCurl::performAttempts()
     CURL *handle = curlHandle(m_handle);
     for (int attempt = 1; attempt <= curlAttempts; ++attempt) {
         m_errorBuffer[0] = '\0';
+        // An answer cut short by the failure is not the beginning of the next one.
+        m_answer.clear();
+        m_answerRefused = false;
         m_curlCode = transferOnce();
         flushTrace();
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &m_httpCode);
-        if (m_curlCode != CURLE_SSL_CONNECT_ERROR && m_curlCode != CURLE_RECV_ERROR)
+        // A failed handshake sent nothing; a failure while receiving may follow a request the
+        // server carried out, which is sent again only when it just asks.
+        const bool repeat = m_curlCode == CURLE_SSL_CONNECT_ERROR || (m_onlyAsks && m_curlCode == CURLE_RECV_ERROR);
+        if (!repeat)
             break;
         qWarning("    curl_error %d (http_code %ld), retrying...", m_curlCode, m_httpCode);
         const int pause = curlRetryPauseOverride;
@@ -798,6 +811,8 @@ size_t ETNetworkingCurl::writeDownload(const char *data, size_t bytes)
 
 void ETNetworkingCurl::trace(int kind, const char *data, size_t size)
 {
+    if (kind == CURLINFO_HEADER_OUT)
+        m_requestWentOut = true;
     if (size == 0 || !curlTraceKindIsText(kind))
         return;
     // The text of one kind is collected until the kind changes, so that a secret split over

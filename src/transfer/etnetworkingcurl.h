@@ -26,6 +26,13 @@ class QComboBox;
 // cannot connect within 30 s or receives nothing for 60 s (code 28); posts also end after
 // 120 s, file posts after 900 s.
 //
+// A request is sent once, unless it cannot have reached the server (the TLS handshake
+// failed, code 35: it is tried up to five times) or its caller marked it as one that only
+// asks (setOnlyAsks): such a request is also tried again after a failure while receiving
+// (code 56). A post that acts (text or file) goes out on a connection of its own, so that
+// libcurl does not send it again by itself when a kept connection turns out to be closed;
+// downloads are not repeated after 56, since their file holds what arrived.
+//
 // An object belongs to the thread that made it and is used for one request; only cancel()
 // may be called from another thread, and it ends a transfer at once. The libcurl handle
 // underneath outlives it: each thread keeps one, so that its next request reuses the open
@@ -78,6 +85,13 @@ public:
     // 41 when the form cannot be built.
     virtual int postFile(const QString &uplid, const QFileInfo &file, const QString &contentType);
     virtual int postFile(const QString &uplid, const QString &path, const QString &contentType);
+    // The request only asks (a list, a session, a question): sending it again changes
+    // nothing at the server. Off by default.
+    void setOnlyAsks(bool onlyAsks) { m_onlyAsks = onlyAsks; }
+    bool onlyAsks() const { return m_onlyAsks; }
+    // Whether the last transfer sent the request's headers, so that the server may have
+    // received it whatever became of the answer.
+    bool requestWentOut() const { return m_requestWentOut; }
     using Operation = int (ETNetworkingCurl::*)(const QString &);
     // Runs the operation; after a failure to resolve or connect (5, 6, 7) it asks the
     // platform once to connect to the Internet and repeats when that made a connection.
@@ -157,6 +171,8 @@ private:
     QByteArray m_answer;
     QByteArray m_postBody;
     bool m_answerRefused = false;
+    bool m_onlyAsks = false;
+    std::atomic<bool> m_requestWentOut = false;
     ETSafeFile *m_downloadFile = nullptr;
     ETWriteFailure m_writeFailure;
     qint64 m_downloaded = 0;

@@ -107,6 +107,8 @@ ETNetworkingError::Texts ETNetworkingError::texts()
     t.codeTexts.insert(2005, richText(tr("Schreiben auf Festplatte fehlgeschlagen")));
     t.codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
     t.codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
+    t.codeTexts.insert(sessionNotRenewedCode, richText(tr("Der Server kennt Ihre Sitzung nicht mehr, zum Beispiel nach einer längeren Pause oder einem Neustart des Servers, und eine neue Sitzung ließ sich nicht eröffnen. Bitte versuchen Sie es in einigen Minuten noch einmal.")));
+    t.codeTexts.insert(answerLostCode, richText(tr("Die Antwort des Servers ist nicht angekommen. Ihre Anfrage ist möglicherweise trotzdem beim Server angekommen.")));
     t.codeTexts.insert(diskFullCode, richText(tr("Eine Datei konnte nicht gespeichert werden, weil der Datenträger voll ist.<br>Bitte schaffen Sie Platz und versuchen Sie es noch einmal.")));
     t.codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
     t.codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + t.longHint));
@@ -148,6 +150,9 @@ int ETNetworkingError::categoryOf(int code)
         return 3;
     case 1500: case 3407: case 5000:
         return 5;
+    // Trying again is the customer's to choose.
+    case sessionNotRenewedCode: case answerLostCode:
+        return 4;
     case 28: case 29: case 61: case 3005: case 3006: case 3007:
         return 6;
     default:

@@ -9,8 +9,9 @@ class QWidget;
 // One error code of the order protocol with its German message and the dialog that shows
 // it. Codes come from the head of a server answer (below 3000), from the transport
 // (3000 + libcurl result, 3000 + HTTP status of 300 or more) and from the program itself
-// (2000 list file not writable, 2008 a file not written on a full disk, 5000 no server
-// reachable, 7777 nothing sent). 0 is no error.
+// (2000 list file not writable, 2008 a file not written on a full disk, 2009 a session the
+// server forgot that could not be renewed, 2010 a request that acts went out and its answer
+// was lost, 5000 no server reachable, 7777 nothing sent). 0 is no error.
 class ETNetworkingError
 {
     Q_DECLARE_TR_FUNCTIONS(ETNetworkingError)
@@ -21,6 +22,12 @@ public:
     // "Ungültige Session ID": the server holds no such session (it was ended, timed out or
     // the server restarted).
     static constexpr int invalidSessionCode = 4;
+    // The server no longer knew the session, and no new one could be opened (or the new one
+    // was refused at once): told in the customer's words, with the offer to try again.
+    static constexpr int sessionNotRenewedCode = 2009;
+    // A request that acts went out, and no readable answer came back: the server may have
+    // carried it out. It is not sent again without the customer's word.
+    static constexpr int answerLostCode = 2010;
 
     explicit ETNetworkingError(int code = 0);
 

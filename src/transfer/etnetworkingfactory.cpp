@@ -145,8 +145,11 @@ ETNetworkingAction *ETNetworkingFactory::createLocationListByIdAction(int keyAcc
 
 ETNetworkingAction *ETNetworkingFactory::createSecurityQuestionAction(int keyAccount, const QString &login)
 {
-    return new ETNetworkingAction(keyAccount, QStringLiteral("secquestion_request"),
-                                  ETOrderXMLBuilder().securityQuestionRequest(login), tr("Sicherheitsfrage abfragen..."));
+    auto *action = new ETNetworkingAction(keyAccount, QStringLiteral("secquestion_request"),
+                                          ETOrderXMLBuilder().securityQuestionRequest(login),
+                                          tr("Sicherheitsfrage abfragen..."));
+    action->setOnlyAsks(true);
+    return action;
 }
 
 ETNetworkingAction *ETNetworkingFactory::createSecurityAnswerAction(int keyAccount, const QString &login,

@@ -1,6 +1,7 @@
 #include "transfer/etnetworkingthread.h"
 
 #include "transfer/etuploadevents.h"
+#include "transfer/etuploadresume.h"
 
 #include <QDebug>
 
@@ -18,6 +19,7 @@ ETNetworkingThread::ETNetworkingThread(const ETUploadOrder &order, QObject *rece
     , m_receiver(receiver)
     , m_orderDataSent(orderDataSent)
     , m_sendOrderData(sendOrderData)
+    , m_stage(orderDataSent ? Declared : (sendOrderData ? Declare : DeclarationUnanswered))
 {
     // Made before anything is sent, so that a cancel at any moment reaches the client; the
     // slot only sets a flag, on whichever thread cancels.
@@ -54,19 +56,41 @@ void ETNetworkingThread::transmit()
 {
     if (isCancelled())
         return;
-    if (!m_orderDataSent && m_sendOrderData) {
-        postText(tr("Auftragsdaten übertragen"));
-        sendOrderData();
-        if (m_client->hasError() || isCancelled())
-            return;
-        m_orderDataSent = true;
-        emit orderDataWasSent(true);
-        // The receiver of the notice may have cancelled.
-        if (isCancelled())
-            return;
-    }
+    if (m_stage == Declare && !declare())
+        return;
     postText(tr("Bilder übertragen"));
     sendImages();
+}
+
+void ETNetworkingThread::reachStage(Stage stage)
+{
+    if (m_stage == stage)
+        return;
+    m_stage = stage;
+    if (stage == Declared) {
+        m_orderDataSent = true;
+        emit orderDataWasSent(true);
+    }
+}
+
+bool ETNetworkingThread::declare()
+{
+    postText(tr("Auftragsdaten übertragen"));
+    sendOrderData();
+    if (m_client->errorCode() == ETNetworkingError::answerLostCode
+        || (isCancelled() && m_client->lastRequestWentOut())) {
+        // Whether it arrived, the upload control tells.
+        reachStage(DeclarationUnanswered);
+        if (isCancelled())
+            return false;
+        m_client->clearError();
+        return true;
+    }
+    if (m_client->hasError() || isCancelled())
+        return false;
+    reachStage(Declared);
+    // The receiver of the notice may have cancelled.
+    return !isCancelled();
 }
 
 ETNetworkingThreadDirect::ETNetworkingThreadDirect(const ETUploadOrder &order, QObject *receiver, bool orderDataSent,
@@ -84,14 +108,60 @@ bool ETNetworkingThreadDirect::sendImages()
 {
     ETNetworking *client = m_client.get();
     const auto stopped = [this, client] { return client->hasError() || isCancelled() || client->isCancelled(); };
-    while (client->sendImages(m_order)) {
-        if (stopped())
-            return false;
-    }
-    if (stopped())
-        return false;
+    // Each pass ends with a finish or with what the upload control says of the order; a
+    // server that keeps losing answers ends the attempt after a few.
+    constexpr int passes = 4;
     int orderId = 0;
-    if (!client->finishOrder(m_order, &orderId))
+    bool finished = false;
+    for (int pass = 0; pass < passes && !finished; ++pass) {
+        client->forgetOrderOpenSeen();
+        bool more = client->sendImages(m_order);
+        while (more && !stopped())
+            more = client->sendImages(m_order);
+        // Open at the server: a declaration whose answer was lost arrived; a finish whose
+        // answer was lost did not.
+        if (client->orderOpenSeen() && m_stage != Declared)
+            reachStage(Declared);
+        if (stopped()) {
+            if (isCancelled() || client->isCancelled() || !ETNetworking::meansNoOpenOrder(client->errorCode()))
+                return false;
+            // The session holds no open order.
+            if (m_stage == FinishUnanswered) {
+                qWarning().noquote() << QStringLiteral("ETNetworkingThread: the order of key account %1 was "
+                                                       "finished; the answer with its number was lost")
+                                            .arg(m_order.keyAccount);
+                orderId = unknownOrderId;
+                finished = true;
+                break;
+            }
+            // A declaration the server never received is sent (again) where the thread has one.
+            if (m_stage != DeclarationUnanswered || m_order.declaration.isEmpty())
+                return false;
+            client->clearError();
+            if (!declare())
+                return false;
+            continue;
+        }
+        // Every file is there: the order is finished. Noted first, so that a later start
+        // knows that the finish may have gone out.
+        ETUploadResume::noteFinishGoingOut(m_order.resumeFolder);
+        if (client->finishOrder(m_order, &orderId)) {
+            finished = true;
+            break;
+        }
+        if (client->errorCode() != ETNetworkingError::answerLostCode
+            && !(isCancelled() && client->lastRequestWentOut())) {
+            // Refused, or never sent: the order is still open.
+            ETUploadResume::noteFinishGoingOut(m_order.resumeFolder, false);
+            return false;
+        }
+        reachStage(FinishUnanswered);
+        if (isCancelled())
+            return false;
+        // The upload control of the next pass tells whether it arrived.
+        client->clearError();
+    }
+    if (!finished)
         return false;
     // The server has the order under its number: it is sent, whatever follows.
     setResult(true);

@@ -18,15 +18,48 @@
 //
 // Once the server has finished the order, it counts as sent: result() is true even when
 // ending the session fails afterwards (that is only logged).
+//
+// The declaration and the order finish act: each is sent once. When the answer to one of
+// them is lost after it went out, the thread finds out through the session's upload control,
+// asked as a question: a declaration the server does not hold is sent again, an order it no
+// longer holds open after its finish went out was finished (its number then comes by
+// e-mail). Where the upload control cannot tell (the session is gone, the server out of
+// reach) the attempt ends in the stage that says what is unknown, and the send screen tells
+// the customer.
 class ETNetworkingThread : public ETThread
 {
     Q_OBJECT
 
 public:
-    // A new upload thread, owned by the caller. With orderDataSent the declaration is skipped.
+    // How far the order got, as far as the program knows; carried from one attempt to the
+    // next by the send screen.
+    enum Stage {
+        // Nothing of the order went out yet.
+        Declare,
+        // The declaration may have reached the server; its answer did not come back (or an
+        // earlier run was ended after it went out).
+        DeclarationUnanswered,
+        // The server holds the declaration.
+        Declared,
+        // The order finish may have reached the server; its answer did not come back.
+        FinishUnanswered,
+    };
+    Q_ENUM(Stage)
+
+    // The order's number when the server finished it but its answer with the number was lost.
+    static constexpr int unknownOrderId = -1;
+
+    // A new upload thread, owned by the caller. With orderDataSent the declaration is skipped;
+    // without sendOrderData the thread declares nothing itself and begins by asking whether
+    // the server holds the declaration.
     static ETNetworkingThread *create(const ETUploadOrder &order, QObject *receiver, bool orderDataSent,
                                       bool sendOrderData = true);
     ~ETNetworkingThread() override;
+
+    // Where the attempt begins; set before start().
+    void setStage(Stage stage) { m_stage = stage; }
+    // Where it stands; read once the thread has ended.
+    Stage stage() const { return m_stage; }
 
     const ETUploadOrder &order() const { return m_order; }
     // What the transmission failed with (code 0 when it did not); read once the thread
@@ -35,6 +68,9 @@ public:
     // Why the order log could not be written (empty when it could); read once the thread
     // has ended.
     const ETWriteFailure &orderLogFailure() const { return m_client->orderLogFailure(); }
+    // The order log the declaration was written into (empty when none was); read once the
+    // thread has ended.
+    QString orderLogPath() const { return m_client->orderLogPath(); }
 
 public slots:
     // The cancel flag, then the transfer in flight is aborted: from then on the thread
@@ -59,6 +95,10 @@ protected:
     virtual bool sendOrderData() = 0;
 
     void postText(const QString &text);
+    void reachStage(Stage stage);
+    // The declaration, once; the stage it leaves. False when it failed otherwise or the
+    // thread was cancelled.
+    bool declare();
 
     ETUploadOrder m_order;
     // The thread's own client; only its flags are touched from the GUI thread.
@@ -66,6 +106,7 @@ protected:
     QPointer<QObject> m_receiver;
     bool m_orderDataSent;
     bool m_sendOrderData;
+    Stage m_stage = Declare;
 
 private:
     // The declaration unless it was sent, then the images.

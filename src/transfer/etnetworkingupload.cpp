@@ -151,8 +151,10 @@ bool ETNetworking::sendOrderData(const ETUploadOrder &order)
         ETEvent::post<ETUploadOrderDataEvent>(m_eventReceiver);
     m_uploadedBytes = 0;
     m_orderLogFailure = ETWriteFailure();
-    // The order goes out all the same: its log is the customer's copy, not the order.
-    writeOrderDeclaration(order.declaration, &m_orderLogFailure);
+    m_orderLogPath.clear();
+    // The order goes out all the same: its log is the customer's copy, not the order. One
+    // order, one log: a declaration made anew replaces the log of the earlier one.
+    writeOrderDeclaration(order.declaration, &m_orderLogFailure, order.orderLog, &m_orderLogPath);
     const ETNetworkingAnswer answer =
         sendRequest(QStringLiteral("orderdeclaration_request"), order.declaration, order.controllerUrl);
     m_error = ETNetworkingError();
@@ -166,7 +168,9 @@ bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETU
         QStringLiteral("uploadctrl_request"), QStringLiteral("action"),
         bulk ? QStringLiteral("bulk_start") : QStringLiteral("start"), order.sessionId);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QDomDocument document = send(QStringLiteral("uploadctrl_request"), body, order.controllerUrl);
+        // A question: asked again, it changes nothing.
+        const QDomDocument document =
+            send(QStringLiteral("uploadctrl_request"), body, order.controllerUrl, Request::OnlyAsks);
         if (document.isNull() && m_cancelled)
             return false;
         if (document.isNull())
@@ -174,6 +178,7 @@ bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETU
         const int code = uploadHeadCode(document);
         m_error.raise(code);
         if (code == 0) {
+            m_orderOpenSeen = true;
             const QDomElement content = answerContent(document);
             if (!list.read(content)) {
                 qWarning().noquote() << "The upload control names more files than" << ETUploadControlList::maxEntries;
@@ -183,9 +188,13 @@ bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETU
         }
         if (code == uploadCodeBusy) {
             uploadPause(uploadPauseBusyMs, m_cancelled);
-            stopUploadControl(order, bulk);
+            // A stop the server refuses for the session leaves nothing to ask it with.
+            if (!stopUploadControl(order, bulk) && errorCode() == ETNetworkingError::invalidSessionCode)
+                return false;
             continue;
         }
+        if (code == uploadCodeComplete)
+            m_orderOpenSeen = true;
         return code == uploadCodeComplete;
     }
     return false;
@@ -259,6 +268,10 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
                 m_uploadedBytes += local.size();
                 return true;
             }
+            // The server no longer knows the session: nothing more goes out with its id, not
+            // the picture again, nor a stop.
+            if (code == ETNetworkingError::invalidSessionCode)
+                return false;
             if (++entry.tries < 2)
                 continue;
         } else {
@@ -266,7 +279,8 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
         }
         if (!(result == 0 && status < 300) || entry.tries >= 2) {
             uploadPause(uploadPauseFailureMs, m_cancelled);
-            stopUploadControl(order, true);
+            if (!stopUploadControl(order, true) && errorCode() == ETNetworkingError::invalidSessionCode)
+                return false;
             if (++entry.tries < 2)
                 continue;
             return false;
@@ -366,11 +380,12 @@ bool ETNetworking::endSession(const QString &sessionId, const QString &mode, con
 {
     if (sessionId.isEmpty())
         return true;
+    // Ended twice, the session is over all the same.
     const ETNetworkingAnswer answer = sendRequest(
         QStringLiteral("endsession_request"),
         ETOrderXMLBuilder::requestWithSessionId(QStringLiteral("endsession_request"), QStringLiteral("mode"), mode,
                                                 sessionId),
-        serverUrl);
+        serverUrl, Request::OnlyAsks);
     m_error = ETNetworkingError();
     m_error.raise(answer.errorCode());
     return !answer.hasError();

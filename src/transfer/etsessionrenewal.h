@@ -18,15 +18,20 @@ public:
         Failed,
         // The customer had signed on, but the record holds no password to do it again.
         SignOnNeeded,
+        // The server refused the login the record holds (the password was changed
+        // elsewhere): the password is forgotten, the customer signs on himself.
+        SignOnRefused,
     };
 
     // With signOn the new session is signed on with the customer's e-mail address and
-    // password. The answer that failed goes to *failure when given.
-    static Outcome renew(int keyAccount, bool signOn, ETNetworkingAnswer *failure = nullptr);
+    // password. The answer that failed goes to *failure when given. The session and the login
+    // go to the controller given (empty: ServerURL).
+    static Outcome renew(int keyAccount, bool signOn, ETNetworkingAnswer *failure = nullptr,
+                         const QString &controllerUrl = QString());
 
     // What happens when the customer must sign on himself: the order wizard shows its login
-    // page again. Without a hook the request just fails.
-    using SignOnHook = std::function<void(int keyAccount)>;
+    // page again, with a line saying why. Without a hook the request just fails.
+    using SignOnHook = std::function<void(int keyAccount, Outcome why)>;
     static void setSignOnHook(const SignOnHook &hook);
-    static void askForSignOn(int keyAccount);
+    static void askForSignOn(int keyAccount, Outcome why);
 };

@@ -27,11 +27,13 @@ namespace {
 
 const char *const uploadResumeRecordName = "upload.xml";
 const char *const uploadResumeFilesName = "files";
+const char *const uploadResumeFinishName = "finish";
 // A record is small; anything larger is not one of ours.
 constexpr qint64 uploadResumeMaxRecordBytes = 64 * 1024 * 1024;
-// "upload_resume" with "session", "controller", "pool", "confirmation" and the files.
+// "upload_resume" with "session", "controller", "pool", "confirmation", "declaration",
+// "orderlog" and the files.
 constexpr int uploadResumeMaxDepth = 2;
-constexpr qint64 uploadResumeMaxElements = qint64(ETUploadResume::maxFiles) + 5;
+constexpr qint64 uploadResumeMaxElements = qint64(ETUploadResume::maxFiles) + 7;
 
 // What a name of the record's folders is, links not followed.
 enum class UploadResumeEntry { Missing, Folder, File, Other };
@@ -110,21 +112,17 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
         return false;
     }
 
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("upload_resume"));
-    document.appendChild(root);
-    root.setAttribute(QStringLiteral("keyaccount"), order.keyAccount);
-    root.setAttribute(QStringLiteral("valid_until"), validUntil.toUTC().toString(Qt::ISODate));
-    const auto addText = [&document, &root](const QString &name, const QString &text) {
-        QDomElement element = document.createElement(name);
-        element.appendChild(document.createTextNode(text));
-        root.appendChild(element);
-    };
-    addText(QStringLiteral("session"), order.sessionId);
-    addText(QStringLiteral("controller"), order.controllerUrl);
-    addText(QStringLiteral("pool"), pool);
+    Record record;
+    record.keyAccount = order.keyAccount;
+    record.sessionId = order.sessionId;
+    record.validUntil = validUntil;
+    record.controllerUrl = order.controllerUrl;
+    record.declaredPool = pool;
+    record.confirmation = confirmation;
+    record.declaration = withoutSecrets(order.declaration);
+    record.orderLog = order.orderLog;
     for (const QString &path : ETNetworking::declaredFiles(order)) {
-        addText(QStringLiteral("file"), path);
+        record.files.append(path);
         // A file outside the pool is never uploaded; there is nothing to keep of it.
         const QString relative = uploadResumeRelative(pool, path);
         if (relative.isEmpty())
@@ -135,16 +133,129 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
             return false;
         }
     }
-    addText(QStringLiteral("confirmation"), confirmation);
-
-    const QString path = folder + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
-    if (!ETSafeFile::writeFile(path, document.toByteArray(1), failure)
-        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
-        qWarning().noquote() << "ETUploadResume: cannot write" << logName(path);
+    if (!writeRecord(record, failure)) {
         remove(order.keyAccount);
         return false;
     }
     return true;
+}
+
+bool ETUploadResume::writeRecord(const Record &record, ETWriteFailure *failure)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("upload_resume"));
+    document.appendChild(root);
+    root.setAttribute(QStringLiteral("keyaccount"), record.keyAccount);
+    root.setAttribute(QStringLiteral("valid_until"), record.validUntil.toUTC().toString(Qt::ISODate));
+    const auto addText = [&document, &root](const QString &name, const QString &text) {
+        QDomElement element = document.createElement(name);
+        element.appendChild(document.createTextNode(text));
+        root.appendChild(element);
+    };
+    addText(QStringLiteral("session"), record.sessionId);
+    addText(QStringLiteral("controller"), record.controllerUrl);
+    addText(QStringLiteral("pool"), record.declaredPool);
+    for (const QString &path : record.files)
+        addText(QStringLiteral("file"), path);
+    addText(QStringLiteral("confirmation"), record.confirmation);
+    if (!record.declaration.isEmpty())
+        addText(QStringLiteral("declaration"), record.declaration);
+    if (!record.orderLog.isEmpty())
+        addText(QStringLiteral("orderlog"), record.orderLog);
+
+    const QString path = recordFolder(record.keyAccount) + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
+    if (!ETSafeFile::writeFile(path, document.toByteArray(1), failure)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
+        qWarning().noquote() << "ETUploadResume: cannot write" << logName(path);
+        return false;
+    }
+    return true;
+}
+
+bool ETUploadResume::renewSession(int keyAccount, const QString &sessionId, const QDateTime &validUntil)
+{
+    std::optional<Record> kept = record(keyAccount);
+    if (!kept)
+        return false;
+    kept->sessionId = sessionId;
+    kept->validUntil = validUntil;
+    noteFinishGoingOut(recordFolder(keyAccount), false);
+    return writeRecord(*kept, nullptr);
+}
+
+bool ETUploadResume::noteOrderLog(int keyAccount, const QString &orderLog)
+{
+    std::optional<Record> kept = record(keyAccount);
+    if (!kept)
+        return false;
+    if (kept->orderLog == orderLog)
+        return true;
+    kept->orderLog = orderLog;
+    return writeRecord(*kept, nullptr);
+}
+
+void ETUploadResume::noteFinishGoingOut(const QString &folder, bool goingOut)
+{
+    if (folder.isEmpty() || uploadResumeEntry(folder) != UploadResumeEntry::Folder)
+        return;
+    const QString mark = folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName);
+    if (!goingOut) {
+        if (uploadResumeEntry(mark) != UploadResumeEntry::Missing)
+            QFile::remove(mark);
+        return;
+    }
+    // On the disk before the finish leaves: a program ended right after it still knows.
+    ETWriteFailure failure;
+    if (!ETSafeFile::writeFile(mark, QByteArray(), &failure))
+        qWarning().noquote() << "ETUploadResume: cannot note the order finish in" << logName(folder)
+                             << failure.describe();
+}
+
+QStringList ETUploadResume::secretElements()
+{
+    return {QStringLiteral("cc_number"), QStringLiteral("cc_validation_code"), QStringLiteral("debit_account_number")};
+}
+
+QString ETUploadResume::withoutSecrets(const QString &declaration)
+{
+    if (declaration.isEmpty())
+        return declaration;
+    return withSession(declaration, QString(), {});
+}
+
+QStringList ETUploadResume::secretsToAsk(const QString &declaration)
+{
+    QDomDocument document;
+    if (!document.setContent(declaration))
+        return {};
+    QStringList found;
+    for (const QString &name : secretElements()) {
+        if (!document.elementsByTagName(name).isEmpty())
+            found.append(name);
+    }
+    return found;
+}
+
+QString ETUploadResume::withSession(const QString &declaration, const QString &sessionId,
+                                    const QHash<QString, QString> &secrets)
+{
+    QDomDocument document;
+    if (!document.setContent(declaration))
+        return QString();
+    const auto setText = [&document](QDomElement element, const QString &text) {
+        while (!element.firstChild().isNull())
+            element.removeChild(element.firstChild());
+        element.appendChild(document.createTextNode(text));
+    };
+    const QDomNodeList sessions = document.elementsByTagName(QStringLiteral("ocsid"));
+    for (int i = 0; i < sessions.size(); ++i)
+        setText(sessions.at(i).toElement(), sessionId);
+    for (const QString &name : secretElements()) {
+        const QDomNodeList elements = document.elementsByTagName(name);
+        for (int i = 0; i < elements.size(); ++i)
+            setText(elements.at(i).toElement(), secrets.value(name));
+    }
+    return document.toString(1);
 }
 
 bool ETUploadResume::has(int keyAccount)
@@ -229,6 +340,10 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         record.files.append(file.text());
     }
     record.confirmation = root.firstChildElement(QStringLiteral("confirmation")).text();
+    record.declaration = root.firstChildElement(QStringLiteral("declaration")).text();
+    record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
+    record.finishMayHaveGoneOut =
+        uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName)) != UploadResumeEntry::Missing;
     if (record.sessionId.isEmpty() || !record.validUntil.isValid() || record.declaredPool.isEmpty()) {
         *reason = QStringLiteral("incomplete");
         return std::nullopt;
@@ -300,6 +415,8 @@ ETUploadOrder ETUploadResume::uploadOrder(int keyAccount)
     order.poolDirectory = recordFolder(keyAccount) + QLatin1Char('/') + QLatin1String(uploadResumeFilesName);
     order.declaredPool = kept->declaredPool;
     order.declaredFileList = kept->files;
+    order.resumeFolder = recordFolder(keyAccount);
+    order.orderLog = kept->orderLog;
     return order;
 }
 
@@ -335,25 +452,27 @@ QList<int> ETUploadResume::restoreSessions()
 {
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<int> restored;
+    QList<int> resumable;
     for (int keyAccount : keyAccounts()) {
         const std::optional<Record> kept = record(keyAccount);
-        if (!kept || kept->validUntil <= now || !manager->keyAccount(keyAccount)) {
+        if (!kept || !manager->keyAccount(keyAccount)) {
             qWarning().noquote() << "ETUploadResume: the upload of key account" << keyAccount
                                  << "cannot be resumed any more";
             remove(keyAccount);
             continue;
         }
-        manager->setSession(keyAccount, kept->sessionId, kept->validUntil);
-        restored.append(keyAccount);
+        // An expired session is asked for nothing: the order is declared anew.
+        if (kept->validUntil > now)
+            manager->setSession(keyAccount, kept->sessionId, kept->validUntil);
+        resumable.append(keyAccount);
     }
-    return restored;
+    return resumable;
 }
 
-void ETUploadResume::dropEnded()
+void ETUploadResume::dropEnded(const QList<int> &ended)
 {
     const QList<int> live = ETKeyAccountManager::instance()->keyAccountsWithSession();
-    for (int keyAccount : keyAccounts()) {
+    for (int keyAccount : ended) {
         if (!live.contains(keyAccount))
             remove(keyAccount);
     }

@@ -3,6 +3,7 @@
 #include "transfer/etnetworking.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,15 +12,20 @@
 
 // What an online order's upload leaves behind so that it can be finished at the next start
 // when the program is killed or the connection drops: the key account's session, the
-// controller it lives on, the files the declaration names and the order's confirmation
+// controller it lives on, the declaration, the files it names and the order's confirmation
 // rows. Kept per key account in "resume/<id>" of the per-user data directory (owner only):
-// the record "upload.xml" and the declared files below "files", hard links where the file
+// the record "upload.xml", the declared files below "files", hard links where the file
 // system allows them, copies otherwise, because the run directory that holds the prepared
-// files does not outlive the process. The record goes once the order is finished or its
-// session has ended; a session that expired takes its record with it at the next start.
+// files does not outlive the process, and the mark "finish" while the order finish may have
+// gone out. The record goes once the order is finished, or on the customer's word; a record
+// whose session the server no longer knows is finished by declaring the order anew in a new
+// session.
 //
 // The record holds the session id in the clear (the resumption needs it) and never a
-// secret of the customer: the declaration itself is not kept.
+// secret of the customer: the kept declaration lacks the card number, the card's check code
+// and the account number (asked again when the order is declared anew), and there is no
+// password. Records of earlier versions hold no declaration; they can be finished only in
+// the session they name.
 struct ETWriteFailure;
 class ETUploadResume
 {
@@ -41,7 +47,24 @@ public:
         QStringList files;
         // Rich-text rows of the order confirmation (products, value, address).
         QString confirmation;
+        // The declaration without the customer's secrets; empty in records of earlier versions.
+        QString declaration;
+        // The order log of the order's declaration; empty when none was written yet.
+        QString orderLog;
+        // The order finish may have reached the server.
+        bool finishMayHaveGoneOut = false;
     };
+
+    // The elements of a declaration that hold secrets the record never keeps.
+    static QStringList secretElements();
+    // The declaration with the texts of those elements emptied.
+    static QString withoutSecrets(const QString &declaration);
+    // Those elements the declaration holds, in their order (each name once).
+    static QStringList secretsToAsk(const QString &declaration);
+    // The kept declaration made whole for a new session: its session element holds the id,
+    // each secret element the value given for it.
+    static QString withSession(const QString &declaration, const QString &sessionId,
+                               const QHash<QString, QString> &secrets = {});
 
     // "resume" in the per-user data directory.
     static QString directory();
@@ -72,17 +95,30 @@ public:
     // control is refused.
     static ETUploadOrder uploadOrder(int keyAccount);
     static void remove(int keyAccount);
+    // The record goes on with a new session (the order is declared anew in it): its session,
+    // its validity, and no mark of a finish.
+    static bool renewSession(int keyAccount, const QString &sessionId, const QDateTime &validUntil);
+    // Keeps the order log of the record's order.
+    static bool noteOrderLog(int keyAccount, const QString &orderLog);
+    // Called by the upload thread just before the order finish goes out (and with false when
+    // it was refused or never sent): the mark in the record's folder, so that a later start
+    // asks before it declares the order anew. Nothing without a folder.
+    static void noteFinishGoingOut(const QString &folder, bool goingOut = true);
+    // The folder of the key account's record.
+    static QString recordFolder(int keyAccount);
 
-    // At the start: the session of every record goes back to its key account, so that the
-    // resume wizard finds it; records whose session expired, and unreadable ones, go.
-    // Answers the key accounts whose session was restored.
+    // At the start: the session of every record that has not expired goes back to its key
+    // account, so that the resume wizard finds it; unreadable records and those of key
+    // accounts the program no longer has go. Answers the key accounts with a record to
+    // resume, expired ones included: the order is declared anew in a new session.
     static QList<int> restoreSessions();
-    // After the sessions were ended: the records of key accounts without a live session go;
-    // those whose session could not be ended stay for the next start.
-    static void dropEnded();
+    // After the sessions were ended: the records of those key accounts that have no live
+    // session go; those whose session could not be ended stay for the next start.
+    static void dropEnded(const QList<int> &keyAccounts);
 
 private:
-    static QString recordFolder(int keyAccount);
+    // Writes the record into its folder, which holds its files already.
+    static bool writeRecord(const Record &record, ETWriteFailure *failure);
     // The record, or none with the reason of a refusal in *reason (empty when there is no
     // record at all).
     static std::optional<Record> readRecord(int keyAccount, QString *reason);

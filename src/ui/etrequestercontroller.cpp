@@ -321,6 +321,20 @@ int ETRequesterController::askYesNoCancel(const QString &title, const QString &t
     return box.answer;
 }
 
+bool ETRequesterController::confirmRisky(const QString &title, const QString &text, const QString &riskyCaption,
+                                         const QString &safeCaption)
+{
+    bool hooked = false;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hooked = !s_answers.isEmpty();
+    }
+    // Where nobody answers, the first button is taken: the safe one.
+    if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
+        return showMessageBox(title, text, Warning, No, Yes) == Yes;
+    return askWithCaptions(title, text, Warning, Yes, riskyCaption, No, safeCaption) == Yes;
+}
+
 int ETRequesterController::askWithCaptions(const QString &title, const QString &text, int icon, int button0,
                                            const QString &caption0, int button1, const QString &caption1)
 {

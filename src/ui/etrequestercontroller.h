@@ -47,6 +47,8 @@ public:
     // Yes (default), No and Cancel with their captions replaced; returns 3, 4 or 2.
     int askYesNoCancel(const QString &title, const QString &text, int icon, const QString &yesText,
                        const QString &noText, const QString &cancelText, QWidget *parent = nullptr) override;
+    bool confirmRisky(const QString &title, const QString &text, const QString &riskyCaption,
+                      const QString &safeCaption) override;
 
     // Documents, editor and pictures.
     bool askSaveChanges(bool &notCancelled);

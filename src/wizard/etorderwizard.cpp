@@ -2,6 +2,7 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
+#include "core/etuserquestions.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -18,9 +19,11 @@
 ETOrderWizard::ETOrderWizard()
 {
     // Asked while a screen talks to the server; the page changes once that step is over.
-    ETSessionRenewal::setSignOnHook([wizard = QPointer<ETOrderWizard>(this)](int) {
-        if (wizard)
-            wizard->m_signOnAsked = true;
+    ETSessionRenewal::setSignOnHook([wizard = QPointer<ETOrderWizard>(this)](int, ETSessionRenewal::Outcome why) {
+        if (!wizard)
+            return;
+        wizard->m_signOnAsked = true;
+        wizard->m_passwordRefused = why == ETSessionRenewal::Outcome::SignOnRefused;
     });
 }
 
@@ -53,6 +56,18 @@ void ETOrderWizard::addCancelledOrder(int keyAccount)
         m_cancelledOrders.append(keyAccount);
 }
 
+void ETOrderWizard::addUncertainOrder(int keyAccount)
+{
+    if (!m_uncertainOrders.contains(keyAccount))
+        m_uncertainOrders.append(keyAccount);
+}
+
+void ETOrderWizard::addKeptUpload(int keyAccount)
+{
+    if (!m_keptUploads.contains(keyAccount))
+        m_keptUploads.append(keyAccount);
+}
+
 void ETOrderWizard::addResumedOrder(int keyAccount, const QString &confirmationRows)
 {
     m_resumedOrders.append({keyAccount, confirmationRows});
@@ -83,21 +98,32 @@ void ETOrderWizard::showLoginIfAsked()
     auto *login = qobject_cast<ETWizardScreenLogin *>(screenByName(ETWizardFactory::loginScreenName));
     if (!login || isClosing())
         return;
-    login->askToSignOnAgain();
+    login->askToSignOnAgain(m_passwordRefused);
     showPage(login->page());
 }
 
 void ETOrderWizard::endSessions(bool normal)
 {
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    // Nothing acts on an order that may have been finished, nor on a resumed one that did not
+    // go out: their sessions stay with their records for the next start.
+    const QList<int> untouched = m_resume ? ETUploadResume::keyAccounts() : m_uncertainOrders;
+    for (int keyAccount : untouched)
+        manager->clearSessionId(keyAccount);
     // A session whose order did not go out holds a declaration that is not to be carried
     // out (or none): it ends as aborted also when the wizard confirms the other orders.
     ETNetworkingController controller(
         ETNetworkingFactory::createEndSessionActions(normal, m_failedOrders + m_cancelledOrders));
     controller.runWithProgress();
-    // An upload whose session could not be ended (the server is out of reach) stays
-    // resumable at the next start; the others are over.
-    ETUploadResume::dropEnded();
-    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    // An upload of this wizard whose session could not be ended (the server is out of reach)
+    // stays resumable at the next start; the others are over. Records kept by earlier runs
+    // go only on the customer's word.
+    QList<int> ended;
+    for (int keyAccount : std::as_const(m_keptUploads)) {
+        if (!untouched.contains(keyAccount))
+            ended.append(keyAccount);
+    }
+    ETUploadResume::dropEnded(ended);
     manager->clearOrderIds();
     manager->clearSecondOrderIds();
     manager->clearSignOns();
@@ -105,10 +131,24 @@ void ETOrderWizard::endSessions(bool normal)
 
 void ETOrderWizard::giveUpResumedUploads()
 {
-    // The customer declined to finish what an earlier run left. Each kept session ends at the
-    // controller it lives on; whatever that answers, or when it cannot be reached, the upload
-    // is given up and not offered again. There is nothing the customer could do about a
-    // failure, so none is shown.
+    // The customer declined to finish what an earlier run left: the orders are given up only
+    // when he says so, else they are offered again at the next start.
+    QString rows;
+    for (int keyAccount : ETUploadResume::keyAccounts()) {
+        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(keyAccount))
+            rows += kept->confirmation;
+    }
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    if (!questions->confirmRisky(
+            questions->titleAttention(),
+            tr("<qt>Die unterbrochene Bestellung ist noch nicht aufgegeben.%1Wenn Sie sie verwerfen, wird sie nicht "
+               "ausgeführt. Behalten Sie sie, bietet das Programm sie beim nächsten Start wieder an.</qt>")
+                .arg(rows.isEmpty() ? QString() : QStringLiteral("<table>") + rows + QStringLiteral("</table>")),
+            tr("Verwerfen"), tr("Behalten")))
+        return;
+    // Each kept session ends at the controller it lives on; whatever that answers, or when it
+    // cannot be reached, the upload is given up and not offered again. There is nothing the
+    // customer could do about a failure, so none is shown.
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int keyAccount : ETUploadResume::keyAccounts()) {
         const QString session = manager->sessionId(keyAccount);

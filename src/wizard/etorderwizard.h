@@ -9,11 +9,13 @@
 // The order wizard with the state its screens hand on to each other: which road the
 // customer took (network, order, security branch, new user, resumed upload, order CD for a
 // store), the e-mail address of a forgotten password, the burner chosen and where a CD
-// image was left, and the orders that could not be sent or were cancelled. Closing it ends
-// the live sessions with the order servers ("normal" when accepted, "abort" when cancelled,
-// and always "abort" for an order that did not go out) and forgets the order numbers.
-// Declining the resume wizard gives the interrupted uploads up: their sessions end at their
-// own controllers, quietly, and nothing is offered again. While the send screen works, a
+// image was left, and the orders that could not be sent, were cancelled or may have arrived
+// unconfirmed. Closing it ends the live sessions with the order servers ("normal" when
+// accepted, "abort" when cancelled, and always "abort" for an order that did not go out) and
+// forgets the order numbers; the sessions of orders that may have arrived and of resumed
+// orders that did not go out stay with their records. Declining the resume wizard gives the
+// interrupted uploads up when the customer confirms it: their sessions end at their own
+// controllers, quietly, and nothing is offered again. While the send screen works, a
 // cancel only stops it; the screen then closes the wizard, or moves on to confirm the orders
 // already sent. When the server forgot a session and the customer must sign on again
 // himself, the login page comes back with a line that says why.
@@ -56,6 +58,12 @@ public:
     // transmission, in order; the final screen names them.
     void addCancelledOrder(int keyAccount);
     QList<int> cancelledOrders() const { return m_cancelledOrders; }
+    // The key accounts whose orders may have reached the server although it did not confirm
+    // them; their sessions are left as they are, their records kept.
+    void addUncertainOrder(int keyAccount);
+    QList<int> uncertainOrders() const { return m_uncertainOrders; }
+    // The key accounts whose upload this wizard kept for a later start (ETUploadResume).
+    void addKeptUpload(int keyAccount);
     // The orders a resumed upload finished, with the confirmation rows kept when their
     // upload began; the final screen shows them, as the basket no longer holds them.
     void addResumedOrder(int keyAccount, const QString &confirmationRows);
@@ -73,7 +81,8 @@ protected:
 
 private:
     void endSessions(bool normal);
-    // Declining the resume wizard at its question: the kept uploads are given up.
+    // Declining the resume wizard at its question: the kept uploads are given up when the
+    // customer confirms it, else kept for the next start.
     void giveUpResumedUploads();
     // The login page, with its line on why, when a step asked the customer to sign on again.
     void showLoginIfAsked();
@@ -90,6 +99,9 @@ private:
     QString m_burnerName;
     QList<int> m_failedOrders;
     QList<int> m_cancelledOrders;
+    QList<int> m_uncertainOrders;
+    QList<int> m_keptUploads;
     QList<QPair<int, QString>> m_resumedOrders;
     bool m_signOnAsked = false;
+    bool m_passwordRefused = false;
 };

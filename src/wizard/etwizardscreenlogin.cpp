@@ -122,11 +122,9 @@ ETWizardScreenLogin::ETWizardScreenLogin(const QString &name, ETOrderWizard *wiz
         grid->addWidget(m_coupon, 8, 2, Qt::AlignLeft);
     }
 
-    // In the row that only stretches otherwise, under the fields it asks for.
-    m_signOnAgain = loginWrappedLabel(
-        tr("<qt><b>Der Server kennt Ihre Anmeldung nicht mehr, zum Beispiel nach einer längeren Pause. Bitte "
-           "melden Sie sich erneut an.</b></qt>"),
-        page);
+    // In the row that only stretches otherwise, under the fields it asks for; its text says
+    // why when it is shown.
+    m_signOnAgain = loginWrappedLabel(QString(), page);
     m_signOnAgain->setObjectName(QStringLiteral("signOnAgainNotice"));
     m_signOnAgain->hide();
     grid->addWidget(m_signOnAgain, 4, 1, 1, 2);
@@ -284,8 +282,15 @@ bool ETWizardScreenLogin::atShow()
     return true;
 }
 
-void ETWizardScreenLogin::askToSignOnAgain()
+void ETWizardScreenLogin::askToSignOnAgain(bool passwordRefused)
 {
+    m_signOnAgain->setText(
+        passwordRefused
+            ? tr("<qt><b>Der Server kennt Ihre Anmeldung nicht mehr, und er hat das Passwort nicht angenommen, mit "
+                 "dem das Programm Sie erneut anmelden wollte. Vielleicht wurde es inzwischen geändert. Bitte melden "
+                 "Sie sich erneut an.</b></qt>")
+            : tr("<qt><b>Der Server kennt Ihre Anmeldung nicht mehr, zum Beispiel nach einer längeren Pause. Bitte "
+                 "melden Sie sich erneut an.</b></qt>"));
     m_signOnAgain->show();
     // The customer signs on: the choice of a new user or a forgotten password is not his now.
     if (m_registered)

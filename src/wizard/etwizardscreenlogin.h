@@ -52,8 +52,9 @@ public:
     static QUrl openableTarget(const QString &target);
 
     // The server forgot the session the customer signed on to, and the program holds no
-    // password to sign on again: the page says so until he has signed on.
-    void askToSignOnAgain();
+    // password to sign on again (or the server refused the one it held): the page says so
+    // until he has signed on.
+    void askToSignOnAgain(bool passwordRefused = false);
     // The line that says why the page came back; hidden otherwise.
     QLabel *signOnAgainNotice() const { return m_signOnAgain; }
 

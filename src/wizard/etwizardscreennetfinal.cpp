@@ -74,6 +74,14 @@ QString ETWizardScreenNetFinal::summaryText()
                  "Warenkorb: %1");
         notes += QStringLiteral("<p>") + cancel.arg(netFinalGroupNames(cancelled)) + QStringLiteral("</p>");
     }
+    if (const QList<int> uncertain = wizard()->uncertainOrders(); !uncertain.isEmpty()) {
+        const QString note = resume
+            ? tr("Folgende Aufträge sind möglicherweise angekommen, der Server hat sie nicht bestätigt; das Programm "
+                 "bietet sie beim nächsten Start wieder an: %1")
+            : tr("Folgende Aufträge sind möglicherweise angekommen, der Server hat sie nicht bestätigt. Sie bleiben im "
+                 "Warenkorb; bitte prüfen Sie Ihre E-Mail, bevor Sie sie noch einmal bestellen: %1");
+        notes += QStringLiteral("<p>") + note.arg(netFinalGroupNames(uncertain)) + QStringLiteral("</p>");
+    }
     if (notes.isEmpty())
         return confirmation;
     // The notes go first, inside the confirmation's own rich-text frame.

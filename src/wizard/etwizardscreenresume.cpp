@@ -1,5 +1,7 @@
 #include "wizard/etwizardscreenresume.h"
 
+#include "transfer/etuploadresume.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -13,11 +15,25 @@ ETWizardScreenResume::ETWizardScreenResume(const QString &name, ETOrderWizard *w
     auto *grid = new QGridLayout(page);
     setGrid(grid);
     grid->setContentsMargins(10, 10, 10, 10);
-    m_label = new QLabel(tr("<qt>Ihre letzte Session wurde unterbrochen. Wenn Sie die Übertragung fortsetzen wollen, "
-                            "benutzen Sie bitte den WEITER-Knopf. Ansonsten brechen Sie die Aktion mit ABBRECHEN "
-                            "ab.</qt>"),
-                         page);
+    m_label = new QLabel(page);
     m_label->setObjectName(QStringLiteral("resumeText"));
     m_label->setWordWrap(true);
     grid->addWidget(m_label, 0, 0);
+}
+
+bool ETWizardScreenResume::atShow()
+{
+    // What the interrupted orders hold, so that the customer knows what he finishes or gives up.
+    QString rows;
+    for (int keyAccount : ETUploadResume::keyAccounts()) {
+        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(keyAccount))
+            rows += kept->confirmation + QStringLiteral("<tr><td colspan=\"2\"><hr></td></tr>");
+    }
+    QString text = tr("<qt>Ihre letzte Session wurde unterbrochen. Wenn Sie die Übertragung fortsetzen wollen, "
+                      "benutzen Sie bitte den WEITER-Knopf. Ansonsten brechen Sie die Aktion mit ABBRECHEN ab.</qt>");
+    const QString end = QStringLiteral("</qt>");
+    if (!rows.isEmpty() && text.endsWith(end))
+        text.insert(text.size() - end.size(), QStringLiteral("<table>") + rows + QStringLiteral("</table>"));
+    m_label->setText(text);
+    return true;
 }

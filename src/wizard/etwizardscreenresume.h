@@ -5,8 +5,8 @@
 class QLabel;
 
 // The first page of the resume wizard, which the program opens at its start when an
-// earlier upload was cut off: it says so; Next leads to the send screen, which finishes
-// the upload, and Cancel gives it up.
+// earlier upload was cut off: it says so and names the orders; Next leads to the send
+// screen, which finishes the upload, and Cancel gives it up on the customer's word.
 class ETWizardScreenResume : public ETWizardScreenNetOrderBranch
 {
     Q_OBJECT
@@ -14,6 +14,8 @@ class ETWizardScreenResume : public ETWizardScreenNetOrderBranch
 public:
     ETWizardScreenResume(const QString &name, ETOrderWizard *wizard);
 
+    // The text, with the products, value and address of each interrupted order.
+    bool atShow() override;
     QLabel *label() const { return m_label; }
 
 private:

@@ -31,7 +31,7 @@ ETWizardScreenSecurityQuestion::ETWizardScreenSecurityQuestion(const QString &na
     // The question is the server's text, never markup.
     m_question->setTextFormat(Qt::PlainText);
     grid->addWidget(m_question, 3, 0);
-    grid->addWidget(new QLabel(tr("<qt>Anwort:</qt>"), page), 4, 0);
+    grid->addWidget(new QLabel(tr("<qt>Antwort:</qt>"), page), 4, 0);
     m_answer = new QLineEdit(page);
     m_answer->setObjectName(QStringLiteral("securityAEdit"));
     m_answer->setMaxLength(40);

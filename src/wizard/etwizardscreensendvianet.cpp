@@ -3,9 +3,11 @@
 #include "catalog/etkeyaccount.h"
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
 #include "core/etsafefile.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etthumbnailreader.h"
+#include "order/etcustomer.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -19,6 +21,7 @@
 #include "transfer/etuploadresume.h"
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
+#include "wizard/etresendorderdialog.h"
 
 #include <QGridLayout>
 #include <QImage>
@@ -116,20 +119,22 @@ bool ETWizardScreenSendViaNet::doWork()
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     const bool resume = wizard()->isResume();
-    const QList<ETOrder *> orders = resume ? basket->ordersWithSession() : basket->selectedOrders();
+    const QList<ETOrder *> orders = resume ? resumedOrders() : basket->selectedOrders();
     m_working = true;
     bool running = true;
     bool anySent = false;
     QList<int> failed;
     QList<int> cancelled;
+    QList<int> uncertain;
     // Card or bank data go only where they are protected, or no order is sent. A resumed
-    // upload was declared by an earlier run, without such data.
+    // upload was declared by an earlier run; declared anew, it checks its own controller.
     const bool payable = resume || orders.isEmpty()
         || ETNetworkingSettings::paymentMayGoTo(basket->deliveryType(), ETNetworkingSettings::current().serverUrl);
     for (ETOrder *order : orders) {
         // Each order is declared on its own, also after one whose declaration went out and
         // whose upload failed.
         m_orderDataSent = false;
+        m_uncertain = false;
         // When resuming, an order goes out only while every one before it did.
         if (!resume)
             running = payable && prepareOrder(order);
@@ -137,6 +142,8 @@ bool ETWizardScreenSendViaNet::doWork()
             running = transmitOrder(order);
         if (running)
             anySent = true;
+        else if (m_uncertain)
+            uncertain.append(order->keyAccountId());
         else
             (m_cancelled ? cancelled : failed).append(order->keyAccountId());
     }
@@ -153,6 +160,10 @@ bool ETWizardScreenSendViaNet::doWork()
         basket->setOrderSelected(keyAccount, false);
         wizard()->addCancelledOrder(keyAccount);
     }
+    for (int keyAccount : std::as_const(uncertain)) {
+        basket->setOrderSelected(keyAccount, false);
+        wizard()->addUncertainOrder(keyAccount);
+    }
     // Once an order went out the wizard moves on, also after a cancel: the customer sees its
     // number and may print it, and accepting takes exactly the sent orders out.
     const bool outcome = orders.isEmpty() || anySent;
@@ -162,6 +173,18 @@ bool ETWizardScreenSendViaNet::doWork()
     if (!outcome)
         rejectWizard();
     return outcome;
+}
+
+QList<ETOrder *> ETWizardScreenSendViaNet::resumedOrders() const
+{
+    // The orders of the kept records; the basket of the run that began them is gone, its
+    // empty orders stand for them.
+    QList<ETOrder *> orders;
+    for (int keyAccount : ETUploadResume::keyAccounts()) {
+        if (ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccount))
+            orders.append(order);
+    }
+    return orders;
 }
 
 bool ETWizardScreenSendViaNet::cancelOnlyStopsWork() const
@@ -204,16 +227,45 @@ ETUploadOrder ETWizardScreenSendViaNet::uploadOrder(ETOrder *order) const
     return upload;
 }
 
-void ETWizardScreenSendViaNet::keepForResume(const ETUploadOrder &upload, ETOrder *order)
+void ETWizardScreenSendViaNet::keepForResume(ETUploadOrder &upload, ETOrder *order)
 {
     // Kept before anything is sent: when the program ends during the upload, the next start
     // finishes it.
     const ETKeyAccount *account = ETKeyAccountManager::instance()->keyAccount(upload.keyAccount);
     ETWriteFailure failure;
-    if (!ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
-                              ETOrderRichTextBuilder(order).confirmationRows(), &failure)
-        && failure.failed())
+    if (ETUploadResume::keep(upload, account ? account->sessionTimeout : QDateTime(),
+                             ETOrderRichTextBuilder(order).confirmationRows(), &failure)) {
+        upload.resumeFolder = ETUploadResume::recordFolder(upload.keyAccount);
+        wizard()->addKeptUpload(upload.keyAccount);
+    } else if (failure.failed())
         requester()->warnWriteFailed(failure);
+}
+
+bool ETWizardScreenSendViaNet::mayReplaceKeptUpload(ETOrder *order)
+{
+    // A record of this key account is of an upload that did not end: kept at the start of
+    // the program, or one whose finish was not confirmed. The new order's record would take
+    // its place.
+    const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(order->keyAccountId());
+    if (!kept)
+        return true;
+    const QString rows = kept->confirmation.isEmpty()
+        ? QString()
+        : QStringLiteral("<table>") + kept->confirmation + QStringLiteral("</table>");
+    const QString text = kept->finishMayHaveGoneOut
+        ? tr("<qt>Ein früherer Auftrag dieser Warengruppe ist möglicherweise schon beim Server angekommen; seine "
+             "Bestätigung blieb aus:%1Wenn Sie jetzt senden und der frühere Auftrag angekommen ist, erhalten Sie "
+             "die Produkte zweimal. Bitte prüfen Sie zuerst, ob Sie eine Auftragsbestätigung per E-Mail erhalten "
+             "haben.</qt>")
+        : tr("<qt>Die Übertragung eines früheren Auftrags dieser Warengruppe wurde nicht abgeschlossen:%1Das "
+             "Programm bietet sie beim nächsten Start zum Fortsetzen an. Wenn Sie jetzt senden, wird der frühere "
+             "Auftrag verworfen.</qt>");
+    if (!requester()->confirmRisky(requester()->titleAttention(), text.arg(rows), tr("Trotzdem senden"),
+                                   tr("Nicht senden")))
+        return false;
+    qCWarning(lumoWizard).noquote() << QStringLiteral("The kept upload of key account %1 is given up for a new order")
+                                           .arg(order->keyAccountId());
+    return true;
 }
 
 bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
@@ -222,87 +274,314 @@ bool ETWizardScreenSendViaNet::transmitOrder(ETOrder *order)
     m_totalBytes = 0;
     m_shownBytes = 0;
     m_barUnit = 1;
+    m_finished = false;
     // Once per order: a repeated attempt counts its rate from the first one's start.
     m_clock.start();
-    ETUploadOrder upload = uploadOrder(order);
     const bool resume = wizard()->isResume();
+    const int keyAccount = order->keyAccountId();
+    ETUploadOrder upload;
     QString confirmation;
+    ETNetworkingThread::Stage stage = ETNetworkingThread::Declare;
+    // The server no longer knows the upload's session, or it expired while the upload waited:
+    // before the next attempt a new session is opened and the order declared and sent anew.
+    bool sessionLost = false;
+    // The order is to be declared anew (in a new session when it was lost).
+    bool declareAgain = false;
     if (resume) {
-        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(upload.keyAccount))
-            confirmation = kept->confirmation;
+        const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(keyAccount);
+        if (!kept) {
+            m_finished = true;
+            return false;
+        }
+        upload = uploadOrder(order);
+        confirmation = kept->confirmation;
+        // Whether the declaration (or the finish) of the earlier run arrived, the upload
+        // control tells.
+        stage = kept->finishMayHaveGoneOut ? ETNetworkingThread::FinishUnanswered
+                                           : ETNetworkingThread::DeclarationUnanswered;
+        sessionLost = kept->validUntil <= QDateTime::currentDateTimeUtc();
+        declareAgain = sessionLost && stage != ETNetworkingThread::FinishUnanswered;
+        if (sessionLost && !declareAgain)
+            declareAgain = confirmResendUnconfirmed(confirmation);
+        if (sessionLost && !declareAgain) {
+            m_uncertain = true;
+            m_finished = true;
+            return false;
+        }
     } else {
+        if (!mayReplaceKeptUpload(order)) {
+            m_finished = true;
+            return false;
+        }
+        upload = uploadOrder(order);
+        confirmation = ETOrderRichTextBuilder(order).confirmationRows();
         keepForResume(upload, order);
     }
     bool result = false;
-    int errorCode = 0;
-    // The server no longer knows the upload's session, and the declaration with it (it
-    // restarted, or the session timed out): before the next attempt a new session is opened
-    // and the order declared and sent anew. A resumed upload has no declaration to send again.
-    bool sessionLost = false;
+    bool renewed = false;
     for (;;) {
-        const bool renewed = sessionLost;
-        if (sessionLost) {
-            ETNetworkingAnswer failure(0);
-            const ETSessionRenewal::Outcome outcome = ETSessionRenewal::renew(
-                upload.keyAccount, ETKeyAccountManager::instance()->isSignedOn(upload.keyAccount), &failure);
-            if (outcome != ETSessionRenewal::Outcome::Renewed) {
-                const ETNetworkingError error = outcome == ETSessionRenewal::Outcome::Failed
-                    ? failure.error()
-                    : ETNetworkingError(ETNetworkingError::invalidSessionCode);
-                errorCode = error.code();
-                if (!reportNetworkError(false, error))
+        if (declareAgain) {
+            ETNetworkingError failure;
+            const Redeclaration redeclared = declareAnew(order, upload, sessionLost, confirmation, &failure);
+            if (redeclared == RedeclareFailed) {
+                if (!reportNetworkError(false, failure))
                     break;
                 continue;
             }
+            if (redeclared == RedeclareDeclined)
+                break;
+            renewed = sessionLost;
             sessionLost = false;
-            upload = uploadOrder(order);
+            declareAgain = false;
+            stage = ETNetworkingThread::Declare;
             m_orderDataSent = false;
-            keepForResume(upload, order);
         }
-        std::unique_ptr<ETNetworkingThread> thread(
-            ETNetworkingThread::create(upload, this, m_orderDataSent, !wizard()->isResume()));
-        connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, &ETWizardScreenSendViaNet::setOrderDataSent);
-        connect(thread.get(), &ETNetworkingThread::orderFinished, this,
-                [this, resume, confirmation](int keyAccount, int orderId) {
-                    ETKeyAccountManager::instance()->setOrderId(keyAccount, orderId);
-                    // The order is with the server: nothing is left to resume.
-                    ETUploadResume::remove(keyAccount);
-                    if (resume)
-                        wizard()->addResumedOrder(keyAccount, confirmation);
-                });
-        connect(thread.get(), &ETNetworkingThread::sessionEnded, this,
-                [](int keyAccount) { ETKeyAccountManager::instance()->clearSessionId(keyAccount); });
-        m_progressBar->setMaximum(100);
-        m_thread = thread.get();
-        thread->start();
-        // Returns once what the thread reported last has been delivered too.
-        thread->waitProcessingEvents();
-        m_thread = nullptr;
-        result = thread->result();
-        const bool cancelled = thread->isCancelled();
-        const ETNetworkingError error = thread->error();
-        errorCode = error.code();
-        if (thread->orderLogFailure().failed())
-            requester()->warnWriteFailed(thread->orderLogFailure());
-        thread.reset();
-        if (result || cancelled || m_cancelled)
+        const Attempt attempt = runAttempt(upload, stage, resume, confirmation);
+        stage = attempt.stage;
+        result = attempt.result;
+        if (result || attempt.cancelled || m_cancelled)
             break;
-        // A session lost once more right after it was opened is told to the customer.
-        const bool lost = !resume && error.code() == ETNetworkingError::invalidSessionCode;
+        const ETNetworkingError &error = attempt.error;
+        const bool lost = error.code() == ETNetworkingError::invalidSessionCode;
+        if (lost && stage == ETNetworkingThread::FinishUnanswered) {
+            // The finish went out, its answer was lost, and the session that could tell
+            // whether it arrived is gone: nothing is declared anew without the customer.
+            if (resume && confirmResendUnconfirmed(confirmation)) {
+                sessionLost = true;
+                declareAgain = true;
+                continue;
+            }
+            if (!resume)
+                tellOrderUnconfirmed(confirmation, false);
+            m_uncertain = true;
+            break;
+        }
         if (lost && !renewed) {
             sessionLost = true;
+            declareAgain = true;
             continue;
         }
-        if (!reportNetworkError(false, error))
+        // A resumed order whose declaration the server never received is declared anew in
+        // its session.
+        if (resume && !lost && stage == ETNetworkingThread::DeclarationUnanswered
+            && ETNetworking::meansNoOpenOrder(error.code())) {
+            declareAgain = true;
+            continue;
+        }
+        if (stage == ETNetworkingThread::FinishUnanswered) {
+            // The upload control could not be asked whether the finish arrived: it may be
+            // asked again, nothing is sent again.
+            if (tellOrderUnconfirmed(confirmation, true))
+                continue;
+            m_uncertain = true;
             break;
+        }
+        // A session lost once more right after it was opened is told in the customer's words.
+        const ETNetworkingError told(lost ? ETNetworkingError::sessionNotRenewedCode : error.code());
+        if (!reportNetworkError(false, told))
+            break;
+        renewed = false;
         sessionLost = lost;
+        declareAgain = lost;
     }
-    // A resumed upload the server refused in so many words (its session is gone, it never
-    // saw the declaration) cannot be resumed at a later start either.
-    if (resume && !result && !m_cancelled && isRefusedByServer(errorCode))
-        ETUploadResume::remove(upload.keyAccount);
+    // Cancelled while the finish's answer was awaited: it may have arrived all the same.
+    if (!result && stage == ETNetworkingThread::FinishUnanswered && !m_uncertain) {
+        if (!resume)
+            tellOrderUnconfirmed(confirmation, false);
+        m_uncertain = true;
+    }
     m_finished = true;
     return result;
+}
+
+ETWizardScreenSendViaNet::Attempt ETWizardScreenSendViaNet::runAttempt(ETUploadOrder &upload,
+                                                                       ETNetworkingThread::Stage stage, bool resume,
+                                                                       const QString &confirmation)
+{
+    // A thread declares only what it has a declaration for: a resumed upload begins by asking
+    // whether the server holds the one of the earlier run.
+    std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(
+        upload, this, stage == ETNetworkingThread::Declared, !upload.declaration.isEmpty()));
+    thread->setStage(stage);
+    connect(thread.get(), &ETNetworkingThread::orderDataWasSent, this, &ETWizardScreenSendViaNet::setOrderDataSent);
+    connect(thread.get(), &ETNetworkingThread::orderFinished, this,
+            [this, resume, confirmation](int keyAccount, int orderId) {
+                ETKeyAccountManager::instance()->setOrderId(keyAccount, orderId);
+                // The order is with the server: nothing is left to resume.
+                ETUploadResume::remove(keyAccount);
+                if (resume)
+                    wizard()->addResumedOrder(keyAccount, confirmation);
+            });
+    connect(thread.get(), &ETNetworkingThread::sessionEnded, this,
+            [](int keyAccount) { ETKeyAccountManager::instance()->clearSessionId(keyAccount); });
+    m_progressBar->setMaximum(100);
+    m_thread = thread.get();
+    thread->start();
+    // Returns once what the thread reported last has been delivered too.
+    thread->waitProcessingEvents();
+    m_thread = nullptr;
+    Attempt attempt;
+    attempt.result = thread->result();
+    attempt.cancelled = thread->isCancelled();
+    attempt.error = thread->error();
+    attempt.stage = thread->stage();
+    if (thread->orderLogFailure().failed())
+        requester()->warnWriteFailed(thread->orderLogFailure());
+    // One order, one log: a declaration made anew replaces it.
+    if (const QString log = thread->orderLogPath(); !log.isEmpty() && log != upload.orderLog) {
+        upload.orderLog = log;
+        ETUploadResume::noteOrderLog(upload.keyAccount, log);
+    }
+    return attempt;
+}
+
+ETWizardScreenSendViaNet::Redeclaration ETWizardScreenSendViaNet::declareAnew(ETOrder *order, ETUploadOrder &upload,
+                                                                              bool sessionLost,
+                                                                              const QString &confirmation,
+                                                                              ETNetworkingError *failure)
+{
+    const bool resume = wizard()->isResume();
+    const int keyAccount = order->keyAccountId();
+    std::optional<ETUploadResume::Record> kept;
+    QStringList secrets;
+    if (resume) {
+        kept = ETUploadResume::record(keyAccount);
+        if (!kept || kept->declaration.isEmpty()) {
+            // A record of an earlier version holds no declaration: the order cannot be placed.
+            tellNotPlaced(keyAccount, confirmation);
+            upload.declaration.clear();
+            return RedeclareDeclined;
+        }
+        secrets = ETUploadResume::secretsToAsk(kept->declaration);
+        if (!secrets.isEmpty() && !ETNetworkingSettings::protectsPaymentDataAt(kept->controllerUrl)) {
+            tellNotPlaced(keyAccount, confirmation);
+            upload.declaration.clear();
+            return RedeclareDeclined;
+        }
+    }
+    ETCustomer *customer = ETCustomer::instance();
+    ETKeyAccountManager *manager = ETKeyAccountManager::instance();
+    // A resumed order was signed on by the run that began it; this run signs on anew, with
+    // the address the login page kept.
+    const bool signOn = resume || manager->isSignedOn(keyAccount);
+    if (resume && customer->value(QStringLiteral("email")).isEmpty())
+        customer->readSettings();
+    const QString reason = sessionLost
+        ? tr("Der Server kennt die Übertragung Ihres Auftrags nicht mehr, zum Beispiel nach einer längeren Pause. "
+             "Das Programm meldet ihn in einer neuen Sitzung neu an und sendet ihn vollständig:")
+        : tr("Der Server hat die Anmeldung Ihres Auftrags nicht erhalten. Das Programm meldet ihn neu an und sendet "
+             "ihn vollständig:");
+    QHash<QString, QString> given;
+    QString passwordNote;
+    bool asked = false;
+    for (int tries = 0; tries < 3; ++tries) {
+        const bool needPassword =
+            sessionLost && signOn && customer->value(QStringLiteral("password")).isEmpty();
+        if (needPassword || (!secrets.isEmpty() && !asked)) {
+            ETResendOrderDialog::Request request;
+            request.reason = reason;
+            request.orderRows = confirmation;
+            request.password = needPassword;
+            request.email = customer->value(QStringLiteral("email"));
+            request.passwordNote = passwordNote;
+            request.cardNumber = secrets.contains(QStringLiteral("cc_number")) && !asked;
+            request.checkCode = secrets.contains(QStringLiteral("cc_validation_code")) && !asked;
+            request.accountNumber = secrets.contains(QStringLiteral("debit_account_number")) && !asked;
+            ETResendOrderDialog::Answers answers;
+            if (!ETResendOrderDialog::ask(request, &answers, wizard()))
+                return RedeclareDeclined;
+            if (needPassword) {
+                customer->setValue(QStringLiteral("email"), answers.email);
+                customer->setValue(QStringLiteral("password"), answers.password);
+            }
+            if (!asked) {
+                given.insert(QStringLiteral("cc_number"), answers.cardNumber);
+                given.insert(QStringLiteral("cc_validation_code"), answers.checkCode);
+                given.insert(QStringLiteral("debit_account_number"), answers.accountNumber);
+                asked = true;
+            }
+        }
+        if (sessionLost) {
+            ETNetworkingAnswer answer(0);
+            const ETSessionRenewal::Outcome outcome =
+                ETSessionRenewal::renew(keyAccount, signOn, &answer, resume ? kept->controllerUrl : QString());
+            if (outcome == ETSessionRenewal::Outcome::Failed) {
+                *failure = answer.error();
+                return RedeclareFailed;
+            }
+            if (outcome != ETSessionRenewal::Outcome::Renewed) {
+                // Asked for the password, or it was refused: the dialog says so.
+                if (outcome == ETSessionRenewal::Outcome::SignOnRefused)
+                    passwordNote = tr("Der Server hat das Passwort nicht angenommen.");
+                customer->setValue(QStringLiteral("password"), QString());
+                continue;
+            }
+        }
+        const QString session = manager->sessionId(keyAccount);
+        if (resume) {
+            const ETKeyAccount *account = manager->keyAccount(keyAccount);
+            upload.sessionId = session;
+            upload.declaration = ETUploadResume::withSession(kept->declaration, session, given);
+            ETUploadResume::renewSession(keyAccount, session, account ? account->sessionTimeout : QDateTime());
+        } else {
+            const QString log = upload.orderLog;
+            upload = uploadOrder(order);
+            upload.orderLog = log;
+            keepForResume(upload, order);
+        }
+        return Redeclared;
+    }
+    return RedeclareDeclined;
+}
+
+bool ETWizardScreenSendViaNet::confirmResendUnconfirmed(const QString &confirmation)
+{
+    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    return requester()->confirmRisky(
+        requester()->titleAttention(),
+        tr("<qt>Der Auftragsabschluss wurde gesendet, aber seine Bestätigung blieb aus, und der Server kennt die "
+           "Übertragung nicht mehr. Ob Ihr Auftrag angekommen ist, lässt sich nicht mehr feststellen:%1Wenn Sie ihn "
+           "erneut senden und er angekommen war, wird er zweimal ausgeführt. Bitte prüfen Sie zuerst, ob Sie eine "
+           "Auftragsbestätigung per E-Mail erhalten haben. Ohne erneutes Senden bietet das Programm ihn beim "
+           "nächsten Start wieder an.</qt>")
+            .arg(rows),
+        tr("Erneut senden"), tr("Nicht senden"));
+}
+
+bool ETWizardScreenSendViaNet::tellOrderUnconfirmed(const QString &confirmation, bool mayAskAgain)
+{
+    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString text =
+        tr("<qt>Ihr Auftrag wurde vollständig übertragen, aber die Bestätigung des Servers blieb aus. Er ist "
+           "möglicherweise angekommen:%1Das Programm sendet ihn nicht noch einmal. Er bleibt im Warenkorb; bitte "
+           "prüfen Sie, ob Sie eine Auftragsbestätigung per E-Mail erhalten haben, bevor Sie ihn noch einmal "
+           "bestellen.</qt>")
+            .arg(rows);
+    if (!mayAskAgain) {
+        requester()->showMessageBox(requester()->titleAttention(), text, ETUserQuestions::Warning,
+                                    ETUserQuestions::Ok | ETUserQuestions::Default);
+        return false;
+    }
+    return requester()->showMessageBox(requester()->titleAttention(),
+                                       text + tr("<qt>Soll das Programm den Server noch einmal fragen, ob der Auftrag "
+                                                 "angekommen ist?</qt>"),
+                                       ETUserQuestions::Warning, ETUserQuestions::Retry,
+                                       ETUserQuestions::Cancel | ETUserQuestions::Default)
+        == ETUserQuestions::Retry;
+}
+
+void ETWizardScreenSendViaNet::tellNotPlaced(int keyAccount, const QString &confirmation)
+{
+    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    requester()->showMessageBox(
+        requester()->titleAttention(),
+        tr("<qt>Ihr Auftrag wurde nicht aufgegeben. Der Server kennt die unterbrochene Übertragung nicht mehr, und "
+           "das Programm kann den Auftrag nicht neu anmelden. Bitte legen Sie die Produkte erneut in den Warenkorb "
+           "und bestellen Sie noch einmal. Der Auftrag umfasste:%1</qt>")
+            .arg(rows),
+        ETUserQuestions::Warning, ETUserQuestions::Ok | ETUserQuestions::Default);
+    // Told: nothing is left that could ever finish it.
+    ETUploadResume::remove(keyAccount);
 }
 
 bool ETWizardScreenSendViaNet::isRefusedByServer(int code)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/etnetworkingerror.h"
+#include "transfer/etnetworkingthread.h"
 #include "wizard/etwizardscreennetorderbranch.h"
 
 #include <QElapsedTimer>
@@ -8,7 +10,6 @@
 #include <memory>
 
 class ETFotoBookOptimizer;
-class ETNetworkingThread;
 class ETOrder;
 class ETThumbnailReader;
 struct ETUploadOrder;
@@ -29,8 +30,15 @@ class QProgressBar;
 // the wizard only stops the work; when nothing went out the wizard then closes as cancelled.
 //
 // Before an order's upload begins, what a later start needs to finish it is kept
-// (ETUploadResume). In the resume wizard the screen prepares nothing and sends no
-// declaration: it finishes the uploads an earlier run left, from what that run kept.
+// (ETUploadResume). In the resume wizard the screen prepares nothing: it finishes the uploads
+// an earlier run left, from what that run kept.
+//
+// Where the server forgot the order's session, the order is declared anew in a new session
+// and sent whole; for a resumed order from its kept declaration, with the password and the
+// card or bank data the customer gives once more (ETResendOrderDialog). Nothing is declared
+// anew once the order finish went out unanswered and the server cannot tell whether it
+// arrived: the customer is told that the order may have arrived, with its data, and a
+// resumed one is sent again only on his word. Such an order stays in the basket.
 class ETWizardScreenSendViaNet : public ETWizardScreenNetOrderBranch
 {
     Q_OBJECT
@@ -68,12 +76,40 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    struct Attempt
+    {
+        bool result = false;
+        bool cancelled = false;
+        ETNetworkingError error;
+        ETNetworkingThread::Stage stage = ETNetworkingThread::Declare;
+    };
+    enum Redeclaration { Redeclared, RedeclareFailed, RedeclareDeclined };
+
     bool prepareOrder(ETOrder *order);
+    // True when the order went out; m_uncertain when it may have arrived.
     bool transmitOrder(ETOrder *order);
+    // One upload thread from the stage on; the upload takes the order log it wrote.
+    Attempt runAttempt(ETUploadOrder &upload, ETNetworkingThread::Stage stage, bool resume,
+                       const QString &confirmation);
+    // A new session where it was lost, signed on, and the declaration made anew into
+    // `upload`; a failed renewal in *failure.
+    Redeclaration declareAnew(ETOrder *order, ETUploadOrder &upload, bool sessionLost, const QString &confirmation,
+                              ETNetworkingError *failure);
+    // The orders of the kept uploads, for the resume wizard.
+    QList<ETOrder *> resumedOrders() const;
     // What the upload thread works from, taken now on this thread.
     ETUploadOrder uploadOrder(ETOrder *order) const;
-    // What a later start needs to finish the upload, with the order's session.
-    void keepForResume(const ETUploadOrder &upload, ETOrder *order);
+    // What a later start needs to finish the upload, with the order's session; the upload
+    // takes the record's folder.
+    void keepForResume(ETUploadOrder &upload, ETOrder *order);
+    // A kept upload of the key account gives way to the new order only on the customer's word.
+    bool mayReplaceKeptUpload(ETOrder *order);
+    // Whether a resumed order whose finish went out unconfirmed is sent again.
+    bool confirmResendUnconfirmed(const QString &confirmation);
+    // The order may have arrived; with mayAskAgain the answer whether to ask the server again.
+    bool tellOrderUnconfirmed(const QString &confirmation, bool mayAskAgain);
+    // A resumed order that cannot be declared anew: told, and its record goes.
+    void tellNotPlaced(int keyAccount, const QString &confirmation);
     void showUploadProgress(qint64 bytes);
     void setUploadTotal(qint64 bytes);
     void releaseReceivers();
@@ -86,6 +122,8 @@ private:
     bool m_finished = false;
     bool m_orderDataSent = false;
     bool m_cancelled = false;
+    // The current order may have arrived; the server could not tell.
+    bool m_uncertain = false;
     bool m_working = false;
     // Set while an attempt runs; the attempt owns it.
     ETNetworkingThread *m_thread = nullptr;

@@ -29,7 +29,7 @@ ETWizardScreenShippingAddress::ETWizardScreenShippingAddress(const QString &name
                              page);
     intro->setWordWrap(true);
     grid->addWidget(intro, 0, 0, 1, 9);
-    m_billingAddress = new QCheckBox(tr("Bitte an meine Rechnungsaddresse schicken"), page);
+    m_billingAddress = new QCheckBox(tr("Bitte an meine Rechnungsadresse schicken"), page);
     m_billingAddress->setObjectName(QStringLiteral("billingAddressBox"));
     grid->addWidget(m_billingAddress, 1, 0, 1, 9);
     connect(m_billingAddress, &QCheckBox::toggled, this, &ETWizardScreenShippingAddress::enableDisableFields);

@@ -119,7 +119,8 @@ private slots:
     void doubleClickNamesTheRow();
     void toolTipShowsTheNameAsWritten();
     void nothingAnswersWhileTheWorkerMovesPictures();
-    void sphereShowsPartOfTheGrid();
+    void sphereShowsPictures_data();
+    void sphereShowsPictures();
     void destroyingTheViewMidRun();
     void resetMidRunAbortsTheRun();
     void shutDownStopsTheWorker();
@@ -488,21 +489,52 @@ void TestColourSorterView::nothingAnswersWhileTheWorkerMovesPictures()
     QCOMPARE(clicked.count(), 1);
 }
 
-void TestColourSorterView::sphereShowsPartOfTheGrid()
+void TestColourSorterView::sphereShowsPictures_data()
 {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("size");
+    for (int count = 1; count <= 20; ++count) {
+        QTest::addRow("%d square", count) << count << QSize(360, 360);
+        QTest::addRow("%d oblong", count) << count << QSize(500, 430);
+    }
+    QTest::newRow("100 square") << 100 << QSize(360, 360);
+    QTest::newRow("100 oblong") << 100 << QSize(500, 430);
+}
+
+// As the customer meets it: the window's black background, the flat grid painted first, then
+// the globe. Small grids too show their pictures, each cell of the grid at most once.
+void TestColourSorterView::sphereShowsPictures()
+{
+    QFETCH(int, count);
+    QFETCH(QSize, size);
     ETImageListModel model(10);
     ISImageSorter view;
-    sortedView(100, &model, &view);
+    view.setBackgroundColor(Qt::black);
+    sortedView(count, &model, &view);
+    view.resize(size);
+    view.repaint();
     view.setVisualisationMode(ISViewParameter::Sphere);
-    const QImage flatless = view.grab().toImage();
+    const QImage sphere = view.grab().toImage();
+
     int visible = 0;
-    for (int i = 0; i < view.entryCount(); ++i)
+    int drawings = 0;
+    for (int i = 0; i < view.entryCount(); ++i) {
         visible += view.entry(i).visible ? 1 : 0;
-    // The far side of the torus and the margin stay hidden.
-    QVERIFY(visible > 10);
-    QVERIFY(visible < 100);
-    // Black around the disc.
-    QCOMPARE(flatless.pixelColor(0, 0), QColor(Qt::black));
+        drawings += (view.entry(i).visible ? 1 : 0) + (view.entry(i).drawnTwice ? 1 : 0);
+    }
+    QVERIFY2(visible >= 1, qPrintable(QStringLiteral("grid side %1").arg(view.gridSide())));
+    QVERIFY(visible <= count);
+    QVERIFY(drawings <= view.gridSide() * view.gridSide());
+    // A large grid shows the front of the globe only: the far side of the torus and the margin stay hidden.
+    if (count == 100) {
+        QVERIFY(visible > 10);
+        QVERIFY(visible < 100);
+    }
+    // Black around the disc, and the disc stands out from it.
+    QCOMPARE(sphere.pixelColor(0, 0), QColor(Qt::black));
+    const QPoint centre(size.width() / 2, size.height() / 2);
+    const int radius = int(std::min(size.width(), size.height()) * 0.99 / 2);
+    QCOMPARE(sphere.pixelColor(centre + QPoint(0, radius - 3)).value() > 0, true);
 }
 
 void TestColourSorterView::destroyingTheViewMidRun()

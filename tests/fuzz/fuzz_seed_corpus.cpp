@@ -155,6 +155,19 @@ int main(int argc, char **argv)
     seeds.append({QStringLiteral("picture.pbm"), written(mono, "PBM")});
     seeds.append({QStringLiteral("picture.ppm"), written(colourPicture(12, 8), "PPM")});
     seeds.append({QStringLiteral("picture.xbm"), written(mono, "XBM")});
+    // TIFFs of one strip of many rows, whose thumbnails once read the strip again from its
+    // start for every band of rows: a palette, bilevel, and YCbCr in blocks. Of a size whose
+    // whole picture, which the picture target reads twice, stays well within the replay's
+    // time; the hostile-picture benchmark has them at 16384 x 16384.
+    {
+        using namespace TiffFixture;
+        seeds.append({QStringLiteral("one-strip-palette-16384x1024.tif"),
+                      zeroTiff(oneStrip(Palette, QSize(16384, 1024)))});
+        seeds.append({QStringLiteral("one-strip-bilevel-16384x1024.tif"),
+                      zeroTiff(oneStrip(MinIsWhite, QSize(16384, 1024)))});
+        seeds.append(
+            {QStringLiteral("one-strip-ycbcr-8192x1024.tif"), zeroTiff(oneStrip(YCbCr, QSize(8192, 1024)))});
+    }
     for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
         seeds.append({QStringLiteral("claims-16384-") + name, bytes});
     seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});

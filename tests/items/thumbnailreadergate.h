@@ -18,7 +18,8 @@
 // Stands in for the image loaders of the thumbnail readers made while it is installed: it
 // notes every file read and the thread that read it, and holds each read until it is opened.
 // The picture read is the one the image loaders give, or with fill set a picture of the
-// requested size in that colour. Readers made while it is installed must go before it does.
+// requested size in that colour. Readers made while it is installed must go before it does;
+// reads they left behind are let through and waited for when it goes.
 class ThumbnailReaderGate
 {
 public:
@@ -32,6 +33,11 @@ public:
         closing();
         if (m_opener.joinable())
             m_opener.join();
+        open();
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_ended >= m_paths.size(); });
+        }
         ETThumbnailReader::setReaderForTests({});
     }
     ThumbnailReaderGate(const ThumbnailReaderGate &) = delete;
@@ -46,8 +52,7 @@ public:
         m_changed.notify_all();
     }
     // Opens the gate on a thread of its own once closing() is called: for a reader that is
-    // destroyed, and so waits for the read in progress, while the gate is (most likely)
-    // still shut.
+    // destroyed while the gate is (most likely) still shut.
     void openOnClosing()
     {
         m_opener = std::thread([this] {
@@ -117,7 +122,7 @@ private:
     std::condition_variable m_changed;
     bool m_open;
     bool m_closing = false;
-    int m_ended = 0;
+    qsizetype m_ended = 0;
     const QColor m_fill;
     QStringList m_paths;
     std::vector<std::thread::id> m_threads;

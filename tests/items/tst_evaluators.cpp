@@ -680,7 +680,10 @@ void TestEvaluators::waitingThumbnailLoadsAreLeftToTheRanking()
     QCOMPARE(leaves.size(), 3);
 
     // The loader thread is held in the decode of another picture while a list asks for the
-    // thumbnails of the ones to be rated.
+    // thumbnails of the ones to be rated: one decode at a time, which does not move aside.
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 3600000});
+    ETImageCache::resetForTests();
+    const auto limits = qScopeGuard([] { ETImageCacheThread::setLimitsForTests({}); });
     EvaluatorsDecodes decodes;
     const auto release = qScopeGuard([&decodes] { decodes.proceed.release(); });
     decodes.holdLoader = true;

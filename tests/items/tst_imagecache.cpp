@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "helddecodes.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -74,6 +75,7 @@ private slots:
     void fileThatReadsAgainIsAPictureAgain();
     void fileMadeWholeWhileItIsReadIsAPicture();
     void folderOfPicturesThroughTheLoaderThread();
+    void aShareThatDoesNotAnswerIsAskedOnce();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -540,6 +542,62 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
         QVERIFY(qRed(camera.pixel(camera.width() - 3, 2)) < 60);
         QVERIFY(qRed(camera.pixel(2, 2)) > 200);
     }
+}
+
+// A picture of a share that does not answer, painted again and again in its list: its file
+// is read once, the pictures of another folder come meanwhile, and those of its own folder
+// one at a time once it has ended. What did not answer but a damaged picture is not read
+// again until the file changes.
+void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
+{
+    // One lane, so that the others come only because the slow decode moves aside.
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 1});
+    PhotoFixture::restart();
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    const QString slowFile = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/slow.jpg"), QByteArray(2000, 'x'));
+    const QString nextFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/next.jpg"),
+                                                        PhotoFixture::markedPicture({400, 300}, Qt::red));
+    const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
+                                                         PhotoFixture::markedPicture({400, 300}, Qt::blue));
+    auto restore = qScopeGuard([] {
+        ETImageCacheThread::setLimitsForTests({});
+        PhotoFixture::restart();
+    });
+    HeldDecodes decodes([&slowFile](const QString &path) { return path == slowFile; });
+    ETImageCache *cache = ETImageCache::instance();
+    CapturedWarnings warnings;
+    ETImage *slow = ETItemRegistry::imageForFile(QFileInfo(slowFile));
+    ETImage *next = ETItemRegistry::imageForFile(QFileInfo(nextFile));
+    ETImage *local = ETItemRegistry::imageForFile(QFileInfo(localFile));
+    slow->thumbnail(2);
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), 1);
+    // Painted again and again, with the rows below it.
+    for (int paint = 0; paint < 5; ++paint) {
+        for (ETImage *shown : {slow, next, local})
+            shown->thumbnail(2);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 0);
+
+    decodes.release();
+    QTRY_VERIFY(cache->contains(next, ETImageCacheThumbnail));
+    QTRY_VERIFY(slow->isBroken());
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 1);
+    // Until the file changes it is not asked again, however often it is painted.
+    for (int paint = 0; paint < 3; ++paint)
+        slow->thumbnail(2);
+    QCOMPARE(imageCacheTestQueuedJobs(), 0);
+    QVERIFY(!PhotoFixture::writePicture(*m_dir, QStringLiteral("share/slow.jpg"),
+                                        PhotoFixture::markedPicture({300, 400}, Qt::green))
+                 .isEmpty());
+    QVERIFY(!slow->isBroken());
+    slow->thumbnail(2);
+    QTRY_VERIFY(cache->contains(slow, ETImageCacheThumbnail));
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
+    QCOMPARE(warnings.messages(), QStringList{QStringLiteral("Image %1 is definitely broken.").arg(slowFile)});
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()

@@ -1,3 +1,4 @@
+#include "helddecodes.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
@@ -13,25 +14,40 @@
 
 #include <QSemaphore>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 // A loader that reads nothing: it notes which photo it was asked for and answers with a
-// small picture of that photo's colour; tests may hold it in its first read.
+// small picture of that photo's colour. Tests may hold the reads of a file until they let it
+// go: the read waits meanwhile, as for a share that does not answer, or computes.
 class FakeCacheLoader
 {
 public:
+    enum Hold { Waits, Computes };
+
+    ~FakeCacheLoader() { release(); }
+
     ETImageCacheThread::Reader reader()
     {
         return [this](const ETImageCacheThreadJob &job, ETImageMetaData *) {
+            const QString name = QFileInfo(job.path).baseName();
             {
                 QMutexLocker lock(&m_mutex);
-                m_read.append(QFileInfo(job.path).baseName() + QLatin1Char('/') + QString::number(job.sizeClass)
-                              + QLatin1Char('/') + QString::number(job.effects));
+                m_read.append(name + QLatin1Char('/') + QString::number(job.sizeClass) + QLatin1Char('/')
+                              + QString::number(job.effects));
             }
-            if (holdFirst) {
-                holdFirst = false;
+            if (name == m_held) {
                 entered.release();
-                proceed.acquire();
+                if (m_hold == Waits) {
+                    std::unique_lock lock(m_releaseMutex);
+                    m_releasing.wait(lock, [this] { return m_released.load(); });
+                } else {
+                    quint64 spin = 0;
+                    while (!m_released.load())
+                        ++spin;
+                }
             }
             QImage picture(4, 4, QImage::Format_RGB32);
             picture.fill(Qt::red);
@@ -39,20 +55,48 @@ public:
         };
     }
 
+    // Holds the reads of the file of that base name; set before the thread starts.
+    void hold(const QString &name, Hold how)
+    {
+        m_held = name;
+        m_hold = how;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_releaseMutex);
+            m_released = true;
+        }
+        m_releasing.notify_all();
+    }
+
     QStringList read() const
     {
         QMutexLocker lock(&m_mutex);
         return m_read;
     }
+    // How often the file of that base name was read.
+    qsizetype reads(const QString &name) const
+    {
+        const QStringList all = read();
+        return std::count_if(all.cbegin(), all.cend(),
+                             [&name](const QString &entry) { return entry.startsWith(name + QLatin1Char('/')); });
+    }
 
-    std::atomic_bool holdFirst{false};
     QSemaphore entered;
-    QSemaphore proceed;
 
 private:
     mutable QMutex m_mutex;
     QStringList m_read;
+    QString m_held;
+    Hold m_hold = Waits;
+    std::mutex m_releaseMutex;
+    std::condition_variable m_releasing;
+    std::atomic_bool m_released{false};
 };
+
+// One lane and a patience no fake read reaches: the jobs are read one after the other.
+const ETImageDecodeLimits kOneAfterTheOther{1, 3600000};
 
 QString cacheThreadTestJobName(const ETImageCacheThreadJob &job)
 {
@@ -76,6 +120,7 @@ class TestImageCacheThread : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void highestPriorityFirst();
@@ -86,7 +131,10 @@ private slots:
     void takingJobsTellsTheirPriorities();
     void loadNowTakesTheQueuedJob();
     void jobOfADeletedPhotoIsDropped();
-    void stoppedWhileBusy();
+    void theEndDoesNotWaitForADecode();
+    void aDecodeThatTakesLongMovesAside_data();
+    void aDecodeThatTakesLongMovesAside();
+    void noDecodeJoinsPastTheMemoryCeiling();
     void pictureArrivesThroughTheSignal();
     void midResolutionOfJpegAndPng();
     void shutDownStepsStopTheThread();
@@ -106,6 +154,12 @@ void TestImageCacheThread::init()
     QVERIFY(m_dir->isValid());
 }
 
+void TestImageCacheThread::cleanup()
+{
+    // A decode left behind reads no test's loader once the test has gone.
+    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
+}
+
 void TestImageCacheThread::cleanupTestCase()
 {
     m_photos.clear();
@@ -123,7 +177,7 @@ ETImage *TestImageCacheThread::photo(const QString &name)
 void TestImageCacheThread::highestPriorityFirst()
 {
     FakeCacheLoader loader;
-    ETImageCacheThread thread(loader.reader());
+    ETImageCacheThread thread(loader.reader(), kOneAfterTheOther);
     const auto thumbnail = ETImageCacheThumbnail;
     thread.addJob(photo(QStringLiteral("a")), thumbnail, 1, 0);
     thread.addJob(photo(QStringLiteral("b")), thumbnail, 1, 0);
@@ -145,7 +199,7 @@ void TestImageCacheThread::highestPriorityFirst()
 void TestImageCacheThread::laterRequestsFirstEachInItsOrder()
 {
     FakeCacheLoader loader;
-    ETImageCacheThread thread(loader.reader());
+    ETImageCacheThread thread(loader.reader(), kOneAfterTheOther);
     const auto thumbnail = ETImageCacheThumbnail;
     ETImage *a = photo(QStringLiteral("a"));
     for (ETImage *shown : {a, photo(QStringLiteral("b")), photo(QStringLiteral("c"))})
@@ -297,15 +351,17 @@ void TestImageCacheThread::jobOfADeletedPhotoIsDropped()
     QCOMPARE(loader.read(), QStringList({"kept/1/0"}));
 }
 
-void TestImageCacheThread::stoppedWhileBusy()
+// A decode that waits for a share that does not answer keeps neither the thread's end nor
+// the program's: it is left behind, and what it reads at last is dropped.
+void TestImageCacheThread::theEndDoesNotWaitForADecode()
 {
     const LumoTest::DebugLinesOn debugLines;
     FakeCacheLoader loader;
-    loader.holdFirst = true;
-    ETImageCacheThread thread(loader.reader());
-    // The busy read ends once the thread is told to stop.
-    connect(&thread, &ETThread::threadCancelled, &thread, [&loader] { loader.proceed.release(); },
-            Qt::DirectConnection);
+    loader.hold(QStringLiteral("a"), FakeCacheLoader::Waits);
+    ETImageCacheThread thread(loader.reader(), kOneAfterTheOther);
+    QList<QPointer<ETImage>> delivered;
+    connect(&thread, &ETImageCacheThread::imageLoaded, this,
+            [&delivered](const QPointer<ETImage> &photo) { delivered.append(photo); });
     for (const char *name : {"a", "b", "c"})
         thread.addJob(photo(QLatin1String(name)), ETImageCacheThumbnail, 1, 0);
     thread.start();
@@ -313,13 +369,90 @@ void TestImageCacheThread::stoppedWhileBusy()
     QTest::ignoreMessage(QtDebugMsg, "#### ETThread::cancel() ####");
     thread.shutDown();
     QVERIFY(thread.isFinished());
-    QCOMPARE(loader.read(), QStringList({"a/1/0"}));
+    QCOMPARE(ETImageCacheThread::decodersAlive(), 1);
     // Nothing is queued any more, and a second stop is harmless.
+    QCOMPARE(cacheThreadTestQueue(thread, 1), QStringList());
     thread.addJob(photo(QStringLiteral("late")), ETImageCacheThumbnail, 4, 0);
     QCOMPARE(cacheThreadTestQueue(thread, 4), QStringList());
     thread.shutDown();
+    // The share answers at last: the picture is read, and goes nowhere.
+    loader.release();
+    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(loader.read(), QStringList({"a/1/0"}));
+    QVERIFY(delivered.isEmpty());
     // The synchronous path still works in the calling thread.
     QCOMPARE(thread.loadNow(photo(QStringLiteral("sync")), ETImageCacheThumbnail, nullptr).size(), QSize(4, 4));
+}
+
+void TestImageCacheThread::aDecodeThatTakesLongMovesAside_data()
+{
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("waits for its file") << true;
+    QTest::newRow("computes") << false;
+}
+
+// One lane: a picture that takes long moves aside and the next ones come. One that waits for
+// its file (a share that does not answer) holds up the other pictures of its folder, each
+// asked for once it has ended; one that computes (a hostile file) holds up none. Its file is
+// read once however often it is asked for meanwhile.
+void TestImageCacheThread::aDecodeThatTakesLongMovesAside()
+{
+    QFETCH(bool, waits);
+    FakeCacheLoader loader;
+    loader.hold(QStringLiteral("slow"), waits ? FakeCacheLoader::Waits : FakeCacheLoader::Computes);
+    ETImageCacheThread thread(loader.reader(), ETImageDecodeLimits{1, 1});
+    QStringList arrived;
+    connect(&thread, &ETImageCacheThread::imageLoaded, this,
+            [&arrived](const QPointer<ETImage> &photo, const QImage &, ETImageCacheSizeDescription sizeClass) {
+                arrived.append(QFileInfo(photo->pictureFile()).baseName() + QLatin1Char('/')
+                               + QString::number(sizeClass));
+            });
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    ETImage *slow = photo(QStringLiteral("share/slow"));
+    thread.addJob(slow, ETImageCacheThumbnail, 2, 0);
+    thread.start();
+    loader.entered.acquire();
+    QTRY_COMPARE(thread.decodesAside(), 1);
+    if (waits)
+        QTRY_COMPARE(thread.decodesWaitingForFiles(), 1);
+    // The list is painted again: the slow picture, one of its folder and one of another.
+    ETImage *sameFolder = photo(QStringLiteral("share/same"));
+    ETImage *otherFolder = photo(QStringLiteral("other"));
+    for (ETImage *shown : {slow, sameFolder, otherFolder})
+        thread.addJob(shown, ETImageCacheThumbnail, 2, 0);
+    thread.addJob(slow, ETImageCacheMidRes, 2, 0);
+    QTRY_VERIFY(arrived.contains(QStringLiteral("other/1")));
+    if (!waits)
+        QTRY_VERIFY(arrived.contains(QStringLiteral("same/1")));
+    else
+        QCOMPARE(loader.reads(QStringLiteral("same")), 0);
+    QCOMPARE(loader.read().filter(QStringLiteral("slow/")), QStringList({"slow/1/0"}));
+
+    loader.release();
+    QTRY_COMPARE(arrived.size(), 4);
+    QTRY_COMPARE(thread.decodesUnderWay(), 0);
+    QCOMPARE(loader.reads(QStringLiteral("slow")), 2);
+    QCOMPARE(loader.reads(QStringLiteral("same")), 1);
+    QVERIFY(arrived.contains(QStringLiteral("slow/1")) && arrived.contains(QStringLiteral("slow/2")));
+}
+
+// The program's memory is past the ceiling: a decode that takes long is joined by none, so
+// that parallel decodes cannot add up what one of them may cost.
+void TestImageCacheThread::noDecodeJoinsPastTheMemoryCeiling()
+{
+    FakeCacheLoader loader;
+    loader.hold(QStringLiteral("big"), FakeCacheLoader::Computes);
+    ETImageCacheThread thread(loader.reader(), ETImageDecodeLimits{3, 1, 8, 1});
+    thread.addJob(photo(QStringLiteral("big")), ETImageCacheThumbnail, 2, 0);
+    thread.addJob(photo(QStringLiteral("next")), ETImageCacheThumbnail, 2, 0);
+    thread.start();
+    loader.entered.acquire();
+    QTRY_COMPARE(thread.decodesAside(), 1);
+    QCOMPARE(thread.decodesUnderWay(), 1);
+    QCOMPARE(loader.read(), QStringList({"big/1/0"}));
+    loader.release();
+    QTRY_COMPARE(loader.read(), QStringList({"big/1/0", "next/1/0"}));
 }
 
 void TestImageCacheThread::pictureArrivesThroughTheSignal()
@@ -363,13 +496,22 @@ void TestImageCacheThread::midResolutionOfJpegAndPng()
     }
 }
 
+// The program ends while its loader thread is busy with a folder and one of its decodes waits
+// for a share that does not answer: the shut-down steps stop the thread without waiting for
+// the decode, and what it reads at last reaches no cache.
 void TestImageCacheThread::shutDownStepsStopTheThread()
 {
     const LumoTest::DebugLinesOn debugLines;
+    HeldDecodes decodes([](const QString &path) { return path.endsWith(QLatin1String("share.png")); });
     ETImageCacheThread *thread = ETImageCacheThread::instance();
     QVERIFY(thread->isRunning());
     QCOMPARE(thread->priority(), QThread::LowPriority);
-    // Busy with a folder when the program ends.
+    QVERIFY(!PhotoFixture::writePicture(*m_dir, QStringLiteral("share.png"),
+                                        PhotoFixture::markedPicture({80, 60}, Qt::cyan))
+                 .isEmpty());
+    ETImage *share = ETItemRegistry::imageForFile(QFileInfo(m_dir->filePath(QStringLiteral("share.png"))));
+    share->thumbnail(2);
+    decodes.waitUntilHeld();
     for (int i = 0; i < 20; ++i) {
         const QString name = QStringLiteral("p%1.png").arg(i);
         QVERIFY(!PhotoFixture::writePicture(*m_dir, name, PhotoFixture::markedPicture({800, 600}, Qt::red)).isEmpty());
@@ -381,6 +523,11 @@ void TestImageCacheThread::shutDownStepsStopTheThread()
     QVERIFY(thread->isFinished());
     QCOMPARE(ETImageCacheThread::instance(), thread);
     QVERIFY(!QFileInfo::exists(runDirectory));
+    QVERIFY(ETImageCacheThread::decodersAlive() >= 1);
+    decodes.release();
+    QTRY_COMPARE(ETImageCacheThread::decodersAlive(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!ETImageCache::instance()->contains(share, ETImageCacheThumbnail));
     ETShutdown::resetForTests();
 }
 

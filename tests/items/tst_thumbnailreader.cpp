@@ -111,6 +111,8 @@ void TestThumbnailReader::discardDropsWhatWasAskedSoFar()
     QCOMPARE(read.last().at(0).toString(), QStringLiteral("/last.jpg"));
 }
 
+// A share that does not answer: the reader goes without waiting for the read, which hands
+// nothing over when it ends, and the next file is not read.
 void TestThumbnailReader::destroyedWhileReading()
 {
     ThumbnailReaderGate gate(false, Qt::red);
@@ -120,15 +122,13 @@ void TestThumbnailReader::destroyedWhileReading()
     reader->request(QStringLiteral("/slow.jpg"));
     QTRY_COMPARE(gate.paths().size(), 1);
     reader->request(QStringLiteral("/next.jpg"));
-    // The read goes on while the reader goes: the destructor waits for it and drops its
-    // picture (and the next file's, should the gate open before the reader stops).
-    gate.openOnClosing();
-    gate.closing();
     reader.reset();
+    gate.open();
+    gate.waitForReads(1);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCOMPARE(announced, 0);
-    QCOMPARE(gate.paths().value(0), QStringLiteral("/slow.jpg"));
+    QCOMPARE(gate.paths(), QStringList({QStringLiteral("/slow.jpg")}));
 }
 
 LUMO_TEST(TestThumbnailReader)

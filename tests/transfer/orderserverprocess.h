@@ -68,6 +68,28 @@ public:
         return files;
     }
 
+    // Every file post since the last reset, in order.
+    struct UploadPost
+    {
+        QString uplid;
+        // The session that declared the upload id; empty when none did.
+        QString session;
+        int code = 0;
+    };
+    QList<UploadPost> uploadPosts() const
+    {
+        ETNetworkingCurl get(url(QStringLiteral("/control/uploads")));
+        QList<UploadPost> posts;
+        if (get.get() != 0)
+            return posts;
+        for (const QByteArray &line : get.responseData().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 3)
+                posts.append({QString::fromUtf8(fields.at(0)), QString::fromUtf8(fields.at(1)), fields.at(2).toInt()});
+        }
+        return posts;
+    }
+
     // The protocol requests the server received since its last reset, as they arrived; empty
     // unless it was started with --keep-requests.
     QList<QByteArray> requests() const

@@ -12,6 +12,7 @@
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
+#include "transfer/etnetworkingcurl.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etorderxmlbuilder.h"
 #include "transfer/etsessionrenewal.h"
@@ -113,6 +114,9 @@ private slots:
     void retryThroughTheRequester();
     void forgottenSession_data();
     void forgottenSession();
+    void sessionThatCannotBeRenewed();
+    void lostAnswerOfAChange_data();
+    void lostAnswerOfAChange();
     void cdOrderLineValues_data();
     void cdOrderLineValues();
     void cdOrderDeclaration_data();
@@ -414,9 +418,10 @@ void TestNetworkingActions::forgottenSession_data()
         << 0 << "";
     QTest::newRow("session only: a new session")
         << ActionSessionRoad::WizardStart << false << "" << QStringList{articles, session, articles, transfers} << 0 << "";
-    QTest::newRow("the login is refused now: one box")
-        << ActionSessionRoad::WizardStart << true << "falsch" << QStringList{articles, session, login} << 2
-        << "<qt>Falscher Benutzername oder falsches Passwort</qt> [2]";
+    // The password was changed elsewhere: the customer signs on himself, told why on the
+    // login page, and the refused one is not tried again.
+    QTest::newRow("the login is refused now: no box")
+        << ActionSessionRoad::WizardStart << true << "falsch" << QStringList{articles, session, login} << 4 << "";
     QTest::newRow("CD order declaration written with the old session")
         << ActionSessionRoad::CDOrderDeclaration << true << "lumo"
         << QStringList{QStringLiteral("cdorderdeclaration_request"), session, login,
@@ -455,7 +460,11 @@ void TestNetworkingActions::forgottenSession()
     const QString forgotten = manager->sessionId(id);
     QVERIFY(!forgotten.isEmpty());
     QList<int> asked;
-    ETSessionRenewal::setSignOnHook([&asked](int keyAccount) { asked.append(keyAccount); });
+    QList<ETSessionRenewal::Outcome> why;
+    ETSessionRenewal::setSignOnHook([&asked, &why](int keyAccount, ETSessionRenewal::Outcome outcome) {
+        asked.append(keyAccount);
+        why.append(outcome);
+    });
     const auto dropHook = qScopeGuard([] { ETSessionRenewal::setSignOnHook({}); });
     // The server restarts: it knows no session any more.
     QVERIFY(m_server->control(QStringLiteral("reset\ninject *:forgetsessions*1")));
@@ -479,7 +488,84 @@ void TestNetworkingActions::forgottenSession()
         QVERIFY(manager->sessionId(id) != forgotten);
     for (int keyAccount : signedOnAt)
         QCOMPARE(manager->hasSession(keyAccount), renewed);
-    QCOMPARE(asked, (road == ActionSessionRoad::WizardStart && signedOn && password.isEmpty()) ? QList<int>{id} : QList<int>{});
+    const bool signOnAsked = road == ActionSessionRoad::WizardStart && signedOn && code == 4;
+    QCOMPARE(asked, signOnAsked ? QList<int>{id} : QList<int>{});
+    if (signOnAsked) {
+        QCOMPARE(why.first(), password.isEmpty() ? ETSessionRenewal::Outcome::SignOnNeeded
+                                                 : ETSessionRenewal::Outcome::SignOnRefused);
+        // A refused password is not held any more.
+        QVERIFY(ETCustomer::instance()->value(QStringLiteral("password")).isEmpty());
+    }
+}
+
+void TestNetworkingActions::sessionThatCannotBeRenewed()
+{
+    QVERIFY(signOn());
+    ETCustomer::instance()->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    ETCustomer::instance()->setValue(QStringLiteral("password"), QStringLiteral("lumo"));
+    // The server forgets the session again as soon as the request is asked in the new one.
+    QVERIFY(m_server->control(QStringLiteral("inject articlelist_request:forgetsessions*2")));
+    ActionRc::queueAnswer(ActionRc::Cancel);
+    ETNetworkingController runner(ETNetworkingFactory::createPriceListActions(1));
+    QVERIFY(!runner.runWithProgress());
+    QCOMPARE(runner.lastAnswer().errorCode(), ETNetworkingError::sessionNotRenewedCode);
+    // One box, in the customer's words, offering to try again.
+    const QList<ActionRc::Box> boxes = ActionRc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("<qt>Der Server kennt Ihre Sitzung nicht mehr")),
+             qPrintable(boxes.first().text));
+    QVERIFY(!boxes.first().text.contains(QStringLiteral("Ungültige Session ID")));
+    QCOMPARE(boxes.first().buttons[1], int(ActionRc::No));
+
+    // The next request that needs the session does not go out without one: a new session
+    // is opened and signed on first.
+    QVERIFY(!ETKeyAccountManager::instance()->hasSession(1));
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    QVERIFY(actionRun({ETNetworkingFactory::createAddressInfoAction(1)}));
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(OrderServerProcess::requestNames(requests),
+             (QStringList{QStringLiteral("session_request"), QStringLiteral("login_request"),
+                          QStringLiteral("addressinfo_request")}));
+    for (const QByteArray &request : requests)
+        QVERIFY2(!request.contains("<ocsid></ocsid>") && !request.contains("<ocsid/>"), request.constData());
+}
+
+void TestNetworkingActions::lostAnswerOfAChange_data()
+{
+    // "drop" closes the connection after the change was made, "drop=reset" resets it.
+    QTest::addColumn<QString>("drop");
+    // The customer's word in the box: send it again or not.
+    QTest::addColumn<bool>("again");
+    QTest::newRow("closed, not sent again") << "drop" << false;
+    QTest::newRow("reset, not sent again") << "drop=reset" << false;
+    QTest::newRow("reset, sent again on his word") << "drop=reset" << true;
+}
+
+void TestNetworkingActions::lostAnswerOfAChange()
+{
+    QFETCH(QString, drop);
+    QFETCH(bool, again);
+    QVERIFY(signOn());
+    ETCustomer *customer = ETCustomer::instance();
+    customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
+    customer->setValue(QStringLiteral("lastname"), QStringLiteral("Neumann"));
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject userchange_request:%1*1").arg(drop)));
+    ETNetworkingCurl::setRetryPauseForTests(0);
+    const auto restore = qScopeGuard([] { ETNetworkingCurl::setRetryPauseForTests(-1); });
+    ActionRc::queueAnswer(again ? ActionRc::Yes : ActionRc::No);
+    ETNetworkingController runner(ETNetworkingFactory::createUserChangeAction(0));
+    QCOMPARE(runner.runWithProgress(), again);
+    // Sent once by the transport, and a second time only on the customer's word.
+    QCOMPARE(OrderServerProcess::requestNames(m_server->requests()),
+             QStringList(again ? 2 : 1, QStringLiteral("userchange_request")));
+    QCOMPARE(runner.lastAnswer().errorCode(), again ? 0 : ETNetworkingError::answerLostCode);
+    const QList<ActionRc::Box> boxes = ActionRc::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("Sie ist möglicherweise schon gespeichert")),
+             qPrintable(boxes.first().text));
+    // The change did arrive the first time.
+    QVERIFY(actionRun({ETNetworkingFactory::createUserInfoAction(0)}));
+    QCOMPARE(customer->value(QStringLiteral("lastname")), QStringLiteral("Neumann"));
 }
 
 void TestNetworkingActions::cdOrderLineValues_data()
@@ -513,6 +599,8 @@ void TestNetworkingActions::cdOrderDeclaration_data()
     QTest::newRow("folder not writable") << "" << false << 2000;
     QTest::newRow("customer id with a path") << "cdorderdeclaration_request:customerid=LU../../etc" << true << 1014;
     QTest::newRow("customer id with a blank") << "cdorderdeclaration_request:customerid=LU12 34" << true << 1014;
+    // Registered, but the answer is lost: not sent again unasked.
+    QTest::newRow("answer lost") << "cdorderdeclaration_request:drop=reset" << true << 2010;
 }
 
 void TestNetworkingActions::cdOrderDeclaration()
@@ -531,6 +619,7 @@ void TestNetworkingActions::cdOrderDeclaration()
     ETNetworkingController runner(action);
     QCOMPARE(runner.run(), code == 0);
     QCOMPARE(runner.lastAnswer().errorCode(), code);
+    QCOMPARE(OrderServerProcess::requestNames(m_server->requests()).count(QStringLiteral("cdorderdeclaration_request")), 1);
     const QString orderText = folder.filePath(QStringLiteral("order.txt"));
     if (code != 0) {
         QVERIFY(action->orderName().isEmpty());

@@ -126,6 +126,8 @@ private slots:
     void stalledTransfers();
     void handshakeFailuresRetried_data();
     void handshakeFailuresRetried();
+    void actingRequestSentOnce_data();
+    void actingRequestSentOnce();
     void unknownCertificate();
     void uploadAndDownloadKeepUtf8Paths();
     void downloadFailures_data();
@@ -211,58 +213,70 @@ void TestNetworkingTransport::failures_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("code");
+    // Whether the server may have carried out a request that acts, for it went out and no
+    // readable answer came back.
+    QTest::addColumn<bool>("lost");
 
-    QTest::newRow("404") << "status=404" << 3404;
-    QTest::newRow("500") << "status=500" << 3500;
-    QTest::newRow("200 with an empty body") << "body=" << 1014;
-    QTest::newRow("200 with no XML") << "body=kein%20XML" << 1014;
-    QTest::newRow("200 without head") << "body=%3Ca%3E%3Ccontent/%3E%3C/a%3E" << 1014;
-    QTest::newRow("cut before the answer") << "cut=0" << 3052;
-    QTest::newRow("cut inside the answer") << "cut=150" << 3018;
-    QTest::newRow("head error code") << "code=2" << 2;
+    QTest::newRow("404") << "status=404" << 3404 << false;
+    QTest::newRow("500") << "status=500" << 3500 << false;
+    QTest::newRow("200 with an empty body") << "body=" << 1014 << true;
+    QTest::newRow("200 with no XML") << "body=kein%20XML" << 1014 << true;
+    QTest::newRow("200 without head") << "body=%3Ca%3E%3Ccontent/%3E%3C/a%3E" << 1014 << true;
+    QTest::newRow("cut before the answer") << "cut=0" << 3052 << true;
+    QTest::newRow("cut inside the answer") << "cut=150" << 3018 << true;
+    QTest::newRow("head error code") << "code=2" << 2 << false;
     // Hostile answers are refused before they cost memory or time.
     QTest::newRow("truncated") << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
-                                      "<a><head><errorcode>0</errorcode></head><content><x>")) << 1014;
+                                      "<a><head><errorcode>0</errorcode></head><content><x>")) << 1014 << true;
     QTest::newRow("nested too deep")
         << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
                "<a><head/><content>" + QByteArray("<b>").repeated(300) + QByteArray("</b>").repeated(300)
                + "</content></a>"))
-        << 1014;
+        << 1014 << true;
     QTest::newRow("entity declarations")
         << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
                "<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a><head/><content>&y;</content></a>"))
-        << 1014;
+        << 1014 << true;
     QTest::newRow("attribute defaults")
         << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(
                "<!DOCTYPE a [<!ATTLIST b x CDATA \"" + QByteArray(1000, 'x') + "\">]><a><head/><content>"
                + QByteArray("<b/>").repeated(200) + "</content></a>"))
-        << 1014;
+        << 1014 << true;
     // The parser would read these in the encoding the declaration names.
     const QByteArray defaults = "<!DOCTYPE a [<!ATTLIST b x CDATA \"" + QByteArray(200, 'x')
                                 + "\">]><a><head></head><content>" + QByteArray("<b></b>").repeated(50) + "</content></a>";
     for (const char *encoding : {"UTF-16LE", "UTF-16BE", "UTF-32"}) {
         QTest::addRow("attribute defaults behind a declaration naming %s", encoding)
-            << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::declaredIn(encoding, defaults))) << 1014;
+            << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::declaredIn(encoding, defaults))) << 1014 << true;
     }
     QTest::newRow("attribute defaults in UTF-7")
-        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::inUtf7(defaults))) << 1014;
-    QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(transportAnswerBound) << 3023;
+        << "body=" + QString::fromLatin1(QUrl::toPercentEncoding(HostileXml::inUtf7(defaults))) << 1014 << true;
+    QTest::newRow("larger than the answer bound") << QStringLiteral("fill=%1").arg(transportAnswerBound) << 3023 << true;
 }
 
 void TestNetworkingTransport::failures()
 {
     QFETCH(QString, query);
     QFETCH(int, code);
+    QFETCH(bool, lost);
     // Every answer of the table is smaller than this bound but the one meant to pass it.
     ETNetworkingCurl::setMaxAnswerBytesForTests(transportAnswerBound);
     const auto restoreBound = qScopeGuard([] { ETNetworkingCurl::setMaxAnswerBytesForTests(0); });
     ETNetworking *networking = ETNetworking::instance();
-    const ETNetworkingAnswer answer = networking->sendRequest(QStringLiteral("login_request"),
-                                                              QStringLiteral("<login_request/>"), m_server->controller(query));
+    // A question keeps the code of what went wrong.
+    const ETNetworkingAnswer answer = networking->sendRequest(
+        QStringLiteral("session_request"), QStringLiteral("<session_request/>"), m_server->controller(query),
+        ETNetworking::Request::OnlyAsks);
     QCOMPARE(answer.errorCode(), code);
     QVERIFY(answer.hasError());
     // Transport failures stay on the client too; a head code is the answer's alone.
     QCOMPARE(networking->errorCode(), code < 3000 && code != 1014 ? 0 : code);
+
+    // A request that acts tells that its answer was lost where it may have been carried out.
+    const ETNetworkingAnswer acted = networking->sendRequest(QStringLiteral("login_request"),
+                                                             QStringLiteral("<login_request/>"), m_server->controller(query));
+    QCOMPARE(acted.errorCode(), lost ? int(ETNetworkingError::answerLostCode) : code);
+    QVERIFY(networking->lastRequestWentOut());
 }
 
 void TestNetworkingTransport::redirectsOfPosts_data()
@@ -287,7 +301,8 @@ void TestNetworkingTransport::stalledTransfers()
 {
     ETNetworkingCurl::setIdleTimeoutForTests(1);
     const ETNetworkingAnswer answer = ETNetworking::instance()->sendRequest(
-        QStringLiteral("session_request"), QStringLiteral("<session_request/>"), m_server->controller(QStringLiteral("stall=0")));
+        QStringLiteral("session_request"), QStringLiteral("<session_request/>"), m_server->controller(QStringLiteral("stall=0")),
+        ETNetworking::Request::OnlyAsks);
     QCOMPARE(answer.errorCode(), 3028);
 
     QTemporaryDir folder;
@@ -324,6 +339,54 @@ void TestNetworkingTransport::handshakeFailuresRetried()
         QStringLiteral("session_request"), QStringLiteral("<session_request/>"), flaky.controller());
     QCOMPARE(answer.errorCode(), code);
     QCOMPARE(LogCapture::text().count(QLatin1String("curl_error 35 (http_code 0), retrying...")), refused);
+}
+
+void TestNetworkingTransport::actingRequestSentOnce_data()
+{
+    // How the server loses the answer after it carried the request out.
+    QTest::addColumn<QString>("drop");
+    // Whether the request only asks.
+    QTest::addColumn<bool>("asks");
+    // Whether a request before it leaves an open connection to the server to be used again.
+    QTest::addColumn<bool>("keptConnection");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("acts, connection reset") << "drop=reset" << false << false << 1 << 2010;
+    QTest::newRow("acts, connection closed") << "drop" << false << false << 1 << 2010;
+    // libcurl would send it once more by itself on a new connection.
+    QTest::newRow("acts, kept connection closed") << "drop" << false << true << 1 << 2010;
+    QTest::newRow("acts, kept connection reset") << "drop=reset" << false << true << 1 << 2010;
+    QTest::newRow("asks, connection reset: asked again") << "drop=reset*1" << true << false << 2 << 0;
+    QTest::newRow("asks, kept connection reset: asked again") << "drop=reset*1" << true << true << 2 << 0;
+}
+
+// A request that acts reaches the server once, whatever becomes of its answer: the transport
+// repeats only what cannot have arrived or only asks, and the client says that the answer
+// was lost after the request went out.
+void TestNetworkingTransport::actingRequestSentOnce()
+{
+    QFETCH(QString, drop);
+    QFETCH(bool, asks);
+    QFETCH(bool, keptConnection);
+    QFETCH(int, received);
+    QFETCH(int, code);
+    OrderServerProcess server({QStringLiteral("--keep-requests")});
+    QVERIFY(server.isListening());
+    ETNetworkingCurl::setRetryPauseForTests(0);
+    if (keptConnection) {
+        ETNetworkingCurl first(server.controller());
+        first.setOnlyAsks(true);
+        QCOMPARE(first.postString(QStringLiteral("<session_request/>")), 0);
+    }
+    QVERIFY(server.control(QStringLiteral("reset\ninject echo_request:%1").arg(drop)));
+    ETNetworking *client = ETNetworking::instance();
+    const ETNetworkingAnswer answer =
+        client->sendRequest(QStringLiteral("echo_request"), QStringLiteral("<echo_request/>"), server.controller(),
+                            asks ? ETNetworking::Request::OnlyAsks : ETNetworking::Request::Acts);
+    QCOMPARE(OrderServerProcess::requestNames(server.requests()), QStringList(received, QStringLiteral("echo_request")));
+    QCOMPARE(answer.errorCode(), code);
+    QVERIFY(client->lastRequestWentOut());
 }
 
 void TestNetworkingTransport::unknownCertificate()
@@ -619,6 +682,8 @@ void TestNetworkingTransport::connectionKeptPerThread()
 {
     const auto post = [this] {
         ETNetworkingCurl connection(m_server->controller());
+        // Only a request that asks takes a kept connection.
+        connection.setOnlyAsks(true);
         return connection.postString(QStringLiteral("<session_request/>")) == 0 ? transportTrace() : QByteArray("failed");
     };
     post();

@@ -133,7 +133,7 @@ void TestUploadThread::initTestCase()
     ETConfigNetwork::instance()->httpProxyChoice = QStringLiteral("no");
     ETNetworking::setUploadPauses(0, 0, 0);
     ETRequesterController::setBatchMode(true);
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
     QVERIFY(OrderServerProcess::installCaBundle());
 
@@ -357,10 +357,11 @@ void TestUploadThread::faultsThatHeal_data()
     QTest::addColumn<QString>("injection");
     QTest::addColumn<int>("bulkStops");
 
-    // libcurl sends a request again on a new connection when a kept one dies before any
-    // answer; only a second cut reaches the upload's own repetition.
-    QTest::newRow("cut mid-upload on a kept connection") << "upload:cut*1" << 0;
-    QTest::newRow("cut mid-upload twice") << "upload:cut*2" << 1;
+    // A file is posted once by the transport (libcurl would post it again by itself on a
+    // new connection when a kept one dies before any answer): each cut is the upload's own
+    // to repeat, after a stop.
+    QTest::newRow("cut mid-upload") << "upload:cut*1" << 1;
+    QTest::newRow("cut mid-upload twice") << "upload:cut*2" << 2;
     QTest::newRow("HTTP 500 on an upload") << "upload:status=500*1" << 1;
     QTest::newRow("an upload answer with an error") << "upload:code=1000*1" << 0;
     QTest::newRow("code 32, then 53") << "uploadctrl_request:code=32*1" << 1;
@@ -478,6 +479,9 @@ void TestUploadThread::forgottenSession_data()
     QTest::newRow("declaration") << "orderdeclaration_request:forgetsessions*1" << false << 4;
     QTest::newRow("upload control of the second round") << "uploadctrl_request:forgetsessions*1+1" << false << 4;
     QTest::newRow("order finish") << "orderfinish_request:forgetsessions*1" << false << 4;
+    // A picture refused for the session ends it at once: neither the picture again, nor a
+    // stop, nor an upload control with the refused id.
+    QTest::newRow("a picture") << "upload:forgetsessions*1+1" << false << 4;
     // The order is with the server; only ending its session failed.
     QTest::newRow("end of the session") << "endsession_request:forgetsessions*1" << true << 0;
 }
@@ -490,11 +494,27 @@ void TestUploadThread::forgottenSession()
     const ETUploadOrder order = signedOnOrder(m_server->controller());
     QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
     const LogCapture log;
+    LogCapture::clear();
+    const qsizetype requestsBefore = m_server->requests().size();
     QCOMPARE(transmit(order), sent);
     QCOMPARE(m_lastError, code);
     QCOMPARE(m_finishedOrders, sent ? 1 : 0);
     // The send screen is told that the session is over, once, so that it clears the id.
     QCOMPARE(m_endedSessions, 1);
+    // Nothing went out with the id once the server refused it.
+    const QList<OrderServerProcess::UploadPost> posts = m_server->uploadPosts();
+    for (qsizetype i = 0; i < posts.size(); ++i) {
+        if (posts.at(i).code == 4)
+            QCOMPARE(i, posts.size() - 1);
+    }
+    if (injection.startsWith(QLatin1String("upload:"))) {
+        const QList<QByteArray> requests = m_server->requests().mid(requestsBefore);
+        const qsizetype firstControl = OrderServerProcess::requestIndex(requests, QStringLiteral("uploadctrl_request"));
+        QVERIFY(firstControl >= 0);
+        for (qsizetype i = firstControl + 1; i < requests.size(); ++i)
+            QVERIFY2(!requests.at(i).contains(order.sessionId.toUtf8()), requests.at(i).constData());
+    }
+    QCOMPARE(LogCapture::text().count(QLatin1String("cancelling upload...")), 0);
 }
 
 void TestUploadThread::guiRequestDuringTheUpload()

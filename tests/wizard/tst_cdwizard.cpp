@@ -110,6 +110,8 @@ private slots:
     void wizardSequences();
     void mailOrderToIsoFile();
     void mailOrderLeavesTheUncheckedOrder();
+    void lostAnswerOfTheDeclaration_data();
+    void lostAnswerOfTheDeclaration();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -123,6 +125,9 @@ private:
     void useBackend(FakeRecorder::Backend *backend);
     // Shows the wizard and waits for its first page to have appeared.
     void start(ETOrderWizard *wizard);
+    // The CD-by-mail wizard of a signed-on customer who sends the prints only, into the image
+    // file, on its burner page.
+    void startPrintsOnlyMailOrder(const QString &image);
     ETOrderWizard *wizard() const { return m_wizard.get(); }
     template<typename Screen>
     Screen *screen(const QString &name) const
@@ -141,7 +146,8 @@ private:
 void TestCDWizard::initTestCase()
 {
     // The server knows no lists: signing on changes no price.
-    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--lists"), m_lists.path()});
+    m_server = std::make_unique<OrderServerProcess>(
+        QStringList{QStringLiteral("--lists"), m_lists.path(), QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -240,6 +246,27 @@ void TestCDWizard::start(ETOrderWizard *wizard)
     // The first page is shown by a queued call, as inside exec().
     QCoreApplication::sendPostedEvents(m_wizard.get(), QEvent::MetaCall);
     QVERIFY(m_wizard->currentScreen() && m_wizard->currentPage()->isVisible());
+}
+
+void TestCDWizard::startPrintsOnlyMailOrder(const QString &image)
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(3);
+    ETRequesterController::setFileDialogHookForTests(
+        [image](const ETRequesterController::FileDialogRequest &) { return image; });
+    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
+        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
+    QVERIFY(signOn.run());
+    SignedOnWizardFactory factory;
+    ETOrderWizard *built = factory.createOrderWizard();
+    built->setOrderBranch(true);
+    start(built);
+    // The customer sends the prints only.
+    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
+    QCOMPARE(wizard()->currentScreen(), keyAccounts);
+    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
 }
 
 void TestCDWizard::wizardSequences()
@@ -415,22 +442,10 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     if (!cdWizardHasXorriso())
         QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
     ETOrderGroup *basket = ETOrderGroup::instance();
-    basket->setInputSource(1);
-    basket->setDeliveryType(3);
     const QString image = m_out.filePath(QStringLiteral("nur-fotos.iso"));
-    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
-    ETNetworkingController signOn(ETNetworkingFactory::createLoginActions(
-        cdPrintKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
-    QVERIFY(signOn.run());
-    SignedOnWizardFactory factory;
-    ETOrderWizard *built = factory.createOrderWizard();
-    built->setOrderBranch(true);
-    start(built);
-    // The customer sends the prints only.
-    auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
-    QCOMPARE(wizard()->currentScreen(), keyAccounts);
-    keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
-    wizard()->nextButton()->click();
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
     wizard()->nextButton()->click();
     QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
     QStringList folders;
@@ -446,6 +461,50 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     basket->removeAllOfSelection(true);
     QCOMPARE(basket->orderForKeyAccount(cdPrintKeyAccount)->count(), 0);
     QCOMPARE(basket->orderForKeyAccount(cdBookKeyAccount)->count(), 1);
+}
+
+void TestCDWizard::lostAnswerOfTheDeclaration_data()
+{
+    // The customer's word in the box that tells that the order may have arrived.
+    QTest::addColumn<bool>("again");
+    QTest::newRow("not sent again") << false;
+    QTest::newRow("sent again on his word") << true;
+}
+
+// The server registers the CD order, and its answer is lost: the declaration is not sent a
+// second time by itself; the customer is told, with the order's data, and decides.
+void TestCDWizard::lostAnswerOfTheDeclaration()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    QFETCH(bool, again);
+    const QString image = m_out.filePath(QStringLiteral("verloren.iso"));
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop=reset*1")));
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
+    ETRequesterController::queueAnswer(again ? ETRequesterController::Yes : ETRequesterController::No);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    wizard()->nextButton()->click();
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("CD-Bestellung")) && boxes.first().text.contains(QStringLiteral("2 x 10x15"))
+                 && boxes.first().text.contains(QStringLiteral("zweimal")),
+             qPrintable(boxes.first().text));
+    const QList<QByteArray> declarations =
+        OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request"));
+    QCOMPARE(declarations.size(), again ? 2 : 1);
+    if (again) {
+        // The second registration names the CD.
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+        QVERIFY(QFileInfo(image).isFile());
+    } else {
+        // Nothing was burnt for an order the customer did not send again.
+        QVERIFY(!QFileInfo::exists(image));
+        QVERIFY(wizard()->currentScreen()->name() != QStringLiteral("finalCDscreen"));
+    }
 }
 
 void TestCDWizard::storeCdReachesNoServer()

@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryFile>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -90,7 +91,10 @@ private slots:
     void cancelledWaitStaysOnThePage();
     void sessionForgottenAtEachRequest_data();
     void sessionForgottenAtEachRequest();
-    void signOnAgainWithoutPassword();
+    void signOnAgain_data();
+    void signOnAgain();
+    void sessionThatCannotBeRenewed();
+    void textsOfThePages();
 
 public:
     // The whole orders walked by sessionForgottenAtEachRequest: by card with prints, the
@@ -623,22 +627,42 @@ void TestOrderRoads::sessionForgottenAtEachRequest()
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
-void TestOrderRoads::signOnAgainWithoutPassword()
+void TestOrderRoads::signOnAgain_data()
 {
+    // Why the program cannot sign the customer on again by itself.
+    QTest::addColumn<bool>("passwordRefused");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no password held") << false << "zum Beispiel nach einer längeren Pause";
+    // The password was changed elsewhere.
+    QTest::newRow("password refused") << true << "nicht angenommen";
+}
+
+void TestOrderRoads::signOnAgain()
+{
+    QFETCH(bool, passwordRefused);
+    QFETCH(QString, why);
     QVERIFY(fillBasket(false));
     startWizard();
     ETOrderWizard *wizard = m_wizard.get();
     logInAsDemoCustomer();
     auto *login = static_cast<ETWizardScreenLogin *>(wizard->screenByName(ETWizardFactory::loginScreenName));
     QVERIFY(!login->signOnAgainNotice()->isVisibleTo(login->page()));
-    // The program no longer holds the password, and the server forgets the session.
-    ETCustomer::instance()->setValue(QStringLiteral("password"), QString());
+    // The server forgets the session; the program holds no password, or the server refuses it.
+    if (passwordRefused)
+        QVERIFY(m_server->control(QStringLiteral("inject login_request:code=2*1")));
+    else
+        ETCustomer::instance()->setValue(QStringLiteral("password"), QString());
     QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:forgetsessions*1")));
     QVERIFY(OrderRoad::next(wizard));
 
-    // The login page again, with a line that says why, and no box.
+    // The login page again, with a line that says why, and no box; a refused password is not
+    // tried again at the next step.
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("NetworkLoginScreen"));
     QVERIFY(login->signOnAgainNotice()->isVisible());
+    QVERIFY2(login->signOnAgainNotice()->text().contains(why), qPrintable(login->signOnAgainNotice()->text()));
+    QVERIFY(ETCustomer::instance()->value(QStringLiteral("password")).isEmpty());
+    QCOMPARE(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("login_request")).size(),
+             passwordRefused ? 2 : 1);
     QVERIFY(login->registeredChosen());
     QCOMPARE(login->emailEdit()->text(), QStringLiteral("kunde@lumo.example"));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
@@ -653,6 +677,56 @@ void TestOrderRoads::signOnAgainWithoutPassword()
     QVERIFY2(again.isEmpty(), qPrintable(again));
     m_wizard->finishButton()->click();
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+// The server forgets the session again as soon as the request is asked in the new one: one
+// box says so in the customer's words, and no request goes out without a session afterwards.
+void TestOrderRoads::sessionThatCannotBeRenewed()
+{
+    QVERIFY(fillBasket(false));
+    startWizard();
+    ETOrderWizard *wizard = m_wizard.get();
+    logInAsDemoCustomer();
+    QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:forgetsessions*2")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(OrderRoad::next(wizard));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("<qt>Der Server kennt Ihre Sitzung nicht mehr")),
+             qPrintable(boxes.first().text));
+    // The payment page comes without the server's payment types; the customer goes back to
+    // the address page, whose user data are asked in a new session, and on from there.
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("paymentScreenFrame"));
+    wizard->backButton()->click();
+    payAndSend(Road::Store);
+    for (const QByteArray &request : m_server->requests()) {
+        const QString session = OrderRoad::elementText(request, QStringLiteral("ocsid"));
+        QVERIFY2(session.isNull() || !session.isEmpty(), request.constData());
+        QVERIFY2(!request.contains("<ocsid/>"), request.constData());
+    }
+    QCOMPARE(declarations().size(), 1);
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+// The texts a customer reads on the security-question and shipping pages.
+void TestOrderRoads::textsOfThePages()
+{
+    ETWizardFactoryApplication factory;
+    m_wizard.reset(factory.createOnlineWizard());
+    QStringList texts;
+    for (const QString &name : {QStringLiteral("securityQuestion"), QStringLiteral("Shippingaddress")}) {
+        ETWizardScreen *screen = m_wizard->screenByName(name);
+        QVERIFY2(screen, qPrintable(name));
+        for (const QLabel *label : screen->page()->findChildren<QLabel *>())
+            texts.append(label->text());
+        for (const QAbstractButton *button : screen->page()->findChildren<QAbstractButton *>())
+            texts.append(button->text());
+    }
+    QVERIFY(texts.contains(QStringLiteral("<qt>Antwort:</qt>")));
+    QVERIFY(texts.contains(QStringLiteral("Bitte an meine Rechnungsadresse schicken")));
+    for (const QString &text : std::as_const(texts))
+        QVERIFY2(!text.contains(QStringLiteral("Anwort")) && !text.contains(QStringLiteral("addresse")), qPrintable(text));
 }
 
 void TestOrderRoads::cancelledWaitStaysOnThePage()

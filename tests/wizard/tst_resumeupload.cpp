@@ -6,6 +6,7 @@
 
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
+#include "orderroadhelpers.h"
 
 #include "app/etprogramstarthandler.h"
 #include "catalog/etcoupon.h"
@@ -25,10 +26,14 @@
 #include "ui/etrequestercontroller.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
+#include "wizard/etresendorderdialog.h"
 #include "wizard/etwizardscreennetfinal.h"
+#include "wizard/etwizardscreenresume.h"
 #include "wizard/etwizardscreensendvianet.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -45,6 +50,9 @@
 namespace {
 
 constexpr int resumeKeyAccount = 1;
+// A test card the local server accepts, with a check code found nowhere else.
+const QString resumeCardNumber = QStringLiteral("378282246310005");
+const QString resumeCardCode = QStringLiteral("5291");
 
 // Calls back on every picture the upload begins to send.
 class ResumeUploadWatch : public QObject
@@ -148,9 +156,13 @@ private slots:
     void resumeAfterThreeOfFive();
     void resumeDeclinedGivesTheUploadUp_data();
     void resumeDeclinedGivesTheUploadUp();
+    void serverThatForgotTheUpload_data();
     void serverThatForgotTheUpload();
+    void recordOfAnEarlierVersion();
+    void finishWentOutBeforeTheEnd_data();
+    void finishWentOutBeforeTheEnd();
     void keptUploadAnswersForItsFilesOnly();
-    void expiredSessionIsNotOffered();
+    void expiredSessionIsOffered();
     void fullDiskKeepsNoEmptyRecord_data();
     void fullDiskKeepsNoEmptyRecord();
     void recordLeavesThePreparedFilesAsTheyWere_data();
@@ -168,18 +180,31 @@ private:
     // The order of five prints, signed on and selected, sent until the connection drops
     // after the third file; the customer neither retries the upload nor the end of the
     // session, which the server no longer answers. Fills the server's paths of the three.
-    void cutOffUpload(QSet<QString> *arrived);
+    // With a card the order is paid by it.
+    void cutOffUpload(QSet<QString> *arrived, bool card = false);
+    // The same order sent whole, whose finish the server carries out but whose answer is lost,
+    // and the server is out of reach for the question whether it arrived.
+    void finishUnconfirmed();
+    // The basket of five prints, signed on and selected.
+    void fillBasket();
+    // Answers the dialog that asks for the password and payment data with the demo customer's
+    // and the test card's; notes what it was asked.
+    void answerResendDialog(bool answer = true);
     // What the next start finds: no session in memory, no basket, no run directory with the
     // prepared files; the server has its faults mended.
     void restart();
     // Runs the program's start check for a cut-off upload, answering the resume wizard with
     // `drive` while it is open; true when a wizard ran.
     bool startProgram(const std::function<void(ETOrderWizard *)> &drive);
+    // The same, going on from the resume page and finishing on the final page, whose
+    // confirmation goes to *confirmation when given.
+    bool resumeToTheEnd(QString *confirmation = nullptr);
 
     std::unique_ptr<OrderServerProcess> m_server;
     std::unique_ptr<PreparationFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
     ResumeUploadWatch m_watch;
+    QList<ETResendOrderDialog::Request> m_resendAsked;
 };
 
 void TestResumeUpload::initTestCase()
@@ -216,6 +241,8 @@ void TestResumeUpload::init()
 
 void TestResumeUpload::cleanup()
 {
+    ETResendOrderDialog::setHookForTests({});
+    m_resendAsked.clear();
     m_wizard.reset();
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())
@@ -239,7 +266,7 @@ void TestResumeUpload::cleanupTestCase()
     ETKeyAccountManager::resetForTests();
 }
 
-void TestResumeUpload::cutOffUpload(QSet<QString> *arrived)
+void TestResumeUpload::fillBasket()
 {
     ETOrderGroup *basket = ETOrderGroup::instance();
     for (int i = 0; i < 5; ++i) {
@@ -252,6 +279,59 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived)
         resumeKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
     QVERIFY(signOn.run());
     basket->setOrderSelected(resumeKeyAccount, true);
+}
+
+void TestResumeUpload::answerResendDialog(bool answer)
+{
+    ETResendOrderDialog::setHookForTests(
+        [this, answer](const ETResendOrderDialog::Request &request, ETResendOrderDialog::Answers *answers) {
+            m_resendAsked.append(request);
+            answers->email = request.email.isEmpty() ? QStringLiteral("kunde@lumo.example") : request.email;
+            answers->password = QStringLiteral("lumo");
+            answers->cardNumber = resumeCardNumber;
+            answers->checkCode = resumeCardCode;
+            return answer;
+        });
+}
+
+void TestResumeUpload::finishUnconfirmed()
+{
+    fillBasket();
+    // The finish is carried out and its answer lost; the question whether it arrived (the
+    // third upload control) does not get through; the customer does not ask again.
+    QVERIFY(m_server->control(QStringLiteral("inject orderfinish_request:drop=reset*1\n"
+                                             "inject uploadctrl_request:status=503*3+2")));
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    SignedOnWizardFactory factory(false);
+    m_wizard.reset(factory.createOnlineWizard());
+    m_wizard->setOrderBranch(true);
+    m_wizard->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QCOMPARE(m_wizard->uncertainOrders(), QList<int>{resumeKeyAccount});
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("möglicherweise angekommen")), qPrintable(boxes.first().text));
+    QCOMPARE(resumeReceivedPaths(*m_server).size(), 5);
+    const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(resumeKeyAccount);
+    QVERIFY(kept && kept->finishMayHaveGoneOut);
+    m_wizard.reset();
+}
+
+void TestResumeUpload::cutOffUpload(QSet<QString> *arrived, bool card)
+{
+    if (card) {
+        ETCustomer *customer = ETCustomer::instance();
+        customer->setValue(QStringLiteral("cardtype"), QStringLiteral("AMEX"));
+        customer->setValue(QStringLiteral("cardowner"), QStringLiteral("Erika Muster"));
+        customer->setValue(QStringLiteral("cardnumber"), resumeCardNumber);
+        customer->setValue(QStringLiteral("validuntil"),
+                           QStringLiteral("12/%1").arg((QDate::currentDate().year() + 2) % 100));
+        customer->setValue(QStringLiteral("cardvalidationcode"), resumeCardCode);
+        ETOrderGroup::instance()->setDeliveryType(1);
+    }
+    fillBasket();
+    if (QTest::currentTestFailed())
+        return;
 
     // After the third file nothing of the order reaches the server any more.
     QVERIFY(m_server->control(QStringLiteral("inject upload:status=503+3\n"
@@ -321,6 +401,20 @@ bool TestResumeUpload::startProgram(const std::function<void(ETOrderWizard *)> &
     return ETProgramStartHandler::instance()->resumeInterruptedUpload();
 }
 
+bool TestResumeUpload::resumeToTheEnd(QString *confirmation)
+{
+    return startProgram([confirmation](ETOrderWizard *wizard) {
+        const QString name = wizard->currentScreen()->name();
+        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled()) {
+            wizard->nextButton()->click();
+        } else if (name == ETWizardFactory::finalNetScreenName) {
+            if (confirmation)
+                *confirmation = static_cast<ETWizardScreenNetFinal *>(wizard->currentScreen())->browser()->toPlainText();
+            wizard->finishButton()->click();
+        }
+    });
+}
+
 void TestResumeUpload::resumeAfterThreeOfFive()
 {
     QSet<QString> arrived;
@@ -379,6 +473,8 @@ void TestResumeUpload::resumeDeclinedGivesTheUploadUp_data()
     QTest::newRow("configured") << "configured";
     QTest::newRow("fresh configuration") << "fresh";
     QTest::newRow("controller out of reach") << "out of reach";
+    // The customer keeps it when asked: nothing ends, it is offered at the next start.
+    QTest::newRow("kept for the next start") << "kept";
 }
 
 void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
@@ -401,17 +497,38 @@ void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
                                                "interrupted upload of key account 1 is given up; its session could not "
                                                "be ended at https://127\\.0\\.0\\.1:\\d+/zaro2\\.0/controller \\(code 3503\\)$")));
     }
+    const bool kept = situation == QLatin1String("kept");
+    ETRequesterController::queueAnswer(kept ? ETRequesterController::No : ETRequesterController::Yes);
     QStringList seen;
+    QString shown;
     QVERIFY(startProgram([&](ETOrderWizard *wizard) {
         seen << wizard->currentScreen()->name();
+        shown = static_cast<ETWizardScreenResume *>(wizard->currentScreen())->label()->text();
         wizard->cancelButton()->click();
     }));
     QCOMPARE(seen, QStringList{ETWizardFactory::resumeScreenName});
+    // The page named the order; the customer was asked, with the order's data, before it went.
+    QVERIFY2(shown.contains(QStringLiteral("5 x 10x15")), qPrintable(shown));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("noch nicht aufgegeben"))
+                 && boxes.first().text.contains(QStringLiteral("5 x 10x15")),
+             qPrintable(boxes.first().text));
+    if (kept) {
+        QVERIFY(m_server->sessionEnds().isEmpty());
+        QVERIFY(ETUploadResume::has(resumeKeyAccount));
+        QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+        QVERIFY(startProgram([](ETOrderWizard *wizard) {
+            ETRequesterController::queueAnswer(ETRequesterController::No);
+            wizard->reject();
+        }));
+        QVERIFY(ETUploadResume::has(resumeKeyAccount));
+        return;
+    }
     // The session ended, as aborted, at the controller it lives on, unless that could not be
     // reached; the customer sees no error either way.
     QCOMPARE(m_server->sessionEnds(),
              situation == QLatin1String("out of reach") ? QStringList() : QStringList{QStringLiteral("abort ") + session});
-    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
     // Nothing was sent, nothing is kept, nothing offered again.
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
@@ -420,28 +537,168 @@ void TestResumeUpload::resumeDeclinedGivesTheUploadUp()
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 
+void TestResumeUpload::serverThatForgotTheUpload_data()
+{
+    QTest::addColumn<bool>("card");
+    // Whether the customer gives what the dialog asks for.
+    QTest::addColumn<bool>("given");
+    QTest::newRow("paid by bill") << false << true;
+    QTest::newRow("paid by card") << true << true;
+    QTest::newRow("the customer cancels") << false << false;
+}
+
+// The server forgot the interrupted upload's session (it restarted; the session timed out):
+// the order is declared anew in a new session from what the first run kept and sent whole,
+// with the password and the card data the customer gives once more. Neither was ever written
+// to the disk.
 void TestResumeUpload::serverThatForgotTheUpload()
+{
+    QFETCH(bool, card);
+    QFETCH(bool, given);
+    const LogCapture log;
+    QSet<QString> arrived;
+    cutOffUpload(&arrived, card);
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<ETUploadResume::Record> first = ETUploadResume::record(resumeKeyAccount);
+    QVERIFY(first && !first->declaration.isEmpty());
+    restart();
+    // The program of the next start holds no password, nor card data; the login page kept
+    // the address in the settings.
+    ETCustomer::instance()->writeSettings();
+    const auto forget = qScopeGuard([] {
+        ETCustomer::instance()->clear();
+        ETCustomer::instance()->writeSettings();
+    });
+    ETCustomer::instance()->clear();
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
+    answerResendDialog(given);
+    QString confirmation;
+    QVERIFY(resumeToTheEnd(&confirmation));
+    // Asked once, for the password and, paid by card, for its number and check code.
+    QCOMPARE(m_resendAsked.size(), 1);
+    QVERIFY(m_resendAsked.first().password);
+    QCOMPARE(m_resendAsked.first().email, QStringLiteral("kunde@lumo.example"));
+    QCOMPARE(m_resendAsked.first().cardNumber, card);
+    QCOMPARE(m_resendAsked.first().checkCode, card);
+    QVERIFY(m_resendAsked.first().orderRows.contains(QStringLiteral("5 x 10x15")));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
+    const QList<QByteArray> requests = m_server->requests();
+    const QList<QByteArray> declarations = OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request"));
+    if (!given) {
+        // Not placed, and still offered at the next start.
+        QVERIFY(declarations.isEmpty());
+        QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+        QVERIFY(ETUploadResume::has(resumeKeyAccount));
+        QVERIFY(startProgram([](ETOrderWizard *wizard) {
+            ETRequesterController::queueAnswer(ETRequesterController::No);
+            wizard->reject();
+        }));
+        return;
+    }
+    // Declared anew in a new session, paid as before, and sent whole.
+    QCOMPARE(declarations.size(), 1);
+    QVERIFY(OrderRoad::elementText(declarations.first(), QStringLiteral("ocsid")) != first->sessionId);
+    QCOMPARE(OrderRoad::elementText(declarations.first(), QStringLiteral("cc_number")),
+             card ? resumeCardNumber : QString());
+    QCOMPARE(resumeReceivedPaths(*m_server), QSet<QString>(first->files.cbegin(), first->files.cend()));
+    QVERIFY2(confirmation.contains(QStringLiteral("5 x 10x15")), qPrintable(confirmation));
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    if (card) {
+        const QString leaks = OrderRoad::findLeaks({{"card number", resumeCardNumber, true}, {"check code", resumeCardCode}},
+                                                   LogCapture::text(), requests);
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
+    }
+}
+
+void TestResumeUpload::recordOfAnEarlierVersion()
 {
     QSet<QString> arrived;
     cutOffUpload(&arrived);
     if (QTest::currentTestFailed())
         return;
     restart();
-    // The server answers that it knows the session no more, and the end of the session does
-    // not get through.
-    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:code=4\n"
-                                             "inject endsession_request:status=503")));
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    QVERIFY(startProgram([](ETOrderWizard *wizard) {
-        if (wizard->currentScreen()->name() == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-    }));
+    // Earlier versions kept no declaration.
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    QVERIFY(ETUploadResume::record(resumeKeyAccount)->declaration.isEmpty());
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
+    answerResendDialog();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(resumeToTheEnd());
+    // Told plainly, with the order's data, that it was not placed; nothing sent, nothing left.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("nicht aufgegeben"))
+                 && boxes.first().text.contains(QStringLiteral("5 x 10x15")),
+             qPrintable(boxes.first().text));
+    QVERIFY(m_resendAsked.isEmpty());
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
-    // What the server refused in so many words is not offered at every start from now on.
+    QVERIFY(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).isEmpty());
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
-    ETKeyAccountManager::instance()->clearSessionId(resumeKeyAccount);
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+}
+
+void TestResumeUpload::finishWentOutBeforeTheEnd_data()
+{
+    // Whether the server still knows the session at the next start, and the customer's word
+    // when it cannot tell whether the order arrived.
+    QTest::addColumn<bool>("forgotten");
+    QTest::addColumn<int>("word");
+    QTest::newRow("the server tells that it arrived") << false << 0;
+    QTest::newRow("no telling, not sent again") << true << int(ETRequesterController::No);
+    QTest::newRow("no telling, sent again on his word") << true << int(ETRequesterController::Yes);
+}
+
+// An order whose finish went out but whose answer was lost, and the program ended before it
+// learnt whether it arrived: the next start asks the server, and declares nothing anew
+// without the customer's word.
+void TestResumeUpload::finishWentOutBeforeTheEnd()
+{
+    QFETCH(bool, forgotten);
+    QFETCH(int, word);
+    finishUnconfirmed();
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    if (forgotten)
+        QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
+    if (word != 0)
+        ETRequesterController::queueAnswer(word);
+    answerResendDialog();
+    QString confirmation;
+    QVERIFY(resumeToTheEnd(&confirmation));
+    const QList<QByteArray> declarations =
+        OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request"));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    if (!forgotten) {
+        // The session holds no open order: the finish arrived. Its number comes by e-mail.
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(declarations.isEmpty());
+        QVERIFY2(confirmation.contains(QStringLiteral("kommt mit der Auftragsbestätigung per E-Mail"))
+                     && confirmation.contains(QStringLiteral("5 x 10x15")),
+                 qPrintable(confirmation));
+        QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("zweimal")) && boxes.first().text.contains(QStringLiteral("5 x 10x15")),
+             qPrintable(boxes.first().text));
+    if (word == ETRequesterController::No) {
+        QVERIFY(declarations.isEmpty());
+        QVERIFY(m_resendAsked.isEmpty());
+        QVERIFY(ETUploadResume::has(resumeKeyAccount));
+        ETUploadResume::remove(resumeKeyAccount);
+        return;
+    }
+    // On his word: a second order, declared anew and sent whole.
+    QCOMPARE(declarations.size(), 1);
+    QCOMPARE(m_resendAsked.size(), 1);
+    QCOMPARE(resumeReceivedPaths(*m_server).size(), 5);
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
 }
 
 void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
@@ -460,12 +717,31 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
                                        "<part filename=\"%3\"/></orderdeclaration_request>")
                             .arg(pool.filePath(QStringLiteral("I.jpg")), pool.filePath(QStringLiteral("book/page1.pdf")),
                                  outside.filePath(QStringLiteral("secret.txt")));
+    // Paid by card: the declaration holds its number and check code, and a debit's account.
+    order.declaration.replace(QStringLiteral("</orderdeclaration_request>"),
+                              QStringLiteral("<ocsid>s-1</ocsid><cc_info><cc_number>4111111111111111</cc_number>"
+                                             "<cc_validation_code>987</cc_validation_code></cc_info>"
+                                             "<debit_account_number>76543210</debit_account_number>"
+                                             "</orderdeclaration_request>"));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QStringLiteral("<tr></tr>")));
-    // The pool goes with its run; the kept files stay, the declaration itself is not kept.
+    // The pool goes with its run; the kept files stay, and the declaration without its secrets.
     QVERIFY(QDir(pool.path()).removeRecursively());
     const QString recordText = QString::fromUtf8(
         FileTree::read(ETUploadResume::directory() + QStringLiteral("/2/upload.xml")));
-    QVERIFY(!recordText.contains(QStringLiteral("orderdeclaration_request")));
+    for (const char *secret : {"4111", "987", "7654"})
+        QVERIFY2(!recordText.contains(QLatin1String(secret)), secret);
+    const QString kept = ETUploadResume::record(2)->declaration;
+    // Nor the session: the record holds it once, where a new one replaces it.
+    QVERIFY(!kept.contains(QStringLiteral("s-1")));
+    QCOMPARE(ETUploadResume::secretsToAsk(kept),
+             (QStringList{QStringLiteral("cc_number"), QStringLiteral("cc_validation_code"),
+                          QStringLiteral("debit_account_number")}));
+    const QString whole = ETUploadResume::withSession(
+        kept, QStringLiteral("s-2"), {{QStringLiteral("cc_number"), QStringLiteral("4012888888881881")},
+                                      {QStringLiteral("cc_validation_code"), QStringLiteral("123")}});
+    QVERIFY(whole.contains(QStringLiteral("<ocsid>s-2</ocsid>")));
+    QVERIFY(whole.contains(QStringLiteral("<cc_number>4012888888881881</cc_number>")));
+    QVERIFY(whole.contains(QStringLiteral("<cc_validation_code>123</cc_validation_code>")));
     QCOMPARE(QFile::permissions(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"))
                  & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
@@ -497,26 +773,46 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
                                               entry(pool.filePath(QStringLiteral("I.jpg"))), &reason));
 }
 
-void TestResumeUpload::expiredSessionIsNotOffered()
+// A record whose session expired (the customer resumes the next day) is offered: the order
+// is declared anew in a new session, and no request carries the expired id. Records of key
+// accounts the program no longer has, and unreadable ones, go.
+void TestResumeUpload::expiredSessionIsOffered()
 {
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    const QString expired = ETUploadResume::record(resumeKeyAccount)->sessionId;
+    restart();
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    record.replace(QRegularExpression(QStringLiteral("valid_until=\"[^\"]*\"")),
+                   QStringLiteral("valid_until=\"%1\"")
+                       .arg(QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate)));
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    // A record of a key account the program no longer has, and one that is no record.
     QTemporaryDir pool;
     QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
     ETUploadOrder order;
-    order.keyAccount = resumeKeyAccount;
-    order.sessionId = QStringLiteral("s-old");
+    order.keyAccount = 77;
+    order.sessionId = QStringLiteral("s-77");
     order.poolDirectory = pool.path();
     order.controllerUrl = m_server->controller();
     order.declaration =
         QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(pool.filePath(QStringLiteral("I.jpg")));
-    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(-60), QString()));
-    // A record of a key account the program no longer has, and one that is no record.
-    order.keyAccount = 77;
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
     QVERIFY(LumoTest::writeFile(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"), "<broken"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 2 cannot be resumed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 77 cannot be resumed")));
+    answerResendDialog();
 
-    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
-    QVERIFY(ETUploadResume::keyAccounts().isEmpty());
-    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+    QVERIFY(resumeToTheEnd());
+    QCOMPARE(ETUploadResume::keyAccounts(), QList<int>());
+    QCOMPARE(m_resendAsked.size(), 1);
+    QCOMPARE(resumeReceivedPaths(*m_server).size(), 5);
+    for (const QByteArray &request : m_server->requests())
+        QVERIFY2(!request.contains(expired.toUtf8()), request.constData());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
 }
 
 void TestResumeUpload::fullDiskKeepsNoEmptyRecord_data()
@@ -555,7 +851,7 @@ void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere_data()
     QTest::newRow("order finished") << "remove";
     QTest::newRow("kept anew") << "keep";
     QTest::newRow("session ended") << "dropEnded";
-    QTest::newRow("session expired") << "restoreSessions";
+    QTest::newRow("given up") << "giveUp";
 }
 
 void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
@@ -581,7 +877,7 @@ void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
     order.controllerUrl = m_server->controller();
     order.declaration = QStringLiteral("<orderdeclaration_request>%1</orderdeclaration_request>").arg(parts);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDateTime validUntil = road == QLatin1String("restoreSessions") ? now.addSecs(-60) : now.addSecs(600);
+    const QDateTime validUntil = now.addSecs(600);
     QVERIFY(ETUploadResume::keep(order, validUntil, QString()));
     QCOMPARE(FileTree::fileModes(pool.path()), prepared);
 
@@ -594,10 +890,10 @@ void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
         ETUploadResume::remove(resumeKeyAccount);
     } else if (road == QLatin1String("dropEnded")) {
         QVERIFY(!ETKeyAccountManager::instance()->hasSession(resumeKeyAccount));
-        ETUploadResume::dropEnded();
+        ETUploadResume::dropEnded({resumeKeyAccount});
     } else {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be resumed any more")));
-        QVERIFY(ETUploadResume::restoreSessions().isEmpty());
+        // Given up on the customer's word.
+        ETUploadResume::remove(resumeKeyAccount);
     }
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
     QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QStringLiteral("/1")));
@@ -734,13 +1030,7 @@ void TestResumeUpload::hostileRecordIsRefused()
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("record of key account 1 is refused")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
-    const bool offered = startProgram([](ETOrderWizard *wizard) {
-        const QString name = wizard->currentScreen()->name();
-        if (name == ETWizardFactory::resumeScreenName && wizard->nextButton()->isEnabled())
-            wizard->nextButton()->click();
-        else if (name == ETWizardFactory::finalNetScreenName)
-            wizard->finishButton()->click();
-    });
+    const bool offered = resumeToTheEnd();
     QVERIFY(!offered);
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QVERIFY(!QFileInfo::exists(folder));

@@ -118,6 +118,11 @@ private slots:
     void sessionTheServerForgot_data();
     void sessionTheServerForgot();
     void sessionsOfSeveralKeyAccountsForgotten();
+    void uploadRefusedForTheSession_data();
+    void uploadRefusedForTheSession();
+    void lostAnswerFoundOut_data();
+    void lostAnswerFoundOut();
+    void lostFinishWhoseSessionIsGone();
     void fullPoolIsToldOnce_data();
     void fullPoolIsToldOnce();
     void paymentDataGoOnlyWhereProtected_data();
@@ -467,6 +472,7 @@ void TestSendViaNet::sessionTheServerForgot()
         QVERIFY(m_server->control(QStringLiteral("inject session_request:%1*1").arg(sessionFault)));
     if (answer != 0)
         ETRequesterController::queueAnswer(answer);
+    const int logsBefore = sendOrderLogFiles();
     runWizard();
 
     const QList<QByteArray> requests = m_server->requests();
@@ -498,6 +504,153 @@ void TestSendViaNet::sessionTheServerForgot()
     QVERIFY(!renewed.isEmpty() && renewed != forgotten);
     QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("login_request")).size(), 1);
     QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(sendPrintKeyAccount)));
+    // One order, one order log, though it was declared twice.
+    QCOMPARE(sendOrderLogFiles(), logsBefore + 1);
+}
+
+void TestSendViaNet::uploadRefusedForTheSession_data()
+{
+    // The server forgets the session at the second picture: it answers the post with code 4,
+    // or it restarts and the post's connection is reset.
+    QTest::addColumn<QString>("faults");
+    // Requests that may still carry the forgotten id: a stop the program sends before it can
+    // know that the session is gone.
+    QTest::addColumn<QStringList>("carryingTheOldId");
+    QTest::newRow("answered with code 4") << "inject upload:forgetsessions*1+1" << QStringList();
+    QTest::newRow("restart resets the connection")
+        << "inject upload:forgetsessions*1+1\ninject upload:drop=reset*1+1" << QStringList{QStringLiteral("bulk_stop")};
+}
+
+// Code 4 on a picture ends the session at once: no further picture, stop or upload control
+// goes out with the refused id; the order is declared anew in a new session and sent whole.
+void TestSendViaNet::uploadRefusedForTheSession()
+{
+    QFETCH(QString, faults);
+    QFETCH(QStringList, carryingTheOldId);
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    const QString forgotten = ETKeyAccountManager::instance()->sessionId(sendPrintKeyAccount);
+    QVERIFY(m_server->control(QStringLiteral("reset\n") + faults));
+    runWizard();
+
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount).toInt() > 0);
+    // After the post the server refused, no post under an upload id of the old session.
+    const QList<OrderServerProcess::UploadPost> posts = m_server->uploadPosts();
+    qsizetype refusedAt = -1;
+    for (qsizetype i = 0; i < posts.size() && refusedAt < 0; ++i) {
+        if (posts.at(i).code == ETNetworkingError::invalidSessionCode)
+            refusedAt = i;
+    }
+    QVERIFY(refusedAt >= 1);
+    for (qsizetype i = refusedAt + 1; i < posts.size(); ++i)
+        QVERIFY2(posts.at(i).session != forgotten, qPrintable(posts.at(i).uplid));
+    // Of the protocol requests after the first upload control, only those named carry the old
+    // id; the rest of the order went out in the new session.
+    const QList<QByteArray> requests = m_server->requests();
+    const qsizetype firstControl = OrderServerProcess::requestIndex(requests, QStringLiteral("uploadctrl_request"));
+    QStringList carrying;
+    for (qsizetype i = firstControl + 1; i < requests.size(); ++i) {
+        if (OrderRoad::elementText(requests.at(i), QStringLiteral("ocsid")) == forgotten)
+            carrying.append(QString::fromUtf8(requests.at(i)).contains(QStringLiteral("bulk_stop"))
+                                ? QStringLiteral("bulk_stop")
+                                : OrderServerProcess::requestNames({requests.at(i)}).value(0));
+    }
+    QCOMPARE(carrying, carryingTheOldId);
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request")).size(), 2);
+}
+
+void TestSendViaNet::lostAnswerFoundOut_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("drop");
+    QTest::newRow("declaration, connection closed") << "orderdeclaration_request" << "drop";
+    QTest::newRow("declaration, connection reset") << "orderdeclaration_request" << "drop=reset";
+    QTest::newRow("finish, connection closed") << "orderfinish_request" << "drop";
+    QTest::newRow("finish, connection reset") << "orderfinish_request" << "drop=reset";
+}
+
+// The server carries out the declaration or the finish, and its answer is lost: the upload
+// control tells whether the order is open. A declaration that arrived is not sent again; an
+// order no longer open after its finish went out was finished, once.
+void TestSendViaNet::lostAnswerFoundOut()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, drop);
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject %1:%2*1").arg(request, drop)));
+    const int logsBefore = sendOrderLogFiles();
+    runWizard();
+
+    QCOMPARE(m_wizard->currentScreen(), finalScreen());
+    QVERIFY(m_wizard->failedOrders().isEmpty() && m_wizard->uncertainOrders().isEmpty());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request")).size(), 1);
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderfinish_request")).size(), 1);
+    QCOMPARE(m_server->received().size(), 2);
+    QCOMPARE(sendOrderLogFiles(), logsBefore + 1);
+    const QString confirmation = finalScreen()->browser()->toPlainText();
+    if (request == QLatin1String("orderfinish_request")) {
+        // Finished, but its number came in the answer that was lost.
+        QVERIFY2(confirmation.contains(QStringLiteral("kommt mit der Auftragsbestätigung per E-Mail")),
+                 qPrintable(confirmation));
+    } else {
+        QVERIFY(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount).toInt() > 0);
+    }
+    QVERIFY(!QFileInfo::exists(ETUploadResume::recordFolder(sendPrintKeyAccount)));
+    m_wizard->finishButton()->click();
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+// The finish went out and its answer was lost; the server forgot the session before the
+// upload control could tell whether it arrived. No new declaration: the customer is told that
+// the order may have arrived, with its data, and it stays in the basket; sending the same
+// basket again needs his word.
+void TestSendViaNet::lostFinishWhoseSessionIsGone()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    const QString session = ETKeyAccountManager::instance()->sessionId(sendPrintKeyAccount);
+    // The third upload control is the question after the finish.
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject orderfinish_request:drop=reset*1\n"
+                                             "inject uploadctrl_request:forgetsessions*1+2")));
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    runWizard();
+
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->uncertainOrders(), QList<int>{sendPrintKeyAccount});
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderdeclaration_request")).size(), 1);
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("orderfinish_request")).size(), 1);
+    QCOMPARE(OrderRoad::requestsNamed(requests, QStringLiteral("session_request")).size(), 0);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("möglicherweise angekommen"))
+                 && boxes.first().text.contains(QStringLiteral("2 x 10x15")),
+             qPrintable(boxes.first().text));
+    // It stays in the basket; nothing acted on its session; its record tells a later start
+    // that the finish may have gone out.
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    QCOMPARE(basket->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
+    QVERIFY(!basket->isOrderSelected(sendPrintKeyAccount));
+    QVERIFY(!m_server->sessionEnds().contains(QStringLiteral("abort ") + session));
+    const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(sendPrintKeyAccount);
+    QVERIFY(kept && kept->finishMayHaveGoneOut);
+
+    // The same basket once more: the customer is asked, and says no.
+    m_wizard.reset();
+    ETRequesterController::clearRecordedBoxes();
+    QVERIFY(signOn(sendPrintKeyAccount));
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    runWizard();
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("zweimal")));
+    QCOMPARE(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).size(), 1);
+    QCOMPARE(m_wizard->failedOrders(), QList<int>{sendPrintKeyAccount});
+    QVERIFY(ETUploadResume::has(sendPrintKeyAccount));
+    ETUploadResume::remove(sendPrintKeyAccount);
 }
 
 void TestSendViaNet::sessionsOfSeveralKeyAccountsForgotten()

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     const QCommandLineOption injectOption(
         QStringLiteral("inject"),
         QStringLiteral("A fault to inject, \"target:kind[=value][*times][+skip]\" (target: a request name, upload or *; "
-                       "kinds: code, status, delay, cut, never53, forget, forgetsessions, filename, uplurl, "
+                       "kinds: code, status, delay, cut, never53, forget, forgetsessions, drop, filename, uplurl, "
                        "customerid). Repeatable."),
         QStringLiteral("fault"));
     const QCommandLineOption discardOption(QStringLiteral("discard-uploads"),

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -187,6 +189,12 @@ void OrderServerConnection::handleRequest()
     if (m_method == "POST" && path.endsWith(QLatin1String("/controller"))) {
         const QString prefix = path.chopped(int(qstrlen("/controller")));
         QByteArray answer = m_server->answers().answer(m_buffer, m_switches, m_server->serverBase(prefix));
+        // The request was carried out; its answer is lost on the way.
+        const QString drop = m_server->answers().takeInjection(injectionTarget(), QStringLiteral("drop"));
+        if (!drop.isNull()) {
+            dropConnection(drop == QLatin1String("reset"));
+            return;
+        }
         if (m_switches.fill > 0)
             answer += "<!--" + QByteArray(qMin(m_switches.fill, maxBodyBytes), 'x') + "-->";
         respond(200, "text/xml; charset=UTF-8", answer);
@@ -261,12 +269,19 @@ void OrderServerConnection::handleUpload()
         return;
     }
     QByteArray answer;
+    if (!m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("forgetsessions")).isNull())
+        m_server->answers().forgetSessions();
     const QString injectedCode = m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("code"));
     if (!injectedCode.isNull()) {
         answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<upload_answer><head><errorcode>" + injectedCode.toUtf8()
             + "</errorcode><errortext>injected</errortext></head><content/></upload_answer>\n";
     } else if (m_server->answers().acceptUpload(uplid, fileName, fileBytes.size(), &answer)) {
         m_server->storeUpload(uplid, fileBytes);
+    }
+    const QString drop = m_server->answers().takeInjection(QStringLiteral("upload"), QStringLiteral("drop"));
+    if (!drop.isNull()) {
+        dropConnection(drop == QLatin1String("reset"));
+        return;
     }
     respond(200, "text/xml; charset=UTF-8", answer);
 }
@@ -277,6 +292,10 @@ void OrderServerConnection::handleControl()
     ZaroAnswers &answers = m_server->answers();
     if (m_method == "GET" && m_target == "/control/received") {
         respond(200, "text/plain; charset=UTF-8", answers.receivedListing());
+        return;
+    }
+    if (m_method == "GET" && m_target == "/control/uploads") {
+        respond(200, "text/plain; charset=UTF-8", answers.uploadListing());
         return;
     }
     if (m_method == "GET" && m_target == "/control/requests") {
@@ -339,6 +358,20 @@ void OrderServerConnection::sendAnswer(const QByteArray &answer, qint64 headerBy
     }
     m_socket->write(answer);
     finishRequest();
+}
+
+void OrderServerConnection::dropConnection(bool reset)
+{
+    QTextStream(stderr) << "orderserver: " << injectionTarget() << " carried out, connection "
+                        << (reset ? "reset" : "closed") << " without an answer\n";
+    if (reset) {
+        // With a linger time of 0 the close sends a reset instead of an orderly end.
+        const linger immediately{1, 0};
+        ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+        m_socket->abort();
+        return;
+    }
+    finish();
 }
 
 void OrderServerConnection::finish()

@@ -40,6 +40,8 @@ private:
     void handleControl();
     // The target of injections: the request's root name, "upload" or "control".
     QString injectionTarget() const;
+    // Closes without an answer: an orderly end, or a reset.
+    void dropConnection(bool reset);
     void finish();
     // After a whole answer: ready for the next request, or closed.
     void finishRequest();

@@ -290,10 +290,8 @@ QByteArray ZaroAnswers::answer(const QByteArray &body, const OrderServerSwitches
     const QString root = rootName(body);
     if (root.isEmpty())
         return zaroDocument(QStringLiteral("error_answer"), zaroBadFormat, QString()).toUtf8();
-    if (!takeInjection(root, QStringLiteral("forgetsessions")).isNull()) {
-        m_sessions.clear();
-        m_uploadSessions.clear();
-    }
+    if (!takeInjection(root, QStringLiteral("forgetsessions")).isNull())
+        forgetSessions();
     int code = 0;
     QString answerContent;
     const QString injected = takeInjection(root, QStringLiteral("code"));
@@ -760,16 +758,21 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
     int code = 0;
     DeclaredFile *declared = nullptr;
     const auto owner = m_uploadSessions.constFind(uplid);
+    bool sessionGone = false;
     if (owner != m_uploadSessions.cend()) {
         const auto found = m_sessions.find(owner.value());
-        if (found != m_sessions.end()) {
+        sessionGone = found == m_sessions.end();
+        if (!sessionGone) {
             for (DeclaredFile &file : found->files) {
                 if (file.uplid == uplid)
                     declared = &file;
             }
         }
     }
-    if (declared) {
+    if (sessionGone) {
+        // Declared in a session the server no longer knows.
+        code = zaroSessionInvalid;
+    } else if (declared) {
         if (declared->size != size)
             code = zaroBadFormat;
     } else if (m_expectedUploads.contains(uplid)) {
@@ -781,6 +784,7 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
     // A server that forgets what arrived makes the client send it again and again.
     if (code == 0 && declared && !takeInjection(QStringLiteral("upload"), QStringLiteral("forget")).isNull()) {
         *answer = zaroDocument(QStringLiteral("upload_answer"), 0, QString()).toUtf8();
+        noteUploadPost(uplid, 0);
         return false;
     }
     if (code == 0 && declared) {
@@ -793,7 +797,15 @@ bool ZaroAnswers::acceptUpload(const QString &uplid, const QString &fileName, qi
                                .arg(escaped(uplid), escaped(fileName))
                                .arg(size))
                   .toUtf8();
+    noteUploadPost(uplid, code);
     return code == 0;
+}
+
+void ZaroAnswers::noteUploadPost(const QString &uplid, int code)
+{
+    if (m_uploadPosts.size() < 64 * 1024 * 1024)
+        m_uploadPosts += uplid.toUtf8() + '\t' + m_uploadSessions.value(uplid).toUtf8() + '\t' + QByteArray::number(code)
+            + '\n';
 }
 
 QByteArray ZaroAnswers::receivedListing() const

@@ -19,8 +19,10 @@ struct OrderServerSwitches;
 //   cut          close an upload's connection once half of its body has arrived
 //   never53      the upload control never says that every file has arrived
 //   forget       an upload is answered as received but not kept
-//   forgetsessions every session is forgotten before the request is answered, as a
-//                restart or a time-out of the server does
+//   forgetsessions every session is forgotten before the request (or the file post) is
+//                answered, as a restart or a time-out of the server does
+//   drop         the request is carried out, then the connection is closed without an
+//                answer (drop=reset: with a reset), as when the answer is lost on its way
 //   filename=P   the upload control lists one more file, of that name
 //   uplurl=U     the upload control names that upload address
 //   customerid=T the CUSTOMERID of the CD order text
@@ -82,6 +84,7 @@ public:
         m_injections.clear();
         m_received.clear();
         m_requests.clear();
+        m_uploadPosts.clear();
     }
     // The value of the first live injection of that kind for the target; null when none.
     QString takeInjection(const QString &target, const QString &kind);
@@ -90,6 +93,12 @@ public:
     // The files received for declarations since the last reset: one line
     // "uplid<TAB>size<TAB>declared path".
     QByteArray receivedListing() const;
+    // Every file post since the last reset, answered or not: one line
+    // "uplid<TAB>ocsid of the session that declared it<TAB>answer code".
+    QByteArray uploadListing() const { return m_uploadPosts; }
+    // Forgets every session, as a restart does; an upload id still names the session that
+    // declared it, so that a post under it is refused with code 4.
+    void forgetSessions() { m_sessions.clear(); }
 
     // With keeping on, every protocol request is kept as it arrived (up to a bound) until
     // the next reset; off by default, as the requests hold passwords and payment data.
@@ -144,6 +153,7 @@ private:
     QString uploadControlContent(const QByteArray &body, Session *session, const QString &controllerBase, int *code);
     QString finishContent(Session *session, int *code);
     QString cdDeclarationContent(const QByteArray &body, int *code);
+    void noteUploadPost(const QString &uplid, int code);
     // The check of a declaration's payment and pick-up data: 0, or the code that refuses it.
     int paymentCode(const QByteArray &body) const;
     QStringList cardBrands() const;
@@ -157,6 +167,7 @@ private:
     QList<ZaroInjection> m_injections;
     QByteArray m_received;
     QByteArray m_requests;
+    QByteArray m_uploadPosts;
     bool m_keepRequests = false;
     int m_nextUpload = 1;
     int m_nextOrder = 1001;

@@ -71,6 +71,8 @@ void ETPictureBands::passRowDone(int y, int x, int step, int count)
     addToSums(m_row.data(), x, step, count, m_sums.data() + size_t(y / m_factor) * size_t(m_picture.width()) * 4);
 }
 
+static_assert(ETPictureBands::kMaxFactor * 255 <= 0xFFFF, "a square's row of red or blue fits 16 bits");
+
 void ETPictureBands::addToSums(const QRgb *pixels, int x, int step, int count, quint32 *sums) const
 {
     // Colours weighed by their alpha, so that transparent pixels give no colour; without
@@ -87,24 +89,33 @@ void ETPictureBands::addToSums(const QRgb *pixels, int x, int step, int count, q
             add(sums + 4 * ((x + i * step) / m_factor), pixels[i]);
         return;
     }
-    // Whole rows, the common case: a square's pixels lie side by side.
-    for (int start = 0; start < count; start += m_factor) {
-        const int end = std::min(count, start + m_factor);
+    // Pixels side by side (whole rows, the common case, or a tile's part of a row): those of
+    // a square are added up first.
+    for (int start = 0; start < count;) {
+        const int column = (x + start) / m_factor;
+        const int end = std::min(count, (column + 1) * m_factor - x);
         quint32 sum[4] = {};
         if (m_alpha) {
             for (int i = start; i < end; ++i)
                 add(sum, pixels[i]);
         } else {
-            sum[0] = quint32(end - start);
+            // Red and blue side by side in one sum: the pixels of a square's row, at most
+            // kMaxFactor, keep each within its 16 bits.
+            quint32 redBlue = 0;
+            quint32 green = 0;
             for (int i = start; i < end; ++i) {
-                sum[1] += quint32(qRed(pixels[i]));
-                sum[2] += quint32(qGreen(pixels[i]));
-                sum[3] += quint32(qBlue(pixels[i]));
+                redBlue += pixels[i] & 0x00FF00FFu;
+                green += pixels[i] & 0x0000FF00u;
             }
+            sum[0] = quint32(end - start);
+            sum[1] = redBlue >> 16;
+            sum[2] = green >> 8;
+            sum[3] = redBlue & 0xFFFFu;
         }
-        quint32 *into = sums + 4 * (start / m_factor);
+        quint32 *into = sums + 4 * column;
         for (int channel = 0; channel < 4; ++channel)
             into[channel] += sum[channel];
+        start = end;
     }
 }
 

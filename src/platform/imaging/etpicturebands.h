@@ -11,8 +11,9 @@
 // picture fitted into the wanted size (aspect kept; each of its pixels the mean of a square
 // of the file's); the caller scales it the rest of the way.
 //
-// Rows come one after the other (RowByRow), or, for interlaced files, in passes that each
-// give every so many pixels of every so many rows (InPasses); the reduced copy of those
+// Rows come one after the other (RowByRow), or in pieces in any order (InPasses): for
+// interlaced files, passes that each give every so many pixels of every so many rows; for
+// tiled ones, a tile's part of each of its rows. The reduced copy of those
 // keeps the sums of all its pixels until the last pass is in: as much memory as the whole
 // picture for a factor of 2, less than half of it for 3, a sixteenth for 8.
 //

@@ -179,7 +179,6 @@ int ETPegasus::reductionLevel(const QSize &full, const QSize &fitted)
 
 std::unique_ptr<QImage> ETPegasus::loadImage(const QSize &target, QSize *fullSize, ETExifInfo *exif)
 {
-    QMutexLocker lock(&pegasusMutex());
     const bool fitting = target.width() >= 1 && target.height() >= 1;
     const QSize fitted = fitting ? fittedSize(m_size, target) : QSize();
     std::unique_ptr<QImage> image =
@@ -193,7 +192,6 @@ std::unique_ptr<QImage> ETPegasus::loadImage(const QSize &target, QSize *fullSiz
 
 std::unique_ptr<QImage> ETPegasus::loadCovering(const QSize &target, QSize *fullSize, ETExifInfo *exif)
 {
-    QMutexLocker lock(&pegasusMutex());
     const bool fitting = target.width() >= 1 && target.height() >= 1 && m_size.isValid();
     return loadAt(fitting ? coveringLevel(m_size, fittedSize(m_size, target)) : 0, fullSize, exif);
 }

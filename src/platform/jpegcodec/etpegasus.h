@@ -17,8 +17,9 @@ struct ETWriteFailure;
 // carries the EXIF facts of a picture in both directions. One object serves one file or one
 // image and is thrown away after the operation.
 //
-// Every decode and encode of the process runs under one recursive mutex, as do the JPEG
-// factors.
+// Decodes run side by side, each with its state in its own object, so that a file that takes
+// long (on a share that does not answer) holds up no other; every encode of the process runs
+// under one recursive mutex, as do the JPEG factors.
 //
 // Bounds: classifying passes over at most kMaxSegments marker segments, skipping their
 // bodies; the decoders keep their own bounds (ETJpeg, ETJpeg2000, ETExifParser).
@@ -87,7 +88,7 @@ public:
 
 private:
     void classify();
-    // Decodes once at the reduction level; the caller holds the mutex.
+    // Decodes once at the reduction level.
     std::unique_ptr<QImage> loadAt(int level, QSize *fullSize, ETExifInfo *exif);
     QImage decode(int level);
     void readExifRecord(ETExifInfo *exif) const;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "items/etimagecachethread.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QString>
+#include <QTest>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+// Stands in as the image cache's decode hook while it lives: it counts the reads of every
+// file and holds those of the files it is told to, as a share that does not answer holds
+// them, until it lets them go. When it goes it lets them go and waits until no decoder is
+// left, so that none reaches it afterwards.
+class HeldDecodes
+{
+public:
+    explicit HeldDecodes(std::function<bool(const QString &path)> held)
+        : m_held(std::move(held))
+    {
+        ETImageCacheThread::setDecodeHookForTests([this](const QString &path) { read(path); });
+    }
+    ~HeldDecodes()
+    {
+        release();
+        const bool ended = QTest::qWaitFor([] { return ETImageCacheThread::decodersAlive() == 0; }, 60000);
+        Q_UNUSED(ended);
+        ETImageCacheThread::setDecodeHookForTests({});
+    }
+    HeldDecodes(const HeldDecodes &) = delete;
+    HeldDecodes &operator=(const HeldDecodes &) = delete;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    // Waits, without serving events, until a read is held.
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_holding > 0; });
+    }
+    // How often the file of that name was read.
+    int reads(const QString &fileName) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reads.value(fileName);
+    }
+
+private:
+    void read(const QString &path)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_reads[QFileInfo(path).fileName()];
+        if (!m_held(path))
+            return;
+        ++m_holding;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    const std::function<bool(const QString &)> m_held;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QHash<QString, int> m_reads;
+    int m_holding = 0;
+    bool m_released = false;
+};
