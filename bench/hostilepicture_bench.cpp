@@ -235,8 +235,9 @@ QList<HostileFile> hostileFramesAndLayers()
 
 // Pictures within the bound, whose whole picture costs what any picture of their size costs:
 // their thumbnail and their size cost what the thumbnail and the header need, each within the
-// bound given, whatever the picture's name. libwebp keeps a lossless picture whole while it
-// decodes it, four bytes a pixel, whatever it is scaled to.
+// bound given, whatever the picture's name. A lossless WebP is decoded a row at a time; one
+// whose transforms and choice of codes are of blocks of 4 x 4 pixels keeps those whole, six
+// bytes a block (100 MB at 16383 x 16383).
 struct HostileWithin
 {
     QString title;
@@ -250,6 +251,8 @@ QList<HostileWithin> hostileWithinTheBound()
 {
     QByteArray lossless = WebPFixture::oneColour(QSize(16383, 16383), QColor(200, 40, 90));
     lossless += QByteArray(14000 - lossless.size(), '\0');
+    QByteArray transformed = WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(16383, 16383))}});
+    transformed += QByteArray(14000 - transformed.size(), '\0');
     HostilePicture::ProgressiveShape progressive;
     progressive.width = 16384;
     progressive.height = 16384;
@@ -264,11 +267,12 @@ QList<HostileWithin> hostileWithinTheBound()
             row[x] = qRgb(x * 255 / photo.width(), y * 255 / photo.height(), ((x ^ y) >> 3) & 255);
     }
     const QByteArray camera = JpegFixture::encodeJpeg(photo, JpegFixture::Encoding::Progressive, 90);
-    const double losslessMegabytes = 16383.0 * 16383 * 4 / (1 << 20) + 100;
     return {
-        {QStringLiteral("WebP lossless 16383^2, 14 KB, .jpg"), QStringLiteral("lossless.jpg"), lossless, 15000,
-         losslessMegabytes},
-        {QStringLiteral("the same named PNG"), QStringLiteral("lossless.png"), lossless, 15000, losslessMegabytes},
+        {QStringLiteral("WebP lossless 16383^2, 14 KB, .jpg"), QStringLiteral("lossless.jpg"), lossless, 1500, 100},
+        {QStringLiteral("the same named PNG"), QStringLiteral("lossless.png"), lossless, 1500, 100},
+        {QStringLiteral("the same named BMP"), QStringLiteral("lossless.bmp"), lossless, 1500, 100},
+        {QStringLiteral("the same transformed in 4^2 blocks"), QStringLiteral("transformed.jpg"), transformed, 4000,
+         250},
         {QStringLiteral("progressive grey 16384^2, 530 KB"), QStringLiteral("progressive.jpg"),
          HostilePicture::progressiveJpeg(progressive), 1000, 100},
         {QStringLiteral("progressive 4:2:0 16384^2"), QStringLiteral("progressive-420.jpg"),

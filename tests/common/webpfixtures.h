@@ -47,26 +47,70 @@ private:
     int m_count = 0;
 };
 
-// A lossless bitstream of the size in one colour: no transform, no colour cache, one group of
-// codes each of a single symbol, so that no pixel takes a bit.
-inline QByteArray oneColourLossless(QSize size, QColor colour)
+// The header of a lossless bitstream of the size.
+inline void losslessHeader(LosslessBits &bits, QSize size, bool alpha)
 {
-    LosslessBits bits;
     bits.put(0x2F, 8);
     bits.put(quint32(size.width() - 1), 14);
     bits.put(quint32(size.height() - 1), 14);
-    bits.put(colour.alpha() != 255 ? 1 : 0, 1);
+    bits.put(alpha ? 1 : 0, 1);
     bits.put(0, 3);
-    bits.put(0, 1); // no transform
-    bits.put(0, 1); // no colour cache
-    bits.put(0, 1); // one group of codes
-    // Green, red, blue, alpha, distance: each a simple code of one symbol of eight bits.
-    for (int symbol : {colour.green(), colour.red(), colour.blue(), colour.alpha(), 0}) {
+}
+
+// The codes of one group that make every pixel the colour (ARGB) without a bit: green, red,
+// blue, alpha and distance, each a simple code of one symbol of eight bits.
+inline void losslessOneColourCodes(LosslessBits &bits, QRgb colour)
+{
+    for (int symbol : {qGreen(colour), qRed(colour), qBlue(colour), qAlpha(colour), 0}) {
         bits.put(1, 1);
         bits.put(0, 1);
         bits.put(1, 1);
         bits.put(quint32(symbol), 8);
     }
+}
+
+// A picture within the bitstream (of a transform or of the choice of codes): no colour cache,
+// one group of codes, every pixel the colour.
+inline void losslessOneColourPicture(LosslessBits &bits, QRgb colour)
+{
+    bits.put(0, 1);
+    losslessOneColourCodes(bits, colour);
+}
+
+// A lossless bitstream of the size in one colour: no transform, no colour cache, one group of
+// codes each of a single symbol, so that no pixel takes a bit.
+inline QByteArray oneColourLossless(QSize size, QColor colour)
+{
+    LosslessBits bits;
+    losslessHeader(bits, size, colour.alpha() != 255);
+    bits.put(0, 1); // no transform
+    bits.put(0, 1); // no colour cache
+    bits.put(0, 1); // one group of codes
+    losslessOneColourCodes(bits, colour.rgba());
+    return bits.take();
+}
+
+// A lossless bitstream of the size whose pixels take no bit but pass through a predictor (the
+// costliest, which selects) and a colour transform, and whose codes are chosen for each block:
+// three pictures of one value for every 4 x 4 pixels, the most a decoder keeps besides the
+// pixels a back reference may reach.
+inline QByteArray transformedLossless(QSize size)
+{
+    LosslessBits bits;
+    losslessHeader(bits, size, false);
+    for (quint32 transform : {0u, 1u}) {
+        bits.put(1, 1);
+        bits.put(transform, 2);
+        bits.put(0, 3); // blocks of 4 x 4 pixels
+        // The predictor's mode in green; the colour transform's factors in blue, green and red.
+        losslessOneColourPicture(bits, transform == 0 ? qRgba(0, 0, 11, 255) : qRgba(8, 16, 32, 255));
+    }
+    bits.put(0, 1); // no further transform
+    bits.put(0, 1); // no colour cache
+    bits.put(1, 1); // a choice of codes
+    bits.put(0, 3);
+    losslessOneColourPicture(bits, qRgba(0, 0, 0, 255));
+    losslessOneColourCodes(bits, qRgba(200, 40, 90, 255));
     return bits.take();
 }
 

@@ -178,6 +178,12 @@ int main(int argc, char **argv)
         using namespace LayeredPicture;
         QImage half(40, 24, QImage::Format_ARGB32);
         half.fill(QColor(200, 40, 90, 128));
+        // Sixteen colours: their indices packed two to a pixel.
+        QImage palettePicture(61, 37, QImage::Format_RGB32);
+        for (int y = 0; y < palettePicture.height(); ++y) {
+            for (int x = 0; x < palettePicture.width(); ++x)
+                palettePicture.setPixel(x, y, qRgb(((x / 5 + y) % 4) * 60, ((x + y / 3) % 4) * 70, 90));
+        }
         QList<std::pair<const char *, QByteArray>> chunks(65, {"XTRA", QByteArray("x")});
         chunks.append({"VP8L", WebPFixture::oneColourLossless(QSize(16, 16), Qt::red)});
         const QSize huge(16384, 16384);
@@ -191,6 +197,9 @@ int main(int argc, char **argv)
             {"webp-alpha.bmp", WebPFixture::encoded(half, 75)},
             {"webp-animation.jpg", WebPFixture::animation(QSize(64, 48), QPoint(8, 6), QSize(20, 10), Qt::red)},
             {"webp-one-colour-2048.png", WebPFixture::oneColour(QSize(2048, 2048), Qt::red)},
+            {"webp-transformed-2048.jpg",
+             WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(2048, 2048))}})},
+            {"webp-lossless-palette.png", WebPFixture::encoded(palettePicture, 100)},
             {"webp-after-65-chunks.png", WebPFixture::file(chunks)},
             {"mng-frame-past-its-canvas.mng", mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
             {"mng-frame-of-2p32.mng", mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))},

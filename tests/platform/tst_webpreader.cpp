@@ -9,7 +9,11 @@
 #include "platform/imaging/etpictureheader.h"
 #include "platform/imaging/etwebpreader.h"
 
+#include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -24,6 +28,71 @@ QImage webpPicture(QSize size, QColor colour)
     QImage picture(size, colour.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     picture.fill(colour);
     return picture;
+}
+
+// A picture of so many colours (0: any), with alpha or without, whose parts repeat: what a
+// lossless encoder codes with every means it has.
+QImage webpPattern(QSize size, int colours, bool alpha)
+{
+    QRandomGenerator random(size.width() * 31 + size.height());
+    QList<QRgb> palette;
+    for (int i = 0; i < colours; ++i)
+        palette.append(random.generate() | (alpha ? 0 : 0xFF000000u));
+    QImage picture(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (colours > 0)
+                row[x] = palette.at(((x / 3) * 7 + (y / 2) * 5 + int(random.bounded(2))) % colours);
+            else if ((x / 64 + y / 64) % 3 == 0)
+                row[x] = qRgba(x * 3, y * 5, (x ^ y) & 0xFF, alpha ? (x + y) & 0xFF : 255) ^ random.bounded(8);
+            else
+                row[x] = qRgba((x % 97) * 2, (y % 61) * 4, 90, alpha ? 255 - (x % 61) : 255);
+        }
+    }
+    return picture;
+}
+
+QImage webpArgb(const QImage &picture)
+{
+    return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A prefix code of the lossless bitstream stated by the lengths of its symbols (none: 0), each
+// length in four bits of a code of the code lengths 0 to 15.
+void webpLosslessCode(WebPFixture::LosslessBits &bits, int alphabet, const QMap<int, int> &lengths)
+{
+    static const int order[] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    bits.put(0, 1);
+    bits.put(15, 4);
+    for (int symbol : order)
+        bits.put(symbol <= 15 ? 4 : 0, 3);
+    bits.put(0, 1);
+    // Codes come most significant bit first.
+    for (int symbol = 0; symbol < alphabet; ++symbol) {
+        const quint32 length = quint32(lengths.value(symbol));
+        bits.put(((length & 1) << 3) | ((length & 2) << 1) | ((length & 4) >> 1) | ((length & 8) >> 3), 4);
+    }
+}
+
+// A simple prefix code of one symbol of eight bits.
+void webpLosslessSymbol(WebPFixture::LosslessBits &bits, int symbol)
+{
+    bits.put(1, 1);
+    bits.put(0, 1);
+    bits.put(1, 1);
+    bits.put(quint32(symbol), 8);
+}
+
+// A lossless bitstream of 16 x 16 pixels without transform, colour cache or choice of codes
+// whose five codes the function writes, then the data given.
+QByteArray webpLosslessStream(const std::function<void(WebPFixture::LosslessBits &)> &codes,
+                              QSize size = QSize(16, 16))
+{
+    WebPFixture::LosslessBits bits;
+    WebPFixture::losslessHeader(bits, size, false);
+    codes(bits);
+    return WebPFixture::file({{"VP8L", bits.take()}});
 }
 
 } // namespace
@@ -44,6 +113,10 @@ private slots:
     void animationShowsItsFirstFrame();
     void damageIsRefusedWhateverItIsCalled_data();
     void damageIsRefusedWhateverItIsCalled();
+    void losslessComesAsLibwebpDecodesIt_data();
+    void losslessComesAsLibwebpDecodesIt();
+    void damagedLosslessDataIsRefused_data();
+    void damagedLosslessDataIsRefused();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -206,6 +279,118 @@ void TestWebPReader::damageIsRefusedWhateverItIsCalled()
         QVERIFY(ETImaging::read(file).isNull());
         QVERIFY(ETImaging::read(file, ETImaging::Thumbnail, QSize(60, 60)).isNull());
     }
+}
+
+void TestWebPReader::losslessComesAsLibwebpDecodesIt_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::newRow("any colours, 257 x 131") << webpPattern(QSize(257, 131), 0, false);
+    QTest::newRow("any colours with alpha, 130 x 70") << webpPattern(QSize(130, 70), 0, true);
+    // A palette, its indices packed eight, four or two to a pixel, or one each.
+    QTest::newRow("2 colours, 33 x 9") << webpPattern(QSize(33, 9), 2, false);
+    QTest::newRow("4 colours, 31 x 17") << webpPattern(QSize(31, 17), 4, false);
+    QTest::newRow("16 colours with alpha, 45 x 23") << webpPattern(QSize(45, 23), 16, true);
+    QTest::newRow("200 colours, 70 x 50") << webpPattern(QSize(70, 50), 200, false);
+    QTest::newRow("one pixel") << webpPattern(QSize(1, 1), 0, false);
+    QTest::newRow("one column") << webpPattern(QSize(1, 300), 0, false);
+    QTest::newRow("one row") << webpPattern(QSize(300, 1), 0, true);
+    // More pixels than the decoder keeps for the back references, which reach 61 rows up.
+    QImage tiles(1600, 1400, QImage::Format_RGB32);
+    const QImage tile = webpPattern(QSize(97, 61), 0, false);
+    for (int y = 0; y < tiles.height(); ++y) {
+        for (int x = 0; x < tiles.width(); ++x)
+            tiles.setPixel(x, y, tile.pixel(x % tile.width(), y % tile.height()));
+    }
+    QTest::newRow("tiles, 1600 x 1400") << tiles;
+}
+
+// The program decodes lossless pictures itself: to the pixel as libwebp decodes them (through
+// Qt's reader), alpha and the colours under it included.
+void TestWebPReader::losslessComesAsLibwebpDecodesIt()
+{
+    QFETCH(QImage, picture);
+    const QByteArray bytes = WebPFixture::encoded(picture, 100);
+    QVERIFY(!bytes.isEmpty());
+    const QImage expected = webpArgb(QImage::fromData(bytes, "webp"));
+    QCOMPARE(expected.size(), picture.size());
+    const QString file = write(QStringLiteral("verlustfrei.png"), bytes);
+    const QImage whole = ETPictureFileReader::readWithinPixelBound(file);
+    QCOMPARE(whole.format(), picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QCOMPARE(webpArgb(whole), expected);
+    const QSize fitted = picture.size().scaled(QSize(40, 40), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QCOMPARE(ETImaging::read(file, ETImaging::Thumbnail, QSize(40, 40)).size(),
+             picture.width() > 40 || picture.height() > 40 ? fitted : picture.size());
+}
+
+void TestWebPReader::damagedLosslessDataIsRefused_data()
+{
+    using WebPFixture::LosslessBits;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const auto oneColour = [](LosslessBits &bits) {
+        for (int i = 0; i < 5; ++i)
+            webpLosslessSymbol(bits, 0);
+    };
+    QTest::newRow("a transform twice") << webpLosslessStream([&](LosslessBits &bits) {
+        for (int i = 0; i < 2; ++i) {
+            bits.put(1, 1);
+            bits.put(2, 2);
+        }
+        bits.put(0, 2);
+        oneColour(bits);
+    }) << QStringLiteral("a transform twice");
+    QTest::newRow("a colour cache of 12 bits") << webpLosslessStream([&](LosslessBits &bits) {
+        bits.put(0, 1);
+        bits.put(1, 1);
+        bits.put(12, 4);
+        bits.put(0, 1);
+        oneColour(bits);
+    }) << QStringLiteral("a colour cache out of range");
+    QTest::newRow("a distance code of a symbol past its alphabet") << webpLosslessStream([](LosslessBits &bits) {
+        bits.put(0, 3);
+        for (int symbol : {0, 0, 0, 0, 200})
+            webpLosslessSymbol(bits, symbol);
+    }) << QStringLiteral("a prefix code without symbols");
+    QTest::newRow("an incomplete prefix code") << webpLosslessStream([](LosslessBits &bits) {
+        bits.put(0, 3);
+        webpLosslessCode(bits, 280, {{0, 1}, {1, 2}});
+    }) << QStringLiteral("an incomplete prefix code");
+    // Each pixel a copy of length 1 from 16 pixels back, the row above.
+    QTest::newRow("a reference before the first pixel") << webpLosslessStream([](LosslessBits &bits) {
+        bits.put(0, 3);
+        webpLosslessCode(bits, 280, {{256, 1}});
+        for (int i = 0; i < 4; ++i)
+            webpLosslessSymbol(bits, 0);
+    }) << QStringLiteral("a reference before the first pixel");
+    // Green takes a bit a pixel; the data for 64 x 64 pixels is missing.
+    QTest::newRow("data cut short") << webpLosslessStream(
+        [](LosslessBits &bits) {
+            bits.put(0, 3);
+            bits.put(1, 1);
+            bits.put(1, 1);
+            bits.put(1, 1);
+            bits.put(10, 8);
+            bits.put(20, 8);
+            for (int i = 0; i < 4; ++i)
+                webpLosslessSymbol(bits, 0);
+        },
+        QSize(64, 64)) << QStringLiteral("cut short");
+}
+
+// A lossless picture whose data is damaged is refused on every road that decodes it, named once;
+// its header tells its size.
+void TestWebPReader::damagedLosslessDataIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const QString file = write(QStringLiteral("kaputt.jpg"), bytes);
+    QVERIFY(ETPictureHeader::storedSize(file).isValid());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(file)
+                                                          + QStringLiteral(": damaged WebP file \\(")
+                                                          + QRegularExpression::escape(why)));
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(file).isNull());
+    QVERIFY(ETImaging::read(file, ETImaging::Thumbnail, QSize(60, 60)).isNull());
+    QVERIFY(ETImaging::read(file).isNull());
 }
 
 LUMO_TEST(TestWebPReader)

@@ -2,6 +2,8 @@
 
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
+#include "platform/imaging/etpicturebands.h"
+#include "platform/imaging/etwebplossless.h"
 #include "platform/picturebasics/etlargeimage.h"
 #include "platform/picturebasics/etpicturerefusals.h"
 
@@ -252,6 +254,55 @@ QString webpDecode(const QByteArray &data, QImage *into)
     return status == VP8_STATUS_OK ? QString() : webpStatusWords(status);
 }
 
+// A lossless picture (of an animation, its first frame on the canvas) decoded by
+// ETWebPLossless, reduced as its rows come and then scaled to the size wanted: libwebp would
+// keep the whole picture while it decodes it.
+QString webpReadLossless(FILE *file, const WebPLayout &layout, const QSize &fitInto, const QSize &target,
+                         bool keepAlpha, QImage *picture)
+{
+    QByteArray data(qsizetype(layout.picture.size), Qt::Uninitialized);
+    if (!webpReadAt(file, layout.picture.offset, data.data(), size_t(data.size())))
+        return QStringLiteral("cut short");
+    const QSize full = layout.size();
+    ETPictureBands bands(full, keepAlpha, fitInto);
+    if (!bands.isValid())
+        return QStringLiteral("not memory enough for %1 x %2 pixels")
+            .arg(QString::number(full.width()), QString::number(full.height()));
+    // Around the frame the canvas is transparent (black without alpha).
+    const QRect frame = layout.animated() ? QRect(layout.frameAt, layout.frameSize) : QRect(QPoint(), full);
+    const QRgb background = keepAlpha ? 0 : 0xFF000000u;
+    const QRgb opaque = keepAlpha ? 0 : 0xFF000000u;
+    const auto blankRows = [&](int count) {
+        for (int y = 0; y < count; ++y) {
+            QRgb *row = bands.nextRow();
+            std::fill(row, row + full.width(), background);
+            bands.rowDone();
+        }
+    };
+    blankRows(frame.top());
+    const QString wrong = ETWebPLossless::decode(data, [&](const QRgb *pixels) {
+        QRgb *row = bands.nextRow();
+        std::fill(row, row + frame.left(), background);
+        for (int x = 0; x < frame.width(); ++x)
+            row[frame.left() + x] = pixels[x] | opaque;
+        std::fill(row + frame.left() + frame.width(), row + full.width(), background);
+        bands.rowDone();
+    });
+    if (!wrong.isEmpty())
+        return wrong;
+    data = QByteArray();
+    blankRows(full.height() - frame.top() - frame.height());
+    QImage reduced = bands.take();
+    if (reduced.size() != target) {
+        reduced = reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        reduced.convertTo(keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+    if (reduced.isNull())
+        return QStringLiteral("not memory enough");
+    *picture = std::move(reduced);
+    return QString();
+}
+
 QString webpRead(FILE *file, const QString &path, const QSize &fitInto, PictureFileAlpha alpha, QImage *picture,
                  QSize *fullSize, bool *named)
 {
@@ -269,6 +320,8 @@ QString webpRead(FILE *file, const QString &path, const QSize &fitInto, PictureF
     }
     const bool keepAlpha = alpha == PictureFileAlpha::Kept && layout.hasAlpha(bitstreamAlpha);
     const QImage::Format format = keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (layout.lossless)
+        return webpReadLossless(file, layout, fitInto, target, keepAlpha, picture);
     // A frame of an animation scaled as its canvas is.
     const double sx = double(target.width()) / full.width();
     const double sy = double(target.height()) / full.height();
@@ -289,14 +342,6 @@ QString webpRead(FILE *file, const QString &path, const QSize &fitInto, PictureF
     if (QString wrong = webpDecode(data, &decoded); !wrong.isEmpty())
         return wrong;
     data = QByteArray();
-    // A lossless picture brings its alpha in its pixels.
-    if (!keepAlpha && layout.lossless) {
-        for (int y = 0; y < decoded.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(decoded.scanLine(y));
-            for (int x = 0; x < decoded.width(); ++x)
-                row[x] |= 0xFF000000u;
-        }
-    }
     if (!layout.animated()) {
         *picture = std::move(decoded);
         return QString();

@@ -9,18 +9,18 @@
 
 #include <cstdio>
 
-// Reads WebP files through libwebp, whatever their name: a still picture, lossy or lossless,
-// or the first frame of an animation as it shows on its canvas. The picture comes as
-// Format_ARGB32 when it has alpha and alpha is kept, else as Format_RGB32.
+// Reads WebP files whatever their name, lossy ones through libwebp, lossless ones through
+// ETWebPLossless: a still picture or the first frame of an animation as it shows on its
+// canvas. The picture comes as Format_ARGB32 when it has alpha and alpha is kept, else as
+// Format_RGB32.
 //
 // Bounds: the size is told from the chunk headers and the first bytes of the picture's
 // data, walking at most kMaxChunks chunks; a picture past what its file's bytes can describe
 // (pictureFileWithinBound) or whose chunks disagree is refused from there, named once, and
 // the refusal is remembered until the file changes. Of the file only the picture's chunks are
-// read, never its metadata. A picture wanted smaller is scaled while it is decoded: a lossy
-// one then needs the memory of the reduced picture only, and its alpha plane is not read
-// where alpha is dropped. libwebp keeps a lossless picture whole while it decodes it (four
-// bytes a pixel), whatever it is scaled to.
+// read, never its metadata. A picture wanted smaller is reduced while it is decoded and needs
+// the memory of the reduced picture only (a lossless one besides what ETWebPLossless keeps);
+// the alpha plane of a lossy one is not read where alpha is dropped.
 class ETWebPReader
 {
 public:
