@@ -17,7 +17,8 @@
 //   the program, over a second for a whole run of a batch mode (the same run on a text
 //   named like a picture shows what the program's start costs), or over 300 MB. djpeg
 //   -scale 1/8 on the JPEGs for comparison. MNG files whose frames hold pictures past the
-//   frame or loops within it, and PSD files with layers past their canvas, among them;
+//   frame or loops within it, PSD files with layers past their canvas and icon files whose PNG
+//   icons are larger than an icon can be, among them;
 // - pictures within the bound whose thumbnail costs far less than the whole picture (a
 //   lossless WebP, progressive JPEGs of 16384 x 16384 and a camera's): their size and
 //   thumbnail each within the goal given with the file (FAIL over it).
@@ -205,9 +206,9 @@ struct HostileFile
     QByteArray bytes;
 };
 
-// The pictures an MNG decodes on the way to its first frame and the layers of a PSD, each
-// at the size its own header claims: refused from their headers, or, of a PSD with a merged
-// picture, never decoded.
+// The pictures an MNG decodes on the way to its first frame, the layers of a PSD and the PNG
+// icons of an icon file, each at the size its own header claims: refused from their headers,
+// or, of a PSD with a merged picture, never decoded.
 QList<HostileFile> hostileFramesAndLayers()
 {
     using namespace LayeredPicture;
@@ -230,6 +231,10 @@ QList<HostileFile> hostileFramesAndLayers()
          psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}})},
         {QStringLiteral("the same without a merged picture"), QStringLiteral("layers.bmp"),
          psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}}, false)},
+        {QStringLiteral("ICO 16^2 holding a PNG of 5700^2, 4 KB"), QStringLiteral("icon.jpg"),
+         ico(pngFile(QSize(5700, 5700), Qt::black, blackRows(QSize(5700, 5700))), QSize(16, 16))},
+        {QStringLiteral("ICNS holding a PNG of 16384^2, 32 KB"), QStringLiteral("icon.png"),
+         icns(pngFile(huge, Qt::black, blackRows(huge)))},
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Pictures that hold other pictures, made byte by byte: MNG files of PNG pictures in their
-// frames, and PSD files with layers.
+// frames, PSD files with layers, and icon files (ICO, CUR, ICNS) of PNG icons.
 
 #include "jpegfixtures.h"
 #include "picturefixtures.h"
@@ -121,6 +121,36 @@ inline QByteArray psd(QSize canvas, QColor colour, const QList<PsdLayer> &layers
     for (int value : {colour.red(), colour.green(), colour.blue()})
         pixels += QByteArray(canvas.width() * canvas.height(), char(value));
     return out + QByteArray(2, '\0') + pixels;
+}
+
+// An ICO file of one icon, a PNG picture (its signature, header, data and end), whose
+// directory states the size given (256 and more as 0); a cursor (CUR) where asked for.
+inline QByteArray ico(const QByteArray &png, QSize stated, bool cursor = false)
+{
+    const auto little = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    QByteArray out = little(0, 2) + little(cursor ? 2 : 1, 2) + little(1, 2);
+    out += char(stated.width() >= 256 ? 0 : stated.width());
+    out += char(stated.height() >= 256 ? 0 : stated.height());
+    out += QByteArray(2, '\0') + little(1, 2) + little(32, 2) + little(quint32(png.size()), 4) + little(22, 4);
+    return out + png;
+}
+
+// An ICNS file of one icon of the type given (e.g. "ic07", 128 x 128), a PNG picture.
+inline QByteArray icns(const QByteArray &png, const char *type = "ic07")
+{
+    const QByteArray entry = QByteArray(type, 4) + big32(quint32(8 + png.size())) + png;
+    return QByteArray("icns") + big32(quint32(8 + entry.size())) + entry;
+}
+
+// A whole PNG file: its signature before pngPicture().
+inline QByteArray pngFile(QSize size, QColor colour, const QByteArray &data = QByteArray())
+{
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngPicture(size, colour, data);
 }
 
 } // namespace LayeredPicture

@@ -171,9 +171,9 @@ int main(int argc, char **argv)
     for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
         seeds.append({QStringLiteral("claims-16384-") + name, bytes});
     seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});
-    // WebP read by its content whatever it is called, the pictures of MNG frames and PSD layers,
-    // and progressive JPEGs read at 1/8 from their DC scans; the MNG and PSD files took seconds
-    // to hours once, or never ended.
+    // WebP read by its content whatever it is called, the pictures of MNG frames, PSD layers and
+    // icons, progressive JPEGs read at 1/8 from their DC scans, and a file whose content is of two
+    // formats; the MNG and PSD files took seconds to hours once, or never ended.
     {
         using namespace LayeredPicture;
         QImage half(40, 24, QImage::Format_ARGB32);
@@ -216,6 +216,15 @@ int main(int argc, char **argv)
             {"psd-layer-past-its-canvas.psd",
              psd(QSize(40, 30), Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}})},
             {"progressive-4096-grey.jpg", HostilePicture::progressiveJpeg(grey)},
+            {"ico-png-past-an-icon.png", ico(pngFile(huge, Qt::black, blackRows(huge)), QSize(16, 16))},
+            {"ico-png.jpg", ico(pngFile(QSize(48, 32), Qt::red), QSize(48, 32))},
+            {"ico-bitmap.bmp", PictureFixture::encoded(colourPicture(40, 30), "ICO")},
+            {"icns-png.png", icns(pngFile(QSize(128, 128), Qt::red))},
+            {"icns-png-past-an-icon.jpg", icns(pngFile(huge, Qt::black, blackRows(huge)))},
+            {"ppm-with-a-tga-footer.tga",
+             QByteArray("P6\n#########\x14\x00\x0B\x00\x08\n20 11\n255\n", 28)
+                 + QByteArray("\x40\x80\xC0", 3).repeated(220) + QByteArray(50008, '\0')
+                 + QByteArray("TRUEVISION-XFILE.\0", 18)},
         };
         for (const auto &[name, bytes] : pictures)
             seeds.append({QString::fromLatin1(name), bytes});

@@ -77,6 +77,7 @@ private slots:
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
     void metafileIsDrawnToFit();
+    void readersReadTheFormatTheBoundsKnow();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -197,6 +198,16 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
         QTest::newRow("the same named JPG") << QStringLiteral("g.jpg")
                                             << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
                                             << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+        // Qt decodes a PNG icon at the size its own header states, whatever the icon's
+        // directory says: 4 KB of PNG describe 5700 x 5700 pixels.
+        const QByteArray huge = pngFile(QSize(5700, 5700), Qt::black, blackRows(QSize(5700, 5700)));
+        QTest::newRow("ICO of 16 x 16 holding a PNG of 5700 x 5700")
+            << QStringLiteral("j.png") << ico(huge, QSize(16, 16))
+            << QStringLiteral("an icon of 5700 x 5700, past the 256 x 256");
+        QTest::newRow("the same as a cursor") << QStringLiteral("k.jpg") << ico(huge, QSize(16, 16), true)
+                                              << QStringLiteral("an icon of 5700 x 5700, past the 256 x 256");
+        QTest::newRow("ICNS holding a PNG of 5700 x 5700")
+            << QStringLiteral("l.bmp") << icns(huge) << QStringLiteral("an icon of 5700 x 5700, past the 1024 x 1024");
     }
 }
 
@@ -263,6 +274,11 @@ void TestPictureBound::codingsThatHoldThePictureAreRead_data()
         QTest::newRow("PSD with a layer larger than its canvas")
             << QStringLiteral("d.psd")
             << psd(size, Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}}) << size;
+        QTest::newRow("ICO of a PNG icon") << QStringLiteral("f.png") << ico(pngFile(QSize(48, 32), Qt::red), QSize(48, 32))
+                                           << QSize(48, 32);
+        QTest::newRow("ICO of a bitmap icon") << QStringLiteral("g.jpg")
+                                              << PictureFixture::encoded(JpegFixture::colourPicture(40, 30), "ICO")
+                                              << QSize(40, 30);
         QTest::newRow("PSD whose layers make its picture")
             << QStringLiteral("e.psd")
             << psd(size, Qt::red,
@@ -284,6 +300,28 @@ void TestPictureBound::codingsThatHoldThePictureAreRead()
                                ? ETPictureFileReader::readWithinPixelBound(file)
                                : ETImaging::read(file);
     QCOMPARE(picture.size(), size);
+}
+
+// Qt's readers and ImageMagick tell a file's format by its content whatever they are asked
+// for: each reads a picture only in the format whose header the bounds were held to.
+void TestPictureBound::readersReadTheFormatTheBoundsKnow()
+{
+    // A PPM of 20 x 11 whose comment makes a header of a run-length TGA of 20 x 11, and the
+    // footer of a TGA: the general library reads it as the TGA.
+    const QByteArray ppm = QByteArray("P6\n#########\x14\x00\x0B\x00\x08\n20 11\n255\n", 28)
+                           + QByteArray("\x40\x80\xC0", 3).repeated(220) + QByteArray(50008, '\0')
+                           + QByteArray("TRUEVISION-XFILE.\0", 18);
+    const QString file = write(QStringLiteral("p.tga"), ppm);
+    QCOMPARE(ETImaging::guessFileType(file), ETImaging::Tga);
+    QCOMPARE(ETPictureHeader::storedSize(file), QSize(20, 11));
+    const QImage read = ETImaging::read(file);
+    QVERIFY(read.isNull() || read.pixel(0, 0) != qRgb(0x40, 0x80, 0xC0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("p.tga: not read, Qt's readers take it for ppm")));
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(file).isNull());
+
+    // An icon file of Apple's, whose icons Qt tells no size of, within its bound.
+    const QString icon = write(QStringLiteral("q.png"), LayeredPicture::icns(LayeredPicture::pngFile(QSize(128, 128), Qt::red)));
+    QCOMPARE(ETPictureFileReader::readWithinPixelBound(icon).size(), QSize(128, 128));
 }
 
 // A metafile of a hundred bytes may state 100 inches a side: drawn at that size it would fill

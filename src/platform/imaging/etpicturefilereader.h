@@ -14,9 +14,10 @@
 // Bounds: a picture within what its file's bytes can describe and, for the formats decoded
 // whole, its data hold, refused from the header (ETPictureHeader) and named once. The
 // formats with headers of text lines (ETPictureHeader::isTextFormat) are read only when
-// their header lies within ETPictureHeader::kTextHeaderBytes. A picture that tells no size
-// before it is decoded stays within Qt's default allocation limit. Only regular files are
-// read.
+// their header lies within ETPictureHeader::kTextHeaderBytes. Qt's readers read a picture only
+// in a format whose header the bounds know (BMP, TGA, GIF, TIFF, the formats of text lines,
+// icons, WBMP) and that the content shows to the header reader too; a drawing (SVG) only
+// where its format is named. Only regular files are read.
 class ETPictureFileReader
 {
 public:
