@@ -18,11 +18,6 @@ constexpr char kMngSignature[] = "\x8AMNG\r\n\x1A\n";
 constexpr qint64 kPsdMaxSide = 30000;
 constexpr qint64 kPsbMaxSide = 300000;
 
-bool framesReadAt(FILE *file, qint64 offset, void *into, size_t bytes)
-{
-    return ::fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(into, 1, bytes, file) == bytes;
-}
-
 QString framesSize(qint64 width, qint64 height)
 {
     return QStringLiteral("%1 x %2").arg(QString::number(width), QString::number(height));
@@ -91,14 +86,14 @@ void mngMagnification(const uchar *data, quint32 length, MngParts *parts)
 QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
 {
     char signature[8];
-    if (!framesReadAt(file, 0, signature, sizeof signature) || std::memcmp(signature, kMngSignature, 8) != 0)
+    if (!pictureFileReadAt(file, 0, signature, sizeof signature) || std::memcmp(signature, kMngSignature, 8) != 0)
         return QStringLiteral("no MNG file");
     parts->mostPixels = pictureFileMostPixels(fileBytes);
     qint64 at = sizeof signature;
     for (int chunk = 0;; ++chunk) {
         uchar head[8];
         // A file that ends early ends its frames: a reader reads what there is.
-        if (at + 8 > fileBytes || !framesReadAt(file, at, head, sizeof head))
+        if (at + 8 > fileBytes || !pictureFileReadAt(file, at, head, sizeof head))
             break;
         if (chunk >= ETPictureFrames::kMaxChunks)
             return QStringLiteral("more than %1 chunks").arg(ETPictureFrames::kMaxChunks);
@@ -107,7 +102,7 @@ QString mngWalk(FILE *file, qint64 fileBytes, MngParts *parts)
             return QStringLiteral("a damaged chunk");
         uchar data[20] = {};
         const quint32 known = std::min<quint32>(length, sizeof data);
-        if (!framesReadAt(file, at + 8, data, known))
+        if (!pictureFileReadAt(file, at + 8, data, known))
             break;
         const QByteArray type(reinterpret_cast<const char *>(head + 4), 4);
         QString wrong;
@@ -250,7 +245,7 @@ struct PsdFile
     bool readNumber(qint64 at, int size, qint64 *value) const
     {
         uchar raw[8];
-        if (!framesReadAt(file, at, raw, size_t(size)))
+        if (!pictureFileReadAt(file, at, raw, size_t(size)))
             return false;
         quint64 number = 0;
         for (int i = 0; i < size; ++i)
@@ -267,7 +262,7 @@ bool psdHasMerged(const PsdFile &psd, qint64 at, qint64 end)
 {
     while (at + 12 <= end) {
         uchar head[7];
-        if (!framesReadAt(psd.file, at, head, sizeof head) || std::memcmp(head, "8BIM", 4) != 0)
+        if (!pictureFileReadAt(psd.file, at, head, sizeof head) || std::memcmp(head, "8BIM", 4) != 0)
             break;
         const int id = qFromBigEndian<quint16>(head + 4);
         // The name, a length and its characters, padded to an even count.
@@ -278,7 +273,7 @@ bool psdHasMerged(const PsdFile &psd, qint64 at, qint64 end)
         const qint64 data = at + 6 + name + 4;
         if (id == 0x0421 && size >= 5) {
             uchar flag = 1;
-            return !framesReadAt(psd.file, data + 4, &flag, 1) || flag != 0;
+            return !pictureFileReadAt(psd.file, data + 4, &flag, 1) || flag != 0;
         }
         at = data + ((size + 1) & ~qint64(1));
     }
@@ -316,7 +311,7 @@ QString psdLayers(const PsdFile &psd, qint64 at, qint64 end)
     QList<PsdLayer> layers;
     for (qint64 i = 0; i < count; ++i) {
         uchar rect[18];
-        if (at + qint64(sizeof rect) > end || !framesReadAt(psd.file, at, rect, sizeof rect))
+        if (at + qint64(sizeof rect) > end || !pictureFileReadAt(psd.file, at, rect, sizeof rect))
             return QStringLiteral("layer records cut short");
         PsdLayer layer;
         layer.width = psdSide(qFromBigEndian<qint32>(rect + 4), qFromBigEndian<qint32>(rect + 12));
@@ -341,7 +336,7 @@ QString psdLayers(const PsdFile &psd, qint64 at, qint64 end)
             return QStringLiteral("layer records cut short");
         if (mask >= 16) {
             uchar maskRect[16];
-            if (!framesReadAt(psd.file, at + 20, maskRect, sizeof maskRect))
+            if (!pictureFileReadAt(psd.file, at + 20, maskRect, sizeof maskRect))
                 return QStringLiteral("layer records cut short");
             layer.maskWidth = psdSide(qFromBigEndian<qint32>(maskRect + 4), qFromBigEndian<qint32>(maskRect + 12));
             layer.maskHeight = psdSide(qFromBigEndian<qint32>(maskRect), qFromBigEndian<qint32>(maskRect + 8));
@@ -398,7 +393,7 @@ QString psdDeepLayers(const PsdFile &psd, qint64 at, qint64 end)
     at += 4 + globalMask;
     while (at + 12 <= end) {
         uchar head[8];
-        if (!framesReadAt(psd.file, at, head, sizeof head)
+        if (!pictureFileReadAt(psd.file, at, head, sizeof head)
             || (std::memcmp(head, "8BIM", 4) != 0 && std::memcmp(head, "8B64", 4) != 0))
             break;
         const bool layered = std::memcmp(head + 4, "Lr16", 4) == 0 || std::memcmp(head + 4, "Lr32", 4) == 0
@@ -418,7 +413,7 @@ QString psdDeepLayers(const PsdFile &psd, qint64 at, qint64 end)
 QString psdWalk(PsdFile &psd)
 {
     uchar head[26];
-    if (!framesReadAt(psd.file, 0, head, sizeof head) || std::memcmp(head, "8BPS", 4) != 0)
+    if (!pictureFileReadAt(psd.file, 0, head, sizeof head) || std::memcmp(head, "8BPS", 4) != 0)
         return QStringLiteral("no PSD file");
     psd.large = qFromBigEndian<quint16>(head + 4) == 2;
     psd.depth = qFromBigEndian<quint16>(head + 22);

@@ -140,18 +140,12 @@ bool pictureHeaderIsIco(const QByteArray &head)
            && qFromLittleEndian<quint16>(head.constData() + 4) > 0;
 }
 
-bool pictureHeaderReadAt(FILE *file, qint64 offset, QByteArray *bytes)
-{
-    return ::fseeko(file, off_t(offset), SEEK_SET) == 0
-           && std::fread(bytes->data(), 1, size_t(bytes->size()), file) == size_t(bytes->size());
-}
-
 // The size of a PNG icon at the offset, or of none there (empty); invalid when the icon is
 // damaged or larger than `side` a side, named once.
 QSize pictureHeaderPngIcon(FILE *file, const QString &path, qint64 offset, int side, bool *png)
 {
     QByteArray bytes(kPictureHeaderFixedBytes, '\0');
-    *png = pictureHeaderReadAt(file, offset, &bytes) && bytes.startsWith("\x89PNG\r\n\x1A\n");
+    *png = pictureFileReadAt(file, offset, bytes.data(), size_t(bytes.size())) && bytes.startsWith("\x89PNG\r\n\x1A\n");
     if (!*png)
         return QSize();
     const QSize size = pictureHeaderPng(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
@@ -190,13 +184,13 @@ bool pictureHeaderIcnsFits(FILE *file, const QString &path)
     qint64 at = 8;
     for (int icon = 0; icon < kPictureHeaderMaxIcons && at + 8 <= end; ++icon) {
         QByteArray entry(8, '\0');
-        if (!pictureHeaderReadAt(file, at, &entry))
+        if (!pictureFileReadAt(file, at, entry.data(), size_t(entry.size())))
             break;
         const qint64 length = qFromBigEndian<quint32>(entry.constData() + 4);
         if (length < 8)
             break;
         QByteArray magic(12, '\0');
-        if (length >= 20 && pictureHeaderReadAt(file, at + 8, &magic) && magic == jpeg2000) {
+        if (length >= 20 && pictureFileReadAt(file, at + 8, magic.data(), size_t(magic.size())) && magic == jpeg2000) {
             ETUnusableFileLog::report(path, QStringLiteral("%1: an icon file holding a picture in JPEG 2000").arg(path),
                                       lumoPlatform);
             return false;

@@ -56,11 +56,6 @@ quint32 webpLe24(const uchar *bytes)
     return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16);
 }
 
-bool webpReadAt(FILE *file, qint64 offset, void *into, size_t bytes)
-{
-    return ::fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(into, 1, bytes, file) == bytes;
-}
-
 void webpAppendChunkHeader(QByteArray &out, const char *tag, quint32 size)
 {
     out.append(tag, 4);
@@ -73,14 +68,14 @@ void webpAppendChunkHeader(QByteArray &out, const char *tag, quint32 size)
 QString webpFirstFrame(FILE *file, const WebPChunk &frame, int chunksLeft, WebPLayout *layout)
 {
     uchar head[16];
-    if (frame.size < sizeof head || !webpReadAt(file, frame.offset, head, sizeof head))
+    if (frame.size < sizeof head || !pictureFileReadAt(file, frame.offset, head, sizeof head))
         return QStringLiteral("its first frame has no header");
     layout->frameAt = QPoint(int(2 * webpLe24(head)), int(2 * webpLe24(head + 3)));
     layout->frameSize = QSize(int(1 + webpLe24(head + 6)), int(1 + webpLe24(head + 9)));
     const qint64 end = frame.offset + frame.size;
     for (qint64 at = frame.offset + sizeof head; chunksLeft > 0 && at + 8 <= end; --chunksLeft) {
         uchar chunk[8];
-        if (!webpReadAt(file, at, chunk, sizeof chunk))
+        if (!pictureFileReadAt(file, at, chunk, sizeof chunk))
             break;
         const quint32 size = qFromLittleEndian<quint32>(chunk + 4);
         const qint64 payload = at + 8;
@@ -103,14 +98,14 @@ QString webpFirstFrame(FILE *file, const WebPChunk &frame, int chunksLeft, WebPL
 QString webpWalk(FILE *file, qint64 fileBytes, WebPLayout *layout)
 {
     uchar riff[12];
-    if (!webpReadAt(file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0
+    if (!pictureFileReadAt(file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0
         || std::memcmp(riff + 8, "WEBP", 4) != 0)
         return QStringLiteral("no WebP file");
     const qint64 end = std::min<qint64>(fileBytes, 8 + qint64(qFromLittleEndian<quint32>(riff + 4)));
     qint64 at = sizeof riff;
     for (int chunk = 0; chunk < ETWebPReader::kMaxChunks; ++chunk) {
         uchar head[8];
-        if (at + 8 > end || !webpReadAt(file, at, head, sizeof head))
+        if (at + 8 > end || !pictureFileReadAt(file, at, head, sizeof head))
             return QStringLiteral("no picture");
         const quint32 size = qFromLittleEndian<quint32>(head + 4);
         const qint64 payload = at + 8;
@@ -118,7 +113,7 @@ QString webpWalk(FILE *file, qint64 fileBytes, WebPLayout *layout)
             return QStringLiteral("cut short");
         if (std::memcmp(head, "VP8X", 4) == 0) {
             uchar extended[10];
-            if (chunk != 0 || size < sizeof extended || !webpReadAt(file, payload, extended, sizeof extended))
+            if (chunk != 0 || size < sizeof extended || !pictureFileReadAt(file, payload, extended, sizeof extended))
                 return QStringLiteral("a damaged extended header");
             layout->extended = true;
             layout->flags = extended[0];
@@ -145,7 +140,7 @@ bool webpAppendPayload(FILE *file, const WebPChunk &chunk, quint32 bytes, QByteA
 {
     const qsizetype at = out->size();
     out->resize(at + qsizetype(bytes));
-    if (!webpReadAt(file, chunk.offset, out->data() + at, bytes))
+    if (!pictureFileReadAt(file, chunk.offset, out->data() + at, bytes))
         return false;
     if (bytes == chunk.size && (bytes & 1))
         out->append('\0');
@@ -261,7 +256,7 @@ QString webpReadLossless(FILE *file, const WebPLayout &layout, const QSize &fitI
                          bool keepAlpha, QImage *picture)
 {
     QByteArray data(qsizetype(layout.picture.size), Qt::Uninitialized);
-    if (!webpReadAt(file, layout.picture.offset, data.data(), size_t(data.size())))
+    if (!pictureFileReadAt(file, layout.picture.offset, data.data(), size_t(data.size())))
         return QStringLiteral("cut short");
     const QSize full = layout.size();
     ETPictureBands bands(full, keepAlpha, fitInto);
