@@ -277,6 +277,8 @@ QString webpReadLossless(FILE *file, const WebPLayout &layout, const QSize &fitI
     blankRows(frame.top());
     const QString wrong = ETWebPLossless::decode(data, [&](const QRgb *pixels) {
         QRgb *row = bands.nextRow();
+        if (!row)
+            return;
         std::fill(row, row + frame.left(), background);
         for (int x = 0; x < frame.width(); ++x)
             row[frame.left() + x] = pixels[x] | opaque;
