@@ -140,10 +140,12 @@ inline QByteArray ico(const QByteArray &png, QSize stated, bool cursor = false)
     return out + png;
 }
 
-// An ICNS file of one icon of the type given (e.g. "ic07", 128 x 128), a PNG picture.
-inline QByteArray icns(const QByteArray &png, const char *type = "ic07")
+// An ICNS file of one icon of the type given (e.g. "ic07", 128 x 128), a PNG picture, after so
+// many empty parts of a type no reader knows.
+inline QByteArray icns(const QByteArray &png, const char *type = "ic07", int emptyParts = 0)
 {
-    const QByteArray entry = QByteArray(type, 4) + big32(quint32(8 + png.size())) + png;
+    const QByteArray entry =
+        (QByteArray("xxxx") + big32(8)).repeated(emptyParts) + QByteArray(type, 4) + big32(quint32(8 + png.size())) + png;
     return QByteArray("icns") + big32(quint32(8 + entry.size())) + entry;
 }
 

@@ -208,6 +208,8 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
                                               << QStringLiteral("an icon of 5700 x 5700, past the 256 x 256");
         QTest::newRow("ICNS holding a PNG of 5700 x 5700")
             << QStringLiteral("l.bmp") << icns(huge) << QStringLiteral("an icon of 5700 x 5700, past the 1024 x 1024");
+        QTest::newRow("the same after 1000 empty parts")
+            << QStringLiteral("m.png") << icns(huge, "ic07", 1000) << QStringLiteral("more than 1000 parts");
     }
 }
 

@@ -182,13 +182,19 @@ bool pictureHeaderIcnsFits(FILE *file, const QString &path)
     static const QByteArray jpeg2000("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
     const qint64 end = pictureFileBytes(file);
     qint64 at = 8;
-    for (int icon = 0; icon < kPictureHeaderMaxIcons && at + 8 <= end; ++icon) {
+    for (int icon = 0; at + 8 <= end; ++icon) {
         QByteArray entry(8, '\0');
         if (!pictureFileReadAt(file, at, entry.data(), size_t(entry.size())))
             break;
         const qint64 length = qFromBigEndian<quint32>(entry.constData() + 4);
         if (length < 8)
             break;
+        if (icon == kPictureHeaderMaxIcons) {
+            ETUnusableFileLog::report(
+                path, QStringLiteral("%1: damaged icon file (more than %2 parts)").arg(path).arg(kPictureHeaderMaxIcons),
+                lumoPlatform);
+            return false;
+        }
         QByteArray magic(12, '\0');
         if (length >= 20 && pictureFileReadAt(file, at + 8, magic.data(), size_t(magic.size())) && magic == jpeg2000) {
             ETUnusableFileLog::report(path, QStringLiteral("%1: an icon file holding a picture in JPEG 2000").arg(path),
