@@ -178,6 +178,10 @@ int main(int argc, char **argv)
         using namespace LayeredPicture;
         QImage half(40, 24, QImage::Format_ARGB32);
         half.fill(QColor(200, 40, 90, 128));
+        // Padded to the bytes that its pixels may claim: Qt's reader decoded it whole for its
+        // size and its thumbnail, seconds each.
+        QByteArray webpWithinTheBound = WebPFixture::oneColour(QSize(8192, 8192), Qt::red);
+        webpWithinTheBound += QByteArray(3200 - webpWithinTheBound.size(), '\0');
         // Sixteen colours: their indices packed two to a pixel.
         QImage palettePicture(61, 37, QImage::Format_RGB32);
         for (int y = 0; y < palettePicture.height(); ++y) {
@@ -197,6 +201,7 @@ int main(int argc, char **argv)
             {"webp-alpha.bmp", WebPFixture::encoded(half, 75)},
             {"webp-animation.jpg", WebPFixture::animation(QSize(64, 48), QPoint(8, 6), QSize(20, 10), Qt::red)},
             {"webp-one-colour-2048.png", WebPFixture::oneColour(QSize(2048, 2048), Qt::red)},
+            {"webp-one-colour-8192.jpg", webpWithinTheBound},
             {"webp-transformed-2048.jpg",
              WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(2048, 2048))}})},
             {"webp-lossless-palette.png", WebPFixture::encoded(palettePicture, 100)},
