@@ -727,7 +727,8 @@ void TestRequesterController::aboutLabel()
     QVERIFY(text.contains(QStringLiteral("<br>Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));
     // Every library the program links has a line with the version it reports.
     for (const char *library : {"Qt", "libcurl", "TLS", "zlib", "libjpeg-turbo", "minizip", "QtKeychain", "libpng", "libtiff",
-                                "ImageMagick (MagickWand, MagickCore)", "LibRaw", "OpenJPEG", "libisofs", "libburn"}) {
+                                "libwebp", "ImageMagick (MagickWand, MagickCore)", "LibRaw", "OpenJPEG", "libisofs",
+                                "libburn"}) {
         const QRegularExpression line(QStringLiteral("<br>%1 ([^<]*\\d[^<]*)<br>")
                                           .arg(QRegularExpression::escape(QLatin1String(library))));
         QVERIFY2(line.match(text).hasMatch(), library);
