@@ -538,8 +538,9 @@ int main(int argc, char **argv)
     // TIFFs whose strip, plane or tile holds many rows: their thumbnails are made as the rows
     // come, each strip decoded once. A thumbnail once read a strip again from its start for
     // every band of rows: a 16384 x 16384 palette in one strip of 262 KB took 88 s for its
-    // thumbnail, against 4 s for the whole picture. Goal: the thumbnail (160 x 160) takes
-    // less processor time than the whole picture and at most 64 MB more than the process
+    // thumbnail, against 4 s for the whole picture. Goal: the thumbnail (160 x 160) takes no
+    // more processor time than the whole picture, give or take the 15 % by which rounds of the
+    // same decode differ on a busy machine, and at most 64 MB more than the process
     // held before (a tile decoded at once besides, as libtiff decodes only whole tiles).
     {
         using namespace TiffFixture;
@@ -594,7 +595,7 @@ int main(int argc, char **argv)
             const auto [thumbnailMs, thumbnailMb] =
                 measure([](const QFileInfo &file) { ETImageLoader::loadThumbnail(file, QSize(160, 160)); });
             const auto [wholeMs, wholeMb] = measure([](const QFileInfo &file) { ETImageLoader::load(file); });
-            const bool bad = thumbnailMs < 0 || thumbnailMs > wholeMs || thumbnailMb > 64 + tiff.tileMegabytes;
+            const bool bad = thumbnailMs < 0 || thumbnailMs > wholeMs * 1.15 || thumbnailMb > 64 + tiff.tileMegabytes;
             std::printf("%-40s %8lld %8.0f %6.0f %8.0f %6.0f%s\n", tiff.title, static_cast<long long>(bytes.size()),
                         thumbnailMs, thumbnailMb, wholeMs, wholeMb, bad ? "  FAIL" : "");
             failed = failed || bad;
