@@ -7,9 +7,11 @@
 // the same files in the same run.
 //
 // Ten different pictures are encoded; the folder holds hard links to them, so that two
-// thousand 12-megapixel files do not fill the disk.
+// thousand 12-megapixel files do not fill the disk. With --latin1 the files are named in
+// Latin-1 ("K\xe4se0001.jpg"), which the program opens through aliases.
 //
-//   imagelist_bench [file-count [width height]]
+//   imagelist_bench [--latin1] [file-count [width height]]
+//   imagelist_bench --latin1 20000 64 48     (the listing of 20 000 such names)
 
 #include "benchsetup.h"
 #include "browse/etimagelistmodel.h"
@@ -38,7 +40,7 @@ namespace {
 constexpr int kListBenchVariants = 10;
 constexpr int kListBenchWaitMs = 900000;
 
-bool listBenchGenerate(const QString &folder, int count, QSize size)
+bool listBenchGenerate(const QString &folder, int count, QSize size, bool latin1)
 {
     QStringList variants;
     for (int v = 0; v < kListBenchVariants; ++v) {
@@ -63,10 +65,10 @@ bool listBenchGenerate(const QString &folder, int count, QSize size)
     }
     QDir().mkpath(folder + QStringLiteral("/pictures"));
     for (int n = 0; n < count; ++n) {
-        const QString path = QStringLiteral("%1/pictures/IMG_%2.jpg").arg(folder).arg(n, 4, 10, QLatin1Char('0'));
-        if (::link(QFile::encodeName(variants.at(n % kListBenchVariants)).constData(),
-                   QFile::encodeName(path).constData())
-            != 0)
+        const QByteArray number = QByteArray::number(n).rightJustified(4, '0');
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/pictures/"))
+            + (latin1 ? QByteArray("K\xe4se") + number : QByteArray("IMG_") + number) + ".jpg";
+        if (::link(QFile::encodeName(variants.at(n % kListBenchVariants)).constData(), path.constData()) != 0)
             return false;
     }
     return true;
@@ -163,13 +165,19 @@ ListBenchResult listBenchRun(const QString &folder, int count)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The aliases of names in other bytes go into a data folder of the run's own.
+    QTemporaryDir home;
+    setBenchHomeBelow(home.path());
     QApplication app(argc, argv);
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
-    const QSize size = argc > 3 ? QSize(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt()) : QSize(4000, 3000);
+    QStringList arguments = app.arguments().mid(1);
+    const bool latin1 = arguments.removeAll(QStringLiteral("--latin1")) > 0;
+    const int count = arguments.size() > 0 ? arguments.at(0).toInt() : 2000;
+    const QSize size = arguments.size() > 2 ? QSize(arguments.at(1).toInt(), arguments.at(2).toInt()) : QSize(4000, 3000);
     QTemporaryDir folder;
-    std::printf("generating %d JPEGs of %d x %d pixels ...\n", count, size.width(), size.height());
-    if (count <= 0 || size.isEmpty() || !folder.isValid() || !listBenchGenerate(folder.path(), count, size)) {
+    std::printf("generating %d JPEGs of %d x %d pixels%s ...\n", count, size.width(), size.height(),
+                latin1 ? " named in Latin-1" : "");
+    if (count <= 0 || size.isEmpty() || !folder.isValid() || !listBenchGenerate(folder.path(), count, size, latin1)) {
         std::fprintf(stderr, "could not generate the files\n");
         return 1;
     }
@@ -195,6 +203,9 @@ int main(int argc, char **argv)
     std::printf("longest GUI stall:                 %9.1f ms (worst of 2; goal < 100 ms: %s)\n", worst.longestStallMs,
                 worst.longestStallMs < 100 ? "met" : "MISSED");
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    // Such names are the program's matter; the comparison is of the thumbnails.
+    if (latin1)
+        return 0;
     if (vips.isEmpty()) {
         std::printf("vipsthumbnail not found (libvips-tools)\n");
         return 0;

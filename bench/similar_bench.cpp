@@ -18,6 +18,7 @@
 
 #include "benchsetup.h"
 #include "browse/etfiltercontroller.h"
+#include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "items/etclusterleaf.h"
@@ -33,6 +34,7 @@
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpegencoder.h"
+#include "ui/etleftsidecontroller.h"
 
 #include <QApplication>
 #include <QColor>
@@ -40,6 +42,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,9 +133,14 @@ double similarBenchFilter(const QString &folder, qsizetype *found)
     filter->setReference(reference);
     QElapsedTimer timer;
     timer.start();
-    const ETImageList result = filter->filteredImages();
+    // The search runs away from the window's thread; its end shows the result on the left.
+    QEventLoop shown;
+    QObject::connect(filter, &ETFilterController::searchEnded, &shown, &QEventLoop::quit);
+    filter->filter();
+    if (filter->isSearching())
+        shown.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
-    *found = result.size();
+    *found = ETLeftSideController::instance()->searchResultList()->rowCount();
     return ms;
 }
 

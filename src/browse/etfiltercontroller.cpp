@@ -1,10 +1,12 @@
 #include "browse/etfiltercontroller.h"
 
 #include "core/etconfiggeneral.h"
+#include "core/etnamealias.h"
+#include "core/etquithandler.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "core/etuserreport.h"
-#include "items/etautosimilaritytester.h"
-#include "items/etclusternode.h"
+#include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "ui/etfactory.h"
 #include "ui/etleftsidecontroller.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,12 +38,31 @@ ETFilterController::DialogScript &filterDialogScript()
     return script;
 }
 
+// A search still under way stops before the photos it reads go at the program's end.
+class ETFilterControllerQuitHandler : public ETQuitHandler
+{
+public:
+    void aboutToQuit() override
+    {
+        if (s_filterController)
+            s_filterController->stopSearch();
+    }
+};
+
+ETFilterControllerQuitHandler &filterControllerQuitHandler()
+{
+    static ETFilterControllerQuitHandler handler;
+    return handler;
+}
+
 } // namespace
 
 ETFilterController *ETFilterController::instance()
 {
-    if (!s_filterController)
+    if (!s_filterController) {
         s_filterController = new ETFilterController;
+        ETShutdown::addQuitHandler(&filterControllerQuitHandler());
+    }
     return s_filterController;
 }
 
@@ -53,6 +75,11 @@ void ETFilterController::resetForTests()
 ETFilterController::ETFilterController()
     : ETController(0, nullptr, QStringLiteral("filtercontroller"))
 {
+}
+
+ETFilterController::~ETFilterController()
+{
+    stopSearch();
 }
 
 ETFilterController::Options ETFilterController::readOptions(const QString &setting)
@@ -177,72 +204,142 @@ bool ETFilterController::showDialog()
     return confirmed;
 }
 
-ETImageList ETFilterController::folderImages() const
+ETFilterSearch::Criteria ETFilterController::criteria() const
 {
-    if (!m_reference)
-        return {};
+    ETFilterSearch::Criteria chosen;
+    chosen.lookAlike = m_lookAlike;
+    chosen.sameOccasion = m_sameOccasion;
+    chosen.cells = m_countCells;
+    chosen.threshold = m_threshold;
+    return chosen;
+}
+
+void ETFilterController::filter()
+{
+    stopSearch();
+    if (!m_reference) {
+        ETLeftSideController::instance()->showSearchResults({});
+        emit searchEnded();
+        return;
+    }
     // The folder the customer keeps the picture in, also when it went into the pool since.
     const QString folder = m_reference->customerFolder();
-    return ETImageList::loadableFiles({folder});
+    m_progress = ETUserProgress::create();
+    m_progress->setCancelHandler([this] { cancelStep(); });
+    m_progress->open(tr("Der Ordner %1 wird gelesen...").arg(QDir::toNativeSeparators(ETNameAlias::shownPath(folder))),
+                     0, 0);
+    m_reader = new ETFolderPicturesReader(this);
+    connect(m_reader, &ETFolderPicturesReader::picturesRead, this,
+            [this](quint64, const QList<ETFolderEntries::Pictures> &pictures) { folderRead(pictures); });
+    m_reader->read({folder});
 }
 
-ETImageList ETFilterController::lookAlikes(const ETImageList &pictures)
+void ETFilterController::folderRead(const QList<ETFolderEntries::Pictures> &pictures)
 {
-    ETImageList taken;
-    ETAutoSimilarityTester tester(m_countCells);
-    tester.setThreshold(m_threshold);
-    std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
-    progress->open(tr("%1 Vergleiche auf Ähnlichkeit...").arg(pictures.size()), int(pictures.size()), 0);
-    for (ETImage *picture : pictures) {
-        // A picture that cannot be compared is 2 away, never below the threshold.
-        if (picture == m_reference || tester.isSimilar(picture, m_reference))
-            taken.append(picture);
-        progress->increaseProgress();
-        if (progress->wasCanceled())
-            break;
+    m_reader->deleteLater();
+    m_reader.clear();
+    QStringList files;
+    for (const ETFolderEntries::Pictures &found : pictures)
+        files += found.files;
+    // The window's part: the photos of the names found, their thumbnails queued.
+    const ETImageList photos = ETImageList::fromListedFiles(files);
+    m_progress->close(0);
+    m_search = std::make_unique<ETFilterSearch>(m_reference.data(), photos, criteria());
+    connect(m_search.get(), &ETFilterSearch::stepStarted, this, [this](ETFilterSearch::Step step, int count) {
+        tell([this, step, count] { stepStarted(step, count); });
+    });
+    connect(m_search.get(), &ETFilterSearch::progressed, this,
+            [this](int done) { tell([this, done] { m_progress->setProgress(done); }); });
+    connect(m_search.get(), &ETFilterSearch::finished, this,
+            [this](const ETImageList &lookAlikes, const ETImageList &sameOccasion) {
+                tell([this, lookAlikes, sameOccasion] { searchFinished(lookAlikes, sameOccasion); });
+            });
+    m_search->start();
+}
+
+void ETFilterController::tell(std::function<void()> news)
+{
+    // The box handles events while it opens and takes a value (it is modal): what the search
+    // tells meanwhile waits until that call has returned, so that no news closes the box
+    // under it.
+    m_news.append(std::move(news));
+    if (m_telling)
+        return;
+    m_telling = true;
+    while (!m_news.isEmpty())
+        m_news.takeFirst()();
+    m_telling = false;
+}
+
+void ETFilterController::stepStarted(ETFilterSearch::Step step, int pictures)
+{
+    // A box for each step, as the steps are told apart: a cancelled one shows cancelled.
+    m_progress->close(0);
+    if (step == ETFilterSearch::LookAlikes)
+        m_progress->open(tr("%1 Vergleiche auf Ähnlichkeit...").arg(pictures), pictures, 0);
+    else
+        m_progress->open(tr("Zeitlich ähnliche aussuchen..."), pictures, 0);
+}
+
+void ETFilterController::searchFinished(const ETImageList &lookAlikes, const ETImageList &sameOccasion)
+{
+    const ETImageList shown = result(lookAlikes, sameOccasion);
+    // Its thread has ended; the search goes once it has told this.
+    m_search.release()->deleteLater();
+    stopSearch();
+    ETLeftSideController::instance()->showSearchResults(shown.toOrderableItemList());
+    emit searchEnded();
+}
+
+void ETFilterController::cancelStep()
+{
+    if (m_search) {
+        m_search->stopStep();
+        return;
     }
-    progress->close(0);
-    return taken;
+    // While the folder is read: nothing is searched, and its answer reaches nobody. The box
+    // and its controller go once the box's own signal has returned.
+    delete m_reader.data();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_progress && !m_reader && !m_search) {
+                stopSearch();
+                emit searchEnded();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-ETImageList ETFilterController::sameOccasion(const ETImageList &pictures)
+void ETFilterController::stopSearch()
 {
-    if (pictures.isEmpty())
-        return {};
-    std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
-    progress->open(tr("Zeitlich ähnliche aussuchen..."), int(pictures.size()), 0);
-    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(pictures, progress.get()));
-    ETClusterNode *group = root->nodeOf(m_reference);
-    const ETImageList found = group ? group->images() : ETImageList();
-    progress->close(0);
-    return found;
+    m_news.clear();
+    delete m_reader.data();
+    // A search under way stops after the picture it reads.
+    m_search.reset();
+    if (m_progress) {
+        m_progress->setCancelHandler({});
+        m_progress->close(0);
+        m_progress.reset();
+    }
 }
 
-ETImageList ETFilterController::filteredImages()
+ETImageList ETFilterController::result(const ETImageList &lookAlikes, const ETImageList &sameOccasion) const
 {
-    const ETImageList pictures = folderImages();
-    ETImageList found;
-    if (m_lookAlike)
-        found.append(lookAlikes(pictures));
-    if (m_sameOccasion)
-        found.append(sameOccasion(pictures));
+    ETImageList found = lookAlikes;
+    found.append(sameOccasion);
     // The list shows a picture once, and the reference leads.
-    ETImageList result;
+    ETImageList shown;
     QSet<ETImage *> seen;
     if (m_reference && found.contains(m_reference.data())) {
-        result.append(m_reference.data());
+        shown.append(m_reference.data());
         seen.insert(m_reference.data());
     }
     for (ETImage *picture : std::as_const(found)) {
         if (!seen.contains(picture)) {
             seen.insert(picture);
-            result.append(picture);
+            shown.append(picture);
         }
     }
-    return result;
-}
-
-void ETFilterController::filter()
-{
-    ETLeftSideController::instance()->showSearchResults(filteredImages().toOrderableItemList());
+    return shown;
 }

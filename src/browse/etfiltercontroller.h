@@ -1,14 +1,20 @@
 #pragma once
 
+#include "browse/etfiltersearch.h"
+#include "core/etfolderentries.h"
 #include "items/etimagelist.h"
 #include "ui/etcontroller.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class ETFolderPicturesReader;
 class ETImage;
+class ETUserProgress;
 class QDialog;
 
 // "Ähnliche finden...": for one reference picture, the pictures of its folder that look
@@ -16,6 +22,10 @@ class QDialog;
 // the same occasion (the capture-time group that holds it) replace the left side's list,
 // each once with the reference first. The choices of the dialog are kept in the general
 // setting "filtercontroller" as "look-alike box,same-occasion box,slider".
+//
+// The folder is listed, and its pictures read and compared, away from the window's thread
+// (ETFolderPicturesReader, ETFilterSearch), behind a progress box whose "Abbrechen" stops
+// the step under way.
 class ETFilterController : public ETController
 {
     Q_OBJECT
@@ -52,17 +62,16 @@ public:
     // Shows the dialog with the saved choices and saves what it shows when it closes; on OK
     // the choices become the controller's. True for OK.
     bool showDialog();
-    // Runs the chosen criteria over the reference's folder and shows the result on the left.
+    // Starts the chosen criteria over the reference's folder; the left side shows the result
+    // once they are done. A search still under way is dropped first.
+    //
+    // "Abbrechen" while the folder is read ends the search, and the list stays as it was;
+    // while the look-alikes are compared, they stop with what they found and the search goes
+    // on with the same occasion; while that is looked for, it stops and finds nothing.
     void filter();
-    // The result of the chosen criteria: each picture once, the reference first.
-    ETImageList filteredImages();
-    // The pictures of the folder of the reference's file, their thumbnails queued.
-    ETImageList folderImages() const;
-    // The reference and the pictures nearer to it than the threshold, in the given order; as
-    // far as it got when the user cancelled.
-    ETImageList lookAlikes(const ETImageList &pictures);
-    // The pictures of the reference's lowest capture-time group.
-    ETImageList sameOccasion(const ETImageList &pictures);
+    bool isSearching() const { return m_progress != nullptr; }
+    // Drops a search under way, waiting for the picture it reads (the program's end).
+    void stopSearch();
 
     // Test-only: instead of the user, the script works the dialog (its check boxes and slider
     // are named "lookAlike", "sameOccasion" and "slider") and answers whether it is
@@ -74,12 +83,34 @@ public slots:
     // Asks for the choices and, when confirmed, filters around the reference.
     void run(ETImage *reference);
 
+signals:
+    // A search is over: its result shown, or, cancelled while the folder was read, nothing.
+    void searchEnded();
+
 private:
     ETFilterController();
+    ~ETFilterController() override;
+
+    ETFilterSearch::Criteria criteria() const;
+    void folderRead(const QList<ETFolderEntries::Pictures> &pictures);
+    void stepStarted(ETFilterSearch::Step step, int pictures);
+    void searchFinished(const ETImageList &lookAlikes, const ETImageList &sameOccasion);
+    // What the criteria found as the list shows it: each picture once, the reference first.
+    ETImageList result(const ETImageList &lookAlikes, const ETImageList &sameOccasion) const;
+    // "Abbrechen" of the progress box.
+    void cancelStep();
+    // Runs what the search told, in order, never within another such run.
+    void tell(std::function<void()> news);
 
     QPointer<ETImage> m_reference;
     bool m_lookAlike = true;
     bool m_sameOccasion = true;
     double m_threshold = 0.13;
     int m_countCells = 9;
+    // While a search runs: its box, its reader (the folder is being read) or its thread.
+    std::unique_ptr<ETUserProgress> m_progress;
+    QPointer<ETFolderPicturesReader> m_reader;
+    std::unique_ptr<ETFilterSearch> m_search;
+    QList<std::function<void()>> m_news;
+    bool m_telling = false;
 };

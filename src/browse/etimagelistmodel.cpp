@@ -15,11 +15,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString s_uriList = QStringLiteral("text/uri-list");
 constexpr int s_requestedThumbnailSide = 70;
+// The pictures of a folder's listing made photos in one turn of the window's event loop: some
+// tens of milliseconds.
+constexpr qsizetype s_takenAtOnce = 500;
 
 // One badge for all lists; tried again while it is missing.
 QImage &badgeStore()
@@ -78,14 +82,30 @@ void ETImageListModel::showFolder(const ETFolderEntries::Pictures &pictures)
 
 void ETImageListModel::takePictures(const ETFolderEntries::Pictures &pictures)
 {
-    ETImageList found;
-    found.reserve(pictures.files.size());
-    for (const QString &path : pictures.files) {
+    m_taking = pictures;
+    m_taken.clear();
+    m_taken.reserve(pictures.files.size());
+    takeSlice(++m_takes);
+}
+
+void ETImageListModel::takeSlice(quint64 take)
+{
+    if (take != m_takes || !m_taking)
+        return;
+    const QStringList &files = m_taking->files;
+    const qsizetype end = std::min(files.size(), m_taken.size() + s_takenAtOnce);
+    for (qsizetype i = m_taken.size(); i < end; ++i) {
         // Listed as files just now: the registry does not ask the disk again.
-        ETImage *photo = ETItemRegistry::imageForListedFile(path);
+        ETImage *photo = ETItemRegistry::imageForListedFile(files.at(i));
         requestThumbnail(photo);
-        found.append(photo);
+        m_taken.append(photo);
     }
+    if (end < files.size()) {
+        QMetaObject::invokeMethod(this, [this, take] { takeSlice(take); }, Qt::QueuedConnection);
+        return;
+    }
+    const ETFolderEntries::Pictures pictures = *std::exchange(m_taking, std::nullopt);
+    const ETImageList found = std::exchange(m_taken, {});
     m_lastDirectory = pictures.folder;
     setNotice(folderNotice(pictures));
     replaceContent(found);
@@ -180,9 +200,7 @@ void ETImageListModel::addImage(ETImage *photo)
 void ETImageListModel::addImages(const ETImageList &photos)
 {
     // Nothing new keeps the views as they are: their selection, a sorter's order.
-    const QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
-    if (std::none_of(photos.cbegin(), photos.cend(),
-                     [&present](ETImage *photo) { return photo && !present.contains(photo); }))
+    if (std::none_of(photos.cbegin(), photos.cend(), [this](ETImage *photo) { return photo && !m_rows.contains(photo); }))
         return;
     beginResetModel();
     appendNew(photos);
@@ -191,12 +209,11 @@ void ETImageListModel::addImages(const ETImageList &photos)
 
 bool ETImageListModel::appendNew(const ETImageList &photos)
 {
-    QSet<ETImage *> present(m_images.cbegin(), m_images.cend());
     bool appended = false;
     for (ETImage *photo : photos) {
-        if (!photo || present.contains(photo))
+        if (!photo || m_rows.contains(photo))
             continue;
-        present.insert(photo);
+        m_rows.insert(photo, int(m_images.size()));
         m_images.append(photo);
         connect(photo, &ETImage::imageDataChanged, this, &ETImageListModel::imageDataChanged, Qt::UniqueConnection);
         connect(photo, &ETAbstractItem::itemChanged, this, &ETImageListModel::itemChanged, Qt::UniqueConnection);
@@ -222,15 +239,25 @@ void ETImageListModel::removeImages(const ETImageList &photos)
     for (ETImage *photo : gone)
         unwatch(photo);
     m_images.removeIf([&gone](ETImage *photo) { return gone.contains(photo); });
+    m_rows.clear();
+    for (int row = 0; row < m_images.size(); ++row)
+        m_rows.insert(m_images.at(row), row);
     endResetModel();
 }
 
 void ETImageListModel::replaceContent(const ETImageList &photos)
 {
+    // A folder still being taken would overwrite what the list shows now.
+    if (m_taking) {
+        m_taking.reset();
+        m_taken.clear();
+        ++m_takes;
+    }
     beginResetModel();
     for (ETImage *photo : std::as_const(m_images))
         unwatch(photo);
     m_images.clear();
+    m_rows.clear();
     appendNew(photos);
     endResetModel();
 }
@@ -255,8 +282,8 @@ ETImageList ETImageListModel::imagesAt(const QModelIndexList &indexes) const
 
 QModelIndex ETImageListModel::indexOf(ETImage *photo) const
 {
-    const qsizetype row = m_images.indexOf(photo);
-    return row < 0 ? QModelIndex() : index(int(row));
+    const auto row = m_rows.constFind(photo);
+    return row == m_rows.cend() ? QModelIndex() : index(*row);
 }
 
 QItemSelection ETImageListModel::selectAll() const
@@ -268,12 +295,13 @@ QItemSelection ETImageListModel::selectAll() const
 
 QString ETImageListModel::informationText(ETImage *photo)
 {
-    if (!photo)
+    QSize size;
+    QDateTime captured;
+    if (!photo || !photo->knownFacts(&size, &captured))
         return QString();
-    const QSize size = photo->imageSize();
     return tr("Abmessungen: %2 x %3\nDateiname: %1\nBild aufgenommen am: %4")
         .arg(photo->customerFileName(), QString::number(size.width()), QString::number(size.height()),
-             ETApplicationConfig::instance()->locale().toString(photo->dateTime(), QLocale::ShortFormat));
+             ETApplicationConfig::instance()->locale().toString(captured, QLocale::ShortFormat));
 }
 
 QImage ETImageListModel::usedImageBadge()
@@ -302,8 +330,11 @@ QVariant ETImageListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DecorationRole:
         return decoratedThumbnail(photo);
-    case Qt::ToolTipRole:
-        return informationText(photo);
+    case Qt::ToolTipRole: {
+        // The view asks for the facts not known yet (ETImageListView).
+        const QString text = informationText(photo);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case Qt::SizeHintRole:
         return m_iconSize;
     case ImageRole:

@@ -6,10 +6,13 @@
 #include "items/etimagelist.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QImage>
 #include <QItemSelection>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class ETAbstractItem;
 class ETFolderPicturesReader;
@@ -49,8 +52,9 @@ public:
     // The same from a list of the folder's pictures read elsewhere (the folder tree's reader);
     // at once, without asking the disk.
     void showFolder(const ETFolderEntries::Pictures &pictures);
-    // Whether a read of loadDirectory() has not answered yet.
-    bool isLoading() const { return m_request != 0; }
+    // Whether a read of loadDirectory() has not answered yet, or its answer is still being
+    // taken.
+    bool isLoading() const { return m_request != 0 || m_taking.has_value(); }
     // The loadable pictures among the files; the remembered folder stays.
     void setFiles(const QStringList &paths);
     void setImages(const ETImageList &photos);
@@ -69,7 +73,9 @@ public:
     QModelIndex indexOf(ETImage *photo) const;
     QItemSelection selectAll() const;
 
-    // The information text of the tooltip and the view's information box.
+    // The information text of the tooltip and the view's information box, from the facts
+    // known without asking the disk; empty while they are not (ETPhotoLooks::whenFactsKnown
+    // reads them away from the window's thread).
     static QString informationText(ETImage *photo);
     // The badge of photos in use ("icons/shared/image_in_fotobook.png"); null while missing.
     static QImage usedImageBadge();
@@ -96,7 +102,12 @@ signals:
 
 private:
     void picturesRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures);
+    // Makes the photos of the folder's pictures and then shows them. A folder of many
+    // thousand is taken a slice at a time, each in a turn of the event loop of its own, so
+    // that the window stays free meanwhile; anything that fills the list anew drops a take
+    // still under way.
     void takePictures(const ETFolderEntries::Pictures &pictures);
+    void takeSlice(quint64 take);
     void replaceContent(const ETImageList &photos);
     void setNotice(const QString &notice);
     // What of the folder the list leaves out: what lies past the entry bound, the pictures
@@ -110,10 +121,18 @@ private:
     static void requestThumbnail(ETImage *photo);
 
     ETImageList m_images;
+    // The row of each picture: every thumbnail that arrives asks for its row, and a folder may
+    // hold many thousand.
+    QHash<ETImage *, int> m_rows;
     QString m_lastDirectory;
     ETFolderPicturesReader *m_reader = nullptr;
     // The request of loadDirectory() whose answer is awaited; 0 for none.
     quint64 m_request = 0;
+    // A folder's pictures being taken, the photos made of them so far, and the number of
+    // the take, which a new one (or a list filled otherwise) raises.
+    std::optional<ETFolderEntries::Pictures> m_taking;
+    ETImageList m_taken;
+    quint64 m_takes = 0;
     QString m_notice;
     int m_options;
     QSize m_iconSize{70, 70};

@@ -8,6 +8,7 @@
 #include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 #include "ui/etcontroller.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
@@ -18,9 +19,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -373,8 +377,47 @@ void ETImageListView::showImageInformation(ETImage *photo)
 {
     if (!photo)
         return;
-    ETRequesterController::instance()->showMessageBox(tr("Information"), ETImageListModel::informationText(photo),
-                                                      ETRequesterController::Information,
-                                                      ETRequesterController::Ok, ETRequesterController::NoButton,
-                                                      ETRequesterController::NoButton, this);
+    // Shown once the facts are known; they are read away from the window's thread.
+    ETPhotoLooks::instance()->whenFactsKnown(photo, this, [this, photo] {
+        ETRequesterController::instance()->showMessageBox(
+            tr("Information"), ETImageListModel::informationText(photo), ETRequesterController::Information,
+            ETRequesterController::Ok, ETRequesterController::NoButton, ETRequesterController::NoButton, this);
+    });
+}
+
+bool ETImageListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        showInformationTip(indexAt(help->pos()), help->globalPos());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_tipIndex.isValid() && indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()) != m_tipIndex)
+            m_tipIndex = QPersistentModelIndex();
+        break;
+    case QEvent::Leave:
+        m_tipIndex = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ETImageListView::showInformationTip(const QModelIndex &index, const QPoint &globalPosition)
+{
+    auto *photo = index.data(ETImageListModel::ImageRole).value<ETImage *>();
+    m_tipIndex = photo ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    if (!photo) {
+        QToolTip::hideText();
+        return;
+    }
+    const QPersistentModelIndex shown(index);
+    ETPhotoLooks::instance()->whenFactsKnown(photo, this, [this, photo, shown, globalPosition] {
+        if (!shown.isValid() || shown != m_tipIndex)
+            return;
+        QToolTip::showText(globalPosition, ETImageListModel::informationText(photo), viewport(), visualRect(shown));
+    });
 }

@@ -59,8 +59,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The tooltip of a photo: its facts are read away from the window's thread when they are
+    // not known yet, and the tip comes with them while the pointer stays on the photo.
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void showInformationTip(const QModelIndex &index, const QPoint &globalPosition);
     // The absolute paths of the local files and folders of drag data, as they are named.
     static QStringList droppedPaths(const QMimeData *data);
     void dropRead(quint64 request, const QList<ETFolderEntries::Pictures> &pictures);
@@ -77,6 +81,8 @@ private:
     QString m_noticeText;
     QMetaObject::Connection m_noticeConnection;
     ETFolderPicturesReader *m_dropReader = nullptr;
+    // The photo the latest tooltip is for, while the pointer stays on it.
+    QPersistentModelIndex m_tipIndex;
     // The answers to drops that wait for those of earlier ones, and the drop answered next.
     QMap<quint64, QList<ETFolderEntries::Pictures>> m_dropAnswers;
     quint64 m_nextDrop = 1;

@@ -43,6 +43,7 @@ ETPhotoFunModel::ETPhotoFunModel(QObject *parent)
     connect(pages, &ETPhotoFunPageListModel::rowsAboutToBeRemoved, this, &ETPhotoFunModel::pagesAboutToBeRemoved);
     connect(pages, &ETPhotoFunPageListModel::rowsRemoved, this, &ETPhotoFunModel::pagesRemoved);
     connect(pages, &ETPhotoFunPageListModel::numOfPagesChanged, this, &ETPhotoFunModel::updatePageBundles);
+    connect(pages, &ETPhotoFunPageListModel::numOfPagesChanged, this, &ETPhotoFunModel::numOfPagesChanged);
     // An emptied undo history brings nothing back any more.
     connect(ETUndoManager::instance(), &ETUndoManager::queueChanged, this, [this] {
         if (!m_keptForUndo.isEmpty() && ETUndoManager::instance()->commandQueue().commands().isEmpty())

@@ -186,6 +186,8 @@ signals:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void pagesAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void pagesRemoved(const QModelIndex &parent, int first, int last);
+    // The page list's count of pages changed (pages added, removed, or an undo step).
+    void numOfPagesChanged(uint count);
 
 protected:
     // Loads the file, then points the file info at the ".qpb" beside it, so that a

@@ -166,7 +166,7 @@ bool ETPhotoFunPage::canAcceptDrop(const QMimeData *data, const ETPhotoFunAreaLi
 {
     if (!data)
         return false;
-    // One look at each name: pictures or folders among them are drag data of pictures.
+    // The names alone: pictures or folders among them are drag data of pictures.
     if (const ETDroppedPictures::Names names = ETDroppedPictures::names(data); !names.isEmpty())
         return canAcceptDroppedPictures(names, targetAreas);
     if (ETPhotoFunTemplateList::canDecode(data))

@@ -1319,7 +1319,7 @@ QString ETPhotoFunPageListModel::dropRefusal(const ETPhotoFunAreaGeometry &geome
     // The same order of questions as canDropOnPage. A folder may hold pictures: whether it
     // holds none is told by the drop, which reads it.
     const ETPhotoFunPage *page = covered.first();
-    if (ETImageList::canDecode(data))
+    if (!ETDroppedPictures::names(data).isEmpty())
         return pageRefusesPictures(page);
     if (ETPhotoFunTemplateList::canDecode(data))
         return tr("Diese Vorlage passt nicht auf diese Seite.");
@@ -1329,7 +1329,7 @@ QString ETPhotoFunPageListModel::dropRefusal(const ETPhotoFunAreaGeometry &geome
 QString ETPhotoFunPageListModel::droppedPicturesRefusal(const ETPhotoFunAreaGeometry &geometry, qsizetype found) const
 {
     if (found == 0)
-        return tr("Unter den gezogenen Dateien ist kein Bild.");
+        return ETDroppedPictures::noPictureText();
     const QList<ETPhotoFunPage *> covered = geometry.page() ? geometry.coveredPages() : QList<ETPhotoFunPage *>();
     if (covered.isEmpty())
         return QString();
@@ -1357,8 +1357,10 @@ bool ETPhotoFunPageListModel::dropOnPage(const ETPhotoFunAreaGeometry &geometry,
 {
     if (!canDrop(geometry, data))
         return false;
-    if (ETImageList::canDecode(data))
-        return dropImagesAt(geometry, ETImageList::fromMimeData(data), controller);
+    // Only photos the registry holds are dropped at once: any other name is looked at away
+    // from the window's thread first (ETDroppedPictures::read, dropImagesAt once it answers).
+    if (!ETDroppedPictures::names(data).isEmpty())
+        return dropImagesAt(geometry, ETDroppedPictures::registered(data).value_or(ETImageList()), controller);
     dropTemplates(geometry.coveredPages().first(), ETPhotoFunTemplateList::fromMimeData(data));
     return true;
 }

@@ -283,8 +283,8 @@ public:
     // many there.
     QString droppedPicturesRefusal(const ETPhotoFunAreaGeometry &geometry, qsizetype found) const;
     // Whether the drop took anything: pictures of which none could be placed (all damaged, or
-    // refused by the page) leave the drop untaken. Only the picture files the data names are
-    // dropped here; its folders are read through ETDroppedPictures and their pictures
+    // refused by the page) leave the drop untaken. Only photos the registry holds are dropped
+    // here; data naming anything else is read through ETDroppedPictures and its pictures
     // dropped with dropImagesAt when they come.
     bool dropOnPage(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data, ETPageEditor *controller);
     bool dropImagesAt(const ETPhotoFunAreaGeometry &geometry, const QList<ETImage *> &pictures,

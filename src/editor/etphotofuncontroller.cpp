@@ -165,6 +165,8 @@ void ETPhotoFunController::connectModel()
     connect(m_model, &ETPhotoFunModel::dataChanged, this, &ETPhotoFunController::pageDataChanged);
     connect(m_model, &ETPhotoFunModel::pagesAboutToBeRemoved, this, &ETPhotoFunController::pagesAboutToBeRemoved);
     connect(m_model, &ETPhotoFunModel::productTypeChanged, this, &ETPhotoFunController::productTypeChanged);
+    // The tab names the product, which for a book is that of its page count.
+    connect(m_model, &ETPhotoFunModel::numOfPagesChanged, this, &ETPhotoFunController::initDisplay);
 }
 
 bool ETPhotoFunController::isOnePage() const
@@ -848,7 +850,9 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     finishKeyMoves();
     const QString text = tr("Drag'n'Drop");
     ETUndoManager *undo = ETUndoManager::instance();
-    if (ETDroppedPictures::names(data).folders == 0) {
+    // Templates, and photos of the program's own lists, are dropped at once; any other name
+    // is looked at away from the window's thread first.
+    if (ETDroppedPictures::names(data).isEmpty() || ETDroppedPictures::registered(data)) {
         undo->beginMacro(text);
         const bool dropped = m_model->dropOnPage(geometry, data, this);
         undo->endMacro(text);

@@ -286,16 +286,19 @@ bool ETPhotoFunDoublePageListModel::dropMimeData(const QMimeData *data, Qt::Drop
     bool result = false;
     const QString macro = QStringLiteral("Drag'n drop");
     const bool droppable = canDropOnDoublePage(row, data);
-    if (droppable && ETDroppedPictures::names(data).folders > 0) {
-        // Nothing is taken yet: a move must not take the folder from its source.
-        dropFoldersWhenRead(row, data, macro);
+    const bool pictures = !ETDroppedPictures::names(data).isEmpty();
+    // Photos of the program's own lists are at hand; any other name is looked at first.
+    const std::optional<ETImageList> registered = pictures ? ETDroppedPictures::registered(data) : std::nullopt;
+    if (droppable && pictures && !registered) {
+        // Nothing is taken yet: a move must not take the files from their source.
+        dropWhenRead(row, data, macro);
     } else if (droppable) {
         ETUndoManager *undo = ETUndoManager::instance();
         undo->beginMacro(macro);
         if (data->hasFormat(mimeType()))
             result = dropDoublePages(row, data);
-        if (ETImageList::canDecode(data))
-            result = dropImages(row, ETImageList::fromMimeData(data));
+        if (registered)
+            result = dropImages(row, *registered);
         if (ETPhotoFunTemplateList::canDecode(data)) {
             const ETPhotoFunTemplateList templates = ETPhotoFunTemplateList::fromMimeData(data);
             result = dropTemplates(row, templates.templates());
@@ -380,9 +383,9 @@ bool ETPhotoFunDoublePageListModel::dropImages(int row, const QList<ETImage *> &
     return false;
 }
 
-void ETPhotoFunDoublePageListModel::dropFoldersWhenRead(int row, const QMimeData *data, const QString &macro)
+void ETPhotoFunDoublePageListModel::dropWhenRead(int row, const QMimeData *data, const QString &macro)
 {
-    // The spread is found again by its pages when the folders' pictures come: rows move as
+    // The spread is found again by its pages when the pictures come: rows move as
     // pages come and go, and a spread whose pages left the document takes nothing.
     const ETMementoRef<ETPhotoFunPage> left(leftPageAt(row), false);
     const ETMementoRef<ETPhotoFunPage> right(rightPageAt(row), false);

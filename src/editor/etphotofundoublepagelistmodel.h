@@ -76,9 +76,9 @@ public:
     // before it), as one undo step.
     bool dropDoublePages(int row, const QMimeData *data);
     bool dropImages(int row, const QList<ETImage *> &pictures);
-    // Reads the folders of the data away from the window's thread and drops their pictures
-    // on the spread of the row, found again when they come, as one undo step.
-    void dropFoldersWhenRead(int row, const QMimeData *data, const QString &macro);
+    // Reads what the data names away from the window's thread and drops its pictures on the
+    // spread of the row, found again when they come, as one undo step.
+    void dropWhenRead(int row, const QMimeData *data, const QString &macro);
     // The row of the spread that holds one of the pages (the left one asked first) while it
     // is in the page list; -1 when neither is.
     int droppedSpreadRow(const ETPhotoFunPage *left, const ETPhotoFunPage *right) const;

@@ -1,15 +1,21 @@
 #include "items/etdroppedpictures.h"
 
+#include "core/etnamefilter.h"
 #include "items/etfolderpicturesreader.h"
+#include "items/etimageloader.h"
+#include "items/etitemregistry.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // The local files and folders the data names, as absolute paths; other URLs are no drop.
+// Made of the names alone: an absolute path is not looked up.
 QStringList droppedLocalPaths(const QMimeData *data)
 {
     QStringList paths;
@@ -23,26 +29,47 @@ QStringList droppedLocalPaths(const QMimeData *data)
     return paths;
 }
 
+bool droppedPathIsRegistered(const QString &path)
+{
+    return ETItemRegistry::instance()->imageAt(QFileInfo(path)) != nullptr;
+}
+
 } // namespace
 
 ETDroppedPictures::Names ETDroppedPictures::names(const QMimeData *data)
 {
     Names names;
     const QStringList paths = droppedLocalPaths(data);
+    if (paths.isEmpty())
+        return names;
+    const ETNameFilter filter(ETImageLoader::nameFilters());
     for (const QString &path : paths) {
-        const QFileInfo file(path);
-        if (ETImageList::isLoadablePictureFile(file))
+        if (droppedPathIsRegistered(path) || filter.matches(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
             ++names.pictures;
-        else if (file.isDir())
+        else
             ++names.folders;
     }
     return names;
 }
 
+std::optional<ETImageList> ETDroppedPictures::registered(const QMimeData *data)
+{
+    const QStringList paths = droppedLocalPaths(data);
+    if (paths.isEmpty() || !std::all_of(paths.cbegin(), paths.cend(), droppedPathIsRegistered))
+        return std::nullopt;
+    // The registry hands out its photos without asking the disk.
+    return ETImageList::fromListedFiles(paths);
+}
+
 void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback callback)
 {
-    if (names(data).folders == 0) {
-        callback(ETImageList::fromMimeData(data));
+    read(droppedLocalPaths(data), context, std::move(callback));
+}
+
+void ETDroppedPictures::read(const QStringList &paths, QObject *context, Callback callback)
+{
+    if (std::all_of(paths.cbegin(), paths.cend(), droppedPathIsRegistered)) {
+        callback(ETImageList::fromListedFiles(paths));
         return;
     }
     // The reader goes with the context: an answer that comes after it is dropped.
@@ -57,5 +84,10 @@ void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback c
                          const Callback call = callback;
                          call(ETImageList::fromListedFiles(files));
                      });
-    reader->read(droppedLocalPaths(data), ETFolderPicturesReader::Dropped);
+    reader->read(paths, ETFolderPicturesReader::Dropped);
+}
+
+QString ETDroppedPictures::noPictureText()
+{
+    return tr("Unter den gezogenen Dateien ist kein Bild.");
 }

@@ -2,38 +2,56 @@
 
 #include "items/etimagelist.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QMimeData;
 class QObject;
 
-// The pictures of drag data (a drop or a paste) without waiting on a folder on the window's
-// thread: the picture files the data names are looked at once each, as the data is taken;
-// the folders it names are listed one level deep on a thread of their own
-// (ETFolderPicturesReader), since a share that does not answer would hold the window for as
-// long as it takes.
+// The pictures of drag data (a drop or a paste) or of paths named at the start, without
+// looking at the disk on the window's thread: a share that does not answer would hold the
+// window at every move of a drag, and at the drop for as long as it takes. While dragging,
+// the names alone answer; at the drop, what they name is looked at and the folders among them
+// are listed one level deep on a thread of their own (ETFolderPicturesReader).
 class ETDroppedPictures
 {
+    Q_DECLARE_TR_FUNCTIONS(ETDroppedPictures)
+
 public:
-    // What the data names, as one look at each name tells it; no folder is listed.
+    // What the data names, from its names alone.
     struct Names
     {
-        // Loadable picture files, and folders, which may hold any number of pictures.
+        // Photos the registry holds and names the picture filters match: pictures. Any other
+        // local name: a folder, which may hold any number of pictures (or a file that is
+        // none, which the drop finds out and tells).
         qsizetype pictures = 0;
         qsizetype folders = 0;
 
-        // Nothing of pictures: what ETImageList::canDecode refuses.
+        // No local name at all: no drag data of pictures.
         bool isEmpty() const { return pictures == 0 && folders == 0; }
     };
     static Names names(const QMimeData *data);
 
+    // The photos of the data when the registry holds a photo for every name of it (a drag
+    // out of one of the program's own lists), in the data's order, each photo's thumbnail
+    // queued; nothing otherwise. The disk is not asked.
+    static std::optional<ETImageList> registered(const QMimeData *data);
+
     using Callback = std::function<void(const ETImageList &pictures)>;
     // Hands the callback the photos of the data's picture files and of the picture files in
     // its folders, in the data's order (a folder's in name order), at most
-    // ETImageList::MostPictures, each photo's thumbnail queued. Data that names no folder is
-    // answered at once, before read() returns; otherwise the answer comes later through the
-    // event loop of the window's thread, and only while `context` lives.
+    // ETImageList::MostPictures, each photo's thumbnail queued. Data of registered photos is
+    // answered at once, before read() returns; any other is looked at away from the window's
+    // thread, and the answer comes later through the event loop of the window's thread, only
+    // while `context` lives.
     static void read(const QMimeData *data, QObject *context, Callback callback);
+    // The same for absolute paths.
+    static void read(const QStringList &paths, QObject *context, Callback callback);
+
+    // What the customer is told where a drop brought no picture at all.
+    static QString noPictureText();
 };

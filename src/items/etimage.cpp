@@ -8,6 +8,7 @@
 #include "core/etnamealias.h"
 #include "core/etordertextvalue.h"
 #include "core/etrundirectory.h"
+#include "core/etuserreport.h"
 #include "items/etedgefilter.h"
 #include "items/etimagecache.h"
 #include "items/etimagecachethread.h"
@@ -17,6 +18,7 @@
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
+#include "items/etphotolooks.h"
 #include "items/etthumbnailfactory.h"
 #include "items/imageeffects.h"
 
@@ -326,22 +328,35 @@ bool ETImage::isBroken() const
 {
     if (!m_markedBroken)
         return false;
+    auto *photo = const_cast<ETImage *>(this);
+    if (ETUserReport::canShowWidgets()) {
+        ETPhotoLooks::instance()->lookAtStamp(photo);
+        return true;
+    }
     // Looked at outside the lock: the file information takes the item's lock, under which
     // the icon marks the photo broken.
-    const ETFileStamp now = ETFileStamp::of(pictureFile());
+    return !photo->takeStamp(ETFileStamp::of(pictureFile()));
+}
+
+bool ETImage::takeStamp(const ETFileStamp &now)
+{
     {
         QMutexLocker lock(&m_brokenMutex);
         if (!m_markedBroken)
-            return false;
-        if (now == m_brokenStamp)
             return true;
+        if (now == m_brokenStamp)
+            return false;
         m_markedBroken = false;
     }
     // Asked while a view paints: the views hear of it afterwards, on the photo's thread. The
     // call is dropped when the photo goes first.
-    auto *photo = const_cast<ETImage *>(this);
-    ETCallEvent::post(photo, [photo] { photo->emitImageDataChanged(ETImageCacheThumbnail); });
-    return false;
+    ETCallEvent::post(this, [this] { emitImageDataChanged(ETImageCacheThumbnail); });
+    return true;
+}
+
+bool ETImage::knownFacts(QSize *size, QDateTime *captured) const
+{
+    return m_data->knownFacts(size, captured);
 }
 
 bool ETImage::event(QEvent *event)

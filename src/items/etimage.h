@@ -120,8 +120,19 @@ public:
     void markBroken(const ETFileStamp &asRead);
     // A mark the file has outgrown is dropped when it is asked for (a stat, no read), and the
     // views that show the photo are told on its thread, so that they draw it again and ask
-    // for its picture.
+    // for its picture. The window's thread, which asks at every paint, does not wait on the
+    // file: it gets the mark as it stands, and the file is looked at away from it
+    // (ETPhotoLooks), which drops an outgrown mark through takeStamp.
     bool isBroken() const override;
+    // The mark as it stands, without looking at the file.
+    bool isMarkedBroken() const { return m_markedBroken; }
+    // The file's stamp as a look found it: a mark it has outgrown is dropped (and the views
+    // told). Whether the photo is unmarked now.
+    bool takeStamp(const ETFileStamp &now);
+    // The size imageSize gives and the capture time dateTime gives, as far as known without
+    // asking the disk (what the window's thread asks); false while the current file's facts
+    // were not read (ETPhotoLooks::whenFactsKnown reads them away from it).
+    bool knownFacts(QSize *size, QDateTime *captured) const;
 
     // Photo prints (ETProduct) only.
     bool acceptsProduct(ETProductAbstract *product) override;
@@ -213,7 +224,7 @@ private:
 
     std::unique_ptr<ETImageData> m_data;
     // Whether the photo is marked broken, and the file as it stood when the read that failed
-    // began. A mark is dropped by isBroken, which any thread may ask.
+    // began. A mark is dropped by takeStamp, which any thread may call.
     mutable QMutex m_brokenMutex;
     mutable std::atomic_bool m_markedBroken{false};
     ETFileStamp m_brokenStamp;

@@ -34,6 +34,50 @@ private:
     ETImage *m_item;
 };
 
+// What one open of a picture file tells: the size its header gives (within the pixel bound),
+// whether the header reader refused the file, its EXIF capture time and, for a JPEG's name,
+// the turn of its headers.
+struct HeaderFacts
+{
+    QSize size;
+    bool refused = false;
+    QDateTime captured;
+    int turn = 0;
+};
+
+HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
+{
+    HeaderFacts facts;
+    FILE *file = openPictureFileForReading(path);
+    if (!file) {
+        facts.size = ETPictureHeader::storedSize(path, &facts.refused);
+        return facts;
+    }
+    facts.size = ETPictureHeader::storedSize(file, path, &facts.refused);
+    if (facts.size.isValid()) {
+        QList<ETExifItem> items;
+        const ETExifReader exif(file, QFileInfo(path), &items);
+        if (exif.isValid())
+            facts.captured = exif.dateTime();
+        // The turn fileTurn gives: that of a JPEG's headers, for a name of a JPEG.
+        const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+        facts.turn = jpeg && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(facts.size, items).orientation() : 0;
+    }
+    std::fclose(file);
+    return facts;
+}
+
+// A picture's date without EXIF: the earlier of the file's creation and modification time,
+// the original file's while it exists (copies keep the modification time only).
+QDateTime fileDateOf(const QString &original, const QString &current)
+{
+    const QFileInfo originalFile(original);
+    const QFileInfo dated = originalFile.isFile() ? originalFile : QFileInfo(current);
+    const QDateTime modified = dated.lastModified();
+    const QDateTime born = dated.birthTime();
+    return born.isValid() && born < modified ? born : modified;
+}
+
 } // namespace
 
 ETImageData::ETImageData(ETImage *owner, const QFileInfo &file)
@@ -185,13 +229,7 @@ QDateTime ETImageData::dateTime()
     m_entry->ensureLoaded();
     if (m_entry->dateTime().isValid() || readHeader())
         return m_entry->dateTime();
-    // The original's times while it exists: a copy carries them only when its maker kept
-    // them.
-    const QFileInfo original(m_entry->fileInfo().absoluteFilePath());
-    const QFileInfo dated = original.isFile() ? original : poolFileInfo();
-    const QDateTime modified = dated.lastModified();
-    const QDateTime born = dated.birthTime();
-    m_entry->setDateTime(born.isValid() && born < modified ? born : modified);
+    m_entry->setDateTime(fileDateOf(m_entry->fileInfo().absoluteFilePath(), poolFilePath()));
     return m_entry->dateTime();
 }
 
@@ -222,26 +260,79 @@ bool ETImageData::readHeader()
 
 QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused)
 {
-    FILE *file = openPictureFileForReading(path);
-    if (!file)
-        return ETPictureHeader::storedSize(path, refused);
-    const QSize size = ETPictureHeader::storedSize(file, path, refused);
-    if (size.isValid()) {
-        QList<ETExifItem> items;
-        const ETExifReader exif(file, QFileInfo(path), &items);
-        if (exif.isValid() && !m_entry->dateTime().isValid())
-            m_entry->setDateTime(exif.dateTime());
-        // The turn fileTurn gives: that of a JPEG's headers, for a name of a JPEG.
-        const bool jpeg = m_suffix == QLatin1String("jpg") || m_suffix == QLatin1String("jpeg");
-        const int turn = jpeg && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(size, items).orientation() : 0;
+    const HeaderFacts facts = readHeaderFacts(path, m_suffix);
+    *refused = facts.refused;
+    if (facts.size.isValid()) {
+        if (facts.captured.isValid() && !m_entry->dateTime().isValid())
+            m_entry->setDateTime(facts.captured);
         ItemLock lock(m_owner);
         m_turnOf = path;
-        m_turn = turn;
+        m_turn = facts.turn;
         m_headersOf = path;
         m_headersStamp = stamp;
     }
-    std::fclose(file);
-    return size;
+    return facts.size;
+}
+
+ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString &path, const QString &suffix)
+{
+    Look look;
+    look.path = path;
+    look.stamp = ETFileStamp::of(path);
+    entry->ensureLoaded();
+    const HeaderFacts facts = readHeaderFacts(path, suffix);
+    look.sized = facts.size.isValid();
+    look.turn = facts.turn;
+    if (!facts.size.isEmpty() && entry->size().isEmpty())
+        entry->setSize(facts.size);
+    // As dateTime finds it: the EXIF time (also of a file whose size the header does not
+    // tell), else the file's.
+    if (!entry->dateTime().isValid()) {
+        QDateTime captured = facts.captured;
+        if (!captured.isValid() && !look.sized) {
+            const ETExifReader exif{QFileInfo(path)};
+            if (exif.isValid())
+                captured = exif.dateTime();
+        }
+        entry->setDateTime(captured.isValid() ? captured : fileDateOf(entry->fileInfo().absoluteFilePath(), path));
+    }
+    return look;
+}
+
+void ETImageData::takeLook(const Look &look)
+{
+    ItemLock lock(m_owner);
+    if (look.path != m_file.absoluteFilePath())
+        return;
+    if (look.sized) {
+        m_turnOf = look.path;
+        m_turn = look.turn;
+        m_headersOf = look.path;
+        m_headersStamp = look.stamp;
+    }
+    m_lookedAt = look.path;
+}
+
+bool ETImageData::knownFacts(QSize *shown, QDateTime *captured)
+{
+    QSize stored;
+    if (!m_entry->knownFacts(&stored, captured))
+        return false;
+    const QString current = poolFilePath();
+    int turn = 0;
+    {
+        ItemLock lock(m_owner);
+        const bool turnKnown = m_turnOf == current;
+        if (m_lookedAt != current && (stored.isEmpty() || !captured->isValid() || !turnKnown))
+            return false;
+        turn = turnKnown ? m_turn : 0;
+    }
+    ETImageMetaData facts;
+    facts.setSize(stored);
+    if (!stored.isEmpty())
+        facts.setOrientation(ETConfigGeneral::instance()->useExifOrientation ? turn : 0);
+    *shown = facts.displaySize();
+    return true;
 }
 
 void ETImageData::setCurrentFile(const QFileInfo &file)

@@ -71,6 +71,26 @@ public:
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation();
 
+    // What a look at the current file away from the photo's thread found that the photo
+    // keeps itself (the entry takes the rest).
+    struct Look
+    {
+        QString path;
+        ETFileStamp stamp;
+        // Whether the header told the size; the turn then is the file's.
+        bool sized = false;
+        int turn = 0;
+    };
+    // On any thread, touching no photo: reads the file's header into the entry (its size and
+    // capture time, as storedSize and dateTime read them) and answers the rest for takeLook.
+    static Look lookAtFacts(ETMetaDataEntry *entry, const QString &path, const QString &suffix);
+    // On the photo's thread: the look's answer, while the photo still reads that file.
+    void takeLook(const Look &look);
+    // The size as imageSize gives it and the capture time, as far as they are known without
+    // asking the disk: false while the current file was neither looked at (lookAtFacts) nor
+    // told all of them otherwise. What the window's thread asks.
+    bool knownFacts(QSize *shown, QDateTime *captured);
+
 private:
     // Stores the capture time of a valid EXIF header in the entry, unless the headers of
     // the file as it stands were read already.
@@ -90,6 +110,8 @@ private:
     // The file whose EXIF header readHeaders read, as it stood then.
     QString m_headersOf;
     ETFileStamp m_headersStamp;
+    // The file a look away from the photo's thread found the facts of (takeLook).
+    QString m_lookedAt;
     // The current file as it stood when its size was asked and nothing told it; final when
     // no reader is to be asked again, else only the window's thread skips it.
     struct Unsized

@@ -118,40 +118,6 @@ QMimeData *ETImageList::toMimeData() const
     return data;
 }
 
-bool ETImageList::canDecode(const QMimeData *data)
-{
-    if (!data || !data->hasUrls())
-        return false;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) {
-        if (!url.isLocalFile())
-            return false;
-        const QFileInfo file(url.toLocalFile());
-        return isLoadablePictureFile(file) || file.isDir();
-    });
-}
-
-bool ETImageList::isLoadablePictureFile(const QFileInfo &file)
-{
-    return file.isFile() && QDir::match(ETImageLoader::nameFilters(), file.fileName());
-}
-
-ETImageList ETImageList::fromMimeData(const QMimeData *data)
-{
-    if (!data || !data->hasUrls())
-        return {};
-    ETImageListBuilder builder;
-    const QList<QUrl> urls = data->urls();
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo file(url.toLocalFile());
-        if (isLoadablePictureFile(file) && !builder.addFile(file.absoluteFilePath()))
-            break;
-    }
-    return builder.take();
-}
-
 ETImageList ETImageList::fromListedFiles(const QStringList &paths)
 {
     ETImageListBuilder builder;

@@ -8,17 +8,16 @@
 #include <QStringList>
 
 class ETImage;
-class QFileInfo;
 class QMimeData;
 
 // Photos handed from one screen to another (not owned), in the order they were added, with
 // the conversions such a hand-over needs: sorting, the other item lists, drag data of
 // local-file URLs and back, and the expansion of dropped paths into loadable pictures.
 //
-// Lists built from outside input (drag data, dropped or opened paths) take regular files
-// (or links to them) whose name matches the image loaders' name filters; folders among
-// opened paths are expanded one level deep (those of drag data by ETDroppedPictures);
-// anything else, and files that vanished, are skipped. Such a list holds at most
+// Lists built from outside input (dropped or opened paths) take regular files (or links to
+// them) whose name matches the image loaders' name filters; folders among opened paths are
+// expanded one level deep (those of drag data by ETDroppedPictures, away from the window's
+// thread); anything else, and files that vanished, are skipped. Such a list holds at most
 // MostPictures photos: the rest is skipped with one log line.
 class ETImageList : public QList<ETImage *>
 {
@@ -38,19 +37,12 @@ public:
     // New drag data, owned by the caller, carrying one local-file URL of each photo's
     // current file.
     QMimeData *toMimeData() const;
-    // Whether the drag data names at least one loadable picture file or a folder.
-    static bool canDecode(const QMimeData *data);
-    // A regular file (or a link to one) whose name matches the image loaders' name filters.
-    static bool isLoadablePictureFile(const QFileInfo &file);
-    // The photos of the drag data's picture files; its folders are left to ETDroppedPictures,
-    // which does not list them on the window's thread. Each photo's thumbnail is queued for
-    // loading.
-    static ETImageList fromMimeData(const QMimeData *data);
-    // The photos of files a folder's listing has just found (not asked again), thumbnails
-    // queued as by fromMimeData.
+    // The photos of files a folder's listing has just found, or that the registry holds (the
+    // disk is not asked again), each photo's thumbnail queued for loading.
     static ETImageList fromListedFiles(const QStringList &paths);
     // The photos of the paths' picture files (suffix compared in lower case) and of the
-    // picture files in their folders; thumbnails are queued as by fromMimeData.
+    // picture files in their folders; thumbnails are queued as by fromListedFiles. It looks at
+    // the disk: not for the window's thread (ETDroppedPictures reads paths away from it).
     static ETImageList loadableFiles(const QStringList &paths);
 };
 

@@ -3,6 +3,7 @@
 #include "items/etitemlist.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -67,5 +68,6 @@ private:
     ETItemRegistry() = default;
 
     QMap<int, QPointer<ETAbstractItem>> m_items;
-    QMap<QString, QPointer<ETImage>> m_images;
+    // By absolute path: a folder of many thousand pictures asks once for each.
+    QHash<QString, QPointer<ETImage>> m_images;
 };

@@ -15,6 +15,16 @@ void ETMetaDataEntry::ensureLoaded()
     ensureLoadedLocked();
 }
 
+bool ETMetaDataEntry::knownFacts(QSize *size, QDateTime *dateTime) const
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!m_examined)
+        return false;
+    *size = m_size;
+    *dateTime = m_dateTime;
+    return true;
+}
+
 void ETMetaDataEntry::ensureLoadedLocked()
 {
     if (m_examined)

@@ -29,6 +29,9 @@ public:
     // Compares the file with the stored time and size once; the getters and setters below
     // call it first.
     void ensureLoaded();
+    // The size and capture time as they stand, without looking at the file: false while the
+    // entry has not been compared with it yet (what the window's thread asks).
+    bool knownFacts(QSize *size, QDateTime *dateTime) const;
 
     QSize size();
     void setSize(const QSize &size);

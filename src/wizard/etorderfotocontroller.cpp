@@ -3,6 +3,7 @@
 #include "catalog/etproductabstract.h"
 #include "catalog/etproductregistry.h"
 #include "core/etlogging.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -73,7 +74,9 @@ void ETOrderFotoController::activate()
     if (files.isEmpty())
         return;
     start->setStartImages({});
-    addImageList(ETImageList::loadableFiles(files));
+    // Looked at away from the window's thread: a list of a share that does not answer, or a
+    // folder of many pictures in it, holds up only its own lines, which come once read.
+    ETDroppedPictures::read(files, this, [this](const ETImageList &photos) { addImageList(photos); });
 }
 
 void ETOrderFotoController::removeSelectedOrderItems()

@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 const QString s_orderProxyUriList = QStringLiteral("text/uri-list");
@@ -53,24 +55,25 @@ void ETOrderProxy::unwatch(ETOrderItem *item)
     disconnect(item, &ETOrderItem::changed, this, &ETOrderProxy::updateOrderItem);
     // Another row may show the same picture in a second format.
     auto *photo = qobject_cast<ETImage *>(item->item());
-    if (!photo)
-        return;
-    for (ETOrderItem *row : std::as_const(m_rows)) {
-        if (row != item && row->item() == photo)
-            return;
-    }
-    disconnect(photo, &ETImage::imageDataChanged, this, &ETOrderProxy::pictureArrived);
+    if (photo && !m_linesOf.contains(photo))
+        disconnect(photo, &ETImage::imageDataChanged, this, &ETOrderProxy::pictureArrived);
+}
+
+void ETOrderProxy::placeRow(int row, ETOrderItem *item)
+{
+    m_rows[row] = item;
+    m_rowOf.insert(item, row);
+    m_linesOf.insert(item->item(), item);
 }
 
 bool ETOrderProxy::appendRows(const ETOrderItemList &items)
 {
-    QSet<ETOrderItem *> present(m_rows.cbegin(), m_rows.cend());
     bool appended = false;
     for (ETOrderItem *item : items) {
-        if (!item || present.contains(item))
+        if (!item || m_rowOf.contains(item))
             continue;
-        present.insert(item);
-        m_rows.append(item);
+        m_rows.append(nullptr);
+        placeRow(int(m_rows.size()) - 1, item);
         watch(item);
         appended = true;
     }
@@ -80,16 +83,21 @@ bool ETOrderProxy::appendRows(const ETOrderItemList &items)
 bool ETOrderProxy::dropRows(const ETOrderItemList &items)
 {
     const QSet<ETOrderItem *> gone(items.cbegin(), items.cend());
-    bool dropped = false;
-    for (qsizetype row = m_rows.size() - 1; row >= 0; --row) {
-        ETOrderItem *item = m_rows.at(row);
-        if (!gone.contains(item))
+    ETOrderItemList dropped;
+    const ETOrderItemList before = std::exchange(m_rows, {});
+    m_rowOf.clear();
+    m_linesOf.clear();
+    for (ETOrderItem *item : before) {
+        if (gone.contains(item)) {
+            dropped.append(item);
             continue;
-        m_rows.removeAt(row);
-        unwatch(item);
-        dropped = true;
+        }
+        m_rows.append(nullptr);
+        placeRow(int(m_rows.size()) - 1, item);
     }
-    return dropped;
+    for (ETOrderItem *item : std::as_const(dropped))
+        unwatch(item);
+    return !dropped.isEmpty();
 }
 
 ETOrder *ETOrderProxy::orderForProductType(int typeBits) const
@@ -106,6 +114,15 @@ ETOrderItemList ETOrderProxy::add(const ETOrderableItemList &items, ETProductAbs
 {
     ETOrderItemList added;
     QStringList broken;
+    // Each order counts its totals and discount once, after all its new lines: a folder of
+    // many thousand pictures must not count them again for every line.
+    QList<ETOrder *> held;
+    for (ETOrder *order : std::as_const(m_orders)) {
+        if (order && order->updatesEnabled()) {
+            order->setUpdatesEnabled(false);
+            held.append(order);
+        }
+    }
     for (ETOrderableItem *item : items) {
         if (!item)
             continue;
@@ -132,6 +149,8 @@ ETOrderItemList ETOrderProxy::add(const ETOrderableItemList &items, ETProductAbs
         line->setEnableOptimization(m_optimizationDefault);
         added.append(line);
     }
+    for (ETOrder *order : std::as_const(held))
+        order->setUpdatesEnabled(true);
     beginResetModel();
     const bool appended = appendRows(added);
     endResetModel();
@@ -166,13 +185,13 @@ ETOrderItem *ETOrderProxy::orderItem(const QModelIndex &index) const
 
 QModelIndex ETOrderProxy::indexOf(ETOrderItem *item) const
 {
-    const qsizetype row = m_rows.indexOf(item);
-    return row < 0 ? QModelIndex() : index(int(row));
+    const auto row = m_rowOf.constFind(item);
+    return row == m_rowOf.cend() ? QModelIndex() : index(*row);
 }
 
 ETOrderItem *ETOrderProxy::replacePicture(ETOrderItem *item, ETOrderableItem *picture)
 {
-    const qsizetype row = m_rows.indexOf(item);
+    const int row = m_rowOf.value(item, -1);
     ETOrder *order = item ? item->order() : nullptr;
     if (row < 0 || !order || !picture)
         return nullptr;
@@ -185,8 +204,10 @@ ETOrderItem *ETOrderProxy::replacePicture(ETOrderItem *item, ETOrderableItem *pi
     for (int turn = 0; turn < item->quarterTurns() % 4; ++turn)
         line->incrementQuarterTurns();
     // The row changes hands before the old line leaves, so that its removal finds no row.
+    m_rowOf.remove(item);
+    m_linesOf.remove(item->item(), item);
     unwatch(item);
-    m_rows[row] = line;
+    placeRow(row, line);
     watch(line);
     order->remove(item);
     const QModelIndex changedIndex = index(int(row));
@@ -256,10 +277,13 @@ bool ETOrderProxy::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         return true;
     if (!(m_flags & AcceptsDrops))
         return false;
-    // Folders are read away from the window's thread; their pictures join the order with the
-    // product current when they come, and not at all once this list has gone.
+    // What the data names is read away from the window's thread (photos of the program's own
+    // lists are at hand); the pictures join the order with the product current when they
+    // come, and not at all once this list has gone.
     ETDroppedPictures::read(data, this, [this](const ETImageList &pictures) {
-        if (!pictures.isEmpty())
+        if (pictures.isEmpty())
+            emit droppedNothing();
+        else
             add(pictures.toOrderableItemList(), m_currentProduct);
     });
     // The pictures are copied into the order; a move must not take them from their source.
@@ -295,9 +319,9 @@ void ETOrderProxy::updateOrderItem(ETOrderItem *item)
 
 void ETOrderProxy::pictureArrived(ETImage *picture)
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row)->item() == picture)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    for (auto line = m_linesOf.constFind(picture); line != m_linesOf.cend() && line.key() == picture; ++line) {
+        const QModelIndex changed = index(m_rowOf.value(line.value()));
+        emit dataChanged(changed, changed, {Qt::DecorationRole});
     }
 }
 
@@ -335,7 +359,7 @@ void ETOrderProxy::removeOrderItems(const ETOrderItemList &items)
 void ETOrderProxy::orderItemRemovedFromOrder(ETItemContainer *, ETAbstractItem *item)
 {
     auto *line = qobject_cast<ETOrderItem *>(item);
-    if (!line || !m_rows.contains(line))
+    if (!line || !m_rowOf.contains(line))
         return;
     beginResetModel();
     dropRows({line});
@@ -346,7 +370,7 @@ void ETOrderProxy::orderItemsRemovedFromOrder(ETItemContainer *, const QList<ETA
 {
     ETOrderItemList lines;
     for (ETOrderItem *line : toOrderItemList(items)) {
-        if (m_rows.contains(line))
+        if (m_rowOf.contains(line))
             lines.append(line);
     }
     if (lines.isEmpty())

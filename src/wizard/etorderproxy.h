@@ -6,6 +6,7 @@
 #include "order/etorderitemlist.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QSize>
 
@@ -77,6 +78,8 @@ signals:
     void iconsResized(const QSize &size);
     void changed(ETOrderItem *item);
     void selectLastItem();
+    // A drop brought no picture at all (a folder without any, files that are none).
+    void droppedNothing();
 
 public slots:
     void updateOrderItem(ETOrderItem *item);
@@ -100,6 +103,8 @@ private slots:
 private:
     void watch(ETOrderItem *item);
     void unwatch(ETOrderItem *item);
+    // Shows the line in the row, which exists.
+    void placeRow(int row, ETOrderItem *item);
     // Appends the lines not yet shown; whether one was appended.
     bool appendRows(const ETOrderItemList &items);
     // Drops every row of the lines; whether one left.
@@ -111,6 +116,10 @@ private:
 
     QList<ETOrder *> m_orders;
     ETOrderItemList m_rows;
+    // The row of each line and the lines of each picture: every thumbnail that arrives asks
+    // for its rows, and a list may hold many thousand lines.
+    QHash<ETOrderItem *, int> m_rowOf;
+    QMultiHash<ETOrderableItem *, ETOrderItem *> m_linesOf;
     int m_flags;
     QSize m_iconSize{160, 160};
     ETProductAbstract *m_currentProduct = nullptr;

@@ -1,13 +1,16 @@
 #include "wizard/etorderproxyview.h"
 
 #include "browse/eteditwindoweasycorrect.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "order/etorder.h"
 #include "ui/etactionregistry.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QToolTip>
 
 ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
     : QListView(parent)
@@ -57,6 +60,7 @@ ETOrderProxyView::ETOrderProxyView(ETOrderProxy *model, QWidget *parent)
             edit(index);
     });
     connect(model, &ETOrderProxy::selectLastItem, this, &ETOrderProxyView::selectLastItem);
+    connect(model, &ETOrderProxy::droppedNothing, this, &ETOrderProxyView::tellDroppedNothing);
     connect(model, &QAbstractItemModel::modelReset, this, &ETOrderProxyView::checkSelection);
 }
 
@@ -65,6 +69,19 @@ void ETOrderProxyView::showEvent(QShowEvent *event)
     QListView::showEvent(event);
     // The shared remove action follows the selection of the list on screen.
     checkSelection();
+}
+
+void ETOrderProxyView::dropEvent(QDropEvent *event)
+{
+    m_dropPoint = event->position().toPoint();
+    QListView::dropEvent(event);
+}
+
+void ETOrderProxyView::tellDroppedNothing()
+{
+    // As the editor's page tells it: beside the pointer, gone with its next move.
+    QToolTip::showText(viewport()->mapToGlobal(m_dropPoint), ETDroppedPictures::noPictureText(), viewport(),
+                       QRect(m_dropPoint, QSize(1, 1)));
 }
 
 QSize ETOrderProxyView::sizeHint() const

@@ -46,10 +46,15 @@ protected slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     ETOrderItemList orderItemsOf(const QModelIndexList &indexes) const;
+    // Tells at the point of the latest drop that it brought no picture.
+    void tellDroppedNothing();
 
     ETOrderProxy *m_model;
     ETOrderItemDelegate m_delegate;
+    // Where the latest drop went, in the viewport: what it held is known only once read.
+    QPoint m_dropPoint;
 };

@@ -22,6 +22,7 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunfactory.h"
 #include "editor/etphotofunpagesview.h"
+#include "items/etimagelist.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etitemregistry.h"
@@ -79,11 +80,9 @@ int smokePictureUses(const ETPhotoFunModel *document, const QString &fileName)
     return uses;
 }
 
-// A drag from a file manager: the picture as a file address, dropped at the point.
-bool smokeDropFile(QWidget *view, const QString &file, QPoint point)
+// A drag of the data, dropped at the point.
+bool smokeDrop(QWidget *view, const QMimeData &data, QPoint point)
 {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
     QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -93,6 +92,14 @@ bool smokeDropFile(QWidget *view, const QString &file, QPoint point)
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &drop);
     return drop.isAccepted();
+}
+
+// A drag from a file manager: the picture as a file address, dropped at the point.
+bool smokeDropFile(QWidget *view, const QString &file, QPoint point)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    return smokeDrop(view, data, point);
 }
 
 QPushButton *smokeButton(const QWidget *root, const QString &text)
@@ -154,6 +161,7 @@ private slots:
     void designSaveAndReopen();
     void damagedPictureAddedFromTheList_data();
     void damagedPictureAddedFromTheList();
+    void theTabNamesTheGrownBook();
 
 private:
     QTemporaryDir m_dir;
@@ -276,7 +284,8 @@ void TestEditorSmoke::designSaveAndReopen()
     const QString pictureName = QFileInfo(picture).fileName();
     QCOMPARE(smokePictureUses(document, pictureName), 0);
     QVERIFY(smokeDropFile(view, picture, centre));
-    QCOMPARE(smokePictureUses(document, pictureName), 1);
+    // A file the program has not met yet is looked at away from the window's thread first.
+    QTRY_COMPARE(smokePictureUses(document, pictureName), 1);
 
     // Undo and redo through the panel's buttons.
     QPushButton *undo = smokeButton(screen, QStringLiteral("Rückgängig"));
@@ -433,6 +442,63 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
     while (ETUndoManager::instance()->canUndo())
         editor->undo();
     QCOMPARE(smokePhotoUses(document, photo), 0);
+    QVERIFY(controller->raiseHomePage());
+}
+
+// After "Ja" to more pages for the pictures of a drop, the editor's tab names the product of
+// the pages the book has now, and again that of the old ones once the drop is undone.
+void TestEditorSmoke::theTabNamesTheGrownBook()
+{
+    ETApplicationController *controller = ETApplicationController::instance();
+    QVERIFY(controller->raiseHomePage());
+    QTimer::singleShot(0, [] {
+        if (auto *chooser = qobject_cast<ETStartScreenProductChooser *>(QApplication::activeModalWidget()))
+            chooser->accept();
+    });
+    ShippedMainWindow::startPageButton(QStringLiteral("Fotobuch gestalten"))->click();
+    QCOMPARE(controller->currentModeId(), int(ModeFotoBookEditor));
+    ETPhotoFunFactoryEditor *factory = smokeFactory(ModeFotoBookEditor);
+    ETPhotoFunController *editor = factory->controller();
+    ETPhotoFunPagesView *view = factory->pagesView();
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY(view->scale() > 0);
+    ETPhotoFunModel *document = editor->model();
+    auto *tabs = qobject_cast<QTabWidget *>(controller->mode(ModeFotoBookEditor)->rightPage());
+    QVERIFY(tabs && document && document->product());
+    const QString opened = tabs->tabText(0);
+    QCOMPARE(opened, QStringLiteral("Editor (%1)").arg(document->product()->visibleName()));
+    const int pages = document->numberOfNormalPages();
+
+    // Two pictures more than the book has frames, dropped onto an empty one of the first
+    // inner spread.
+    editor->gotoDoublePage(1);
+    QPoint centre;
+    QTRY_VERIFY(smokeEmptyFrame(view, &centre));
+    int frames = 0;
+    for (ETPhotoFunPage *page : document->pageListModel()->pages())
+        frames += page->countImageAreas(nullptr, false);
+    QTemporaryDir folder;
+    QImage pixels(16, 12, QImage::Format_RGB32);
+    pixels.fill(QColor(40, 90, 160));
+    ETImageList pictures;
+    for (int i = 0; i < frames + 2; ++i) {
+        const QString file = folder.filePath(QStringLiteral("bild%1.jpg").arg(i));
+        QVERIFY(pixels.save(file, "JPEG"));
+        pictures.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    const std::unique_ptr<QMimeData> data(pictures.toMimeData());
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QVERIFY(smokeDrop(view, *data, centre));
+    QVERIFY(document->numberOfNormalPages() > pages);
+    QVERIFY(document->product());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Editor (%1)").arg(document->product()->visibleName()));
+    QVERIFY(tabs->tabText(0) != opened);
+
+    while (ETUndoManager::instance()->canUndo())
+        editor->undo();
+    QCOMPARE(document->numberOfNormalPages(), pages);
+    QCOMPARE(tabs->tabText(0), opened);
     QVERIFY(controller->raiseHomePage());
 }
 

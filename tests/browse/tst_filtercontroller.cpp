@@ -1,7 +1,10 @@
+#include "heldfolder.h"
 #include "lumotest.h"
+#include "waitingdialogshown.h"
 #include "../items/photofixture.h"
 
 #include "browse/etfiltercontroller.h"
+#include "browse/etfiltersearch.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
 #include "core/etuserprogress.h"
@@ -11,26 +14,66 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QSemaphore>
 #include <QSlider>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
 const QDateTime kFilterShotTime(QDate(2024, 7, 21), QTime(11, 15, 0));
 
-// A progress whose user cancels after a number of steps.
-class FilterCancellingProgress : public ETUserProgress
+// The waiting box shown now with its label; null when none is.
+QProgressDialog *filterProgressShown(const QString &label)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QProgressDialog *>(widget);
+        if (dialog && dialog->isVisible() && dialog->labelText() == label)
+            return dialog;
+    }
+    return nullptr;
+}
+
+// A progress box that handles events while it opens and takes a value, as a modal one does;
+// it notes whether it was closed or dropped from within such a call. Before it handles the
+// events of its first value, `first` runs.
+class FilterModalProgress : public ETUserProgress
 {
 public:
-    explicit FilterCancellingProgress(int steps) : m_steps(steps) {}
-    void increaseProgress() override { ++m_done; }
-    bool wasCanceled() override { return m_done >= m_steps; }
+    FilterModalProgress(std::shared_ptr<bool> goneWithin, std::function<void()> first)
+        : m_goneWithin(std::move(goneWithin)), m_first(std::move(first))
+    {
+    }
+    ~FilterModalProgress() override { close(0); }
+    void open(const QString &, int, int) override { handleEvents(); }
+    void setProgress(int) override
+    {
+        if (m_first)
+            std::exchange(m_first, {})();
+        handleEvents();
+    }
+    void close(int) override
+    {
+        if (m_inside > 0)
+            *m_goneWithin = true;
+    }
 
 private:
-    int m_steps;
-    int m_done = 0;
+    void handleEvents()
+    {
+        ++m_inside;
+        QCoreApplication::processEvents();
+        --m_inside;
+    }
+
+    std::shared_ptr<bool> m_goneWithin;
+    std::function<void()> m_first;
+    int m_inside = 0;
 };
 
 QStringList filterNames(const ETImageList &pictures)
@@ -63,6 +106,8 @@ private slots:
     void burstsOfShots();
     void folderHoldingOnlyTheReference();
     void cancelledComparisonKeepsWhatItFound();
+    void cancelledWhileTheFolderIsRead();
+    void newsWaitForTheBoxToReturn();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -85,6 +130,7 @@ void TestFilterController::init()
 void TestFilterController::cleanup()
 {
     ETFilterController::setDialogScriptForTests(nullptr);
+    ETFilterSearch::setPictureHookForTests({});
     ETRequesterController::installUserReport();
     ETFilterController::resetForTests();
     ETLeftSideController::resetForTests();
@@ -238,6 +284,7 @@ void TestFilterController::burstsOfShots()
     ETImage *reference = holidayFolder();
     QVERIFY(reference);
     ETFilterController::instance()->run(reference);
+    QTRY_VERIFY(!ETFilterController::instance()->isSearching());
     ETImageListModel *results = ETLeftSideController::instance()->searchResultList();
     QCOMPARE(filterNames(results->images()), shown);
     // The choices are there next time.
@@ -250,34 +297,123 @@ void TestFilterController::folderHoldingOnlyTheReference()
     ETImage *reference = shot(QStringLiteral("alone"), Qt::yellow, 0);
     ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
     ETFilterController *filter = ETFilterController::instance();
-    filter->setReference(reference);
-    QVERIFY(filter->showDialog());
     // Found by both criteria, shown once.
-    const ETImageList pictures = filter->folderImages();
-    QCOMPARE(pictures, ETImageList{reference});
-    QCOMPARE(filter->lookAlikes(pictures), ETImageList{reference});
-    QCOMPARE(filter->sameOccasion(pictures), ETImageList{reference});
-    filter->filter();
+    const ETFilterSearch::Criteria both;
+    const auto never = [] { return false; };
+    const auto nothing = [](int) {};
+    QCOMPARE(ETFilterSearch::lookAlikes(reference, {reference}, both, never, nothing), ETImageList{reference});
+    QCOMPARE(ETFilterSearch::sameOccasion(reference, {reference}, never, nothing), ETImageList{reference});
+    filter->run(reference);
+    QTRY_VERIFY(!filter->isSearching());
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     // Without a reference nothing is searched.
     filter->setReference(nullptr);
-    QVERIFY(filter->folderImages().isEmpty());
-    QVERIFY(filter->sameOccasion({}).isEmpty());
+    filter->filter();
+    QVERIFY(!filter->isSearching());
+    QVERIFY(ETLeftSideController::instance()->searchResultList()->images().isEmpty());
+    QVERIFY(ETFilterSearch::sameOccasion(reference, {}, never, nothing).isEmpty());
 }
 
+// The folder is listed, and its pictures compared, away from the window's thread; the
+// waiting box's "Abbrechen" stops the comparison under way with what it found, and the
+// search goes on with the same occasion.
 void TestFilterController::cancelledComparisonKeepsWhatItFound()
 {
     ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
     ETImage *reference = holidayFolder();
     ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
     ETFilterController *filter = ETFilterController::instance();
-    filter->setReference(reference);
-    QVERIFY(filter->showDialog());
-    ETUserProgress::setFactory([] { return std::make_unique<FilterCancellingProgress>(2); });
-    const ETImageList pictures = filter->folderImages();
-    QCOMPARE(filterNames(filter->lookAlikes(pictures)), (QStringList{"a1", "a2"}));
-    // The run goes on with the same occasion.
-    QCOMPARE(filterNames(filter->filteredImages()), (QStringList{"a2", "a1", "a3", "aother"}));
+    auto atThird = std::make_shared<QSemaphore>();
+    auto held = std::make_shared<std::atomic_bool>(false);
+    auto onWindow = std::make_shared<std::atomic_bool>(false);
+    QThread *window = QThread::currentThread();
+    ETFilterSearch::setPictureHookForTests([=](ETFilterSearch::Step step, int index) {
+        if (QThread::currentThread() == window)
+            *onWindow = true;
+        if (step == ETFilterSearch::LookAlikes && index == 2) {
+            *held = true;
+            atThird->tryAcquire(1, 30000);
+        }
+    });
+    // Never held: it notes whether the window's thread lists the folder.
+    HeldFolder folder(m_folder->path());
+    folder.release();
+    filter->run(reference);
+    // The comparison waits at the third picture; the window goes on meanwhile.
+    QTRY_VERIFY(*held);
+    QProgressDialog *box = filterProgressShown(QStringLiteral("7 Vergleiche auf Ähnlichkeit..."));
+    QVERIFY(box);
+    QTRY_COMPARE(box->value(), 2);
+    WaitingDialogShown::pressCancel(box);
+    atThird->release();
+    QTRY_VERIFY(!filter->isSearching());
+    QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
+             (QStringList{"a2", "a1", "a3", "aother"}));
+    QVERIFY(!*onWindow);
+    QVERIFY(!folder.readOnWindow());
+}
+
+// "Abbrechen" while the folder of a share that does not answer is read ends the search;
+// the list stays as it was, and the answer, once it comes, reaches nobody.
+void TestFilterController::cancelledWhileTheFolderIsRead()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETLeftSideController::instance()->searchResultList()->setImages({reference});
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETFilterController *filter = ETFilterController::instance();
+    HeldFolder share(m_folder->path());
+    QSignalSpy ended(filter, &ETFilterController::searchEnded);
+    filter->run(reference);
+    QTRY_VERIFY(share.isWaiting());
+    QProgressDialog *box =
+        filterProgressShown(QStringLiteral("Der Ordner %1 wird gelesen...").arg(QDir::toNativeSeparators(m_folder->path())));
+    QVERIFY(box);
+    WaitingDialogShown::pressCancel(box);
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!filter->isSearching());
+    share.release();
+    QTRY_VERIFY(!share.isWaiting());
+    QCoreApplication::processEvents();
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!share.readOnWindow());
+}
+
+// The progress box handles events while it opens and takes a value (a modal one does): what
+// the search tells meanwhile, its next step and its end among it, waits until that call has
+// returned, so that no box is closed or dropped under its own call.
+void TestFilterController::newsWaitForTheBoxToReturn()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    auto goneWithin = std::make_shared<bool>(false);
+    auto atSecond = std::make_shared<QSemaphore>();
+    auto atLast = std::make_shared<std::atomic_bool>(false);
+    // The search waits after its first picture; the box's first value lets it tell all the
+    // rest, its end but for the grouping, before the box handles events.
+    ETFilterSearch::setPictureHookForTests([=](ETFilterSearch::Step step, int index) {
+        if (step == ETFilterSearch::LookAlikes && index == 1)
+            atSecond->tryAcquire(1, 30000);
+        if (step == ETFilterSearch::SameOccasion && index == 6)
+            *atLast = true;
+    });
+    ETUserProgress::setFactory([=] {
+        return std::make_unique<FilterModalProgress>(goneWithin, [=] {
+            atSecond->release();
+            const QDeadlineTimer deadline(30000);
+            while (!*atLast && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        });
+    });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->run(reference);
+    QTRY_VERIFY(!filter->isSearching());
+    QVERIFY(*atLast);
+    QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
+             (QStringList{"a2", "a1", "a3", "b1", "b2", "aother"}));
+    QVERIFY(!*goneWithin);
 }
 
 LUMO_TEST(TestFilterController)

@@ -3,11 +3,13 @@
 #include "../items/photofixture.h"
 #include "picturefixtures.h"
 #include "rawnames.h"
+#include "windowfilelooks.h"
 
 #include "browse/etimagelistmodel.h"
 #include "core/etapplicationconfig.h"
 #include "core/etnamealias.h"
 #include "core/etplatformindependent.h"
+#include "items/etdroppedpictures.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etitemregistry.h"
@@ -16,7 +18,10 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
+
+#include <unistd.h>
 
 class TestImageListModel : public QObject
 {
@@ -32,6 +37,7 @@ private slots:
     void duplicatesListedOnce();
     void imagesAtFollowsModelOrder();
     void reloadLastLoadedDirectory();
+    void aLargeFolderIsTakenInSlices();
     void namesThatAreNoUtf8();
     void removeImages();
     void rolesAndFlags_data();
@@ -144,6 +150,26 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
         ETAbstractItem::brokenImageIcon().scaled(QSize(70, 70), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QCOMPARE(shown, expected);
 
+    // Painted again and again, the broken photo's file is looked at away from the window's
+    // thread only; written whole, it is a picture again and its thumbnail comes.
+    {
+        WindowFileLooks looks(m_dir->path());
+        for (int paint = 0; paint < 3; ++paint)
+            QCOMPARE(model.data(model.index(0), Qt::DecorationRole).value<QImage>(), expected);
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+        QSignalSpy repaint(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(!picture(QStringLiteral("broken.jpg"), Qt::red).isEmpty());
+        // The test's own write is no look of the program.
+        looks.clear();
+        QTRY_VERIFY(!brokenPhoto->isBroken());
+        // The views are told, and paint it again.
+        QTRY_VERIFY(!repaint.isEmpty());
+        QCOMPARE(repaint.first().first().toModelIndex(), model.index(0));
+        model.data(model.index(0), Qt::DecorationRole);
+        QTRY_VERIFY(ETImageCache::instance()->contains(brokenPhoto, ETImageCacheThumbnail));
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    }
+
     // setFiles skips what is gone or cannot be loaded the same way.
     model.setFiles({good, vanished, m_dir->filePath(QStringLiteral("device.jpg")), m_dir->filePath("x.txt")});
     QCOMPARE(names(model), QStringList({"good.jpg"}));
@@ -215,6 +241,65 @@ void TestImageListModel::reloadLastLoadedDirectory()
     Q_UNUSED(first);
 }
 
+// A folder of more pictures than the list takes in one turn of the window's event loop: the
+// window goes on between the slices, the list shows the folder whole once taken, and a
+// folder chosen meanwhile is not overwritten by the rest of the take.
+void TestImageListModel::aLargeFolderIsTakenInSlices()
+{
+    const QString one = picture(QStringLiteral("one.jpg"));
+    // The folder's pictures as links to one.
+    const auto largeFolder = [this, &one](const QString &name) {
+        QStringList files;
+        if (!QDir(m_dir->path()).mkpath(name))
+            return files;
+        for (int i = 0; i < 1200; ++i) {
+            files << m_dir->filePath(QStringLiteral("%1/p%2.jpg").arg(name).arg(i, 4, 10, QLatin1Char('0')));
+            if (::link(QFile::encodeName(one).constData(), QFile::encodeName(files.last()).constData()) != 0)
+                return QStringList();
+        }
+        return files;
+    };
+    const QStringList large = largeFolder(QStringLiteral("large"));
+    const QStringList left = largeFolder(QStringLiteral("left"));
+    QVERIFY(!large.isEmpty() && !left.isEmpty());
+    const auto registered = [](const QString &file) {
+        return ETItemRegistry::instance()->imageAt(QFileInfo(file)) != nullptr;
+    };
+    ETImageListModel model(0);
+    QSignalSpy loaded(&model, &ETImageListModel::directoryLoaded);
+    // Noted from the event loop: some of the folder's photos made, not all, the list not
+    // shown yet.
+    QStringList taking = large;
+    bool betweenSlices = false;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, [&] {
+        if (registered(taking.first()) && !registered(taking.last()) && loaded.isEmpty())
+            betweenSlices = true;
+    });
+    turns.start();
+    model.loadDirectory(m_dir->filePath(QStringLiteral("large")));
+    QVERIFY(LumoTest::waitForFolder(model));
+    QVERIFY(betweenSlices);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(model.rowCount(), 1200);
+    QCOMPARE(model.images().constLast()->fileInfo().absoluteFilePath(), large.last());
+
+    // Another folder chosen while the pictures of one are being taken.
+    taking = left;
+    betweenSlices = false;
+    loaded.clear();
+    model.loadDirectory(m_dir->filePath(QStringLiteral("left")));
+    QTRY_VERIFY(betweenSlices);
+    model.loadDirectory(m_dir->path());
+    QVERIFY(LumoTest::waitForFolder(model));
+    QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
+    QVERIFY(!registered(left.last()));
+    QCoreApplication::processEvents();
+    QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
+    QCOMPARE(loaded.size(), 1);
+}
+
 void TestImageListModel::namesThatAreNoUtf8()
 {
     // Named by another system in Latin-1, and one whose name, decoded, is too long for an
@@ -238,6 +323,7 @@ void TestImageListModel::namesThatAreNoUtf8()
     ETImage *photo = model.images().constFirst();
     QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(m_dir->path(), "K\xe4se.jpg"));
     QCOMPARE(photo->imageSize(), QSize(40, 30));
+    QVERIFY(PhotoFixture::factsKnown(photo));
     QVERIFY(model.data(model.index(0), Qt::ToolTipRole).toString().contains(QStringLiteral("Dateiname: K\ufffdse.jpg")));
     model.data(model.index(0), Qt::DecorationRole);
     QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
@@ -301,6 +387,7 @@ void TestImageListModel::rolesAndFlags()
     QVERIFY(!(model.flags(QModelIndex()) & Qt::ItemIsDragEnabled));
     QCOMPARE(model.data(first, ETImageListModel::ImageRole).value<ETImage *>(), a);
     QCOMPARE(model.data(first, Qt::SizeHintRole).toSize(), QSize(70, 70));
+    QVERIFY(PhotoFixture::factsKnown(a));
     QCOMPARE(model.data(first, Qt::ToolTipRole).toString(),
              QStringLiteral("Abmessungen: 40 x 30\nDateiname: a.jpg\nBild aufgenommen am: ")
                  + ETApplicationConfig::instance()->locale().toString(a->dateTime(), QLocale::ShortFormat));
@@ -320,17 +407,21 @@ void TestImageListModel::toolTipAsksTheHeader_data()
         << QStringLiteral("30 x 40");
 }
 
-// The tooltip is asked on the window's thread: the picture's size comes from its header, at
-// once, as the picture shows.
+// The tooltip is asked on the window's thread, which looks at no file for it: the picture's
+// size comes from its header, read away from it, as the picture shows.
 void TestImageListModel::toolTipAsksTheHeader()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, dimensions);
-    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("b.jpg"), bytes)));
+    ETImage *photo = ETItemRegistry::imageForListedFile(PhotoFixture::writeBytes(*m_dir, QStringLiteral("b.jpg"), bytes));
     ETImageListModel model(10);
     model.setImages({photo});
+    WindowFileLooks looks(m_dir->path());
+    QVERIFY(!model.data(model.index(0), Qt::ToolTipRole).isValid());
+    QVERIFY(PhotoFixture::factsKnown(photo));
     const QString tip = model.data(model.index(0), Qt::ToolTipRole).toString();
     QVERIFY2(tip.startsWith(QStringLiteral("Abmessungen: %1\n").arg(dimensions)), qPrintable(tip));
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
 }
 
 void TestImageListModel::dragDataRoundTrip()
@@ -344,7 +435,7 @@ void TestImageListModel::dragDataRoundTrip()
     QVERIFY(data->hasFormat(QStringLiteral("text/uri-list")));
     QCOMPARE(data->urls().size(), 2);
     // The same photos come back, not copies.
-    QCOMPARE(ETImageList::fromMimeData(data.get()), ETImageList({photos.at(0), photos.at(2)}));
+    QCOMPARE(ETDroppedPictures::registered(data.get()), std::optional<ETImageList>(ETImageList({photos.at(0), photos.at(2)})));
 }
 
 void TestImageListModel::thumbnailArrivesAndRepaintsOneRow()

@@ -2,6 +2,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "rawnames.h"
+#include "windowfilelooks.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QToolTip>
 
 namespace {
 
@@ -99,6 +101,7 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void menuEntriesAct();
+    void theTipWaitsForTheFactsNotTheWindow();
     void dropFolderOntoCollection();
     void droppedNamesInNoUtf8TellTheirFolder();
     void dragRefusedWhenPictureAlreadyListed();
@@ -267,10 +270,13 @@ void TestImageListView::menuEntriesAct()
 
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
     entry(*menu, QStringLiteral("Information über das Bild"))->trigger();
+    // Shown once the picture's facts were read away from the window's thread.
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().title, QStringLiteral("Information"));
     QCOMPARE(boxes.first().text, ETImageListModel::informationText(used));
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Abmessungen: 16 x 12\nDateiname: used.jpg\n")),
+             qPrintable(boxes.first().text));
 
     // The search for look-alikes starts from the picture under the mouse.
     ETImage *reference = nullptr;
@@ -286,6 +292,50 @@ void TestImageListView::menuEntriesAct()
     QCOMPARE(model.images().first()->visibleDescription(), QStringLiteral("b.jpg"));
     ETConfigEditor::resetForTests();
     application->mode(12)->setController(nullptr);
+}
+
+// The tooltip of photos whose facts the program does not know yet: the window's thread looks
+// at no file for them. The tip comes once they were read away from it while the pointer
+// stays on the photo, and not for one the pointer has left meanwhile.
+void TestImageListView::theTipWaitsForTheFactsNotTheWindow()
+{
+    const QImage pixels = PhotoFixture::markedPicture({16, 12}, Qt::green);
+    ETImage *stays = ETItemRegistry::imageForListedFile(PhotoFixture::writePicture(*m_dir, QStringLiteral("tip.jpg"), pixels));
+    ETImage *left = ETItemRegistry::imageForListedFile(PhotoFixture::writePicture(*m_dir, QStringLiteral("left.jpg"), pixels));
+    ETImageListModel model(0);
+    model.setImages({stays, left});
+    ETImageListView view(nullptr, 0);
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    WindowFileLooks looks(m_dir->path());
+    const auto askTip = [&view, &model](int row) {
+        const QPoint at = view.visualRect(model.index(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+    };
+
+    askTip(1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.viewport(), &leave);
+    QVERIFY(PhotoFixture::factsKnown(left));
+    QVERIFY(!QToolTip::isVisible());
+
+    askTip(0);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().startsWith(QStringLiteral("Abmessungen: 16 x 12\nDateiname: tip.jpg\nBild aufgenommen am: ")),
+             qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+    // Known now: the tip comes at once.
+    askTip(1);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Dateiname: left.jpg")));
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QToolTip::hideText();
 }
 
 void TestImageListView::dropFolderOntoCollection()

@@ -21,6 +21,7 @@
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "editor/etphotofunpagesublistmodel.h"
 #include "editor/etphotofunpagesview.h"
+#include "items/etdroppedpictures.h"
 #include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
@@ -504,7 +505,7 @@ void TestEditorController::pasteOfTheWrongKind()
     // Copying the frame puts its picture on the clipboard.
     clipboard->clear();
     m_editor->clipboardCopy();
-    QCOMPARE(ETImageList::fromMimeData(clipboard->mimeData()), ETImageList{picture});
+    QCOMPARE(ETDroppedPictures::registered(clipboard->mimeData()), std::optional<ETImageList>(ETImageList{picture}));
     m_editor->clipboardCut();
     QVERIFY(frame->isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "../document/documentfixture.h"
 #include "../items/photofixture.h"
+#include "heldfolder.h"
 #include "lumotest.h"
+#include "windowfilelooks.h"
 
 #include "core/etconfigeditor.h"
 #include "core/etmath.h"
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QUrl>
 
 namespace {
 
@@ -93,6 +96,7 @@ private slots:
     void doubleClickEditsANewText_data();
     void doubleClickEditsANewText();
     void dropsFollowTheDocument();
+    void aDragLooksAtNoFile();
     void leavingMidMoveIsOneUndoStep();
     void wheelWithoutAreaIgnored();
 
@@ -701,6 +705,51 @@ void TestPagesView::dropsFollowTheDocument()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().text.contains(QStringLiteral("kaputt.jpg")), qPrintable(boxes.first().text));
+}
+
+// Dragged from a file manager: a folder of a share that does not answer and a file beside
+// it, neither known to the program. The window's thread looks at none of their names while
+// the pointer moves, nor at the drop; both are looked at away from it, and the folder's
+// picture fills the frame once read.
+void TestPagesView::aDragLooksAtNoFile()
+{
+    makeSpread();
+    QObject *view = m_view.get();
+    const auto deliver = [view](QEvent *event) { view->event(event); };
+    const QString share = m_folder->filePath(QStringLiteral("share"));
+    QVERIFY(!PhotoFixture::writePicture(*m_folder, QStringLiteral("share/b.jpg"),
+                                        PhotoFixture::markedPicture(QSize(40, 30), Qt::darkGreen))
+                 .isEmpty());
+    // While dragging, a name that is no picture's may be a folder of pictures.
+    const QString notes = PhotoFixture::writeBytes(*m_folder, QStringLiteral("notes.txt"), "no picture");
+    QVERIFY(!notes.isEmpty());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(share), QUrl::fromLocalFile(notes)});
+
+    WindowFileLooks looks(m_folder->path());
+    // The watch sees what a look of the window's thread would be.
+    QVERIFY(QFileInfo(notes).isFile());
+    QCOMPARE(looks.paths(), QStringList{notes});
+    looks.clear();
+
+    HeldFolder held(share);
+    const QPoint at = widgetPoint(0, QPoint(600, 550));
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(at + QPoint(step, 0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        deliver(&move);
+        QVERIFY(move.isAccepted());
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(&drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_VERIFY(held.isWaiting());
+    QVERIFY(m_frame->isEmpty());
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    held.release();
+    QTRY_VERIFY(!m_frame->isEmpty());
+    QCOMPARE(m_frame->image()->fileInfo().fileName(), QStringLiteral("b.jpg"));
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+    QVERIFY(!held.readOnWindow());
 }
 
 void TestPagesView::leavingMidMoveIsOneUndoStep()

@@ -11,6 +11,7 @@
 #include "items/etimagecache.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpegencoder.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace PhotoFixture {
 
@@ -38,6 +40,16 @@ inline void restart()
     ETItemRegistry::resetForTests();
     ETImageDiskHandlingPool::resetForTests();
     ETConfigGeneral::instance()->useExifOrientation = true;
+}
+
+// Waits until the photo's facts (size and capture time) are known without asking the disk,
+// as the window's thread asks them: a look away from it reads them. False after 5 s.
+inline bool factsKnown(ETImage *photo)
+{
+    bool known = false;
+    QObject context;
+    ETPhotoLooks::instance()->whenFactsKnown(photo, &context, [&known] { known = true; });
+    return QTest::qWaitFor([&known] { return known; }, 5000);
 }
 
 // A picture of one colour with a black square in its top-left corner, so that a turn shows.

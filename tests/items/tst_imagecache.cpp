@@ -446,7 +446,8 @@ void TestImageCache::fileThatReadsAgainIsAPictureAgain()
         QVERIFY(QFile::copy(aside, file));
     }
     QSignalSpy told(photo, &ETImage::imageDataChanged);
-    QVERIFY(!photo->isBroken());
+    // The window's thread does not wait on the file: it is looked at away from it.
+    QTRY_VERIFY(!photo->isBroken());
     QVERIFY(photo->isValid());
     // The views that showed the broken mark are told, so that they draw the photo again.
     QTRY_COMPARE(told.size(), 1);
@@ -484,7 +485,7 @@ void TestImageCache::fileMadeWholeWhileItIsReadIsAPicture()
     QTRY_VERIFY(!told.isEmpty());
     loader.shutDown();
     QVERIFY(!cache->contains(photo, ETImageCacheThumbnail));
-    QVERIFY(!photo->isBroken());
+    QTRY_VERIFY(!photo->isBroken());
     QVERIFY(photo->isValid());
     // The whole file is read at the next request.
     QCOMPARE(photo->thumbnail(2), ETImageCache::placeholder());
@@ -593,7 +594,7 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
     QVERIFY(!PhotoFixture::writePicture(*m_dir, QStringLiteral("share/slow.jpg"),
                                         PhotoFixture::markedPicture({300, 400}, Qt::green))
                  .isEmpty());
-    QVERIFY(!slow->isBroken());
+    QTRY_VERIFY(!slow->isBroken());
     slow->thumbnail(2);
     QTRY_VERIFY(cache->contains(slow, ETImageCacheThumbnail));
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);

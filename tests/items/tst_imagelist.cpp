@@ -36,8 +36,8 @@ private slots:
     void sortedByCaptureTime();
     void conversionsKeepPhotosInOrder();
     void dragDataRoundTrip();
-    void canDecode_data();
-    void canDecode();
+    void namesAloneWhileDragging_data();
+    void namesAloneWhileDragging();
     void droppedPicturesSkipWhatIsNoPicture();
     void aDroppedFolderIsReadOffTheWindowsThread();
     void anAnswerForAContextThatWentIsDropped();
@@ -136,35 +136,37 @@ void TestImageList::dragDataRoundTrip()
     QCOMPARE(data->formats(), QStringList({QStringLiteral("text/uri-list")}));
     QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(a->fileInfo().absoluteFilePath()),
                                         QUrl::fromLocalFile(b->imageData()->poolFileName())}));
-    QVERIFY(ETImageList::canDecode(data.get()));
-    QCOMPARE(ETImageList::fromMimeData(data.get()), list);
+    // The photos of the program's own lists are found without the disk.
+    QCOMPARE(ETDroppedPictures::registered(data.get()), std::optional<ETImageList>(list));
 }
 
-void TestImageList::canDecode_data()
+// While dragging, the names alone tell pictures from what may be a folder of pictures; no
+// name is looked at on the disk (none of these exists).
+void TestImageList::namesAloneWhileDragging_data()
 {
     QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<bool>("decodes");
-    QTest::newRow("a picture") << QStringList{"one.png"} << true;
-    QTest::newRow("only a folder") << QStringList{"folder"} << true;
-    QTest::newRow("upper-case suffix") << QStringList{"LOUD.JPG"} << true;
-    QTest::newRow("only a text") << QStringList{"notes.txt"} << false;
-    QTest::newRow("text, then picture") << QStringList{"notes.txt", "one.png"} << true;
-    QTest::newRow("missing picture") << QStringList{"missing.png"} << false;
-    QTest::newRow("fifo named as picture") << QStringList{"pipe.jpg"} << false;
-    QTest::newRow("no urls") << QStringList{} << false;
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("folders");
+    QTest::newRow("a picture") << QStringList{"one.png"} << 1 << 0;
+    QTest::newRow("upper-case suffix") << QStringList{"LOUD.JPG"} << 1 << 0;
+    QTest::newRow("a folder") << QStringList{"Urlaub"} << 0 << 1;
+    QTest::newRow("a text, which may be a folder") << QStringList{"notes.txt"} << 0 << 1;
+    QTest::newRow("text, then picture") << QStringList{"notes.txt", "one.png"} << 1 << 1;
+    QTest::newRow("no urls") << QStringList{} << 0 << 0;
 }
 
-void TestImageList::canDecode()
+void TestImageList::namesAloneWhileDragging()
 {
     QFETCH(QStringList, paths);
-    QFETCH(bool, decodes);
-    picture(QStringLiteral("one.png"));
-    picture(QStringLiteral("LOUD.JPG"));
-    QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("folder"))));
-    QVERIFY(!PhotoFixture::writeBytes(*m_dir, QStringLiteral("notes.txt"), "text").isEmpty());
-    QCOMPARE(mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
-    QCOMPARE(ETImageList::canDecode(urls(paths)), decodes);
-    QVERIFY(!ETImageList::canDecode(nullptr));
+    QFETCH(int, pictures);
+    QFETCH(int, folders);
+    const ETDroppedPictures::Names names = ETDroppedPictures::names(urls(paths));
+    QCOMPARE(names.pictures, pictures);
+    QCOMPARE(names.folders, folders);
+    QCOMPARE(names.isEmpty(), paths.isEmpty());
+    // Names the registry knows are its photos, whatever they are called.
+    QVERIFY(!ETDroppedPictures::registered(urls(paths)));
+    QVERIFY(ETDroppedPictures::names(nullptr).isEmpty());
 }
 
 void TestImageList::droppedPicturesSkipWhatIsNoPicture()
@@ -190,14 +192,13 @@ void TestImageList::droppedPicturesSkipWhatIsNoPicture()
             files.append(photo->fileInfo().absoluteFilePath());
         return files;
     };
-    // On the window's thread only the files named are taken; a link to a picture is a
-    // picture of its own path.
-    QCOMPARE(paths(ETImageList::fromMimeData(data)), QStringList({one, link}));
+    // By their names: three pictures, and two names that may be folders.
     const ETDroppedPictures::Names names = ETDroppedPictures::names(data);
-    QCOMPARE(names.pictures, 2);
-    QCOMPARE(names.folders, 1);
+    QCOMPARE(names.pictures, 3);
+    QCOMPARE(names.folders, 2);
 
-    // The folder's pictures in name order (UPPER before inner), then the files.
+    // The folder's pictures in name order (UPPER before inner), then the files; a link to a
+    // picture is a picture of its own path.
     QObject context;
     std::optional<ETImageList> photos;
     ETDroppedPictures::read(data, &context, [&photos](const ETImageList &found) { photos = found; });
@@ -207,9 +208,6 @@ void TestImageList::droppedPicturesSkipWhatIsNoPicture()
     // Each photo's thumbnail is on its way.
     for (ETImage *photo : *photos)
         QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
-    QVERIFY(ETImageList::fromMimeData(urls({})).isEmpty());
-    QVERIFY(ETImageList::fromMimeData(nullptr).isEmpty());
-    QVERIFY(ETDroppedPictures::names(nullptr).isEmpty());
 }
 
 void TestImageList::aDroppedFolderIsReadOffTheWindowsThread()
@@ -224,9 +222,14 @@ void TestImageList::aDroppedFolderIsReadOffTheWindowsThread()
         photos = found;
     };
 
-    // Files alone are answered at once.
+    // A file the program does not know yet is looked at away from the window too.
     ETDroppedPictures::read(urls({QStringLiteral("one.png")}), &context, take);
-    QCOMPARE(answers, 1);
+    QCOMPARE(answers, 0);
+    QTRY_COMPARE(answers, 1);
+    QCOMPARE(photos.size(), 1);
+    // Once a photo, it is answered at once.
+    ETDroppedPictures::read(urls({QStringLiteral("one.png")}), &context, take);
+    QCOMPARE(answers, 2);
     QCOMPARE(photos.size(), 1);
 
     // A folder on a share that does not answer holds up its read, not the window.
@@ -234,9 +237,9 @@ void TestImageList::aDroppedFolderIsReadOffTheWindowsThread()
     ETDroppedPictures::read(urls({QStringLiteral("share"), QStringLiteral("one.png")}), &context, take);
     QTRY_VERIFY(share.isWaiting());
     QCoreApplication::processEvents();
-    QCOMPARE(answers, 1);
+    QCOMPARE(answers, 2);
     share.release();
-    QTRY_COMPARE(answers, 2);
+    QTRY_COMPARE(answers, 3);
     QCOMPARE(photos.size(), 2);
     QCOMPARE(photos.at(0)->fileInfo().absoluteFilePath(), inner);
     QCOMPARE(photos.at(1)->fileInfo().absoluteFilePath(), one);

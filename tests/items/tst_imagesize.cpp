@@ -129,7 +129,8 @@ void TestImageSize::toolTipReadsNoPicture_data()
         << QStringLiteral("huge.tif") << HostilePicture::datedTiff(0xFFFFFFFFu) << QSize(0, 0) << true;
 }
 
-// The list asks its tooltip on the window's thread at every hover.
+// The list asks its tooltip on the window's thread at every hover: the facts a look read
+// away from it, which decodes nothing.
 void TestImageSize::toolTipReadsNoPicture()
 {
     QFETCH(QString, name);
@@ -140,6 +141,8 @@ void TestImageSize::toolTipReadsNoPicture()
     QVERIFY(photo);
     const ImageSizeLoads loads;
     const QString dimensions = QStringLiteral("Abmessungen: %1 x %2\n").arg(size.width()).arg(size.height());
+    // Read away from the window's thread first.
+    QVERIFY(PhotoFixture::factsKnown(photo));
     for (int hover = 0; hover < 2; ++hover) {
         const QString tip = ETImageListModel::informationText(photo);
         QVERIFY2(tip.startsWith(dimensions), qPrintable(tip));
@@ -262,6 +265,8 @@ void TestImageSize::hoverOpensThePictureOnce()
             ++opens;
     });
     const QString dimensions = QStringLiteral("Abmessungen: %1 x %2\n").arg(size.width()).arg(size.height());
+    // The look away from the window's thread opens it.
+    QVERIFY(PhotoFixture::factsKnown(photo));
     const QString first = ETImageListModel::informationText(photo);
     const int firstOpens = opens;
     const QString second = ETImageListModel::informationText(photo);

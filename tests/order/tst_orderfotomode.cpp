@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include <memory>
 
@@ -706,6 +707,19 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
     QVERIFY(!drop({}, QStringLiteral("a.jpg")));
     QCOMPARE(mode.model()->rowCount(), 4);
     QCOMPARE(photoOrder()->count(), 4);
+
+    // A folder without a picture, or a file that is none, is told where it was dropped, as
+    // the editor's page tells it.
+    QVERIFY(QDir().mkpath(m_pictures.filePath(QStringLiteral("leer"))));
+    const QString told = QStringLiteral("Unter den gezogenen Dateien ist kein Bild.");
+    for (const QString &nothing : {m_pictures.filePath(QStringLiteral("leer")), notes}) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(drop({QUrl::fromLocalFile(nothing)}));
+        QTRY_COMPARE(QToolTip::text(), told);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(mode.model()->rowCount(), 4);
+    }
 }
 
 void TestOrderFotoMode::droppedFolderOfAListThatWentAddsNothing()
@@ -760,14 +774,28 @@ void TestOrderFotoMode::startPicturesTakenOnce()
     const QString a = PhotoFixture::writePicture(m_pictures, QStringLiteral("start/a.jpg"), picture);
     const QString b = PhotoFixture::writePicture(m_pictures, QStringLiteral("start/b.jpg"), picture);
     const QString notes = PhotoFixture::writeBytes(m_pictures, QStringLiteral("start.txt"), "no picture");
-    ETProgramStartHandler::instance()->setStartImages({a, notes, b});
+    const QString c = PhotoFixture::writePicture(m_pictures, QStringLiteral("share/c.jpg"), picture);
+    const QString share = QFileInfo(c).absolutePath();
+    ETProgramStartHandler::instance()->setStartImages({a, notes, share, b});
 
+    // A folder among them, of a share that does not answer: the start goes on, and the
+    // pictures come once read, in the list's order.
+    HeldFolder held(share);
     FotoModePage mode(33);
     mode.controller()->activate();
-    QCOMPARE(mode.model()->rowCount(), 2);
+    QTRY_VERIFY(held.isWaiting());
+    QCOMPARE(mode.model()->rowCount(), 0);
     QVERIFY(ETProgramStartHandler::instance()->startImages().isEmpty());
+    held.release();
+    QTRY_COMPARE(mode.model()->rowCount(), 3);
+    QStringList names;
+    for (ETOrderItem *line : mode.model()->rows())
+        names << line->item()->visibleDescription();
+    QCOMPARE(names, (QStringList{"a.jpg", "c.jpg", "b.jpg"}));
+    QVERIFY(!held.readOnWindow());
     mode.controller()->activate();
-    QCOMPARE(mode.model()->rowCount(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(mode.model()->rowCount(), 3);
 }
 
 void TestOrderFotoMode::doubleClickOnACardWithItsEditor()
