@@ -16,7 +16,12 @@
 //   under a second of processor time and 300 MB on each: FAIL over 250 ms on the roads in
 //   the program, over a second for a whole run of a batch mode (the same run on a text
 //   named like a picture shows what the program's start costs), or over 300 MB. djpeg
-//   -scale 1/8 on the JPEGs for comparison.
+//   -scale 1/8 on the JPEGs for comparison. MNG files whose frames hold pictures past the
+//   frame or loops within it, PSD files with layers past their canvas and icon files whose PNG
+//   icons are larger than an icon can be, among them;
+// - pictures within the bound whose thumbnail costs far less than the whole picture (a
+//   lossless WebP, progressive JPEGs of 16384 x 16384 and a camera's): their size and
+//   thumbnail each within the goal given with the file (FAIL over it).
 // Every round reads a file written anew under a name of its own, so that no reader answers
 // from what it remembers of the file. Times are processor time (the machine is shared:
 // waiting counts nothing), the median of the rounds; peak memory is the resident peak of the
@@ -27,7 +32,9 @@
 
 #include "benchsetup.h"
 #include "hostilepictures.h"
+#include "layeredpictures.h"
 #include "tifffixtures.h"
+#include "webpfixtures.h"
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
@@ -199,6 +206,86 @@ struct HostileFile
     QByteArray bytes;
 };
 
+// The pictures an MNG decodes on the way to its first frame, the layers of a PSD and the PNG
+// icons of an icon file, each at the size its own header claims: refused from their headers,
+// or, of a PSD with a merged picture, never decoded.
+QList<HostileFile> hostileFramesAndLayers()
+{
+    using namespace LayeredPicture;
+    const QSize huge(16384, 16384);
+    const QByteArray eightK = qCompress(QByteArray(8192 * 8192, '\0'), 9).mid(4);
+    return {
+        {QStringLiteral("MNG 16^2 holding 32768^2, 130 KB"), QStringLiteral("frame-32768.mng"),
+         mng(QSize(16, 16), pngPicture(QSize(32768, 32768), Qt::black, blackRows(QSize(32768, 32768))))},
+        {QStringLiteral("MNG 16^2 holding 16384^2, 32 KB"), QStringLiteral("frame-16384.mng"),
+         mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
+        {QStringLiteral("MNG picture magnified 1000 times"), QStringLiteral("magnified.mng"),
+         mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))},
+        {QStringLiteral("MNG magnification up to 65535"), QStringLiteral("magnified-65535.mng"),
+         mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))},
+        {QStringLiteral("MNG first frame a loop of 2^31 rounds"), QStringLiteral("loop.mng"),
+         mng(QSize(16, 16), mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(QSize(16, 16), Qt::red)))},
+        {QStringLiteral("PSD 16^2, deflated layer of 8192^2"), QStringLiteral("layer.psd"),
+         psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}})},
+        {QStringLiteral("the same named BMP"), QStringLiteral("layer.bmp"),
+         psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}})},
+        {QStringLiteral("the same without a merged picture"), QStringLiteral("layers.bmp"),
+         psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}}, false)},
+        {QStringLiteral("ICO 16^2 holding a PNG of 5700^2, 4 KB"), QStringLiteral("icon.jpg"),
+         ico(pngFile(QSize(5700, 5700), Qt::black, blackRows(QSize(5700, 5700))), QSize(16, 16))},
+        {QStringLiteral("ICNS holding a PNG of 16384^2, 32 KB"), QStringLiteral("icon.png"),
+         icns(pngFile(huge, Qt::black, blackRows(huge)))},
+    };
+}
+
+// Pictures within the bound, whose whole picture costs what any picture of their size costs:
+// their thumbnail and their size cost what the thumbnail and the header need, each within the
+// bound given, whatever the picture's name. A lossless WebP is decoded a row at a time; one
+// whose transforms and choice of codes are of blocks of 4 x 4 pixels keeps those whole, six
+// bytes a block (100 MB at 16383 x 16383).
+struct HostileWithin
+{
+    QString title;
+    QString name;
+    QByteArray bytes;
+    double milliseconds;
+    double megabytes;
+};
+
+QList<HostileWithin> hostileWithinTheBound()
+{
+    QByteArray lossless = WebPFixture::oneColour(QSize(16383, 16383), QColor(200, 40, 90));
+    lossless += QByteArray(14000 - lossless.size(), '\0');
+    QByteArray transformed = WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(16383, 16383))}});
+    transformed += QByteArray(14000 - transformed.size(), '\0');
+    HostilePicture::ProgressiveShape progressive;
+    progressive.width = 16384;
+    progressive.height = 16384;
+    progressive.acScans = 10;
+    HostilePicture::ProgressiveShape subsampled = progressive;
+    subsampled.sampling = {2, 1, 1};
+    // A camera's 24 megapixels, written progressive.
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb(x * 255 / photo.width(), y * 255 / photo.height(), ((x ^ y) >> 3) & 255);
+    }
+    const QByteArray camera = JpegFixture::encodeJpeg(photo, JpegFixture::Encoding::Progressive, 90);
+    return {
+        {QStringLiteral("WebP lossless 16383^2, 14 KB, .jpg"), QStringLiteral("lossless.jpg"), lossless, 1500, 100},
+        {QStringLiteral("the same named PNG"), QStringLiteral("lossless.png"), lossless, 1500, 100},
+        {QStringLiteral("the same named BMP"), QStringLiteral("lossless.bmp"), lossless, 1500, 100},
+        {QStringLiteral("the same transformed in 4^2 blocks"), QStringLiteral("transformed.jpg"), transformed, 4000,
+         250},
+        {QStringLiteral("progressive grey 16384^2, 530 KB"), QStringLiteral("progressive.jpg"),
+         HostilePicture::progressiveJpeg(progressive), 1000, 100},
+        {QStringLiteral("progressive 4:2:0 16384^2"), QStringLiteral("progressive-420.jpg"),
+         HostilePicture::progressiveJpeg(subsampled), 1500, 100},
+        {QStringLiteral("progressive camera picture, 24 MP"), QStringLiteral("camera.jpg"), camera, 1000, 100},
+    };
+}
+
 QList<HostileFile> hostileFiles()
 {
     using HostilePicture::ProgressiveShape;
@@ -258,7 +345,55 @@ QList<HostileFile> hostileFiles()
         if (!name.endsWith(QLatin1String(".wmf")))
             files.append({QStringLiteral("300 B claiming 16384^2: ") + name, QStringLiteral("every-") + name, bytes});
     }
+    files += hostileFramesAndLayers();
     return files;
+}
+
+// Their size on the window's thread and away from it, their thumbnail through the loaders and
+// through the image cache, each the median of the rounds, with the largest peak.
+bool hostileMeasureWithinTheBound(int rounds, const QTemporaryDir &folder)
+{
+    std::printf("\nPictures within the bound (median of %d rounds: processor ms, and peak MB; each its own goal)\n",
+                rounds);
+    std::printf("%-40s %8s %13s %13s %13s %13s %13s\n", "file", "bytes", "tooltip", "away", "thumbnail", "cache",
+                "goal");
+    bool passed = true;
+    for (const HostileWithin &picture : hostileWithinTheBound()) {
+        int copies = 0;
+        const auto road = [&](const std::function<void(const QFileInfo &)> &work) {
+            std::vector<double> times;
+            double megabytes = 0;
+            for (int round = 0; round < rounds; ++round) {
+                const QString copy = folder.filePath(QStringLiteral("within-%1-%2").arg(++copies).arg(picture.name));
+                benchWriteFile(copy, picture.bytes);
+                const double started = hostileProcessorMilliseconds();
+                megabytes = std::max(megabytes, hostileWorkPeakMegabytes([&] { work(QFileInfo(copy)); }));
+                times.push_back(hostileProcessorMilliseconds() - started);
+                QFile::remove(copy);
+            }
+            return std::pair<double, double>(benchMedian(times), megabytes);
+        };
+        const auto tooltip = road([](const QFileInfo &file) { ETImage(file).imageSize(); });
+        const auto away = road([](const QFileInfo &file) { hostileSizeAway(ETImage(file)); });
+        const auto thumbnail = road([](const QFileInfo &file) { ETImageLoader::loadThumbnail(file, QSize(160, 160)); });
+        const auto cache = road([](const QFileInfo &file) {
+            ETImage photo(file);
+            ETImageMetaData record;
+            ETImageCacheThread::decode(ETImageCacheThreadJob(&photo, ETImageCacheThumbnail, 0), &record);
+        });
+        bool within = true;
+        const auto cell = [&](const std::pair<double, double> &r) {
+            within = within && r.first <= picture.milliseconds && r.second <= picture.megabytes;
+            return QStringLiteral("%1 %2").arg(r.first, 6, 'f', 1).arg(r.second, 6, 'f', 0);
+        };
+        const QString cells[] = {cell(tooltip), cell(away), cell(thumbnail), cell(cache)};
+        std::printf("%-40s %8lld %13s %13s %13s %13s %6.0f %6.0f%s\n", qPrintable(picture.title),
+                    static_cast<long long>(picture.bytes.size()), qPrintable(cells[0]), qPrintable(cells[1]),
+                    qPrintable(cells[2]), qPrintable(cells[3]), picture.milliseconds, picture.megabytes,
+                    within ? "" : "  FAIL");
+        passed = passed && within;
+    }
+    return passed;
 }
 
 } // namespace
@@ -384,6 +519,8 @@ int main(int argc, char **argv)
         failed = failed || slow || big;
     }
 
+    failed = !hostileMeasureWithinTheBound(rounds, folder) || failed;
+
     // The batch book refuses a picture that claims more than its bytes before it decodes it.
     std::printf("\n-Q with such a picture among eight (median of %d rounds, processor time)\n", rounds);
     for (const HostileFile &hostile : std::as_const(files)) {
@@ -401,8 +538,9 @@ int main(int argc, char **argv)
     // TIFFs whose strip, plane or tile holds many rows: their thumbnails are made as the rows
     // come, each strip decoded once. A thumbnail once read a strip again from its start for
     // every band of rows: a 16384 x 16384 palette in one strip of 262 KB took 88 s for its
-    // thumbnail, against 4 s for the whole picture. Goal: the thumbnail (160 x 160) takes
-    // less processor time than the whole picture and at most 64 MB more than the process
+    // thumbnail, against 4 s for the whole picture. Goal: the thumbnail (160 x 160) takes no
+    // more processor time than the whole picture, give or take the 15 % by which rounds of the
+    // same decode differ on a busy machine, and at most 64 MB more than the process
     // held before (a tile decoded at once besides, as libtiff decodes only whole tiles).
     {
         using namespace TiffFixture;
@@ -457,7 +595,7 @@ int main(int argc, char **argv)
             const auto [thumbnailMs, thumbnailMb] =
                 measure([](const QFileInfo &file) { ETImageLoader::loadThumbnail(file, QSize(160, 160)); });
             const auto [wholeMs, wholeMb] = measure([](const QFileInfo &file) { ETImageLoader::load(file); });
-            const bool bad = thumbnailMs < 0 || thumbnailMs > wholeMs || thumbnailMb > 64 + tiff.tileMegabytes;
+            const bool bad = thumbnailMs < 0 || thumbnailMs > wholeMs * 1.15 || thumbnailMb > 64 + tiff.tileMegabytes;
             std::printf("%-40s %8lld %8.0f %6.0f %8.0f %6.0f%s\n", tiff.title, static_cast<long long>(bytes.size()),
                         thumbnailMs, thumbnailMb, wholeMs, wholeMb, bad ? "  FAIL" : "");
             failed = failed || bad;

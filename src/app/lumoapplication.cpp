@@ -21,6 +21,7 @@
 #include "core/etshutdown.h"
 #include "core/etsysteminformation.h"
 #include "core/etuserquestions.h"
+#include "core/etuserreport.h"
 #include "core/etversionconfig.h"
 #include "document/etphotofuncalendarium.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -177,6 +178,8 @@ int LumoApplication::run()
 
 int LumoApplication::runBatchBook()
 {
+    // What the run would have shown in a box is said as its other lines are.
+    ETUserReport::setBatchOption(QStringLiteral("-Q"));
     ETAutoBookBuilderSimple *builder = ETAutoBookBuilderSimple::instance();
     const ETProductType type(builder->bookTypeName());
     // The book starts as the product of the type would start in the editor.

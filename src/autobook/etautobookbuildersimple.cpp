@@ -588,8 +588,12 @@ bool ETAutoBookBuilderSimple::writeOrder()
         {QFileInfo(folder + QStringLiteral("/order.txt")), ETOrderTxtBuilder::fileBytes(orderText)}};
     QString failed;
     QString reason;
-    if (!ETFileHandler().writeFiles(orderFiles, nullptr, &failed, &reason, &journal))
+    if (!ETFileHandler().writeFiles(orderFiles, nullptr, &failed, &reason, &journal)) {
+        // A note the journal could not take is the journal's failure, not the order file's.
+        if (failed == journal.path())
+            return fail(QStringLiteral("cannot write %1: %2").arg(failed, reason));
         return fail(QStringLiteral("could not create %1: %2").arg(QFileInfo(failed).fileName(), reason));
+    }
     preparation->resetJobs();
     return true;
 }

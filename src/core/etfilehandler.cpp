@@ -147,9 +147,10 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
     if (journal) {
         for (const FileContent &content : files) {
             const QString path = content.file.absoluteFilePath();
+            // A journal that cannot take the note is what failed.
             if (!journal->noteTarget(path)) {
-                const int error = errno;
-                return refuse(path, ETSafeFile::failureOf(path, QFile(), error).describe());
+                const ETWriteFailure failure = ETFolderJournal::noteFailure();
+                return refuse(failure.path, failure.describe());
             }
         }
     }
@@ -163,7 +164,7 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
         auto out = std::make_unique<ETSafeFile>(path);
         if (!out->open() || out->write(content.bytes) != content.bytes.size() || !out->verify()) {
             out->cancel(QStringLiteral("write error"));
-            return refuse(path, out->failure().describe());
+            return refuse(out->failure().path, out->failure().describe());
         }
         written.push_back(std::move(out));
     }
@@ -181,7 +182,8 @@ bool ETFileHandler::writeFiles(const QList<FileContent> &files, QStringList *mad
             return out->failure().failed();
         });
         const ETSafeFile &told = failed != written.cend() ? **failed : *written.front();
-        return refuse(told.path(), told.failure().describe());
+        // The failure names its file: the target, or the journal that could not take a note.
+        return refuse(told.failure().failed() ? told.failure().path : told.path(), told.failure().describe());
     }
     if (made)
         made->append(fresh);

@@ -58,9 +58,10 @@ public:
     // Writes the files as writeFile does, together: each is written whole beside its target
     // first, and they go in place together or not at all (ETSafeFile::commitTogether), so that
     // a failure at any step leaves the earlier files as they were. After success the targets
-    // that did not exist before go to `made`; a failure names the file in `failedFile` and its
-    // reason in `errorText`. A journal given hears of the targets before anything is written
-    // beside them; it ends with the call, and a failure takes back everything it holds.
+    // that did not exist before go to `made`; a failure names the file in `failedFile` (the
+    // journal's, when it could not take a note) and its reason in `errorText`. A journal given
+    // hears of the targets before anything is written beside them; it ends with the call, and
+    // a failure takes back everything it holds.
     bool writeFiles(const QList<FileContent> &files, QStringList *made = nullptr, QString *failedFile = nullptr,
                     QString *errorText = nullptr, ETFolderJournal *journal = nullptr) const;
 

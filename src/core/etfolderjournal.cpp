@@ -3,6 +3,7 @@
 #include "core/etnamealias.h"
 #include "core/etsafefile.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -33,17 +34,27 @@ constexpr char kFolderJournalDone = 'D';
 // A run notes a few lines for each file it makes; no order comes near it.
 constexpr qint64 kFolderJournalMaxBytes = 4 * 1024 * 1024;
 
-QString folderJournalWriteFailure(const QString &path, int error)
+ETWriteFailure folderJournalFailure(const QString &path, int error)
 {
     ETWriteFailure failure;
     failure.path = path;
     failure.reason = QString::fromLocal8Bit(std::strerror(error));
     failure.diskFull = error == ENOSPC || error == EDQUOT;
-    return QStringLiteral("cannot write %1: %2").arg(path, failure.describe());
+    failure.error = error;
+    return failure;
 }
 
-bool folderJournalWriteAll(int handle, qint64 offset, const QByteArray &bytes)
+QString folderJournalWriteFailure(const QString &path, int error)
 {
+    return QStringLiteral("cannot write %1: %2").arg(path, folderJournalFailure(path, error).describe());
+}
+
+// Why the last note of the thread failed.
+thread_local ETWriteFailure folderJournalNoteFailure;
+
+bool folderJournalWriteAll(const QString &path, int handle, qint64 offset, const QByteArray &bytes, bool sync)
+{
+    ETSafeFile::killPointForTests(path);
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(handle, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
@@ -56,7 +67,7 @@ bool folderJournalWriteAll(int handle, qint64 offset, const QByteArray &bytes)
         }
         done += n;
     }
-    return ::fdatasync(handle) == 0;
+    return !sync || ::fdatasync(handle) == 0;
 }
 
 // A name of the folder as the journal keeps it: its bytes, percent-encoded, so that blanks and
@@ -102,12 +113,21 @@ QString ETFolderJournal::fileName()
     return folderJournalName;
 }
 
-bool ETFolderJournal::begin(const QString &folder, QString *error)
+QString ETFolderJournal::nameFor(const QString &path)
 {
+    // The bytes of the name, as the file system holds them, tell the journal of the file.
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    return folderJournalName + QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+bool ETFolderJournal::begin(const QString &folder, QString *error, const QString &name, Notes notes)
+{
+    m_synced = notes == Notes::Synced;
     // Through the aliases of names in other bytes: the decoded real path may lead nowhere.
     const QString canonical = ETNameAlias::canonicalPath(folder);
     m_folder = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
-    m_path = m_folder + QLatin1Char('/') + folderJournalName;
+    m_path = m_folder + QLatin1Char('/') + name;
     const QByteArray path = QFile::encodeName(m_path);
     // A journal taken away by the run that held it while this one waited for it is no
     // journal any more: the name is opened again.
@@ -156,14 +176,16 @@ bool ETFolderJournal::begin(const QString &folder, QString *error)
     }
     const QByteArray header = kFolderJournalWord + QByteArray(1, kFolderJournalRunning) + ' ' + encodedFile(m_folderFile) + '\n';
     // The program's own file, as one it makes anew, also where a killed run's is used again.
-    if (::fchmod(m_handle, 0600) != 0 || ::ftruncate(m_handle, 0) != 0 || !folderJournalWriteAll(m_handle, 0, header)) {
+    if (::fchmod(m_handle, 0600) != 0 || ::ftruncate(m_handle, 0) != 0
+        || !folderJournalWriteAll(m_path, m_handle, 0, header, m_synced)) {
         *error = folderJournalWriteFailure(m_path, errno);
         close(true);
         return false;
     }
     m_end = header.size();
     // The journal's own name must survive a power loss before anything it speaks of is made.
-    ETSafeFile::syncFolders({m_path});
+    if (m_synced)
+        ETSafeFile::syncFolders({m_path});
     QMutexLocker lock(&folderJournalMutex);
     folderJournalsBegun.append(this);
     return true;
@@ -287,8 +309,13 @@ bool ETFolderJournal::noteAside(const QString &target, const QString &spare)
 {
     QMutexLocker lock(&folderJournalMutex);
     const FileId earlier = fileAt(target);
-    if (!earlier.known)
+    if (!earlier.known) {
+        // Nothing to keep aside: the target is what failed.
+        const int error = errno;
+        folderJournalNoteFailure = folderJournalFailure(QFileInfo(target).absoluteFilePath(), error);
+        errno = error;
         return false;
+    }
     return note({Entry::Aside, target, spare, earlier});
 }
 
@@ -300,26 +327,40 @@ void ETFolderJournal::noteForeign(const QString &path)
     note({Entry::Foreign, path, QString(), {}});
 }
 
-bool ETFolderJournal::noteReplacing(const QString &path, int handle)
+bool ETFolderJournal::noteNaming(const QString &target, const QString &name, int handle)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const FileId file = handle >= 0 ? fileOf(handle) : FileId();
     QMutexLocker lock(&folderJournalMutex);
     for (ETFolderJournal *journal : std::as_const(folderJournalsBegun)) {
-        if (journal->m_made.contains(absolute))
-            return journal->note({Entry::Made, absolute, QString(), fileOf(handle)});
+        if (journal->m_targets.contains(absolute) && !journal->note({Entry::Made, name, QString(), file}))
+            return false;
     }
     return true;
 }
 
+bool ETFolderJournal::covers(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&folderJournalMutex);
+    return std::any_of(folderJournalsBegun.cbegin(), folderJournalsBegun.cend(),
+                       [&absolute](const ETFolderJournal *journal) { return journal->m_targets.contains(absolute); });
+}
+
+ETWriteFailure ETFolderJournal::noteFailure()
+{
+    return folderJournalNoteFailure;
+}
+
 // Every note reaches the disk before the name it speaks of is made, so that after a crash the
 // journal holds at least what was done. A file the run makes is noted with the name where it
-// is known before the name is given: a new file written beside its target, the file that
-// takes the place of the run's own placeholder, the earlier file a spare is made for (the
-// target names it as the note is written). Where only the creation of the name makes the file
-// (a placeholder made new under its name), the name is noted first and the file right after
-// it; a crash between leaves a name whose file the journal does not know, and that name stays
-// (the names beside a target that the run makes for its temporary files are taken back by
-// their form, which no name of the folder from before the run has: those are noted foreign).
+// is known before the name is given: a new file written without a name and linked to its
+// name, the file that takes the place of the run's own placeholder or goes to a temporary
+// name beside its target, the earlier file a spare is made for (the target names it as the
+// note is written). Where only the creation of the name makes the file (a temporary file made
+// under its name where the file system makes no file without one), the name is noted first
+// and the file once it is whole; a crash between leaves a name whose file the journal does
+// not know, and that name stays.
 bool ETFolderJournal::note(const Entry &given)
 {
     // One form of each path, so that the way back finds the names it was told of.
@@ -327,41 +368,33 @@ bool ETFolderJournal::note(const Entry &given)
     entry.path = QFileInfo(given.path).absoluteFilePath();
     if (!given.spare.isEmpty())
         entry.spare = QFileInfo(given.spare).absoluteFilePath();
-    QList<Entry> entries;
-    // Names of the form the run gives names beside its targets that a folder held before the
-    // run wrote there are someone else's: "order.txt.backup" stays whatever becomes of the run.
-    const QString folder = QFileInfo(entry.path).absolutePath();
-    if ((entry.kind == Entry::Target || entry.kind == Entry::Made) && !m_listedFolders.contains(folder)) {
-        for (const QString &held : ETSafeFile::spareLikeNames(folder))
-            entries.append({Entry::Foreign, held, QString(), {}});
-    }
-    entries.append(entry);
     if (m_handle >= 0) {
         // A name elsewhere could not be found again from the folder.
-        if (ETNameAlias::canonicalPath(folder) != m_folder) {
+        if (ETNameAlias::canonicalPath(QFileInfo(entry.path).absolutePath()) != m_folder) {
+            folderJournalNoteFailure = folderJournalFailure(m_path, EXDEV);
             errno = EXDEV;
             return false;
         }
         static const QByteArray kinds[] = {"target", "made", "aside", "foreign"};
-        QByteArray lines;
-        for (const Entry &noted : std::as_const(entries)) {
-            lines += kinds[noted.kind] + ' ' + folderJournalEncodedName(noted.path);
-            if (noted.kind == Entry::Aside)
-                lines += ' ' + folderJournalEncodedName(noted.spare);
-            if (noted.file.known)
-                lines += ' ' + encodedFile(noted.file);
-            lines += '\n';
-        }
-        if (!folderJournalWriteAll(m_handle, m_end, lines))
+        QByteArray line = kinds[entry.kind] + ' ' + folderJournalEncodedName(entry.path);
+        if (entry.kind == Entry::Aside)
+            line += ' ' + folderJournalEncodedName(entry.spare);
+        if (entry.file.known)
+            line += ' ' + encodedFile(entry.file);
+        line += '\n';
+        // A test's fault stands for a disk without room for the note.
+        const int fault = ETSafeFile::journalFaultForTests(entry.path);
+        if (fault != 0 || !folderJournalWriteAll(m_path, m_handle, m_end, line, m_synced)) {
+            const int error = fault != 0 ? fault : errno;
+            folderJournalNoteFailure = folderJournalFailure(m_path, error);
+            errno = error;
             return false;
-        m_end += lines.size();
+        }
+        m_end += line.size();
     }
-    m_listedFolders.insert(folder);
-    m_entries.append(entries);
+    m_entries.append(entry);
     if (entry.kind == Entry::Target || entry.kind == Entry::Made)
         m_targets.insert(entry.path);
-    if (entry.kind == Entry::Made)
-        m_made.insert(entry.path);
     return true;
 }
 
@@ -370,16 +403,21 @@ bool ETFolderJournal::finish()
     QMutexLocker lock(&folderJournalMutex);
     if (m_ended)
         return true;
-    if (m_handle >= 0 && !folderJournalWriteAll(m_handle, kFolderJournalStateAt, QByteArray(1, kFolderJournalDone)))
+    if (m_handle >= 0
+        && !folderJournalWriteAll(m_path, m_handle, kFolderJournalStateAt, QByteArray(1, kFolderJournalDone), m_synced)) {
+        const int error = errno;
+        folderJournalNoteFailure = folderJournalFailure(m_path, error);
+        errno = error;
         return false;
+    }
     // Nothing but the spares is left beside the targets of a run that got its files in place.
     const QSet<QString> foreign = foreignNames(m_entries);
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && fileAt(entry.spare).is(entry.file))
-            ::unlink(QFile::encodeName(entry.spare).constData());
+            ETSafeFile::removeName(entry.spare);
     }
     // The spares must be gone for good before the journal that names them.
-    if (m_handle >= 0)
+    if (m_handle >= 0 && m_synced)
         ETSafeFile::syncFolders({m_path});
     close(true);
     return true;
@@ -408,8 +446,6 @@ void ETFolderJournal::close(bool remove)
     m_ended = true;
     m_entries.clear();
     m_targets.clear();
-    m_made.clear();
-    m_listedFolders.clear();
 }
 
 QSet<QString> ETFolderJournal::foreignNames(const QList<Entry> &entries)
@@ -425,16 +461,13 @@ QSet<QString> ETFolderJournal::foreignNames(const QList<Entry> &entries)
 bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
 {
     const QSet<QString> foreign = foreignNames(entries);
-    QSet<QString> named;
     QStringList targets;
     // The files the run gave each name it made, and the earlier files it kept aside of each.
     QHash<QString, QList<FileId>> made;
     QHash<QString, QList<FileId>> earlier;
     for (const Entry &entry : entries) {
-        if (entry.kind == Entry::Target || entry.kind == Entry::Made) {
-            named.insert(entry.path);
+        if (entry.kind == Entry::Target || entry.kind == Entry::Made)
             targets.append(entry.path);
-        }
         if (entry.kind == Entry::Made && entry.file.known)
             made[entry.path].append(entry.file);
         if (entry.kind == Entry::Aside)
@@ -444,9 +477,6 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
         return std::any_of(files.cbegin(), files.cend(), [&file](const FileId &one) { return one.is(file); });
     };
     bool whole = true;
-    // Spares that still hold an earlier file the folder lacks, and names of the spares' form
-    // that hold another file: both stay.
-    QSet<QString> kept;
     // Targets whose earlier file was looked after: back, or as good as back (the file in place
     // holds its bytes), or kept aside still, while the run's file keeps the name till it comes.
     QSet<QString> settled;
@@ -459,7 +489,6 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
         if (!spare.is(it->file)) {
             qWarning().noquote() << QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is")
                                         .arg(it->spare, it->path);
-            kept.insert(it->spare);
             continue;
         }
         if (done) {
@@ -473,10 +502,8 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
             qWarning().noquote() << QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did not "
                                                    "make")
                                         .arg(it->path, it->spare);
-            kept.insert(it->spare);
         } else if (!ETSafeFile::putBack(it->spare, it->path)) {
             whole = false;
-            kept.insert(it->spare);
         }
     }
     if (!done) {
@@ -493,13 +520,9 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done)
             if (holds(made.value(entry.path), there))
                 ::unlink(QFile::encodeName(entry.path).constData());
             else
-                qWarning().noquote() << QStringLiteral("%1 is not a file the run made; it is left as it is").arg(entry.path);
+                qWarning().noquote() << QStringLiteral("%1 is not known as a file the run made; it is left as it is")
+                                            .arg(entry.path);
         }
-    }
-    // Temporary files and spares the journal did not name one by one.
-    for (const QString &path : ETSafeFile::namesBeside(targets)) {
-        if (!kept.contains(path) && !foreign.contains(path) && !named.contains(path))
-            ::unlink(QFile::encodeName(path).constData());
     }
     ETSafeFile::syncFolders(targets);
     return whole;

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+struct ETWriteFailure;
+
 // What a run that writes files which belong together has done so far, so that they go in
 // place together or not at all, also when the run is killed half way: the names it makes
 // (its files, and beside their targets its temporary files and spares), the earlier files it
@@ -19,14 +21,22 @@
 // it made goes, every earlier file comes back under its name. Following a journal again does
 // no harm, so a run killed while it follows one is followed up by the next.
 //
-// A name proves nothing: a journal that came along with a copied folder, or a file someone
-// gave a noted name since, must not cost the customer a file. So the journal names the folder
-// it was written in (its device and inode; one of another folder is not followed), and with
-// each file the run made or kept aside that file itself, and taking back acts on a name only
-// while it still names that very file. How that stays true through a crash, see note().
+// A name proves nothing, nor does its form: a journal that came along with a copied folder, a
+// file someone gave a noted name since, or a copy the customer made beside a target
+// ("order.txt.backup") must not cost him a file. So the journal names the folder it was
+// written in (its device and inode; one of another folder is not followed), and with each
+// file the run made or kept aside that file itself, noted before the file takes its name or,
+// where only taking the name makes the file, right after; taking back acts on a name only
+// while it still names that very file. A name it cannot tell so stays, and the log names it.
 class ETFolderJournal
 {
 public:
+    // How a note reaches the disk before the name it speaks of is made: synced, so that the
+    // journal survives a power loss as the names do (a batch run's), or written, which a
+    // process killed after the note cannot take back any more, at no cost of time (a save's,
+    // which a power loss leaves as a save without a journal would).
+    enum class Notes { Synced, Written };
+
     ETFolderJournal() = default;
     // A journal neither finished nor taken back stays on the disk for the next run.
     ~ETFolderJournal();
@@ -38,7 +48,9 @@ public:
     // False, with the reason in `error` for the user, when another run is writing there, the
     // earlier run's journal cannot be followed to its end (it stays), or no journal can be
     // written; nothing of this run has been noted then.
-    bool begin(const QString &folder, QString *error);
+    // `name` is the journal's name in the folder: one per folder for a run that writes
+    // several files there, one per file (nameFor()) for the saves of that file.
+    bool begin(const QString &folder, QString *error, const QString &name = fileName(), Notes notes = Notes::Synced);
 
     // False with errno set when the journal on the disk could not take the note: the name must
     // not be made then. Every path of a journal begun on a folder lies in that folder.
@@ -52,15 +64,20 @@ public:
     // The earlier file of the target, as the target names it now, is kept under the spare
     // name: taken back, it comes back while the spare still names it.
     bool noteAside(const QString &target, const QString &spare);
-    // A file of this process is about to take a name that a journal begun here noted as made
-    // (a picture written over its empty placeholder): that journal notes the file first. True
-    // where no journal noted the name; false with errno set when the journal could not take
-    // the note: the name must not be taken then.
-    static bool noteReplacing(const QString &path, int handle);
-    // A name noted was someone else's first: taken back, it stays as it is. So does every
-    // name of the form of a name beside a target that a folder held before the first note of
-    // a name there.
+    // A file of this process that writes `target` is about to take `name`: the target itself
+    // (a picture written over its empty placeholder) or a temporary name beside it. Every
+    // journal begun here that noted the target notes the name first, with the file open at
+    // handle, or, with -1, as a name about to be created, whose file a second call tells once
+    // it is whole. True where no journal noted the target; false with errno set when a journal
+    // could not take the note: the name must not be taken then.
+    static bool noteNaming(const QString &target, const QString &name, int handle);
+    // Whether a journal begun here noted the path as a name the run writes.
+    static bool covers(const QString &path);
+    // A name noted was someone else's first: taken back, it stays as it is.
     void noteForeign(const QString &path);
+    // Why the last note that failed on this thread failed: the journal could not be written,
+    // or (noteAside()) the target to keep aside was gone.
+    static ETWriteFailure noteFailure();
 
     // Every file is in place: the spares go and the journal ends. False with errno set when
     // the journal on the disk could not say so; nothing has changed then.
@@ -70,8 +87,13 @@ public:
     // the next run tries again.
     bool takeBack();
 
-    // The name of the journal in its folder.
+    // The name of the journal of a run in its folder.
     static QString fileName();
+    // The name of the journal of the saves of the file at path, in its folder: hidden, of one
+    // length whatever the file's name, so that it fits where the file's own name just does.
+    static QString nameFor(const QString &path);
+    // The journal on the disk; empty before begin().
+    QString path() const { return m_path; }
 
 private:
     // A file by its device, inode and modification time: a file system gives the inode of a
@@ -124,13 +146,10 @@ private:
     // The folder the journal on the disk was begun in.
     FileId m_folderFile;
     QString m_path;
+    bool m_synced = true;
     int m_handle = -1;
     qint64 m_end = 0;
     QList<Entry> m_entries;
     QSet<QString> m_targets;
-    // The names noted as made.
-    QSet<QString> m_made;
-    // The folders whose names were looked at before the run wrote there.
-    QSet<QString> m_listedFolders;
     bool m_ended = false;
 };

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -16,7 +15,6 @@
 #include <csignal>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -31,10 +29,12 @@ QMutex safeFileFaultMutex;
 
 std::optional<ETSafeFile::Fault> safeFileFaultFromEnvironment()
 {
-    const QString prefix = qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
+    const QString notes = qEnvironmentVariable("LUMO_TEST_JOURNAL_FAULT");
+    const QString prefix = notes.isEmpty() ? qEnvironmentVariable("LUMO_TEST_WRITE_FAULT") : notes;
     if (prefix.isEmpty())
         return std::nullopt;
     ETSafeFile::Fault fault{prefix};
+    fault.journalNotes = !notes.isEmpty();
     bool given = false;
     const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
     if (given && error > 0)
@@ -56,9 +56,7 @@ bool safeFileUnsupported(int error)
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"
-// dies before its link, rename or folder sync number n (from 0) below the prefix, as a
-// program killed there would.
+// Tests of a run killed half way (ETSafeFile::killPointForTests).
 struct SafeFileKill
 {
     int step = -1;
@@ -74,7 +72,8 @@ SafeFileKill safeFileKillFromEnvironment()
     return ok && step >= 0 ? SafeFileKill{step, given.mid(colon + 1)} : SafeFileKill();
 }
 
-const SafeFileKill safeFileKill = safeFileKillFromEnvironment();
+// Set before the program or the test's child starts its work, read only after.
+SafeFileKill safeFileKill = safeFileKillFromEnvironment();
 std::atomic<int> safeFileSteps{0};
 
 void safeFileStep(const QByteArray &path)
@@ -223,22 +222,6 @@ bool safeFileHasSpareTail(const QByteArray &name)
     return true;
 }
 
-// The names in the folder ("/a/b/") that end as names beside a target do.
-QList<QByteArray> safeFileSpareLikeNames(const QByteArray &folder)
-{
-    QList<QByteArray> found;
-    DIR *listing = ::opendir(folder.constData());
-    if (!listing)
-        return found;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (safeFileHasSpareTail(name))
-            found.append(name);
-    }
-    ::closedir(listing);
-    return found;
-}
-
 // Whether two regular files hold the same bytes (an empty Offline2.clt and the empty one kept
 // aside for it).
 bool safeFileSameBytes(const QByteArray &a, const QByteArray &b)
@@ -268,12 +251,18 @@ bool safeFileExists(const QByteArray &path)
 }
 
 // Opens a new file of a free name beside the target; the handle, -1 with errno set when none
-// could be made.
-int safeFileOpenNamed(const QString &target, mode_t mode, QString *name)
+// could be made. A journal that noted the target hears of each name before it is made; where
+// one could not, `journalFailed` is set.
+int safeFileOpenNamed(const QString &target, mode_t mode, QString *name, bool *journalFailed)
 {
     const QByteArray targetName = QFile::encodeName(target);
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray candidate = safeFileSpareName(targetName);
+        if (!ETFolderJournal::noteNaming(target, QFile::decodeName(candidate), -1)) {
+            *journalFailed = true;
+            name->clear();
+            return -1;
+        }
         const int handle = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0 || errno != EEXIST) {
             *name = QFile::decodeName(candidate);
@@ -291,12 +280,17 @@ QByteArray safeFileSelf(int handle)
 }
 
 // Gives the open file without a name a free name beside the target; empty with errno set
-// when none could be given.
-QByteArray safeFileLinkBeside(int handle, const QByteArray &target)
+// when none could be given. A journal that noted the target hears of the name and the file
+// before the file takes it; where one could not, `journalFailed` is set.
+QByteArray safeFileLinkBeside(int handle, const QByteArray &target, bool *journalFailed)
 {
     const QByteArray self = safeFileSelf(handle);
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray name = safeFileSpareName(target);
+        if (!ETFolderJournal::noteNaming(QFile::decodeName(target), QFile::decodeName(name), handle)) {
+            *journalFailed = true;
+            return {};
+        }
         if (safeFileLinkAt(self, name, AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST)
@@ -307,15 +301,16 @@ QByteArray safeFileLinkBeside(int handle, const QByteArray &target)
 }
 
 // Gives the open file without a name the name of the target: directly when the target does
-// not exist, else a free name beside it that then replaces the target. Sets errno on failure.
-bool safeFileLinkUnnamed(int handle, const QString &target)
+// not exist, else a free name beside it that then replaces the target. Sets errno on failure,
+// and `journalFailed` where a journal could not hear of the name beside.
+bool safeFileLinkUnnamed(int handle, const QString &target, bool *journalFailed)
 {
     const QByteArray targetName = QFile::encodeName(target);
     if (safeFileLinkAt(safeFileSelf(handle), targetName, AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST)
         return false;
-    const QByteArray name = safeFileLinkBeside(handle, targetName);
+    const QByteArray name = safeFileLinkBeside(handle, targetName, journalFailed);
     if (name.isEmpty())
         return false;
     if (safeFileRename(name, targetName) == 0)
@@ -329,16 +324,19 @@ bool safeFileLinkUnnamed(int handle, const QString &target)
 // Keeps the earlier file of the target aside under a spare name beside it: as a second name,
 // so that the target keeps its file until the new one replaces it; on a file system without
 // hard links the file itself moves to the spare name. A journal hears of the spare before it
-// is made. The spare name; empty with errno set when neither went.
-QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal)
+// is made; where it could not, `journalFailed` is set. The spare name; empty with errno set
+// when neither went.
+QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal, bool *journalFailed)
 {
     for (int attempt = 0; attempt < kSafeFileNameAttempts; ++attempt) {
         const QByteArray spare = safeFileSpareName(target);
         if (safeFileExists(spare))
             continue;
         const QString spareName = QFile::decodeName(spare);
-        if (journal && !journal->noteAside(QFile::decodeName(target), spareName))
+        if (journal && !journal->noteAside(QFile::decodeName(target), spareName)) {
+            *journalFailed = true;
             return {};
+        }
         if (safeFileLinkAt(target, spare, 0) == 0)
             return spare;
         const int error = errno;
@@ -367,6 +365,8 @@ QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal)
 
 QString ETWriteFailure::describe() const
 {
+    if (quotaExceeded())
+        return QStringLiteral("the disk quota is used up");
     if (diskFull)
         return QStringLiteral("the disk is full");
     return reason.isEmpty() ? QStringLiteral("write error") : reason;
@@ -398,13 +398,14 @@ bool ETSafeFile::open(OpenMode mode)
     {
         QMutexLocker lock(&safeFileFaultMutex);
         m_faultAt = -1;
-        if (safeFileFault && m_path.startsWith(safeFileFault->pathPrefix)) {
+        if (safeFileFault && !safeFileFault->journalNotes && m_path.startsWith(safeFileFault->pathPrefix)) {
             m_faultAt = safeFileFault->bytesBeforeFailure;
             m_faultError = safeFileFault->error;
         }
     }
     m_target = safeFileTarget(m_path);
     m_temporary.clear();
+    m_temporaryNoted = false;
     const QByteArray target = QFile::encodeName(m_target);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -422,11 +423,15 @@ bool ETSafeFile::open(OpenMode mode)
     if (safeFileUnnamedFiles())
         handle = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
                         O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    bool journalFailed = false;
     if (handle < 0)
-        handle = safeFileOpenNamed(m_target, permissions, &m_temporary);
+        handle = safeFileOpenNamed(m_target, permissions, &m_temporary, &journalFailed);
     if (handle < 0) {
         m_temporary.clear();
-        failFromError(errno);
+        if (journalFailed)
+            failFromJournal();
+        else
+            failFromError(errno);
         return false;
     }
     // The old file's read, write and execute bits; never a set-user or set-group bit.
@@ -481,7 +486,7 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
         return m_failure.failed() ? -1 : length;
     }
     if (done == wanted) {
-        fail(QString::fromLocal8Bit(std::strerror(m_faultError)), safeFileNoSpaceError(m_faultError));
+        failFromError(m_faultError);
         return -1;
     }
     failFromFile(m_file.errorString(), error);
@@ -521,6 +526,25 @@ void ETSafeFile::failFromError(int error)
         return;
     fail(QString::fromLocal8Bit(std::strerror(error)), safeFileNoSpaceError(error));
     m_failure.error = error;
+}
+
+void ETSafeFile::failFromJournal()
+{
+    const ETWriteFailure failure = ETFolderJournal::noteFailure();
+    if (!failure.failed())
+        failFromError(errno != 0 ? errno : EIO);
+    else if (!m_failure.failed())
+        m_failure = failure;
+}
+
+bool ETSafeFile::noteTemporary()
+{
+    if (m_temporary.isEmpty() || m_temporaryNoted)
+        return true;
+    m_temporaryNoted = ETFolderJournal::noteNaming(m_target, m_temporary, m_file.handle());
+    if (!m_temporaryNoted)
+        failFromJournal();
+    return m_temporaryNoted;
 }
 
 void ETSafeFile::writeBehind()
@@ -582,22 +606,33 @@ void ETSafeFile::checkBeforeCommit()
         fail(QStringLiteral("nothing was written"), false);
         return;
     }
-    if (!m_requiredEnd.isEmpty() && !m_tail.trimmed().endsWith(m_requiredEnd))
+    if (!m_requiredEnd.isEmpty() && !m_tail.trimmed().endsWith(m_requiredEnd)) {
         fail(QStringLiteral("the file is incomplete"), false);
+        return;
+    }
+    // Whole now, and never written again: a journal that knew the temporary file's name
+    // only learns its file at once.
+    noteTemporary();
 }
 
 bool ETSafeFile::putInPlace()
 {
     const int handle = m_file.handle();
-    if (!ETFolderJournal::noteReplacing(m_target, handle)) {
-        failFromError(errno);
+    if (!ETFolderJournal::noteNaming(m_target, m_target, handle)) {
+        failFromJournal();
         return false;
     }
+    if (!noteTemporary())
+        return false;
+    bool journalFailed = false;
     const bool placed = m_temporary.isEmpty()
-        ? safeFileLinkUnnamed(handle, m_target)
+        ? safeFileLinkUnnamed(handle, m_target, &journalFailed)
         : safeFileRename(QFile::encodeName(m_temporary), QFile::encodeName(m_target)) == 0;
     if (!placed) {
-        failFromError(errno);
+        if (journalFailed)
+            failFromJournal();
+        else
+            failFromError(errno);
         return false;
     }
     m_temporary.clear();
@@ -657,12 +692,18 @@ bool ETSafeFile::nameBeside()
     // a target that does not exist.
     if (!m_temporary.isEmpty() || !safeFileExists(QFile::encodeName(m_target)))
         return true;
-    const QByteArray name = safeFileLinkBeside(m_file.handle(), QFile::encodeName(m_target));
+    bool journalFailed = false;
+    const QByteArray name = safeFileLinkBeside(m_file.handle(), QFile::encodeName(m_target), &journalFailed);
     if (name.isEmpty()) {
-        failFromError(errno);
+        if (journalFailed)
+            failFromJournal();
+        else
+            failFromError(errno);
         return false;
     }
     m_temporary = QFile::decodeName(name);
+    // Noted with its file before it had the name.
+    m_temporaryNoted = true;
     return true;
 }
 
@@ -689,9 +730,13 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJourna
         return files.front()->commit();
     ETFolderJournal own;
     ETFolderJournal &together = journal ? *journal : own;
-    // Only the file that failed tells why; the others go without a word.
+    // Only the file that failed tells why; the others go without a word. A note the journal
+    // could not take is told as the journal's failure.
+    constexpr int journalFailed = -1;
     const auto refuse = [&files, &together](ETSafeFile *failed, int error) {
-        if (failed && error != 0)
+        if (failed && error == journalFailed)
+            failed->failFromJournal();
+        else if (failed && error != 0)
             failed->failFromError(error);
         for (ETSafeFile *file : files) {
             if (file->isOpen())
@@ -713,16 +758,19 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJourna
     for (ETSafeFile *file : files) {
         if (safeFileExists(QFile::encodeName(file->m_target))) {
             if (!together.noteTarget(file->m_target))
-                return refuse(file, errno);
+                return refuse(file, journalFailed);
             int error = 0;
-            keepAside(file->m_target, &error, &together);
+            bool noteFailed = false;
+            keepAside(file->m_target, &error, &together, &noteFailed);
             if (error != 0)
-                return refuse(file, error);
+                return refuse(file, noteFailed ? journalFailed : error);
         }
         // The new file is there before it has a name: the journal knows which file the run
-        // gives the target's name.
+        // gives the target's name, and which it gives a name beside it.
         if (!together.noteMade(file->m_target, file->m_file.handle()))
-            return refuse(file, errno);
+            return refuse(file, journalFailed);
+        if (!file->noteTemporary())
+            return refuse(file, 0);
     }
     for (ETSafeFile *file : files) {
         if (!file->nameBeside())
@@ -738,17 +786,20 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJourna
     syncFolders(targets);
     // The spares go once the journal says that every file is in place.
     if (!together.finish())
-        return refuse(files.front(), errno);
+        return refuse(files.front(), journalFailed);
     return true;
 }
 
-QString ETSafeFile::keepAside(const QString &path, int *error, ETFolderJournal *journal)
+QString ETSafeFile::keepAside(const QString &path, int *error, ETFolderJournal *journal, bool *journalFailed)
 {
     *error = 0;
     const QByteArray target = QFile::encodeName(path);
     if (!safeFileExists(target))
         return {};
-    const QByteArray spare = safeFileKeepAside(target, journal);
+    bool noteFailed = false;
+    const QByteArray spare = safeFileKeepAside(target, journal, &noteFailed);
+    if (journalFailed)
+        *journalFailed = noteFailed;
     if (spare.isEmpty())
         *error = errno;
     return QFile::decodeName(spare);
@@ -782,25 +833,6 @@ bool ETSafeFile::putBack(const QString &spare, const QString &path)
     return true;
 }
 
-QStringList ETSafeFile::namesBeside(const QStringList &targets)
-{
-    // The stems by folder; a folder is listed once.
-    QHash<QByteArray, QSet<QByteArray>> stems;
-    for (const QString &target : targets) {
-        const QByteArray stem = safeFileSpareStem(QFile::encodeName(QFileInfo(target).absoluteFilePath()));
-        const qsizetype slash = stem.lastIndexOf('/');
-        stems[stem.left(slash + 1)].insert(stem.mid(slash + 1));
-    }
-    QStringList found;
-    for (auto it = stems.cbegin(); it != stems.cend(); ++it) {
-        for (const QByteArray &name : safeFileSpareLikeNames(it.key())) {
-            if (it.value().contains(name.chopped(kSafeFileSpareTail)))
-                found.append(QFile::decodeName(it.key() + name));
-        }
-    }
-    return found;
-}
-
 bool ETSafeFile::isNameBeside(const QString &name, const QString &target)
 {
     const QByteArray bytes = QFile::encodeName(QFileInfo(name).absoluteFilePath());
@@ -808,23 +840,80 @@ bool ETSafeFile::isNameBeside(const QString &name, const QString &target)
         && bytes.chopped(kSafeFileSpareTail) == safeFileSpareStem(QFile::encodeName(QFileInfo(target).absoluteFilePath()));
 }
 
-QStringList ETSafeFile::spareLikeNames(const QString &folder)
+int ETSafeFile::makeEmptyFile(const QString &path, const std::function<bool(int handle)> &note)
 {
-    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath()) + '/';
-    QStringList found;
-    for (const QByteArray &name : safeFileSpareLikeNames(path))
-        found.append(QFile::decodeName(path + name));
-    return found;
+    const QByteArray name = QFile::encodeName(path);
+    if (safeFileUnnamedFiles()) {
+        const int handle = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            if (!note(handle)) {
+                const int error = errno;
+                ::close(handle);
+                return error;
+            }
+            // Never over a file of the name: a name taken meanwhile is somebody's.
+            const int error = safeFileLinkAt(safeFileSelf(handle), name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            ::close(handle);
+            // A file system without second names makes the file by its name.
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+                return error;
+        }
+    }
+    if (!note(-1))
+        return errno;
+    const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return errno;
+    int error = 0;
+    if (!note(handle)) {
+        error = errno;
+        // Not known to the journal: the file goes at once.
+        ::unlink(name.constData());
+    }
+    ::close(handle);
+    return error;
+}
+
+qsizetype ETSafeFile::nameLimit(const QString &folder)
+{
+    return safeFileNameLimit(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
+}
+
+void ETSafeFile::killPointForTests(const QString &path)
+{
+    safeFileStep(QFile::encodeName(path));
+}
+
+void ETSafeFile::setKillAtForTests(int step, const QString &prefix)
+{
+    safeFileKill = SafeFileKill{step, prefix};
+    safeFileSteps = 0;
+}
+
+int ETSafeFile::journalFaultForTests(const QString &name)
+{
+    QMutexLocker lock(&safeFileFaultMutex);
+    return safeFileFault && safeFileFault->journalNotes && name.startsWith(safeFileFault->pathPrefix) ? safeFileFault->error
+                                                                                                         : 0;
 }
 
 int ETSafeFile::addName(const QString &path, const QString &name)
 {
+    safeFileStep(QFile::encodeName(name));
     {
         QMutexLocker lock(&safeFileFaultMutex);
         if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
             return EPERM;
     }
     return ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+}
+
+int ETSafeFile::removeName(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    safeFileStep(name);
+    return ::unlink(name.constData()) == 0 ? 0 : errno;
 }
 
 void ETSafeFile::syncFolders(const QStringList &paths)

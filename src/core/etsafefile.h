@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -27,8 +28,11 @@ struct ETWriteFailure
     int error = 0;
 
     bool failed() const { return !path.isEmpty(); }
-    // "the disk is full" or the system's words: for log and terminal lines.
+    // "the disk is full", "the disk quota is used up" or the system's words: for log and
+    // terminal lines.
     QString describe() const;
+    // The user's share of the disk is used up (EDQUOT): the disk itself may have room.
+    bool quotaExceeded() const { return error == EDQUOT; }
 };
 
 // The one way the program writes a file. The bytes go to a temporary file beside the target,
@@ -92,24 +96,30 @@ public:
     // removal: as a second name, so that path keeps its file, or, on a file system without
     // second names, by moving it. The spare's path; empty when nothing is at path, and empty
     // with *error set to the system's error when it could not be kept (else 0). A journal
-    // hears of the spare before it is made.
-    static QString keepAside(const QString &path, int *error, ETFolderJournal *journal = nullptr);
+    // hears of the spare before it is made; `journalFailed`, when given, tells whether it is
+    // the journal that failed.
+    static QString keepAside(const QString &path, int *error, ETFolderJournal *journal = nullptr,
+                             bool *journalFailed = nullptr);
     // Puts a file kept aside back under its name, over whatever took that name since; a spare
     // that is a second name of the file in place just goes, and so does one whose bytes the
     // file in place holds where it cannot be put back. False, and the spare kept and named in
     // the log, when it could not.
     static bool putBack(const QString &spare, const QString &path);
-    // The names beside the targets that the safe writer makes for them (temporary files and
-    // spares) and that exist, as absolute paths.
-    static QStringList namesBeside(const QStringList &targets);
     // Whether the name has the form of a name the safe writer makes beside the target.
     static bool isNameBeside(const QString &name, const QString &target);
-    // The names in the folder that have the form of names beside a target ("<name>.XXXXXX"),
-    // whoever made them, as absolute paths.
-    static QStringList spareLikeNames(const QString &folder);
+    // Makes a new empty file at path, which must not exist: first without a name where the
+    // file system can, so that `note` hears of the file (its open handle) before the file
+    // takes the name; elsewhere `note` hears of the name (handle -1) before the file is made
+    // and of the file right after. 0, or the system's error (EEXIST: the name was taken), or
+    // the errno `note` left when it answered false. Mode 0666 less the umask.
+    static int makeEmptyFile(const QString &path, const std::function<bool(int handle)> &note);
+    // The longest name, in bytes, that the file system of the folder takes.
+    static qsizetype nameLimit(const QString &folder);
     // Gives the file at path a second name; 0, or the system's error (a test's file system
     // without hard links holds).
     static int addName(const QString &path, const QString &name);
+    // Takes the name away from its file; 0, or the system's error.
+    static int removeName(const QString &path);
     // Syncs the folder of each path once, so that the names given or taken there survive a
     // power loss; a failure is logged.
     static void syncFolders(const QStringList &paths);
@@ -156,8 +166,23 @@ public:
         bool withoutHardLinks = false;
         // The bytes fail in the copies other writers make for a target below the prefix too.
         bool copiesToo = false;
+        // Only the notes a journal takes of names below the prefix fail, with `error`, as
+        // on a disk that has no room left for the journal; files are written as ever. A
+        // program started by a test takes such a fault from LUMO_TEST_JOURNAL_FAULT (the
+        // prefix) in place of LUMO_TEST_WRITE_FAULT.
+        bool journalNotes = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
+    // Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"
+    // dies before its link, rename, removal of a name, folder sync or journal note number n
+    // (from 0) below the prefix, as a program killed there would. Each of those steps passes
+    // here first.
+    static void killPointForTests(const QString &path);
+    // The same for the calling process from now on (a test's child): it dies at step n from
+    // now below the prefix; a negative step kills nowhere.
+    static void setKillAtForTests(int step, const QString &prefix);
+    // The error a journal's note of the name gets from a test's fault; 0: the note goes.
+    static int journalFaultForTests(const QString &name);
     // Tests of the road file systems without nameless files take (FAT, network shares): every
     // temporary file is made with a name.
     static void setNamedTemporaryFilesForTests(bool named);
@@ -174,6 +199,11 @@ private:
     void failFromFile(const QString &reason, int error);
     // A failed flush or sync, by the system's error.
     void failFromError(int error);
+    // A note of the journal failed: the journal tells why.
+    void failFromJournal();
+    // The temporary file made under its name is whole: the journals that heard of its name
+    // hear of its file, once.
+    bool noteTemporary();
     // Starts writing out what was written since the last time and waits for the stretch
     // before it, which then leaves the cache.
     void writeBehind();
@@ -193,6 +223,7 @@ private:
     // The temporary file's name; empty while it has none (made without a name, it gets one
     // only when it is put in place).
     QString m_temporary;
+    bool m_temporaryNoted = false;
     QByteArray m_requiredEnd;
     QByteArray m_tail;
     qint64 m_written = 0;

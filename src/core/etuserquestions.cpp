@@ -141,7 +141,8 @@ void ETUserQuestions::showNetworkSettings(QWidget *)
     logAndTakeFirst(QStringLiteral("network settings"), Ok);
 }
 
-QString ETUserQuestions::getSaveFileName(const QString &, const QString &caption, const QString &, bool)
+QString ETUserQuestions::getSaveFileName(const QString &, const QString &caption, const QString &, bool,
+                                         const SaveNameRefusal &)
 {
     logAndTakeFirst(QStringLiteral("file dialog: ") + caption, Cancel);
     return {};

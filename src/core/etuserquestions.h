@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 struct ETWriteFailure;
 
@@ -67,9 +69,13 @@ public:
     virtual QString writeFailureText(const ETWriteFailure &failure) const;
     // Shows the network page of the preferences, modal; nothing without an installed GUI.
     virtual void showNetworkSettings(QWidget *parent = nullptr);
-    // An empty answer when the customer cancels (always without an installed GUI).
+    // Why a name chosen to save under cannot be taken, in the customer's words; empty when
+    // it can.
+    using SaveNameRefusal = std::function<QString(const QString &file)>;
+    // An empty answer when the customer cancels (always without an installed GUI). A name
+    // that `refusal` refuses is not answered: the customer hears why and chooses again.
     virtual QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
-                                    bool isoKind);
+                                    bool isoKind, const SaveNameRefusal &refusal = {});
 
 protected:
     // The answer of the logging default: the question is logged, the first button taken.

@@ -14,6 +14,8 @@ namespace {
 std::atomic_bool s_batchMode{false};
 QMutex s_handlerMutex;
 ETUserReport::Handler s_handler;
+// Guarded by s_handlerMutex too.
+QString s_batchOption;
 
 ETUserReport::Handler currentHandler()
 {
@@ -43,6 +45,18 @@ void ETUserReport::setBatchMode(bool batch)
 bool ETUserReport::batchMode()
 {
     return s_batchMode;
+}
+
+void ETUserReport::setBatchOption(const QString &option)
+{
+    QMutexLocker lock(&s_handlerMutex);
+    s_batchOption = option;
+}
+
+QString ETUserReport::batchLine(const QString &line)
+{
+    QMutexLocker lock(&s_handlerMutex);
+    return s_batchOption.isEmpty() ? line : s_batchOption + QStringLiteral(": ") + line;
 }
 
 bool ETUserReport::canShowWidgets()

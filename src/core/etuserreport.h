@@ -24,6 +24,11 @@ public:
     // A batch run never shows a widget; decided before anything reads a configuration.
     static void setBatchMode(bool batch);
     static bool batchMode();
+    // The option of the batch run ("-Q"), which stands before each line it says in place of a
+    // box; none: the lines stand as they are.
+    static void setBatchOption(const QString &option);
+    // The line as the batch run says it.
+    static QString batchLine(const QString &line);
 
     // True on the GUI thread of a widget application outside batch mode.
     static bool canShowWidgets();

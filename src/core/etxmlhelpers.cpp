@@ -1,6 +1,6 @@
 #include "core/etxmlhelpers.h"
 
-#include "core/etfilehandler.h"
+#include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -281,18 +283,89 @@ bool saveXmlDocument(const QDomDocument &document, const QFileInfo &file, ETWrit
     return saveXmlBytes(xmlDocumentBytes(document), file, failure);
 }
 
+namespace {
+
+// A second name of the file at path as its backup, or, where the file system gives none or
+// path is a link, a copy that is whole on the disk before it takes the name. The journal, when
+// given, knows the file the backup's name gets before it gets it. Why it could not be made
+// goes to `failure`.
+bool xmlHelpersMakeBackup(const QFileInfo &old, const QString &backup, ETFolderJournal *journal,
+                          ETWriteFailure *failure)
+{
+    const QString path = old.absoluteFilePath();
+    if (!old.isSymLink()) {
+        // The journal hears of the file by its handle; a file that cannot be opened gets no
+        // second name the journal could not tell.
+        const int handle = journal ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const bool noted = journal && handle >= 0 && journal->noteMade(backup, handle);
+        if (handle >= 0)
+            ::close(handle);
+        if (journal && handle >= 0 && !noted) {
+            *failure = ETFolderJournal::noteFailure();
+            return false;
+        }
+        if ((!journal || noted) && ETSafeFile::addName(path, backup) == 0)
+            return true;
+    }
+    // A link, whose second name would lead to the new file, and a file system without such
+    // names get a copy, written as every file the program keeps.
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *failure = ETWriteFailure{backup, in.errorString()};
+        return false;
+    }
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError || content.size() != in.size()) {
+        *failure = ETWriteFailure{backup, in.errorString()};
+        return false;
+    }
+    if (journal && !journal->noteTarget(backup)) {
+        *failure = ETFolderJournal::noteFailure();
+        return false;
+    }
+    struct stat found {};
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &found) == 0 ? found.st_mode & 0777 : 0600;
+    return ETSafeFile::writeFile(backup, content, failure, mode);
+}
+
+} // namespace
+
 bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure *failure)
 {
     const QString path = file.absoluteFilePath();
+    QFileInfo old(path);
+    const QString backup = path + QLatin1Char('~');
+    const QString folder = old.absolutePath();
+    // The file and its backup go together through a journal of the saves of the file, so
+    // that the next save puts back or removes what a save killed half way left, and nothing
+    // else; its notes are written, not synced, so that a save takes no longer for it. A file
+    // reached through a link is written where the link leads, which the journal beside the
+    // link cannot follow; a file that a run's journal writes (a batch run's project copy) is
+    // that journal's; a folder that cannot be written fails the save anyway.
+    ETFolderJournal journal;
+    bool journaled = false;
+    if (!old.isSymLink() && !ETFolderJournal::covers(path) && QFileInfo(folder).isDir()
+        && ::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
+        QString reason;
+        journaled =
+            journal.begin(folder, &reason, ETFolderJournal::nameFor(path), ETFolderJournal::Notes::Written);
+        if (!journaled)
+            qWarning().noquote() << QStringLiteral("%1 is saved without a journal: %2").arg(path, reason);
+        // Following up a killed save may have put the earlier file back.
+        old.refresh();
+    }
+    ETFolderJournal *const together = journaled ? &journal : nullptr;
+    ETWriteFailure journalFailure;
+    if (journaled && !journal.noteTarget(path))
+        journalFailure = ETFolderJournal::noteFailure();
+
     // The new content replaces the target only when it is completely on the disk, so a full
     // disk or a lost folder never leaves a half-written file.
     ETSafeFile out(path);
     // The backup is touched only once the new content is whole on the disk: a failed save
     // leaves the file and its backup as they were.
-    const bool written = out.open() && out.write(bytes) == bytes.size() && out.verify();
+    const bool written = !journalFailure.failed() && out.open() && out.write(bytes) == bytes.size() && out.verify();
 
-    const QFileInfo old(path);
-    const QString backup = path + QLatin1Char('~');
     // The backup and the file go together: the backup of the save before stays aside until
     // the new file is in place, and comes back when it does not get there.
     QString earlierBackup;
@@ -302,14 +375,11 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         // One generation of backups, and only of a whole document: a cut file left by a crash
         // or an older full disk must never push the last good copy out.
         // Not a move: the old file must stay in place until the new one has been committed.
-        // The commit puts the new file in place under its name, so a second name for the old
-        // file keeps it as it was without copying and syncing it again; a link, whose second
-        // name would lead to the new file, and a file system without such names get a copy.
         const QFileInfo earlier(backup);
         const bool whole = xmlHelpersWholeFile(path, old.size());
         int keptAside = 0;
         if (whole && (earlier.isFile() || earlier.isSymLink()))
-            earlierBackup = ETSafeFile::keepAside(backup, &keptAside);
+            earlierBackup = ETSafeFile::keepAside(backup, &keptAside, together);
         if (!whole) {
             qWarning().noquote() << QStringLiteral("%1 is no whole document; the backup %2 stays as it was")
                                         .arg(path, backup);
@@ -317,16 +387,14 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
             qWarning().noquote() << QStringLiteral("Could not keep a backup of %1: the backup %2 stays as it was (%3)")
                                         .arg(path, backup, QString::fromLocal8Bit(std::strerror(keptAside)));
         } else {
-            QFile::remove(backup);
-            const int linkError = old.isSymLink() ? EPERM : ETSafeFile::addName(path, backup);
-            ETWriteFailure copyFailure;
-            backupMade = linkError == 0 || ETFileHandler().copyFile(old, QFileInfo(backup), &copyFailure);
+            ETSafeFile::removeName(backup);
+            ETWriteFailure backupFailure;
+            backupMade = xmlHelpersMakeBackup(old, backup, together, &backupFailure);
             if (!backupMade) {
-                const QString reason = copyFailure.failed() ? copyFailure.describe()
-                                                            : QString::fromLocal8Bit(std::strerror(linkError));
                 // Where no new backup could be made, the earlier one is better than none.
                 const bool earlierBack = !earlierBackup.isEmpty() && ETSafeFile::putBack(earlierBackup, backup);
                 earlierBackup.clear();
+                const QString reason = backupFailure.describe();
                 qWarning().noquote() << (earlierBack ? QStringLiteral("Could not keep a backup of %1 (%2); the backup %3 "
                                                                       "stays as it was")
                                                            .arg(path, reason, backup)
@@ -335,23 +403,30 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
         }
     }
 
-    if (!written || !out.commit()) {
-        if (!earlierBackup.isEmpty())
+    // With a journal the file goes in place as a file that belongs with others: its earlier
+    // file is kept aside too, and any failure takes back everything the journal holds.
+    const bool committed = written && (journaled ? ETSafeFile::commitTogether({&out}, &journal) : out.commit());
+    if (!committed) {
+        if (journaled) {
+            journal.takeBack();
+        } else if (!earlierBackup.isEmpty()) {
             ETSafeFile::putBack(earlierBackup, backup);
-        else if (backupMade)
+        } else if (backupMade) {
             QFile::remove(backup);
+        }
         out.cancel(QStringLiteral("write error"));
-        const QString line = QStringLiteral("Cannot write %1: %2").arg(path, out.failure().describe());
+        const ETWriteFailure told = journalFailure.failed() ? journalFailure : out.failure();
+        const QString line = QStringLiteral("Cannot write %1: %2").arg(told.path, told.describe());
         // A caller that takes the failure tells it; said here as well it would be said twice.
         if (failure) {
             qCDebug(lumoCore).noquote() << line;
-            *failure = out.failure();
+            *failure = told;
         } else {
             qWarning().noquote() << line;
         }
         return false;
     }
-    if (!earlierBackup.isEmpty())
+    if (!journaled && !earlierBackup.isEmpty())
         ::unlink(QFile::encodeName(earlierBackup).constData());
     noteWholeXmlFile(path, bytes);
     return true;

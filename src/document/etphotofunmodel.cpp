@@ -118,6 +118,24 @@ QString ETPhotoFunModel::sideFolderName(const QFileInfo &file)
     return file.completeBaseName() + QLatin1Char('_') + file.suffix() + QStringLiteral("-Dateien");
 }
 
+QString ETPhotoFunModel::saveNameRefusal(const QFileInfo &file)
+{
+    // The backup ("~") and the spares and temporary names of the save (cut to fit) are
+    // shorter than the side folder's name, which is the file's name and 8 bytes more.
+    const QString folderName = sideFolderName(file);
+    const qsizetype length = QFile::encodeName(folderName).size();
+    const qsizetype limit = ETSafeFile::nameLimit(file.absolutePath());
+    if (length <= limit)
+        return QString();
+    return tr("Der Name „%1“ ist zu lang. Zum Projekt gehört der Ordner „%2“ für seine Bilder, dessen Name %3 Byte "
+              "hätte; dieser Datenträger erlaubt für einen Namen höchstens %4 Byte.\nBitte kürzen Sie den Namen um "
+              "mindestens %5 Zeichen (ein Umlaut zählt als zwei).")
+        .arg(file.fileName(), folderName)
+        .arg(length)
+        .arg(limit)
+        .arg(length - limit);
+}
+
 bool ETPhotoFunModel::save(const QFileInfo &file)
 {
     if (saveTo(file))
@@ -133,6 +151,13 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
+    // A name that cannot take everything that goes with it is refused before anything is
+    // written: its side folder could never be made.
+    m_saveFailure = saveNameRefusal(target);
+    if (!m_saveFailure.isEmpty()) {
+        m_saveFailureExplained = true;
+        return false;
+    }
     const QString folderName = sideFolderName(target);
     const QDir sideFolder(target.absoluteDir().filePath(folderName));
     const QString folderPath = sideFolder.absolutePath();
@@ -464,7 +489,9 @@ bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString
     ETUserQuestions *requester = ETUserQuestions::instance();
     QString suggestion = m_fileInfo.fileName().isEmpty() ? defaultName : m_fileInfo.fileName();
     for (;;) {
-        const QString answer = requester->getSaveFileName(filter, title, suggestion, false);
+        const QString answer = requester->getSaveFileName(filter, title, suggestion, false, [](const QString &chosen) {
+            return saveNameRefusal(QFileInfo(chosen));
+        });
         if (answer.isEmpty())
             return false;
         if (saveTo(QFileInfo(answer)))

@@ -86,6 +86,10 @@ public:
     // The side folder of a project file: its complete base name, "_", its suffix and
     // "-Dateien".
     static QString sideFolderName(const QFileInfo &file);
+    // Why a project cannot be saved as that file, in the customer's words: its side folder,
+    // the longest name that goes with it, must fit the file system's limit for a name. Empty
+    // when it can.
+    static QString saveNameRefusal(const QFileInfo &file);
     // A project file is being read: the spreads keep the stacking it gives.
     bool isLoading() const { return m_loading; }
     // The files of the pictures that were gone at the last save.

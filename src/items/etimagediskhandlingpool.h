@@ -35,8 +35,8 @@ public:
     // A file its maker is about to create, not find, in the work folder. False with errno set
     // when the journal could not take the note: the file must not be made then.
     bool noteMaking(const QFileInfo &file);
-    // The file noted was made and is open at handle: the journal knows it as the maker's.
-    // False with errno set when the journal could not take the note.
+    // The file open at handle is about to take the name, or has just made it: the journal
+    // knows it as the maker's. False with errno set when the journal could not take the note.
     bool noteMade(const QFileInfo &file, int handle);
     // The file noted could not be made: a file of its name is not the maker's.
     void noteNotMade(const QFileInfo &file);

@@ -16,6 +16,7 @@ std::unique_ptr<QImage> ETThumbLoaderDefault::loadThumb(const QFileInfo &file, c
     case ETImaging::Jp2:
     case ETImaging::Png:
     case ETImaging::Tiff:
+    case ETImaging::WebP:
         return nullptr;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "order/etoptimizejob.h"
 
 #include "core/etfilehandler.h"
+#include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etordertextvalue.h"
 #include "core/etsafefile.h"
@@ -152,28 +153,39 @@ QStringList ETOptimizeJob::borderLines(const ETPhotoFunArea *area, int index)
                       QStringLiteral("%1,%2,%3").arg(colour.red()).arg(colour.green()).arg(colour.blue()))};
 }
 
+namespace {
+
+// Why the last pool file of the thread could not be made; none when it was.
+thread_local ETWriteFailure optimizeJobPoolFailure;
+
+} // namespace
+
 QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
 {
     ETImageDiskHandlingPool *pool = ETImageDiskHandlingPool::instance();
+    optimizeJobPoolFailure = ETWriteFailure();
     // A name another process or job took between the look and the creation is looked for
     // again; a folder that refuses every name ends the search.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QFileInfo candidate = pool->uniqueFileInfo(name);
-        if (!pool->noteMaking(candidate))
-            break;
-        QFile file(candidate.absoluteFilePath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // A file the journal does not know is not taken back: it goes at once.
-            if (!pool->noteMade(candidate, file.handle())) {
-                file.remove();
-                break;
-            }
-            file.close();
+        bool journalFailed = false;
+        // The journal knows the file before it takes its name: a run killed at any point
+        // leaves no file the next run cannot tell for its own.
+        const int error = ETSafeFile::makeEmptyFile(candidate.absoluteFilePath(), [&](int handle) {
+            journalFailed = !(handle < 0 ? pool->noteMaking(candidate) : pool->noteMade(candidate, handle));
+            return !journalFailed;
+        });
+        if (error == 0)
             return QFileInfo(candidate.absoluteFilePath());
+        if (journalFailed) {
+            optimizeJobPoolFailure = ETFolderJournal::noteFailure();
+            break;
+        }
+        if (error != EEXIST) {
+            optimizeJobPoolFailure = ETSafeFile::failureOf(candidate.absoluteFilePath(), QFile(), error);
+            break;
         }
         pool->noteNotMade(candidate);
-        if (!QFileInfo(candidate.absolutePath()).isWritable())
-            break;
     }
     qCDebug(lumoOrder).noquote() << QStringLiteral("no pool file for %1 in %2").arg(name, pool->workDir().absolutePath());
     return QFileInfo();
@@ -181,6 +193,8 @@ QFileInfo ETOptimizeJob::newPoolFile(const QString &name)
 
 ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
 {
+    if (optimizeJobPoolFailure.failed())
+        return optimizeJobPoolFailure;
     ETWriteFailure failure;
     failure.path = ETImageDiskHandlingPool::instance()->workDir().absoluteFilePath(name);
     failure.reason = QStringLiteral("the file cannot be created");

@@ -73,7 +73,9 @@ public:
     // empty at once so that no other job takes the name. Invalid when the folder refuses it;
     // the job that needed it tells that (poolFileFailure).
     static QFileInfo newPoolFile(const QString &name);
-    // Why a job has no pool file of that name: the file cannot be created in the work folder.
+    // Why a job has no pool file of that name: the system's error of the last newPoolFile()
+    // of the thread, or its journal's when that could not note the file; else that the file
+    // cannot be created in the work folder.
     static ETWriteFailure poolFileFailure(const QString &name);
     // Writes a print as a JPEG into the pool file newPoolFile made for it. When it made none
     // (an invalid target), the failure names a file of the pool that could not be written,

@@ -259,7 +259,7 @@ int ETRequesterController::showBox(const QString &title, const QString &text, in
     }
 
     if (!answered && !ETUserReport::canShowWidgets()) {
-        qWarning().noquote() << logLine;
+        qWarning().noquote() << ETUserReport::batchLine(logLine);
         box.answer = box.buttons[0];
         answered = true;
     }
@@ -674,6 +674,11 @@ void ETRequesterController::warnWriteFailed(const ETWriteFailure &failure)
 QString ETRequesterController::writeFailureText(const ETWriteFailure &failure) const
 {
     const QString path = QDir::toNativeSeparators(failure.path);
+    // The disk may have room: the user's share of it is used up.
+    if (failure.quotaExceeded())
+        return tr("Die Datei %1 konnte nicht geschrieben werden, weil Ihr Speicherplatz-Kontingent auf diesem "
+                  "Datenträger aufgebraucht ist.\nBitte schaffen Sie Platz und versuchen Sie es noch einmal.")
+            .arg(path);
     if (failure.diskFull)
         return tr("Die Datei %1 konnte nicht geschrieben werden, weil der Datenträger voll ist.\nBitte schaffen Sie "
                   "Platz und versuchen Sie es noch einmal.")
@@ -874,7 +879,8 @@ void ETRequesterController::showNetworkSettings(QWidget *)
 }
 
 QString ETRequesterController::getSaveFileName(const QString &filter, const QString &caption,
-                                               const QString &suggestedFile, bool isoKind)
+                                               const QString &suggestedFile, bool isoKind,
+                                               const SaveNameRefusal &refusal)
 {
     const QString suffix = QFileInfo(suggestedFile).suffix();
     FileDialogRequest request;
@@ -891,7 +897,12 @@ QString ETRequesterController::getSaveFileName(const QString &filter, const QStr
             return QString();
         if (!suffix.isEmpty() && !answer.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
             answer += QLatin1Char('.') + suffix;
-        if (!QFileInfo::exists(answer) || confirmOverwrite(answer)) {
+        // Refused before anything is written, and before a file of the name is given up.
+        const QString refused = refusal ? refusal(answer) : QString();
+        if (!refused.isEmpty()) {
+            ask(m_titleAttention, qt(refused.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+                Warning, Ok);
+        } else if (!QFileInfo::exists(answer) || confirmOverwrite(answer)) {
             rememberDirectory(answer, isoKind);
             return answer;
         }

@@ -114,9 +114,10 @@ public:
     // Starts at the suggestion in the remembered directory of the kind (ISO images or data),
     // or where dialogStartDirectory() says when that folder is gone.
     // The suggestion's suffix is appended to an answer without it, and the final name is the
-    // one checked before a file is overwritten: declining shows the dialog again.
+    // one checked before a file is overwritten: declining shows the dialog again, and so does
+    // a name that `refusal` refuses, once the customer has read why.
     QString getSaveFileName(const QString &filter, const QString &caption, const QString &suggestedFile,
-                            bool isoKind) override;
+                            bool isoKind, const SaveNameRefusal &refusal = {}) override;
     void showNetworkSettings(QWidget *parent = nullptr) override;
     QString getOpenFileName(const QString &filter, const QString &caption, bool isoKind);
 

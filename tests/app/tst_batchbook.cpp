@@ -231,6 +231,7 @@ private slots:
     void writeFailuresAreToldByTheirCause_data();
     void writeFailuresAreToldByTheirCause();
     void killedRunIsTakenBackByTheNext();
+    void customersCopiesAfterAKilledRunStay();
 
 private:
     // Pictures p00 ... a minute apart and the description naming them.
@@ -689,53 +690,79 @@ void TestBatchBookRun::textChunksCostNothing()
 void TestBatchBookRun::fullDiskEndsTheRun_data()
 {
     QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<qint64>("roomLeft");
     QTest::addColumn<QString>("fullFrom");
     QTest::addColumn<QString>("message");
     // The first file that did not fit is told in the batch mode's words: on a disk full to
     // the last byte the run's journal, else the project copy.
-    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << QString()
-                           << QStringLiteral("cannot write %1/.lumo-journal: the disk is full");
-    QTest::newRow("injected") << LumoTest::FullDisk::Injected << QString()
-                              << QStringLiteral("cannot write %1/data.qpb: the disk is full");
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << qint64(0) << QString()
+                           << QStringLiteral("-Q: cannot write %1/.lumo-journal: the disk is full");
+    // Room for the journal's page, not for the project.
+    QTest::newRow("tmpfs, a few KiB left") << LumoTest::FullDisk::Mounted << qint64(8192) << QString()
+                                           << QStringLiteral("-Q: cannot write %1/data.qpb: the disk is full");
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << qint64(0) << QString()
+                              << QStringLiteral("-Q: cannot write %1/data.qpb: the disk is full");
     // The last file written: the run had said nothing and ended with 0.
-    QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << "order.txt"
-                                           << "could not create order.txt: the disk is full";
+    QTest::newRow("injected at order.txt") << LumoTest::FullDisk::Injected << qint64(0) << "order.txt"
+                                           << "-Q: could not create order.txt: the disk is full";
 }
 
 void TestBatchBookRun::fullDiskEndsTheRun()
 {
     QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(qint64, roomLeft);
     QFETCH(QString, fullFrom);
     QFETCH(QString, message);
     LumoTest::FullDisk disk(kind, m_folder);
     if (!disk.ready())
         QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
     writeBatch(8);
-    QVERIFY(disk.makeFull());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QVERIFY(disk.makeFull(roomLeft));
     QProcessEnvironment environment = disk.environment();
     if (!fullFrom.isEmpty())
         environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + fullFrom);
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
     QCOMPARE(run.exitCode, BatchExitFailure);
-    verifyToldOnce(run.output, message.arg(m_folder));
-    QVERIFY(!QFile::exists(m_folder + QStringLiteral("/order.txt")));
-    QVERIFY(QFile::exists(m_folder + QStringLiteral("/p00.jpg")));
+    verifyToldOnce(run.output, message.contains(QLatin1String("%1")) ? message.arg(m_folder) : message);
+    // Nothing of the run is left; the tmpfs holds its filling besides.
+    QStringList after = QDir(m_folder).entryList(everything);
+    after.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(after, before);
 }
 
 void TestBatchBookRun::writeFailuresAreToldByTheirCause_data()
 {
+    // The fault's variable: LUMO_TEST_WRITE_FAULT fails the files, LUMO_TEST_JOURNAL_FAULT
+    // the journal's notes of them.
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("failing");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("message");
+    const QString files = QStringLiteral("LUMO_TEST_WRITE_FAULT");
+    const QString notes = QStringLiteral("LUMO_TEST_JOURNAL_FAULT");
     // <folder> and <cause> stand for the batch folder and the system's words for the error.
-    QTest::newRow("input/output error at the project copy") << "data" << EIO << "cannot write <folder>/data.qpb: <cause>";
-    QTest::newRow("no permission at the project copy") << "data" << EACCES << "cannot write <folder>/data.qpb: <cause>";
-    QTest::newRow("input/output error at order.txt") << "order.txt" << EIO << "-Q: could not create order.txt: <cause>";
+    QTest::newRow("input/output error at the project copy")
+        << files << "data" << EIO << "-Q: cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("no permission at the project copy")
+        << files << "data" << EACCES << "-Q: cannot write <folder>/data.qpb: <cause>";
+    QTest::newRow("input/output error at order.txt")
+        << files << "order.txt" << EIO << "-Q: could not create order.txt: <cause>";
+    // The user's share of the disk, not the disk, is full.
+    QTest::newRow("quota used up at the project copy")
+        << files << "data" << EDQUOT << "-Q: cannot write <folder>/data.qpb: the disk quota is used up";
+    // The journal has no room for its note of the first order file: the journal is told.
+    QTest::newRow("no room for the journal's note of Offline2.clt")
+        << notes << "Offline2.clt" << ENOSPC << "-Q: cannot write <folder>/.lumo-journal: the disk is full";
+    QTest::newRow("no room for the journal's note of the project copy")
+        << notes << "data" << ENOSPC << "-Q: cannot write <folder>/.lumo-journal: the disk is full";
 }
 
 // A failed write is told in the batch mode's own words, with the cause the system gave.
 void TestBatchBookRun::writeFailuresAreToldByTheirCause()
 {
+    QFETCH(QString, fault);
     QFETCH(QString, failing);
     QFETCH(int, error);
     QFETCH(QString, message);
@@ -743,7 +770,7 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QStringList before = QDir(m_folder).entryList(everything);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT"), m_folder + QLatin1Char('/') + failing);
+    environment.insert(fault, m_folder + QLatin1Char('/') + failing);
     environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"), QString::number(error));
     const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
     QCOMPARE(run.exitCode, BatchExitFailure);
@@ -753,9 +780,10 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
     QCOMPARE(QDir(m_folder).entryList(everything), before);
 }
 
-// A run killed at any link, rename or folder sync of its files leaves the folder to the next
-// run, which takes back what the killed one left and writes one whole order: nothing of the
-// killed run is left, no spare, temporary file or numbered copy.
+// A run killed at any link, rename, removal or folder sync of its files or note of its
+// journal leaves the folder to the next run, which takes back what the killed one left and
+// writes one whole order: nothing of the killed run is left, no spare, temporary file or
+// numbered copy.
 void TestBatchBookRun::killedRunIsTakenBackByTheNext()
 {
     writeBatch(8);
@@ -768,17 +796,19 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
     whole << QStringLiteral("data_1.qpb");
     int step = 0;
     for (;; ++step) {
-        QVERIFY2(step < 60, "the run is still killed");
+        QVERIFY2(step < 120, "the run is still killed");
         QVERIFY(QDir(m_folder).removeRecursively());
         QVERIFY(copyTree(earlier, m_folder));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
         const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
         const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
-        // Killed once its files were in place and its spares gone, the run is finished by the
-        // next one, whose copy then takes the next number.
-        const bool finished = readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 2 D")
-            && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).isEmpty();
+        // Killed once its files were in place and a spare of its earlier files was gone, the
+        // run is finished by the next one, whose copy then takes the next number.
+        const QByteArray journal = readAll(m_folder + QStringLiteral("/.lumo-journal"));
+        const bool finished = journal.startsWith("lumo-journal 2 D")
+            && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).size()
+                < journal.count("\naside ");
         const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
         const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
         QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
@@ -795,8 +825,42 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
         QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
         QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
     }
-    // Each order file went through a link, a rename and a folder sync.
-    QVERIFY2(step > 9, qPrintable(QString::number(step)));
+    // Each order file went through a link, a rename and a folder sync, and every name was
+    // noted before it was made.
+    QVERIFY2(step > 20, qPrintable(QString::number(step)));
+}
+
+// Killed once its journal had noted order.txt; then the customer kept copies of the earlier
+// order beside its files, in names of the form the run gives its spares. The next run takes
+// back what the killed one made and nothing of his.
+void TestBatchBookRun::customersCopiesAfterAKilledRunStay()
+{
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Dies at the first link, rename or note below order.txt: keeping the earlier one aside.
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("0:%1/order.txt").arg(m_folder));
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
+    QVERIFY(readAll(m_folder + QStringLiteral("/.lumo-journal")).contains("\ntarget order.txt\n"));
+    const QMap<QString, QString> copies{{QStringLiteral("order.txt.backup"), QStringLiteral("order.txt")},
+                                        {QStringLiteral("Offline2.clt.orig01"), QStringLiteral("Offline2.clt")},
+                                        {QStringLiteral("data.qpb.before"), QStringLiteral("data.qpb")},
+                                        {QStringLiteral("data_1.qpb.before"), QStringLiteral("data_1.qpb")}};
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        QVERIFY(QFile::copy(m_folder + QLatin1Char('/') + it.value(), m_folder + QLatin1Char('/') + it.key()));
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        QVERIFY2(QFileInfo::exists(m_folder + QLatin1Char('/') + it.key()), qPrintable(it.key()));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QStringList names = QDir(m_folder).entryList(everything);
+    // The earlier order, the new project copy, his copies: nothing else.
+    names = names.filter(QRegularExpression(QStringLiteral("^(?!p\\d\\d\\.jpg$)")));
+    QStringList expected{QStringLiteral("00000000.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("batchbook.xml"),
+                         QStringLiteral("data.qpb"), QStringLiteral("data_1.qpb"), QStringLiteral("order.txt")};
+    expected << copies.keys();
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(names, expected);
 }
 
 LUMO_TEST(TestBatchBookRun)

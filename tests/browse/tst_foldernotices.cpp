@@ -402,7 +402,7 @@ void TestFolderNotices::aFolderOpensOnceItsAliasCanBeMade()
     QVERIFY(aside.isAside());
     const QByteArray names = aside.names();
     QVERIFY(RawNames::writeFile(names, "kein Ordner"));
-    const auto restore = qScopeGuard([native] { RawNames::removeTree(QFile::decodeName(native + "/Urlaub\xe4")); });
+    const auto restore = qScopeGuard([native] { RawNames::removeTree(native + "/Urlaub\xe4"); });
     QVERIFY(buildPanel());
     ETFolderView *view = ETLeftSideController::instance()->folderView();
     QSignalSpy unavailable(view, &ETFolderView::nodeUnavailable);

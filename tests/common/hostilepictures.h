@@ -5,6 +5,7 @@
 
 #include "jpegfixtures.h"
 #include "picturefixtures.h"
+#include "webpfixtures.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -464,6 +465,12 @@ inline QList<std::pair<QString, QByteArray>> claimingInEveryFormat()
     webp += "WEBPVP8L";
     PictureFixture::put32(webp, quint32(lossless.size()));
     files.append({QStringLiteral("webp.png"), to300(webp + lossless)});
+    // A WebP is read by its content whatever it is called: lossy, and an animation whose
+    // canvas claims the size.
+    files.append({QStringLiteral("webp-lossy.jpg"),
+                  to300(WebPFixture::file({{"VP8 ", WebPFixture::lossyStart(QSize(side - 1, side - 1))}}))});
+    files.append({QStringLiteral("webp-animation.bmp"),
+                  to300(WebPFixture::animation(QSize(side, side), QPoint(), QSize(16, 16), Qt::red))});
     files.append({QStringLiteral("svg.png"),
                   to300("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(side) + "\" height=\""
                             + QByteArray::number(side) + "\"><rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>",

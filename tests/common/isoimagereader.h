@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <ftw.h>
+#include <sys/stat.h>
 
 // Reads ISO images back with xorriso, a reader that shares no code with the program.
 namespace IsoImageReader {
@@ -52,13 +56,23 @@ inline QString volumeId(const QString &image)
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
-// Extracts the whole image into the folder; true on success.
+// Extracts the whole image into the folder; true on success. The folders come out as the
+// disc has them, read-only; they are given back the owner's write permission, so that the
+// test's temporary folder can be removed by a user other than root too.
 inline bool extract(const QString &image, const QString &folder)
 {
     int exitCode = -1;
     xorriso({QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"), image,
              QStringLiteral("-extract"), QStringLiteral("/"), folder},
             &exitCode);
+    ::nftw(
+        QFile::encodeName(folder).constData(),
+        [](const char *path, const struct stat *found, int type, FTW *) {
+            if (type == FTW_D || type == FTW_DNR)
+                ::chmod(path, (found->st_mode & 07777) | S_IRWXU);
+            return 0;
+        },
+        16, FTW_PHYS);
     return exitCode == 0;
 }
 

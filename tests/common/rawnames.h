@@ -42,11 +42,12 @@ inline bool moveTo(const QString &file, const QByteArray &path)
 }
 
 // Removes everything below the folder and the folder itself, whatever the names; links are
-// removed, not followed.
-inline void removeTree(const QString &folder)
+// removed, not followed. The folder by its bytes: a name in other bytes has no text that
+// leads back to it.
+inline void removeTree(const QByteArray &folder)
 {
     ::nftw(
-        QFile::encodeName(folder).constData(),
+        folder.constData(),
         [](const char *path, const struct stat *, int type, FTW *) {
             if (type == FTW_DP)
                 ::rmdir(path);
@@ -55,6 +56,11 @@ inline void removeTree(const QString &folder)
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
+}
+
+inline void removeTree(const QString &folder)
+{
+    removeTree(QFile::encodeName(folder));
 }
 
 // How a program run by run() ended and what it wrote to its output and errors.

@@ -1,6 +1,7 @@
 #include "filetreeutil.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "rawnames.h"
 
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
@@ -80,6 +81,8 @@ private slots:
     void takesNothingOfTheCustomers();
     void aFolderReachedThroughALinkIsFollowedUp();
     void namesTheFolderHeldStay();
+    void noNameIsTakenByItsForm_data();
+    void noNameIsTakenByItsForm();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
 };
@@ -110,11 +113,14 @@ void TestFolderJournal::followsUpAKilledRun_data()
                                       {QStringLiteral("data_1.qpb"), "<fotobook/>"},
                                       {QStringLiteral("data_1.qpb.r4t5z6"), "<fotobook"}});
     const FolderFiles spareOfTheCd{{QStringLiteral("00000000.txt.Zz9yX8"), "00000000.txt"}};
+    // Each temporary file is noted with its name before it got the name.
     const QByteArray lines = "made data_1.qpb\nmade data_1.qpb {data_1.qpb}\n"
+                             "made data_1.qpb.r4t5z6 {data_1.qpb.r4t5z6}\n"
                              "target Offline2.clt\ntarget 00000000.txt\ntarget order.txt\n"
                              "made Offline2.clt {Offline2.clt}\n"
                              "aside 00000000.txt 00000000.txt.Zz9yX8 {00000000.txt.Zz9yX8}\n"
                              "made 00000000.txt {00000000.txt.q1w2e3}\n"
+                             "made 00000000.txt.q1w2e3 {00000000.txt.q1w2e3}\n"
                              "aside order.txt order.txt.Ab3dE9 {order.txt.Ab3dE9}\n"
                              "made order.txt {order.txt}\n";
     QTest::newRow("killed between the renames")
@@ -184,6 +190,8 @@ void TestFolderJournal::aFolderReachedThroughALinkIsFollowedUp()
     QTemporaryDir dir;
     const QByteArray native = QFile::encodeName(dir.path()) + "/Best\xe4tigt";
     QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    // Qt cannot remove a name in other bytes.
+    const auto removeNames = qScopeGuard([native] { RawNames::removeTree(native); });
     const QString folder = ETNameAlias::pathOf(native);
     QVERIFY(ETNameAlias::originOf(folder).isValid());
     const FolderFiles customer{{QStringLiteral("p01.jpg"), "Bild"}};
@@ -261,10 +269,10 @@ void TestFolderJournal::takesNothingOfTheCustomers_data()
 {
     QTest::addColumn<int>("plant");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("a name made, killed before the file was") << int(MadeNameHeHas)
-                                                             << "^.*/p00\\.jpg is not a file the run made; it is left as it is$";
-    QTest::newRow("a file made, his own in its place since") << int(MadeFileHeReplaced)
-                                                             << "^.*/p00\\.jpg is not a file the run made; it is left as it is$";
+    QTest::newRow("a name made, killed before the file was")
+        << int(MadeNameHeHas) << "^.*/p00\\.jpg is not known as a file the run made; it is left as it is$";
+    QTest::newRow("a file made, his own in its place since")
+        << int(MadeFileHeReplaced) << "^.*/p00\\.jpg is not known as a file the run made; it is left as it is$";
     QTest::newRow("an earlier file kept aside, another file of the spare's name")
         << int(PlantedSpare)
         << "^.*/order\\.txt\\.Ab3dE9 is not the earlier file of .*/order\\.txt that was kept aside; it is left as it is$";
@@ -367,13 +375,76 @@ void TestFolderJournal::namesTheFolderHeldStay()
         QString error;
         QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
         QVERIFY(killed.noteTarget(order));
-        // Killed with its temporary file written beside the target.
-        QVERIFY(LumoTest::writeFile(order + QStringLiteral(".q1w2e3"), "neu"));
+        // Killed with its temporary file written beside the target, noted before its name.
+        QFile temporary(order + QStringLiteral(".q1w2e3"));
+        QVERIFY(temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(temporary.write("neu"), 3);
+        QVERIFY(temporary.flush());
+        QVERIFY(killed.noteMade(temporary.fileName(), temporary.handle()));
     }
     ETFolderJournal next;
     QString error;
     QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
     QCOMPARE(folderFiles(dir.path()), held);
+    QVERIFY(next.takeBack());
+}
+
+void TestFolderJournal::noNameIsTakenByItsForm_data()
+{
+    QTest::addColumn<FolderFiles>("left");
+    // Files the customer made after the run was killed, before the next one.
+    QTest::addColumn<FolderFiles>("since");
+    QTest::addColumn<QByteArray>("journal");
+    // The names the log says it left; the rest of the folder after the next run is `left`
+    // without the run's temporary file "order.txt.q1w2e3", and `since`.
+    QTest::addColumn<QStringList>("told");
+    const FolderFiles earlier{{QStringLiteral("order.txt"), "früher FT"}, {QStringLiteral("Offline2.clt"), ""},
+                              {QStringLiteral("data_1.qpb"), "<fotobook/>"}};
+    FolderFiles withTemporary = earlier;
+    withTemporary.insert(QStringLiteral("order.txt.q1w2e3"), "neu FT");
+    const FolderFiles copies{{QStringLiteral("order.txt.backup"), "früher FT"},
+                             {QStringLiteral("Offline2.clt.orig01"), ""},
+                             {QStringLiteral("data_1.qpb.before"), "<fotobook/>"}};
+    QTest::newRow("his copies of the earlier order")
+        << withTemporary << copies
+        << QByteArray("lumo-journal 2 R {.}\ntarget order.txt\nmade order.txt.q1w2e3 {order.txt.q1w2e3}\n")
+        << QStringList();
+    QTest::newRow("a picture made with another time, and his copy of it")
+        << FolderFiles{{QStringLiteral("p00.jpg"), "sein Bild"}}
+        << FolderFiles{{QStringLiteral("p00.jpg.backup"), "sein Bild"}}
+        << QByteArray("lumo-journal 2 R {.}\nmade p00.jpg 8:1:5\n") << QStringList{QStringLiteral("p00.jpg")};
+    // Killed while it wrote a temporary file the file system could make only by its name:
+    // the journal knew the name, not yet the file.
+    QTest::newRow("a temporary file it cannot tell")
+        << withTemporary << copies << QByteArray("lumo-journal 2 R {.}\ntarget order.txt\nmade order.txt.q1w2e3\n")
+        << QStringList{QStringLiteral("order.txt.q1w2e3")};
+}
+
+// What the journal did not prove the killed run's stays, whatever its name's form: a copy the
+// customer made beside a target after the run was killed, a name the journal names with
+// another file; the log names what the journal names and the next run leaves.
+void TestFolderJournal::noNameIsTakenByItsForm()
+{
+    QFETCH(FolderFiles, left);
+    QFETCH(FolderFiles, since);
+    QFETCH(QByteArray, journal);
+    QFETCH(QStringList, told);
+    QTemporaryDir dir;
+    QVERIFY(writeFolder(dir.path(), left));
+    QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journalOf(dir.path(), journal)));
+    QVERIFY(writeFolder(dir.path(), since));
+    for (const QString &name : std::as_const(told))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/%1 is not known as a file the run made; it is "
+                                                                             "left as it is$")
+                                                                  .arg(QRegularExpression::escape(name))));
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+    FolderFiles after = left;
+    if (!told.contains(QStringLiteral("order.txt.q1w2e3")))
+        after.remove(QStringLiteral("order.txt.q1w2e3"));
+    after.insert(since);
+    QCOMPARE(folderFiles(dir.path()), after);
     QVERIFY(next.takeBack());
 }
 

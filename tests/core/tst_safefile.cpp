@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -83,6 +84,8 @@ private slots:
     void writeBehindUntilTheDiskIsFull();
     void namesBesideFitTheLimit_data();
     void namesBesideFitTheLimit();
+    void anEmptyFileIsToldBeforeItHasItsName_data();
+    void anEmptyFileIsToldBeforeItHasItsName();
 
 private:
     static void addKinds();
@@ -496,9 +499,77 @@ void TestSafeFile::namesBesideFitTheLimit()
     QCOMPARE(spareName.size(), stem.size() + 7);
     QVERIFY(spareName.startsWith(stem + '.'));
     QCOMPARE(QString::fromUtf8(spareName).toUtf8(), spareName);
-    QCOMPARE(ETSafeFile::namesBeside({path}), QStringList{spare});
+    QStringList both{QFile::decodeName(name), QFileInfo(spare).fileName()};
+    both.sort();
+    QCOMPARE(namesIn(dir.path()), both);
+    QVERIFY(ETSafeFile::isNameBeside(spare, path));
     QVERIFY(ETSafeFile::putBack(spare, path));
     QCOMPARE(namesIn(dir.path()), QStringList{QFile::decodeName(name)});
+}
+
+void TestSafeFile::anEmptyFileIsToldBeforeItHasItsName_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("withoutHardLinks");
+    QTest::newRow("without a name first") << false << false;
+    // The file systems that make no file without a name (FAT): the name first, the file
+    // right after.
+    QTest::newRow("by its name") << true << false;
+    QTest::newRow("without second names") << false << true;
+}
+
+// The note hears of the new file before the file has its name where the file system can; a
+// name someone took meanwhile keeps his file.
+void TestSafeFile::anEmptyFileIsToldBeforeItHasItsName()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, withoutHardLinks);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.qpb"));
+    ETSafeFile::setNamedTemporaryFilesForTests(named);
+    const auto cleanUp = qScopeGuard([] {
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+        ETSafeFile::setFaultForTests(std::nullopt);
+    });
+    if (withoutHardLinks) {
+        ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1};
+        fault.withoutHardLinks = true;
+        ETSafeFile::setFaultForTests(fault);
+    }
+    // What the note found: the handle it was given and whether the name was there yet.
+    QList<QPair<bool, bool>> told;
+    const auto note = [&](int handle) {
+        told.append({handle >= 0, QFileInfo::exists(path)});
+        return true;
+    };
+    QCOMPARE(ETSafeFile::makeEmptyFile(path, note), 0);
+    const bool byName = named || withoutHardLinks;
+    const QList<QPair<bool, bool>> expected = byName ? QList<QPair<bool, bool>>{{false, false}, {true, true}}
+                                                     : QList<QPair<bool, bool>>{{true, false}};
+    if (withoutHardLinks) {
+        // The file without a name was told, then could not take the name.
+        QCOMPARE(told.size(), 3);
+        told.removeFirst();
+    }
+    QCOMPARE(told, expected);
+    QCOMPARE(readAll(path), QByteArray());
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::ReadOwner),
+             QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+
+    // Taken meanwhile: his file stays as it was.
+    QVERIFY(LumoTest::writeFile(path, "seins"));
+    told.clear();
+    QCOMPARE(ETSafeFile::makeEmptyFile(path, note), EEXIST);
+    QCOMPARE(readAll(path), QByteArray("seins"));
+    // A note that cannot be taken makes no file.
+    const QString other = dir.filePath(QStringLiteral("data_1.qpb"));
+    QCOMPARE(ETSafeFile::makeEmptyFile(other, [](int) {
+                 errno = ENOSPC;
+                 return false;
+             }),
+             ENOSPC);
+    QVERIFY(!QFileInfo::exists(other));
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.qpb")});
 }
 
 LUMO_TEST(TestSafeFile)

@@ -9,6 +9,7 @@
 #include "lumotestutil.h"
 #include "rawnames.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -335,6 +336,8 @@ void TestXmlConfig::aFileInAFolderNamedInOtherBytesIsToldByItsName()
     QTemporaryDir dir;
     const QByteArray native = QFile::encodeName(dir.path()) + "/auftrag_\xe4";
     QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    // Qt cannot remove a name in other bytes.
+    const auto removeNames = qScopeGuard([native] { RawNames::removeTree(native); });
     QVERIFY(RawNames::writeFile(native + "/batchbook.xml", "<BatchBook>\n<broken"));
     const QString alias = ETNameAlias::pathOf(native);
     QVERIFY(ETNameAlias::originOf(alias).isValid());

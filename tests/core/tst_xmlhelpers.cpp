@@ -10,7 +10,11 @@
 #include <QFontInfo>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -77,6 +81,32 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// Saves the document in a child of the test that is killed at its step `step` of the steps
+// that can be killed (links, renames, folder syncs, journal notes) below the folder, as a
+// program killed there would be. True when it was killed there; false when the save ended
+// (then `saved` tells how).
+bool saveKilledAt(int step, const QString &folder, const QDomDocument &document, const QFileInfo &file, bool named,
+                  bool withoutHardLinks, bool *saved)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ETSafeFile::setNamedTemporaryFilesForTests(named);
+        if (withoutHardLinks) {
+            ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1};
+            fault.withoutHardLinks = true;
+            ETSafeFile::setFaultForTests(fault);
+        }
+        ETSafeFile::setKillAtForTests(step, folder + QLatin1Char('/'));
+        ETWriteFailure failure;
+        ::_exit(saveXmlDocument(document, file, &failure) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    *saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 } // namespace
 
 class TestXmlHelpers : public QObject
@@ -129,6 +159,8 @@ private slots:
     void earlierBackupStaysWithoutANewOne();
     void longNamesSaveAgain_data();
     void longNamesSaveAgain();
+    void aKilledSaveIsPutRightByTheNext_data();
+    void aKilledSaveIsPutRightByTheNext();
 };
 
 void TestXmlHelpers::stringReaders_data()
@@ -903,6 +935,84 @@ void TestXmlHelpers::longNamesSaveAgain()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
              expected);
+}
+
+void TestXmlHelpers::aKilledSaveIsPutRightByTheNext_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("withoutHardLinks");
+    QTest::newRow("nameless temporary files") << false << false;
+    QTest::newRow("named temporary files") << true << false;
+    QTest::newRow("without hard links") << true << true;
+}
+
+// A save killed at any step leaves the project and its backup to the next save of the
+// project, which puts back or removes what the killed one left, by its journal: after it the
+// folder holds the project, one backup and the copies the customer made meanwhile, whose
+// names have the form of the save's spares, and nothing else. Where the file system makes no
+// file without a name, a temporary file killed before the journal learnt its file stays, and
+// the log names it.
+void TestXmlHelpers::aKilledSaveIsPutRightByTheNext()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, withoutHardLinks);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Urlaub.qpb"));
+    const QString backup = path + QLatin1Char('~');
+    const QMap<QString, QByteArray> earlier{{QStringLiteral("Urlaub.qpb"), xmlDocumentBytes(smallDocument(QStringLiteral("zwei")))},
+                                            {QStringLiteral("Urlaub.qpb~"), xmlDocumentBytes(smallDocument(QStringLiteral("eins")))}};
+    const QMap<QString, QByteArray> copies{{QStringLiteral("Urlaub.qpb.before"), "seine Kopie"},
+                                           {QStringLiteral("Urlaub.qpb~.backup"), "seine Sicherung"}};
+    const auto contents = [&dir] {
+        QMap<QString, QByteArray> found;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            found.insert(name, xmlTestRead(dir.filePath(name)));
+        return found;
+    };
+    int step = 0;
+    int temporariesLeft = 0;
+    for (;; ++step) {
+        QVERIFY2(step < 40, "the save is still killed");
+        for (const QString &name : contents().keys())
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            QVERIFY(LumoTest::writeFile(dir.filePath(it.key()), it.value()));
+        bool saved = false;
+        const bool killed = saveKilledAt(step, dir.path(), smallDocument(QStringLiteral("drei")), QFileInfo(path), named,
+                                         withoutHardLinks, &saved);
+        const QString left = QStringLiteral("step %1 left %2").arg(step).arg(contents().keys().join(u", "));
+        QVERIFY2(killed || saved, qPrintable(left));
+        // The killed save's project file may become the backup only where it got in place:
+        // then the next save either finished the killed one or took it back.
+        const bool inPlace = xmlTestRead(path).contains("drei");
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            QVERIFY(LumoTest::writeFile(dir.filePath(it.key()), it.value()));
+        const LumoTest::WarningWatch warnings;
+        QVERIFY2(saveXmlDocument(smallDocument(QStringLiteral("vier")), QFileInfo(path)), qPrintable(left));
+        QMap<QString, QByteArray> expected = copies;
+        for (const QString &line : warnings.lines()) {
+            static const QRegularExpression unknown(QStringLiteral("/(Urlaub\\.qpb~?\\.[A-Za-z0-9]{6}) is not known as a file "
+                                                                   "the run made; it is left as it is$"));
+            const QRegularExpressionMatch match = unknown.match(line);
+            if (match.hasMatch()) {
+                ++temporariesLeft;
+                expected.insert(match.captured(1), xmlTestRead(dir.filePath(match.captured(1))));
+            }
+        }
+        expected.insert(QStringLiteral("Urlaub.qpb"), xmlDocumentBytes(smallDocument(QStringLiteral("vier"))));
+        const QString generation = inPlace && xmlTestRead(backup).contains("drei") ? QStringLiteral("drei")
+                                                                                    : QStringLiteral("zwei");
+        expected.insert(QStringLiteral("Urlaub.qpb~"), xmlDocumentBytes(smallDocument(generation)));
+        QVERIFY2(contents() == expected,
+                 qPrintable(left + QStringLiteral(", the next save %1").arg(contents().keys().join(u", "))));
+        if (!killed)
+            break;
+    }
+    // Kept aside, linked, put in place, synced and noted, step by step.
+    QVERIFY2(step > 5, qPrintable(QString::number(step)));
+    // Only at the note of a temporary file made by its name, the step after its name was
+    // noted: the project's, and the backup's copy where the file system gives no second name.
+    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 2 : 1) : 0);
 }
 
 LUMO_TEST(TestXmlHelpers)

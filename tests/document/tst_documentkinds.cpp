@@ -5,6 +5,7 @@
 #include "catalog/etproducttypeconfigfotobook.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -74,6 +75,7 @@ private slots:
     void sameThemeChangesNothing();
     void saveAsOnlyTrueWhenWritten();
     void saveAsTriedAgainWithTheChosenName();
+    void aNameTooLongIsRefusedBeforeAnythingIsWritten();
     void sortedCollectionHasNoBundles();
     void conversionsWithoutATarget();
     void bookTypeForCoverTemplates_data();
@@ -273,6 +275,75 @@ void TestDocumentKinds::saveAsTriedAgainWithTheChosenName()
     QCOMPARE(QFileInfo(starts.at(0)).fileName(), ETKeyAccountTexts::instance()->text(3) + QStringLiteral(".qpb"));
     QCOMPARE(starts.at(1), chosen);
     QVERIFY(book->fileInfo().fileName().isEmpty());
+}
+
+// A name whose pictures' folder "<name>_qpb-Dateien" would pass the file system's limit for a
+// name is refused in "Speichern unter..." with how much too long it is, before anything is
+// written, and the dialog opens on it again: one of umlauts whose folder is 3 bytes too long,
+// and one of the longest name the file system takes, whose backup ("~") would not fit either.
+// A name that just fits saves with its folder and its backup. A plain save under such a name
+// says the same and writes nothing.
+void TestDocumentKinds::aNameTooLongIsRefusedBeforeAnythingIsWritten()
+{
+    ETPhotoFunModelFotoBook *book = m_fixture->book(24);
+    const QString folder = QFileInfo(m_fixture->path(QStringLiteral("x"))).absolutePath();
+    const qsizetype limit = ETSafeFile::nameLimit(folder);
+    // A name of that many bytes, of umlauts as far as they go.
+    const auto nameOf = [](qsizetype bytes) {
+        QString base = QStringLiteral("Urlaub ");
+        while (QFile::encodeName(base).size() + 2 + 4 <= bytes)
+            base += QStringLiteral("ä");
+        while (QFile::encodeName(base).size() + 4 < bytes)
+            base += QLatin1Char('e');
+        return base + QStringLiteral(".qpb");
+    };
+    const QString fits = nameOf(limit - 8);
+    const QString over = nameOf(limit - 8 + 3);
+    const QString longest = nameOf(limit);
+    QCOMPARE(QFile::encodeName(over).size(), limit - 5);
+    QCOMPARE(QFile::encodeName(longest).size(), limit);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(folder).entryList(everything);
+
+    const QStringList answers{over, longest, fits};
+    QStringList starts;
+    // What the folder held when the dialog opened again on a refused name.
+    QList<QStringList> whenRefused;
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &request) {
+        starts << request.start;
+        if (starts.size() > 1)
+            whenRefused << QDir(folder).entryList(everything);
+        return QDir(folder).filePath(answers.at(starts.size() - 1));
+    });
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(book->saveAs());
+    QCOMPARE(starts.size(), 3);
+    QCOMPARE(starts.at(1), QDir(folder).filePath(over));
+    QCOMPARE(starts.at(2), QDir(folder).filePath(longest));
+    QCOMPARE(whenRefused, (QList<QStringList>{before, before}));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    for (int i = 0; i < boxes.size(); ++i) {
+        for (const QString &told : {QStringLiteral("ist zu lang"), QStringLiteral("_qpb-Dateien"),
+                                    QStringLiteral("höchstens %1 Byte").arg(limit),
+                                    QStringLiteral("um mindestens %1 Zeichen").arg(i == 0 ? 3 : 8)})
+            QVERIFY2(boxes.at(i).text.contains(told), qPrintable(boxes.at(i).text));
+    }
+    QCOMPARE(book->fileInfo().fileName(), fits);
+    // Saved again, it keeps its backup, whose name is one byte longer.
+    QVERIFY(book->save());
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(fits + QLatin1Char('~'))));
+
+    const QStringList saved = QDir(folder).entryList(everything);
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    QVERIFY(!book->save(QFileInfo(QDir(folder).filePath(over))));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("um mindestens 3 Zeichen")));
+    QCOMPARE(QDir(folder).entryList(everything), saved);
+    QCOMPARE(book->fileInfo().fileName(), fits);
 }
 
 void TestDocumentKinds::sortedCollectionHasNoBundles()

@@ -399,12 +399,18 @@ void TestDocumentSave::failedWriteKeepsFileAndPictures()
 
 void TestDocumentSave::fullDiskKeepsProjectAndBackup_data()
 {
-    LumoTest::FullDisk::addKindRows();
+    QTest::addColumn<LumoTest::FullDisk::Kind>("kind");
+    QTest::addColumn<qint64>("roomLeft");
+    QTest::newRow("tmpfs") << LumoTest::FullDisk::Mounted << qint64(0);
+    // Room for the save's journal, not for the project.
+    QTest::newRow("tmpfs, a page left") << LumoTest::FullDisk::Mounted << qint64(4096);
+    QTest::newRow("injected") << LumoTest::FullDisk::Injected << qint64(0);
 }
 
 void TestDocumentSave::fullDiskKeepsProjectAndBackup()
 {
     QFETCH(LumoTest::FullDisk::Kind, kind);
+    QFETCH(qint64, roomLeft);
     const QString folder = m_fixture->path(QStringLiteral("platte"));
     LumoTest::FullDisk disk(kind, folder);
     if (!disk.ready())
@@ -422,9 +428,11 @@ void TestDocumentSave::fullDiskKeepsProjectAndBackup()
     const QByteArray second = documentSaveBytes(file);
     QCOMPARE(documentSaveBytes(backup), first);
 
-    // Saved twice on the full disk: the file and its backup stay as they were, and the
-    // customer hears that the disk is full.
-    QVERIFY(disk.makeFull());
+    // Saved twice on the full disk: the file and its backup stay as they were, nothing else
+    // of the save is left, and the customer hears that the disk is full.
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(folder).entryList(everything);
+    QVERIFY(disk.makeFull(roomLeft));
     for (const QString &words : {QStringLiteral("Dritter Stand"), QStringLiteral("Vierter Stand")}) {
         text->setText(words);
         ETRequesterController::clearRecordedBoxes();
@@ -432,6 +440,9 @@ void TestDocumentSave::fullDiskKeepsProjectAndBackup()
         QVERIFY(!book->save());
         QCOMPARE(documentSaveBytes(file), second);
         QCOMPARE(documentSaveBytes(backup), first);
+        QStringList after = QDir(folder).entryList(everything);
+        after.removeAll(QStringLiteral(".filler"));
+        QCOMPARE(after, before);
         const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().text.contains(QStringLiteral("weil der Datenträger voll ist")),

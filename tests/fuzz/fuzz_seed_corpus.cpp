@@ -5,7 +5,9 @@
 
 #include "hostilepictures.h"
 #include "jpegfixtures.h"
+#include "layeredpictures.h"
 #include "tifffixtures.h"
+#include "webpfixtures.h"
 
 #include "platform/imaging/etpictureheader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
@@ -169,6 +171,69 @@ int main(int argc, char **argv)
     for (const auto &[name, bytes] : HostilePicture::claimingInEveryFormat())
         seeds.append({QStringLiteral("claims-16384-") + name, bytes});
     seeds.append({QStringLiteral("nested-drawing.png"), HostilePicture::nestedDrawing()});
+    // WebP read by its content whatever it is called, the pictures of MNG frames, PSD layers and
+    // icons, progressive JPEGs read at 1/8 from their DC scans, and a file whose content is of two
+    // formats; the MNG and PSD files took seconds to hours once, or never ended.
+    {
+        using namespace LayeredPicture;
+        QImage half(40, 24, QImage::Format_ARGB32);
+        half.fill(QColor(200, 40, 90, 128));
+        // Padded to the bytes that its pixels may claim: Qt's reader decoded it whole for its
+        // size and its thumbnail, seconds each.
+        QByteArray webpWithinTheBound = WebPFixture::oneColour(QSize(8192, 8192), Qt::red);
+        webpWithinTheBound += QByteArray(3200 - webpWithinTheBound.size(), '\0');
+        // Sixteen colours: their indices packed two to a pixel.
+        QImage palettePicture(61, 37, QImage::Format_RGB32);
+        for (int y = 0; y < palettePicture.height(); ++y) {
+            for (int x = 0; x < palettePicture.width(); ++x)
+                palettePicture.setPixel(x, y, qRgb(((x / 5 + y) % 4) * 60, ((x + y / 3) % 4) * 70, 90));
+        }
+        QList<std::pair<const char *, QByteArray>> chunks(65, {"XTRA", QByteArray("x")});
+        chunks.append({"VP8L", WebPFixture::oneColourLossless(QSize(16, 16), Qt::red)});
+        const QSize huge(16384, 16384);
+        const QByteArray eightK = qCompress(QByteArray(8192 * 8192, '\0'), 9).mid(4);
+        HostilePicture::ProgressiveShape grey;
+        grey.width = 4096;
+        grey.height = 4096;
+        const QList<std::pair<const char *, QByteArray>> pictures = {
+            {"webp-lossless.jpg", WebPFixture::encoded(colourPicture(40, 24), 100)},
+            {"webp-lossy.png", WebPFixture::encoded(colourPicture(40, 24), 75)},
+            {"webp-alpha.bmp", WebPFixture::encoded(half, 75)},
+            {"webp-animation.jpg", WebPFixture::animation(QSize(64, 48), QPoint(8, 6), QSize(20, 10), Qt::red)},
+            {"webp-one-colour-2048.png", WebPFixture::oneColour(QSize(2048, 2048), Qt::red)},
+            {"webp-one-colour-8192.jpg", webpWithinTheBound},
+            {"webp-transformed-2048.jpg",
+             WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(2048, 2048))}})},
+            {"webp-lossless-palette.png", WebPFixture::encoded(palettePicture, 100)},
+            {"webp-after-65-chunks.png", WebPFixture::file(chunks)},
+            {"mng-frame-past-its-canvas.mng", mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
+            {"mng-frame-of-2p32.mng", mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))},
+            {"mng-loop-in-its-first-frame.mng",
+             mng(QSize(40, 30), mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(QSize(40, 30), Qt::red)))},
+            {"mng-magnified-1000.mng", mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))},
+            {"mng-magnified-to-65535.mng",
+             mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))},
+            {"mng-magnified-to-its-frame.mng",
+             mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))},
+            {"psd-layer-8192-deflated.psd", psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}})},
+            {"psd-layer-8192-without-merged.psd",
+             psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, eightK}}, false)},
+            {"psd-layer-past-its-canvas.psd",
+             psd(QSize(40, 30), Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}})},
+            {"progressive-4096-grey.jpg", HostilePicture::progressiveJpeg(grey)},
+            {"ico-png-past-an-icon.png", ico(pngFile(huge, Qt::black, blackRows(huge)), QSize(16, 16))},
+            {"ico-png.jpg", ico(pngFile(QSize(48, 32), Qt::red), QSize(48, 32))},
+            {"ico-bitmap.bmp", PictureFixture::encoded(colourPicture(40, 30), "ICO")},
+            {"icns-png.png", icns(pngFile(QSize(128, 128), Qt::red))},
+            {"icns-png-past-an-icon.jpg", icns(pngFile(huge, Qt::black, blackRows(huge)))},
+            {"ppm-with-a-tga-footer.tga",
+             QByteArray("P6\n#########\x14\x00\x0B\x00\x08\n20 11\n255\n", 28)
+                 + QByteArray("\x40\x80\xC0", 3).repeated(220) + QByteArray(50008, '\0')
+                 + QByteArray("TRUEVISION-XFILE.\0", 18)},
+        };
+        for (const auto &[name, bytes] : pictures)
+            seeds.append({QString::fromLatin1(name), bytes});
+    }
     for (const auto &[name, bytes] : seeds) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -1,4 +1,5 @@
 #include "hostilepictures.h"
+#include "layeredpictures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
@@ -50,6 +51,8 @@ private slots:
     void everyFormatRefusesWhatItsBytesCannotHold_data();
     void everyFormatRefusesWhatItsBytesCannotHold();
     void drawingNamedLikeAPictureIsNotDrawn();
+    void webPIsReadOnEveryRoadWhateverItIsCalled_data();
+    void webPIsReadOnEveryRoadWhateverItIsCalled();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -91,6 +94,15 @@ void TestPictureRoads::claimsPastTheBytesCostNothing_data()
         << HostilePicture::bitmap(16384, 16384, HostilePicture::emptyRunLengthLines(7000), true) << false;
     QTest::newRow("TIFF of old-style JPEG, one strip of 16384 rows")
         << QStringLiteral("streifen.tif") << HostilePicture::oldJpegTiff(16383, 16384, 16384) << false;
+    // Pictures within pictures, each at the size its own header claims.
+    const QByteArray someData(10, '\0');
+    QTest::newRow("MNG frame of 16 x 16 holding a picture of 16384 x 16384")
+        << QStringLiteral("bild.mng")
+        << LayeredPicture::mng(QSize(16, 16), LayeredPicture::pngPicture(QSize(16384, 16384), Qt::black, someData))
+        << false;
+    QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16, no merged picture")
+        << QStringLiteral("ebenen.jpg")
+        << LayeredPicture::psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false) << false;
 }
 
 void TestPictureRoads::claimsPastTheBytesCostNothing()
@@ -140,6 +152,34 @@ void TestPictureRoads::drawingNamedLikeAPictureIsNotDrawn()
         QFileInfo(PhotoFixture::writeBytes(*m_dir, QStringLiteral("zeichnung.png"), HostilePicture::nestedDrawing())));
     QVERIFY(photo);
     QCOMPARE(pictureRoadsSizeAway(photo), QSize(0, 0));
+}
+
+void TestPictureRoads::webPIsReadOnEveryRoadWhateverItIsCalled_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"webp.jpg", "webp.png", "webp.bmp"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Qt's reader reads a WebP by its content whatever it is called, and decoded it whole for a
+// thumbnail: the program's own reader reads it on every road instead, its size from its
+// header, its thumbnail scaled while it is decoded.
+void TestPictureRoads::webPIsReadOnEveryRoadWhateverItIsCalled()
+{
+    QFETCH(QString, name);
+    const QFileInfo file(PhotoFixture::writeBytes(
+        *m_dir, name, WebPFixture::encoded(JpegFixture::colourPicture(400, 300, QColor(200, 40, 90)), 75)));
+    QSize full;
+    const QImage thumbnail = ETImageLoader::loadThumbnail(file, QSize(160, 160), &full);
+    QCOMPARE(thumbnail.size(), QSize(160, 120));
+    QCOMPARE(full, QSize(400, 300));
+    QCOMPARE(ETImageLoader::load(file).size(), QSize(400, 300));
+    ETImage *photo = ETItemRegistry::imageForFile(file);
+    QVERIFY(photo);
+    // From the header, so also on the window's thread.
+    QCOMPARE(photo->imageSize(), QSize(400, 300));
+    ETImageMetaData record;
+    QVERIFY(!ETImageCacheThread::decode(ETImageCacheThreadJob(photo, ETImageCacheThumbnail, 0), &record).isNull());
 }
 
 LUMO_TEST(TestPictureRoads)

@@ -40,6 +40,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 // A gift document whose catalogue product is given.
@@ -488,9 +490,10 @@ void TestPreparation::poolThatMakesNoFileIsAWriteFailure()
     QVERIFY(optimizer.failureReported());
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Die Datei %1/I.jpg konnte nicht geschrieben werden.<br>Bitte prüfen "
-                                                "Sie, ob Sie dort schreiben dürfen.</qt>")
-                                     .arg(pool));
+    // The system's own words: the pool's folder is a file.
+    QCOMPARE(boxes.first().text, QStringLiteral("<qt>Die Datei %1/I.jpg konnte nicht geschrieben werden.<br>Das System "
+                                                "meldet: %2</qt>")
+                                     .arg(pool, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
 }
 
 void TestPreparation::cancelAfterFirstProgressEvent()

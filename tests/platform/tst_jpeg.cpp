@@ -3,6 +3,7 @@
 
 #include "hostilepictures.h"
 #include "jpegfixtures.h"
+#include "picturefixtures.h"
 
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/picturebasics/etpicturefile.h"
@@ -48,6 +49,11 @@ private slots:
     void tooLargeIsRefused();
     void scansAreBoundedByWhatTheyDo_data();
     void scansAreBoundedByWhatTheyDo();
+    void eighthComesFromTheDcScans_data();
+    void eighthComesFromTheDcScans();
+    void eighthOfALargePictureComesFromTheDcScans();
+    void eighthOfDamagedScansIsRefused_data();
+    void eighthOfDamagedScansIsRefused();
     void dataMustHoldWhatItDecodes_data();
     void dataMustHoldWhatItDecodes();
     void pictureInMemoryIsBoundToo();
@@ -230,14 +236,16 @@ void TestJpeg::scansAreBoundedByWhatTheyDo_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("damage"); // empty: decodes
+    QTest::addColumn<QString>("dcDamage"); // the same, at 1/8 from the DC scans alone
 
     using HostilePicture::ProgressiveShape;
     ProgressiveShape passes;
     passes.acScans = 15;
-    QTest::newRow("sixteen passes over the picture") << HostilePicture::progressiveJpeg(passes) << QString();
+    const QString visits = QStringLiteral("its scans visit the picture more than 16 times");
+    QTest::newRow("sixteen passes over the picture") << HostilePicture::progressiveJpeg(passes) << QString()
+                                                     << QString();
     passes.acScans = 16;
-    QTest::newRow("seventeen passes over the picture")
-        << HostilePicture::progressiveJpeg(passes) << QStringLiteral("its scans visit the picture more than 16 times");
+    QTest::newRow("seventeen passes over the picture") << HostilePicture::progressiveJpeg(passes) << visits << visits;
     // Scans of a component of a sixteenth of the blocks visit little each.
     ProgressiveShape many;
     many.width = 32;
@@ -246,18 +254,21 @@ void TestJpeg::scansAreBoundedByWhatTheyDo_data()
     many.interleavedDc = false;
     many.acComponent = 1;
     many.acScans = 253;
-    QTest::newRow("256 scans") << HostilePicture::progressiveJpeg(many) << QString();
+    QTest::newRow("256 scans") << HostilePicture::progressiveJpeg(many) << QString() << QString();
     many.acScans = 254;
-    QTest::newRow("257 scans") << HostilePicture::progressiveJpeg(many) << QStringLiteral("more than 256 scans");
+    const QString scans = QStringLiteral("more than 256 scans");
+    QTest::newRow("257 scans") << HostilePicture::progressiveJpeg(many) << scans << scans;
     // The first scan already ends where the second begins: the library fills the rest of the
-    // picture in with grey and goes on with the next scan.
+    // picture in with grey and goes on with the next scan. The scans passed over are counted
+    // before the library reads on.
     ProgressiveShape empty;
     empty.acScans = 300;
     empty.withData = false;
     QTest::newRow("300 scans without data")
-        << HostilePicture::progressiveJpeg(empty) << QStringLiteral("Corrupt JPEG data: premature end of data segment");
+        << HostilePicture::progressiveJpeg(empty) << QStringLiteral("Corrupt JPEG data: premature end of data segment")
+        << visits;
     QTest::newRow("written by an encoder")
-        << encodeJpeg(colourPicture(300, 200), Encoding::Progressive) << QString();
+        << encodeJpeg(colourPicture(300, 200), Encoding::Progressive) << QString() << QString();
 }
 
 // A picture of several scans keeps every coefficient until the last scan is read, before a
@@ -266,13 +277,113 @@ void TestJpeg::scansAreBoundedByWhatTheyDo()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, damage);
-    ETJpeg jpeg(writeJpeg(QStringLiteral("scans.jpg"), bytes));
+    QFETCH(QString, dcDamage);
+    for (bool everyScan : {true, false}) {
+        // A file of its own each time: what the reader refused once it refuses at once.
+        ETJpeg jpeg(writeJpeg(everyScan ? QStringLiteral("scans.jpg") : QStringLiteral("dc.jpg"), bytes));
+        QVERIFY(jpeg.readHeader());
+        const QString expected = everyScan ? damage : dcDamage;
+        if (!expected.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\.jpg: damaged JPEG data")));
+        jpeg.setScaleDenominator(8);
+        jpeg.setEveryScan(everyScan);
+        const QImage decoded = jpeg.decode();
+        QCOMPARE(decoded.isNull(), !expected.isEmpty());
+        QCOMPARE(jpeg.damage(), expected);
+    }
+}
+
+void TestJpeg::eighthComesFromTheDcScans_data()
+{
+    QTest::addColumn<QStringList>("options"); // of cjpeg
+    QTest::newRow("grey") << QStringList{QStringLiteral("-grayscale")};
+    QTest::newRow("colour, 4:4:4") << QStringList{QStringLiteral("-sample"), QStringLiteral("1x1")};
+    QTest::newRow("colour, 4:4:4, restarts")
+        << QStringList{QStringLiteral("-sample"), QStringLiteral("1x1"), QStringLiteral("-restart"), QStringLiteral("2")};
+    // Its colours come from more than the DC: read from every scan.
+    QTest::newRow("colour, 4:2:0") << QStringList{QStringLiteral("-sample"), QStringLiteral("2x2")};
+}
+
+// Decoded at 1/8 a picture needs each block's DC coefficient alone: a progressive picture
+// then keeps only those, its scans of AC coefficients passed over, and comes as it comes
+// from all its scans.
+void TestJpeg::eighthComesFromTheDcScans()
+{
+    QFETCH(QStringList, options);
+    if (!PictureFixture::haveTool(QStringLiteral("cjpeg")))
+        QSKIP("cjpeg is missing");
+    // Colours that change from block to block and within them.
+    QImage picture(400, 240, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 5 + y) % 256, (y * 7) % 256, ((x ^ y) * 3) % 256));
+    }
+    const QString source = m_dir->filePath(QStringLiteral("quelle.ppm"));
+    QVERIFY(picture.save(source, "PPM"));
+    const QByteArray progressive =
+        PictureFixture::runTool(QStringLiteral("cjpeg"), QStringList{QStringLiteral("-progressive")} + options << source);
+    QVERIFY(!progressive.isEmpty());
+    const QString file = writeJpeg(QStringLiteral("progressiv.jpg"), progressive);
+    QImage decoded[2];
+    for (bool everyScan : {true, false}) {
+        ETJpeg jpeg(file);
+        QVERIFY(jpeg.readHeader());
+        jpeg.setScaleDenominator(8);
+        jpeg.setAccurate(true);
+        jpeg.setEveryScan(everyScan);
+        decoded[everyScan] = jpeg.decode();
+        QCOMPARE(decoded[everyScan].size(), QSize(50, 30));
+    }
+    QCOMPARE(decoded[false], decoded[true]);
+}
+
+// Of a large picture of subsampled colours the DC alone is kept too.
+void TestJpeg::eighthOfALargePictureComesFromTheDcScans()
+{
+    HostilePicture::ProgressiveShape large;
+    large.width = 8192;
+    large.height = 6144;
+    large.sampling = {2, 1, 1};
+    large.acScans = 4;
+    ETJpeg jpeg(writeJpeg(QStringLiteral("gross.jpg"), HostilePicture::progressiveJpeg(large)));
     QVERIFY(jpeg.readHeader());
-    if (!damage.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("scans.jpg: damaged JPEG data")));
     jpeg.setScaleDenominator(8);
     const QImage decoded = jpeg.decode();
-    QCOMPARE(decoded.isNull(), !damage.isEmpty());
+    QCOMPARE(decoded.size(), QSize(1024, 768));
+    QCOMPARE(decoded.pixel(512, 384), qRgb(128, 128, 128));
+}
+
+void TestJpeg::eighthOfDamagedScansIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("damage");
+    QImage grey(300, 200, QImage::Format_Grayscale8);
+    grey.fill(90);
+    const QByteArray whole = encodeJpeg(grey, Encoding::Progressive);
+    // Cut within its last scans, which bring AC coefficients only.
+    const int lastScan = int(whole.lastIndexOf(QByteArray("\xFF\xDA", 2)));
+    QTest::newRow("cut short before its last scan") << whole.left(lastScan) << QStringLiteral("Premature end of JPEG file");
+    // The first AC scan made a refinement of one that never came.
+    QByteArray refined = whole;
+    int acScan = 0;
+    do {
+        acScan = int(refined.indexOf(QByteArray("\xFF\xDA", 2), acScan + 1));
+    } while (acScan > 0 && refined.at(acScan + 7) == 0);
+    QVERIFY(acScan > 0);
+    refined[acScan + 9] = char(0x21);
+    QTest::newRow("an AC scan out of its progression") << refined << QStringLiteral("scans out of their progression");
+}
+
+// What the scans passed over claim is held as the library holds the scans it reads.
+void TestJpeg::eighthOfDamagedScansIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, damage);
+    ETJpeg jpeg(writeJpeg(QStringLiteral("teil.jpg"), bytes));
+    QVERIFY(jpeg.readHeader());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("teil.jpg: damaged JPEG data")));
+    jpeg.setScaleDenominator(8);
+    QVERIFY(jpeg.decode().isNull());
     QCOMPARE(jpeg.damage(), damage);
 }
 

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 
 #include "hostilepictures.h"
+#include "layeredpictures.h"
 #include "picturefixtures.h"
 
 #include "platform/imaging/etimaging.h"
@@ -76,6 +77,7 @@ private slots:
     void codingsThatHoldThePictureAreRead_data();
     void codingsThatHoldThePictureAreRead();
     void metafileIsDrawnToFit();
+    void readersReadTheFormatTheBoundsKnow();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -160,6 +162,55 @@ void TestPictureBound::claimsPastTheBytesAreRefused_data()
                          << QByteArray("#define p_width 8000\n#define p_height 8000\nstatic char p_bits[] = {\n0x00,\n};\n")
                                 + boundFiller(4000)
                          << cannotHold;
+    // The pictures in an MNG's frames and the layers of a PSD are decoded on the way to the
+    // picture the header tells, each at the size its own header claims: a file whose parts
+    // pass what its canvas and its bytes allow is refused from their headers.
+    {
+        using namespace LayeredPicture;
+        const QByteArray someData(10, '\0');
+        QTest::newRow("MNG frame of 16 x 16 holding a picture of 16384 x 16384")
+            << QStringLiteral("a.mng") << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+            << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+        QTest::newRow("the same named PNG") << QStringLiteral("b.png")
+                                            << mng(QSize(16, 16), pngPicture(QSize(16384, 16384), Qt::black, someData))
+                                            << QStringLiteral("a picture of 16384 x 16384 in a frame of 16 x 16");
+        QTest::newRow("MNG frame of 4294967295 x 4294967295")
+            << QStringLiteral("i.mng") << mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))
+            << QStringLiteral("a frame of 4294967295 x 4294967295");
+        QTest::newRow("MNG picture magnified past its frame")
+            << QStringLiteral("c.mng") << mng(QSize(16, 16), mngMagnified(1000) + pngPicture(QSize(16, 16), Qt::red))
+            << QStringLiteral("magnified 1000 x 1000 in a frame of 16 x 16");
+        // libmng never ends such a magnification, whatever it magnifies by.
+        QTest::newRow("MNG magnification up to picture 65535")
+            << QStringLiteral("h.mng")
+            << mng(QSize(16, 16), mngMagnified(1, 65535) + pngPicture(QSize(16, 16), Qt::red))
+            << QStringLiteral("up to the last, 65535");
+        QTest::newRow("MNG of 20 pictures of 2000 x 2000 in a kilobyte")
+            << QStringLiteral("d.mng")
+            << mng(QSize(2000, 2000), pngPicture(QSize(2000, 2000), Qt::black, someData).repeated(20))
+            << QStringLiteral("its pictures pass the");
+        QTest::newRow("PSD layer of 8192 x 8192 on a canvas of 16 x 16 without a merged picture")
+            << QStringLiteral("e.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 8192, 8192), 2, someData}}, false)
+            << QStringLiteral("layer 1 of 8192 x 8192 on a canvas of 16 x 16 without a merged picture");
+        QTest::newRow("PSD layer whose data cannot hold it")
+            << QStringLiteral("f.psd") << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+            << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+        QTest::newRow("the same named JPG") << QStringLiteral("g.jpg")
+                                            << psd(QSize(16, 16), Qt::red, {{QRect(0, 0, 4000, 4000), 1, someData}})
+                                            << QStringLiteral("10 bytes of data of layer 1 of 4000 x 4000");
+        // Qt decodes a PNG icon at the size its own header states, whatever the icon's
+        // directory says: 4 KB of PNG describe 5700 x 5700 pixels.
+        const QByteArray huge = pngFile(QSize(5700, 5700), Qt::black, blackRows(QSize(5700, 5700)));
+        QTest::newRow("ICO of 16 x 16 holding a PNG of 5700 x 5700")
+            << QStringLiteral("j.png") << ico(huge, QSize(16, 16))
+            << QStringLiteral("an icon of 5700 x 5700, past the 256 x 256");
+        QTest::newRow("the same as a cursor") << QStringLiteral("k.jpg") << ico(huge, QSize(16, 16), true)
+                                              << QStringLiteral("an icon of 5700 x 5700, past the 256 x 256");
+        QTest::newRow("ICNS holding a PNG of 5700 x 5700")
+            << QStringLiteral("l.bmp") << icns(huge) << QStringLiteral("an icon of 5700 x 5700, past the 1024 x 1024");
+        QTest::newRow("the same after 1000 empty parts")
+            << QStringLiteral("m.png") << icns(huge, "ic07", 1000) << QStringLiteral("more than 1000 parts");
+    }
 }
 
 // Every road a picture is asked something on: its size, the whole picture, a thumbnail,
@@ -170,7 +221,7 @@ void TestPictureBound::claimsPastTheBytesAreRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
     const QString file = write(name, bytes);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged, .*")
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(": damaged.*")
                                                           + QRegularExpression::escape(why)));
     bool refused = false;
     QCOMPARE(ETPictureHeader::storedSize(file, &refused), QSize());
@@ -208,6 +259,35 @@ void TestPictureBound::codingsThatHoldThePictureAreRead_data()
     const QImage mono = JpegFixture::colourPicture(64, 48).convertToFormat(QImage::Format_Mono);
     QTest::newRow("XBM") << QStringLiteral("g.xbm") << PictureFixture::encoded(mono, "XBM") << QSize(64, 48);
     QTest::newRow("PBM") << QStringLiteral("h.pbm") << PictureFixture::encoded(mono, "PBM") << QSize(64, 48);
+    // Pictures within pictures whose parts lie within their bounds.
+    {
+        using namespace LayeredPicture;
+        const QSize size(40, 30);
+        QTest::newRow("MNG of one picture") << QStringLiteral("a.mng") << mng(size, pngPicture(size, Qt::red)) << size;
+        // All the rounds of the loop would be one frame: a reader that went round them all
+        // would take hours.
+        QTest::newRow("MNG whose first frame is a loop that does not end")
+            << QStringLiteral("b.mng") << mng(size, mngOneFrame() + mngLoop(0x7FFFFFFF, pngPicture(size, Qt::red)))
+            << size;
+        QTest::newRow("MNG picture magnified to its frame")
+            << QStringLiteral("c.mng") << mng(QSize(64, 48), mngMagnified(4) + pngPicture(QSize(16, 12), Qt::red))
+            << QSize(64, 48);
+        // Layers may reach past the canvas; of a file with a merged picture none is decoded.
+        QTest::newRow("PSD with a layer larger than its canvas")
+            << QStringLiteral("d.psd")
+            << psd(size, Qt::red, {{QRect(-10, -10, 100, 100), 0, QByteArray(100 * 100, '\x40')}}) << size;
+        QTest::newRow("ICO of a PNG icon") << QStringLiteral("f.png") << ico(pngFile(QSize(48, 32), Qt::red), QSize(48, 32))
+                                           << QSize(48, 32);
+        QTest::newRow("ICO of a bitmap icon") << QStringLiteral("g.jpg")
+                                              << PictureFixture::encoded(JpegFixture::colourPicture(40, 30), "ICO")
+                                              << QSize(40, 30);
+        QTest::newRow("PSD whose layers make its picture")
+            << QStringLiteral("e.psd")
+            << psd(size, Qt::red,
+                   {{QRect(0, 0, 40, 30), 1, QByteArray("\x00\x02", 2).repeated(30) + QByteArray("\xD9\xFF", 2).repeated(30)}},
+                   false)
+            << size;
+    }
 }
 
 void TestPictureBound::codingsThatHoldThePictureAreRead()
@@ -222,6 +302,28 @@ void TestPictureBound::codingsThatHoldThePictureAreRead()
                                ? ETPictureFileReader::readWithinPixelBound(file)
                                : ETImaging::read(file);
     QCOMPARE(picture.size(), size);
+}
+
+// Qt's readers and ImageMagick tell a file's format by its content whatever they are asked
+// for: each reads a picture only in the format whose header the bounds were held to.
+void TestPictureBound::readersReadTheFormatTheBoundsKnow()
+{
+    // A PPM of 20 x 11 whose comment makes a header of a run-length TGA of 20 x 11, and the
+    // footer of a TGA: the general library reads it as the TGA.
+    const QByteArray ppm = QByteArray("P6\n#########\x14\x00\x0B\x00\x08\n20 11\n255\n", 28)
+                           + QByteArray("\x40\x80\xC0", 3).repeated(220) + QByteArray(50008, '\0')
+                           + QByteArray("TRUEVISION-XFILE.\0", 18);
+    const QString file = write(QStringLiteral("p.tga"), ppm);
+    QCOMPARE(ETImaging::guessFileType(file), ETImaging::Tga);
+    QCOMPARE(ETPictureHeader::storedSize(file), QSize(20, 11));
+    const QImage read = ETImaging::read(file);
+    QVERIFY(read.isNull() || read.pixel(0, 0) != qRgb(0x40, 0x80, 0xC0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("p.tga: not read, Qt's readers take it for ppm")));
+    QVERIFY(ETPictureFileReader::readWithinPixelBound(file).isNull());
+
+    // An icon file of Apple's, whose icons Qt tells no size of, within its bound.
+    const QString icon = write(QStringLiteral("q.png"), LayeredPicture::icns(LayeredPicture::pngFile(QSize(128, 128), Qt::red)));
+    QCOMPARE(ETPictureFileReader::readWithinPixelBound(icon).size(), QSize(128, 128));
 }
 
 // A metafile of a hundred bytes may state 100 inches a side: drawn at that size it would fill

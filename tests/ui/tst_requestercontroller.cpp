@@ -9,6 +9,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etsafefile.h"
+#include "core/etuserreport.h"
 #include "core/etversionconfig.h"
 #include "templates/ettheme.h"
 #include "ui/etfiledialoglocalemodel.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -160,6 +162,17 @@ void TestRequesterController::questions_data()
                                << int(Rc::Ok) << 0 << "Warnung"
                                << "Die Datei f.xml hat an Zeile 3, Spalte 7 folgenden Fehler: bad" << int(Rc::Warning)
                                << ok;
+    // The user's share of the disk is used up, not the disk.
+    ETWriteFailure quota;
+    quota.path = QStringLiteral("/a/b.qpb");
+    quota.reason = QString::fromLocal8Bit(std::strerror(EDQUOT));
+    quota.diskFull = true;
+    quota.error = EDQUOT;
+    QTest::newRow("write failed: quota used up")
+        << Call([=] { rc->warnWriteFailed(quota); return 0; }) << int(Rc::Ok) << 0 << "Schreibfehler"
+        << "<qt>Die Datei /a/b.qpb konnte nicht geschrieben werden, weil Ihr Speicherplatz-Kontingent auf diesem "
+           "Datenträger aufgebraucht ist.<br>"
+        << int(Rc::Warning) << ok;
     // Markup in a path is shown as text.
     QTest::newRow("file not created") << Call([=] { rc->warnFileNotCreated(QStringLiteral("/a/<b>x")); return 0; })
                                       << int(Rc::Ok) << 0 << "Schreibfehler"
@@ -239,31 +252,47 @@ Q_DECLARE_METATYPE(BoxCall)
 void TestRequesterController::batchModeLogsTheBoxInOnePlainLine_data()
 {
     QTest::addColumn<BoxCall>("box");
+    // The option of the batch run, which stands before its lines.
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("line");
     ETWriteFailure full;
     full.path = QStringLiteral("/auftrag/<b>Reise & Co</b>.qpb");
     full.diskFull = true;
     // A failed write is said in the batch modes' own words, with its cause.
     QTest::newRow("a file of markup characters, full disk")
-        << BoxCall([full] { Rc::instance()->warnWriteFailed(full); })
+        << BoxCall([full] { Rc::instance()->warnWriteFailed(full); }) << QString()
         << QStringLiteral("cannot write /auftrag/<b>Reise & Co</b>.qpb: the disk is full");
     ETWriteFailure broken;
     broken.path = QStringLiteral("/auftrag/data.qpb");
     broken.reason = QString::fromLocal8Bit(std::strerror(EIO));
-    QTest::newRow("input/output error") << BoxCall([broken] { Rc::instance()->warnWriteFailed(broken); })
+    QTest::newRow("input/output error") << BoxCall([broken] { Rc::instance()->warnWriteFailed(broken); }) << QString()
                                         << QStringLiteral("cannot write /auftrag/data.qpb: %1").arg(broken.reason);
+    ETWriteFailure quota = broken;
+    quota.reason = QString::fromLocal8Bit(std::strerror(EDQUOT));
+    quota.diskFull = true;
+    quota.error = EDQUOT;
+    QTest::newRow("quota used up, in a run of -Q")
+        << BoxCall([quota] { Rc::instance()->warnWriteFailed(quota); }) << QStringLiteral("-Q")
+        << QStringLiteral("-Q: cannot write /auftrag/data.qpb: the disk quota is used up");
     QTest::newRow("plain text of two lines")
         << BoxCall([] { Rc::instance()->showMessageBox(QStringLiteral("Achtung"), QStringLiteral("Eins.\nZwei."),
                                                          Rc::Warning, Rc::Ok); })
-        << QStringLiteral("Achtung: Eins. Zwei.");
+        << QString() << QStringLiteral("Achtung: Eins. Zwei.");
+    QTest::newRow("plain text, in a run of -Q")
+        << BoxCall([] { Rc::instance()->showMessageBox(QStringLiteral("Achtung"), QStringLiteral("Eins."), Rc::Warning,
+                                                         Rc::Ok); })
+        << QStringLiteral("-Q") << QStringLiteral("-Q: Achtung: Eins.");
 }
 
 void TestRequesterController::batchModeLogsTheBoxInOnePlainLine()
 {
     // Nobody sees the box: the log holds its words, as the box would show them, in one line.
     QFETCH(BoxCall, box);
+    QFETCH(QString, option);
     QFETCH(QString, line);
     Rc::setBatchMode(true);
+    ETUserReport::setBatchOption(option);
+    const auto noOption = qScopeGuard([] { ETUserReport::setBatchOption(QString()); });
     const LumoTest::MessageRecorder messages;
     box();
     QCOMPARE(messages.texts(QtWarningMsg), QStringList{line});
@@ -698,7 +727,8 @@ void TestRequesterController::aboutLabel()
     QVERIFY(text.contains(QStringLiteral("<br>Qt ") + QString::fromLatin1(qVersion()) + QStringLiteral("<br>")));
     // Every library the program links has a line with the version it reports.
     for (const char *library : {"Qt", "libcurl", "TLS", "zlib", "libjpeg-turbo", "minizip", "QtKeychain", "libpng", "libtiff",
-                                "ImageMagick (MagickWand, MagickCore)", "LibRaw", "OpenJPEG", "libisofs", "libburn"}) {
+                                "libwebp", "ImageMagick (MagickWand, MagickCore)", "LibRaw", "OpenJPEG", "libisofs",
+                                "libburn"}) {
         const QRegularExpression line(QStringLiteral("<br>%1 ([^<]*\\d[^<]*)<br>")
                                           .arg(QRegularExpression::escape(QLatin1String(library))));
         QVERIFY2(line.match(text).hasMatch(), library);

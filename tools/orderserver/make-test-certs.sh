@@ -34,7 +34,15 @@ make_server ca server
 make_ca foreign-ca "Lumo foreign test CA"
 make_server foreign-ca foreign-server
 
-chmod 600 "$work/server.key" "$work/foreign-server.key"
+# The server's keys are the owner's alone; a build made as root runs its tests' cases as
+# another user too ("nobody" for the cases about what a user may not do, or the user who
+# runs the suite), whose order server must read them. They open nothing but the local test
+# server, whose CA key is gone.
+if [ "$(id -u)" = 0 ]; then
+    chmod 644 "$work/server.key" "$work/foreign-server.key"
+else
+    chmod 600 "$work/server.key" "$work/foreign-server.key"
+fi
 for file in server.crt server.key foreign-server.crt foreign-server.key; do
     mv "$work/$file" "$out/$file"
 done

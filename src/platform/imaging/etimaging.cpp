@@ -4,6 +4,7 @@
 #include "platform/imaging/etmagickreader.h"
 #include "platform/imaging/etpicturefilereader.h"
 #include "platform/imaging/etrawreader.h"
+#include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etjpeg.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/jpegcodec/etjpegencoder.h"
@@ -76,6 +77,8 @@ ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail
         return ETImaging::Tiff;
     if (head.startsWith("8BPS"))
         return ETImaging::Psd;
+    if (ETWebPReader::isWebP(head))
+        return ETImaging::WebP;
     if (head.mid(0x800, 7) == "PCD_IPI")
         return ETImaging::Pcd;
     if (head.size() >= 44 && imagingLittle16(head, 0) == 1 && head.mid(40, 4) == " EMF")
@@ -100,8 +103,8 @@ ETImaging::FileType imagingTypeOf(const QByteArray &head, const QByteArray &tail
 QImage imagingReadWithQt(const QString &path, const char *format, const QSize &fitInto = QSize(),
                          QSize *fullSize = nullptr)
 {
-    // PNG and TIFF come without alpha as read, reduced from what the whole picture shows,
-    // and need no copy to drop it: a converted copy of a large picture is a second one.
+    // PNG, TIFF and WebP come without alpha as read, reduced from what the whole picture
+    // shows, and need no copy to drop it: a converted copy of a large picture is a second one.
     QImage image =
         ETPictureFileReader::readWithinPixelBound(path, format, fitInto, fullSize, PictureFileAlpha::Dropped);
     if (!image.isNull())
@@ -176,6 +179,8 @@ QImage ETImaging::readFile(const QString &path, FileType type, Purpose purpose, 
         return imagingReadWithQt(path, "png", fitInto, fullSize);
     case Tiff:
         return imagingReadWithQt(path, "tiff", fitInto, fullSize);
+    case WebP:
+        return imagingReadWithQt(path, "webp", fitInto, fullSize);
     case Tga: {
         // Qt reads only version 2 files (with their footer), uncompressed.
         const QImage image = imagingReadWithQt(path, "tga");

@@ -10,17 +10,16 @@
 // The general picture library of the program: finds a file's format from its content, reads
 // the common formats as opaque 32-bit images and writes JPEG and JPEG 2000 files. JPEG goes
 // through libjpeg, JPEG 2000 through OpenJPEG, PNG through libpng, TIFF through libtiff
-// (ETPngReader, ETTiffReader), BMP and TGA through Qt's readers,
-// PCX, PCD, PSD, WMF and the TGA files Qt cannot read through ImageMagick, camera RAW through
-// LibRaw. GIF and EMF have no
-// reader here.
+// (ETPngReader, ETTiffReader), WebP through libwebp (ETWebPReader), BMP and TGA through Qt's
+// readers, PCX, PCD, PSD, WMF and the TGA files Qt cannot read through ImageMagick, camera
+// RAW through LibRaw. GIF and EMF have no reader here.
 //
 // Bounds: the format is told from at most the first kHeadBytes bytes and, where only a TGA
 // footer can tell it, the last kTgaFooterBytes; no reader decodes a picture its file's bytes
 // cannot describe (pictureFileWithinBound), nor one decoded whole whose data cannot hold it
 // (ETPictureCoding); each reader keeps its own bounds besides (Qt's allocation limit, ETJpeg,
-// ETJpeg2000, ETPngReader, ETTiffReader, ETMagickReader, ETRawReader). Metafiles are drawn
-// to fit kMetafileSize. Only regular files are read.
+// ETJpeg2000, ETPngReader, ETTiffReader, ETWebPReader, ETMagickReader, ETRawReader).
+// Metafiles are drawn to fit kMetafileSize. Only regular files are read.
 class ETImaging
 {
 public:
@@ -44,6 +43,7 @@ public:
         Pcd = 16,
         Jpeg2000Codestream = 17,
         Jp2 = 18,
+        WebP = 20,
     };
     enum Purpose { FullPicture, Thumbnail };
 
@@ -54,7 +54,8 @@ public:
     // The picture as the file stores it, without alpha; null when the file cannot be read.
     // For a thumbnail a RAW file gives its embedded preview. fitInto (empty: the whole
     // picture): PNG and TIFF files come reduced to no less than the picture fitted into this
-    // size, read in bands, their transparent parts as the whole picture shows them; JPEG and
+    // size, read in bands, their transparent parts as the whole picture shows them; WebP
+    // files scaled to it while they are decoded; JPEG and
     // JPEG 2000 files are decoded reduced as far as they still cover it. A CMYK JPEG comes
     // in its colours. fullSize: the size of the file's picture (of a metafile, as drawn).
     static QImage read(const QString &path, Purpose purpose = FullPicture, const QSize &fitInto = QSize(),

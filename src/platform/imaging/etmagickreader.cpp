@@ -55,6 +55,19 @@ bool magickReaderUseRunDirectory(const QString &path)
     return set;
 }
 
+// ImageMagick tells a file's format by its content whatever format the wand is set to: a file
+// the program reads as TGA (told by its footer alone) could be drawn as SVG or read as any
+// other of its formats, past the bounds the program holds that format to. Named as the
+// file name's prefix, the format is the one read. Of a PSD only the first picture: where the
+// file holds a merged picture its layers are then passed over undecoded. (Of a Photo CD the
+// first would be the smallest.)
+void magickReaderSetFormat(MagickWand *wand, const char *format)
+{
+    MagickSetFormat(wand, format);
+    const QByteArray name = QByteArray(format) + (qstrcmp(format, "PSD") == 0 ? ":[0]" : ":");
+    MagickSetFilename(wand, name.constData());
+}
+
 // A metafile states its size in units and units an inch; drawn at that size, a hundred bytes
 // may ask for a picture of gigabytes. Its size is asked first without drawing it, and it is
 // drawn at the density that fits it into the size wanted; the wand is left empty and the
@@ -73,7 +86,7 @@ void magickReaderDrawInto(MagickWand *wand, FILE *file, const char *format, cons
             density = std::max(1.0, (x > 0 ? x : kMagickReaderMetafileDensity) * scale);
     }
     ClearMagickWand(wand);
-    MagickSetFormat(wand, format);
+    magickReaderSetFormat(wand, format);
     if (density > 0)
         MagickSetResolution(wand, density, density);
     std::rewind(file);
@@ -100,7 +113,7 @@ QImage ETMagickReader::read(const QString &path, const char *format, const QSize
     }
     MagickWand *wand = NewMagickWand();
     QImage image;
-    MagickSetFormat(wand, format);
+    magickReaderSetFormat(wand, format);
     if (!drawInto.isEmpty())
         magickReaderDrawInto(wand, file, format, drawInto);
     if (MagickReadImageFile(wand, file) == MagickTrue && MagickGetNumberImages(wand) > 0) {

@@ -7,13 +7,15 @@
 // Reads the picture formats that only ImageMagick knows here (PCX, PCD, PSD, WMF, and TGA
 // without the version 2 footer that Qt's reader needs) through
 // its MagickWand interface, as an opaque 32-bit image; of a layered PSD the merged picture.
+// A file is read in the format named alone, never in another that its content may show.
 //
-// Bounds: a picture within what its file's bytes can describe and its data hold
-// (ETPictureHeader), a metafile drawn no larger than the size asked for, at most kMaxPixels
-// pixels and kMaxSide pixels a side, at most kMaxMemory bytes of pixel cache in memory and as
-// much again on disk (the system policy may lower both), at most kMaxFrames frames in a
-// file; one thread. The pixel cache on disk lives in the run
-// directory (ETRunDirectory); without one nothing is read.
+// Bounds: a picture within what its file's bytes can describe and its data hold, a PSD's
+// layers too (ETPictureHeader), of a PSD with a merged picture that one alone decoded, a
+// metafile drawn no larger than the size asked for, at most kMaxPixels pixels and kMaxSide
+// pixels a side, at most kMaxMemory bytes of pixel cache in memory and as much again on disk
+// (the system policy may lower both), at most kMaxFrames frames in a file; one thread. The
+// pixel cache on disk lives in the run directory (ETRunDirectory); without one nothing is
+// read.
 class ETMagickReader
 {
 public:

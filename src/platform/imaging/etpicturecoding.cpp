@@ -131,16 +131,15 @@ PictureCodingNeed pictureCodingPsd(const QByteArray &head, qint64 fileBytes, con
     if (head.size() < 26)
         return {};
     const qint64 channels = pictureCodingBig16(head, 12);
-    const qint64 depth = pictureCodingBig16(head, 22);
+    const int depth = pictureCodingBig16(head, 22);
     if (channels == 0 || depth == 0)
         return {};
-    const qint64 rowBytes = depth == 1 ? pictureCodingUp(size.width(), 8) : qint64(size.width()) * depth / 8;
+    // Raw rows or PackBits, whichever the merged picture's data is in.
+    const bool large = pictureCodingBig16(head, 4) == 2;
     const qint64 rows = qint64(size.height()) * channels;
-    // Raw rows, or PackBits: a row's byte count in the table (four bytes in the large
-    // format), then at most 128 bytes for every two.
-    const qint64 countBytes = pictureCodingBig16(head, 4) == 2 ? 4 : 2;
-    const qint64 packed = rows * (countBytes + pictureCodingUp(rowBytes, 128) * 2);
-    return {std::min(rows * rowBytes, packed), pictureCodingAfter(fileBytes, 26), "PSD data"};
+    const qint64 least = std::min(ETPictureCoding::psdLeastBytes(0, size.width(), rows, depth, large),
+                                  ETPictureCoding::psdLeastBytes(1, size.width(), rows, depth, large));
+    return {least, pictureCodingAfter(fileBytes, 26), "PSD data"};
 }
 
 PictureCodingNeed pictureCodingText(const QByteArray &format, const QByteArray &head, qint64 fileBytes,
@@ -195,6 +194,25 @@ PictureCodingNeed pictureCodingNeed(ETImaging::FileType type, const QByteArray &
 }
 
 } // namespace
+
+qint64 ETPictureCoding::psdLeastBytes(int compression, qint64 width, qint64 rows, int depth, bool large)
+{
+    const qint64 rowBytes = depth == 1 ? pictureCodingUp(width, 8) : width * depth / 8;
+    switch (compression) {
+    case 0:
+        return rows * rowBytes;
+    case 1:
+        // PackBits: a row's byte count in the table (four bytes in the large format), then
+        // at most 128 bytes for every two.
+        return rows * ((large ? 4 : 2) + pictureCodingUp(rowBytes, 128) * 2);
+    case 2:
+    case 3:
+        // Deflate, with or without prediction: at most 1032 bytes for every one.
+        return pictureCodingUp(rows * rowBytes, 1032);
+    default:
+        return -1;
+    }
+}
 
 bool ETPictureCoding::holds(const QString &path, ETImaging::FileType type, const QByteArray &textFormat,
                             const QByteArray &head, qint64 fileBytes, const QSize &size)

@@ -28,4 +28,8 @@ public:
     // False, and the file named once as damaged, when it cannot.
     static bool holds(const QString &path, ETImaging::FileType type, const QByteArray &textFormat,
                       const QByteArray &head, qint64 fileBytes, const QSize &size);
+    // The fewest bytes of PSD data that hold so many rows of the width at the depth (bits a
+    // sample) in the compression (0 raw, 1 PackBits, 2 and 3 deflate); -1 for a compression
+    // the format does not have. large: of the large format (PSB).
+    static qint64 psdLeastBytes(int compression, qint64 width, qint64 rows, int depth, bool large);
 };

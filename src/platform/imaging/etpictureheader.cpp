@@ -1,7 +1,11 @@
 #include "platform/imaging/etpictureheader.h"
 
+#include "core/etlogging.h"
+#include "core/etunusablefilelog.h"
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpicturecoding.h"
+#include "platform/imaging/etpictureframes.h"
+#include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifparser.h"
 #include "platform/jpegcodec/etjpeg.h"
@@ -121,6 +125,90 @@ QSize pictureHeaderTiff(FILE *file)
     return pictureHeaderSize(info.width, info.height);
 }
 
+// Icons, which only Qt's readers read, may hold PNG pictures that Qt decodes at the size their
+// own header states, whatever the icon's directory says: each is held to the largest icon of
+// its format.
+constexpr int kPictureHeaderIcoSide = 256;
+constexpr int kPictureHeaderIcnsSide = 1024;
+constexpr int kPictureHeaderMaxIcons = 1000;
+
+bool pictureHeaderIsIco(const QByteArray &head)
+{
+    return head.size() >= 22 && qFromLittleEndian<quint16>(head.constData()) == 0
+           && (qFromLittleEndian<quint16>(head.constData() + 2) == 1
+               || qFromLittleEndian<quint16>(head.constData() + 2) == 2)
+           && qFromLittleEndian<quint16>(head.constData() + 4) > 0;
+}
+
+// The size of a PNG icon at the offset, or of none there (empty); invalid when the icon is
+// damaged or larger than `side` a side, named once.
+QSize pictureHeaderPngIcon(FILE *file, const QString &path, qint64 offset, int side, bool *png)
+{
+    QByteArray bytes(kPictureHeaderFixedBytes, '\0');
+    *png = pictureFileReadAt(file, offset, bytes.data(), size_t(bytes.size())) && bytes.startsWith("\x89PNG\r\n\x1A\n");
+    if (!*png)
+        return QSize();
+    const QSize size = pictureHeaderPng(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+    if (size.isValid() && size.width() <= side && size.height() <= side)
+        return size;
+    ETUnusableFileLog::report(path,
+                              size.isValid() ? QStringLiteral("%1: damaged icon file (an icon of %2 x %3, past the %4 x %4 "
+                                                              "an icon of its format has at the most)")
+                                                   .arg(path, QString::number(size.width()),
+                                                        QString::number(size.height()), QString::number(side))
+                                             : QStringLiteral("%1: damaged icon file (an icon of a damaged PNG header)")
+                                                   .arg(path),
+                              lumoPlatform);
+    return QSize();
+}
+
+// An ICO or CUR file: the size of its first icon, the one Qt's reader decodes.
+QSize pictureHeaderIco(FILE *file, const QString &path, const QByteArray &head)
+{
+    const auto *entry = reinterpret_cast<const uchar *>(head.constData()) + 6;
+    bool png = false;
+    const QSize size = pictureHeaderPngIcon(file, path, qFromLittleEndian<quint32>(entry + 12), kPictureHeaderIcoSide, &png);
+    if (png)
+        return size;
+    // A bitmap of the size its directory states, 0 standing for 256 (Qt reads no larger one).
+    return QSize(entry[0] ? entry[0] : kPictureHeaderIcoSide, entry[1] ? entry[1] : kPictureHeaderIcoSide);
+}
+
+// An ICNS file, whose icons Qt's reader tells no size of: whether each of them lies within the
+// largest icon of the format. Icons in JPEG 2000, whose size the program does not read here,
+// are refused.
+bool pictureHeaderIcnsFits(FILE *file, const QString &path)
+{
+    static const QByteArray jpeg2000("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
+    const qint64 end = pictureFileBytes(file);
+    qint64 at = 8;
+    for (int icon = 0; at + 8 <= end; ++icon) {
+        QByteArray entry(8, '\0');
+        if (!pictureFileReadAt(file, at, entry.data(), size_t(entry.size())))
+            break;
+        const qint64 length = qFromBigEndian<quint32>(entry.constData() + 4);
+        if (length < 8)
+            break;
+        if (icon == kPictureHeaderMaxIcons) {
+            ETUnusableFileLog::report(
+                path, QStringLiteral("%1: damaged icon file (more than %2 parts)").arg(path).arg(kPictureHeaderMaxIcons),
+                lumoPlatform);
+            return false;
+        }
+        QByteArray magic(12, '\0');
+        if (length >= 20 && pictureFileReadAt(file, at + 8, magic.data(), size_t(magic.size())) && magic == jpeg2000) {
+            ETUnusableFileLog::report(path, QStringLiteral("%1: an icon file holding a picture in JPEG 2000").arg(path),
+                                      lumoPlatform);
+            return false;
+        }
+        bool png = false;
+        if (!pictureHeaderPngIcon(file, path, at + 8, kPictureHeaderIcnsSide, &png).isValid() && png)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // What a header tells: the size (invalid for none), whether the file's format states it in
 // a header at all, and for the formats only Qt reads the one it was read as.
 struct PictureHeaderAnswer
@@ -169,8 +257,12 @@ PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::
     case ETImaging::Bmp:
     case ETImaging::Tga:
     case ETImaging::Pcx:
-    case ETImaging::Psd:
         return {pictureHeaderFixed(head, type)};
+    case ETImaging::Psd: {
+        // Its layers are decoded on the way to its picture.
+        const QSize canvas = pictureHeaderFixed(head, type);
+        return {canvas.isValid() && ETPictureFrames::psdLayersFit(file, path, canvas) ? canvas : QSize()};
+    }
     case ETImaging::Jpeg:
         return {pictureHeaderJpeg(file, path)};
     case ETImaging::Tiff:
@@ -178,7 +270,18 @@ PictureHeaderAnswer pictureHeaderOf(FILE *file, const QString &path, ETImaging::
     case ETImaging::Jpeg2000Codestream:
     case ETImaging::Jp2:
         return {ETJpeg2000::readSize(file, path)};
+    case ETImaging::WebP:
+        return {ETWebPReader::size(file, path)};
     case ETImaging::Unknown:
+        // An MNG, which only Qt reads, decodes its frames' pictures on the way to its first frame.
+        if (ETPictureFrames::isMng(head))
+            return {ETPictureFrames::mngSize(file, path)};
+        if (pictureHeaderIsIco(head))
+            return {pictureHeaderIco(file, path, head)};
+        // Qt tells no size of an ICNS: one whose icons fit states none, one whose icons do not
+        // is refused.
+        if (head.startsWith("icns"))
+            return {QSize(), !pictureHeaderIcnsFits(file, path)};
         return pictureHeaderFromQt(file, path);
     case ETImaging::Gif:
     case ETImaging::Wmf:

@@ -1,14 +1,15 @@
 #include "platform/jpegcodec/etjpeg.h"
 
+#include "platform/jpegcodec/etjpegscanfilter.h"
+
 #include "core/etlogging.h"
 #include "core/etunusablefilelog.h"
 #include "platform/picturebasics/etcmyk.h"
 #include "platform/picturebasics/etlargeimage.h"
 #include "platform/picturebasics/etpicturefile.h"
+#include "platform/picturebasics/etpicturerefusals.h"
 
 #include <QDebug>
-#include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 #include <csetjmp>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 // jpeglib.h needs FILE and size_t declared first; jerror.h after it lists the messages of the
 // library's configuration (the arithmetic decoder's among them).
@@ -86,56 +86,6 @@ void etJpegEmitMessage(j_common_ptr info, int level)
         error->damageCode = code;
         error->manager.format_message(info, error->damageText);
     }
-}
-
-// The files found damaged or past a bound, with the words for it, as they stood then: every
-// loader of a chain reads a JPEG through this reader, and what it refused once it refuses at
-// once until the file changes. Kept for the most recent files only.
-struct ETJpegRefusals
-{
-    static constexpr int kMaxFiles = 4096;
-    QMutex mutex;
-    QHash<QByteArray, QString> reasons;
-};
-
-ETJpegRefusals &etJpegRefusals()
-{
-    // Never destroyed: a loader thread may still decode while the program ends.
-    static ETJpegRefusals *const refusals = new ETJpegRefusals;
-    return *refusals;
-}
-
-// The file as it stands: a file written anew, even to the same size within the same
-// second, has another key.
-QByteArray etJpegFileKey(FILE *file)
-{
-    struct stat status;
-    if (!file || ::fstat(::fileno(file), &status) != 0)
-        return QByteArray();
-    const qint64 numbers[] = {qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
-                              qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec),
-                              qint64(status.st_ctim.tv_sec), qint64(status.st_ctim.tv_nsec)};
-    return QByteArray(reinterpret_cast<const char *>(numbers), sizeof numbers);
-}
-
-QString etJpegKnownRefusal(const QByteArray &key)
-{
-    if (key.isEmpty())
-        return QString();
-    ETJpegRefusals &refusals = etJpegRefusals();
-    QMutexLocker lock(&refusals.mutex);
-    return refusals.reasons.value(key);
-}
-
-void etJpegRememberRefusal(const QByteArray &key, const QString &reason)
-{
-    if (key.isEmpty())
-        return;
-    ETJpegRefusals &refusals = etJpegRefusals();
-    QMutexLocker lock(&refusals.mutex);
-    if (refusals.reasons.size() >= ETJpegRefusals::kMaxFiles)
-        refusals.reasons.clear();
-    refusals.reasons.insert(key, reason.isEmpty() ? QStringLiteral("damaged") : reason);
 }
 
 // Named once per file, however often it is read.
@@ -212,6 +162,47 @@ struct ETJpeg::Private
         JDIMENSION rows;
     };
     std::vector<BlockArray> blockArrays;
+    // A decode at 1/8 of a progressive picture: the data without its AC scans, taken over
+    // from the file's source, and the coefficient arrays that keep each block's DC alone.
+    bool everyScan = false;
+    std::unique_ptr<ETJpegScanFilter> dcScans;
+    jpeg_source_mgr dcSource{};
+    jpeg_source_mgr *fileSource = nullptr;
+    QByteArray dcPiece;
+    JBLOCKARRAY (*accessBlocks)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
+    struct DcArray
+    {
+        JDIMENSION blocksPerRow = 0;
+        JDIMENSION rows = 0;
+        JDIMENSION maxAccess = 0;
+        std::vector<JCOEF> dc;
+        // The rows the library works on, whole blocks whose AC coefficients stay 0.
+        std::vector<JCOEF> strip;
+        std::vector<JBLOCKROW> rowPointers;
+        JDIMENSION first = 0;
+        JDIMENSION count = 0;
+        bool dirty = false;
+
+        JCOEF &stripDc(JDIMENSION row, JDIMENSION block)
+        {
+            return strip[(size_t(row) * blocksPerRow + block) * DCTSIZE2];
+        }
+        void moveStrip(JDIMENSION start)
+        {
+            for (JDIMENSION row = 0; dirty && row < count; ++row) {
+                for (JDIMENSION block = 0; block < blocksPerRow; ++block)
+                    dc[size_t(first + row) * blocksPerRow + block] = stripDc(row, block);
+            }
+            dirty = false;
+            first = start;
+            count = std::min(maxAccess, rows - start);
+            for (JDIMENSION row = 0; row < count; ++row) {
+                for (JDIMENSION block = 0; block < blocksPerRow; ++block)
+                    stripDc(row, block) = dc[size_t(first + row) * blocksPerRow + block];
+            }
+        }
+    };
+    std::vector<std::unique_ptr<DcArray>> dcArrays;
 
     bool storedCmyk() const { return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK; }
     bool decodesCmyk() const { return cmykSamples && storedCmyk(); }
@@ -262,6 +253,149 @@ struct ETJpeg::Private
                 continue;
             etJpegAdviseHugePages(first, size_t(blocks.rows) * blocks.blocksPerRow * sizeof(JBLOCK));
         }
+    }
+
+    // At 1/8 each block gives one pixel, from its DC coefficient alone. The library scales
+    // the colours of a subsampled picture up in its reduced transform, from their lowest AC
+    // coefficients too: such a picture keeps those unless they would take more than
+    // kMaxEighthCoefficientBytes, and its colours then come flat in each block.
+    bool readsDcAlone() const
+    {
+        if (everyScan || scaleDenominator < 8 || !info.progressive_mode || info.Ss != 0)
+            return false;
+        bool subsampled = false;
+        for (int i = 0; i < info.num_components; ++i) {
+            const jpeg_component_info &component = info.comp_info[i];
+            subsampled = subsampled || component.h_samp_factor != info.max_h_samp_factor
+                         || component.v_samp_factor != info.max_v_samp_factor;
+        }
+        return !subsampled || pictureBlocks() * qint64(sizeof(JBLOCK)) > kMaxEighthCoefficientBytes;
+    }
+
+    // The library reads the rest of the data through the scan filter, and keeps the
+    // coefficients in the arrays below; the first scan's header is read already.
+    void startDcScans()
+    {
+        QList<ETJpegScanFilter::Component> components;
+        for (int i = 0; i < info.num_components; ++i) {
+            const jpeg_component_info &component = info.comp_info[i];
+            components.append(
+                {component.component_id, qint64(component.width_in_blocks) * component.height_in_blocks});
+        }
+        const QByteArray buffered(reinterpret_cast<const char *>(info.src->next_input_byte),
+                                  qsizetype(info.src->bytes_in_buffer));
+        // Handed to the library once more, through the filter.
+        bytesLoaded -= buffered.size();
+        dcScans = std::make_unique<ETJpegScanFilter>(file, buffered, components);
+        QList<int> ids;
+        for (int i = 0; i < info.comps_in_scan; ++i)
+            ids.append(info.cur_comp_info[i]->component_id);
+        dcScans->recordScan(ids, info.Ss, info.Se, info.Ah, info.Al);
+        fileSource = info.src;
+        dcSource = jpeg_source_mgr{};
+        dcSource.init_source = &Private::noSourceStep;
+        dcSource.fill_input_buffer = &Private::fillDcScans;
+        dcSource.skip_input_data = &Private::skipDcScans;
+        dcSource.resync_to_restart = jpeg_resync_to_restart;
+        dcSource.term_source = &Private::noSourceStep;
+        info.src = &dcSource;
+        info.mem->request_virt_barray = &Private::requestDcArray;
+        info.mem->realize_virt_arrays = &Private::realizeDcArrays;
+        accessBlocks = info.mem->access_virt_barray;
+        info.mem->access_virt_barray = &Private::accessDcArray;
+    }
+
+    void endDcScans()
+    {
+        if (!dcScans)
+            return;
+        info.src = fileSource;
+        info.mem->request_virt_barray = &Private::requestBlockArray;
+        info.mem->realize_virt_arrays = &Private::realizeBlockArrays;
+        info.mem->access_virt_barray = accessBlocks;
+        dcArrays.clear();
+        dcScans.reset();
+        dcPiece.clear();
+    }
+
+    static void noSourceStep(j_decompress_ptr) {}
+
+    static boolean fillDcScans(j_decompress_ptr decompress)
+    {
+        auto *self = static_cast<Private *>(decompress->client_data);
+        self->dcPiece = self->dcScans->next();
+        if (!self->dcScans->wrong().isEmpty()) {
+            self->refuse(self->dcScans->wrong());
+            std::longjmp(self->error.jump, 1);
+        }
+        self->bytesLoaded += self->dcPiece.size();
+        if (self->dcPiece.isEmpty()) {
+            // As the library's own source does at the end of a file.
+            if (!self->dcScans->sawEnd())
+                WARNMS(decompress, JWRN_JPEG_EOF);
+            self->dcPiece = QByteArray("\xFF\xD9", 2);
+        }
+        decompress->src->next_input_byte = reinterpret_cast<const JOCTET *>(self->dcPiece.constData());
+        decompress->src->bytes_in_buffer = size_t(self->dcPiece.size());
+        return TRUE;
+    }
+
+    static void skipDcScans(j_decompress_ptr decompress, long count)
+    {
+        jpeg_source_mgr *source = decompress->src;
+        while (count > long(source->bytes_in_buffer)) {
+            count -= long(source->bytes_in_buffer);
+            fillDcScans(decompress);
+        }
+        if (count > 0) {
+            source->next_input_byte += count;
+            source->bytes_in_buffer -= size_t(count);
+        }
+    }
+
+    static jvirt_barray_ptr requestDcArray(j_common_ptr common, int, boolean, JDIMENSION blocksPerRow,
+                                           JDIMENSION rows, JDIMENSION maxAccess)
+    {
+        auto *self = static_cast<Private *>(common->client_data);
+        auto array = std::make_unique<DcArray>();
+        array->blocksPerRow = blocksPerRow;
+        array->rows = rows;
+        array->maxAccess = std::min(maxAccess, rows);
+        self->dcArrays.push_back(std::move(array));
+        return reinterpret_cast<jvirt_barray_ptr>(self->dcArrays.back().get());
+    }
+
+    static void realizeDcArrays(j_common_ptr common)
+    {
+        auto *self = static_cast<Private *>(common->client_data);
+        bool placed = true;
+        try {
+            for (const std::unique_ptr<DcArray> &array : self->dcArrays) {
+                array->dc.assign(size_t(array->rows) * array->blocksPerRow, 0);
+                array->strip.assign(size_t(array->maxAccess) * array->blocksPerRow * DCTSIZE2, 0);
+                array->rowPointers.resize(array->maxAccess);
+                for (JDIMENSION row = 0; row < array->maxAccess; ++row)
+                    array->rowPointers[row] = reinterpret_cast<JBLOCKROW>(&array->stripDc(row, 0));
+            }
+        } catch (const std::bad_alloc &) {
+            placed = false;
+        }
+        if (!placed)
+            ERREXIT(common, JERR_OUT_OF_MEMORY);
+    }
+
+    static JBLOCKARRAY accessDcArray(j_common_ptr common, jvirt_barray_ptr pointer, JDIMENSION start,
+                                     JDIMENSION count, boolean writable)
+    {
+        auto *array = reinterpret_cast<DcArray *>(pointer);
+        if (count > array->maxAccess || start + count > array->rows || array->rowPointers.empty()) {
+            ERREXIT(common, JERR_BAD_VIRTUAL_ACCESS);
+            return nullptr;
+        }
+        if (start < array->first || start + count > array->first + array->count)
+            array->moveStrip(start);
+        array->dirty = array->dirty || writable != FALSE;
+        return array->rowPointers.data() + (start - array->first);
     }
 
     bool readHeader()
@@ -414,6 +548,8 @@ struct ETJpeg::Private
     // precision reached per coefficient, -1 for none.
     bool scansMissing() const
     {
+        if (dcScans)
+            return dcScans->coefficientsMissing();
         if (!info.progressive_mode || !info.coef_bits)
             return false;
         for (int component = 0; component < info.num_components; ++component) {
@@ -429,6 +565,7 @@ struct ETJpeg::Private
     {
         if (created)
             jpeg_abort_decompress(&info);
+        endDcScans();
     }
 
     // The picture at the set scale, or null.
@@ -478,6 +615,11 @@ void ETJpeg::setAccurate(bool accurate)
     d->accurate = accurate;
 }
 
+void ETJpeg::setEveryScan(bool every)
+{
+    d->everyScan = every;
+}
+
 bool ETJpeg::readHeader()
 {
     close();
@@ -513,8 +655,10 @@ QImage ETJpeg::decode()
 {
     if (!d->file)
         return QImage();
-    const QByteArray key = etJpegFileKey(d->file);
-    if (const QString known = etJpegKnownRefusal(key); !known.isEmpty()) {
+    // Every loader of a chain reads a JPEG through this reader: what it refused once it
+    // refuses at once until the file changes.
+    const QByteArray key = ETPictureRefusals::keyOf(d->file);
+    if (const QString known = ETPictureRefusals::known(key); !known.isEmpty()) {
         d->refuse(known);
         d->abort();
         return QImage();
@@ -522,7 +666,7 @@ QImage ETJpeg::decode()
     QImage image = d->decode();
     if (image.isNull() && isDamaged()) {
         etJpegLogDamage(d->fileName, damage());
-        etJpegRememberRefusal(key, damage());
+        ETPictureRefusals::remember(key, damage());
     }
     return image;
 }
@@ -542,6 +686,8 @@ QImage ETJpeg::Private::decode()
         abort();
         return QImage();
     }
+    if (readsDcAlone())
+        startDcScans();
     if (!start()) {
         abort();
         return QImage();
@@ -576,8 +722,9 @@ bool ETJpeg::isIntact(const QString &fileName, QString *damage)
     ETJpeg jpeg(fileName);
     if (!jpeg.readHeader())
         return false;
-    // The smallest scale still reads every coefficient of the file.
+    // The smallest scale still reads every coefficient of the file, when every scan is read.
     jpeg.setScaleDenominator(8);
+    jpeg.setEveryScan(true);
     jpeg.setCmykSamples(true);
     const bool decoded = !jpeg.decode().isNull();
     if (damage)

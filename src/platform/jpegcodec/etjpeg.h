@@ -27,13 +27,18 @@
 // it has at most kMaxScans scans, which visit the picture's blocks at most kMaxPasses times
 // all told (a progressive picture of an encoder visits them five or six times), the first
 // corrupt data ends the reading of the scans, and the library works in at most
-// kMaxLibraryMemory bytes.
+// kMaxLibraryMemory bytes. Decoded at 1/8, which takes each block's DC coefficient alone, a
+// progressive picture keeps only those, two bytes a block instead of 128, and its scans of AC
+// coefficients are passed over unread (ETJpegScanFilter), held to the same bounds; a picture
+// of subsampled colours, whose colours the library makes from more than the DC, only where
+// its coefficients would take more than kMaxEighthCoefficientBytes.
 class ETJpeg
 {
 public:
     static constexpr int kMaxScans = 256;
     static constexpr int kMaxPasses = 16;
     static constexpr long kMaxLibraryMemory = 1L << 30;
+    static constexpr qint64 kMaxEighthCoefficientBytes = qint64(64) << 20;
 
     explicit ETJpeg(const QString &fileName);
     ETJpeg(const ETJpeg &) = delete;
@@ -54,6 +59,9 @@ public:
     // The library's accurate DCT and smooth chroma upsampling instead of the fast ones, for
     // pictures that are shown or printed at their decoded size.
     virtual void setAccurate(bool accurate);
+    // A decode at 1/8 reads every scan of a progressive picture, also those it does not
+    // need, so that damage in any of them shows.
+    virtual void setEveryScan(bool every);
     // Opens the file and reads the JPEG header; a failure leaves no file open.
     virtual bool readHeader();
     // Reads the JPEG header from an open file, from its start; the file stays the caller's,

@@ -4,6 +4,7 @@
 #include "platform/imaging/etpngreader.h"
 #include "platform/imaging/etrawreader.h"
 #include "platform/imaging/ettiffreader.h"
+#include "platform/imaging/etwebpreader.h"
 #include "platform/jpegcodec/etjpeg2000.h"
 #include "platform/recorder/etrecorderlibraries.h"
 
@@ -35,6 +36,7 @@ QList<ETLibraryVersion> linkedLibraryVersions()
     libraries.append({QStringLiteral("QtKeychain"), QStringLiteral(LUMO_QTKEYCHAIN_VERSION)});
     libraries.append({QStringLiteral("libpng"), ETPngReader::libraryVersion()});
     libraries.append({QStringLiteral("libtiff"), ETTiffReader::libraryVersion()});
+    libraries.append({QStringLiteral("libwebp"), ETWebPReader::libraryVersion()});
     libraries.append({QStringLiteral("ImageMagick (MagickWand, MagickCore)"), ETMagickReader::libraryVersion()});
     libraries.append({QStringLiteral("LibRaw"), ETRawReader::libraryVersion()});
     libraries.append({QStringLiteral("OpenJPEG"), ETJpeg2000::libraryVersion()});

@@ -60,6 +60,11 @@ qint64 pictureFileMostPixels(qint64 fileBytes)
     return std::min(kPictureFileMaxPixels, kPictureFileFreePixels + fileBytes * kPictureFilePixelsPerByte);
 }
 
+bool pictureFileReadAt(FILE *file, qint64 offset, void *into, size_t bytes)
+{
+    return ::fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(into, 1, bytes, file) == bytes;
+}
+
 qint64 pictureFileBytes(FILE *file)
 {
     if (!file)

@@ -29,6 +29,8 @@ inline constexpr qint64 kPictureFileFreePixels = 4000000;
 qint64 pictureFileMostPixels(qint64 fileBytes);
 // The size in bytes of an open file (or of a stream over memory); -1 when it cannot be told.
 qint64 pictureFileBytes(FILE *file);
+// Reads so many bytes from the offset of an open file; false when they are not all there.
+bool pictureFileReadAt(FILE *file, qint64 offset, void *into, size_t bytes);
 // Whether a picture of this size fits its file of fileBytes bytes (pictureFileMostPixels).
 // False, and the file named once as damaged (or as too large), when it does not.
 bool pictureFileWithinBound(const QString &path, const QSize &size, qint64 fileBytes);
