@@ -6,6 +6,7 @@
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "autobook/etautobookbuildersimple.h"
+#include "browse/etfiltersearch.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
@@ -172,6 +173,12 @@ int LumoApplication::run()
     }
     // Batch runs end here; the GUI has run the steps already unless its loop ended otherwise.
     ETShutdown::runSteps();
+    // A look-alike search dropped at the end may still read a picture on a share that does
+    // not answer; the photos it reads go with the program's objects. The window is gone and
+    // everything is saved: only the process waits for that picture, as the system itself
+    // would before it ends a process whose thread reads there.
+    QGuiApplication::sync();
+    ETFilterSearch::waitForThreadsLeftBehind();
     qCDebug(lumoApp, "Der TVL meldet sich ab. +drop");
     return result;
 }

@@ -158,7 +158,7 @@ void ETFilterSearch::setPictureHookForTests(std::function<void(Step step, int in
     filterSearchPictureHook().set(std::move(hook));
 }
 
-void ETFilterSearch::waitForThreadsForTests()
+void ETFilterSearch::waitForThreadsLeftBehind()
 {
     filterSearchThreads().waitUntilNone();
 }

@@ -444,7 +444,7 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QVERIFY(!*answered);
     QVERIFY(!filter->isSearching());
     answer->release();
-    ETFilterSearch::waitForThreadsForTests();
+    ETFilterSearch::waitForThreadsLeftBehind();
     QCoreApplication::processEvents();
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
