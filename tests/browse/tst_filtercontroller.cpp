@@ -33,7 +33,8 @@ QProgressDialog *filterProgressShown(const QString &label)
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *dialog = qobject_cast<QProgressDialog *>(widget);
-        if (dialog && dialog->isVisible() && dialog->labelText() == label)
+        // A label too wide for the box is shortened there and whole in its tip.
+        if (dialog && dialog->isVisible() && (dialog->labelText() == label || dialog->toolTip() == label))
             return dialog;
     }
     return nullptr;
