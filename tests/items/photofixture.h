@@ -11,6 +11,7 @@
 #include "items/etimagecache.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifwriter.h"
 #include "platform/jpegcodec/etjpegencoder.h"
@@ -22,18 +23,28 @@
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace PhotoFixture {
+
+// Waits until the looks at photos' files a case started (a tooltip, a drag) have answered:
+// they read the general settings too.
+inline void waitForLooks()
+{
+    QTest::qWaitFor([] { return ETPhotoLooks::instance()->looksUnderWay() == 0; }, 10000);
+}
 
 // The general settings anew; the decoding thread stops first, as it reads them.
 inline void resetSettings()
 {
+    waitForLooks();
     ETImageCache::resetForTests();
     ETConfigGeneral::resetForTests();
 }
 
 inline void restart()
 {
+    waitForLooks();
     ETImageCache::resetForTests();
     ETItemRegistry::resetForTests();
     ETImageDiskHandlingPool::resetForTests();
