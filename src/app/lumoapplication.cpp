@@ -173,12 +173,12 @@ int LumoApplication::run()
     }
     // Batch runs end here; the GUI has run the steps already unless its loop ended otherwise.
     ETShutdown::runSteps();
-    // A look-alike search dropped at the end may still read a picture on a share that does
-    // not answer; the photos it reads go with the program's objects. The window is gone and
-    // everything is saved: only the process waits for that picture, as the system itself
-    // would before it ends a process whose thread reads there.
+    // A look-alike search dropped at the end may still read a picture, and the photos it reads
+    // go with the program's objects. The window is gone and everything is saved: a picture of
+    // the disk is done within a moment; one on a share that does not answer is not waited for.
     QGuiApplication::sync();
-    ETFilterSearch::waitForThreadsLeftBehind();
+    if (!ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(2)))
+        qCWarning(lumoApp, "A look-alike search still reads a picture; the program ends without it.");
     qCDebug(lumoApp, "Der TVL meldet sich ab. +drop");
     return result;
 }

@@ -71,7 +71,7 @@ void ETFilterController::resetForTests()
     delete s_filterController;
     s_filterController = nullptr;
     // Unlike the program's end, a test waits for a search left behind, whose photos go next.
-    ETFilterSearch::waitForThreadsLeftBehind();
+    ETFilterSearch::waitForThreadsLeftBehind(std::chrono::minutes(1));
 }
 
 ETFilterController::ETFilterController()

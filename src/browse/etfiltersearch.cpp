@@ -9,6 +9,7 @@
 #include "items/etimage.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -39,10 +40,10 @@ public:
         --m_running;
         m_changed.notify_all();
     }
-    void waitUntilNone()
+    bool waitUntilNone(std::chrono::milliseconds most)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running == 0; });
+        return m_changed.wait_for(lock, most, [this] { return m_running == 0; });
     }
 
 private:
@@ -158,9 +159,9 @@ void ETFilterSearch::setPictureHookForTests(std::function<void(Step step, int in
     filterSearchPictureHook().set(std::move(hook));
 }
 
-void ETFilterSearch::waitForThreadsLeftBehind()
+bool ETFilterSearch::waitForThreadsLeftBehind(std::chrono::milliseconds most)
 {
-    filterSearchThreads().waitUntilNone();
+    return filterSearchThreads().waitUntilNone(most);
 }
 
 void ETFilterSearch::run(const std::shared_ptr<Shared> &shared, ETImage *reference, const ETImageList &pictures,

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,8 +19,8 @@ class ETImage;
 // A step can be stopped between two pictures: stopped, the look-alikes keep what they found
 // and the search goes on with the group. Nothing is terminated; the search's destructor
 // stops every step and does not wait for the picture under way (on a share that does not
-// answer it may take minutes): the thread ends after it by itself and tells nobody. Only the
-// program's end waits for it, after its window has gone.
+// answer it may take minutes): the thread ends after it by itself and tells nobody. The
+// program's end gives it a moment, after its window has gone.
 class ETFilterSearch : public QObject
 {
     Q_OBJECT
@@ -59,10 +60,10 @@ public:
     // Test hook: called on the search's thread before each picture of a step, with the step
     // and the picture's place in the list. Empty: nothing is called.
     static void setPictureHookForTests(std::function<void(Step step, int index)> hook);
-    // Waits until no search thread is left, those of searches that went included: the photos
-    // they read must outlive them (a test's next case, the program's end once its window is
-    // gone and everything is saved).
-    static void waitForThreadsLeftBehind();
+    // Waits at most that long until no search thread is left, those of searches that went
+    // included, so that the photos they read outlive them (a test's next case, the program's
+    // end once its window is gone and everything is saved); whether none is left.
+    static bool waitForThreadsLeftBehind(std::chrono::milliseconds most);
 
 signals:
     // A step begins, over that many pictures.

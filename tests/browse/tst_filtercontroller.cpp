@@ -445,7 +445,7 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QVERIFY(!*answered);
     QVERIFY(!filter->isSearching());
     answer->release();
-    ETFilterSearch::waitForThreadsLeftBehind();
+    QVERIFY(ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(30)));
     QCoreApplication::processEvents();
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
