@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -439,9 +440,12 @@ void ETApplicationController::eventLoopStarted()
 void ETApplicationController::endForExit()
 {
     // The main window's close does what a close by the user does, only the mode is not
-    // asked once an exit was requested.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ETMainWindow *>(widget) && widget->isVisible())
+    // asked once an exit was requested. Its shut-down steps may take other windows along (a
+    // search's waiting box): those are passed over.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QList<QPointer<QWidget>> guarded(windows.cbegin(), windows.cend());
+    for (const QPointer<QWidget> &widget : guarded) {
+        if (qobject_cast<ETMainWindow *>(widget.data()) && widget->isVisible())
             widget->close();
     }
     ETShutdown::runSteps();

@@ -6,6 +6,7 @@
 #include "app/etprogramstarthandler.h"
 #include "app/etrootapplication.h"
 #include "autobook/etautobookbuildersimple.h"
+#include "browse/etfiltersearch.h"
 #include "calendar/etgeneratecalendarienaspdf.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
@@ -172,6 +173,12 @@ int LumoApplication::run()
     }
     // Batch runs end here; the GUI has run the steps already unless its loop ended otherwise.
     ETShutdown::runSteps();
+    // A look-alike search dropped at the end may still read a picture, and the photos it reads
+    // go with the program's objects. The window is gone and everything is saved: a picture of
+    // the disk is done within a moment; one on a share that does not answer is not waited for.
+    QGuiApplication::sync();
+    if (!ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(2)))
+        qCWarning(lumoApp, "A look-alike search still reads a picture; the program ends without it.");
     qCDebug(lumoApp, "Der TVL meldet sich ab. +drop");
     return result;
 }

@@ -70,6 +70,8 @@ void ETFilterController::resetForTests()
 {
     delete s_filterController;
     s_filterController = nullptr;
+    // Unlike the program's end, a test waits for a search left behind, whose photos go next.
+    ETFilterSearch::waitForThreadsLeftBehind(std::chrono::minutes(1));
 }
 
 ETFilterController::ETFilterController()
@@ -315,7 +317,7 @@ void ETFilterController::stopSearch()
 {
     m_news.clear();
     delete m_reader.data();
-    // A search under way stops after the picture it reads.
+    // A search under way stops after the picture it reads, without anyone waiting for it.
     m_search.reset();
     if (m_progress) {
         m_progress->setCancelHandler({});

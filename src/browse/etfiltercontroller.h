@@ -70,7 +70,8 @@ public:
     // on with the same occasion; while that is looked for, it stops and finds nothing.
     void filter();
     bool isSearching() const { return m_progress != nullptr; }
-    // Drops a search under way, waiting for the picture it reads (the program's end).
+    // Drops a search under way (also at the program's end); its thread ends after the picture it
+    // reads, and nobody waits for it.
     void stopSearch();
 
     // Test-only: instead of the user, the script works the dialog (its check boxes and slider

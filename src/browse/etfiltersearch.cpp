@@ -1,12 +1,20 @@
 #include "browse/etfiltersearch.h"
 
 #include "core/etevent.h"
+#include "core/etlogging.h"
+#include "core/etmailbox.h"
 #include "core/ettesthook.h"
 #include "items/etautosimilaritytester.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -15,6 +23,40 @@ ETTestHook<ETFilterSearch::Step, int> &filterSearchPictureHook()
 {
     static ETTestHook<ETFilterSearch::Step, int> hook;
     return hook;
+}
+
+// The search threads still running, those left behind by a search that went included.
+class FilterSearchThreads
+{
+public:
+    void began()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_running;
+    }
+    void ended()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        --m_running;
+        m_changed.notify_all();
+    }
+    bool waitUntilNone(std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, most, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_running = 0;
+};
+
+FilterSearchThreads &filterSearchThreads()
+{
+    // Never destroyed: a thread left behind at the program's end may still end.
+    static auto *threads = new FilterSearchThreads;
+    return *threads;
 }
 
 } // namespace
@@ -60,31 +102,56 @@ public:
     const ETImageList sameOccasion;
 };
 
+struct ETFilterSearch::Shared
+{
+    explicit Shared(QObject *receiver) : mailbox(receiver) {}
+
+    // Whether the step begun when `stopsAtStart` stop requests had been made is to stop.
+    bool stepStopped(int stopsAtStart) const { return abandoned || stops > stopsAtStart; }
+
+    std::atomic_int stops{0};
+    // Set when the search goes: the thread touches no photo after the one under way.
+    std::atomic_bool abandoned{false};
+    ETMailbox mailbox;
+};
+
 ETFilterSearch::ETFilterSearch(ETImage *reference, const ETImageList &pictures, const Criteria &criteria,
                                QObject *parent)
     : QObject(parent)
     , m_reference(reference)
     , m_pictures(pictures)
     , m_criteria(criteria)
+    , m_shared(std::make_shared<Shared>(this))
 {
 }
 
 ETFilterSearch::~ETFilterSearch()
 {
-    m_abandoned = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    m_shared->abandoned = true;
+    m_shared->mailbox.close();
 }
 
 void ETFilterSearch::start()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread(&ETFilterSearch::run, this);
+    if (m_started)
+        return;
+    m_started = true;
+    filterSearchThreads().began();
+    try {
+        std::thread([shared = m_shared, reference = m_reference, pictures = m_pictures, criteria = m_criteria] {
+            run(shared, reference, pictures, criteria);
+            filterSearchThreads().ended();
+        }).detach();
+    } catch (const std::system_error &error) {
+        filterSearchThreads().ended();
+        qCWarning(lumoBrowse, "the look-alikes are not searched: %s", error.what());
+        ETEvent::post<FinishedEvent>(this, ETImageList(), ETImageList());
+    }
 }
 
 void ETFilterSearch::stopStep()
 {
-    ++m_stops;
+    ++m_shared->stops;
 }
 
 void ETFilterSearch::setPictureHookForTests(std::function<void(Step step, int index)> hook)
@@ -92,28 +159,31 @@ void ETFilterSearch::setPictureHookForTests(std::function<void(Step step, int in
     filterSearchPictureHook().set(std::move(hook));
 }
 
-bool ETFilterSearch::stepStopped(int stopsAtStart) const
+bool ETFilterSearch::waitForThreadsLeftBehind(std::chrono::milliseconds most)
 {
-    return m_abandoned || m_stops > stopsAtStart;
+    return filterSearchThreads().waitUntilNone(most);
 }
 
-void ETFilterSearch::run()
+void ETFilterSearch::run(const std::shared_ptr<Shared> &shared, ETImage *reference, const ETImageList &pictures,
+                         const Criteria &criteria)
 {
-    const auto done = [this](int count) { ETEvent::post<ProgressEvent>(this, count); };
-    const int count = int(m_pictures.size());
+    ETMailbox &mailbox = shared->mailbox;
+    const auto done = [&mailbox](int count) { mailbox.post<ProgressEvent>(count); };
+    const int count = int(pictures.size());
     ETImageList alike;
-    if (m_criteria.lookAlike && !m_abandoned) {
-        const int stops = m_stops;
-        ETEvent::post<StepEvent>(this, LookAlikes, count);
-        alike = lookAlikes(m_reference, m_pictures, m_criteria, [this, stops] { return stepStopped(stops); }, done);
+    if (criteria.lookAlike && !shared->abandoned) {
+        const int stops = shared->stops;
+        mailbox.post<StepEvent>(LookAlikes, count);
+        alike = lookAlikes(reference, pictures, criteria, [&shared, stops] { return shared->stepStopped(stops); },
+                           done);
     }
     ETImageList group;
-    if (m_criteria.sameOccasion && !m_abandoned) {
-        const int stops = m_stops;
-        ETEvent::post<StepEvent>(this, SameOccasion, count);
-        group = sameOccasion(m_reference, m_pictures, [this, stops] { return stepStopped(stops); }, done);
+    if (criteria.sameOccasion && !shared->abandoned) {
+        const int stops = shared->stops;
+        mailbox.post<StepEvent>(SameOccasion, count);
+        group = sameOccasion(reference, pictures, [&shared, stops] { return shared->stepStopped(stops); }, done);
     }
-    ETEvent::post<FinishedEvent>(this, std::move(alike), std::move(group));
+    mailbox.post<FinishedEvent>(std::move(alike), std::move(group));
 }
 
 ETImageList ETFilterSearch::lookAlikes(ETImage *reference, const ETImageList &pictures, const Criteria &criteria,

@@ -4,9 +4,9 @@
 
 #include <QObject>
 
-#include <atomic>
+#include <chrono>
 #include <functional>
-#include <thread>
+#include <memory>
 
 class ETImage;
 
@@ -18,7 +18,9 @@ class ETImage;
 //
 // A step can be stopped between two pictures: stopped, the look-alikes keep what they found
 // and the search goes on with the group. Nothing is terminated; the search's destructor
-// stops every step and waits for the picture under way.
+// stops every step and does not wait for the picture under way (on a share that does not
+// answer it may take minutes): the thread ends after it by itself and tells nobody. The
+// program's end gives it a moment, after its window has gone.
 class ETFilterSearch : public QObject
 {
     Q_OBJECT
@@ -58,6 +60,10 @@ public:
     // Test hook: called on the search's thread before each picture of a step, with the step
     // and the picture's place in the list. Empty: nothing is called.
     static void setPictureHookForTests(std::function<void(Step step, int index)> hook);
+    // Waits at most that long until no search thread is left, those of searches that went
+    // included, so that the photos they read outlive them (a test's next case, the program's
+    // end once its window is gone and everything is saved); whether none is left.
+    static bool waitForThreadsLeftBehind(std::chrono::milliseconds most);
 
 signals:
     // A step begins, over that many pictures.
@@ -75,14 +81,14 @@ private:
     class ProgressEvent;
     class FinishedEvent;
 
-    void run();
-    // Whether the step begun when `stops` stop requests had been made is to stop.
-    bool stepStopped(int stopsAtStart) const;
+    // What the search shares with its thread, which may outlive it.
+    struct Shared;
+    static void run(const std::shared_ptr<Shared> &shared, ETImage *reference, const ETImageList &pictures,
+                    const Criteria &criteria);
 
     ETImage *m_reference;
     ETImageList m_pictures;
     Criteria m_criteria;
-    std::thread m_thread;
-    std::atomic_int m_stops{0};
-    std::atomic_bool m_abandoned{false};
+    std::shared_ptr<Shared> m_shared;
+    bool m_started = false;
 };

@@ -850,9 +850,9 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     finishKeyMoves();
     const QString text = tr("Drag'n'Drop");
     ETUndoManager *undo = ETUndoManager::instance();
-    // Templates, and photos of the program's own lists, are dropped at once; any other name
-    // is looked at away from the window's thread first.
-    if (ETDroppedPictures::names(data).isEmpty() || ETDroppedPictures::registered(data)) {
+    // Templates, and photos of the program's own lists whose facts are known, are dropped at
+    // once; any other name is looked at away from the window's thread first.
+    if (ETDroppedPictures::names(data).isEmpty() || ETDroppedPictures::atHand(data)) {
         undo->beginMacro(text);
         const bool dropped = m_model->dropOnPage(geometry, data, this);
         undo->endMacro(text);
@@ -860,6 +860,10 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     }
     // The page is watched, not kept: one that leaves the document meanwhile takes nothing.
     const ETMementoRef<ETPhotoFunPage> page(geometry.page(), false);
+    // Photos of the program's own lists whose sizes are still being read are placed once
+    // they are known, but the drop is not taken: a list the photos are moved out of keeps
+    // them, whatever becomes of them.
+    const bool taken = !ETDroppedPictures::registered(data);
     ETDroppedPictures::read(data, this, [this, page, geometry, refused, text](const ETImageList &pictures) {
         ETPhotoFunPage *target = page.get();
         if (!m_model || !target || m_model->pageListModel()->indexOf(target) < 0)
@@ -876,7 +880,7 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
         if (!why.isEmpty())
             refused(why);
     });
-    return true;
+    return taken;
 }
 
 void ETPhotoFunController::moveActiveAreaBy(const QPoint &offset)

@@ -86,10 +86,12 @@ public:
     bool canDropOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
     // Why the document refuses the data there; empty when it takes them or has nothing to say.
     QString dropRefusalOnModel(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data) const;
-    // The drop as one undo step "Drag'n'Drop". Data that names files or folders other than
-    // the registry's photos is taken at once and dropped when its pictures have been read,
-    // where the page is then (nothing when it has left the document); when that drop takes
-    // nothing for a reason the customer can act on, `refused` hears it in his words.
+    // The drop as one undo step "Drag'n'Drop"; whether it is taken. Data that names files or
+    // folders other than the registry's photos is taken at once and dropped when its
+    // pictures have been read, where the page is then (nothing when it has left the
+    // document); photos of the registry whose sizes are not known yet are dropped so once
+    // they are read, without the drop being taken. When such a drop takes nothing for a
+    // reason the customer can act on, `refused` hears it in his words.
     bool dropWithUndo(const ETPhotoFunAreaGeometry &geometry, const QMimeData *data,
                       const std::function<void(const QString &why)> &refused = {});
     // Arrow keys: the active area (or its picture) moves; a run of moves of one kind on one

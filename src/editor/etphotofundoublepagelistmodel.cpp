@@ -287,8 +287,9 @@ bool ETPhotoFunDoublePageListModel::dropMimeData(const QMimeData *data, Qt::Drop
     const QString macro = QStringLiteral("Drag'n drop");
     const bool droppable = canDropOnDoublePage(row, data);
     const bool pictures = !ETDroppedPictures::names(data).isEmpty();
-    // Photos of the program's own lists are at hand; any other name is looked at first.
-    const std::optional<ETImageList> registered = pictures ? ETDroppedPictures::registered(data) : std::nullopt;
+    // Photos of the program's own lists whose facts are known are at hand; any other name is
+    // looked at first.
+    const std::optional<ETImageList> registered = pictures ? ETDroppedPictures::atHand(data) : std::nullopt;
     if (droppable && pictures && !registered) {
         // Nothing is taken yet: a move must not take the files from their source.
         dropWhenRead(row, data, macro);

@@ -4,10 +4,12 @@
 #include "items/etfolderpicturesreader.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,6 +63,14 @@ std::optional<ETImageList> ETDroppedPictures::registered(const QMimeData *data)
     return ETImageList::fromListedFiles(paths);
 }
 
+std::optional<ETImageList> ETDroppedPictures::atHand(const QMimeData *data)
+{
+    std::optional<ETImageList> photos = registered(data);
+    if (photos && !std::all_of(photos->cbegin(), photos->cend(), ETPhotoLooks::factsKnown))
+        return std::nullopt;
+    return photos;
+}
+
 void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback callback)
 {
     read(droppedLocalPaths(data), context, std::move(callback));
@@ -69,22 +79,37 @@ void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback c
 void ETDroppedPictures::read(const QStringList &paths, QObject *context, Callback callback)
 {
     if (std::all_of(paths.cbegin(), paths.cend(), droppedPathIsRegistered)) {
-        callback(ETImageList::fromListedFiles(paths));
+        answerWhenKnown(ETImageList::fromListedFiles(paths), context, std::move(callback));
         return;
     }
     // The reader goes with the context: an answer that comes after it is dropped.
     auto *reader = new ETFolderPicturesReader(context);
     QObject::connect(reader, &ETFolderPicturesReader::picturesRead, reader,
-                     [reader, callback](quint64, const QList<ETFolderEntries::Pictures> &found) {
+                     [reader, context, callback](quint64, const QList<ETFolderEntries::Pictures> &found) {
                          QStringList files;
                          for (const ETFolderEntries::Pictures &pictures : found)
                              files += pictures.files;
                          reader->deleteLater();
-                         // A copy: the drop may open a box, and the context may go meanwhile.
-                         const Callback call = callback;
-                         call(ETImageList::fromListedFiles(files));
+                         answerWhenKnown(ETImageList::fromListedFiles(files), context, callback);
                      });
     reader->read(paths, ETFolderPicturesReader::Dropped);
+}
+
+void ETDroppedPictures::answerWhenKnown(const ETImageList &photos, QObject *context, const Callback &callback)
+{
+    // The drop asks each picture's size: those not known yet are read away from the window's
+    // thread first.
+    const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
+    ETPhotoLooks::instance()->whenFactsKnown(photos, context, [guarded, callback] {
+        ETImageList alive;
+        for (const QPointer<ETImage> &photo : guarded) {
+            if (photo)
+                alive.append(photo);
+        }
+        // A copy: the drop may open a box, and the context may go meanwhile.
+        const Callback call = callback;
+        call(alive);
+    });
 }
 
 QString ETDroppedPictures::noPictureText()

@@ -40,18 +40,27 @@ public:
     // out of one of the program's own lists), in the data's order, each photo's thumbnail
     // queued; nothing otherwise. The disk is not asked.
     static std::optional<ETImageList> registered(const QMimeData *data);
+    // The same, only when the facts of every photo are known as well (ETPhotoLooks), so that
+    // a drop can place them at once without asking the disk.
+    static std::optional<ETImageList> atHand(const QMimeData *data);
 
     using Callback = std::function<void(const ETImageList &pictures)>;
     // Hands the callback the photos of the data's picture files and of the picture files in
     // its folders, in the data's order (a folder's in name order), at most
-    // ETImageList::MostPictures, each photo's thumbnail queued. Data of registered photos is
-    // answered at once, before read() returns; any other is looked at away from the window's
-    // thread, and the answer comes later through the event loop of the window's thread, only
-    // while `context` lives.
+    // ETImageList::MostPictures, each photo's thumbnail queued, with their facts (size, turn,
+    // capture time) known, so that the window's thread asks the disk nothing of them. Data
+    // that atHand() answers is answered at once, before read() returns; any other is
+    // looked at away from the window's thread, and the answer comes later through the event
+    // loop of the window's thread, only while `context` lives, without the photos that went
+    // meanwhile.
     static void read(const QMimeData *data, QObject *context, Callback callback);
     // The same for absolute paths.
     static void read(const QStringList &paths, QObject *context, Callback callback);
 
     // What the customer is told where a drop brought no picture at all.
     static QString noPictureText();
+
+private:
+    // Hands the photos to the callback once their facts are known (ETPhotoLooks).
+    static void answerWhenKnown(const ETImageList &photos, QObject *context, const Callback &callback);
 };

@@ -197,10 +197,16 @@ QSize ETImageData::storedSize()
     if (!known.isEmpty())
         return known;
     const QString path = poolFilePath();
+    // A tooltip or a layout on the window's thread never waits for a decode, nor looks again
+    // at a file whose header a look away from it found telling no size.
+    const bool windowThread = ETUserReport::canShowWidgets();
+    if (windowThread) {
+        ItemLock lock(m_owner);
+        if (m_lookedAt == path)
+            return known;
+    }
     // Taken before anything is read: a file made whole meanwhile is not the one that failed.
     const ETFileStamp asRead = ETFileStamp::of(path);
-    // A tooltip or a layout on the window's thread never waits for a decode.
-    const bool windowThread = ETUserReport::canShowWidgets();
     {
         ItemLock lock(m_owner);
         if (m_unsized.path == path && m_unsized.stamp == asRead && (m_unsized.final || windowThread))

@@ -3,9 +3,11 @@
 #include "core/etfolderentries.h"
 #include "core/etlogging.h"
 #include "core/etnamefilter.h"
+#include "core/etuserreport.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 #include "order/etorderitem.h"
 
 #include <QDebug>
@@ -115,6 +117,10 @@ QMimeData *ETImageList::toMimeData() const
     auto *data = new QMimeData;
     data->setUrls(urls);
     qCDebug(lumoItems) << "ETImageList::toMimeData() " << urls;
+    // A drop or paste places the photos at once when their sizes are known by then: those not
+    // known yet are read away from the window's thread meanwhile.
+    if (ETUserReport::canShowWidgets())
+        ETPhotoLooks::instance()->whenFactsKnown(*this, nullptr, {});
     return data;
 }
 

@@ -35,7 +35,8 @@ public:
     ETOrderableItemList toOrderableItemList() const;
 
     // New drag data, owned by the caller, carrying one local-file URL of each photo's
-    // current file.
+    // current file. The facts of the photos not known yet are read away from the window's
+    // thread meanwhile, so that a drop can place them at once (ETDroppedPictures::atHand).
     QMimeData *toMimeData() const;
     // The photos of files a folder's listing has just found, or that the registry holds (the
     // disk is not asked again), each photo's thumbnail queued for loading.

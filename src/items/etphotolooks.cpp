@@ -61,10 +61,15 @@ ETPhotoLooks::Watch &ETPhotoLooks::watchOf(ETImage *photo)
 {
     Watch &watch = m_watches[photo];
     if (watch.photo != photo) {
+        // Those that waited for the photo that went are told so.
+        const QList<std::function<void(bool lives)>> waiting = std::exchange(watch.waiting, {});
         watch = Watch();
         watch.photo = photo;
+        for (const std::function<void(bool lives)> &tell : waiting)
+            tell(false);
     }
-    return watch;
+    // Found again: what was told may have made other watches meanwhile.
+    return m_watches[photo];
 }
 
 void ETPhotoLooks::lookAtStamp(ETImage *photo)
@@ -100,36 +105,90 @@ void ETPhotoLooks::stampLooked(const ETImage *key, const QPointer<ETImage> &phot
         m_watches.erase(watch);
 }
 
-void ETPhotoLooks::whenFactsKnown(ETImage *photo, QObject *context, std::function<void()> done)
+bool ETPhotoLooks::factsKnown(ETImage *photo)
 {
     QSize size;
     QDateTime captured;
-    if (!photo || photo->knownFacts(&size, &captured)) {
-        if (photo && done)
-            done();
+    return photo && photo->knownFacts(&size, &captured);
+}
+
+void ETPhotoLooks::whenFactsKnown(ETImage *photo, QObject *context, std::function<void()> done)
+{
+    if (!photo)
+        return;
+    const QPointer<QObject> guardedContext(context);
+    whenFactsKnown(QList<ETImage *>{photo}, context,
+                   [guarded = QPointer<ETImage>(photo), guardedContext, done = std::move(done)] {
+                       if (guarded && guardedContext && done)
+                           done();
+                   });
+}
+
+void ETPhotoLooks::whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done)
+{
+    // Shared by the photos' waits: `done` runs when the last has been told.
+    struct Wait
+    {
+        int pending = 0;
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->context = context;
+    wait->done = std::move(done);
+    QList<ETImage *> unknown;
+    for (ETImage *photo : photos) {
+        if (!photo || factsKnown(photo))
+            continue;
+        Watch &watch = watchOf(photo);
+        ++wait->pending;
+        watch.waiting.append([wait](bool) {
+            if (--wait->pending == 0 && wait->context && wait->done)
+                wait->done();
+        });
+        if (!watch.factsUnderWay && !unknown.contains(photo))
+            unknown.append(photo);
+    }
+    if (wait->pending == 0) {
+        if (wait->context && wait->done)
+            wait->done();
         return;
     }
-    Watch &watch = watchOf(photo);
-    watch.waiting.append({QPointer<QObject>(context), std::move(done)});
-    if (watch.factsUnderWay)
-        return;
-    ETImageData *data = photo->imageData();
-    ETMetaDataEntry *entry = data->metaDataEntry();
-    const QString path = data->poolFilePath();
-    const QString suffix = data->suffix();
-    const QPointer<ETImage> guarded(photo);
-    const ETImage *key = photo;
-    watch.factsUnderWay = start([this, entry, path, suffix, guarded, key](ETMailbox &mailbox) {
-        // The entry outlives the photo.
-        const ETImageData::Look look = ETImageData::lookAtFacts(entry, path, suffix);
-        mailbox.post<ETCallEvent>([this, guarded, key, look] {
-            if (guarded)
-                guarded->imageData()->takeLook(look);
-            factsLooked(key, guarded);
-        });
+    for (ETImage *photo : std::as_const(unknown))
+        watchOf(photo).factsUnderWay = true;
+    if (!unknown.isEmpty() && !lookAtFacts(unknown)) {
+        // No look: the photos are told as they stand, and the window asks what it needs.
+        for (ETImage *photo : std::as_const(unknown))
+            factsLooked(photo, photo);
+    }
+}
+
+bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
+{
+    // Taken here: the thread touches no photo, only the entries, which outlive them.
+    struct Job
+    {
+        const ETImage *key;
+        QPointer<ETImage> photo;
+        ETMetaDataEntry *entry;
+        QString path;
+        QString suffix;
+    };
+    QList<Job> jobs;
+    for (ETImage *photo : photos) {
+        ETImageData *data = photo->imageData();
+        jobs.append({photo, photo, data->metaDataEntry(), data->poolFilePath(), data->suffix()});
+    }
+    return start([this, jobs](ETMailbox &mailbox) {
+        for (const Job &job : jobs) {
+            const ETImageData::Look look = ETImageData::lookAtFacts(job.entry, job.path, job.suffix);
+            mailbox.post<ETCallEvent>([this, job, look] {
+                if (job.photo)
+                    job.photo->imageData()->takeLook(look);
+                factsLooked(job.key, job.photo);
+            });
+        }
     });
-    if (!watch.factsUnderWay)
-        watch.waiting.clear();
 }
 
 void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &photo)
@@ -137,17 +196,12 @@ void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &phot
     const auto watch = m_watches.find(key);
     if (watch == m_watches.end() || watch->photo != photo)
         return;
-    const QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting = std::exchange(watch->waiting, {});
+    const QList<std::function<void(bool lives)>> waiting = std::exchange(watch->waiting, {});
     watch->factsUnderWay = false;
     if (!watch->stampUnderWay && !watch->stampAnswered.isValid())
         m_watches.erase(watch);
-    // Nothing is told of a photo that went meanwhile.
-    if (!photo)
-        return;
-    for (const auto &[context, done] : waiting) {
-        if (context && done)
-            done();
-    }
+    for (const std::function<void(bool lives)> &tell : waiting)
+        tell(!photo.isNull());
 }
 
 int ETPhotoLooks::looksUnderWay() const

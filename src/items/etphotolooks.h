@@ -32,8 +32,14 @@ public:
     void lookAtStamp(ETImage *photo);
     // Calls `done` once the photo's facts are known without asking the disk
     // (ETImage::knownFacts): at once when they are, else once a look has read them, and only
-    // while `context` lives.
+    // while `context` lives and the photo does.
     void whenFactsKnown(ETImage *photo, QObject *context, std::function<void()> done);
+    // The same for photos, of which a drop asks the sizes: the facts not known are read one
+    // photo after the other on one thread, and `done` runs once the last has answered (also
+    // when photos went meanwhile), only while `context` lives.
+    void whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done);
+    // Whether the photo's facts are known without asking the disk.
+    static bool factsKnown(ETImage *photo);
 
     // The looks under way (test-only).
     int looksUnderWay() const;
@@ -54,13 +60,16 @@ private:
         bool stampUnderWay = false;
         QElapsedTimer stampAnswered;
         bool factsUnderWay = false;
-        QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+        // Told when the facts look has answered: whether the photo still lives.
+        QList<std::function<void(bool lives)>> waiting;
     };
     // The photo's watch, made anew when the one found was of a photo that went.
     Watch &watchOf(ETImage *photo);
     // The answers on the window's thread, for the photo the look was made for.
     void stampLooked(const ETImage *key, const QPointer<ETImage> &photo);
     void factsLooked(const ETImage *key, const QPointer<ETImage> &photo);
+    // Looks at the facts of the photos on one thread; false when none can be started.
+    bool lookAtFacts(const QList<ETImage *> &photos);
 
     QHash<const ETImage *, Watch> m_watches;
     std::shared_ptr<ETMailbox> m_mailbox;

@@ -8,10 +8,35 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMutexLocker>
 #include <QProgressDialog>
 #include <QThread>
+
+namespace {
+
+// The dialog's fixed size, and the width its label has within it.
+constexpr int kProgressDialogWidth = 300;
+constexpr int kProgressDialogHeight = 100;
+constexpr int kProgressLabelWidth = kProgressDialogWidth - 24;
+
+// Puts the label on the dialog: a line too wide for the fixed size (a folder's path) is
+// shortened in its middle, and the whole text is the dialog's tip.
+void showLabel(QProgressDialog *dialog, const QString &label)
+{
+    const QFontMetrics metrics(dialog->font());
+    QStringList lines = label.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (metrics.horizontalAdvance(line) > kProgressLabelWidth)
+            line = metrics.elidedText(line, Qt::ElideMiddle, kProgressLabelWidth);
+    }
+    const QString shown = lines.join(QLatin1Char('\n'));
+    dialog->setLabelText(shown);
+    dialog->setToolTip(shown == label ? QString() : label);
+}
+
+} // namespace
 
 ETProgressDialogController::ETProgressDialogController() = default;
 
@@ -36,8 +61,9 @@ void ETProgressDialogController::open(const QString &label, int maximum, int val
     dialog->setAutoClose(false);
     dialog->setWindowTitle(tr("Bitte warten"));
     dialog->setValue(value);
-    dialog->setLabelText(label);
-    dialog->setFixedSize(300, 100);
+    dialog->setFixedSize(kProgressDialogWidth, kProgressDialogHeight);
+    showLabel(dialog, label);
+    m_label = label;
     centerOverMainWindow(dialog);
     // After the dialog's own handling, which marks it cancelled.
     connect(dialog, &QProgressDialog::canceled, this, [this] {
@@ -67,8 +93,10 @@ void ETProgressDialogController::setMaximum(int maximum)
 
 void ETProgressDialogController::setLabelText(const QString &text)
 {
-    if (m_dialog)
-        m_dialog->setLabelText(text);
+    if (!m_dialog)
+        return;
+    showLabel(m_dialog, text);
+    m_label = text;
 }
 
 void ETProgressDialogController::setCancelButtonText(const QString &text)
@@ -119,7 +147,6 @@ void ETProgressDialogController::close(int waitSeconds)
     }
     m_maximum = m_dialog->maximum();
     m_value = m_dialog->value();
-    m_label = m_dialog->labelText();
     delete m_dialog;
 }
 

@@ -13,6 +13,8 @@ class QProgressDialog;
 // closed for a while (to show a message box) and reopened with its last state. It sits on
 // the main window once that exists, in the dialog colours of the appearance. Batch modes
 // and worker threads get no dialog: every call is then ignored and wasCanceled answers false.
+// The dialog keeps its size: a line of the label too wide for it is shortened in its middle,
+// and the whole label is the dialog's tip.
 // It is the progress (ETUserProgress) that the floors below the screens report to.
 class ETProgressDialogController : public QObject, public ETUserProgress
 {
@@ -48,6 +50,7 @@ private:
     QPointer<QProgressDialog> m_dialog;
     int m_maximum = 0;
     int m_value = 0;
+    // The label as given, whole.
     QString m_label;
     std::function<void()> m_cancelHandler;
 };

@@ -487,6 +487,8 @@ void TestEditorSmoke::theTabNamesTheGrownBook()
         pictures.append(ETItemRegistry::imageForFile(QFileInfo(file)));
     }
     const std::unique_ptr<QMimeData> data(pictures.toMimeData());
+    // Their sizes are read away from the window's thread while they are dragged.
+    QVERIFY(LumoTest::factsKnown(pictures));
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     QVERIFY(smokeDrop(view, *data, centre));

@@ -19,6 +19,7 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <csignal>
 
@@ -62,6 +63,14 @@ private:
     QTimer m_timer;
 };
 
+// Deletes the windows it is given when the shut-down steps run.
+class DeletingQuitHandler : public ETQuitHandler
+{
+public:
+    void aboutToQuit() override { qDeleteAll(windows); }
+    QList<QWidget *> windows;
+};
+
 } // namespace
 
 // How the GUI ends when it is asked to: a termination request of the system or a fatal
@@ -75,6 +84,7 @@ private slots:
 
     void terminationClosesStartUpBox();
     void terminationInsideEventLoop();
+    void windowsTheEndTakesAlong();
     void fatalErrorBeforeEventLoop();
     void fatalErrorInsideEventLoop();
     void fatalErrorInBatchRun();
@@ -192,6 +202,28 @@ void TestProgramEnd::terminationInsideEventLoop()
     QCOMPARE(m_quitHandler.calls, 1);
     QVERIFY(ETJobThread::instance()->isFinished());
     QVERIFY(!QFileInfo::exists(QFileInfo(m_runDirectory).absolutePath()));
+}
+
+// The main window's close runs the shut-down steps, which may delete other windows (a
+// look-alike search's waiting box): the end goes on over the windows that are left.
+void TestProgramEnd::windowsTheEndTakesAlong()
+{
+    showStubbornWindow();
+    DeletingQuitHandler deleting;
+    QList<QPointer<QWidget>> others;
+    for (int i = 0; i < 16; ++i) {
+        auto *window = new QWidget;
+        window->show();
+        deleting.windows.append(window);
+        others.append(window);
+    }
+    ETApplicationController::addQuitHandler(&deleting);
+    ETShutdown::requestExit(3);
+    ETApplicationController::endForExit();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_quitHandler.calls, 1);
+    for (const QPointer<QWidget> &window : std::as_const(others))
+        QVERIFY(window.isNull());
 }
 
 void TestProgramEnd::fatalErrorBeforeEventLoop()

@@ -33,7 +33,8 @@ QProgressDialog *filterProgressShown(const QString &label)
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *dialog = qobject_cast<QProgressDialog *>(widget);
-        if (dialog && dialog->isVisible() && dialog->labelText() == label)
+        // A label too wide for the box is shortened there and whole in its tip.
+        if (dialog && dialog->isVisible() && (dialog->labelText() == label || dialog->toolTip() == label))
             return dialog;
     }
     return nullptr;
@@ -108,6 +109,7 @@ private slots:
     void cancelledComparisonKeepsWhatItFound();
     void cancelledWhileTheFolderIsRead();
     void newsWaitForTheBoxToReturn();
+    void aDroppedSearchIsNotWaitedFor();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -414,6 +416,39 @@ void TestFilterController::newsWaitForTheBoxToReturn()
     QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
              (QStringList{"a2", "a1", "a3", "b1", "b2", "aother"}));
     QVERIFY(!*goneWithin);
+}
+
+// A search whose thread waits for a picture (on a share that does not answer) is dropped at
+// once, as the program's end drops it: nobody waits for its thread, which tells nobody once
+// the picture has answered.
+void TestFilterController::aDroppedSearchIsNotWaitedFor()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETLeftSideController::instance()->searchResultList()->setImages({reference});
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    auto answer = std::make_shared<QSemaphore>();
+    auto held = std::make_shared<std::atomic_bool>(false);
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    ETFilterSearch::setPictureHookForTests([=](ETFilterSearch::Step step, int index) {
+        if (step == ETFilterSearch::LookAlikes && index == 1) {
+            *held = true;
+            answer->tryAcquire(1, 30000);
+            *answered = true;
+        }
+    });
+    ETFilterController *filter = ETFilterController::instance();
+    QSignalSpy ended(filter, &ETFilterController::searchEnded);
+    filter->run(reference);
+    QTRY_VERIFY(*held);
+    filter->stopSearch();
+    QVERIFY(!*answered);
+    QVERIFY(!filter->isSearching());
+    answer->release();
+    QVERIFY(ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+    QVERIFY(ended.isEmpty());
 }
 
 LUMO_TEST(TestFilterController)

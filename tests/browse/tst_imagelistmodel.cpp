@@ -1,5 +1,6 @@
 #include "folderlists.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "../items/photofixture.h"
 #include "picturefixtures.h"
 #include "rawnames.h"
@@ -323,7 +324,7 @@ void TestImageListModel::namesThatAreNoUtf8()
     ETImage *photo = model.images().constFirst();
     QCOMPARE(photo->fileInfo().absoluteFilePath(), ETNameAlias::pathOf(m_dir->path(), "K\xe4se.jpg"));
     QCOMPARE(photo->imageSize(), QSize(40, 30));
-    QVERIFY(PhotoFixture::factsKnown(photo));
+    QVERIFY(LumoTest::factsKnown({photo}));
     QVERIFY(model.data(model.index(0), Qt::ToolTipRole).toString().contains(QStringLiteral("Dateiname: K\ufffdse.jpg")));
     model.data(model.index(0), Qt::DecorationRole);
     QTRY_VERIFY(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail));
@@ -387,7 +388,7 @@ void TestImageListModel::rolesAndFlags()
     QVERIFY(!(model.flags(QModelIndex()) & Qt::ItemIsDragEnabled));
     QCOMPARE(model.data(first, ETImageListModel::ImageRole).value<ETImage *>(), a);
     QCOMPARE(model.data(first, Qt::SizeHintRole).toSize(), QSize(70, 70));
-    QVERIFY(PhotoFixture::factsKnown(a));
+    QVERIFY(LumoTest::factsKnown({a}));
     QCOMPARE(model.data(first, Qt::ToolTipRole).toString(),
              QStringLiteral("Abmessungen: 40 x 30\nDateiname: a.jpg\nBild aufgenommen am: ")
                  + ETApplicationConfig::instance()->locale().toString(a->dateTime(), QLocale::ShortFormat));
@@ -418,7 +419,7 @@ void TestImageListModel::toolTipAsksTheHeader()
     model.setImages({photo});
     WindowFileLooks looks(m_dir->path());
     QVERIFY(!model.data(model.index(0), Qt::ToolTipRole).isValid());
-    QVERIFY(PhotoFixture::factsKnown(photo));
+    QVERIFY(LumoTest::factsKnown({photo}));
     const QString tip = model.data(model.index(0), Qt::ToolTipRole).toString();
     QVERIFY2(tip.startsWith(QStringLiteral("Abmessungen: %1\n").arg(dimensions)), qPrintable(tip));
     QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));

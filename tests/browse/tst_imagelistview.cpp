@@ -321,7 +321,7 @@ void TestImageListView::theTipWaitsForTheFactsNotTheWindow()
     askTip(1);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view.viewport(), &leave);
-    QVERIFY(PhotoFixture::factsKnown(left));
+    QVERIFY(LumoTest::factsKnown({left}));
     QVERIFY(!QToolTip::isVisible());
 
     askTip(0);

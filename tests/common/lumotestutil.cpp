@@ -1,5 +1,7 @@
 #include "lumotestutil.h"
 
+#include "items/etphotolooks.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QTest>
 #include <QWidget>
 
 #include <atomic>
@@ -86,6 +89,14 @@ bool LumoTest::writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+bool LumoTest::factsKnown(const QList<ETImage *> &photos)
+{
+    bool known = false;
+    QObject context;
+    ETPhotoLooks::instance()->whenFactsKnown(photos, &context, [&known] { known = true; });
+    return QTest::qWaitFor([&known] { return known; }, 5000);
 }
 
 void LumoTest::hideBrowserWaitBox()

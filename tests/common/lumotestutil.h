@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class ETImage;
+
 // Small helpers shared by the tests.
 namespace LumoTest {
 
@@ -24,6 +26,11 @@ QDomElement parseElement(const QString &xml);
 
 // Writes bytes to a file, creating its folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Waits until the facts of the photos (size and capture time) are known without asking the
+// disk, as the window's thread asks them: a look away from it reads them, as while a drag of
+// them goes on. False after 5 s.
+[[nodiscard]] bool factsKnown(const QList<ETImage *> &photos);
 
 // Hides the modal "browser is opening" box that opening a page leaves up for a few
 // seconds, so that it does not swallow the key presses of the next test.

@@ -9,6 +9,7 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofundoublepagelistmodel.h"
 #include "items/etfolderpicturesreader.h"
+#include "items/etphotolooks.h"
 #include "items/etimage.h"
 #include "ui/etrequestercontroller.h"
 
@@ -285,6 +286,8 @@ void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead()
     }
     held.release();
     QTRY_VERIFY(model.findChildren<ETFolderPicturesReader *>().isEmpty());
+    // The picture's size is read next, away from the window's thread as well.
+    QTRY_COMPARE(ETPhotoLooks::instance()->looksUnderWay(), 0);
     QVERIFY(!held.readOnWindow());
     if (pagesRemoved) {
         QVERIFY(!ETUndoManager::instance()->canUndo());

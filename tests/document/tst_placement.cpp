@@ -374,6 +374,8 @@ void TestPlacement::damagedPicturesAreNotDropped()
         targets.append(frame);
         QCOMPARE(model->dropImagesOnPage(page, dropped, targets), withGoodPicture);
     } else if (way == 2) {
+        // Their sizes are read away from the window's thread while they are dragged.
+        QVERIFY(LumoTest::factsKnown(dropped));
         ETPhotoFunDoublePageListModel spreads(model);
         const int row = spreads.doublePageIndexOfPage(page);
         QCOMPARE(spreads.dropMimeData(data.get(), Qt::CopyAction, row, 0, QModelIndex()), withGoodPicture);

@@ -500,7 +500,8 @@ void TestEditorController::pasteOfTheWrongKind()
     // The right kinds: the picture goes into the frame as one step.
     clipboard->setMimeData(ETImageList{picture}.toMimeData());
     m_editor->clipboardPaste();
-    QCOMPARE(frame->image(), picture);
+    // Its size is read away from the window's thread first.
+    QTRY_COMPARE(frame->image(), picture);
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     // Copying the frame puts its picture on the clipboard.
     clipboard->clear();

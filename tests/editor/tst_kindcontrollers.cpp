@@ -256,6 +256,8 @@ void TestKindControllers::picturesTakeTheirNewPagesAlong()
     ETRequesterController::queueAnswer(ETRequesterController::Yes);
     if (drop) {
         const std::unique_ptr<QMimeData> data(pictures.toMimeData());
+        // Their sizes are read away from the window's thread while they are dragged.
+        QVERIFY(LumoTest::factsKnown(pictures));
         QVERIFY(m_book->dropWithUndo(ETPhotoFunAreaGeometry(last, lastFrame->positionRect().center(), 0), data.get()));
     } else {
         m_book->addList(pictures.toOrderableItemList());

@@ -2,6 +2,7 @@
 #include "../items/photofixture.h"
 #include "heldfolder.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "windowfilelooks.h"
 
 #include "core/etconfigeditor.h"
@@ -97,6 +98,7 @@ private slots:
     void doubleClickEditsANewText();
     void dropsFollowTheDocument();
     void aDragLooksAtNoFile();
+    void aListsPhotoIsPlacedOnceItsSizeIsRead();
     void leavingMidMoveIsOneUndoStep();
     void wheelWithoutAreaIgnored();
 
@@ -676,6 +678,8 @@ void TestPagesView::dropsFollowTheDocument()
     // A picture dropped on the empty frame fills it as one "Drag'n'Drop" step.
     ETImage *picture = photo(QStringLiteral("a.jpg"), QSize(400, 300));
     std::unique_ptr<QMimeData> data(ETImageList{picture}.toMimeData());
+    // Its size is read away from the window's thread while it is dragged.
+    QVERIFY(LumoTest::factsKnown({picture}));
     QDragMoveEvent pictureMove(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     deliver(&pictureMove);
     QVERIFY(pictureMove.isAccepted());
@@ -700,10 +704,11 @@ void TestPagesView::dropsFollowTheDocument()
     QDropEvent damagedDrop(QPointF(at), Qt::CopyAction, damagedData.get(), Qt::LeftButton, Qt::NoModifier);
     deliver(&damagedDrop);
     QVERIFY(!damagedDrop.isAccepted());
+    // Whether its size was known at the drop or is read first, the warning comes.
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
     QCOMPARE(m_frame->image(), picture);
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().text.contains(QStringLiteral("kaputt.jpg")), qPrintable(boxes.first().text));
 }
 
@@ -750,6 +755,37 @@ void TestPagesView::aDragLooksAtNoFile()
     QCOMPARE(m_frame->image()->fileInfo().fileName(), QStringLiteral("b.jpg"));
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
     QVERIFY(!held.readOnWindow());
+    // Nor did the window look at the picture to place it: its size was read with the folder.
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+}
+
+// A photo of the program's own lists whose size nothing has read yet, dropped on a frame:
+// the window's thread does not read it to place the photo. The drop is not taken, so that a
+// list the photo is moved out of keeps it, and the photo fills the frame once its size was
+// read away from the window's thread.
+void TestPagesView::aListsPhotoIsPlacedOnceItsSizeIsRead()
+{
+    makeSpread();
+    QObject *view = m_view.get();
+    const QString file =
+        PhotoFixture::writePicture(*m_folder, QStringLiteral("liste.jpg"), PhotoFixture::markedPicture(QSize(40, 30), Qt::darkBlue));
+    QVERIFY(!file.isEmpty());
+    WindowFileLooks looks(m_folder->path());
+    // As the list took it from its folder's listing.
+    ETImage *listed = ETItemRegistry::imageForListedFile(file);
+    const std::unique_ptr<QMimeData> data(ETImageList{listed}.toMimeData());
+    const QPoint at = widgetPoint(0, QPoint(600, 550));
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    view->event(&move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    view->event(&drop);
+    // The look the drag started has not answered yet: no event was handled since.
+    QVERIFY(!drop.isAccepted());
+    QVERIFY(m_frame->isEmpty());
+    QTRY_COMPARE(m_frame->image(), listed);
+    QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Drag'n'Drop")});
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
 }
 
 void TestPagesView::leavingMidMoveIsOneUndoStep()

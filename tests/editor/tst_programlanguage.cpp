@@ -2,7 +2,6 @@
 #include "lumotestutil.h"
 
 #include "../document/documentfixture.h"
-#include "../items/photofixture.h"
 #include "jpegfixtures.h"
 
 #include "browse/etimagelistmodel.h"
@@ -70,7 +69,7 @@ void TestProgramLanguage::datesMonthsAndNumbers()
     const QString file = folder.filePath(QStringLiteral("aufnahme.jpg"));
     QVERIFY(LumoTest::writeFile(file, JpegFixture::standardJpeg()));
     ETImage photo{QFileInfo(file)};
-    QVERIFY(PhotoFixture::factsKnown(&photo));
+    QVERIFY(LumoTest::factsKnown({&photo}));
     QVERIFY(ETImageListModel::informationText(&photo).endsWith(QStringLiteral("Bild aufgenommen am: 14.07.06 18:30")));
 
     // The build date on the about page.

@@ -27,29 +27,28 @@
 
 namespace PhotoFixture {
 
+// Waits until the looks at photos' files a case started (a tooltip, a drag) have answered:
+// they read the general settings too.
+inline void waitForLooks()
+{
+    QTest::qWaitFor([] { return ETPhotoLooks::instance()->looksUnderWay() == 0; }, 10000);
+}
+
 // The general settings anew; the decoding thread stops first, as it reads them.
 inline void resetSettings()
 {
+    waitForLooks();
     ETImageCache::resetForTests();
     ETConfigGeneral::resetForTests();
 }
 
 inline void restart()
 {
+    waitForLooks();
     ETImageCache::resetForTests();
     ETItemRegistry::resetForTests();
     ETImageDiskHandlingPool::resetForTests();
     ETConfigGeneral::instance()->useExifOrientation = true;
-}
-
-// Waits until the photo's facts (size and capture time) are known without asking the disk,
-// as the window's thread asks them: a look away from it reads them. False after 5 s.
-inline bool factsKnown(ETImage *photo)
-{
-    bool known = false;
-    QObject context;
-    ETPhotoLooks::instance()->whenFactsKnown(photo, &context, [&known] { known = true; });
-    return QTest::qWaitFor([&known] { return known; }, 5000);
 }
 
 // A picture of one colour with a black square in its top-left corner, so that a turn shows.

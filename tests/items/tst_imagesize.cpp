@@ -142,7 +142,7 @@ void TestImageSize::toolTipReadsNoPicture()
     const ImageSizeLoads loads;
     const QString dimensions = QStringLiteral("Abmessungen: %1 x %2\n").arg(size.width()).arg(size.height());
     // Read away from the window's thread first.
-    QVERIFY(PhotoFixture::factsKnown(photo));
+    QVERIFY(LumoTest::factsKnown({photo}));
     for (int hover = 0; hover < 2; ++hover) {
         const QString tip = ETImageListModel::informationText(photo);
         QVERIFY2(tip.startsWith(dimensions), qPrintable(tip));
@@ -266,7 +266,7 @@ void TestImageSize::hoverOpensThePictureOnce()
     });
     const QString dimensions = QStringLiteral("Abmessungen: %1 x %2\n").arg(size.width()).arg(size.height());
     // The look away from the window's thread opens it.
-    QVERIFY(PhotoFixture::factsKnown(photo));
+    QVERIFY(LumoTest::factsKnown({photo}));
     const QString first = ETImageListModel::informationText(photo);
     const int firstOpens = opens;
     const QString second = ETImageListModel::informationText(photo);

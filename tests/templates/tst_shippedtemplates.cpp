@@ -829,6 +829,8 @@ void TestShippedTemplates::coverFramesTakeDroppedPictures()
     QVERIFY(!refused.isAccepted());
     QCOMPARE(QToolTip::text(), QStringLiteral("Auf dieser Seite kann ein Bild nur in einen Bildrahmen gelegt werden."));
 
+    // Its size is read away from the window's thread while it is dragged.
+    QVERIFY(LumoTest::factsKnown({photo}));
     const QPoint onto = widgetPoint(frame->positionRect().center());
     QDragMoveEvent move(onto, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     target->event(&move);

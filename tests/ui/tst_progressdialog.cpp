@@ -5,6 +5,7 @@
 #include "ui/etprogressdialogcontroller.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -33,6 +34,7 @@ private slots:
     void cleanup();
 
     void opensWithItsLook();
+    void aLongLabelFitsTheDialog();
     void increaseProgressReachesMaximum();
     void closeAndReopenKeepState();
     void reopenWhileShownChangesNothing();
@@ -68,6 +70,38 @@ void TestProgressDialog::opensWithItsLook()
     const auto *cancel = dialog->findChild<QPushButton *>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    controller.close(0);
+}
+
+// A folder's path in the label is shortened in its middle to fit the dialog's fixed width, the
+// whole label is its tip, and a reopened dialog shortens the whole label again.
+void TestProgressDialog::aLongLabelFitsTheDialog()
+{
+    const QString path = QStringLiteral("/home/kunde/Bilder/Urlaub in Italien/2024 Sommer/Netzlaufwerk/Sizilien");
+    const QString label = QStringLiteral("Der Ordner %1 wird gelesen...").arg(path);
+    const QString second = QStringLiteral("Kurz\n") + label;
+    ETProgressDialogController controller;
+    controller.open(label, 0, 0);
+    for (const QString &whole : {label, second}) {
+        controller.setLabelText(whole);
+        for (int round = 0; round < 2; ++round) {
+            QProgressDialog *dialog = controller.dialog();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->size(), QSize(300, 100));
+            const auto *shown = dialog->findChild<QLabel *>();
+            QVERIFY(shown);
+            const QStringList lines = shown->text().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), int(whole.count(QLatin1Char('\n'))) + 1);
+            for (const QString &line : lines) {
+                QVERIFY2(shown->fontMetrics().horizontalAdvance(line) <= dialog->width() - 20, qPrintable(line));
+            }
+            QVERIFY2(lines.constLast().startsWith(QStringLiteral("Der Ordner /home/")), qPrintable(lines.constLast()));
+            QVERIFY2(lines.constLast().endsWith(QStringLiteral("wird gelesen...")), qPrintable(lines.constLast()));
+            QCOMPARE(dialog->toolTip(), whole);
+            controller.close(0);
+            controller.reopen();
+        }
+    }
     controller.close(0);
 }
 
