@@ -4,15 +4,14 @@
 #include "core/etlogging.h"
 #include "core/etmailbox.h"
 #include "core/ettesthook.h"
+#include "core/etthreadcount.h"
 #include "items/etautosimilaritytester.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,36 +25,10 @@ ETTestHook<ETFilterSearch::Step, int> &filterSearchPictureHook()
 }
 
 // The search threads still running, those left behind by a search that went included.
-class FilterSearchThreads
-{
-public:
-    void began()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_running;
-    }
-    void ended()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        --m_running;
-        m_changed.notify_all();
-    }
-    bool waitUntilNone(std::chrono::milliseconds most)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, most, [this] { return m_running == 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_running = 0;
-};
-
-FilterSearchThreads &filterSearchThreads()
+ETThreadCount &filterSearchThreads()
 {
     // Never destroyed: a thread left behind at the program's end may still end.
-    static auto *threads = new FilterSearchThreads;
+    static auto *threads = new ETThreadCount;
     return *threads;
 }
 

@@ -5,6 +5,7 @@
 #include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
+#include "core/etthreadcount.h"
 #include "core/ettesthook.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -37,16 +37,13 @@ QMutex s_cacheThreadMutex;
 ETImageCacheThread *s_cacheThread = nullptr;
 ETImageDecodeLimits s_cacheThreadLimits;
 
-std::atomic<int> s_cacheThreadDecoders{0};
-// Told when the last decoder has ended, for the tests' resets.
-std::mutex s_cacheThreadEndedMutex;
-std::condition_variable s_cacheThreadEnded;
+// The decoders still running, those moved aside or left behind included; the tests' resets
+// wait for them.
+ETThreadCount s_cacheThreadDecoders;
 
 void cacheThreadDecoderEnded()
 {
-    const std::lock_guard<std::mutex> lock(s_cacheThreadEndedMutex);
-    if (--s_cacheThreadDecoders == 0)
-        s_cacheThreadEnded.notify_all();
+    s_cacheThreadDecoders.ended();
 }
 
 // Decoders yield to the window's thread, as the loader thread did when it decoded itself.
@@ -217,8 +214,7 @@ void ETImageCacheThread::resetForTests()
     delete thread;
     // The next case may replace the settings and loaders the decoders left behind still read:
     // unlike the program's end, a test's waits for them.
-    std::unique_lock<std::mutex> lock(s_cacheThreadEndedMutex);
-    s_cacheThreadEnded.wait(lock, [] { return s_cacheThreadDecoders.load() == 0; });
+    s_cacheThreadDecoders.waitUntilNone();
 }
 
 void ETImageCacheThread::setLimitsForTests(const ETImageDecodeLimits &limits)
@@ -229,7 +225,7 @@ void ETImageCacheThread::setLimitsForTests(const ETImageDecodeLimits &limits)
 
 int ETImageCacheThread::decodersAlive()
 {
-    return s_cacheThreadDecoders.load();
+    return s_cacheThreadDecoders.running();
 }
 
 ETImageCacheThread::ETImageCacheThread(Reader reader, const ETImageDecodeLimits &limits)
@@ -675,7 +671,7 @@ quint64 ETImageCacheThread::startDecode(const ETImageCacheThreadJob &job)
     decode.lookAt = m_limits.patienceMs;
     ++m_busyFiles[job.path];
     ++m_busyFolders[decode.folder];
-    ++s_cacheThreadDecoders;
+    s_cacheThreadDecoders.began();
     try {
         std::thread decoder([outlet = m_outlet, reader = m_reader, job, id = decode.id, tid = decode.tid] {
             tid->store(::gettid());

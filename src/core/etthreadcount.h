@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// The threads of one kind still running, those nobody joins included: a thread counts from
+// began() until its ended(), and a reset or the program's end can wait until none is left.
+class ETThreadCount
+{
+public:
+    void began();
+    void ended();
+    int running() const;
+    // Waits at most that long; whether none is left.
+    bool waitUntilNone(std::chrono::milliseconds most);
+    void waitUntilNone();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_running = 0;
+};
