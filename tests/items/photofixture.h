@@ -31,7 +31,8 @@ namespace PhotoFixture {
 // they read the general settings too.
 inline void waitForLooks()
 {
-    QTest::qWaitFor([] { return ETPhotoLooks::instance()->looksUnderWay() == 0; }, 10000);
+    if (!QTest::qWaitFor([] { return ETPhotoLooks::instance()->looksUnderWay() == 0; }, 10000))
+        qWarning("looks at photos' files are still under way after 10 s");
 }
 
 // The general settings anew; the decoding thread stops first, as it reads them.
