@@ -272,12 +272,17 @@ QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bo
         if (facts.captured.isValid() && !m_entry->dateTime().isValid())
             m_entry->setDateTime(facts.captured);
         ItemLock lock(m_owner);
-        m_turnOf = path;
-        m_turn = facts.turn;
-        m_headersOf = path;
-        m_headersStamp = stamp;
+        noteHeaders(path, stamp, facts.turn);
     }
     return facts.size;
+}
+
+void ETImageData::noteHeaders(const QString &path, const ETFileStamp &stamp, int turn)
+{
+    m_turnOf = path;
+    m_turn = turn;
+    m_headersOf = path;
+    m_headersStamp = stamp;
 }
 
 ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString &path, const QString &suffix)
@@ -310,12 +315,8 @@ void ETImageData::takeLook(const Look &look)
     ItemLock lock(m_owner);
     if (look.path != m_file.absoluteFilePath())
         return;
-    if (look.sized) {
-        m_turnOf = look.path;
-        m_turn = look.turn;
-        m_headersOf = look.path;
-        m_headersStamp = look.stamp;
-    }
+    if (look.sized)
+        noteHeaders(look.path, look.stamp, look.turn);
     m_lookedAt = look.path;
 }
 

@@ -98,6 +98,9 @@ private:
     // The size from the picture header, and with it the file's turn and capture time: one
     // open of the file.
     QSize readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused);
+    // Notes that the headers of the file, as it stood, were read and gave that turn; under
+    // the item's lock.
+    void noteHeaders(const QString &path, const ETFileStamp &stamp, int turn);
     void setCurrentFile(const QFileInfo &file);
 
     ETImage *m_owner;
