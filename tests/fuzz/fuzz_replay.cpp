@@ -12,6 +12,8 @@
 // process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
 // names the input.
 
+#include "isolatedenvironment.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -156,13 +158,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The targets write their files into the temporary folder; this run's own goes with it.
+    // The targets write their files into the temporary folder and the per-user folders; this
+    // run's own go with it.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::fprintf(stderr, "fuzz_replay: no temporary folder: %s\n", qPrintable(scratch.errorString()));
         return 1;
     }
-    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    isolateEnvironment(scratch.path());
     if (target->initialize && target->initialize(&argc, &argv) != 0) {
         std::fprintf(stderr, "fuzz_replay: %s: the target did not start\n", target->name);
         return 1;
