@@ -12,8 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -109,15 +107,12 @@ void ETFilterSearch::start()
     if (m_started)
         return;
     m_started = true;
-    filterSearchThreads().began();
-    try {
-        std::thread([shared = m_shared, reference = m_reference, pictures = m_pictures, criteria = m_criteria] {
+    const bool started = filterSearchThreads().startDetached(
+        [shared = m_shared, reference = m_reference, pictures = m_pictures, criteria = m_criteria] {
             run(shared, reference, pictures, criteria);
-            filterSearchThreads().ended();
-        }).detach();
-    } catch (const std::system_error &error) {
-        filterSearchThreads().ended();
-        qCWarning(lumoBrowse, "the look-alikes are not searched: %s", error.what());
+        });
+    if (!started) {
+        qCWarning(lumoBrowse, "the look-alikes are not searched: no thread could be started");
         ETEvent::post<FinishedEvent>(this, ETImageList(), ETImageList());
     }
 }
