@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,19 @@ public:
         }
         m_changed.notify_all();
     }
+    // From now on a read lets itself go after that long, and says so (gaveUp): a test whose
+    // program waits for a held read after all then fails instead of waiting for ever.
+    void holdAtMost(std::chrono::milliseconds most)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_most = most;
+    }
+    // Whether a read let itself go.
+    bool gaveUp() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_gaveUp;
+    }
     // Waits, without serving events, until a read is held.
     void waitUntilHeld()
     {
@@ -63,7 +77,8 @@ private:
             return;
         ++m_holding;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
+            m_gaveUp = true;
     }
 
     const std::function<bool(const QString &)> m_held;
@@ -72,4 +87,6 @@ private:
     QHash<QString, int> m_reads;
     int m_holding = 0;
     bool m_released = false;
+    std::chrono::milliseconds m_most = std::chrono::hours(24);
+    bool m_gaveUp = false;
 };
