@@ -14,6 +14,8 @@
 #include <memory>
 #include <utility>
 
+#include <pthread.h>
+
 namespace {
 
 ETTestHook<ETFilterSearch::Step, int> &filterSearchPictureHook()
@@ -135,6 +137,8 @@ bool ETFilterSearch::waitForThreadsLeftBehind(std::chrono::milliseconds most)
 void ETFilterSearch::run(const std::shared_ptr<Shared> &shared, ETImage *reference, const ETImageList &pictures,
                          const Criteria &criteria)
 {
+    // Named as a thread of the process list names it, so that one left behind is told apart.
+    ::pthread_setname_np(::pthread_self(), "ETFilterSearch");
     ETMailbox &mailbox = shared->mailbox;
     const auto done = [&mailbox](int count) { mailbox.post<ProgressEvent>(count); };
     const int count = int(pictures.size());

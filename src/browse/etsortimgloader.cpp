@@ -7,6 +7,7 @@
 #include "core/etthreadcount.h"
 #include "items/etimage.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -101,6 +102,8 @@ bool ETSortImgLoader::waitForThreadsLeftBehind(std::chrono::milliseconds most)
 
 void ETSortImgLoader::run(const std::shared_ptr<Shared> &shared, const QList<QPointer<ETImage>> &pictures)
 {
+    // Named as a thread of the process list names it, so that one left behind is told apart.
+    ::pthread_setname_np(::pthread_self(), "ETSortImgLoader");
     ::setpriority(PRIO_PROCESS, ::gettid(), kSortLoaderNice);
     for (const QPointer<ETImage> &photo : pictures) {
         if (shared->stop)
