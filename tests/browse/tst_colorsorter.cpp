@@ -12,7 +12,6 @@
 #include "browse/isimagesorter.h"
 #include "core/etconfiggeneral.h"
 #include "core/etshutdown.h"
-#include "core/etthreadcount.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "ui/etleftsidecontroller.h"
@@ -31,7 +30,6 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -878,16 +876,7 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd_data()
 void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
 {
     QFETCH(bool, programEnds);
-    std::atomic_bool loaderInTheFile{false};
-    // Every read of the file waits, the cache's own decoders' too, so that only a read
-    // brings its thumbnail.
-    HeldDecodes decodes([&loaderInTheFile](const QString &path) {
-        if (!path.endsWith(QLatin1String("/p002.png")))
-            return false;
-        if (ETThreadCount::onDetachedThread())
-            loaderInTheFile = true;
-        return true;
-    });
+    HeldDecodes decodes(QStringLiteral("p002.png"));
     // Should the end wait for the read after all, the read gives up and the test fails
     // instead of waiting for ever.
     decodes.holdAtMost(std::chrono::seconds(30));
@@ -896,7 +885,7 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
     window->setModel(model);
     window->show();
     window->preloadImages();
-    QTRY_VERIFY_WITH_TIMEOUT(loaderInTheFile, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
     QTRY_COMPARE(window->progressValue(), 2);
 
     if (programEnds) {

@@ -9,7 +9,6 @@
 #include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
 #include "core/etshutdown.h"
-#include "core/etthreadcount.h"
 #include "core/etuserprogress.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -464,21 +463,12 @@ void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
     ETImage *reference = holidayFolder();
     ETLeftSideController::instance()->searchResultList()->setImages({reference});
     ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
-    std::atomic_bool searchInTheFile{false};
-    // Every read of the file waits, the cache's own decoders' too, so that the search finds
-    // no thumbnail of it at hand.
-    HeldDecodes decodes([&searchInTheFile](const QString &path) {
-        if (!path.endsWith(QLatin1String("/aother.jpg")))
-            return false;
-        if (ETThreadCount::onDetachedThread())
-            searchInTheFile = true;
-        return true;
-    });
+    HeldDecodes decodes(QStringLiteral("aother.jpg"));
     decodes.holdAtMost(std::chrono::seconds(30));
     ETFilterController *filter = ETFilterController::instance();
     QSignalSpy ended(filter, &ETFilterController::searchEnded);
     filter->run(reference);
-    QTRY_VERIFY_WITH_TIMEOUT(searchInTheFile, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
 
     ETShutdown::runSteps();
     QVERIFY(!decodes.gaveUp());

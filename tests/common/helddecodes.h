@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etthreadcount.h"
 #include "items/etimagecachethread.h"
 
 #include <QFileInfo>
@@ -23,6 +24,12 @@ public:
         : m_held(std::move(held))
     {
         ETImageCacheThread::setDecodeHookForTests([this](const QString &path) { read(path); });
+    }
+    // Holds every read of the file of that name, the cache's own decoders' too, so that no
+    // thumbnail of it is at hand but one a read brings.
+    explicit HeldDecodes(const QString &fileName)
+        : HeldDecodes([fileName](const QString &path) { return QFileInfo(path).fileName() == fileName; })
+    {
     }
     ~HeldDecodes()
     {
@@ -55,6 +62,12 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_gaveUp;
     }
+    // Whether a read held was made on a thread nobody joins (ETThreadCount::startDetached).
+    bool heldOnADetachedThread() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_heldOnADetachedThread;
+    }
     // Waits, without serving events, until a read is held.
     void waitUntilHeld()
     {
@@ -76,6 +89,8 @@ private:
         if (!m_held(path))
             return;
         ++m_holding;
+        if (ETThreadCount::onDetachedThread())
+            m_heldOnADetachedThread = true;
         m_changed.notify_all();
         if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
             m_gaveUp = true;
@@ -89,4 +104,5 @@ private:
     bool m_released = false;
     std::chrono::milliseconds m_most = std::chrono::hours(24);
     bool m_gaveUp = false;
+    bool m_heldOnADetachedThread = false;
 };
