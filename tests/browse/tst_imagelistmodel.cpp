@@ -272,11 +272,16 @@ void TestImageListModel::aLargeFolderIsTakenInSlices()
     // shown yet.
     QStringList taking = large;
     bool betweenSlices = false;
+    // Where set, the folder chosen in the first turn between two slices.
+    QString chooseBetweenSlices;
     QTimer turns;
     turns.setInterval(0);
     connect(&turns, &QTimer::timeout, [&] {
-        if (registered(taking.first()) && !registered(taking.last()) && loaded.isEmpty())
-            betweenSlices = true;
+        if (betweenSlices || !registered(taking.first()) || registered(taking.last()) || !loaded.isEmpty())
+            return;
+        betweenSlices = true;
+        if (!chooseBetweenSlices.isEmpty())
+            model.loadDirectory(chooseBetweenSlices);
     });
     turns.start();
     model.loadDirectory(m_dir->filePath(QStringLiteral("large")));
@@ -286,13 +291,14 @@ void TestImageListModel::aLargeFolderIsTakenInSlices()
     QCOMPARE(model.rowCount(), 1200);
     QCOMPARE(model.images().constLast()->fileInfo().absoluteFilePath(), large.last());
 
-    // Another folder chosen while the pictures of one are being taken.
+    // Another folder chosen while the pictures of one are being taken, between two of its
+    // slices (a turn later the last slice may have been taken).
     taking = left;
     betweenSlices = false;
+    chooseBetweenSlices = m_dir->path();
     loaded.clear();
     model.loadDirectory(m_dir->filePath(QStringLiteral("left")));
     QTRY_VERIFY(betweenSlices);
-    model.loadDirectory(m_dir->path());
     QVERIFY(LumoTest::waitForFolder(model));
     QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
     QVERIFY(!registered(left.last()));
