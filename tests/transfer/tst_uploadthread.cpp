@@ -322,8 +322,8 @@ void TestUploadThread::wholeOrder()
     const ETUploadOrder order = signedOnOrder(m_server->controller());
     QVERIFY(transmit(order));
     verifyReceived();
-    // The files go one after the other on one connection; the declaration and the finish
-    // each open one of their own.
+    // The files go one after the other on one connection, as the upload control does; the
+    // declaration and the finish each open one of their own.
     QSet<int> fileConnections;
     QStringList fresh;
     for (const OrderServerProcess::ConnectionRequest &request : m_server->connectionRequests()) {
@@ -336,6 +336,7 @@ void TestUploadThread::wholeOrder()
     QVERIFY2(fresh.contains(QLatin1String("orderdeclaration_request")), qPrintable(fresh.join(QLatin1Char(' '))));
     QVERIFY2(fresh.contains(QLatin1String("orderfinish_request")), qPrintable(fresh.join(QLatin1Char(' '))));
     QVERIFY2(!fresh.contains(QLatin1String("upload")), qPrintable(fresh.join(QLatin1Char(' '))));
+    QVERIFY2(!fresh.contains(QLatin1String("uploadctrl_request")), qPrintable(fresh.join(QLatin1Char(' '))));
     // The declaration is in the order log, its secrets masked.
     const QStringList logs = QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files);
     QCOMPARE(logs.size(), 1);
