@@ -86,8 +86,8 @@ private slots:
     void wholeOrder();
     void faultsThatHeal_data();
     void faultsThatHeal();
-    void answersLostOnTheKeptConnection_data();
-    void answersLostOnTheKeptConnection();
+    void answersLostOrUploadTakenUp_data();
+    void answersLostOrUploadTakenUp();
     void faultsThatEndTheTransfer_data();
     void faultsThatEndTheTransfer();
     void repetitionSkipsTheDeclaration();
@@ -398,7 +398,7 @@ void TestUploadThread::faultsThatHeal()
     QVERIFY(m_finishedOrder > 0);
 }
 
-void TestUploadThread::answersLostOnTheKeptConnection_data()
+void TestUploadThread::answersLostOrUploadTakenUp_data()
 {
     QTest::addColumn<QString>("injection");
     // Whether an attempt before it, whose posts fail after the first two files, brought
@@ -422,7 +422,7 @@ void TestUploadThread::answersLostOnTheKeptConnection_data()
 // The order's progress and totals read the same however often a file went out: the bar never
 // goes back, starts at what the server held and ends at the order's size, and one order is
 // finished.
-void TestUploadThread::answersLostOnTheKeptConnection()
+void TestUploadThread::answersLostOrUploadTakenUp()
 {
     QFETCH(QString, injection);
     QFETCH(bool, takenUp);
