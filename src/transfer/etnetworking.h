@@ -281,6 +281,9 @@ private:
     // Empty for the GUI thread's client, which reads the current settings.
     std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
+    // What the server held of the order before this client's uploads, less what they had
+    // uploaded by then: the progress of the order is this plus m_uploadedBytes.
+    qint64 m_progressBase = 0;
     ETWriteFailure m_orderLogFailure;
     QString m_orderLogPath;
     ETNetworkingError m_error;
