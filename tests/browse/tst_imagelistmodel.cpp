@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 class TestImageListModel : public QObject
@@ -163,9 +165,14 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
         // The test's own write is no look of the program.
         looks.clear();
         QTRY_VERIFY(!brokenPhoto->isBroken());
-        // The views are told, and paint it again.
-        QTRY_VERIFY(!repaint.isEmpty());
-        QCOMPARE(repaint.first().first().toModelIndex(), model.index(0));
+        // The views are told, and paint it again (the good photo's thumbnail may be told
+        // meanwhile too).
+        const auto toldOfTheBrokenRow = [&repaint] {
+            return std::any_of(repaint.cbegin(), repaint.cend(), [](const QList<QVariant> &change) {
+                return change.at(0).toModelIndex().row() <= 0 && change.at(1).toModelIndex().row() >= 0;
+            });
+        };
+        QTRY_VERIFY(toldOfTheBrokenRow());
         model.data(model.index(0), Qt::DecorationRole);
         QTRY_VERIFY(ETImageCache::instance()->contains(brokenPhoto, ETImageCacheThumbnail));
         QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
