@@ -393,9 +393,18 @@ bool ETNetworkingActionSendCDOrderDeclaration::isSafeName(const QString &name)
 
 QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText() const
 {
-    return tr("Die Bestätigung Ihrer CD-Bestellung ist nicht angekommen. Die Bestellung ist möglicherweise trotzdem "
-              "beim Server angekommen:")
-        + ETOrderRichTextBuilder::table(m_orderRows)
+    return lostAnswerText(m_orderRows, QDateTime());
+}
+
+QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(const QString &orderRows, const QDateTime &sent)
+{
+    const QString lost = sent.isValid()
+        ? tr("Die Bestätigung Ihrer CD-Bestellung vom %1 ist nicht angekommen. Die Bestellung ist möglicherweise "
+             "trotzdem beim Server angekommen:")
+              .arg(ETApplicationConfig::instance()->locale().toString(sent.toLocalTime(), QLocale::ShortFormat))
+        : tr("Die Bestätigung Ihrer CD-Bestellung ist nicht angekommen. Die Bestellung ist möglicherweise trotzdem "
+             "beim Server angekommen:");
+    return lost + ETOrderRichTextBuilder::table(orderRows)
         + tr("Wenn Sie sie noch einmal senden und die erste Anmeldung angekommen ist, wird die Bestellung "
              "zweimal ausgeführt. Prüfen Sie vorher, ob Sie eine Bestätigung per E-Mail erhalten haben.");
 }
