@@ -162,7 +162,8 @@ QByteArray losslessEncoded(const QImage &photo, int method, int quality)
     const bool ok = WebPPictureImportBGRA(&picture, photo.constBits(), int(photo.bytesPerLine()))
                     && WebPEncode(&config, &picture);
     WebPPictureFree(&picture);
-    QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char *>(writer.mem), qsizetype(writer.size)) : QByteArray();
+    QByteArray bytes =
+        ok ? QByteArray(reinterpret_cast<const char *>(writer.mem), qsizetype(writer.size)) : QByteArray();
     WebPMemoryWriterClear(&writer);
     return bytes;
 }
@@ -215,20 +216,6 @@ void losslessRound(BenchSpread &rounds, const std::function<QImage()> &work)
         std::printf("FAIL: a decode gave no picture\n");
 }
 
-// The peak resident memory of this process (VmHWM; unlike the peak the kernel accounts to a
-// process, it does not start from that of the process that started it), in megabytes.
-double losslessPeakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // The peak resident memory of a process of this program that makes the file's thumbnail
 // with `reader` ("ours", "libwebp" or "none" to start and end alone), in megabytes.
 double losslessThumbnailPeak(const QString &reader, const QString &path)
@@ -255,7 +242,7 @@ int main(int argc, char **argv)
             picture = losslessOurs(path, kLosslessThumbnail);
         else if (reader == "libwebp")
             picture = losslessLibwebp(path, thumbnail);
-        std::printf("%.1f\n", losslessPeakMegabytes());
+        std::printf("%.1f\n", benchPeakMegabytes());
         return picture.isNull() && reader != "none" ? 1 : 0;
     }
     const int rounds = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
@@ -300,7 +287,8 @@ int main(int argc, char **argv)
         for (int round = -1; round < rounds; ++round) {
             BenchSpread dropped;
             losslessRound(round < 0 ? dropped : whole, [&] { return losslessOurs(path, QSize()); });
-            losslessRound(round < 0 ? dropped : wholeLibwebp, [&] { return losslessLibwebp(path, kLosslessPhotoSize); });
+            losslessRound(round < 0 ? dropped : wholeLibwebp,
+                          [&] { return losslessLibwebp(path, kLosslessPhotoSize); });
             losslessRound(round < 0 ? dropped : thumb, [&] { return losslessOurs(path, kLosslessThumbnail); });
             losslessRound(round < 0 ? dropped : thumbLibwebp, [&] { return losslessLibwebp(path, thumbnail); });
         }
@@ -311,15 +299,17 @@ int main(int argc, char **argv)
         const double thumbRatio = thumb.median() / thumbLibwebp.median();
         const double boundMegabytes = double(bytes.size()) / (1 << 20) + kLosslessKeptMegabytes;
         const bool small = thumbMegabytes <= boundMegabytes;
+        const bool fast = wholeRatio <= kLosslessGoalRatio && thumbRatio <= kLosslessGoalRatio;
         std::printf("%6d:%-7d %9lld  %9.0f %9.0f %6.2f  %9.0f %9.0f %6.2f  %7.1f %7.1f%s\n", method, quality,
                     qint64(bytes.size()), whole.median(), wholeLibwebp.median(), wholeRatio, thumb.median(),
-                    thumbLibwebp.median(), thumbRatio, thumbMegabytes, thumbLibwebpMegabytes, wholeRatio <= kLosslessGoalRatio && thumbRatio <= kLosslessGoalRatio && small ? "" : "  FAIL");
+                    thumbLibwebp.median(), thumbRatio, thumbMegabytes, thumbLibwebpMegabytes,
+                    fast && small ? "" : "  FAIL");
         const QByteArray what = QStringLiteral("%1:%2").arg(method).arg(quality).toUtf8();
         within = benchRatioWithinGoal(what + " whole", wholeRatio, kLosslessGoalRatio) && within;
         within = benchRatioWithinGoal(what + " thumbnail", thumbRatio, kLosslessGoalRatio) && within;
         if (!small) {
-            std::printf("FAIL: %s: the thumbnail took %.1f MB, more than the file's bytes and %.0f MB (the whole picture "
-                        "is %.1f MB)\n",
+            std::printf("FAIL: %s: the thumbnail took %.1f MB, more than the file's bytes and %.0f MB (the whole "
+                        "picture is %.1f MB)\n",
                         what.constData(), thumbMegabytes, kLosslessKeptMegabytes, wholeMegabytes);
             within = false;
         }

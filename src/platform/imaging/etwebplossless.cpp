@@ -52,8 +52,8 @@ int losslessSubsampled(int size, int bits)
 
 // The bits of the stream, least significant first. Past its end come zeros, counted, so that
 // a stream that needs them shows as cut short (libwebp holds at least eight bytes at once and
-// reads a shorter stream's missing ones as zeros too). The decoding loops take a copy of
-// their own, so that its state stays in registers while pixels are stored, and give it back.
+// reads a shorter stream's missing ones as zeros too). The loop over the pixels takes a copy
+// of its own, so that its state stays in registers while pixels are stored, and gives it back.
 class LosslessBits
 {
 public:
