@@ -457,6 +457,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     record.declaration = root.firstChildElement(QStringLiteral("declaration")).text();
     refusal->earlierVersion = record.declaration.isEmpty();
     record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
+    refusal->orderLog = record.orderLog;
     if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
         *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
         return std::nullopt;
@@ -571,6 +572,9 @@ ETUploadOrder ETUploadResume::uploadOrder(int keyAccount)
 
 void ETUploadResume::remove(int keyAccount)
 {
+    Refusal refusal;
+    readRecord(keyAccount, &refusal);
+    ETNetworking::dropUnwrittenOrderLog(refusal.orderLog);
     removeFolder(keyAccount);
 }
 

@@ -139,6 +139,8 @@ public:
     // declared ones. Without a record, one that names no file, so that the server's upload
     // control is refused.
     static ETUploadOrder uploadOrder(int keyAccount);
+    // The record goes, and with it the order log it names while that is still the empty file
+    // reserved for a declaration that never went out.
     static void remove(int keyAccount);
     // The record goes on with a new session (the order is declared anew in it): its session,
     // its validity, and no mark of a finish.
@@ -172,6 +174,8 @@ private:
         QString confirmation;
         // The record could be read and holds no declaration.
         bool earlierVersion = false;
+        // The order log it names, where it could be read that far.
+        QString orderLog;
     };
     // Writes the record into its folder, which holds its files already.
     static bool writeRecord(const Record &record, ETWriteFailure *failure);

@@ -403,6 +403,13 @@ ETWizardScreenSendViaNet::Attempt ETWizardScreenSendViaNet::runAttempt(ETUploadO
                                                                        ETNetworkingThread::Stage stage, bool resume,
                                                                        const QString &confirmation)
 {
+    // The record names the order log before the declaration goes out: a run ended during the
+    // upload leaves a record that a later start declares anew into the same log.
+    if (!upload.declaration.isEmpty() && !upload.resumeFolder.isEmpty() && upload.orderLog.isEmpty()) {
+        upload.orderLog = ETNetworking::reserveOrderLog();
+        if (!upload.orderLog.isEmpty())
+            ETUploadResume::noteOrderLog(upload.keyAccount, upload.orderLog);
+    }
     // A thread declares only what it has a declaration for: a resumed upload begins by asking
     // whether the server holds the one of the earlier run.
     std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(

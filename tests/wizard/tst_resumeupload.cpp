@@ -7,6 +7,7 @@
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
+#include "../transfer/orderlogreader.h"
 
 #include "app/etprogramstarthandler.h"
 #include "catalog/etcoupon.h"
@@ -168,6 +169,9 @@ private slots:
     void finishWentOutBeforeTheEnd();
     void keptOrderTextsSayWhatIsKnown_data();
     void keptOrderTextsSayWhatIsKnown();
+    void oneOrderLogAfterAnEndDuringTheUpload();
+    void unwrittenOrderLogGoesWithItsRecord_data();
+    void unwrittenOrderLogGoesWithItsRecord();
     void newOrderAsksBeforeAKeptOneGoes();
     void keptUploadAnswersForItsFilesOnly();
     void expiredSessionIsOffered();
@@ -212,6 +216,8 @@ private:
     std::unique_ptr<PreparationFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
     ResumeUploadWatch m_watch;
+    // Called by cutOffUpload as the third picture goes out.
+    std::function<void()> m_atThirdPicture;
     QList<ETResendOrderDialog::Request> m_resendAsked;
 };
 
@@ -236,6 +242,7 @@ void TestResumeUpload::init()
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
     m_watch.onPicture = nullptr;
+    m_atThirdPicture = nullptr;
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
     customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
@@ -357,6 +364,8 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived, bool card)
         const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(resumeKeyAccount);
         keptWhileSending = kept && kept->files.size() == 5
             && kept->sessionId == ETKeyAccountManager::instance()->sessionId(resumeKeyAccount);
+        if (m_atThirdPicture)
+            m_atThirdPicture();
     };
     // Only the chosen order goes out: straight to the send screen.
     SignedOnWizardFactory factory(false);
@@ -800,6 +809,78 @@ void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
     QCOMPARE(m_server->sessionEnds().size(), mayHaveArrived ? 0 : 1);
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+}
+
+// One order, one log, also when the program is ended during the upload: the record names the
+// log before the declaration goes out, and the next start, which declares the order anew in
+// a new session, writes into that log.
+void TestResumeUpload::oneOrderLogAfterAnEndDuringTheUpload()
+{
+    const QDir logs(ETNetworking::orderLogDirectory());
+    const QStringList before = logs.entryList(QDir::Files);
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    // The record as a program killed during the upload leaves it.
+    QByteArray killed;
+    m_atThirdPicture = [&killed, &recordPath] { killed = FileTree::read(recordPath); };
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!killed.isEmpty());
+    QVERIFY(LumoTest::writeFile(recordPath, killed));
+    QStringList made = logs.entryList(QDir::Files);
+    for (const QString &name : before)
+        made.removeAll(name);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(ETUploadResume::record(resumeKeyAccount)->orderLog, logs.filePath(made.first()));
+
+    restart();
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
+    answerResendDialog();
+    QVERIFY(resumeToTheEnd());
+    QCOMPARE(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).size(), 1);
+    QStringList after = logs.entryList(QDir::Files);
+    for (const QString &name : before)
+        after.removeAll(name);
+    QCOMPARE(after, made);
+    const OrderLogRecord log = readOrderLog(logs.filePath(made.first()));
+    QVERIFY2(log.valid, qPrintable(log.failure));
+}
+
+void TestResumeUpload::unwrittenOrderLogGoesWithItsRecord_data()
+{
+    QTest::addColumn<bool>("declared");
+    QTest::newRow("declaration written") << true;
+    QTest::newRow("reserved only") << false;
+}
+
+// The log a record names goes with the record only while it is the empty file reserved for a
+// declaration that never went out; a written log is the customer's and stays.
+void TestResumeUpload::unwrittenOrderLogGoesWithItsRecord()
+{
+    QFETCH(bool, declared);
+    QTemporaryDir pool;
+    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-log");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    order.orderLog = ETNetworking::reserveOrderLog();
+    QVERIFY(QFileInfo(order.orderLog).isFile());
+    if (declared) {
+        ETNetworking client(ETNetworkingSettings::current(), nullptr);
+        QString written;
+        QVERIFY(client.writeOrderDeclaration(order.declaration, nullptr, order.orderLog, &written));
+        QCOMPARE(written, order.orderLog);
+    }
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
+    ETUploadResume::remove(resumeKeyAccount);
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QCOMPARE(QFileInfo::exists(order.orderLog), declared);
+    QFile::remove(order.orderLog);
 }
 
 // A kept order this run cannot resume (here: of the same server named another way) does not
