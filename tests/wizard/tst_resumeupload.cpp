@@ -199,6 +199,9 @@ private:
     void finishUnconfirmed();
     // The basket of five prints, signed on and selected.
     void fillBasket();
+    // An order of the key account declaring the one file "I.jpg" it writes into the pool, for
+    // the order server, with that session.
+    ETUploadOrder orderOfOneFile(const QTemporaryDir &pool, int keyAccount, const QString &session);
     // Answers the dialog that asks for the password and payment data with the demo customer's
     // and the test card's; notes what it was asked.
     void answerResendDialog(bool answer = true);
@@ -294,6 +297,20 @@ void TestResumeUpload::fillBasket()
         resumeKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
     QVERIFY(signOn.run());
     basket->setOrderSelected(resumeKeyAccount, true);
+}
+
+ETUploadOrder TestResumeUpload::orderOfOneFile(const QTemporaryDir &pool, int keyAccount, const QString &session)
+{
+    ETUploadOrder order;
+    if (!LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"))
+        return order;
+    order.keyAccount = keyAccount;
+    order.sessionId = session;
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    return order;
 }
 
 void TestResumeUpload::answerResendDialog(bool answer)
@@ -860,14 +877,8 @@ void TestResumeUpload::unwrittenOrderLogGoesWithItsRecord()
 {
     QFETCH(bool, declared);
     QTemporaryDir pool;
-    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
-    ETUploadOrder order;
-    order.keyAccount = resumeKeyAccount;
-    order.sessionId = QStringLiteral("s-log");
-    order.poolDirectory = pool.path();
-    order.controllerUrl = m_server->controller();
-    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
-                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    ETUploadOrder order = orderOfOneFile(pool, resumeKeyAccount, QStringLiteral("s-log"));
+    QVERIFY(!order.declaration.isEmpty());
     order.orderLog = ETNetworking::reserveOrderLog();
     QVERIFY(QFileInfo(order.orderLog).isFile());
     if (declared) {
@@ -1005,14 +1016,7 @@ void TestResumeUpload::expiredSessionIsOffered()
     QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
     // A record of a key account the program no longer has, and one that is no record.
     QTemporaryDir pool;
-    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
-    ETUploadOrder order;
-    order.keyAccount = 77;
-    order.sessionId = QStringLiteral("s-77");
-    order.poolDirectory = pool.path();
-    order.controllerUrl = m_server->controller();
-    order.declaration =
-        QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(pool.filePath(QStringLiteral("I.jpg")));
+    const ETUploadOrder order = orderOfOneFile(pool, 77, QStringLiteral("s-77"));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
     QVERIFY(LumoTest::writeFile(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"), "<broken"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 2 cannot be resumed")));
@@ -1326,14 +1330,7 @@ void TestResumeUpload::refusalsCutLongNames()
 {
     QFETCH(QString, where);
     QTemporaryDir pool;
-    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
-    ETUploadOrder order;
-    order.keyAccount = resumeKeyAccount;
-    order.sessionId = QStringLiteral("s-long");
-    order.poolDirectory = pool.path();
-    order.controllerUrl = m_server->controller();
-    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
-                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    const ETUploadOrder order = orderOfOneFile(pool, resumeKeyAccount, QStringLiteral("s-long"));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
     const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
     QString record = QString::fromUtf8(FileTree::read(recordPath));
