@@ -708,13 +708,18 @@ bool ETRequesterController::askQuitForUpdate()
         == Yes;
 }
 
-bool ETRequesterController::askQuitWithFilledBasket()
+bool ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrived)
 {
-    return askWithCaptions(tr("Programm beenden"),
-                           qt(tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der "
-                                 "Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
-                                 "Programm trotzdem beenden?")),
-                           Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
+    // An order whose finish went out unconfirmed stays in the basket, but it may be placed.
+    const QString text = mayHaveArrived.isEmpty()
+        ? tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der Warenkorb geleert; "
+             "gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das Programm trotzdem beenden?")
+        : tr("Der Abschluss dieses Auftrags wurde gesendet, aber nicht bestätigt; er ist möglicherweise beim Server "
+             "angekommen:%1Bitte prüfen Sie, ob Sie eine Auftragsbestätigung per E-Mail erhalten haben; das Programm "
+             "bietet den Auftrag beim nächsten Start wieder an. Beim Beenden wird der Warenkorb geleert; "
+             "gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das Programm trotzdem beenden?")
+              .arg(mayHaveArrived);
+    return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
         == Ok;
 }
 

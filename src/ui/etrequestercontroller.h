@@ -99,8 +99,9 @@ public:
     void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
-    // Quitting empties the basket; true when the customer quits all the same.
-    bool askQuitWithFilledBasket();
+    // Quitting empties the basket; true when the customer quits all the same. With the table
+    // of kept orders whose finish went out unconfirmed the box says that they may have arrived.
+    bool askQuitWithFilledBasket(const QString &mayHaveArrived = QString());
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.
     void notifyNoProgramUpdate();

@@ -16,6 +16,7 @@
 #include "core/etrundirectory.h"
 #include "items/etorderableitem.h"
 #include "order/etordergroup.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etcheckbox.h"
 #include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
@@ -28,8 +29,10 @@
 #include "wizard/etwizardfactory.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -198,9 +201,12 @@ void TestMainWindow::filledBasketIsAskedAboutFirst_data()
     QTest::addColumn<bool>("filled");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("empty basket: no question") << false << 0 << true;
-    QTest::newRow("filled, quit") << true << int(ETRequesterController::Ok) << true;
-    QTest::newRow("filled, cancelled") << true << int(ETRequesterController::Cancel) << false;
+    // A kept order whose finish went out unconfirmed.
+    QTest::addColumn<bool>("mayHaveArrived");
+    QTest::newRow("empty basket: no question") << false << 0 << true << false;
+    QTest::newRow("filled, quit") << true << int(ETRequesterController::Ok) << true << false;
+    QTest::newRow("filled, cancelled") << true << int(ETRequesterController::Cancel) << false << false;
+    QTest::newRow("filled, an order may have arrived") << true << int(ETRequesterController::Ok) << true << true;
 }
 
 // Quitting empties the basket: with products in it the customer is asked first, before the
@@ -211,8 +217,14 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     QFETCH(bool, filled);
     QFETCH(int, answer);
     QFETCH(bool, closes);
+    QFETCH(bool, mayHaveArrived);
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->removeAll();
+    const auto dropRecord = qScopeGuard([] { ETUploadResume::remove(1); });
+    if (mayHaveArrived) {
+        QVERIFY(QDir().mkpath(ETUploadResume::recordFolder(1)));
+        ETUploadResume::noteFinishGoingOut(ETUploadResume::recordFolder(1));
+    }
     MainWindowTestPrint print;
     if (filled) {
         ETProductAbstract *product = ETProductRegistry::instance()->productWithFormatId(11);
@@ -235,8 +247,10 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), filled ? 1 : 0);
     if (filled) {
-        QVERIFY2(boxes.first().text.contains(QStringLiteral("Ihr Warenkorb enthält noch Produkte")),
-                 qPrintable(boxes.first().text));
+        // Products of an order that may be placed are not called unordered.
+        QCOMPARE(boxes.first().text.contains(QStringLiteral("Ihr Warenkorb enthält noch Produkte, die nicht bestellt")),
+                 !mayHaveArrived);
+        QCOMPARE(boxes.first().text.contains(QStringLiteral("möglicherweise beim Server angekommen")), mayHaveArrived);
         QCOMPARE(boxes.first().buttons[0], int(ETRequesterController::Ok));
         QCOMPARE(boxes.first().buttons[1], int(ETRequesterController::Cancel));
     }
