@@ -710,15 +710,14 @@ bool ETRequesterController::askQuitForUpdate()
 
 bool ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrived)
 {
-    // An order whose finish went out unconfirmed stays in the basket, but it may be placed.
+    // An order that may be placed is not called one that is not: what may have arrived is said
+    // instead.
     const QString text = mayHaveArrived.isEmpty()
         ? tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der Warenkorb geleert; "
              "gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das Programm trotzdem beenden?")
-        : tr("Der Abschluss dieses Auftrags wurde gesendet, aber nicht bestätigt; er ist möglicherweise beim Server "
-             "angekommen:%1Bitte prüfen Sie, ob Sie eine Auftragsbestätigung per E-Mail erhalten haben; das Programm "
-             "bietet den Auftrag beim nächsten Start wieder an. Beim Beenden wird der Warenkorb geleert; "
-             "gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das Programm trotzdem beenden?")
-              .arg(mayHaveArrived);
+        : mayHaveArrived
+            + tr("Beim Beenden wird der Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
+                 "Programm trotzdem beenden?");
     return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
         == Ok;
 }

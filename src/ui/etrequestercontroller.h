@@ -99,8 +99,9 @@ public:
     void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
-    // Quitting empties the basket; true when the customer quits all the same. With the table
-    // of kept orders whose finish went out unconfirmed the box says that they may have arrived.
+    // Quitting empties the basket; true when the customer quits all the same. Given what may
+    // have reached the server unconfirmed (a sentence with its orders' data), the box says so
+    // instead of calling the basket's products not ordered.
     bool askQuitWithFilledBasket(const QString &mayHaveArrived = QString());
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.

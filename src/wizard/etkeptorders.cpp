@@ -2,7 +2,10 @@
 
 #include "core/etlogging.h"
 #include "core/etuserquestions.h"
+#include "order/etordergroup.h"
+#include "order/etorder.h"
 #include "order/etorderrichtextbuilder.h"
+#include "transfer/etcddeclarationrecord.h"
 
 #include <QDebug>
 
@@ -157,9 +160,27 @@ void ETKeptOrders::tellCannotPlace(const ETUploadResume::Inspection &order)
 
 QString ETKeptOrders::mayHaveArrived()
 {
+    QString text;
     QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll();
     orders.removeIf([](const ETUploadResume::Inspection &order) {
         return order.finish != ETUploadResume::Finish::MayHaveArrived;
     });
-    return orders.isEmpty() ? QString() : ETOrderRichTextBuilder::table(rows(orders));
+    if (!orders.isEmpty()) {
+        text += tr("Der Abschluss dieses Auftrags wurde gesendet, aber nicht bestätigt; er ist möglicherweise beim "
+                   "Server angekommen:%1Bitte prüfen Sie, ob Sie eine Auftragsbestätigung per E-Mail erhalten haben; "
+                   "das Programm bietet den Auftrag beim nächsten Start wieder an. ")
+                    .arg(ETOrderRichTextBuilder::table(rows(orders)));
+    }
+    QString declared;
+    for (ETOrder *order : ETOrderGroup::instance()->orders()) {
+        if (const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(order->keyAccountId()))
+            declared += kept->orderRows.isEmpty() ? ETOrderRichTextBuilder(order).confirmationRows() : kept->orderRows;
+    }
+    if (!declared.isEmpty()) {
+        text += tr("Die Anmeldung dieser CD-Bestellung wurde gesendet, aber nicht bestätigt; sie ist möglicherweise "
+                   "beim Server angekommen:%1Bevor sie noch einmal angemeldet wird, fragt das Programm nach, auch nach "
+                   "einem Neustart. ")
+                    .arg(ETOrderRichTextBuilder::table(declared));
+    }
+    return text;
 }

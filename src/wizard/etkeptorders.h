@@ -30,8 +30,9 @@ public:
     // A kept order that can no longer be declared anew (no declaration, or its card data may
     // not go to its server): told, and discarded only on the customer's word.
     static void tellCannotPlace(const ETUploadResume::Inspection &order);
-    // The table of the kept orders whose finish went out unconfirmed, for the box before the
-    // program ends; empty when there are none.
+    // For the box before the program ends: what may have reached the server unconfirmed (a
+    // kept order whose finish went out, the CD declaration of an order in the basket), with
+    // its data; empty when nothing did.
     static QString mayHaveArrived();
 
 private:
