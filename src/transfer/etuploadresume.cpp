@@ -247,9 +247,10 @@ void ETUploadResume::noteFinishGoingOut(const QString &folder, bool goingOut)
             QFile::remove(mark);
         return;
     }
-    // On the disk before the finish leaves: a program ended right after it still knows.
+    // On the disk before the finish leaves: a program ended right after it still knows. Owner
+    // only, as the record it belongs to.
     ETWriteFailure failure;
-    if (!ETSafeFile::writeFile(mark, QByteArray(), &failure))
+    if (!ETSafeFile::writeFile(mark, QByteArray(), &failure, mode_t(0600)))
         qWarning().noquote() << "ETUploadResume: cannot note the order finish in" << logName(folder)
                              << failure.describe();
 }

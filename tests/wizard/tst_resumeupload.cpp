@@ -786,6 +786,13 @@ void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
     if (QTest::currentTestFailed())
         return;
     const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    // The mark of the finish is the customer's as the record is: his alone.
+    if (road == QLatin1String("finish")) {
+        struct stat mark = {};
+        QCOMPARE(::stat(QFile::encodeName(ETUploadResume::directory() + QStringLiteral("/1/finish")).constData(), &mark),
+                 0);
+        QCOMPARE(mark.st_mode & 07777, mode_t(0600));
+    }
     if (road == QLatin1String("earlier")) {
         QString record = QString::fromUtf8(FileTree::read(recordPath));
         record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
