@@ -15,6 +15,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -316,9 +317,17 @@ std::optional<ETUploadResume::Record> ETUploadResume::record(int keyAccount)
 std::optional<ETUploadResume::Record> ETUploadResume::readLogged(int keyAccount, Refusal *refusal)
 {
     std::optional<Record> kept = readRecord(keyAccount, refusal);
-    if (!refusal->reason.isEmpty())
+    // A record is read several times a start (the offer, the texts, the order that may replace
+    // it): its refusal is logged once a run.
+    static QMutex toldMutex;
+    static QSet<QString> told;
+    const QString line = QStringLiteral("%1: %2").arg(keyAccount).arg(refusal->reason);
+    const QMutexLocker locker(&toldMutex);
+    if (!refusal->reason.isEmpty() && !told.contains(line)) {
+        told.insert(line);
         qCWarning(lumoTransfer).noquote() << "ETUploadResume: the record of key account" << keyAccount
                                           << "is refused:" << refusal->reason;
+    }
     return kept;
 }
 

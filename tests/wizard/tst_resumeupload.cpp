@@ -1353,6 +1353,8 @@ void TestResumeUpload::refusalsCutLongNames()
         const LogCapture log;
         LogCapture::clear();
         QVERIFY(!ETUploadResume::record(resumeKeyAccount));
+        // Asked again in the same run (as the offer, the texts and a new order ask): told once.
+        QVERIFY(!ETUploadResume::record(resumeKeyAccount));
         refusals = LogCapture::text().split(QLatin1Char('\n')).filter(QStringLiteral("is refused"));
     }
     QCOMPARE(refusals.size(), 1);
