@@ -589,11 +589,18 @@ bool ETAutoBookBuilderSimple::writeOrder()
     QString failed;
     QString reason;
     if (!ETFileHandler().writeFiles(orderFiles, nullptr, &failed, &reason, &journal)) {
-        // A note the journal could not take is the journal's failure, not the order file's.
+        // A note the journal could not take is the journal's failure, not the order file's;
+        // a folder that could not be synced is the folder's.
         if (failed == journal.path())
             return fail(QStringLiteral("cannot write %1: %2").arg(failed, reason));
+        if (failed == folder)
+            return fail(QStringLiteral("could not sync the folder %1: %2").arg(failed, reason));
         return fail(QStringLiteral("could not create %1: %2").arg(QFileInfo(failed).fileName(), reason));
     }
+    // The order is in place; that its spares are gone may not last a power loss, after which
+    // the next run would take the order back.
+    if (const ETWriteFailure unsynced = journal.unsynced(); unsynced.failed())
+        return fail(QStringLiteral("could not sync the folder %1: %2").arg(unsynced.path, unsynced.describe()));
     preparation->resetJobs();
     return true;
 }
