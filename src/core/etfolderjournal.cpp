@@ -381,6 +381,14 @@ bool ETFolderJournal::followUp(QString *error)
             clearHold(entry.path, entry.path == hold);
         }
     }
+    // Gone for good before the journal that names them is begun anew.
+    if (m_synced && !cleared.isEmpty()) {
+        const ETWriteFailure unsyncedHold = ETSafeFile::syncFolders(cleared.values());
+        if (unsyncedHold.failed()) {
+            *error = folderJournalUnsynced(unsyncedHold);
+            return false;
+        }
+    }
     // A run killed before it noted a name of its own has nothing to say.
     if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &entry) { return entry.kind != Entry::Hold; }))
         folderJournalTell((done ? QStringLiteral("An earlier run in %1 ended before its spares were gone; they are gone now")

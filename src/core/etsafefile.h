@@ -88,12 +88,12 @@ public:
     // every new file is named beside its target, and then they take their targets' names one
     // right after the other, with one sync of the folder after the last; a folder that cannot
     // be synced then, or could not be for a file the journal's run made before, fails them
-    // (the failure names the folder). On any failure every
-    // earlier file comes back under its name and the targets that did not exist are gone
-    // again; the file that failed tells why in its failure(), the others are thrown away
-    // without a failure of their own. A journal given hears of every name before it is made,
-    // so that the next run can take back what a killed one left (ETFolderJournal); it ends
-    // with the call, and a failure takes back everything it holds.
+    // (the first file's failure names the folder). On any failure every earlier file comes
+    // back under its name and the targets that did not exist are gone again; the file that
+    // failed tells why in its failure(), the others are thrown away without a failure of their
+    // own. A journal given hears of every name before it is made, so that the next run can
+    // take back what a killed one left (ETFolderJournal); it ends with the call, and a
+    // failure takes back everything it holds.
     static bool commitTogether(const QList<ETSafeFile *> &files, ETFolderJournal *journal = nullptr);
     // Keeps the file at path aside under a spare name beside it until putBack() or its
     // removal: as a second name, so that path keeps its file, or, on a file system without

@@ -876,11 +876,18 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
     const QByteArray earlierCopy = readAll(earlier + QStringLiteral("/data.qpb"));
     QStringList whole = QDir(earlier).entryList(everything);
     whole << QStringLiteral("data_1.qpb");
+    // The customer's earlier CD text is a second name of his own copy outside the folder.
+    const QString archived = m_root->filePath(QStringLiteral("archiv.txt"));
+    const QByteArray earlierCd = readAll(earlier + QStringLiteral("/00000000.txt"));
+    QVERIFY(LumoTest::writeFile(archived, earlierCd));
     int step = 0;
     for (;; ++step) {
         QVERIFY2(step < 120, "the run is still killed");
         QVERIFY(QDir(m_folder).removeRecursively());
         QVERIFY(copyTree(earlier, m_folder));
+        QVERIFY(QFile::remove(m_folder + QStringLiteral("/00000000.txt")));
+        QCOMPARE(::link(QFile::encodeName(archived).constData(), QFile::encodeName(m_folder + QStringLiteral("/00000000.txt")).constData()),
+                 0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
         const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
@@ -895,6 +902,11 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
         const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
         QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
         verifyEveryLineTold(next.output);
+        // His copy keeps its bytes, and no name of it is left in the folder, hidden or not.
+        struct stat copy {};
+        QCOMPARE(::stat(QFile::encodeName(archived).constData(), &copy), 0);
+        QVERIFY2(copy.st_nlink == 1, qPrintable(told));
+        QCOMPARE(readAll(archived), earlierCd);
         if (!killed)
             break;
         QStringList expected = whole;
