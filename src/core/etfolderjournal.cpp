@@ -376,9 +376,14 @@ bool ETFolderJournal::followUp(QString *error)
     // not known since, goes only where it is empty.
     QSet<QString> cleared;
     for (const Entry &entry : std::as_const(entries)) {
-        if (entry.kind == Entry::Hold && !foreign.contains(entry.path) && !cleared.contains(entry.path)) {
-            cleared.insert(entry.path);
-            clearHold(entry.path, entry.path == hold);
+        if (entry.kind != Entry::Hold || foreign.contains(entry.path) || cleared.contains(entry.path))
+            continue;
+        cleared.insert(entry.path);
+        // The run's own hold folder that stays is left to a run that can take it, by the
+        // journal that names it; one it cannot tell for the run's stays, as any such name.
+        if (!clearHold(entry.path, entry.path == hold) && entry.path == hold) {
+            *error = QStringLiteral("what an unfinished run left in %1 could not all be taken back").arg(m_folder);
+            return false;
         }
     }
     // Gone for good before the journal that names them is begun anew.
@@ -802,6 +807,15 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         return std::any_of(files.cbegin(), files.cend(), [&](const Entry &one) { return proven(path, one, hold); });
     };
     bool whole = true;
+    // A name of the run's that cannot go (a folder made read-only since) waits with the
+    // journal and the second names for a run that can take it.
+    const auto remove = [&whole](const QString &path) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+            return;
+        whole = false;
+        folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    };
     // Targets whose earlier file was looked after: back, or as good as back (the file in place
     // holds its bytes), or kept aside still, while the run's file keeps the name till it comes.
     QSet<QString> settled;
@@ -817,7 +831,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
             continue;
         }
         if (done) {
-            ::unlink(QFile::encodeName(it->spare).constData());
+            remove(it->spare);
             continue;
         }
         settled.insert(it->path);
@@ -844,7 +858,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
                 || std::any_of(before.cbegin(), before.cend(), [&there](const FileId &one) { return one.is(there); }))
                 continue;
             if (runsOwn(entry.path))
-                ::unlink(QFile::encodeName(entry.path).constData());
+                remove(entry.path);
             else
                 folderJournalTell(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(entry.path));
         }

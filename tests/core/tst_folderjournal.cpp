@@ -2,6 +2,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "rawnames.h"
+#include "unprivilegedcase.h"
 
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
@@ -89,6 +90,7 @@ private slots:
     void withoutSecondNamesTheBytesTell();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
+    void aFileThatCannotGoWaitsWithWhatProvesIt();
 };
 
 void TestFolderJournal::followsUpAKilledRun_data()
@@ -583,6 +585,49 @@ void TestFolderJournal::anEarlierFileThatCannotComeBackWaits()
     QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
     QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "früher"}}));
     QVERIFY(later.takeBack());
+}
+
+// A file of the killed run's that cannot go (its folder was made read-only since) stays, and
+// so do the journal and the second name that proves the file the run's: the next run that
+// can takes it back.
+void TestFolderJournal::aFileThatCannotGoWaitsWithWhatProvesIt()
+{
+    LUMO_RUN_UNPRIVILEGED();
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("data_1.qpb"));
+    {
+        ETFolderJournal killed;
+        QString error;
+        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(file.write("<fotobook/>"), 11);
+        QVERIFY(file.flush());
+        QVERIFY(killed.noteMade(made, file.handle()));
+    }
+    const QStringList left = FileTree::entries(dir.path());
+    const auto writable = [&dir] {
+        return QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const auto writableAgain = qScopeGuard(writable);
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/data_1\\.qpb could not be removed \\(.*\\); it is "
+                                                                         "left as it is$")));
+    {
+        ETFolderJournal next;
+        QString error;
+        QVERIFY(!next.begin(dir.path(), &error));
+        QCOMPARE(error, QStringLiteral("what an unfinished run left in %1 could not all be taken back")
+                            .arg(QFileInfo(dir.path()).canonicalFilePath()));
+    }
+    QCOMPARE(FileTree::entries(dir.path()), left);
+    QVERIFY(writable());
+    ETFolderJournal later;
+    QString error;
+    QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
+    QCOMPARE(folderFiles(dir.path()), FolderFiles());
+    QVERIFY(later.takeBack());
+    QCOMPARE(FileTree::entries(dir.path()), QStringList());
 }
 
 LUMO_TEST(TestFolderJournal)
