@@ -502,6 +502,7 @@ void TestBatchBookRun::pageCounts()
     }
     if (firstPlaced > 0)
         QVERIFY(run.output.contains(QStringLiteral("%1 pictures do not fit into the book").arg(firstPlaced)));
+    verifyEveryLineTold(run.output);
 }
 
 void TestBatchBookRun::picturesAreLaidOutAsTheyShow_data()
