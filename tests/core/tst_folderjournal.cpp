@@ -65,6 +65,16 @@ QByteArray journalOf(const QString &folder, const QByteArray &lines)
     return text.toUtf8();
 }
 
+// A run in the folder made the file with these bytes, noted it, and was killed.
+bool killedOnceMade(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    ETFolderJournal killed;
+    QString error;
+    QFile made(path);
+    return killed.begin(folder, &error) && made.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && made.write(bytes) == bytes.size() && made.flush() && killed.noteMade(path, made.handle());
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -501,16 +511,7 @@ void TestFolderJournal::withoutSecondNamesTheBytesTell()
     fault.withoutHardLinks = true;
     ETSafeFile::setFaultForTests(fault);
     const QString order = dir.filePath(QStringLiteral("order.txt"));
-    {
-        ETFolderJournal killed;
-        QString error;
-        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
-        QFile made(order);
-        QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        QCOMPARE(made.write("neue Bestellung"), 15);
-        QVERIFY(made.flush());
-        QVERIFY(killed.noteMade(order, made.handle()));
-    }
+    QVERIFY(killedOnceMade(dir.path(), order, "neue Bestellung"));
     if (writtenOver) {
         struct stat run {};
         QCOMPARE(::stat(QFile::encodeName(order).constData(), &run), 0);
@@ -594,17 +595,7 @@ void TestFolderJournal::aFileThatCannotGoWaitsWithWhatProvesIt()
 {
     LUMO_RUN_UNPRIVILEGED();
     QTemporaryDir dir;
-    const QString made = dir.filePath(QStringLiteral("data_1.qpb"));
-    {
-        ETFolderJournal killed;
-        QString error;
-        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
-        QFile file(made);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        QCOMPARE(file.write("<fotobook/>"), 11);
-        QVERIFY(file.flush());
-        QVERIFY(killed.noteMade(made, file.handle()));
-    }
+    QVERIFY(killedOnceMade(dir.path(), dir.filePath(QStringLiteral("data_1.qpb")), "<fotobook/>"));
     const QStringList left = FileTree::entries(dir.path());
     const auto writable = [&dir] {
         return QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
