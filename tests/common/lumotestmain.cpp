@@ -4,13 +4,17 @@
 #include "app/etapplicationcontroller.h"
 #include "autobook/etautobookbuilder.h"
 #include "autobook/etautobookdialog.h"
+#include "browse/etfiltersearch.h"
 #include "browse/etfolderview.h"
+#include "browse/etsortimgloader.h"
+#include "items/etimagecachethread.h"
 #include "ui/etselectbooktypedialog.h"
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -25,6 +29,17 @@ std::vector<Registration> &registrations()
 {
     static std::vector<Registration> list;
     return list;
+}
+
+// The decodes and searches a test class left running end before its log does: a warning of
+// theirs written into a log that has just been closed ends the process. A thread held in a
+// file for good is not waited for past half a minute.
+void waitForThreadsLeftBehind()
+{
+    constexpr std::chrono::seconds most(30);
+    QTest::qWaitFor([] { return ETImageCacheThread::decodersAlive() == 0; }, int(std::chrono::milliseconds(most).count()));
+    ETFilterSearch::waitForThreadsLeftBehind(most);
+    ETSortImgLoader::waitForThreadsLeftBehind(most);
 }
 
 } // namespace
@@ -84,7 +99,10 @@ int main(int argc, char **argv)
         if (!only.isEmpty() && !only.contains(QLatin1String(r.name)))
             continue;
         QObject *test = r.factory();
-        failures += QTest::qExec(test, int(testArgs.size()), testArgs.data());
+        QTest::qInit(test, int(testArgs.size()), testArgs.data());
+        failures += QTest::qRun();
+        waitForThreadsLeftBehind();
+        QTest::qCleanup();
         delete test;
     }
     return failures == 0 ? 0 : 1;
