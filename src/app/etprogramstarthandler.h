@@ -20,7 +20,8 @@ public:
     // Without -B: the first entry is the project file when it exists and has a project
     // suffix, otherwise its folder becomes the start directory; later entries are ignored.
     void setStartFiles(const QStringList &files);
-    // With -B: a start folder, or a text file listing pictures, and the product id.
+    // With -B: a start folder, or a text file listing pictures, and the product id (empty
+    // for the standard print "11").
     void setStartDirectory(const QString &path, const QString &productId);
 
     // Opens the product, project or folder; false when there was nothing to do or the

@@ -150,6 +150,12 @@ public:
     // Whether the last request sent went out to the server (its headers were sent), whatever
     // became of its answer.
     bool lastRequestWentOut() const { return m_lastRequestWentOut; }
+    // Whether the last request, one that acts, may have been carried out without the program
+    // knowing: its answer was lost, or it was cancelled (the caller's flag) after it went out.
+    bool mayHaveActedUnanswered(bool cancelled) const
+    {
+        return errorCode() == ETNetworkingError::answerLostCode || (cancelled && m_lastRequestWentOut);
+    }
     // Whether the upload control's answer code says that the session holds no open order: it
     // was never declared, or it was finished.
     static bool meansNoOpenOrder(int code);
@@ -281,6 +287,9 @@ private:
     // Empty for the GUI thread's client, which reads the current settings.
     std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
+    // What the server held of the order before this client's uploads, less what they had
+    // uploaded by then: the progress of the order is this plus m_uploadedBytes.
+    qint64 m_progressBase = 0;
     ETWriteFailure m_orderLogFailure;
     QString m_orderLogPath;
     ETNetworkingError m_error;

@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etuserquestions.h"
 #include "order/etordergroup.h"
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -143,7 +144,7 @@ void ETOrderWizard::giveUpResumedUploads()
             questions->titleAttention(),
             tr("<qt>Die unterbrochene Bestellung ist noch nicht aufgegeben.%1Wenn Sie sie verwerfen, wird sie nicht "
                "ausgeführt. Behalten Sie sie, bietet das Programm sie beim nächsten Start wieder an.</qt>")
-                .arg(rows.isEmpty() ? QString() : QStringLiteral("<table>") + rows + QStringLiteral("</table>")),
+                .arg(ETOrderRichTextBuilder::table(rows)),
             tr("Verwerfen"), tr("Behalten")))
         return;
     // Each kept session ends at the controller it lives on; whatever that answers, or when it

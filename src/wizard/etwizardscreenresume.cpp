@@ -1,5 +1,6 @@
 #include "wizard/etwizardscreenresume.h"
 
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etuploadresume.h"
 
 #include <QGridLayout>
@@ -33,7 +34,7 @@ bool ETWizardScreenResume::atShow()
                       "benutzen Sie bitte den WEITER-Knopf. Ansonsten brechen Sie die Aktion mit ABBRECHEN ab.</qt>");
     const QString end = QStringLiteral("</qt>");
     if (!rows.isEmpty() && text.endsWith(end))
-        text.insert(text.size() - end.size(), QStringLiteral("<table>") + rows + QStringLiteral("</table>"));
+        text.insert(text.size() - end.size(), ETOrderRichTextBuilder::table(rows));
     m_label->setText(text);
     return true;
 }

@@ -249,9 +249,7 @@ bool ETWizardScreenSendViaNet::mayReplaceKeptUpload(ETOrder *order)
     const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(order->keyAccountId());
     if (!kept)
         return true;
-    const QString rows = kept->confirmation.isEmpty()
-        ? QString()
-        : QStringLiteral("<table>") + kept->confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(kept->confirmation);
     const QString text = kept->finishMayHaveGoneOut
         ? tr("<qt>Ein früherer Auftrag dieser Warengruppe ist möglicherweise schon beim Server angekommen; seine "
              "Bestätigung blieb aus:%1Wenn Sie jetzt senden und der frühere Auftrag angekommen ist, erhalten Sie "
@@ -536,7 +534,7 @@ ETWizardScreenSendViaNet::Redeclaration ETWizardScreenSendViaNet::declareAnew(ET
 
 bool ETWizardScreenSendViaNet::confirmResendUnconfirmed(const QString &confirmation)
 {
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(confirmation);
     return requester()->confirmRisky(
         requester()->titleAttention(),
         tr("<qt>Der Auftragsabschluss wurde gesendet, aber seine Bestätigung blieb aus, und der Server kennt die "
@@ -550,7 +548,7 @@ bool ETWizardScreenSendViaNet::confirmResendUnconfirmed(const QString &confirmat
 
 bool ETWizardScreenSendViaNet::tellOrderUnconfirmed(const QString &confirmation, bool mayAskAgain)
 {
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(confirmation);
     const QString text =
         tr("<qt>Ihr Auftrag wurde vollständig übertragen, aber die Bestätigung des Servers blieb aus. Er ist "
            "möglicherweise angekommen:%1Das Programm sendet ihn nicht noch einmal. Er bleibt im Warenkorb; bitte "
@@ -572,7 +570,7 @@ bool ETWizardScreenSendViaNet::tellOrderUnconfirmed(const QString &confirmation,
 
 void ETWizardScreenSendViaNet::tellNotPlaced(int keyAccount, const QString &confirmation)
 {
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(confirmation);
     requester()->showMessageBox(
         requester()->titleAttention(),
         tr("<qt>Ihr Auftrag wurde nicht aufgegeben. Der Server kennt die unterbrochene Übertragung nicht mehr, und "

@@ -1,4 +1,5 @@
 #include "folderlists.h"
+#include "helddecodes.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -6,6 +7,7 @@
 
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
+#include "browse/etsortimgloader.h"
 #include "browse/etsortwidget.h"
 #include "browse/isimagesorter.h"
 #include "core/etconfiggeneral.h"
@@ -28,6 +30,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <memory>
 #include <set>
 
@@ -614,6 +617,8 @@ private slots:
     void selectionOfADoubleClick();
     void pauseAndResumeTexts();
     void closingMidLoadAndMidSort();
+    void aFileThatDoesNotAnswerHoldsUpNoEnd_data();
+    void aFileThatDoesNotAnswerHoldsUpNoEnd();
     void leftPanelOpensTheSorterAndTakesItsSelection();
 
 private:
@@ -856,6 +861,52 @@ void TestSortWidget::closingMidLoadAndMidSort()
     QVERIFY(!window.isVisible());
     window.startSorting();
     QCOMPARE(window.sorter()->entryCount(), 0);
+    ETShutdown::resetForTests();
+}
+
+void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd_data()
+{
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("window deleted") << false;
+    QTest::newRow("program's end") << true;
+}
+
+// The loader reads a picture of a share that does not answer: neither the window's end nor
+// the program's waits for it. Its thread ends once the file answers and tells nobody.
+void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
+{
+    QFETCH(bool, programEnds);
+    HeldDecodes decodes(QStringLiteral("p002.png"));
+    // Should the end wait for the read after all, the read gives up and the test fails
+    // instead of waiting for ever.
+    decodes.holdAtMost(std::chrono::seconds(30));
+    ETImageListModel *model = folderModel(6);
+    auto window = std::make_unique<ETSortWidget>();
+    window->setModel(model);
+    window->show();
+    window->preloadImages();
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
+    QTRY_COMPARE(window->progressValue(), 2);
+
+    if (programEnds) {
+        ETShutdown::runSteps();
+        QVERIFY(!window->isLoading());
+        QVERIFY(!window->isVisible());
+    } else {
+        window.reset();
+    }
+    QVERIFY(!decodes.gaveUp());
+
+    decodes.release();
+    QVERIFY(ETSortImgLoader::waitForThreadsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    // What the thread did after the file answered reached nobody.
+    if (window) {
+        QCOMPARE(window->progressValue(), 2);
+        QCOMPARE(window->statusText(), QStringLiteral("Lade 6 Bilder..."));
+        QCOMPARE(window->sorter()->entryCount(), 0);
+    }
+    window.reset();
     ETShutdown::resetForTests();
 }
 

@@ -1,3 +1,4 @@
+#include "helddecodes.h"
 #include "heldfolder.h"
 #include "lumotest.h"
 #include "waitingdialogshown.h"
@@ -7,6 +8,7 @@
 #include "browse/etfiltersearch.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -21,6 +23,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -110,6 +113,7 @@ private slots:
     void cancelledWhileTheFolderIsRead();
     void newsWaitForTheBoxToReturn();
     void aDroppedSearchIsNotWaitedFor();
+    void theEndDoesNotWaitForAFileThatDoesNotAnswer();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -449,6 +453,33 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QCoreApplication::processEvents();
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
+}
+
+// The search reads a picture of a share that does not answer when the program ends: the end
+// drops it without waiting, and its thread, once the file answers, tells nobody.
+void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETLeftSideController::instance()->searchResultList()->setImages({reference});
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    HeldDecodes decodes(QStringLiteral("aother.jpg"));
+    decodes.holdAtMost(std::chrono::seconds(30));
+    ETFilterController *filter = ETFilterController::instance();
+    QSignalSpy ended(filter, &ETFilterController::searchEnded);
+    filter->run(reference);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
+
+    ETShutdown::runSteps();
+    QVERIFY(!decodes.gaveUp());
+    QVERIFY(!filter->isSearching());
+
+    decodes.release();
+    QVERIFY(ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+    QVERIFY(ended.isEmpty());
+    ETShutdown::resetForTests();
 }
 
 LUMO_TEST(TestFilterController)

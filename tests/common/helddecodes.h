@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etthreadcount.h"
 #include "items/etimagecachethread.h"
 
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QTest>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -22,6 +24,12 @@ public:
         : m_held(std::move(held))
     {
         ETImageCacheThread::setDecodeHookForTests([this](const QString &path) { read(path); });
+    }
+    // Holds every read of the file of that name, the cache's own decoders' too, so that no
+    // thumbnail of it is at hand but one a read brings.
+    explicit HeldDecodes(const QString &fileName)
+        : HeldDecodes([fileName](const QString &path) { return QFileInfo(path).fileName() == fileName; })
+    {
     }
     ~HeldDecodes()
     {
@@ -40,6 +48,25 @@ public:
             m_released = true;
         }
         m_changed.notify_all();
+    }
+    // From now on a read lets itself go after that long, and says so (gaveUp): a test whose
+    // program waits for a held read after all then fails instead of waiting for ever.
+    void holdAtMost(std::chrono::milliseconds most)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_most = most;
+    }
+    // Whether a read let itself go.
+    bool gaveUp() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_gaveUp;
+    }
+    // Whether a read held was made on a thread nobody joins (ETThreadCount::startDetached).
+    bool heldOnADetachedThread() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_heldOnADetachedThread;
     }
     // Waits, without serving events, until a read is held.
     void waitUntilHeld()
@@ -62,8 +89,11 @@ private:
         if (!m_held(path))
             return;
         ++m_holding;
+        if (ETThreadCount::onDetachedThread())
+            m_heldOnADetachedThread = true;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
+            m_gaveUp = true;
     }
 
     const std::function<bool(const QString &)> m_held;
@@ -72,4 +102,7 @@ private:
     QHash<QString, int> m_reads;
     int m_holding = 0;
     bool m_released = false;
+    std::chrono::milliseconds m_most = std::chrono::hours(24);
+    bool m_gaveUp = false;
+    bool m_heldOnADetachedThread = false;
 };
