@@ -193,7 +193,8 @@ public:
     // may still hold it.
     void withdrawCopy();
     // Tells the views that a picture of the size class arrived (or turned out unreadable, or
-    // the file that could not be read changed); a thumbnail also renews the scaled list icon.
+    // the file that could not be read changed, or the size the views waited for is known);
+    // a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.
