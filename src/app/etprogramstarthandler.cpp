@@ -9,6 +9,7 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "transfer/etuploadresume.h"
 #include "ui/etleftsidecontroller.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 
@@ -116,7 +117,10 @@ bool ETProgramStartHandler::start()
 bool ETProgramStartHandler::resumeInterruptedUpload()
 {
     // Also an upload whose session expired: the order is declared anew in a new session.
-    if (ETUploadResume::restoreSessions().isEmpty())
+    const QList<int> resumable = ETUploadResume::restoreSessions();
+    // What this run cannot resume is told first; it goes only on the customer's word.
+    ETKeptOrders::offerSetAside();
+    if (resumable.isEmpty())
         return false;
     const std::unique_ptr<ETOrderWizard> wizard(ETRoot::wizardFactory()->createResumeWizard());
     if (wizard)

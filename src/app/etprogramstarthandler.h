@@ -29,7 +29,8 @@ public:
     virtual bool start();
     // An upload an earlier run left unfinished (the program was ended, the connection
     // dropped) gets its session back and the resume wizard offers to finish it; false when
-    // there was none.
+    // there was none. Kept uploads this run cannot resume are told first, each kept or
+    // discarded on the customer's word.
     virtual bool resumeInterruptedUpload();
 
     bool hasStartDirectory() const { return !m_selectionDirectory.isEmpty(); }

@@ -6,6 +6,7 @@
 #include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etnamealias.h"
+#include "core/etuserreport.h"
 #include "core/etxmlconfig.h"
 #include "document/etphotofunarea.h"
 #include "document/etphotofunimage.h"
@@ -94,13 +95,19 @@ QString batchBookCoverTemplate(const QString &colour)
     return QStringLiteral("clamp-000000");
 }
 
+// The builder's warnings, as the batch run says each of its lines.
+void batchBookWarning(const QString &line)
+{
+    qWarning().noquote() << ETUserReport::batchLine(line);
+}
+
 int batchBookLayout(const QString &name)
 {
     static const QStringList names{QStringLiteral("1PerPage"), QStringLiteral("2PerPage"), QStringLiteral("3PerPage"),
                                    QStringLiteral("4PerPage"), QStringLiteral("5PerPage"), QStringLiteral("6PerPage")};
     const qsizetype index = names.indexOf(name);
     if (index < 0) {
-        qWarning("Layout attribute is missing!");
+        batchBookWarning(QStringLiteral("Layout attribute is missing!"));
         return 0;
     }
     return int(index) + 1;
@@ -367,7 +374,8 @@ bool ETAutoBookBuilderSimple::computePageCount()
     m_usedImages = std::min(pictures, capacity);
     if (pictures > m_usedImages) {
         m_skippedImages += pictures - m_usedImages;
-        qWarning("ETAutoBookBuilderSimple: %d pictures do not fit into the book and are left out", m_skippedImages);
+        batchBookWarning(QStringLiteral("ETAutoBookBuilderSimple: %1 pictures do not fit into the book and are left out")
+                             .arg(m_skippedImages));
     }
     const int needed = (m_usedImages + m_imagesPerPage - 1) / m_imagesPerPage;
     m_pageCount = pageCountFor(needed, minPages, maxPages);
@@ -384,7 +392,7 @@ bool ETAutoBookBuilderSimple::setBatchLayout(ETPhotoFunPage *page, int imagesPer
 {
     ETPhotoFunTemplate *layout = m_bookType.autoBookLayout(imagesPerPage);
     if (!layout) {
-        qWarning("Es konnte kein Template mit %d Bilder gefunden werden!", imagesPerPage);
+        batchBookWarning(QStringLiteral("Es konnte kein Template mit %1 Bilder gefunden werden!").arg(imagesPerPage));
         return false;
     }
     page->setTemplate(layout, 0);
@@ -419,8 +427,7 @@ bool ETAutoBookBuilderSimple::fill()
         editor()->changePageCount(m_bookType.maxPages(), true);
     ETPhotoFunTemplate *background = findTemplate(m_backgroundTemplateName);
     if (!background)
-        qWarning().noquote() << QStringLiteral("Es konnte kein HintergrundTemplate %1 gefunden werden!")
-                                    .arg(m_backgroundTemplateName);
+        batchBookWarning(QStringLiteral("Es konnte kein HintergrundTemplate %1 gefunden werden!").arg(m_backgroundTemplateName));
     const QList<ETPhotoFunPage *> normal = pages->normalPages();
     int left = m_usedImages;
     for (ETPhotoFunPage *page : normal) {
@@ -435,8 +442,9 @@ bool ETAutoBookBuilderSimple::fill()
     while (left > 0) {
         const qsizetype index = m_layouts.indexOf(current);
         if (index < 0 || index + 1 >= m_layouts.size()) {
-            qWarning("ETAutoBookBuilderSimple: %d pictures find no page, the largest layout is used on every page",
-                     left);
+            batchBookWarning(
+                QStringLiteral("ETAutoBookBuilderSimple: %1 pictures find no page, the largest layout is used on every page")
+                    .arg(left));
             break;
         }
         const int next = m_layouts.at(index + 1);
@@ -510,13 +518,13 @@ void ETAutoBookBuilderSimple::fillCovers(const QList<ETImage *> &picks)
     ETPhotoFunPageListModel *pages = editor()->pageListModel();
     ETPhotoFunTemplate *cover = coverTemplate();
     if (!cover)
-        qWarning().noquote() << QStringLiteral("ETAutoBookBuilderSimple: no cover template %1").arg(m_coverTemplateName);
+        batchBookWarning(QStringLiteral("ETAutoBookBuilderSimple: no cover template %1").arg(m_coverTemplateName));
     if (ETPhotoFunPage *front = pages->frontCover()) {
         const QString titleName = batchBookTitleTemplate(m_bookTypeName, m_titleLandscape);
         if (ETPhotoFunTemplate *title = findTemplate(titleName))
             front->setTemplate(title, 0);
         else
-            qWarning().noquote() << QStringLiteral("ETAutoBookBuilderSimple: no title template %1").arg(titleName);
+            batchBookWarning(QStringLiteral("ETAutoBookBuilderSimple: no title template %1").arg(titleName));
         if (cover)
             front->setTemplate(cover, 0);
         const QList<int> arrangement = titleArrangement(int(picks.size()));
@@ -589,11 +597,18 @@ bool ETAutoBookBuilderSimple::writeOrder()
     QString failed;
     QString reason;
     if (!ETFileHandler().writeFiles(orderFiles, nullptr, &failed, &reason, &journal)) {
-        // A note the journal could not take is the journal's failure, not the order file's.
+        // A note the journal could not take is the journal's failure, not the order file's;
+        // a folder that could not be synced is the folder's.
         if (failed == journal.path())
             return fail(QStringLiteral("cannot write %1: %2").arg(failed, reason));
+        if (failed == folder)
+            return fail(QStringLiteral("could not sync the folder %1: %2").arg(failed, reason));
         return fail(QStringLiteral("could not create %1: %2").arg(QFileInfo(failed).fileName(), reason));
     }
+    // The order is in place; that its spares are gone may not last a power loss, after which
+    // the next run would take the order back.
+    if (const ETWriteFailure unsynced = journal.unsynced(); unsynced.failed())
+        return fail(QStringLiteral("could not sync the folder %1: %2").arg(unsynced.path, unsynced.describe()));
     preparation->resetJobs();
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/etsafefile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 
-struct ETWriteFailure;
+#include <optional>
 
 // What a run that writes files which belong together has done so far, so that they go in
 // place together or not at all, also when the run is killed half way: the names it makes
@@ -27,7 +29,14 @@ struct ETWriteFailure;
 // written in (its device and inode; one of another folder is not followed), and with each
 // file the run made or kept aside that file itself, noted before the file takes its name or,
 // where only taking the name makes the file, right after; taking back acts on a name only
-// while it still names that very file. A name it cannot tell so stays, and the log names it.
+// while it still names that very file. Nor does a file's inode and time prove it, where the
+// file system gives the inode of a file removed to the next file made and keeps whole
+// seconds: the run holds a second name of each file it notes in a hidden folder of its own
+// beside the journal, so that the inode stays taken while the journal speaks of it, and a
+// name proves the run's file only while it names the inode of that second name. Where the
+// file system gives no second names (FAT), the size and the bytes of the file as written
+// are noted instead and must still be there. A name it cannot tell so stays, and the log
+// names it.
 class ETFolderJournal
 {
 public:
@@ -78,13 +87,21 @@ public:
     // Why the last note that failed on this thread failed: the journal could not be written,
     // or (noteAside()) the target to keep aside was gone.
     static ETWriteFailure noteFailure();
+    // The folder of `target` could not be synced after the file took its name: a journal
+    // begun here that noted the target keeps the failure for its run, whose files then have
+    // not all reached the disk. False where no journal noted the target.
+    static bool noteUnsynced(const QString &target, const ETWriteFailure &failure);
+    // The first folder of the run that could not be synced, also once the run has ended:
+    // none when every one was.
+    ETWriteFailure unsynced() const;
 
     // Every file is in place: the spares go and the journal ends. False with errno set when
-    // the journal on the disk could not say so; nothing has changed then.
+    // the journal on the disk could not say so; nothing has changed then. Where the folder
+    // cannot be synced once the spares went, unsynced() tells it.
     bool finish();
     // Takes back everything noted and ends the journal. False when an earlier file could not
-    // come back (the log names it and its spare): a journal on the disk then stays, so that
-    // the next run tries again.
+    // come back (the log names it and its spare) or the folder could not be synced: a journal
+    // on the disk then stays, so that the next run tries again.
     bool takeBack();
 
     // The name of the journal of a run in its folder.
@@ -96,10 +113,8 @@ public:
     QString path() const { return m_path; }
 
 private:
-    // A file by its device, inode and modification time: a file system gives the inode of a
-    // file removed to the next file made, whose time tells it apart, as it tells a file
-    // written over since. The run never writes a file again once it is noted. Unknown where
-    // the file could not be looked at.
+    // A file by its device, inode and modification time. Unknown where the file could not be
+    // looked at.
     struct FileId
     {
         quint64 device = 0;
@@ -107,21 +122,48 @@ private:
         qint64 modified = 0;
         bool known = false;
 
-        // Both known and the same file.
-        bool is(const FileId &other) const
+        // Both known, the same inode and not written since: the run never writes a file
+        // again once it is noted.
+        bool is(const FileId &other) const { return sameInode(other) && modified == other.modified; }
+        bool sameInode(const FileId &other) const
         {
-            return known && other.known && device == other.device && inode == other.inode && modified == other.modified;
+            return known && other.known && device == other.device && inode == other.inode;
         }
+    };
+
+    // What tells, beside the inode and time, that a name still names the file noted.
+    struct Proof
+    {
+        enum Kind {
+            // Nothing: the name stays.
+            None,
+            // The run's second name `number` in its hold folder still names the inode.
+            Held,
+            // A journal without a file holds the file open at handle `number`.
+            Open,
+            // The file still has `size` bytes whose SHA-256 is `digest`.
+            Bytes,
+            // A journal of the earlier kind, which held nothing: a time with a fraction of a
+            // second, which a file made in the inode since would not have to the nanosecond.
+            FineTime,
+        };
+        Kind kind = None;
+        qint64 number = 0;
+        qint64 size = 0;
+        QByteArray digest;
     };
 
     struct Entry
     {
-        enum Kind { Target, Made, Aside, Foreign };
+        // Hold: the folder of the second names, noted before it is made and again with
+        // the folder once made.
+        enum Kind { Target, Made, Aside, Foreign, Hold };
         Kind kind;
         QString path;
         QString spare;
-        // The file made or kept aside.
+        // The file made or kept aside; the hold folder.
         FileId file;
+        Proof proof;
     };
 
     static FileId fileAt(const QString &path);
@@ -130,15 +172,34 @@ private:
     static FileId fileOf(int handle);
     static QByteArray encodedFile(const FileId &file);
     static FileId decodedFile(const QByteArray &word);
+    static QByteArray encodedProof(const Proof &proof);
+    static std::optional<Proof> decodedProof(const QByteArray &word);
+    // The size and SHA-256 of the regular file `file`, read through the handle or, without
+    // one, at path; false where it cannot be read or is another file.
+    static bool contentOf(int handle, const QString &path, const FileId &file, qint64 *size, QByteArray *digest);
+    // Whether the name still names the file of the entry, by the entry's proof; `hold` is the
+    // hold folder of the run that noted it, empty where there is none.
+    static bool proven(const QString &path, const Entry &entry, const QString &hold);
 
-    bool note(const Entry &entry);
+    bool note(const Entry &entry, int handle = -1);
+    // Gives a file made or kept aside its proof before the note of it is written: a second
+    // name in the hold folder, made of the file open at handle or, without one, of the file
+    // the entry's name names, whose file it then notes; where the file system gives none, the
+    // file's bytes. False with errno set when the hold folder or the name could not be made
+    // or synced for a reason other than that.
+    bool hold(Entry &entry, int handle);
+    // The hold folder of the run, made on the first file held.
+    bool makeHoldFolder();
+    // Takes the hold folder away: with `proven`, its second names first. False when it stays;
+    // the log names it.
+    static bool clearHold(const QString &path, bool proven);
     // The journal's file, locked and open in m_handle, holds what an earlier run left:
     // followed up. False with the reason in `error` when that could not be done to its end.
     bool followUp(QString *error);
     void close(bool remove);
     // What an ended run leaves: with `done` its spares go, else everything it did is undone.
-    // False when an earlier file could not come back.
-    static bool replay(const QList<Entry> &entries, bool done);
+    // False when an earlier file could not come back. The folders' syncs tell `unsynced`.
+    static bool replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced);
     // The names noted as someone else's.
     static QSet<QString> foreignNames(const QList<Entry> &entries);
 
@@ -151,5 +212,13 @@ private:
     qint64 m_end = 0;
     QList<Entry> m_entries;
     QSet<QString> m_targets;
+    // The hold folder and the second names made in it so far; the handles a journal without
+    // a file holds open.
+    QString m_hold;
+    qint64 m_held = 0;
+    QList<int> m_openHandles;
+    // The file system refused a second name of a file of the run's own: it gives none.
+    bool m_withoutLinks = false;
+    ETWriteFailure m_unsynced;
     bool m_ended = false;
 };

@@ -1,6 +1,7 @@
 #include "core/etsafefile.h"
 
 #include "core/etfolderjournal.h"
+#include "core/etuserreport.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -30,11 +31,13 @@ QMutex safeFileFaultMutex;
 std::optional<ETSafeFile::Fault> safeFileFaultFromEnvironment()
 {
     const QString notes = qEnvironmentVariable("LUMO_TEST_JOURNAL_FAULT");
-    const QString prefix = notes.isEmpty() ? qEnvironmentVariable("LUMO_TEST_WRITE_FAULT") : notes;
+    const QString syncs = qEnvironmentVariable("LUMO_TEST_SYNC_FAULT");
+    const QString prefix = !notes.isEmpty() ? notes : !syncs.isEmpty() ? syncs : qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
     if (prefix.isEmpty())
         return std::nullopt;
     ETSafeFile::Fault fault{prefix};
     fault.journalNotes = !notes.isEmpty();
+    fault.folderSyncs = notes.isEmpty() && !syncs.isEmpty();
     bool given = false;
     const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
     if (given && error > 0)
@@ -121,27 +124,54 @@ int safeFileRename(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData());
 }
 
-// Syncs the folder of the target, so that a name just given survives a power loss. The file
-// is in place already: a folder that cannot be synced is logged, the file stays. A folder the
-// user may write but not read (a drop box) cannot be opened for it, which is no fault.
-void safeFileSyncFolder(const QString &target)
+// The error a test's fault gives the next sync of the folder of `target`; 0 when it goes.
+int safeFileSyncFault(const QString &target)
+{
+    QMutexLocker lock(&safeFileFaultMutex);
+    if (!safeFileFault || !safeFileFault->folderSyncs || !target.startsWith(safeFileFault->pathPrefix))
+        return 0;
+    const int error = safeFileFault->error;
+    // Once, as a sync that fails at one moment, unless the failure lasts.
+    if (!safeFileFault->failureLasts)
+        safeFileFault.reset();
+    return error;
+}
+
+// Syncs the folder of the target, so that a name just given survives a power loss; the
+// failure names the folder. A folder the user may write but not read (a drop box) cannot be
+// opened for it, which is no fault, nor is a file system that cannot sync a folder.
+ETWriteFailure safeFileSyncFolder(const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
     safeFileStep(QFile::encodeName(target));
-    int error = 0;
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
-        if (errno == EACCES)
-            return;
-        error = errno;
-    } else {
-        if (::fsync(handle) != 0)
-            error = errno;
-        ::close(handle);
+    int error = safeFileSyncFault(target);
+    if (error == 0) {
+        const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle < 0) {
+            if (errno != EACCES)
+                error = errno;
+        } else {
+            if (::fsync(handle) != 0)
+                error = errno;
+            ::close(handle);
+        }
     }
-    if (error != 0 && !safeFileUnsupported(error))
-        qWarning().noquote() << QStringLiteral("Could not sync the folder %1 after writing %2: %3")
-                                    .arg(folder, target, QString::fromLocal8Bit(std::strerror(error)));
+    ETWriteFailure failure;
+    if (error == 0 || safeFileUnsupported(error))
+        return failure;
+    failure.path = folder;
+    failure.reason = QString::fromLocal8Bit(std::strerror(error));
+    failure.diskFull = safeFileNoSpaceError(error);
+    failure.error = error;
+    return failure;
+}
+
+// A folder that could not be synced once the file at target had its name: the file is in
+// place, which the log says.
+void safeFileTellUnsynced(const ETWriteFailure &failure, const QString &target)
+{
+    qWarning().noquote() << ETUserReport::batchLine(
+        QStringLiteral("Could not sync the folder %1 after writing %2: %3").arg(failure.path, target, failure.describe()));
 }
 
 // The file the path's links lead to, followed as QSaveFile follows them; the path itself when
@@ -263,7 +293,8 @@ int safeFileOpenNamed(const QString &target, mode_t mode, QString *name, bool *j
             name->clear();
             return -1;
         }
-        const int handle = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Readable too: a journal that cannot hold the file by a second name reads its bytes.
+        const int handle = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0 || errno != EEXIST) {
             *name = QFile::decodeName(candidate);
             return handle;
@@ -398,7 +429,8 @@ bool ETSafeFile::open(OpenMode mode)
     {
         QMutexLocker lock(&safeFileFaultMutex);
         m_faultAt = -1;
-        if (safeFileFault && !safeFileFault->journalNotes && m_path.startsWith(safeFileFault->pathPrefix)) {
+        if (safeFileFault && !safeFileFault->journalNotes && !safeFileFault->folderSyncs
+            && m_path.startsWith(safeFileFault->pathPrefix)) {
             m_faultAt = safeFileFault->bytesBeforeFailure;
             m_faultError = safeFileFault->error;
         }
@@ -637,7 +669,11 @@ bool ETSafeFile::putInPlace()
     }
     m_temporary.clear();
     m_file.close();
-    safeFileSyncFolder(m_target);
+    // The file is in place: a folder that cannot be synced fails the run of a journal that
+    // noted the file, which then takes it back with the rest; else the log says it.
+    const ETWriteFailure unsynced = safeFileSyncFolder(m_target);
+    if (unsynced.failed() && !ETFolderJournal::noteUnsynced(m_target, unsynced))
+        safeFileTellUnsynced(unsynced, m_target);
     return true;
 }
 
@@ -783,7 +819,16 @@ bool ETSafeFile::commitTogether(const QList<ETSafeFile *> &files, ETFolderJourna
     QStringList targets;
     for (const ETSafeFile *file : files)
         targets.append(file->m_target);
-    syncFolders(targets);
+    // The new files count as in place only once their names survive a power loss, as do
+    // those of the files the run made before them; while the spares are there, a folder
+    // that could not be synced takes everything back.
+    ETWriteFailure unsynced = syncFolders(targets);
+    if (!unsynced.failed())
+        unsynced = together.unsynced();
+    if (unsynced.failed()) {
+        files.front()->m_failure = unsynced;
+        return refuse(nullptr, 0);
+    }
     // The spares go once the journal says that every file is in place.
     if (!together.finish())
         return refuse(files.front(), journalFailed);
@@ -825,11 +870,12 @@ bool ETSafeFile::putBack(const QString &spare, const QString &path)
             return true;
         }
         const QString reason = QString::fromLocal8Bit(std::strerror(error));
-        qWarning().noquote() << QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3")
-                                    .arg(path, reason, spare);
+        qWarning().noquote() << ETUserReport::batchLine(
+            QStringLiteral("The earlier file %1 could not be put back (%2); it is kept as %3").arg(path, reason, spare));
         return false;
     }
-    safeFileSyncFolder(path);
+    if (const ETWriteFailure unsynced = safeFileSyncFolder(path); unsynced.failed())
+        safeFileTellUnsynced(unsynced, path);
     return true;
 }
 
@@ -898,7 +944,9 @@ int ETSafeFile::journalFaultForTests(const QString &name)
                                                                                                          : 0;
 }
 
-int ETSafeFile::addName(const QString &path, const QString &name)
+namespace {
+
+int safeFileAddName(const QByteArray &from, const QString &name, int flags)
 {
     safeFileStep(QFile::encodeName(name));
     {
@@ -906,7 +954,19 @@ int ETSafeFile::addName(const QString &path, const QString &name)
         if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
             return EPERM;
     }
-    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(), flags) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int ETSafeFile::addName(const QString &path, const QString &name)
+{
+    return safeFileAddName(QFile::encodeName(path), name, 0);
+}
+
+int ETSafeFile::addNameOf(int handle, const QString &name)
+{
+    return safeFileAddName(safeFileSelf(handle), name, AT_SYMLINK_FOLLOW);
 }
 
 int ETSafeFile::removeName(const QString &path)
@@ -916,16 +976,20 @@ int ETSafeFile::removeName(const QString &path)
     return ::unlink(name.constData()) == 0 ? 0 : errno;
 }
 
-void ETSafeFile::syncFolders(const QStringList &paths)
+ETWriteFailure ETSafeFile::syncFolders(const QStringList &paths)
 {
     QSet<QString> folders;
+    ETWriteFailure first;
     for (const QString &path : paths) {
         const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder)) {
-            folders.insert(folder);
-            safeFileSyncFolder(path);
-        }
+        if (folders.contains(folder))
+            continue;
+        folders.insert(folder);
+        const ETWriteFailure failure = safeFileSyncFolder(path);
+        if (failure.failed() && !first.failed())
+            first = failure;
     }
+    return first;
 }
 
 bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,

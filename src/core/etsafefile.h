@@ -80,17 +80,20 @@ public:
     bool verify();
     // Puts the file in place when all went well; false with failure() otherwise. Once the
     // file has its name, the folder is synced, so that the name survives a power loss as the
-    // content does.
+    // content does; a folder that cannot be synced is the failure of the run whose journal
+    // noted the file, else the log says it.
     bool commit();
     // Files that belong together go in place together or not at all: every file is checked
     // first, then the earlier file of each target is kept aside under a spare name beside it,
     // every new file is named beside its target, and then they take their targets' names one
-    // right after the other, with one sync of the folder after the last. On any failure every
-    // earlier file comes back under its name and the targets that did not exist are gone
-    // again; the file that failed tells why in its failure(), the others are thrown away
-    // without a failure of their own. A journal given hears of every name before it is made,
-    // so that the next run can take back what a killed one left (ETFolderJournal); it ends
-    // with the call, and a failure takes back everything it holds.
+    // right after the other, with one sync of the folder after the last; a folder that cannot
+    // be synced then, or could not be for a file the journal's run made before, fails them
+    // (the first file's failure names the folder). On any failure every earlier file comes
+    // back under its name and the targets that did not exist are gone again; the file that
+    // failed tells why in its failure(), the others are thrown away without a failure of their
+    // own. A journal given hears of every name before it is made, so that the next run can
+    // take back what a killed one left (ETFolderJournal); it ends with the call, and a
+    // failure takes back everything it holds.
     static bool commitTogether(const QList<ETSafeFile *> &files, ETFolderJournal *journal = nullptr);
     // Keeps the file at path aside under a spare name beside it until putBack() or its
     // removal: as a second name, so that path keeps its file, or, on a file system without
@@ -118,11 +121,14 @@ public:
     // Gives the file at path a second name; 0, or the system's error (a test's file system
     // without hard links holds).
     static int addName(const QString &path, const QString &name);
+    // The same for the file open at handle, which may have no name yet.
+    static int addNameOf(int handle, const QString &name);
     // Takes the name away from its file; 0, or the system's error.
     static int removeName(const QString &path);
     // Syncs the folder of each path once, so that the names given or taken there survive a
-    // power loss; a failure is logged.
-    static void syncFolders(const QStringList &paths);
+    // power loss. The failure of the first folder that could not be synced (its path is the
+    // folder's); none when each was.
+    static ETWriteFailure syncFolders(const QStringList &paths);
 
     QString path() const { return m_path; }
     qint64 writtenBytes() const { return m_written; }
@@ -171,6 +177,10 @@ public:
         // program started by a test takes such a fault from LUMO_TEST_JOURNAL_FAULT (the
         // prefix) in place of LUMO_TEST_WRITE_FAULT.
         bool journalNotes = false;
+        // Only the next sync of a folder for a target below the prefix fails, with `error`
+        // (every one when the failure lasts); files are written as ever. A program started
+        // by a test takes such a fault from LUMO_TEST_SYNC_FAULT (the prefix).
+        bool folderSyncs = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
     // Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"

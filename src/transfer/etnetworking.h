@@ -192,6 +192,13 @@ public:
     QString orderLogPath() const { return m_orderLogPath; }
     // "orderlog" in the per-user data directory.
     static QString orderLogDirectory();
+    // A new order log's name, taken by an empty file (owner only) so that a resume record
+    // can name the log before the declaration is written into it; empty when none could be
+    // made, and why in `failure` when given.
+    static QString reserveOrderLog(ETWriteFailure *failure = nullptr);
+    // Removes a log of the folder that is still the empty file of a reservation: its
+    // declaration never went out.
+    static void dropUnwrittenOrderLog(const QString &path);
 
     static QString networkLogPath();
     // The whole trace; empty when it cannot be read or is larger than its bound.
@@ -277,6 +284,8 @@ private:
     // first two places it leaves free, each with the DTD base it brings.
     static QList<ServerEntry> serverEntries(bool *fromList);
 
+    // A name of the order log folder as the program gives it ("order_...").
+    static bool isOrderLogName(const QString &path);
     static QDomElement answerRoot(const QDomDocument &document);
     bool refusesNestedRequest(const QString &root) const;
     // Makes the connection the one in flight, or cancels it at once when the client is

@@ -11,11 +11,19 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +207,76 @@ void verifyKeysOnce(const QByteArray &order)
     }
 }
 
+// Every line the run said carries the option's word.
+void verifyEveryLineTold(const QString &output)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QLatin1String("-Q: ")), qPrintable(line));
+}
+
+QString systemTool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                 QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
+// A small ext4 file system made with 128-byte inodes, as small and older disks are: its times
+// are whole seconds, and the inode of a file removed goes to the next file made at once. It is
+// made in an image beside the mount point and mounted through a loop device, which only the
+// administrator may; ready() is false where it cannot be.
+class SmallExt4
+{
+public:
+    explicit SmallExt4(const QString &mountPoint)
+        : m_mountPoint(mountPoint)
+    {
+        const QString image = mountPoint + QStringLiteral(".img");
+        const QString mkfs = systemTool(QStringLiteral("mkfs.ext4"));
+        const QString mount = systemTool(QStringLiteral("mount"));
+        QFile file(image);
+        if (::geteuid() != 0 || mkfs.isEmpty() || mount.isEmpty() || !QDir().mkpath(mountPoint)
+            || !file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024))
+            return;
+        file.close();
+        // mkfs warns that such inodes end in 2038; the warning is not the test's.
+        QProcess make;
+        make.start(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"),
+                          QStringLiteral("-m"), QStringLiteral("0"), image});
+        if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+            return;
+        QProcess mounted;
+        mounted.start(mount, {QStringLiteral("-o"), QStringLiteral("loop,nosuid,nodev"), image, mountPoint});
+        m_ready = mounted.waitForFinished(60000) && mounted.exitStatus() == QProcess::NormalExit && mounted.exitCode() == 0;
+    }
+    ~SmallExt4()
+    {
+        if (m_ready)
+            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+    }
+    SmallExt4(const SmallExt4 &) = delete;
+    SmallExt4 &operator=(const SmallExt4 &) = delete;
+
+    bool ready() const { return m_ready; }
+
+    // What the file system is chosen for: a file made after one was removed gets its inode,
+    // and neither has a fraction of a second in its time.
+    bool givesFreedInodesAtOnce() const
+    {
+        const QByteArray first = QFile::encodeName(m_mountPoint + QStringLiteral("/erste"));
+        const QByteArray second = QFile::encodeName(m_mountPoint + QStringLiteral("/zweite"));
+        struct stat made {};
+        struct stat next {};
+        const bool given = LumoTest::writeFile(QFile::decodeName(first), "1") && ::stat(first.constData(), &made) == 0
+            && ::unlink(first.constData()) == 0 && LumoTest::writeFile(QFile::decodeName(second), "2")
+            && ::stat(second.constData(), &next) == 0 && ::unlink(second.constData()) == 0;
+        return given && made.st_ino == next.st_ino && made.st_mtim.tv_nsec == 0 && next.st_mtim.tv_nsec == 0;
+    }
+
+private:
+    QString m_mountPoint;
+    bool m_ready = false;
+};
+
 } // namespace
 
 // The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
@@ -232,6 +310,10 @@ private slots:
     void writeFailuresAreToldByTheirCause();
     void killedRunIsTakenBackByTheNext();
     void customersCopiesAfterAKilledRunStay();
+    void aFileInTheKilledRunsFreedInodeStays();
+    void aFolderThatCannotBeSyncedFailsTheRun_data();
+    void aFolderThatCannotBeSyncedFailsTheRun();
+    void anotherUsersJournalStays();
 
 private:
     // Pictures p00 ... a minute apart and the description naming them.
@@ -420,6 +502,7 @@ void TestBatchBookRun::pageCounts()
     }
     if (firstPlaced > 0)
         QVERIFY(run.output.contains(QStringLiteral("%1 pictures do not fit into the book").arg(firstPlaced)));
+    verifyEveryLineTold(run.output);
 }
 
 void TestBatchBookRun::picturesAreLaidOutAsTheyShow_data()
@@ -794,11 +877,18 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
     const QByteArray earlierCopy = readAll(earlier + QStringLiteral("/data.qpb"));
     QStringList whole = QDir(earlier).entryList(everything);
     whole << QStringLiteral("data_1.qpb");
+    // The customer's earlier CD text is a second name of his own copy outside the folder.
+    const QString archived = m_root->filePath(QStringLiteral("archiv.txt"));
+    const QByteArray earlierCd = readAll(earlier + QStringLiteral("/00000000.txt"));
+    QVERIFY(LumoTest::writeFile(archived, earlierCd));
     int step = 0;
     for (;; ++step) {
         QVERIFY2(step < 120, "the run is still killed");
         QVERIFY(QDir(m_folder).removeRecursively());
         QVERIFY(copyTree(earlier, m_folder));
+        QVERIFY(QFile::remove(m_folder + QStringLiteral("/00000000.txt")));
+        QCOMPARE(::link(QFile::encodeName(archived).constData(), QFile::encodeName(m_folder + QStringLiteral("/00000000.txt")).constData()),
+                 0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
         const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
@@ -806,12 +896,18 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
         // Killed once its files were in place and a spare of its earlier files was gone, the
         // run is finished by the next one, whose copy then takes the next number.
         const QByteArray journal = readAll(m_folder + QStringLiteral("/.lumo-journal"));
-        const bool finished = journal.startsWith("lumo-journal 2 D")
+        const bool finished = journal.startsWith("lumo-journal 3 D")
             && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).size()
                 < journal.count("\naside ");
         const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
         const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
         QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
+        verifyEveryLineTold(next.output);
+        // His copy keeps its bytes, and no name of it is left in the folder, hidden or not.
+        struct stat copy {};
+        QCOMPARE(::stat(QFile::encodeName(archived).constData(), &copy), 0);
+        QVERIFY2(copy.st_nlink == 1, qPrintable(told));
+        QCOMPARE(readAll(archived), earlierCd);
         if (!killed)
             break;
         QStringList expected = whole;
@@ -861,6 +957,156 @@ void TestBatchBookRun::customersCopiesAfterAKilledRunStay()
     expected << copies.keys();
     expected.sort(Qt::CaseInsensitive);
     QCOMPARE(names, expected);
+}
+
+// Killed once the placeholder of its project copy had its name; the customer then put his
+// own book under that name within the same second, on a file system that gave it the inode
+// of the run's and keeps whole seconds. The run held its placeholder by a second name, so
+// his file is another: the next run leaves it, says so, and takes the next number.
+void TestBatchBookRun::aFileInTheKilledRunsFreedInodeStays()
+{
+    SmallExt4 disk(m_root->filePath(QStringLiteral("ext4")));
+    if (!disk.ready())
+        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+    QVERIFY(disk.givesFreedInodesAtOnce());
+    m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+    QVERIFY(QDir().mkpath(m_folder));
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    const QString copy = m_folder + QStringLiteral("/data_1.qpb");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Step 0 names the placeholder, step 1 would name the project written over it.
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("1:%1").arg(copy));
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
+    struct stat placeholder {};
+    QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &placeholder), 0);
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(LumoTest::writeFile(copy, "sein Fotobuch"));
+    const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    QCOMPARE(readAll(copy), QByteArray("sein Fotobuch"));
+    QVERIFY2(next.output.contains(QStringLiteral("-Q: %1 is not known as a file the run made; it is left as it is").arg(copy)),
+             qPrintable(next.output));
+    verifyEveryLineTold(next.output);
+    QVERIFY(readAll(m_folder + QStringLiteral("/data_2.qpb")).startsWith("<fotobook "));
+    // Neither the journal nor the second names it held are left.
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
+}
+
+void TestBatchBookRun::aFolderThatCannotBeSyncedFailsTheRun_data()
+{
+    // The folder's sync fails after the file of this name took it.
+    QTest::addColumn<QString>("name");
+    // An earlier order in the folder, which the run replaces.
+    QTest::addColumn<bool>("earlierOrder");
+    QTest::newRow("the journal's, at the start") << ".lumo-journal" << false;
+    QTest::newRow("the project copy's") << "data.qpb" << false;
+    QTest::newRow("the order files'") << "Offline2.clt" << false;
+    QTest::newRow("the order files', over an earlier order") << "Offline2.clt" << true;
+    // The last sync of the run: the order is in place, but that the earlier one has gone
+    // may not outlast a power loss.
+    QTest::newRow("the spares', once they went") << "Offline2.clt." << true;
+}
+
+// A name given or taken that may not outlast a power loss is a failure of the run: its exit
+// code and its one line say so, and before the spares went, nothing of the run is left.
+void TestBatchBookRun::aFolderThatCannotBeSyncedFailsTheRun()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, earlierOrder);
+    writeBatch(8);
+    if (earlierOrder) {
+        QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+        QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/order.txt"), "frühere Bestellung"));
+    }
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    const QByteArray earlierOrderText = readAll(m_folder + QStringLiteral("/order.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_TEST_SYNC_FAULT"), m_folder + QLatin1Char('/') + name);
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"), QString::number(EDQUOT));
+    const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(run.exitCode, BatchExitFailure);
+    verifyToldOnce(run.output,
+                   QStringLiteral("-Q: could not sync the folder %1: the disk quota is used up").arg(m_folder));
+    if (!name.endsWith(QLatin1Char('.'))) {
+        QCOMPARE(QDir(m_folder).entryList(everything), before);
+        QCOMPARE(readAll(m_folder + QStringLiteral("/order.txt")), earlierOrderText);
+        return;
+    }
+    // The new order, whole, with no spare, journal or second name beside it.
+    QStringList expected = before;
+    expected << QStringLiteral("data_1.qpb");
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(QDir(m_folder).entryList(everything), expected);
+    QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
+}
+
+// The administrator ran a batch in the customer's folder and left his journal there, which
+// the customer may not open: the customer's run leaves it as it is and says why, as of any
+// journal that is not his runs'.
+void TestBatchBookRun::anotherUsersJournalStays()
+{
+    const struct passwd *nobody = ::getpwnam("nobody");
+    const QString runuser = systemTool(QStringLiteral("runuser"));
+    if (::geteuid() != 0 || !nobody || runuser.isEmpty())
+        QSKIP("only the administrator can leave a journal in another user's folder");
+    writeBatch(8);
+    // The customer's home and folder are his; the way to them goes through the folders of the
+    // test, which he may pass through while the case runs.
+    const QString home = m_root->filePath(QStringLiteral("kunde"));
+    QVERIFY(QDir().mkpath(home));
+    QList<QPair<QByteArray, mode_t>> opened;
+    const auto closeAgain = qScopeGuard([&opened] {
+        for (const auto &[folder, mode] : std::as_const(opened))
+            ::chmod(folder.constData(), mode);
+    });
+    const QString top = QDir(QDir::tempPath() + QStringLiteral("/..")).absolutePath();
+    for (QString folder = m_root->path(); folder.startsWith(top); folder = QFileInfo(folder).absolutePath()) {
+        struct stat found {};
+        const QByteArray path = QFile::encodeName(folder);
+        QCOMPARE(::stat(path.constData(), &found), 0);
+        opened.append({path, found.st_mode & 07777});
+        QCOMPARE(::chmod(path.constData(), (found.st_mode & 07777) | S_IXOTH), 0);
+        if (folder == top)
+            break;
+    }
+    for (const QString &path : QStringList{home, m_folder} + QDir(m_folder).entryList(QDir::Files)) {
+        const QString full = QFileInfo(path).isAbsolute() ? path : m_folder + QLatin1Char('/') + path;
+        QCOMPARE(::chown(QFile::encodeName(full).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    QVERIFY(QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto nobodyMay = [&runuser](const QString &test, const QString &path) {
+        return QProcess::execute(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                           systemTool(QStringLiteral("test")), test, path})
+            == 0;
+    };
+    if (!nobodyMay(QStringLiteral("-x"), LumoTest::lumoBinary()) || !nobodyMay(QStringLiteral("-w"), m_folder))
+        QSKIP("the user \"nobody\" cannot reach the program or the test's folder here");
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    const QByteArray his = "lumo-journal 3 R 1:2:0\nmade p00.jpg\n";
+    QVERIFY(LumoTest::writeFile(journal, his));
+    QVERIFY(QFile::setPermissions(journal, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(m_folder).entryList(everything);
+    QProcessEnvironment environment = batchEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        environment.insert(QString::fromLatin1(name), home);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                            systemTool(QStringLiteral("env")), QStringLiteral("HOME=") + home, LumoTest::lumoBinary(),
+                            QStringLiteral("-Q"), m_folder});
+    QVERIFY(process.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    QCOMPARE(process.exitCode(), BatchExitFailure);
+    verifyToldOnce(output, QStringLiteral("-Q: %1 is no journal of this user's runs; it is left as it is").arg(journal));
+    QCOMPARE(QDir(m_folder).entryList(everything), before);
+    QCOMPARE(readAll(journal), his);
 }
 
 LUMO_TEST(TestBatchBookRun)

@@ -2,6 +2,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "rawnames.h"
+#include "unprivilegedcase.h"
 
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +21,13 @@ namespace {
 
 using FolderFiles = QMap<QString, QByteArray>;
 
-// The folder's files and their bytes; the journal of the run under test left out.
+// The folder's files and their bytes; the journal of the run under test and the folder in
+// which it holds second names of its files left out.
 FolderFiles folderFiles(const QString &folder)
 {
     FolderFiles files;
     for (const QString &name : FileTree::entries(folder)) {
-        if (name != ETFolderJournal::fileName())
+        if (!name.startsWith(ETFolderJournal::fileName()))
             files.insert(name, FileTree::read(folder + QLatin1Char('/') + name));
     }
     return files;
@@ -62,6 +65,16 @@ QByteArray journalOf(const QString &folder, const QByteArray &lines)
     return text.toUtf8();
 }
 
+// A run in the folder made the file with these bytes, noted it, and was killed.
+bool killedOnceMade(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    ETFolderJournal killed;
+    QString error;
+    QFile made(path);
+    return killed.begin(folder, &error) && made.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && made.write(bytes) == bytes.size() && made.flush() && killed.noteMade(path, made.handle());
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -83,8 +96,11 @@ private slots:
     void namesTheFolderHeldStay();
     void noNameIsTakenByItsForm_data();
     void noNameIsTakenByItsForm();
+    void withoutSecondNamesTheBytesTell_data();
+    void withoutSecondNamesTheBytesTell();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
+    void aFileThatCannotGoWaitsWithWhatProvesIt();
 };
 
 void TestFolderJournal::followsUpAKilledRun_data()
@@ -178,7 +194,8 @@ void TestFolderJournal::followsUpAKilledRun()
     struct stat own {};
     QCOMPARE(::stat(QFile::encodeName(dir.filePath(ETFolderJournal::fileName())).constData(), &own), 0);
     QCOMPARE(int(own.st_mode & 07777), 0600);
-    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journalOf(dir.path(), "lumo-journal 2 R {.}\n"));
+    const QByteArray begun = FileTree::read(dir.filePath(ETFolderJournal::fileName()));
+    QCOMPARE(begun.left(begun.indexOf('\n') + 1), journalOf(dir.path(), "lumo-journal 3 R {.}\n"));
     QVERIFY(next.takeBack());
     QCOMPARE(FileTree::entries(dir.path()), after.keys());
 }
@@ -229,6 +246,12 @@ void TestFolderJournal::refusesWhatItMayNotFollow_data()
                                          << "cannot write";
     QTest::newRow("a second name of a file elsewhere")
         << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg {p01.jpg}\n") << 2 << "is no journal of this user's runs";
+    QTest::newRow("a proof it does not know") << QByteArray("lumo-journal 3 R {.}\nmade p01.jpg {p01.jpg} kept:1\n") << 0
+                                              << "is damaged at line 2";
+    QTest::newRow("a proof in a journal of the earlier kind")
+        << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg {p01.jpg} held:1\n") << 0 << "is damaged at line 2";
+    QTest::newRow("a second folder of second names")
+        << QByteArray("lumo-journal 3 R {.}\nhold .h1 {.}\nhold .h2 {.}\n") << 0 << "is damaged at line 3";
     // Only a name the run gave beside a target may come back in the target's place.
     QTest::newRow("a spare that is no name beside its target")
         << QByteArray("lumo-journal 2 R {.}\ntarget data.qpb\naside data.qpb p01.jpg {p01.jpg}\n") << 0
@@ -320,13 +343,16 @@ void TestFolderJournal::takesNothingOfTheCustomers()
             QFile made(picture);
             QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
             QVERIFY(killed.noteMade(picture, made.handle()));
+            struct stat run {};
+            QCOMPARE(::fstat(made.handle(), &run), 0);
             made.close();
-            // The file system gives his file the inode of the run's; it carries its own time.
+            // A file system gives the inode of a file removed to the next one made, here his,
+            // and where it keeps whole seconds his file has the time of the run's: the run
+            // holds its file, whose inode stays taken.
             QVERIFY(QFile::remove(picture));
-            QFile his(picture);
-            QVERIFY(his.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-            QCOMPARE(his.write("sein Bild"), 9);
-            QVERIFY(his.setFileTime(QDateTime(QDate(2024, 8, 3), QTime(10, 0)), QFileDevice::FileModificationTime));
+            QVERIFY(LumoTest::writeFile(picture, "sein Bild"));
+            const struct timespec times[] = {run.st_atim, run.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(picture).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
         } else {
             QVERIFY(killed.noteTarget(order));
             // Killed before the spare was made; a file of its name came since.
@@ -398,6 +424,9 @@ void TestFolderJournal::noNameIsTakenByItsForm_data()
     // The names the log says it left; the rest of the folder after the next run is `left`
     // without the run's temporary file "order.txt.q1w2e3", and `since`.
     QTest::addColumn<QStringList>("told");
+    // The files of `left` have a time of whole seconds, as on a file system that keeps no
+    // fraction of a second.
+    QTest::addColumn<bool>("wholeSeconds");
     const FolderFiles earlier{{QStringLiteral("order.txt"), "früher FT"}, {QStringLiteral("Offline2.clt"), ""},
                               {QStringLiteral("data_1.qpb"), "<fotobook/>"}};
     FolderFiles withTemporary = earlier;
@@ -405,19 +434,28 @@ void TestFolderJournal::noNameIsTakenByItsForm_data()
     const FolderFiles copies{{QStringLiteral("order.txt.backup"), "früher FT"},
                              {QStringLiteral("Offline2.clt.orig01"), ""},
                              {QStringLiteral("data_1.qpb.before"), "<fotobook/>"}};
+    // A journal of the earlier kind, which held no second names, proves a file by its inode
+    // and a time to the nanosecond.
+    const QByteArray temporaryByItsTime = "target order.txt\nmade order.txt.q1w2e3 {order.txt.q1w2e3}\n";
     QTest::newRow("his copies of the earlier order")
-        << withTemporary << copies
-        << QByteArray("lumo-journal 2 R {.}\ntarget order.txt\nmade order.txt.q1w2e3 {order.txt.q1w2e3}\n")
-        << QStringList();
+        << withTemporary << copies << "lumo-journal 2 R {.}\n" + temporaryByItsTime << QStringList() << false;
     QTest::newRow("a picture made with another time, and his copy of it")
         << FolderFiles{{QStringLiteral("p00.jpg"), "sein Bild"}}
         << FolderFiles{{QStringLiteral("p00.jpg.backup"), "sein Bild"}}
-        << QByteArray("lumo-journal 2 R {.}\nmade p00.jpg 8:1:5\n") << QStringList{QStringLiteral("p00.jpg")};
+        << QByteArray("lumo-journal 2 R {.}\nmade p00.jpg 8:1:5\n") << QStringList{QStringLiteral("p00.jpg")} << false;
     // Killed while it wrote a temporary file the file system could make only by its name:
     // the journal knew the name, not yet the file.
     QTest::newRow("a temporary file it cannot tell")
         << withTemporary << copies << QByteArray("lumo-journal 2 R {.}\ntarget order.txt\nmade order.txt.q1w2e3\n")
-        << QStringList{QStringLiteral("order.txt.q1w2e3")};
+        << QStringList{QStringLiteral("order.txt.q1w2e3")} << false;
+    // A file made since in a freed inode within the same second has the inode and the time.
+    QTest::newRow("a file of the earlier kind's journal, by a time of whole seconds")
+        << withTemporary << copies << "lumo-journal 2 R {.}\n" + temporaryByItsTime
+        << QStringList{QStringLiteral("order.txt.q1w2e3")} << true;
+    // Neither held by a second name nor known by its bytes.
+    QTest::newRow("a file noted without a proof")
+        << withTemporary << copies << "lumo-journal 3 R {.}\n" + temporaryByItsTime
+        << QStringList{QStringLiteral("order.txt.q1w2e3")} << false;
 }
 
 // What the journal did not prove the killed run's stays, whatever its name's form: a copy the
@@ -429,8 +467,13 @@ void TestFolderJournal::noNameIsTakenByItsForm()
     QFETCH(FolderFiles, since);
     QFETCH(QByteArray, journal);
     QFETCH(QStringList, told);
+    QFETCH(bool, wholeSeconds);
     QTemporaryDir dir;
     QVERIFY(writeFolder(dir.path(), left));
+    for (auto it = left.cbegin(); wholeSeconds && it != left.cend(); ++it) {
+        const struct timespec times[] = {{1722679200, 0}, {1722679200, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(it.key())).constData(), times, 0), 0);
+    }
     QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journalOf(dir.path(), journal)));
     QVERIFY(writeFolder(dir.path(), since));
     for (const QString &name : std::as_const(told))
@@ -446,6 +489,48 @@ void TestFolderJournal::noNameIsTakenByItsForm()
     after.insert(since);
     QCOMPARE(folderFiles(dir.path()), after);
     QVERIFY(next.takeBack());
+}
+
+void TestFolderJournal::withoutSecondNamesTheBytesTell_data()
+{
+    QTest::addColumn<bool>("writtenOver");
+    QTest::newRow("the run's file as it wrote it") << false;
+    // In its place, with its time put back: a write within the same second, where the file
+    // system keeps whole seconds.
+    QTest::newRow("other bytes in the run's file, of its time") << true;
+}
+
+// Where the file system gives no second names (FAT), the run notes the bytes of each file it
+// makes: a name whose inode and time are the run's file's, but not its bytes, stays.
+void TestFolderJournal::withoutSecondNamesTheBytesTell()
+{
+    QFETCH(bool, writtenOver);
+    QTemporaryDir dir;
+    const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1};
+    fault.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(fault);
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    QVERIFY(killedOnceMade(dir.path(), order, "neue Bestellung"));
+    if (writtenOver) {
+        struct stat run {};
+        QCOMPARE(::stat(QFile::encodeName(order).constData(), &run), 0);
+        QFile his(order);
+        QVERIFY(his.open(QIODevice::WriteOnly));
+        QCOMPARE(his.write("eine Bestellung"), 15);
+        his.close();
+        const struct timespec times[] = {run.st_atim, run.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(order).constData(), times, 0), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt is not known as a file the run "
+                                                                             "made; it is left as it is$")));
+    }
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+    const FolderFiles his = writtenOver ? FolderFiles{{QStringLiteral("order.txt"), "eine Bestellung"}} : FolderFiles();
+    QCOMPARE(folderFiles(dir.path()), his);
+    QVERIFY(next.takeBack());
+    QCOMPARE(FileTree::entries(dir.path()), his.keys());
 }
 
 void TestFolderJournal::oneRunAtATime()
@@ -501,6 +586,39 @@ void TestFolderJournal::anEarlierFileThatCannotComeBackWaits()
     QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
     QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "früher"}}));
     QVERIFY(later.takeBack());
+}
+
+// A file of the killed run's that cannot go (its folder was made read-only since) stays, and
+// so do the journal and the second name that proves the file the run's: the next run that
+// can takes it back.
+void TestFolderJournal::aFileThatCannotGoWaitsWithWhatProvesIt()
+{
+    LUMO_RUN_UNPRIVILEGED();
+    QTemporaryDir dir;
+    QVERIFY(killedOnceMade(dir.path(), dir.filePath(QStringLiteral("data_1.qpb")), "<fotobook/>"));
+    const QStringList left = FileTree::entries(dir.path());
+    const auto writable = [&dir] {
+        return QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const auto writableAgain = qScopeGuard(writable);
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/data_1\\.qpb could not be removed \\(.*\\); it is "
+                                                                         "left as it is$")));
+    {
+        ETFolderJournal next;
+        QString error;
+        QVERIFY(!next.begin(dir.path(), &error));
+        QCOMPARE(error, QStringLiteral("what an unfinished run left in %1 could not all be taken back")
+                            .arg(QFileInfo(dir.path()).canonicalFilePath()));
+    }
+    QCOMPARE(FileTree::entries(dir.path()), left);
+    QVERIFY(writable());
+    ETFolderJournal later;
+    QString error;
+    QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
+    QCOMPARE(folderFiles(dir.path()), FolderFiles());
+    QVERIFY(later.takeBack());
+    QCOMPARE(FileTree::entries(dir.path()), QStringList());
 }
 
 LUMO_TEST(TestFolderJournal)

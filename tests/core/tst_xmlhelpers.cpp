@@ -1010,9 +1010,11 @@ void TestXmlHelpers::aKilledSaveIsPutRightByTheNext()
     }
     // Kept aside, linked, put in place, synced and noted, step by step.
     QVERIFY2(step > 5, qPrintable(QString::number(step)));
-    // Only at the note of a temporary file made by its name, the step after its name was
-    // noted: the project's, and the backup's copy where the file system gives no second name.
-    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 2 : 1) : 0);
+    // Only at the steps between the note of a temporary file's name and that of its file, once
+    // it is whole: the project's, at the second name that is to hold it and at the note; and
+    // where the file system gives no second name, the backup's copy at its note (the journal
+    // tries no second name after the first was refused).
+    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 3 : 2) : 0);
 }
 
 LUMO_TEST(TestXmlHelpers)
