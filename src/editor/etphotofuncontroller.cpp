@@ -30,6 +30,7 @@
 #include "items/etimage.h"
 #include "items/etimagelist.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
@@ -1121,22 +1122,49 @@ void ETPhotoFunController::addImages(ETPhotoFunPage *page, ETPhotoFunArea *start
     pages->applyModification(page, modification, startArea, 0, nullptr);
 }
 
-void ETPhotoFunController::addList(const ETOrderableItemList &items)
+bool ETPhotoFunController::addTarget(ETPhotoFunArea **start)
 {
     ETPhotoFunPageListModel *pages = pageListModel();
     if (!pages)
-        return;
-    finishKeyMoves();
+        return false;
     if (!activeArea())
         guessActivePageAndArea();
     ETPhotoFunArea *area = activeArea();
     if (!area)
+        return false;
+    *start = area->isOfType(ETPhotoFunArea::ImageType) ? area : pages->nextImageArea(area);
+    return true;
+}
+
+void ETPhotoFunController::addList(const ETOrderableItemList &items)
+{
+    finishKeyMoves();
+    ETPhotoFunArea *start = nullptr;
+    if (!addTarget(&start))
         return;
-    ETPhotoFunArea *start = area->isOfType(ETPhotoFunArea::ImageType) ? area : pages->nextImageArea(area);
-    const QString text = tr("Hinzufügen");
-    ETUndoManager::instance()->beginMacro(text);
-    placeItems(items, start, false, false);
-    ETUndoManager::instance()->endMacro(text);
+    // Placing asks each picture's size: those not known yet are read away from the window's
+    // thread first. The pictures then go where they would have gone now, or where they would
+    // go then should that frame have left the document meanwhile.
+    const ETImageList photos = ETImageList::copyItems(items);
+    const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
+    const QPointer<ETPhotoFunArea> frame(start);
+    ETPhotoLooks::instance()->whenFactsKnown(photos, this, [this, guarded, frame, hadFrame = start != nullptr] {
+        ETImageList alive;
+        for (const QPointer<ETImage> &photo : guarded) {
+            if (photo)
+                alive.append(photo);
+        }
+        ETPhotoFunArea *from = frame.data();
+        ETPhotoFunPage *page = from ? from->parentPage() : nullptr;
+        const bool stays = !hadFrame
+            || (page && m_model && pageListModel()->indexOf(page) >= 0 && page->areas().contains(from));
+        if (alive.isEmpty() || (!stays && !addTarget(&from)))
+            return;
+        const QString text = tr("Hinzufügen");
+        ETUndoManager::instance()->beginMacro(text);
+        placeItems(alive.toOrderableItemList(), from, false, false);
+        ETUndoManager::instance()->endMacro(text);
+    });
 }
 
 void ETPhotoFunController::addSelectedItems(const ETOrderableItemList &items)

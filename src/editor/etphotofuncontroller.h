@@ -305,6 +305,8 @@ public slots:
     // Places the photos among the items into the image areas, from the active area on (the
     // active page's first image area when the active area holds no picture, the first page's
     // without an active page), the pictures running on from page to page; one undo step.
+    // Photos whose sizes are not known yet are placed once they were read away from the
+    // window's thread (ETPhotoLooks), at once otherwise.
     void addList(const ETOrderableItemList &items) override;
 
 public:
@@ -339,6 +341,8 @@ protected:
 
 private:
     void moveByKey(int kind, const QPoint &offset);
+    // The frame addList places from (null: the first one); false without an active page.
+    bool addTarget(ETPhotoFunArea **start);
     // The spreads started afresh: the current one is kept, or the last one when it is gone.
     void restoreCurrentDoublePage();
     // The pages view's window on the pages of the spread.

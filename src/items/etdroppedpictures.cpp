@@ -71,32 +71,38 @@ std::optional<ETImageList> ETDroppedPictures::atHand(const QMimeData *data)
     return photos;
 }
 
-void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback callback)
+void ETDroppedPictures::read(const QMimeData *data, QObject *context, Callback callback, Needs needs)
 {
-    read(droppedLocalPaths(data), context, std::move(callback));
+    read(droppedLocalPaths(data), context, std::move(callback), needs);
 }
 
-void ETDroppedPictures::read(const QStringList &paths, QObject *context, Callback callback)
+void ETDroppedPictures::read(const QStringList &paths, QObject *context, Callback callback, Needs needs)
 {
     if (std::all_of(paths.cbegin(), paths.cend(), droppedPathIsRegistered)) {
-        answerWhenKnown(ETImageList::fromListedFiles(paths), context, std::move(callback));
+        answer(ETImageList::fromListedFiles(paths), context, std::move(callback), needs);
         return;
     }
     // The reader goes with the context: an answer that comes after it is dropped.
     auto *reader = new ETFolderPicturesReader(context);
     QObject::connect(reader, &ETFolderPicturesReader::picturesRead, reader,
-                     [reader, context, callback](quint64, const QList<ETFolderEntries::Pictures> &found) {
+                     [reader, context, callback, needs](quint64, const QList<ETFolderEntries::Pictures> &found) {
                          QStringList files;
                          for (const ETFolderEntries::Pictures &pictures : found)
                              files += pictures.files;
                          reader->deleteLater();
-                         answerWhenKnown(ETImageList::fromListedFiles(files), context, callback);
+                         answer(ETImageList::fromListedFiles(files), context, callback, needs);
                      });
     reader->read(paths, ETFolderPicturesReader::Dropped);
 }
 
-void ETDroppedPictures::answerWhenKnown(const ETImageList &photos, QObject *context, const Callback &callback)
+void ETDroppedPictures::answer(const ETImageList &photos, QObject *context, const Callback &callback, Needs needs)
 {
+    if (needs == Needs::Files) {
+        // A copy: the answer may open a box, and the context may go meanwhile.
+        const Callback call = callback;
+        call(photos);
+        return;
+    }
     // The drop asks each picture's size: those not known yet are read away from the window's
     // thread first.
     const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());

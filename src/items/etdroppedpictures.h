@@ -45,22 +45,27 @@ public:
     static std::optional<ETImageList> atHand(const QMimeData *data);
 
     using Callback = std::function<void(const ETImageList &pictures)>;
+    // What the callback needs of the photos: their facts as well (a page places them by their
+    // sizes), or their files alone (a list of prints takes them at once and learns their
+    // sizes as it draws them, ETImage::knownImageSize).
+    enum class Needs { Facts, Files };
     // Hands the callback the photos of the data's picture files and of the picture files in
     // its folders, in the data's order (a folder's in name order), at most
-    // ETImageList::MostPictures, each photo's thumbnail queued, with their facts (size, turn,
-    // capture time) known, so that the window's thread asks the disk nothing of them. Data
-    // that atHand() answers is answered at once, before read() returns; any other is
-    // looked at away from the window's thread, and the answer comes later through the event
-    // loop of the window's thread, only while `context` lives, without the photos that went
-    // meanwhile.
-    static void read(const QMimeData *data, QObject *context, Callback callback);
+    // ETImageList::MostPictures, each photo's thumbnail queued; with Needs::Facts with their
+    // facts (size, turn, capture time) known, so that the window's thread asks the disk
+    // nothing of them. Data that atHand() answers (registered() for Needs::Files) is answered
+    // at once, before read() returns; any other is looked at away from the window's thread,
+    // and the answer comes later through the event loop of the window's thread, only while
+    // `context` lives, without the photos that went meanwhile.
+    static void read(const QMimeData *data, QObject *context, Callback callback, Needs needs = Needs::Facts);
     // The same for absolute paths.
-    static void read(const QStringList &paths, QObject *context, Callback callback);
+    static void read(const QStringList &paths, QObject *context, Callback callback, Needs needs = Needs::Facts);
 
     // What the customer is told where a drop brought no picture at all.
     static QString noPictureText();
 
 private:
-    // Hands the photos to the callback once their facts are known (ETPhotoLooks).
-    static void answerWhenKnown(const ETImageList &photos, QObject *context, const Callback &callback);
+    // Hands the photos to the callback, with Needs::Facts once their facts are known
+    // (ETPhotoLooks).
+    static void answer(const ETImageList &photos, QObject *context, const Callback &callback, Needs needs);
 };

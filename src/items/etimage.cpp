@@ -110,6 +110,30 @@ int ETImage::orientation() const
     return m_data->orientation();
 }
 
+bool ETImage::knownImageSize(QSize *size)
+{
+    if (!ETUserReport::canShowWidgets()) {
+        *size = imageSize();
+        return true;
+    }
+    if (m_data->knownSize(size))
+        return true;
+    *size = QSize();
+    // Asked at every paint: one look at a time, and the views are told once it has read
+    // the size. A look that could not read it (the file went meanwhile) tells nobody, so
+    // that the next paint asks again instead of the views repainting for nothing.
+    if (!m_sizeAwaited) {
+        m_sizeAwaited = true;
+        ETPhotoLooks::instance()->whenFactsKnown(this, this, [this] {
+            m_sizeAwaited = false;
+            QSize known;
+            if (m_data->knownSize(&known))
+                emitImageDataChanged(ETImageCacheThumbnail);
+        });
+    }
+    return false;
+}
+
 double ETImage::aspectRatio() const
 {
     const QSize size = imageSize();
@@ -411,8 +435,11 @@ double ETImage::resolutionRatio(ETProductAbstract *product)
 {
     if (!acceptsProduct(product))
         return 0.0;
+    QSize own;
+    if (!knownImageSize(&own))
+        return UnknownResolution;
     const ETPrintArea &area = static_cast<ETProduct *>(product)->printArea();
-    return scaleRatio(area.orientedSize(imageSize()));
+    return fitRatio(own, area.orientedSize(own));
 }
 
 QImage ETImage::fullImage(ETImageMetaData *metadata, int requestMode)
@@ -471,7 +498,11 @@ void ETImage::writeOrderPart(QDomDocument &, QDomElement part, int partId)
 
 double ETImage::scaleRatio(const QSize &size)
 {
-    const QSize own = imageSize();
+    return fitRatio(imageSize(), size);
+}
+
+double ETImage::fitRatio(const QSize &own, const QSize &size)
+{
     if (size.isEmpty() || own.isEmpty())
         return 0.0;
     return qMin(double(own.width()) / size.width(), double(own.height()) / size.height());

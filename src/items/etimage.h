@@ -49,6 +49,11 @@ public:
     // The size of the pixels the photo delivers (turned by its EXIF orientation as the cache
     // turns them), found without decoding where the headers tell it.
     QSize imageSize() const;
+    // imageSize as far as it is known without asking the disk: what the window's thread asks
+    // where it must not wait for a file (elsewhere the file is read as imageSize reads it).
+    // False while it is not known: the photo's facts are then read away from the window's
+    // thread (ETPhotoLooks), and its views are told (imageDataChanged) once they are.
+    bool knownImageSize(QSize *size);
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation() const;
     // Width divided by height; 0 while the size is unknown.
@@ -146,7 +151,8 @@ public:
     // A link to the file around an 80 pixels wide picture of it; nothing without a file.
     QStringList orderHtmlLines(const QString &fileName) override;
     // 0 for a product the photo does not take; otherwise scaleRatio of the product's print
-    // size turned like the photo.
+    // size turned like the photo. UnknownResolution on the window's thread while the photo's
+    // size is not known (knownImageSize).
     double resolutionRatio(ETProductAbstract *product) override;
 
     // Class 4 without effects.
@@ -187,7 +193,8 @@ public:
     // may still hold it.
     void withdrawCopy();
     // Tells the views that a picture of the size class arrived (or turned out unreadable, or
-    // the file that could not be read changed); a thumbnail also renews the scaled list icon.
+    // the file that could not be read changed, or the size the views waited for is known);
+    // a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.
@@ -221,6 +228,8 @@ protected:
 private:
     // The next photo of the chain of originals (null without one).
     ETImage *directOriginal() const;
+    // scaleRatio of a photo of the size `own`.
+    static double fitRatio(const QSize &own, const QSize &size);
 
     std::unique_ptr<ETImageData> m_data;
     // Whether the photo is marked broken, and the file as it stood when the read that failed
@@ -236,4 +245,6 @@ private:
     QPointer<ETImage> m_copiedFrom;
     // Made by createFromFile: its file was the program's, never the customer's.
     bool m_computed = false;
+    // A look at the facts that knownImageSize started has not answered yet.
+    bool m_sizeAwaited = false;
 };

@@ -45,6 +45,12 @@ struct HeaderFacts
     int turn = 0;
 };
 
+// Whether a file of the name has a turn of its own: that of a JPEG's headers (fileTurn).
+bool turnsByHeaders(const QString &suffix)
+{
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
 HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
 {
     HeaderFacts facts;
@@ -59,9 +65,7 @@ HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
         const ETExifReader exif(file, QFileInfo(path), &items);
         if (exif.isValid())
             facts.captured = exif.dateTime();
-        // The turn fileTurn gives: that of a JPEG's headers, for a name of a JPEG.
-        const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-        facts.turn = jpeg && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(facts.size, items).orientation() : 0;
+        facts.turn = turnsByHeaders(suffix) && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(facts.size, items).orientation() : 0;
     }
     std::fclose(file);
     return facts;
@@ -322,23 +326,36 @@ void ETImageData::takeLook(const Look &look)
 
 bool ETImageData::knownFacts(QSize *shown, QDateTime *captured)
 {
+    return known(shown, captured);
+}
+
+bool ETImageData::knownSize(QSize *shown)
+{
+    return known(shown, nullptr);
+}
+
+bool ETImageData::known(QSize *shown, QDateTime *captured)
+{
     QSize stored;
-    if (!m_entry->knownFacts(&stored, captured))
+    QDateTime time;
+    if (!m_entry->knownFacts(&stored, &time))
         return false;
     const QString current = poolFilePath();
     int turn = 0;
     {
         ItemLock lock(m_owner);
-        const bool turnKnown = m_turnOf == current;
-        if (m_lookedAt != current && (stored.isEmpty() || !captured->isValid() || !turnKnown))
+        const bool turnKnown = m_turnOf == current || !turnsByHeaders(m_suffix);
+        if (m_lookedAt != current && (stored.isEmpty() || (captured && !time.isValid()) || !turnKnown))
             return false;
-        turn = turnKnown ? m_turn : 0;
+        turn = m_turnOf == current ? m_turn : 0;
     }
     ETImageMetaData facts;
     facts.setSize(stored);
     if (!stored.isEmpty())
         facts.setOrientation(ETConfigGeneral::instance()->useExifOrientation ? turn : 0);
     *shown = facts.displaySize();
+    if (captured)
+        *captured = time;
     return true;
 }
 

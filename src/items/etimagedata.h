@@ -90,8 +90,12 @@ public:
     // asking the disk: false while the current file was neither looked at (lookAtFacts) nor
     // told all of them otherwise. What the window's thread asks.
     bool knownFacts(QSize *shown, QDateTime *captured);
+    // The same for the size alone: once it is known, imageSize asks the disk nothing either.
+    bool knownSize(QSize *shown);
 
 private:
+    // knownFacts, the capture time only where asked for.
+    bool known(QSize *shown, QDateTime *captured);
     // Stores the capture time of a valid EXIF header in the entry, unless the headers of
     // the file as it stands were read already.
     bool readHeader();

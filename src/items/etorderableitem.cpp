@@ -67,6 +67,8 @@ QColor ETOrderableItem::qualityColor(ETProductAbstract *product)
 
 int ETOrderableItem::qualityClass(double resolutionRatio)
 {
+    if (resolutionRatio < 0.0)
+        return UnknownQuality;
     if (resolutionRatio >= 1.0)
         return 4;
     if (resolutionRatio > 0.5)

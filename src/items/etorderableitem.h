@@ -20,7 +20,13 @@ class ETOrderableItem : public ETAbstractItem
 public:
     explicit ETOrderableItem(const QString &visibleDescription, int id = -1);
 
-    // Print-quality class 0 (poor) to 4 (enough pixels) from resolutionRatio.
+    // A resolutionRatio of an item whose size is not known yet (being read away from the
+    // window's thread); its quality class is UnknownQuality meanwhile.
+    static constexpr double UnknownResolution = -1.0;
+    static constexpr int UnknownQuality = -1;
+
+    // Print-quality class 0 (poor) to 4 (enough pixels) from resolutionRatio; UnknownQuality
+    // while the item's size is not known.
     virtual int quality(ETProductAbstract *product);
     virtual bool acceptsProduct(ETProductAbstract *product) = 0;
     virtual bool isValid() = 0;
@@ -46,6 +52,7 @@ public:
     // The picture's pixels relative to what the product needs; 1 or more is enough.
     virtual double resolutionRatio(ETProductAbstract *product) = 0;
 
+    // The colour of the quality class; white while the quality is not known.
     QColor qualityColor(ETProductAbstract *product);
 
     static int qualityClass(double resolutionRatio);

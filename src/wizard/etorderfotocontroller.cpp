@@ -75,8 +75,9 @@ void ETOrderFotoController::activate()
         return;
     start->setStartImages({});
     // Looked at away from the window's thread: a list of a share that does not answer, or a
-    // folder of many pictures in it, holds up only its own lines, which come once read.
-    ETDroppedPictures::read(files, this, [this](const ETImageList &photos) { addImageList(photos); });
+    // folder of many pictures in it, holds up only its own lines, which come once listed.
+    ETDroppedPictures::read(
+        files, this, [this](const ETImageList &photos) { addImageList(photos); }, ETDroppedPictures::Needs::Files);
 }
 
 void ETOrderFotoController::removeSelectedOrderItems()

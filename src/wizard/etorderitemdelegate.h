@@ -12,7 +12,8 @@ class QPushButton;
 class QSpinBox;
 
 // Paints a print line as a card: the picture as it will be printed (cut-off parts hatched,
-// turned), a band in the colour of its print quality with the format and the quantity,
+// turned), a band in the colour of its print quality (white while the picture's size is
+// still being read) with the format and the quantity,
 // "Opt. aus" when optimisation is off, and the selection frame. The current line gets an
 // editor in place.
 class ETOrderItemDelegate : public QItemDelegate

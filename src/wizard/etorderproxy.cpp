@@ -279,13 +279,17 @@ bool ETOrderProxy::dropMimeData(const QMimeData *data, Qt::DropAction action, in
         return false;
     // What the data names is read away from the window's thread (photos of the program's own
     // lists are at hand); the pictures join the order with the product current when they
-    // come, and not at all once this list has gone.
-    ETDroppedPictures::read(data, this, [this](const ETImageList &pictures) {
-        if (pictures.isEmpty())
-            emit droppedNothing();
-        else
-            add(pictures.toOrderableItemList(), m_currentProduct);
-    });
+    // come, and not at all once this list has gone. Their sizes are not waited for: a card
+    // shows its quality once its picture's size is known.
+    ETDroppedPictures::read(
+        data, this,
+        [this](const ETImageList &pictures) {
+            if (pictures.isEmpty())
+                emit droppedNothing();
+            else
+                add(pictures.toOrderableItemList(), m_currentProduct);
+        },
+        ETDroppedPictures::Needs::Files);
     // The pictures are copied into the order; a move must not take them from their source.
     return false;
 }

@@ -416,7 +416,8 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
     ETRequesterController::clearRecordedBoxes();
     thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
     add->click();
-    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    // Once its size was read away from the window's thread.
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
     const ETRequesterController::Box told = ETRequesterController::recordedBoxes().first();
     QCOMPARE(told.title, QStringLiteral("Warnung"));
     QVERIFY2(told.text.contains(file), qPrintable(told.text));
@@ -433,8 +434,8 @@ void TestEditorSmoke::damagedPictureAddedFromTheList()
     ETRequesterController::clearRecordedBoxes();
     thumbnails->selectionModel()->select(thumbnails->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
     add->click();
+    QTRY_COMPARE(smokePhotoUses(document, photo), 1);
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
-    QCOMPARE(smokePhotoUses(document, photo), 1);
     QVERIFY(!photo->isBroken());
 
     // Undone, the product is as it was opened and the start page takes over without a question.

@@ -1,7 +1,9 @@
 #include "documentfixture.h"
+#include "heldpicturefiles.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "windowfilelooks.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -25,7 +27,8 @@
 #include <QTabWidget>
 
 // The road from the picture panel into a photo book: pictures selected in the folder list
-// and added land in the book's image areas, in one undo step.
+// and added land in the book's image areas, in one undo step, once their sizes were read
+// away from the window's thread.
 class TestEditorAddList : public QObject
 {
     Q_OBJECT
@@ -78,8 +81,19 @@ void TestEditorAddList::selectedPicturesFillTheBook()
     for (int row : {3, 1, 2})
         view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
     ETUndoManager::instance()->clear();
-    panel->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
-
+    {
+        // The folder does not answer: the window goes on without looking at its files, and
+        // the pictures come once it answers.
+        WindowFileLooks looks(folder.path());
+        HeldPictureFiles held(folder.path());
+        panel->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+        QTRY_VERIFY(held.isHolding());
+        QVERIFY(one->isEmpty() && two->isEmpty() && three->isEmpty());
+        held.release();
+        QTRY_VERIFY(!three->isEmpty());
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+        QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+    }
     QCOMPARE(one->image()->visibleDescription(), QStringLiteral("b.jpg"));
     QCOMPARE(two->image()->visibleDescription(), QStringLiteral("c.jpg"));
     QCOMPARE(three->image()->visibleDescription(), QStringLiteral("d.jpg"));

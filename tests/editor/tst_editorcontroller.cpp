@@ -934,7 +934,8 @@ void TestEditorController::addedPicturesStartAtTheNextFrame()
     m_editor->setActivePageAndArea(m_left, text, true);
     ETImage *picture = photo(QStringLiteral("f.jpg"));
     m_editor->addList(ETImageList{picture}.toOrderableItemList());
-    QCOMPARE(frame->image(), picture);
+    // Once its size was read away from the window's thread.
+    QTRY_COMPARE(frame->image(), picture);
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Hinzufügen")});
     m_editor->undo();
     QVERIFY(frame->isEmpty());

@@ -261,6 +261,8 @@ void TestKindControllers::picturesTakeTheirNewPagesAlong()
         QVERIFY(m_book->dropWithUndo(ETPhotoFunAreaGeometry(last, lastFrame->positionRect().center(), 0), data.get()));
     } else {
         m_book->addList(pictures.toOrderableItemList());
+        // Placed once their sizes were read away from the window's thread.
+        QTRY_COMPARE(placed(), 3);
     }
     QCOMPARE(book->numberOfNormalPages(), 32);
     QCOMPARE(placed(), 3);

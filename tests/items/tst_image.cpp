@@ -4,6 +4,7 @@
 #include "lumotestutil.h"
 #include "photofixture.h"
 #include "picturefixtures.h"
+#include "windowfilelooks.h"
 
 #include "catalog/etproduct.h"
 #include "core/etconfiggeneral.h"
@@ -34,6 +35,8 @@ private slots:
     void sizeFromTheHeader();
     void resolutionForAProduct_data();
     void resolutionForAProduct();
+    void theWindowWaitsForNoSize_data();
+    void theWindowWaitsForNoSize();
     void captureTime();
     void captureTimeAfterThePoolCopy_data();
     void captureTimeAfterThePoolCopy();
@@ -245,6 +248,61 @@ void TestImage::resolutionForAProduct()
     QCOMPARE(photo.quality(&print), quality);
     QVERIFY(!photo.acceptsProduct(nullptr));
     QCOMPARE(photo.resolutionRatio(nullptr), 0.0);
+}
+
+void TestImage::theWindowWaitsForNoSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("told");
+    QTest::addColumn<QSize>("shown");
+    const QImage picture = PhotoFixture::markedPicture(QSize(40, 30), Qt::white);
+    const auto jpeg = [&picture](int turn) {
+        return PhotoFixture::orientedJpeg(picture, turn, JpegFixture::Encoding::Baseline, QSize());
+    };
+    QTest::newRow("nothing known") << QStringLiteral("a.jpg") << jpeg(1) << QSize() << QSize(40, 30);
+    // The turn of a JPEG is its headers': the stored size alone is not the one shown.
+    QTest::newRow("turned JPEG, its stored size known") << QStringLiteral("b.jpg") << jpeg(6) << QSize(40, 30)
+                                                        << QSize(30, 40);
+    // A PNG has no turn of its own: the stored size tells it.
+    QTest::newRow("PNG, its size known") << QStringLiteral("c.png") << PictureFixture::encoded(picture, "PNG")
+                                         << QSize(40, 30) << QSize(40, 30);
+}
+
+// The window's thread asks a listed photo's size (the quality of a print) without looking at
+// its file: what is known answers at once, anything else is read away from it, and the photo
+// tells its views once, however often it was asked meanwhile.
+void TestImage::theWindowWaitsForNoSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, told);
+    QFETCH(QSize, shown);
+    ETImage *photo = ETItemRegistry::imageForListedFile(PhotoFixture::writeBytes(*m_dir, name, bytes));
+    QVERIFY(photo);
+    if (told.isValid())
+        photo->imageData()->metaDataEntry()->setSize(told);
+    const bool atOnce = told == shown;
+    const QDomElement element = LumoTest::parseElement(QStringLiteral(
+        "<product format_id=\"11\" visible_name=\"Abzug\"><size left=\"0\" top=\"0\" width=\"20\" height=\"20\"/></product>"));
+    ETProduct print(1, element);
+    QSignalSpy views(photo, &ETImage::imageDataChanged);
+    WindowFileLooks looks(m_dir->path());
+
+    QSize size;
+    QCOMPARE(photo->knownImageSize(&size), atOnce);
+    if (!atOnce) {
+        QVERIFY(size.isEmpty());
+        QCOMPARE(photo->quality(&print), ETOrderableItem::UnknownQuality);
+        QTRY_COMPARE(views.count(), 1);
+        QVERIFY(photo->knownImageSize(&size));
+    }
+    QCOMPARE(size, shown);
+    QCOMPARE(photo->quality(&print), 4);
+    QCOMPARE(photo->imageSize(), shown);
+    QCoreApplication::processEvents();
+    QCOMPARE(views.count(), atOnce ? 0 : 1);
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
 }
 
 void TestImage::captureTime()

@@ -299,6 +299,7 @@ void TestItemTree::qualityClass_data()
     QTest::newRow("just above 0.125") << 0.1251 << 1;
     QTest::newRow("exactly 0.125") << 0.125 << 0;
     QTest::newRow("nothing") << 0.0 << 0;
+    QTest::newRow("size not known yet") << ETOrderableItem::UnknownResolution << ETOrderableItem::UnknownQuality;
 }
 
 void TestItemTree::qualityClass()
@@ -319,6 +320,7 @@ void TestItemTree::qualityColors()
     QCOMPARE(ETOrderableItem::colorOfQualityClass(3), QColor(Qt::green).lighter(150));
     QCOMPARE(ETOrderableItem::colorOfQualityClass(4), QColor(Qt::green));
     QCOMPARE(ETOrderableItem::colorOfQualityClass(5), QColor(Qt::white));
+    QCOMPARE(ETOrderableItem::colorOfQualityClass(ETOrderableItem::UnknownQuality), QColor(Qt::white));
 }
 
 void TestItemTree::orderAttributes_data()

@@ -1,6 +1,8 @@
 #include "heldfolder.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "orderfixture.h"
+#include "windowfilelooks.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -237,6 +239,7 @@ private slots:
     void cardEditor_data();
     void cardEditor();
     void cardsShowQualityAndState();
+    void addedBeforeItsSizeIsKnown();
 
 private:
     std::unique_ptr<OrderFixture> m_fixture;
@@ -678,7 +681,9 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
     };
 
     // The folder is read away from the window's thread: its pictures, and the files dropped
-    // with it, come when the read is done.
+    // with it, come when the read is done, without waiting for the pictures' files, which
+    // do not answer either.
+    auto files = std::make_unique<HeldPictureFiles>(m_pictures.path());
     auto held = std::make_unique<HeldFolder>(m_pictures.filePath(QStringLiteral("set")));
     QVERIFY(drop({QUrl::fromLocalFile(m_pictures.filePath(QStringLiteral("set"))), QUrl::fromLocalFile(single),
                   QUrl::fromLocalFile(notes)}));
@@ -688,6 +693,7 @@ void TestOrderFotoMode::droppedFilesBecomeLines()
     QTRY_COMPARE(mode.model()->rowCount(), 3);
     QVERIFY(!held->readOnWindow());
     held.reset();
+    files.reset();
     QStringList names;
     for (ETOrderItem *line : mode.model()->rows())
         names << line->item()->visibleDescription();
@@ -779,8 +785,9 @@ void TestOrderFotoMode::startPicturesTakenOnce()
     ETProgramStartHandler::instance()->setStartImages({a, notes, share, b});
 
     // A folder among them, of a share that does not answer: the start goes on, and the
-    // pictures come once read, in the list's order.
+    // pictures come once listed, in the list's order, without waiting for their files.
     HeldFolder held(share);
+    HeldPictureFiles files(m_pictures.path());
     FotoModePage mode(33);
     mode.controller()->activate();
     QTRY_VERIFY(held.isWaiting());
@@ -989,6 +996,65 @@ void TestOrderFotoMode::cardsShowQualityAndState()
 
     // The band under the card has the colour of its print quality.
     QCOMPARE(noted.pixelColor(card.width() - 4, card.height() - 9), line->item()->qualityColor(line->product()));
+}
+
+// A picture of a share that does not answer, "Hinzufügen" to the prints before anything read
+// its size: its line comes, is priced, drawn and current at once, its quality not known (a
+// white band) while the size is read away from the window's thread, which looks at none of
+// its files. Once read, the card and its editor show the picture's quality by themselves.
+void TestOrderFotoMode::addedBeforeItsSizeIsKnown()
+{
+    const QString file = PhotoFixture::writePicture(m_pictures, QStringLiteral("share/weit.jpg"),
+                                                    PhotoFixture::markedPicture({60, 40}, Qt::gray));
+    QVERIFY(!file.isEmpty());
+    const QString share = QFileInfo(file).absolutePath();
+    // As a folder's listing hands it over.
+    ETImage *photo = ETItemRegistry::imageForListedFile(file);
+    FotoModePage mode(33);
+    mode.page()->resize(900, 700);
+    mode.page()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mode.page()));
+    mode.controller()->setCurrentProduct(QStringLiteral("B"));
+    // The card as the list draws it (its editor lies over it in the list).
+    const auto band = [&mode] {
+        QImage card(160, 160, QImage::Format_RGB32);
+        QPainter painter(&card);
+        QStyleOptionViewItem option;
+        option.rect = card.rect();
+        mode.view()->itemDelegate()->paint(&painter, option, mode.model()->index(0));
+        painter.end();
+        return card.pixelColor(150, 150);
+    };
+
+    WindowFileLooks looks(share);
+    HeldPictureFiles held(share);
+    mode.controller()->addList({photo});
+    QCOMPARE(mode.model()->rowCount(), 1);
+    ETOrderItem *line = mode.model()->rows().first();
+    QCOMPARE(line->item(), photo);
+    QCOMPARE(line->totalPrice(), qint64(200));
+    QCOMPARE(line->quality(), ETOrderableItem::UnknownQuality);
+    const QColor unknown(Qt::white);
+    QCOMPARE(band(), unknown);
+    auto *editor = mode.view()->viewport()->findChild<ETOrderItemDelegateEditor *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->orderItem(), line);
+    QCOMPARE(editor->formatBox()->palette().color(QPalette::Button), unknown);
+    QTRY_VERIFY(held.isHolding(file));
+    // Asked again while the look waits: still not known, and the window goes on.
+    QCOMPARE(line->quality(), ETOrderableItem::UnknownQuality);
+
+    QSignalSpy repaints(mode.model(), &QAbstractItemModel::dataChanged);
+    held.release();
+    // The fixture's formats have no print size: the picture's quality is the lowest.
+    const QColor known = ETOrderableItem::colorOfQualityClass(0);
+    QTRY_COMPARE(editor->formatBox()->palette().color(QPalette::Button), known);
+    QVERIFY(!repaints.isEmpty());
+    QCOMPARE(repaints.first().first().toModelIndex(), mode.model()->index(0));
+    QCOMPARE(band(), known);
+    QCOMPARE(line->quality(), 0);
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
 }
 
 LUMO_TEST(TestOrderFotoMode)

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/picturebasics/etpicturefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// Stands in as the hook of the picture files' opens while it lives: an open of a picture file
+// below the folder waits, as on a share that does not answer, until the test lets it go. Only
+// threads other than the window's are held: an open on the window's thread is noted and goes
+// on, so that a failing test fails instead of hanging. When it goes it lets them go.
+class HeldPictureFiles
+{
+public:
+    explicit HeldPictureFiles(const QString &folder)
+        : m_state(std::make_shared<State>())
+    {
+        setPictureFileOpenHookForTests(
+            [state = m_state, below = QDir::cleanPath(folder) + QLatin1Char('/')](const QString &path) {
+                if (path.startsWith(below))
+                    state->open(path);
+            });
+    }
+    ~HeldPictureFiles()
+    {
+        release();
+        setPictureFileOpenHookForTests({});
+    }
+    HeldPictureFiles(const HeldPictureFiles &) = delete;
+    HeldPictureFiles &operator=(const HeldPictureFiles &) = delete;
+
+    // Whether an open of a file waits now.
+    bool isHolding() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return !m_state->holding.isEmpty();
+    }
+    // Whether an open of that file waits now.
+    bool isHolding(const QString &path) const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->holding.contains(QDir::cleanPath(path));
+    }
+    // Lets the opens go on, those waiting and those to come.
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
+        }
+        m_state->changed.notify_all();
+    }
+    // The files the window's thread opened.
+    QStringList openedOnWindow() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->onWindow;
+    }
+
+private:
+    // Shared with the hook, which a thread may still be in when this goes.
+    struct State
+    {
+        void open(const QString &path)
+        {
+            std::unique_lock lock(mutex);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                onWindow.append(path);
+                return;
+            }
+            const QString held = QDir::cleanPath(path);
+            holding.append(held);
+            changed.wait(lock, [this] { return released; });
+            holding.removeOne(held);
+        }
+
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        QStringList holding;
+        QStringList onWindow;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state;
+};
