@@ -16,6 +16,7 @@
 #include "document/etdocumentdialogs.h"
 #include "document/etitemfotobookloader.h"
 #include "document/etphotofunmodel.h"
+#include "document/etprojectopening.h"
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontroller.h"
 #include "editor/etphotofuncontrollercalendar.h"
@@ -322,18 +323,24 @@ int ETApplicationController::editorModeForTemplateType(int templateType)
     }
 }
 
-ETPhotoFunModel *ETApplicationController::createDocument(int category, const QFileInfo &file)
+ETPhotoFunModel *ETApplicationController::createDocument(int category, const ETProjectReading &reading)
 {
+    ETPhotoFunModel *document = nullptr;
     switch (category) {
     case ETProductType::FotoBookCategory:
-        return new ETPhotoFunModelFotoBook(file);
+        document = new ETPhotoFunModelFotoBook;
+        break;
     case ETProductType::CalendarCategory:
-        return new ETPhotoFunModelCalendar(file);
+        document = new ETPhotoFunModelCalendar;
+        break;
     case ETProductType::GiftCategory:
-        return new ETPhotoFunModelGift(file);
+        document = new ETPhotoFunModelGift;
+        break;
     default:
         return nullptr;
     }
+    document->loadFrom(reading);
+    return document;
 }
 
 void ETApplicationController::openModelInEditor(ETPhotoFunModel *document)
@@ -582,39 +589,60 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
             return;
         basket->convertBudgetPrintsToStandard();
     }
+    if (requested.filePath().isEmpty())
+        openChosenProject();
+    else
+        openProject(requested, false);
+}
 
-    QFileInfo file = requested;
-    if (file.filePath().isEmpty() || !file.exists()) {
-        if (!changeTo(ModeHomePage))
-            return;
-        QString name = askForProjectFile();
-        if (name.isEmpty()) {
-            qWarning() << "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded";
-            return;
-        }
-        if (!isProjectName(name))
-            name += QStringLiteral(".qpb");
-        file = QFileInfo(name);
-    }
-    if (!file.exists()) {
-        qWarning() << "ETApplicationController::loadProjectFromFile() File does not exist";
+void ETApplicationController::openChosenProject()
+{
+    if (!changeTo(ModeHomePage))
+        return;
+    QString name = askForProjectFile();
+    if (name.isEmpty()) {
+        qWarning() << "ETApplicationController::loadProjectFromFile() No Name given. Not Loaded";
         return;
     }
+    if (!isProjectName(name))
+        name += QStringLiteral(".qpb");
+    openProject(QFileInfo(name), true);
+}
 
+void ETApplicationController::openProject(const QFileInfo &file, bool chosen)
+{
+    // The file, its pictures' files and their sizes are read away from the window's thread;
+    // the document is built from what was read.
+    ETProjectOpening::start(file, this, [this, chosen](const ETProjectReading &reading) {
+        if (reading.exists) {
+            projectRead(reading);
+            return;
+        }
+        // A file named that is not there is asked for; a chosen one is only logged.
+        if (!chosen) {
+            openChosenProject();
+            return;
+        }
+        qWarning() << "ETApplicationController::loadProjectFromFile() File does not exist";
+    });
+}
+
+void ETApplicationController::projectRead(const ETProjectReading &reading)
+{
+    const QFileInfo &file = reading.file;
     int category = ETProductType::FotoBookCategory;
     bool isCard = false;
     const QString suffix = file.suffix().toLower();
     if (suffix.endsWith(QLatin1String("qpb")) || suffix.endsWith(QLatin1String("qpc"))
         || suffix.endsWith(QLatin1String("qpg"))) {
         // One box says why the project cannot be opened; the reader's own would be a second.
-        const QDomElement root = readXmlFileWithoutReport(file);
-        if (root.isNull()) {
+        if (reading.root.isNull()) {
             qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
             ETRequesterController::instance()->askLoadFotoBook(
                 projectRefusalText(ETPhotoFunModel::FileUnreadable, file));
             return;
         }
-        const QString name = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
+        const QString name = attributeString(reading.root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
         ETProductType type(name);
         if (type.category() == ETProductType::OtherCategory)
             type = ETProductType(name, ETProductType::GiftCode);
@@ -627,7 +655,13 @@ void ETApplicationController::loadProjectFromFile(const QFileInfo &requested)
         }
     }
 
-    ETPhotoFunModel *document = isCard ? new ETPhotoFunModelCard(file) : createDocument(category, file);
+    ETPhotoFunModel *document = nullptr;
+    if (isCard) {
+        document = new ETPhotoFunModelCard;
+        document->loadFrom(reading);
+    } else {
+        document = createDocument(category, reading);
+    }
     const ETPhotoFunModel::LoadFailure failure =
         document ? document->loadFailure() : ETPhotoFunModel::ProductUnknown;
     // Gifts have no normal pages.

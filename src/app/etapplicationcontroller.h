@@ -106,9 +106,9 @@ public:
 
     // The editor mode of a template type; 0 for a type no editor takes.
     static int editorModeForTemplateType(int templateType);
-    // A new document of the product category (photo book, calendar or gift) read from the
-    // project file; null for any other category.
-    ETPhotoFunModel *createDocument(int category, const QFileInfo &file) override;
+    // A new document of the product category (photo book, calendar or gift) built from the
+    // project file as read; null for any other category.
+    ETPhotoFunModel *createDocument(int category, const ETProjectReading &reading) override;
     // Those of the start handler.
     QStringList startImages() const override;
     void setStartImages(const QStringList &images) override;
@@ -152,6 +152,8 @@ public slots:
     virtual void clipboardCopy();
     virtual void clipboardPaste();
     void addList(const ETOrderableItemList &items) override;
+    // Opens the project in its editor. The file and its pictures are read away from the
+    // window's thread (ETProjectOpening): the editor opens once they are.
     void loadProjectFromFile(const QFileInfo &file);
     // Asks for the project file first.
     void loadProjectFromFile() override;
@@ -162,6 +164,12 @@ private:
     ~ETApplicationController() override;
 
     QString askForProjectFile();
+    // Asks for a project file and opens it.
+    void openChosenProject();
+    // Opens the file once it is read; one not there is asked for unless it was chosen.
+    void openProject(const QFileInfo &file, bool chosen);
+    // The document of the project as read, opened in its editor, or the box that says why not.
+    void projectRead(const ETProjectReading &reading);
 
     std::function<void()> m_homeAreaBuilder;
     QMap<int, ETProgramMode *> m_modes;

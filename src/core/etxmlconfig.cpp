@@ -246,9 +246,12 @@ ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo)
     return readXmlTree(fileInfo, ParseErrorBox::Always);
 }
 
-ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo)
+ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo, ETXmlParseError *malformed)
 {
-    return readXmlTree(fileInfo, ParseErrorBox::Never, true);
+    ETXmlParseResult parsed = readXml(fileInfo, ParseErrorBox::Never, true, true);
+    if (malformed && parsed.status == ETXmlParseResult::Malformed && !parsed.errorMessage.isEmpty())
+        *malformed = {parsed.errorLine, parsed.errorColumn, parsed.errorMessage};
+    return parsed.tree;
 }
 
 bool streamXmlFileWithoutReport(const QFileInfo &fileInfo, const std::function<void(QXmlStreamReader &)> &read)

@@ -61,9 +61,18 @@ QDomElement readXmlFileWithoutReport(const QFileInfo &fileInfo);
 // The same two as the program's read-only tree (see ETXmlElement), for readers that only
 // take values out of the document.
 ETXmlElement readXmlTreeFile(const QFileInfo &fileInfo);
+// Where and why a document could not be parsed, as the box of a parse error names it
+// (ETUserReport::xmlError).
+struct ETXmlParseError
+{
+    int line = 0;
+    int column = 0;
+    QString message;
+};
 // For a file the program saves over (a project): read whole, it is known as such to the next
-// save (see noteWholeXmlFile()).
-ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo);
+// save (see noteWholeXmlFile()). A parse error goes to `malformed` when given, for a caller on
+// another thread to show.
+ETXmlElement readXmlTreeFileWithoutReport(const QFileInfo &fileInfo, ETXmlParseError *malformed = nullptr);
 // Reads the file as readXmlFileWithoutReport does, but hands it to `read` through a stream
 // reader instead of building its tree, for callers that pick a few values out of a large
 // file. The reader is driven to the end after `read` returns, so a document malformed

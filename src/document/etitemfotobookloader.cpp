@@ -22,6 +22,7 @@
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
+#include "document/etprojectreading.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
@@ -202,8 +203,34 @@ void ETItemFotoBookLoader::writeFotoBook(ETXmlWriter &writer, ETPhotoFunModel *m
     writer.endElement();
 }
 
+QDir ETItemFotoBookLoader::pictureFolder(const ETXmlElement &root, const QDir &projectFolder, const QDir &imageFolder)
+{
+    const QString imageDir = root.attribute(QStringLiteral("imagedir"), QStringLiteral("undefined"));
+    if (imageDir != QLatin1String("undefined") && !imageDir.isEmpty()) {
+        const QString named = projectFolder.path() + QLatin1Char('/') + imageDir;
+        if (projectFolderContains(projectFolder, named))
+            return QDir(named);
+    }
+    return imageFolder;
+}
+
 bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
                                         const QDir &imageFolder)
+{
+    if (root.isNull() || !model)
+        return false;
+    return buildFotoBook(root, model, projectFolder, pictureFolder(root, projectFolder, imageFolder), nullptr);
+}
+
+bool ETItemFotoBookLoader::loadFotoBook(const ETProjectReading &reading, ETPhotoFunModel *model)
+{
+    if (reading.root.isNull() || !model)
+        return false;
+    return buildFotoBook(reading.root, model, reading.file.absoluteDir(), reading.pictureFolder, &reading.pictures);
+}
+
+bool ETItemFotoBookLoader::buildFotoBook(const ETXmlElement &root, ETPhotoFunModel *model, const QDir &projectFolder,
+                                         const QDir &pictures, const ETProjectPictures *looked)
 {
     if (root.isNull() || !model)
         return false;
@@ -241,14 +268,6 @@ bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunMode
     const int normalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("normalpages"), 26);
     const int totalPages = ETProjectNumbers::intAttribute(root, QStringLiteral("totalpages"), 30);
 
-    QDir pictures = imageFolder;
-    const QString imageDir = root.attribute(QStringLiteral("imagedir"), QStringLiteral("undefined"));
-    if (imageDir != QLatin1String("undefined") && !imageDir.isEmpty()) {
-        const QString named = projectFolder.path() + QLatin1Char('/') + imageDir;
-        if (projectFolderContains(projectFolder, named))
-            pictures = QDir(named);
-    }
-
     ETPhotoFunPageListModel *pageList = model->pageListModel();
     pageList->setTemplate(product->photoFunTemplate(), false, nullptr);
     // The template names the format; the file's own name of the type stays.
@@ -271,7 +290,7 @@ bool ETItemFotoBookLoader::loadFotoBook(const ETXmlElement &root, ETPhotoFunMode
     // are ignored.
     ETPhotoFunSVGRenderer *renderer = ETPhotoFunSVGRenderer::instance();
     const int pages = std::min(totalPages, model->numberOfPages());
-    renderer->beginDocument();
+    renderer->beginDocument(nullptr, looked);
     if (type.category() == ETProductType::FotoBookCategory) {
         QList<ETXmlElement> elements;
         for (ETXmlElement child = root.firstChildElement(); !child.isNull() && elements.size() < totalPages;
@@ -416,11 +435,41 @@ QString orderTextColour(const QString &text)
 
 }
 
+void ETItemFotoBookLoader::lookAtOrderTextPictures(const QMap<QString, QString> &keys, const QDir &folder,
+                                                   ETProjectPictures *pictures, QStringList *photos)
+{
+    // Every picture key of the album ("FILE", "FILE2", ...), on whatever page it stands.
+    const QString start = orderTextAlbum + QStringLiteral("FILE");
+    for (auto it = keys.lowerBound(start); it != keys.cend() && it.key().startsWith(start); ++it) {
+        const QString name = orderTextPictureName(it.value());
+        if (name.isEmpty())
+            continue;
+        const QFileInfo file(folder.filePath(name));
+        if (pictures->isFile(file) && !photos->contains(file.absoluteFilePath()))
+            photos->append(file.absoluteFilePath());
+    }
+}
+
 bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoFunModel *model)
 {
     if (!model)
         return false;
-    const OrderTextAlbum album(ETOrderTextKeyMap::read(file));
+    ETProjectPictures pictures;
+    return buildOrderTextFotoBook(ETOrderTextKeyMap::read(file), file, model, &pictures);
+}
+
+bool ETItemFotoBookLoader::loadOrderFileFotoBook(const ETProjectReading &reading, ETPhotoFunModel *model)
+{
+    if (!model)
+        return false;
+    ETProjectPictures pictures = reading.pictures;
+    return buildOrderTextFotoBook(reading.orderText, reading.file, model, &pictures);
+}
+
+bool ETItemFotoBookLoader::buildOrderTextFotoBook(const QMap<QString, QString> &keys, const QFileInfo &file,
+                                                  ETPhotoFunModel *model, ETProjectPictures *pictures)
+{
+    const OrderTextAlbum album(keys);
     if (!album.has(QStringLiteral("TYPE"))) {
         model->setLoadFailure(ETPhotoFunModel::FileUnreadable);
         return false;
@@ -518,8 +567,12 @@ bool ETItemFotoBookLoader::loadOrderFileFotoBook(const QFileInfo &file, ETPhotoF
                 break;
             const QString name = orderTextPictureName(album.text(s == QLatin1String("1") ? QStringLiteral("FILE")
                                                                                          : QStringLiteral("FILE") + s));
-            ETImage *picture =
-                name.isEmpty() ? nullptr : ETItemRegistry::imageForFile(QFileInfo(folder.filePath(name)));
+            const QFileInfo pictureFile(folder.filePath(name));
+            ETImage *picture = name.isEmpty() || !pictures->isFile(pictureFile)
+                ? nullptr
+                : ETItemRegistry::imageForListedFile(pictureFile.absoluteFilePath());
+            if (picture && picture->sizeAwaited())
+                picture = nullptr;
             const double aspect = picture ? picture->aspectRatio() : 0.0;
             const int w = album.units(QStringLiteral("ALWIDTH") + s);
             // A picture of unknown proportions is placed square.

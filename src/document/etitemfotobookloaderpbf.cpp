@@ -13,6 +13,7 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofuntext.h"
 #include "document/etprojectnumbers.h"
+#include "document/etprojectreading.h"
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDomNamedNodeMap>
+#include <QDomNodeList>
 #include <QRegularExpression>
 
 #include <set>
@@ -182,18 +184,48 @@ QString ETItemFotoBookLoaderPBF::summaryText() const
     return text;
 }
 
-bool ETItemFotoBookLoaderPBF::loadPbfFile(const QFileInfo &file, ETPhotoFunModel *model)
+bool ETItemFotoBookLoaderPBF::loadPbfFile(const ETProjectReading &reading, ETPhotoFunModel *model)
 {
-    const QDomElement root = readScrambledXmlFile(file);
-    if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
+    if (reading.olderBook.isNull()) {
+        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(reading.file.absoluteFilePath());
         return false;
     }
-    return loadPbfFotoBook(root, model, file);
+    return loadPbfFotoBook(reading.olderBook, model, reading.file, reading.pictures);
+}
+
+QDir ETItemFotoBookLoaderPBF::pictureFolder(const QFileInfo &file)
+{
+    return QDir(file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-Dateien"));
+}
+
+void ETItemFotoBookLoaderPBF::lookAtPictures(const QDomElement &root, const QDir &pictureFolder,
+                                             ETProjectPictures *pictures, QStringList *photos)
+{
+    // The files of the photos of every print area, the cover's too (loadPhotoDef).
+    const QDomNodeList areas = root.elementsByTagName(QStringLiteral("picture_def"));
+    for (int i = 0; i < areas.count(); ++i) {
+        for (QDomElement photo = areas.at(i).firstChildElement(QStringLiteral("photo_def")); !photo.isNull();
+             photo = photo.nextSiblingElement(QStringLiteral("photo_def"))) {
+            for (QDomElement file = photo.firstChildElement(QStringLiteral("file")); !file.isNull();
+                 file = file.nextSiblingElement(QStringLiteral("file"))) {
+                bool unsupported = false;
+                const QString path = pictureFileOf(file, pictureFolder, pictures, &unsupported);
+                if (!path.isEmpty() && !photos->contains(path))
+                    photos->append(path);
+            }
+        }
+    }
 }
 
 bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QFileInfo &file)
 {
+    return loadPbfFotoBook(root, model, file, ETProjectPictures());
+}
+
+bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QFileInfo &file,
+                                              const ETProjectPictures &looked)
+{
+    m_pictures = looked;
     m_unsupportedPictures = false;
     m_picturesOutsidePage = false;
     m_textsMayBeCut = false;
@@ -234,7 +266,7 @@ bool ETItemFotoBookLoaderPBF::loadPbfFotoBook(const QDomElement &root, ETPhotoFu
     }
     model->initTheme(ETThemeList::instance()->theme(QStringLiteral("normal")));
 
-    const QDir pictures(file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-Dateien"));
+    const QDir pictures = pictureFolder(file);
     int pageIndex = 0;
     int position = 0;
     for (QDomElement child = root.firstChildElement(); !child.isNull();
@@ -478,22 +510,33 @@ ETPhotoFunArea *ETItemFotoBookLoaderPBF::loadLabelDef(const QDomElement &labelDe
     return area;
 }
 
-ETImage *ETItemFotoBookLoaderPBF::loadFileElement(const QDomElement &fileElement, const QDir &pictureFolder)
+QString ETItemFotoBookLoaderPBF::pictureFileOf(const QDomElement &fileElement, const QDir &pictureFolder,
+                                               ETProjectPictures *pictures, bool *unsupported)
 {
     const QString name = pbfFileName(fileElement.attribute(QStringLiteral("filename")));
     const QFileInfo file(pictureFolder.filePath(name));
     if (name.isEmpty() || !ETImageLoader::loaderForSuffix(file.suffix().toUpper())) {
-        m_unsupportedPictures = true;
-        return nullptr;
+        *unsupported = true;
+        return QString();
     }
-    if (file.isFile())
-        return ETItemRegistry::imageForFile(file);
+    if (pictures->isFile(file))
+        return file.absoluteFilePath();
     // The original is taken only from an absolute path to a picture file that exists.
     const QFileInfo original(fileElement.attribute(QStringLiteral("original_filename")));
-    if (original.filePath().isEmpty() || !original.isAbsolute() || !original.isFile()
-        || !ETImageLoader::canLoad(original.suffix().toLower()))
-        return nullptr;
-    return ETItemRegistry::imageForFile(original);
+    if (original.filePath().isEmpty() || !original.isAbsolute() || !ETImageLoader::canLoad(original.suffix().toLower())
+        || !pictures->isFile(original))
+        return QString();
+    return original.absoluteFilePath();
+}
+
+ETImage *ETItemFotoBookLoaderPBF::loadFileElement(const QDomElement &fileElement, const QDir &pictureFolder)
+{
+    bool unsupported = false;
+    const QString path = pictureFileOf(fileElement, pictureFolder, &m_pictures, &unsupported);
+    if (unsupported)
+        m_unsupportedPictures = true;
+    ETImage *picture = path.isEmpty() ? nullptr : ETItemRegistry::imageForListedFile(path);
+    return picture && !picture->sizeAwaited() ? picture : nullptr;
 }
 
 QString ETItemFotoBookLoaderPBF::loadText(const QDomElement &textElement) const

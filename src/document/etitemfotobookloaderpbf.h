@@ -1,10 +1,13 @@
 #pragma once
 
+#include "document/etprojectpictures.h"
+
 #include <QDir>
 #include <QDomElement>
 #include <QFileInfo>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class ETImage;
 class ETPhotoFunArea;
@@ -12,6 +15,7 @@ class ETPhotoFunImage;
 class ETPhotoFunModel;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
+struct ETProjectReading;
 
 // Imports the photo-book definition files (".pbf") of an older photo-book editor: a
 // scrambled XML document with the root "photobook_def", one "page_def" per spread and in it
@@ -30,9 +34,18 @@ public:
     ETItemFotoBookLoaderPBF(const ETItemFotoBookLoaderPBF &) = delete;
     ETItemFotoBookLoaderPBF &operator=(const ETItemFotoBookLoaderPBF &) = delete;
 
-    bool loadPbfFile(const QFileInfo &file, ETPhotoFunModel *model);
+    // The book of a file read beforehand (ETProjectReading): its picture files are not looked
+    // at again. A picture whose file has not answered a look at it yet (ETImage::sizeAwaited,
+    // a share) is left out as a missing one is: the file keeps no size to place it by.
+    bool loadPbfFile(const ETProjectReading &reading, ETPhotoFunModel *model);
     // False, with the model untouched, for a wrong root or a book size without product.
     bool loadPbfFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QFileInfo &file);
+    // The folder the pictures of the file lie in: "<base>-Dateien" beside it.
+    static QDir pictureFolder(const QFileInfo &file);
+    // On any thread: looks at the picture files the book's photos name, as reading them will
+    // ask, and adds those that a photo takes to `photos`.
+    static void lookAtPictures(const QDomElement &root, const QDir &pictureFolder, ETProjectPictures *pictures,
+                               QStringList *photos);
     // One spread from the page index on; the index moves on to the next spread (0 to 3,
     // then by 2).
     bool loadPbfFotoPage(const QDomElement &pageDef, ETPhotoFunPageListModel *pageList, int &pageIndex,
@@ -57,6 +70,13 @@ private:
     ETPhotoFunArea *loadLabelDef(const QDomElement &labelDef, ETPhotoFunPage *page, const QPoint &offset);
     void loadBackgroundPhotoDef(const QDomElement &photoDef, ETPhotoFunPage *page);
     ETImage *loadFileElement(const QDomElement &fileElement, const QDir &pictureFolder);
+    // The picture file a "file" element stands for: its file in the folder, else its original
+    // where that is an absolute path of a picture file; empty for none, and `unsupported` set
+    // for a name no loader reads.
+    static QString pictureFileOf(const QDomElement &fileElement, const QDir &pictureFolder,
+                                 ETProjectPictures *pictures, bool *unsupported);
+    bool loadPbfFotoBook(const QDomElement &root, ETPhotoFunModel *model, const QFileInfo &file,
+                         const ETProjectPictures &pictures);
     QString loadText(const QDomElement &textElement) const;
 
     bool m_unsupportedPictures = false;
@@ -67,6 +87,7 @@ private:
     int m_firstPageNotTaken = 0;
     int m_lastPageNotTaken = 0;
     int m_bookPages = 0;
-    // The file being read, for the log.
+    // The file being read, for the log, and its picture files as looked at.
     QString m_path;
+    ETProjectPictures m_pictures;
 };

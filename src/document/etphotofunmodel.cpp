@@ -9,6 +9,7 @@
 #include "document/etphotofunpagefactory.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etprojectfile.h"
+#include "document/etprojectreading.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 #include "templates/etthemelist.h"
@@ -65,9 +66,14 @@ QString ETPhotoFunModel::fileSuffix() const
 
 bool ETPhotoFunModel::load()
 {
-    m_loadFailure = NoLoadFailure;
     m_fileInfo.refresh();
-    if (!m_fileInfo.exists()) {
+    return load(ETProjectReading::read(m_fileInfo));
+}
+
+bool ETPhotoFunModel::load(const ETProjectReading &reading)
+{
+    m_loadFailure = NoLoadFailure;
+    if (!reading.exists) {
         m_loadFailure = FileUnreadable;
         return false;
     }
@@ -75,7 +81,7 @@ bool ETPhotoFunModel::load()
     // gives until all is read, and are renumbered once then. The older photo-book imports
     // stack each area on top as they place it, which the renumbering keeps.
     m_loading = true;
-    const bool loaded = ETProjectFile::instance()->load(m_fileInfo, this);
+    const bool loaded = ETProjectFile::instance()->load(reading, this);
     m_loading = false;
     updatePageBundles();
     if (!loaded) {
@@ -634,8 +640,14 @@ void ETPhotoFunModel::updatePageBundles()
 
 void ETPhotoFunModel::loadFromFile(const QFileInfo &file)
 {
+    loadFrom(ETProjectReading::read(file));
+}
+
+void ETPhotoFunModel::loadFrom(const ETProjectReading &reading)
+{
+    const QFileInfo &file = reading.file;
     setFileInfo(file);
-    load();
+    load(reading);
     if (file.suffix().toLower() == fileSuffix())
         return;
     const QString path = file.absoluteFilePath();

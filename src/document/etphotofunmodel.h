@@ -27,6 +27,7 @@ class ETPageEditor;
 class QMimeData;
 class ETPhotoFunPage;
 class ETPhotoFunPageListModel;
+struct ETProjectReading;
 class ETPhotoFunTemplate;
 struct ETPreparedSwap;
 class ETProductAbstract;
@@ -51,6 +52,11 @@ public:
     // document untouched, when the file is missing or cannot be taken over (loadFailure()
     // says why); a load pushes a save point.
     virtual bool load();
+    // The same from that file as read beforehand (ETProjectReading), away from the window's
+    // thread for the window.
+    bool load(const ETProjectReading &reading);
+    // Loads the file as read (see loadFromFile).
+    void loadFrom(const ETProjectReading &reading);
     // Why the last load refused its file.
     enum LoadFailure { NoLoadFailure, FileUnreadable, FileOfNewerVersion, ProductUnknown };
     LoadFailure loadFailure() const { return m_loadFailure; }

@@ -1,7 +1,6 @@
 #include "document/etphotofunsvgrenderer.h"
 
 #include "core/etlogging.h"
-#include "core/etregularfile.h"
 #include "core/etrelativepath.h"
 #include "core/etxmlhelpers.h"
 #include "core/etxmltree.h"
@@ -201,8 +200,26 @@ bool svgIsBackgroundGroup(const ETXmlElement &element)
 
 ETPhotoFunSVGRenderer *svgRendererInstance = nullptr;
 
-// A folder with more entries is not listed while a document is read.
-constexpr qsizetype kSvgListedFolderEntries = 20000;
+// The picture file an image's "xlink:href" names in the image folder; an empty name when
+// it names none.
+QFileInfo svgPictureFile(const ETXmlElement &image, const QDir &imageFolder, QString *name)
+{
+    QString href = image.attribute(QStringLiteral("xlink:href"));
+    if (href.isEmpty())
+        href = QStringLiteral("unbekannt.jpeg");
+    *name = svgPictureName(href);
+    return QFileInfo(imageFolder.filePath(name->isEmpty() ? QStringLiteral("unbekannt.jpeg") : *name));
+}
+
+// The original an image's "xlink:href-master" names, when that is an absolute path of a
+// picture file; an empty file information otherwise (nothing is looked at).
+QFileInfo svgMasterFile(const ETXmlElement &image)
+{
+    const QFileInfo master(image.attribute(QStringLiteral("xlink:href-master")));
+    if (master.filePath().isEmpty() || !master.isAbsolute() || !ETImageLoader::canLoad(master.suffix().toLower()))
+        return QFileInfo();
+    return master;
+}
 
 }
 
@@ -247,19 +264,48 @@ void ETPhotoFunSVGRenderer::renderPage(ETXmlWriter &writer, const ETPhotoFunPage
     writer.endElement();
 }
 
-void ETPhotoFunSVGRenderer::beginDocument(QStringList *writtenImages)
+void ETPhotoFunSVGRenderer::beginDocument(QStringList *writtenImages, const ETProjectPictures *pictures)
 {
-    if (m_documentDepth++ == 0)
+    if (m_documentDepth++ == 0) {
         m_writtenImages = writtenImages;
+        if (pictures)
+            m_pictures = *pictures;
+    }
 }
 
 void ETPhotoFunSVGRenderer::endDocument()
 {
     if (m_documentDepth > 0 && --m_documentDepth == 0) {
         m_templateFiles.clear();
-        m_regularFiles.clear();
-        m_listedFiles.clear();
+        m_pictures = ETProjectPictures();
         m_writtenImages = nullptr;
+    }
+}
+
+void ETPhotoFunSVGRenderer::lookAtPictures(const ETXmlElement &root, const QDir &imageFolder,
+                                           ETProjectPictures *pictures, QStringList *photos)
+{
+    // Every image below the root, wherever it stands (a look too many costs a listing at
+    // most), level by level: the pages' pictures in the order of the pages.
+    QList<ETXmlElement> elements{root};
+    QSet<QString> taken(photos->cbegin(), photos->cend());
+    for (qsizetype next = 0; next < elements.size(); ++next) {
+        const ETXmlElement element = elements.at(next);
+        for (ETXmlElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            elements.append(child);
+        if (!element.hasName(u"image"))
+            continue;
+        QString name;
+        const QFileInfo file = svgPictureFile(element, imageFolder, &name);
+        if (name.isEmpty() || !pictures->isFile(file))
+            continue;
+        if (!taken.contains(file.absoluteFilePath())) {
+            taken.insert(file.absoluteFilePath());
+            photos->append(file.absoluteFilePath());
+        }
+        const QFileInfo master = svgMasterFile(element);
+        if (!master.filePath().isEmpty())
+            pictures->isFile(master);
     }
 }
 
@@ -267,19 +313,7 @@ bool ETPhotoFunSVGRenderer::isFile(const QFileInfo &file)
 {
     if (m_documentDepth == 0)
         return file.isFile();
-    auto it = m_regularFiles.constFind(file.filePath());
-    if (it != m_regularFiles.cend())
-        return it.value();
-    // The pictures of a project mostly lie in a few folders: one listing of each instead of
-    // a look at every picture, which costs on a slow disk or share. Folders of very many
-    // entries are looked at file by file.
-    const QString folder = file.absolutePath();
-    auto listed = m_listedFiles.constFind(folder);
-    if (listed == m_listedFiles.cend())
-        listed = m_listedFiles.insert(folder, ETRegularFile::regularNamesIn(folder, kSvgListedFolderEntries));
-    const bool regular = listed->contains(file.fileName()) || ETRegularFile::isRegular(file.absoluteFilePath());
-    m_regularFiles.insert(file.filePath(), regular);
-    return regular;
+    return m_pictures.isFile(file);
 }
 
 QString ETPhotoFunSVGRenderer::templateFilePath(const ETPhotoFunTemplate *photoFunTemplate)
@@ -625,28 +659,34 @@ QRect ETPhotoFunSVGRenderer::readClipRect(const ETXmlElement &clipPath)
 
 ETImage *ETPhotoFunSVGRenderer::pictureOf(const ETXmlElement &image, const QDir &imageFolder, const char *reader)
 {
-    QString href = image.attribute(QStringLiteral("xlink:href"));
-    if (href.isEmpty())
-        href = QStringLiteral("unbekannt.jpeg");
-    const QString name = svgPictureName(href);
-    const QFileInfo file(imageFolder.filePath(name.isEmpty() ? QStringLiteral("unbekannt.jpeg") : name));
+    QString name;
+    const QFileInfo file = svgPictureFile(image, imageFolder, &name);
     if (name.isEmpty() || !isFile(file)) {
         qWarning().noquote() << QStringLiteral("ETPhotoFunSVGRenderer::%1 konnte Datei %2 nicht finden.")
                                     .arg(QLatin1String(reader), file.absoluteFilePath());
         return nullptr;
     }
-    ETImage *picture = ETItemRegistry::imageForFile(file);
+    // Found a regular file just now: not looked at again.
+    ETImage *picture = ETItemRegistry::imageForListedFile(file.absoluteFilePath());
     if (!picture)
         return nullptr;
     // The original is taken only from an absolute path to a picture file that exists.
-    const QFileInfo master(image.attribute(QStringLiteral("xlink:href-master")));
-    if (!master.filePath().isEmpty() && master.isAbsolute() && isFile(master)
-        && ETImageLoader::canLoad(master.suffix().toLower())) {
-        ETImage *original = ETItemRegistry::imageForFile(master);
+    const QFileInfo master = svgMasterFile(image);
+    if (!master.filePath().isEmpty() && isFile(master)) {
+        ETImage *original = ETItemRegistry::imageForListedFile(master.absoluteFilePath());
         if (original && original != picture)
             picture->setOriginalImage(original);
     }
     return picture;
+}
+
+QSize ETPhotoFunSVGRenderer::pictureSize(ETImage *picture, const ETXmlElement &image)
+{
+    if (!picture->sizeAwaited())
+        return picture->imageSize();
+    const QSize stored = svgStoredPictureSize(image);
+    picture->assumeImageSize(stored);
+    return stored;
 }
 
 ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const ETXmlElement &content, ETPhotoFunPage *page,
@@ -670,8 +710,8 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageArea(const ETXmlElement &conte
     }
     QPoint placed(ETProjectNumbers::roundToInt(offset.x() * zoom), ETProjectNumbers::roundToInt(offset.y() * zoom));
     double fitted = zoom;
-    ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), picture->imageSize(), area->size(),
-                                                 &placed, &fitted);
+    ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), pictureSize(picture, image),
+                                                 area->size(), &placed, &fitted);
     area->setContent(picture, placed.x(), placed.y(), fitted, useABK);
     if (zoom == 0.0)
         area->optiFillContent();
@@ -695,15 +735,16 @@ ETPhotoFunArea *ETPhotoFunSVGRenderer::createImageBackgroundArea(const ETXmlElem
     auto *area = new ETPhotoFunImageBackground(page, onSpread, useABK);
     area->setUpdatesEnabled(false);
     const bool stored = zoom > 0.0;
+    const QSize size = pictureSize(picture, image);
     if (!stored) {
-        const int pixels = picture->imageSize().width();
+        const int pixels = size.width();
         // A picture of unknown width keeps its pixels' size.
         zoom = pixels > 0 ? double(area->size().width()) / pixels : 1.0;
     }
     QPoint placed(ETProjectNumbers::roundToInt(offset.x() * zoom), ETProjectNumbers::roundToInt(offset.y() * zoom));
     if (stored)
-        ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), picture->imageSize(), area->size(),
-                                                     &placed, &zoom);
+        ETPhotoFunPictureLayout::reconcileStoredSize(svgStoredPictureSize(image), size, area->size(), &placed,
+                                                     &zoom);
     area->setContent(picture, placed.x(), placed.y(), zoom, useABK);
     return area;
 }

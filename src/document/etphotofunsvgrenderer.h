@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/etprojectpictures.h"
+
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -56,9 +58,17 @@ public:
     // Between these two calls the pages belong to one document: each template's file is looked
     // up in the folders once, not once per page that shows it, a picture file read is looked
     // for once however many frames show it, and the "xlink:href" of every image written is
-    // added to writtenImages when given. Calls may nest.
-    void beginDocument(QStringList *writtenImages = nullptr);
+    // added to writtenImages when given. Picture files the document's reading looked at
+    // already (`pictures`) are not looked at again. Calls may nest; the outermost gives them.
+    void beginDocument(QStringList *writtenImages = nullptr, const ETProjectPictures *pictures = nullptr);
     void endDocument();
+
+    // On any thread: looks at the picture files the pages below the root name, in the image
+    // folder, as reading them will ask (their originals included), and adds the ones that are
+    // there and show in a frame or background to `photos` (their facts are what building the
+    // pages asks of them).
+    static void lookAtPictures(const ETXmlElement &root, const QDir &imageFolder, ETProjectPictures *pictures,
+                               QStringList *photos);
 
     // The group of the background's template of one content type. An empty part of the
     // template's picture is written as scale(1,1) translate(0,0). With prepared files (the
@@ -73,7 +83,10 @@ public:
     void readPageFromSvg(const ETXmlElement &pageElement, ETPhotoFunPageListModel *pageList, ETPhotoFunPage *page,
                          const QDir &projectFolder, const QDir &imageFolder);
     // A new area from an area group with its change notification off, or null for an empty
-    // clip rectangle, an unknown type or a missing picture file.
+    // clip rectangle, an unknown type or a missing picture file. A picture whose file has not
+    // answered a look at it yet (ETImage::sizeAwaited, a share) is placed with the size it was
+    // saved with, which it keeps on the window's thread until its file has told its own: the
+    // placement stays as saved.
     ETPhotoFunArea *createArea(const ETXmlElement &group, ETPhotoFunPage *page, const QDir &imageFolder);
 
     // The content-type attribute of a background group; empty for a value outside the ten.
@@ -109,17 +122,17 @@ private:
     // The registered picture of the file named by the image's "xlink:href" in the image
     // folder, with the original its "xlink:href-master" names; null when the file is missing.
     ETImage *pictureOf(const ETXmlElement &image, const QDir &imageFolder, const char *reader);
+    // The picture's size as the image element's reading takes it (see createArea).
+    static QSize pictureSize(ETImage *picture, const ETXmlElement &image);
 
     // The template's file as renderBackground writes it, from the document's lookups.
     QString templateFilePath(const ETPhotoFunTemplate *photoFunTemplate);
-    // QFileInfo::isFile(), asked once per path within a document; a file its folder's
-    // listing names as a regular file is not looked at itself.
+    // QFileInfo::isFile(), asked once per path within a document (ETProjectPictures).
     bool isFile(const QFileInfo &file);
 
     int m_clipCounter = 0;
     int m_documentDepth = 0;
     QHash<const ETPhotoFunTemplate *, QString> m_templateFiles;
-    QHash<QString, bool> m_regularFiles;
-    QHash<QString, QSet<QString>> m_listedFiles;
+    ETProjectPictures m_pictures;
     QStringList *m_writtenImages = nullptr;
 };

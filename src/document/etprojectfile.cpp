@@ -8,6 +8,7 @@
 #include "document/etitemfotobookloaderpbf.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
+#include "document/etprojectreading.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -153,19 +154,26 @@ bool ETProjectFile::load(const QFileInfo &file, ETPhotoFunModel *model)
 {
     if (!model)
         return false;
-    const QString suffix = file.completeSuffix().toUpper();
-    if (suffix == QLatin1String("PBF"))
-        return ETItemFotoBookLoaderPBF::instance()->loadPbfFile(file, model);
-    if (suffix == QLatin1String("TXT"))
-        return ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(file, model);
+    return load(ETProjectReading::read(file), model);
+}
 
-    // The one who opens the project tells the user why it cannot be read.
-    const ETXmlElement root = readXmlTreeFileWithoutReport(file);
-    if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
+bool ETProjectFile::load(const ETProjectReading &reading, ETPhotoFunModel *model)
+{
+    if (!model)
+        return false;
+    switch (reading.kind) {
+    case ETProjectReading::OlderBook:
+        return ETItemFotoBookLoaderPBF::instance()->loadPbfFile(reading, model);
+    case ETProjectReading::OrderText:
+        return ETItemFotoBookLoader::instance()->loadOrderFileFotoBook(reading, model);
+    case ETProjectReading::Project:
+        break;
+    }
+    if (reading.root.isNull()) {
+        qWarning().noquote()
+            << QStringLiteral("Could not open config file: %1").arg(reading.file.absoluteFilePath());
         model->setLoadFailure(ETPhotoFunModel::FileUnreadable);
         return false;
     }
-    return ETItemFotoBookLoader::instance()->loadFotoBook(root, model, file.absoluteDir(),
-                                                          QDir(loadSideFolderPath(file)));
+    return ETItemFotoBookLoader::instance()->loadFotoBook(reading, model);
 }

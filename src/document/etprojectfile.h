@@ -7,6 +7,7 @@
 #include <QString>
 
 class ETPhotoFunModel;
+struct ETProjectReading;
 struct ETWriteFailure;
 
 // The one entry for saving a designed product as a project file and loading it again. A
@@ -32,6 +33,9 @@ public:
     // untouched, for a file that cannot be read, is newer than the program or names no
     // product of the catalogue.
     bool load(const QFileInfo &file, ETPhotoFunModel *model);
+    // The same from the file as read beforehand (ETProjectReading): the disk is asked for
+    // nothing but what a picture's size needs (ETImage::imageSize).
+    bool load(const ETProjectReading &reading, ETPhotoFunModel *model);
 
     // The side folder of a project file: complete base name, "_", last suffix, "-Dateien".
     static QString sideFolderPath(const QFileInfo &file);

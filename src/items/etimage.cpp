@@ -119,19 +119,37 @@ bool ETImage::knownImageSize(QSize *size)
     if (m_data->knownSize(size))
         return true;
     *size = QSize();
+    tellWhenSizeKnown();
+    return false;
+}
+
+void ETImage::tellWhenSizeKnown()
+{
     // Asked at every paint: one look at a time, and the views are told once it has read
     // the size. A look that could not read it (the file went meanwhile) tells nobody, so
     // that the next paint asks again instead of the views repainting for nothing.
-    if (!m_sizeAwaited) {
-        m_sizeAwaited = true;
-        ETPhotoLooks::instance()->whenFactsKnown(this, this, [this] {
-            m_sizeAwaited = false;
-            QSize known;
-            if (m_data->knownSize(&known))
-                emitImageDataChanged(ETImageCacheThumbnail);
-        });
-    }
-    return false;
+    if (m_sizeWatched)
+        return;
+    m_sizeWatched = true;
+    ETPhotoLooks::instance()->whenFactsKnown(this, this, [this] {
+        m_sizeWatched = false;
+        QSize known;
+        if (m_data->knownSize(&known))
+            emitImageDataChanged(ETImageCacheThumbnail);
+    });
+}
+
+bool ETImage::sizeAwaited() const
+{
+    return ETUserReport::canShowWidgets() && m_data->lookUnderWay();
+}
+
+void ETImage::assumeImageSize(const QSize &size)
+{
+    if (!sizeAwaited())
+        return;
+    m_data->assumeSize(size);
+    tellWhenSizeKnown();
 }
 
 double ETImage::aspectRatio() const

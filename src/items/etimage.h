@@ -54,6 +54,14 @@ public:
     // False while it is not known: the photo's facts are then read away from the window's
     // thread (ETPhotoLooks), and its views are told (imageDataChanged) once they are.
     bool knownImageSize(QSize *size);
+    // Whether, on the window's thread, a look at the photo's file is under way that has not
+    // told its facts yet (the file has not answered, as on a share): imageSize would have to
+    // read the file there.
+    bool sizeAwaited() const;
+    // While the look is under way, imageSize answers this size on the window's thread instead
+    // of reading the file (a document takes the size it stored for the photo), and the
+    // photo's views are told (imageDataChanged) once the file has told its own.
+    void assumeImageSize(const QSize &size);
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation() const;
     // Width divided by height; 0 while the size is unknown.
@@ -230,6 +238,8 @@ private:
     ETImage *directOriginal() const;
     // scaleRatio of a photo of the size `own`.
     static double fitRatio(const QSize &own, const QSize &size);
+    // Tells the views once a look has read the size, unless that is asked already.
+    void tellWhenSizeKnown();
 
     std::unique_ptr<ETImageData> m_data;
     // Whether the photo is marked broken, and the file as it stood when the read that failed
@@ -245,6 +255,6 @@ private:
     QPointer<ETImage> m_copiedFrom;
     // Made by createFromFile: its file was the program's, never the customer's.
     bool m_computed = false;
-    // A look at the facts that knownImageSize started has not answered yet.
-    bool m_sizeAwaited = false;
+    // A look at the facts that tellWhenSizeKnown waits for has not answered yet.
+    bool m_sizeWatched = false;
 };

@@ -173,6 +173,13 @@ qint64 ETImageData::fileSize()
 
 QSize ETImageData::imageSize()
 {
+    if (ETUserReport::canShowWidgets()) {
+        // The file a look is stuck in is not opened here as well.
+        const QString current = poolFilePath();
+        ItemLock lock(m_owner);
+        if (m_assumed && m_lookingAt == current)
+            return *m_assumed;
+    }
     ETImageMetaData shown;
     shown.setSize(storedSize());
     if (!shown.size().isEmpty())
@@ -317,11 +324,37 @@ ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString
 void ETImageData::takeLook(const Look &look)
 {
     ItemLock lock(m_owner);
+    if (look.path == m_lookingAt) {
+        m_lookingAt.clear();
+        m_assumed.reset();
+    }
     if (look.path != m_file.absoluteFilePath())
         return;
     if (look.sized)
         noteHeaders(look.path, look.stamp, look.turn);
     m_lookedAt = look.path;
+}
+
+void ETImageData::lookBegun(const QString &path)
+{
+    ItemLock lock(m_owner);
+    if (m_lookingAt != path)
+        m_assumed.reset();
+    m_lookingAt = path;
+}
+
+bool ETImageData::lookUnderWay()
+{
+    const QString current = poolFilePath();
+    ItemLock lock(m_owner);
+    return !m_lookingAt.isEmpty() && m_lookingAt == current;
+}
+
+void ETImageData::assumeSize(const QSize &size)
+{
+    ItemLock lock(m_owner);
+    if (!m_lookingAt.isEmpty())
+        m_assumed = size;
 }
 
 bool ETImageData::knownFacts(QSize *shown, QDateTime *captured)

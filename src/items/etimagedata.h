@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 struct ETWriteFailure;
 class ETImage;
 class ETMetaDataEntry;
@@ -86,6 +88,14 @@ public:
     static Look lookAtFacts(ETMetaDataEntry *entry, const QString &path, const QString &suffix);
     // On the photo's thread: the look's answer, while the photo still reads that file.
     void takeLook(const Look &look);
+    // On the photo's thread: a look at the facts of the file, which is the current one, has
+    // begun; it is under way until takeLook has its answer.
+    void lookBegun(const QString &path);
+    // Whether a look at the current file's facts is under way.
+    bool lookUnderWay();
+    // While that look is under way, imageSize answers this size on the window's thread
+    // without reading the file (ETImage::assumeImageSize).
+    void assumeSize(const QSize &size);
     // The size as imageSize gives it and the capture time, as far as they are known without
     // asking the disk: false while the current file was neither looked at (lookAtFacts) nor
     // told all of them otherwise. What the window's thread asks.
@@ -119,6 +129,9 @@ private:
     ETFileStamp m_headersStamp;
     // The file a look away from the photo's thread found the facts of (takeLook).
     QString m_lookedAt;
+    // The file a look is under way at (lookBegun), and the size assumed for it meanwhile.
+    QString m_lookingAt;
+    std::optional<QSize> m_assumed;
     // The current file as it stood when its size was asked and nothing told it; final when
     // no reader is to be asked again, else only the window's thread skips it.
     struct Unsized

@@ -179,7 +179,7 @@ bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
         ETImageData *data = photo->imageData();
         jobs.append({photo, photo, data->metaDataEntry(), data->poolFilePath(), data->suffix()});
     }
-    return start([this, jobs](ETMailbox &mailbox) {
+    const bool started = start([this, jobs](ETMailbox &mailbox) {
         for (const Job &job : jobs) {
             const ETImageData::Look look = ETImageData::lookAtFacts(job.entry, job.path, job.suffix);
             mailbox.post<ETCallEvent>([this, job, look] {
@@ -189,6 +189,12 @@ bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
             });
         }
     });
+    // Before any answer: those come through this thread's event loop.
+    if (started) {
+        for (qsizetype i = 0; i < photos.size(); ++i)
+            photos.at(i)->imageData()->lookBegun(jobs.at(i).path);
+    }
+    return started;
 }
 
 void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &photo)

@@ -102,7 +102,7 @@ bool ETModeSwitchboard::prepareBasketForBudget(bool)
     return true;
 }
 
-ETPhotoFunModel *ETModeSwitchboard::createDocument(int, const QFileInfo &)
+ETPhotoFunModel *ETModeSwitchboard::createDocument(int, const ETProjectReading &)
 {
     return nullptr;
 }

@@ -13,6 +13,7 @@ class ETPhotoFunModel;
 class ETPhotoFunTemplate;
 class ETProductAbstract;
 class ETProgramMode;
+struct ETProjectReading;
 class ETWizardFactory;
 class QFileInfo;
 class QMainWindow;
@@ -65,9 +66,9 @@ public:
     // Reconciles the basket before the budget (true) or standard photo order opens; false
     // when the customer declines.
     virtual bool prepareBasketForBudget(bool budget);
-    // A new document of the product category read from the project file; null for a
-    // category without documents.
-    virtual ETPhotoFunModel *createDocument(int category, const QFileInfo &file);
+    // A new document of the product category built from the project file as read; null for
+    // a category without documents.
+    virtual ETPhotoFunModel *createDocument(int category, const ETProjectReading &reading);
 
     // The pictures and the folder named at the program's start; the photo order and the
     // automatic photo book take them and empty them. Empty on the idle board.

@@ -6,9 +6,11 @@
 #include "catalog/etproducttype.h"
 #include "core/etkeyaccounttexts.h"
 #include "core/etplatformindependent.h"
+#include "core/etuserreport.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etphotofunmodel.h"
+#include "document/etprojectopening.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etstartscreenactioncreate.h"
@@ -104,26 +106,35 @@ void ETStartPageController::loadProduct(const QString &)
     }
     if (!hasProjectSuffix(name))
         name += QStringLiteral(".qpb");
-    const QFileInfo file(name);
-    if (!file.exists()) {
-        qWarning("ETInfoPageController::loadProduct File does not exist");
-        return;
-    }
-    const QDomElement root = readXmlFile(file);
-    if (root.isNull()) {
-        qWarning().noquote() << QStringLiteral("Could not open config file: %1").arg(file.absoluteFilePath());
-        return;
-    }
-    // The type as the project's reader takes it: a gift's name is its own, so only the type's
-    // number, which the program writes beside it, makes a gift of it.
-    const QString productName = attributeString(root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
-    const int code = attributeInt(root, QStringLiteral("producttype"), -1);
-    const ETProductType type =
-        code == ETProductType::GiftCode ? ETProductType(productName, code) : ETProductType(productName);
-    ETPhotoFunModel *document = ETModeSwitchboard::instance()->createDocument(type.category(), file);
-    if (!document)
-        return;
-    ETModeSwitchboard::instance()->openModelInEditor(document);
+    // The file, its pictures' files and their sizes are read away from the window's thread;
+    // the document is built from what was read. The product is that of the file's root
+    // element, whatever its suffix.
+    ETProjectOpening::start(QFileInfo(name), ETModeSwitchboard::instance(), [](const ETProjectReading &reading) {
+        if (!reading.exists) {
+            qWarning("ETInfoPageController::loadProduct File does not exist");
+            return;
+        }
+        if (reading.root.isNull()) {
+            // The box of a parse error, which the reading could not show away from the window.
+            const ETXmlParseError &error = reading.parseError;
+            if (!error.message.isEmpty())
+                ETUserReport::xmlError(reading.file.absoluteFilePath(), error.line, error.column, error.message);
+            qWarning().noquote()
+                << QStringLiteral("Could not open config file: %1").arg(reading.file.absoluteFilePath());
+            return;
+        }
+        // The type as the project's reader takes it: a gift's name is its own, so only the
+        // type's number, which the program writes beside it, makes a gift of it.
+        const QString productName =
+            attributeString(reading.root, QStringLiteral("productname"), QStringLiteral("ALB9_30"));
+        const int code = attributeInt(reading.root, QStringLiteral("producttype"), -1);
+        const ETProductType type =
+            code == ETProductType::GiftCode ? ETProductType(productName, code) : ETProductType(productName);
+        ETPhotoFunModel *document = ETModeSwitchboard::instance()->createDocument(type.category(), reading);
+        if (!document)
+            return;
+        ETModeSwitchboard::instance()->openModelInEditor(document);
+    }, ETProjectReading::Roots::OfEveryFile);
 }
 
 void ETStartPageController::updateLabels()

@@ -12,19 +12,20 @@
 #include <mutex>
 
 // Stands in as the hook of the picture files' opens while it lives: an open of a picture file
-// below the folder waits, as on a share that does not answer, until the test lets it go. Only
-// threads other than the window's are held: an open on the window's thread is noted and goes
-// on, so that a failing test fails instead of hanging. When it goes it lets them go.
+// below the folder (with names, of a file of one of those names right in it) waits, as on a
+// share that does not answer, until the test lets it go. Only threads other than the window's
+// are held: an open on the window's thread of any picture file below the folder is noted and
+// goes on, so that a failing test fails instead of hanging. When it goes it lets them go.
 class HeldPictureFiles
 {
 public:
-    explicit HeldPictureFiles(const QString &folder)
+    explicit HeldPictureFiles(const QString &folder, const QStringList &names = {})
         : m_state(std::make_shared<State>())
     {
         setPictureFileOpenHookForTests(
-            [state = m_state, below = QDir::cleanPath(folder) + QLatin1Char('/')](const QString &path) {
+            [state = m_state, below = QDir::cleanPath(folder) + QLatin1Char('/'), names](const QString &path) {
                 if (path.startsWith(below))
-                    state->open(path);
+                    state->open(path, names.isEmpty() || names.contains(path.mid(below.size())));
             });
     }
     ~HeldPictureFiles()
@@ -67,13 +68,15 @@ private:
     // Shared with the hook, which a thread may still be in when this goes.
     struct State
     {
-        void open(const QString &path)
+        void open(const QString &path, bool hold)
         {
             std::unique_lock lock(mutex);
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
                 onWindow.append(path);
                 return;
             }
+            if (!hold)
+                return;
             const QString held = QDir::cleanPath(path);
             holding.append(held);
             changed.wait(lock, [this] { return released; });

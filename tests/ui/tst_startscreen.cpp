@@ -10,6 +10,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etplatformindependent.h"
 #include "core/etxmlhelpers.h"
+#include "document/etprojectopening.h"
 #include "items/imageeffects.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -968,6 +969,8 @@ void TestStartPage::loadProduct()
     });
     const CapturedWarnings warnings;
     ETStartPageController().loadProduct(QString());
+    // The file is read away from the window's thread.
+    QTRY_COMPARE(ETProjectOpening::underWay(), 0);
     QCOMPARE(ETApplicationController::instance()->currentModeId(), mode);
     QCOMPARE(warnings.messages().filter(QStringLiteral("ETInfoPageController::loadProduct")),
              logged.isEmpty() ? QStringList() : QStringList{logged});

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "document/etprojectreading.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ETImage;
+class ETMailbox;
+class ETUserProgress;
+class QTimer;
+
+// Opens a project (or an older book's file) for the window without the window's thread ever
+// waiting for the customer's disk: the file is read, and the picture files it names looked
+// at, on a thread of its own (ETProjectReading), then the facts of those pictures (their sizes)
+// one picture after the other (ETPhotoLooks), while the window goes on behind the waiting box
+// "Lade Editor", whose "Abbrechen" ends the opening. A picture whose file has not answered
+// within kPictureWait is set aside, and the next one looked at meanwhile. The reading is handed
+// over once every picture has answered, or once kFactsBound has passed: a picture whose file
+// has not answered by then (a share) does not hold the document up, which is built with what
+// the file stored of it (ETPhotoFunSVGRenderer::createArea) or without it, as without its file
+// (the older books' imports). A thread that is still in a file when the opening ends is left
+// behind; it answers nobody.
+//
+// Without a window (a batch run, another thread) all of it is done at once, as before.
+class ETProjectOpening : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the pictures' facts are waited for once the file is read, and how long one
+    // picture before the next is looked at.
+    static constexpr std::chrono::milliseconds kFactsBound{5000};
+    static constexpr std::chrono::milliseconds kPictureWait{1000};
+
+    using Done = std::function<void(const ETProjectReading &reading)>;
+    // Reads the file and calls `done` with the reading on the window's thread, only while
+    // `context` lives and unless the customer cancelled; without a window before it returns.
+    static void start(const QFileInfo &file, QObject *context, Done done,
+                      ETProjectReading::Roots roots = ETProjectReading::Roots::OfProjects);
+
+    // The openings not ended yet (test-only).
+    static int underWay();
+    // The bounds for the openings started from now on (test-only); zero or less restores them.
+    static void setBoundsForTests(std::chrono::milliseconds picture, std::chrono::milliseconds facts);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    ETProjectOpening(QObject *context, Done done);
+    ~ETProjectOpening() override;
+
+    // On the window's thread, once the file is read: waits for the pictures' facts.
+    void fileRead(const ETProjectReading &reading);
+    // Looks at the next picture's facts, unless every picture's look has begun.
+    void lookAtNext();
+    // Hands the reading over (once).
+    void finish();
+    // Ends the opening without a document.
+    void cancel();
+    // Closes the box and lets the opening go; false when it has ended before.
+    bool end();
+
+    Done m_done;
+    std::shared_ptr<ETMailbox> m_mailbox;
+    std::unique_ptr<ETUserProgress> m_progress;
+    ETProjectReading m_reading;
+    // The photos whose facts are not known yet, the next one to look at, and how many have
+    // answered.
+    QList<QPointer<ETImage>> m_photos;
+    qsizetype m_next = 0;
+    qsizetype m_answered = 0;
+    QTimer *m_pictureWait = nullptr;
+    bool m_read = false;
+    bool m_ended = false;
+};
