@@ -163,9 +163,9 @@ void TestProjectOpening::heldPicturesHoldTheBookNotTheWindow()
     ETApplicationController *application = ETApplicationController::instance();
     ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     {
-        const QString pictures = m_shared->filePath(QStringLiteral("Reise_qpb-Dateien"));
-        WindowFileLooks looks(pictures);
-        HeldPictureFiles held(pictures);
+        // Neither the project's file nor its pictures' are looked at on the window's thread.
+        WindowFileLooks looks(m_shared->path());
+        HeldPictureFiles held(m_shared->filePath(QStringLiteral("Reise_qpb-Dateien")));
         openSharedBook();
         // The window goes on behind its waiting box while the pictures do not answer.
         QTRY_VERIFY(held.isHolding());
