@@ -11,7 +11,6 @@
 #include "core/etkeyaccounttexts.h"
 #include "core/etlogging.h"
 #include "core/etshutdown.h"
-#include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
 #include "document/etdocumentdialogs.h"
 #include "document/etitemfotobookloader.h"

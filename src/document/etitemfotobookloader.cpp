@@ -571,6 +571,7 @@ bool ETItemFotoBookLoader::buildOrderTextFotoBook(const QMap<QString, QString> &
             ETImage *picture = name.isEmpty() || !pictures->isFile(pictureFile)
                 ? nullptr
                 : ETItemRegistry::imageForListedFile(pictureFile.absoluteFilePath());
+            // A file that has not answered yet is left out, as a missing one is.
             if (picture && picture->sizeAwaited())
                 picture = nullptr;
             const double aspect = picture ? picture->aspectRatio() : 0.0;

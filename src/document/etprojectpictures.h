@@ -18,8 +18,6 @@ class ETProjectPictures
 public:
     // Whether the file is a regular file, as found out the first time it was asked.
     bool isFile(const QFileInfo &file);
-    // Whether the file was asked before (its answer is known without the disk).
-    bool isKnown(const QFileInfo &file) const { return m_regularFiles.contains(file.filePath()); }
 
 private:
     QHash<QString, bool> m_regularFiles;

@@ -1,7 +1,6 @@
 #include "document/etprojectreading.h"
 
 #include "core/etxmlconfig.h"
-
 #include "document/etitemfotobookloader.h"
 #include "document/etitemfotobookloaderpbf.h"
 #include "document/etordertextkeymap.h"
@@ -15,29 +14,31 @@ ETProjectReading ETProjectReading::read(const QFileInfo &file, Roots roots)
     reading.file = QFileInfo(file.filePath());
     reading.exists = QFileInfo::exists(reading.file.absoluteFilePath());
     const QString suffix = reading.file.completeSuffix().toUpper();
-    if (suffix == QLatin1String("PBF")) {
-        reading.kind = OlderBook;
+    reading.kind = suffix == QLatin1String("PBF") ? OlderBook : suffix == QLatin1String("TXT") ? OrderText : Project;
+    // The one who opens the project tells the user why it cannot be read.
+    if (reading.kind == Project || roots == Roots::OfEveryFile)
+        reading.root = readXmlTreeFileWithoutReport(reading.file, &reading.parseError);
+    switch (reading.kind) {
+    case OlderBook:
         reading.olderBook = readScrambledXmlFile(reading.file);
         reading.pictureFolder = ETItemFotoBookLoaderPBF::pictureFolder(reading.file);
         ETItemFotoBookLoaderPBF::lookAtPictures(reading.olderBook, reading.pictureFolder, &reading.pictures,
                                                 &reading.photos);
-    } else if (suffix == QLatin1String("TXT")) {
-        reading.kind = OrderText;
-        if (roots == Roots::OfEveryFile)
-            reading.root = readXmlTreeFileWithoutReport(reading.file, &reading.parseError);
+        break;
+    case OrderText:
         reading.orderText = ETOrderTextKeyMap::read(reading.file);
         reading.pictureFolder = reading.file.absoluteDir();
         ETItemFotoBookLoader::lookAtOrderTextPictures(reading.orderText, reading.pictureFolder, &reading.pictures,
                                                       &reading.photos);
-    } else {
-        // The one who opens the project tells the user why it cannot be read.
-        reading.root = readXmlTreeFileWithoutReport(reading.file, &reading.parseError);
+        break;
+    case Project:
         if (reading.root.isNull())
-            return reading;
+            break;
         reading.pictureFolder = ETItemFotoBookLoader::pictureFolder(
             reading.root, reading.file.absoluteDir(), QDir(ETProjectFile::loadSideFolderPath(reading.file)));
         ETPhotoFunSVGRenderer::lookAtPictures(reading.root, reading.pictureFolder, &reading.pictures,
                                               &reading.photos);
+        break;
     }
     return reading;
 }

@@ -19,11 +19,12 @@
 // but the pictures' facts.
 struct ETProjectReading
 {
-    // By the file's suffix: "pbf" an older book, "txt" an order text, any other a project.
+    // By the file's complete suffix: "pbf" an older book, "txt" an order text, any other a
+    // project.
     enum Kind { Project, OrderText, OlderBook };
 
-    // Whose root element is read: a project's, or that of every file but an older book (the
-    // start page takes the product from it whatever the file's suffix).
+    // Whose root element is read as XML: a project's, or that of every file (the start page
+    // takes the product from it whatever the file's suffix).
     enum class Roots { OfProjects, OfEveryFile };
 
     static ETProjectReading read(const QFileInfo &file, Roots roots = Roots::OfProjects);
