@@ -2,6 +2,7 @@
 
 #include "browse/etimagelistmodel.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 
 ETSortImgLoader::ETSortImgLoader(ETImageListModel *model, QObject *parent)
     : QThread(parent)
@@ -23,8 +24,9 @@ void ETSortImgLoader::run()
     for (const QPointer<ETImage> &photo : std::as_const(m_pictures)) {
         if (m_stop)
             break;
+        // A picture whose file does not answer is passed over; it comes to the cache later.
         if (ETImage *picture = photo.data())
-            picture->thumbnail(4);
+            picture->thumbnail(ETImageCache::kAwaitedRequest);
         emit imageIsLoaded();
     }
     emit ended();

@@ -1,4 +1,5 @@
 #include "folderlists.h"
+#include "helddecodes.h"
 #include "leftsidestart.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -11,6 +12,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etshutdown.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etitemregistry.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolBar>
@@ -614,6 +617,7 @@ private slots:
     void selectionOfADoubleClick();
     void pauseAndResumeTexts();
     void closingMidLoadAndMidSort();
+    void picturesThatDoNotAnswerArePassedOver();
     void leftPanelOpensTheSorterAndTakesItsSelection();
 
 private:
@@ -857,6 +861,35 @@ void TestSortWidget::closingMidLoadAndMidSort()
     window.startSorting();
     QCOMPARE(window.sorter()->entryCount(), 0);
     ETShutdown::resetForTests();
+}
+
+// Every other picture's file does not answer: the sorter loads and sorts the others, and its
+// view is drawn without reading a file on the window's thread.
+void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
+{
+    const auto hangs = [](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        return name == QStringLiteral("p001.png") || name == QStringLiteral("p003.png");
+    };
+    HeldDecodes decodes(hangs);
+    ETSortWidget window;
+    // Let go before the window goes, which waits for its loader.
+    const auto letGo = qScopeGuard([&decodes] { decodes.release(); });
+    window.setModel(folderModel(5));
+    window.show();
+    QSignalSpy finished(window.sorter(), &ISImageSorter::sortingFinished);
+    window.preloadImages();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
+    QCOMPARE(window.sorter()->entryCount(), 5);
+    window.sorter()->repaint();
+    QCOMPARE(decodes.readOnWindow(), QStringList());
+    for (ETImage *photo : m_model->images()) {
+        const QString path = photo->fileInfo().absoluteFilePath();
+        QCOMPARE(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail), !hangs(path));
+        if (hangs(path))
+            QCOMPARE(decodes.reads(photo->fileInfo().fileName()), 1);
+    }
 }
 
 void TestSortWidget::leftPanelOpensTheSorterAndTakesItsSelection()

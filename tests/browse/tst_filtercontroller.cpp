@@ -1,3 +1,4 @@
+#include "helddecodes.h"
 #include "heldfolder.h"
 #include "lumotest.h"
 #include "waitingdialogshown.h"
@@ -110,6 +111,7 @@ private slots:
     void cancelledWhileTheFolderIsRead();
     void newsWaitForTheBoxToReturn();
     void aDroppedSearchIsNotWaitedFor();
+    void aPictureThatDoesNotAnswerIsLeftOut();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -449,6 +451,22 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QCoreApplication::processEvents();
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
+}
+
+// A picture of the folder whose file does not answer: the search compares and groups the
+// others and ends, without it.
+void TestFilterController::aPictureThatDoesNotAnswerIsLeftOut()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETImage *reference = holidayFolder();
+    HeldDecodes decodes([](const QString &path) { return QFileInfo(path).fileName() == QStringLiteral("a3.jpg"); });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->run(reference);
+    QTRY_VERIFY_WITH_TIMEOUT(!filter->isSearching(), 30000);
+    QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
+             QStringList({"a2", "a1", "b1", "b2", "aother"}));
+    QCOMPARE(decodes.reads(QStringLiteral("a3.jpg")), 1);
 }
 
 LUMO_TEST(TestFilterController)
