@@ -476,9 +476,14 @@ bool ETImageCacheThread::fileWaits(const QString &path) const
                        [&path](const Decode &decode) { return decode.waits && decode.job.path == path; });
 }
 
+int ETImageCacheThread::mostWaiting() const
+{
+    return std::max(1, m_limits.mostAside);
+}
+
 bool ETImageCacheThread::heldBack(const QString &folder) const
 {
-    return m_slowFolders.contains(folder) && m_waitingDecodes >= std::max(1, m_limits.mostAside);
+    return m_slowFolders.contains(folder) && m_waitingDecodes >= mostWaiting();
 }
 
 void ETImageCacheThread::answerNothing(const ETImageCacheThreadJob &job)
@@ -588,8 +593,10 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
             }
             // A folder whose file answered within the patience answers again, unless another
             // of its files still does not.
-            if (!waited && answeredInTime && !m_waitingInFolders.contains(folder))
+            if (!waited && answeredInTime && !m_waitingInFolders.contains(folder)) {
                 m_slowFolders.remove(folder);
+                m_answeringFolders.insert(folder);
+            }
             unpark(folder);
         }
         if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
@@ -831,6 +838,7 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 // them starts, and one at a time.
                 decode.waits = true;
                 m_slowFolders.insert(decode.folder);
+                m_answeringFolders.remove(decode.folder);
                 ++m_waitingDecodes;
                 ++m_waitingInFolders[decode.folder];
                 if (--m_busyFolders[decode.folder] <= 0)
@@ -847,7 +855,11 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
         }
         if (!decode.waits)
             lookAgainIn(decode.lookAt - elapsed);
-        if (!decode.aside && aside < m_limits.mostAside) {
+        // One that waits for its file leaves its lane to the folders that answer also past the
+        // most moved aside, as the first of a folder not known to answer does once the most
+        // wait; twice as many wait before one keeps its lane.
+        const bool room = decode.waits ? m_waitingDecodes <= 2 * mostWaiting() : aside < m_limits.mostAside;
+        if (!decode.aside && room) {
             decode.aside = true;
             ++aside;
         }
@@ -886,7 +898,10 @@ bool ETImageCacheThread::mayStart(const ETImageCacheThreadJob &job, QString *wai
         return false;
     }
     const QString folder = cacheThreadFolderOf(job.path);
-    if (!m_slowFolders.contains(folder))
+    // Once the most decodes wait, a folder not known to answer may be a share that does not
+    // either: it is tried one decode at a time, as a slow one is, so that it costs one.
+    const bool unknown = m_waitingDecodes >= mostWaiting() && !m_answeringFolders.contains(folder);
+    if (!m_slowFolders.contains(folder) && !unknown)
         return true;
     if (m_busyFolders.contains(folder)) {
         *waitsFor = folder;

@@ -61,7 +61,8 @@ struct ETImageDecodeLimits
     // How long a decode keeps its lane before it moves aside.
     int patienceMs = 500;
     // The most decodes moved aside and still under way; past it a decode that takes long
-    // keeps its lane.
+    // keeps its lane. Once this many wait for their files, the folders whose reads do not
+    // answer wait with them; a decode that waits keeps its lane only past twice as many.
     int mostAside = 8;
     // The program's resident memory past which no decode joins those under way; 0 takes a
     // quarter of the machine's memory, at least 1 GB.
@@ -85,7 +86,9 @@ struct ETImageDecodeLimits
 // join those under way only while the program's memory stays below a ceiling, and at most so
 // many are moved aside. Once that many decodes wait for their files, no more of a folder
 // whose reads do not answer starts until one of them has ended: their pictures are told not
-// to answer (noAnswer, doesNotAnswer), as are the files set aside.
+// to answer (noAnswer, doesNotAnswer), as are the files set aside. A folder not known to
+// answer then takes one decode at a time as well, so that a further share costs one more
+// decode, which moves aside too: the lanes stay free for the folders that answer.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling
@@ -294,6 +297,9 @@ private:
     QDeadlineTimer moveOverdueAside();
     // Under the queue mutex: whether another decode may join those under way.
     bool roomForAnother() const;
+    // The most decodes that wait for their files before the folders whose reads do not answer
+    // are held back.
+    int mostWaiting() const;
     // Under the queue mutex: whether the folder's jobs wait until a decode that waits for its
     // file has ended.
     bool heldBack(const QString &folder) const;
@@ -329,6 +335,8 @@ private:
     QHash<QString, int> m_busyFiles;
     QHash<QString, int> m_busyFolders;
     QSet<QString> m_slowFolders;
+    // The folders a file of which answered within the patience, none since waiting.
+    QSet<QString> m_answeringFolders;
     // The decodes found waiting for their files, in all and by folder.
     int m_waitingDecodes = 0;
     QHash<QString, int> m_waitingInFolders;

@@ -78,6 +78,8 @@ private slots:
     void aShareThatDoesNotAnswerIsAskedOnce();
     void everyFileThatAnswersComes_data();
     void everyFileThatAnswersComes();
+    void aFurtherShareCostsOneRead_data();
+    void aFurtherShareCostsOneRead();
     void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
@@ -691,6 +693,52 @@ void TestImageCache::everyFileThatAnswersComes()
     for (const QString &name : std::as_const(names))
         QCOMPARE(decodes.reads(name + QStringLiteral(".jpg")), 1);
     QVERIFY(!cache->doesNotAnswer(photos.first()));
+}
+
+// Once as many reads wait as may, another share is tried with one read, which leaves its lane
+// when it waits as well; its other files wait with the first share's, and the pictures of a
+// folder that answers, not seen before, still come.
+void TestImageCache::aFurtherShareCostsOneRead_data()
+{
+    QTest::addColumn<int>("lanes");
+    QTest::newRow("one lane") << 1;
+    QTest::newRow("two lanes") << 2;
+}
+
+void TestImageCache::aFurtherShareCostsOneRead()
+{
+    QFETCH(int, lanes);
+    // Two reads that may wait.
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{lanes, 300, 2});
+    PhotoFixture::restart();
+    auto restore = qScopeGuard([] {
+        ETImageCacheThread::setLimitsForTests({});
+        PhotoFixture::restart();
+    });
+    QList<ETImage *> photos;
+    for (const QString &name : {"share/a1", "share/a2", "other/b1", "other/b2", "local/c1", "local/c2"}) {
+        QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(name).path()));
+        const QString file = PhotoFixture::writePicture(*m_dir, name + QStringLiteral(".jpg"),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    HeldDecodes decodes([](const QString &path) {
+        return !path.contains(QStringLiteral("/local/")) && !path.endsWith(QStringLiteral("b2.jpg"));
+    });
+    ETImageCache *cache = ETImageCache::instance();
+    for (ETImage *photo : photos)
+        photo->thumbnail(2);
+    QTRY_VERIFY(cache->contains(photos.at(4), ETImageCacheThumbnail));
+    QTRY_VERIFY(cache->contains(photos.at(5), ETImageCacheThumbnail));
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), 3);
+    QCOMPARE(decodes.reads(QStringLiteral("b1.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("b2.jpg")), 0);
+    QVERIFY(cache->doesNotAnswer(photos.at(3)));
+    QCOMPARE(photos.at(3)->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
+
+    decodes.release();
+    for (ETImage *photo : std::as_const(photos))
+        QTRY_VERIFY(cache->contains(photo, ETImageCacheThumbnail));
 }
 
 // The colour sorter and the look-alike search ask for pictures they go on without: a file
