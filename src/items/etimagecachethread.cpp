@@ -466,6 +466,8 @@ QImage ETImageCacheThread::awaitJob(ETImage *photo, ETImageCacheSizeDescription 
 
 bool ETImageCacheThread::doesNotAnswer(const QString &path) const
 {
+    if (m_waitingDecodes.load() == 0)
+        return false;
     QMutexLocker lock(&m_queueMutex);
     return fileWaits(path) || heldBack(cacheThreadFolderOf(path));
 }

@@ -337,8 +337,10 @@ private:
     QSet<QString> m_slowFolders;
     // The folders a file of which answered within the patience, none since waiting.
     QSet<QString> m_answeringFolders;
-    // The decodes found waiting for their files, in all and by folder.
-    int m_waitingDecodes = 0;
+    // The decodes found waiting for their files, in all and by folder. The number is changed
+    // under the queue mutex; the window's thread, which asks at every paint of a picture not at
+    // hand whether it answers, reads it without the mutex to learn that none waits.
+    std::atomic_int m_waitingDecodes{0};
     QHash<QString, int> m_waitingInFolders;
     // Jobs that wait for a file or folder being decoded, under its path, and those held back
     // with their folders, under a key no path has; oldest first. They keep their entries in
