@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdio>
@@ -54,6 +55,29 @@ struct BenchOrderServer
         return caFile;
     }
 };
+
+// Posts control lines ("reset", "expect …") to the server; false when it refused them.
+inline bool benchControl(const BenchOrderServer &server, const QString &lines)
+{
+    ETNetworkingCurl post(QStringLiteral("https://127.0.0.1:%1/control").arg(server.port));
+    return post.postString(lines) == 0 && post.httpCode() == 200;
+}
+
+// How many connections the requests the server read since its last reset came on, the
+// benchmark's own control requests left out; -1 when the server did not say.
+inline int benchConnectionsSinceReset(const BenchOrderServer &server)
+{
+    ETNetworkingCurl get(QStringLiteral("https://127.0.0.1:%1/control/connections").arg(server.port));
+    if (get.get() != 0 || get.httpCode() != 200)
+        return -1;
+    QSet<QByteArray> connections;
+    for (const QByteArray &line : get.responseData().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3 && !fields.at(2).startsWith("/control"))
+            connections.insert(fields.at(0));
+    }
+    return int(connections.size());
+}
 
 // Processor seconds (user and system) of this process, or with children of the children it
 // has waited for.

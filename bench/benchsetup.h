@@ -128,6 +128,21 @@ inline double benchMedian(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// The resident peak of this process (VmHWM) in megabytes, -1 when unknown. Unlike the peak
+// the kernel accounts to a process, it does not start from that of the process that started
+// it.
+inline double benchPeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // Times of repeated runs; on a busy machine one run says little, the median and the spread
 // of several say more.
 struct BenchSpread

@@ -85,19 +85,6 @@ double hostileProcessorMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The resident peak of the process (VmHWM) in megabytes.
-double hostilePeakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // The work's own peak: the high-water mark is set back to what is resident now first.
 double hostileWorkPeakMegabytes(const std::function<void()> &work)
 {
@@ -107,7 +94,7 @@ double hostileWorkPeakMegabytes(const std::function<void()> &work)
         clear.close();
     }
     work();
-    return hostilePeakMegabytes();
+    return benchPeakMegabytes();
 }
 
 // Milliseconds a tool takes on the file, the median of the rounds; -1 without the tool.

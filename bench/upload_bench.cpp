@@ -3,9 +3,14 @@
 // curl ("curl -F uplid=… -F upload=@file", one process, the connection kept) to the same
 // local order server. The thread runs without its pauses; the time with the pauses (one
 // second before each file) is reported beside it, measured with --pauses, else added up.
-// The processor time of both is reported too. Five runs, the two taking turns; the median,
-// the slowest and the fastest round are printed. A round of either that takes more than three
-// times the median of its rounds is a stall: a FAIL line says so and the exit status is 3.
+// The processor time of both is reported too, and how many connections each order took (the
+// server counts them): curl keeps one; the upload thread opens one for the declaration and
+// one for the finish, which act, and the upload control and the files keep the first. Five
+// runs, the two taking turns; the median, the slowest and the fastest round are printed. A
+// round of either that takes more than three times the median of its rounds is a stall: a
+// FAIL line says so and the exit status is 3. The goal: the upload thread without its pauses
+// takes no longer than curl, run by run (the median of the ratios); a FAIL line and exit
+// status 4 otherwise.
 //
 //   upload_bench [files] [--pauses]
 
@@ -31,6 +36,7 @@ void dropUploadBenchMessages(QtMsgType, const QMessageLogContext &, const QStrin
 
 constexpr int uploadBenchWarmUps = 8;
 constexpr int uploadBenchRuns = 5;
+constexpr double uploadBenchGoalRatio = 1.0;
 
 QString uploadBenchChild(const ETNetworkingAnswer &answer, const char *name)
 {
@@ -93,8 +99,8 @@ int main(int argc, char **argv)
                      .arg(fileBytes);
 
     // One order through the upload thread, in a session of its own: its wall-clock and
-    // processor seconds, or false.
-    const auto uploadOnce = [&](double *seconds, double *cpu) -> bool {
+    // processor seconds and the connections it took, or false.
+    const auto uploadOnce = [&](double *seconds, double *cpu, int *connections) -> bool {
         const ETNetworkingAnswer session = networking->sendRequest(
             QStringLiteral("session_request"),
             QStringLiteral("<session_request><keyacc_id>1</keyacc_id></session_request>"), controller);
@@ -111,6 +117,8 @@ int main(int argc, char **argv)
         order.declaration = QStringLiteral("<orderdeclaration_request><ocsid>%1</ocsid><orderposition><parts>%2"
                                            "</parts></orderposition></orderdeclaration_request>")
                                 .arg(order.sessionId, parts);
+        if (!benchControl(server, QStringLiteral("reset")))
+            return false;
         const double cpuBefore = benchCpuSeconds();
         QElapsedTimer timer;
         timer.start();
@@ -122,15 +130,20 @@ int main(int argc, char **argv)
         delete thread;
         *seconds = timer.nsecsElapsed() / 1e9;
         *cpu = benchCpuSeconds() - cpuBefore;
+        *connections = benchConnectionsSinceReset(server);
         if (!ok)
             std::fprintf(stderr, "the upload thread failed with code %d\n", code);
         return ok;
     };
 
     // curl: the same files, each as its own form post, under upload ids of the run.
-    const auto curlOnce = [&](int run, double *cpu) -> double {
-        return benchCurlUploadSeconds(server, caFile, home.filePath(QStringLiteral("curl.config")),
-                                      QStringLiteral("c%1_").arg(run), paths, cpu);
+    const auto curlOnce = [&](int run, double *cpu, int *connections) -> double {
+        if (!benchControl(server, QStringLiteral("reset")))
+            return -1;
+        const double seconds = benchCurlUploadSeconds(server, caFile, home.filePath(QStringLiteral("curl.config")),
+                                                      QStringLiteral("c%1_").arg(run), paths, cpu);
+        *connections = benchConnectionsSinceReset(server);
+        return seconds;
     };
 
     // The two alternate, so that a busy moment of the machine meets both alike; with the
@@ -141,15 +154,19 @@ int main(int argc, char **argv)
     BenchSpread curlTimes;
     BenchSpread curlCpus;
     BenchSpread ratios;
+    BenchSpread ownConnections;
+    BenchSpread curlConnections;
     for (int run = 0; run < runs; ++run) {
         double ownSeconds = 0;
         double ownCpu = 0;
         double curlCpu = 0;
-        if (!uploadOnce(&ownSeconds, &ownCpu)) {
+        int ownConnectionCount = 0;
+        int curlConnectionCount = 0;
+        if (!uploadOnce(&ownSeconds, &ownCpu, &ownConnectionCount)) {
             qInstallMessageHandler(nullptr);
             return 1;
         }
-        const double curlSeconds = curlOnce(run, &curlCpu);
+        const double curlSeconds = curlOnce(run, &curlCpu, &curlConnectionCount);
         if (curlSeconds < 0) {
             qInstallMessageHandler(nullptr);
             return 1;
@@ -160,6 +177,8 @@ int main(int argc, char **argv)
         curlTimes.add(curlSeconds);
         curlCpus.add(curlCpu);
         ratios.add(withoutPauses / curlSeconds);
+        ownConnections.add(ownConnectionCount);
+        curlConnections.add(curlConnectionCount);
     }
     qInstallMessageHandler(nullptr);
 
@@ -175,7 +194,14 @@ int main(int argc, char **argv)
                 ratios.median(), ratios.min(), ratios.max(), withPauses / curlTimes.median());
     std::printf("processor time, median: upload thread %.3f s, curl %.3f s, ratio %.2f\n", ownCpus.median(),
                 curlCpus.median(), ownCpus.median() / curlCpus.median());
+    std::printf("connections per order, most of any run: upload thread %.0f, curl %.0f\n", ownConnections.max(),
+                curlConnections.max());
     const bool threadSteady = benchRoundsWithoutStall("upload thread", ownTimes);
     const bool curlSteady = benchRoundsWithoutStall("curl", curlTimes);
-    return threadSteady && curlSteady ? 0 : benchStalledExitCode;
+    if (!threadSteady || !curlSteady)
+        return benchStalledExitCode;
+    // Without its pauses the upload thread is no slower than curl keeping its connection.
+    return benchRatioWithinGoal("upload thread against curl, without pauses", ratios.median(), uploadBenchGoalRatio)
+        ? 0
+        : benchGoalMissedExitCode;
 }

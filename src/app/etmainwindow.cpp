@@ -8,6 +8,7 @@
 #include "core/etshutdown.h"
 #include "order/etordergroup.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etkeptorders.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -30,7 +31,8 @@ void ETMainWindow::closeEvent(QCloseEvent *event)
     // The basket is asked about first: the mode's own question may already reset its
     // product.
     if (!ETShutdown::exitRequested()
-        && ((!basket->isEmpty() && !ETRequesterController::instance()->askQuitWithFilledBasket())
+        && ((!basket->isEmpty()
+             && !ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()))
             || !ETApplicationController::instance()->canQuit())) {
         event->ignore();
         return;

@@ -9,6 +9,7 @@
 #include "templates/etphotofuntemplateregistry.h"
 #include "transfer/etuploadresume.h"
 #include "ui/etleftsidecontroller.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 
@@ -116,7 +117,10 @@ bool ETProgramStartHandler::start()
 bool ETProgramStartHandler::resumeInterruptedUpload()
 {
     // Also an upload whose session expired: the order is declared anew in a new session.
-    if (ETUploadResume::restoreSessions().isEmpty())
+    const QList<int> resumable = ETUploadResume::restoreSessions();
+    // What this run cannot resume is told first; it goes only on the customer's word.
+    ETKeptOrders::offerSetAside();
+    if (resumable.isEmpty())
         return false;
     const std::unique_ptr<ETOrderWizard> wizard(ETRoot::wizardFactory()->createResumeWizard());
     if (wizard)
@@ -129,21 +133,23 @@ bool ETProgramStartHandler::openSelectedProduct()
     if (!m_selectionDirectory.isEmpty())
         ETLeftSideController::instance()->selectDirectoryInTree(m_selectionDirectory);
     ETProductRegistry *registry = ETProductRegistry::instance();
-    // The -B product is the current one from now on; without one the standard print "11"
-    // is. This waits until the GUI is built, so that an -R after -B is already in force
-    // when the product lists are read.
-    registry->setDefaultImageProduct(m_productId.isEmpty() ? QStringLiteral("11") : m_productId);
-    ETProductAbstract *product = registry->productWithType(m_productId, ETProductRegistry::AllKeyAccountTypes);
+    // Without a product the standard print "11" the command line announced is the one
+    // opened, not a product of no name. It is the current one from now on. This waits until
+    // the GUI is built, so that an -R after -B is already in force when the product lists
+    // are read.
+    const QString productId = m_productId.isEmpty() ? QStringLiteral("11") : m_productId;
+    registry->setDefaultImageProduct(productId);
+    ETProductAbstract *product = registry->productWithType(productId, ETProductRegistry::AllKeyAccountTypes);
     if (!product)
-        product = registry->productWithName(m_productId, ETProductRegistry::AllKeyAccountTypes);
+        product = registry->productWithName(productId, ETProductRegistry::AllKeyAccountTypes);
     bool isNumber = false;
-    const int number = m_productId.toInt(&isNumber);
+    const int number = productId.toInt(&isNumber);
     if (!product && isNumber)
         product = registry->productWithFormatId(number);
     if (!product) {
         qWarning().noquote() << QStringLiteral(
                                     "*Orba Mode*: ETProgramStartHandler::openSelected Product() Konnte Produkt nicht finden: ")
-                + m_productId;
+                + productId;
         return false;
     }
     ETApplicationController *controller = ETApplicationController::instance();

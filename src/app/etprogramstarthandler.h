@@ -20,7 +20,8 @@ public:
     // Without -B: the first entry is the project file when it exists and has a project
     // suffix, otherwise its folder becomes the start directory; later entries are ignored.
     void setStartFiles(const QStringList &files);
-    // With -B: a start folder, or a text file listing pictures, and the product id.
+    // With -B: a start folder, or a text file listing pictures, and the product id (empty
+    // for the standard print "11").
     void setStartDirectory(const QString &path, const QString &productId);
 
     // Opens the product, project or folder; false when there was nothing to do or the
@@ -28,7 +29,8 @@ public:
     virtual bool start();
     // An upload an earlier run left unfinished (the program was ended, the connection
     // dropped) gets its session back and the resume wizard offers to finish it; false when
-    // there was none.
+    // there was none. Kept uploads this run cannot resume are told first, each kept or
+    // discarded on the customer's word.
     virtual bool resumeInterruptedUpload();
 
     bool hasStartDirectory() const { return !m_selectionDirectory.isEmpty(); }

@@ -13,9 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include <pthread.h>
 
 namespace {
 
@@ -110,15 +110,12 @@ void ETFilterSearch::start()
     if (m_started)
         return;
     m_started = true;
-    filterSearchThreads().began();
-    try {
-        std::thread([shared = m_shared, reference = m_reference, pictures = m_pictures, criteria = m_criteria] {
+    const bool started = filterSearchThreads().startDetached(
+        [shared = m_shared, reference = m_reference, pictures = m_pictures, criteria = m_criteria] {
             run(shared, reference, pictures, criteria);
-            filterSearchThreads().ended();
-        }).detach();
-    } catch (const std::system_error &error) {
-        filterSearchThreads().ended();
-        qCWarning(lumoBrowse, "the look-alikes are not searched: %s", error.what());
+        });
+    if (!started) {
+        qCWarning(lumoBrowse, "the look-alikes are not searched: no thread could be started");
         ETEvent::post<FinishedEvent>(this, ETImageList(), ETImageList());
     }
 }
@@ -141,6 +138,8 @@ bool ETFilterSearch::waitForThreadsLeftBehind(std::chrono::milliseconds most)
 void ETFilterSearch::run(const std::shared_ptr<Shared> &shared, ETImage *reference, const ETImageList &pictures,
                          const Criteria &criteria)
 {
+    // Named as a thread of the process list names it, so that one left behind is told apart.
+    ::pthread_setname_np(::pthread_self(), "ETFilterSearch");
     ETMailbox &mailbox = shared->mailbox;
     const auto done = [&mailbox](int count) { mailbox.post<ProgressEvent>(count); };
     const int count = int(pictures.size());

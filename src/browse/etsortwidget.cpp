@@ -196,7 +196,8 @@ int ETSortWidget::progressMaximum() const
 void ETSortWidget::stopLoader()
 {
     m_stopped = true;
-    // The loader ends between two pictures; the destructor waits for it.
+    // Its thread ends before its next picture; nobody waits for the one it may be reading on
+    // a share that does not answer.
     delete m_loader;
     m_loader = nullptr;
     setBusy(false);
@@ -229,13 +230,12 @@ void ETSortWidget::preloadImages()
         return;
     setBusy(true);
     m_status->setText(tr("Lade %1 Bilder...").arg(rows));
-    m_loader = new ETSortImgLoader(m_model);
+    m_loader = new ETSortImgLoader(m_model, this);
     m_progress->setRange(0, rows);
     setProgressValue(0);
     connect(m_loader, &ETSortImgLoader::imageIsLoaded, this, &ETSortWidget::advanceProgress);
-    connect(m_loader, &QThread::finished, this, &ETSortWidget::startSorting);
-    m_loader->start(QThread::InheritPriority);
-    m_loader->setPriority(QThread::LowPriority);
+    connect(m_loader, &ETSortImgLoader::ended, this, &ETSortWidget::startSorting);
+    m_loader->start();
 }
 
 void ETSortWidget::advanceProgress()
@@ -247,7 +247,9 @@ void ETSortWidget::startSorting()
 {
     if (m_stopped)
         return;
-    delete m_loader;
+    // Its thread has told its end: deleted once this signal has returned.
+    if (m_loader)
+        m_loader->deleteLater();
     m_loader = nullptr;
     m_status->setText(tr("Sortiere jetzt..."));
     setProgressValue(0);

@@ -27,7 +27,8 @@ class ETSortWidget : public QMainWindow
 
 public:
     explicit ETSortWidget(QWidget *parent = nullptr);
-    // Stops the loader (between two pictures); the view stops its worker.
+    // Stops the loader (before its next picture, without waiting for the one it reads); the
+    // view stops its worker.
     ~ETSortWidget() override;
 
     // The list to sort; its resets start over.
@@ -46,8 +47,8 @@ public:
     QAction *listAction() const { return m_listAction; }
     QToolBar *toolBar() const { return m_toolBar; }
 
-    // Stops the loader thread for good; the shut-down steps call it for every window alive
-    // and close the window.
+    // Stops the loader thread for good, without waiting for it; the shut-down steps call it
+    // for every window alive and close the window.
     void stopLoader();
 
 public slots:

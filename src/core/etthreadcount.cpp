@@ -1,5 +1,15 @@
 #include "core/etthreadcount.h"
 
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+thread_local bool t_threadCountDetached = false;
+
+} // namespace
+
 void ETThreadCount::began()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -11,6 +21,27 @@ void ETThreadCount::ended()
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (--m_running == 0)
         m_changed.notify_all();
+}
+
+bool ETThreadCount::startDetached(std::function<void()> work)
+{
+    began();
+    try {
+        std::thread([this, work = std::move(work)] {
+            t_threadCountDetached = true;
+            work();
+            ended();
+        }).detach();
+        return true;
+    } catch (const std::system_error &) {
+        ended();
+        return false;
+    }
+}
+
+bool ETThreadCount::onDetachedThread()
+{
+    return t_threadCountDetached;
 }
 
 int ETThreadCount::running() const

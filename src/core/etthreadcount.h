@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // The threads of one kind still running, those nobody joins included: a thread counts from
@@ -11,6 +12,11 @@ class ETThreadCount
 public:
     void began();
     void ended();
+    // Runs the work on a thread of its own that nobody joins, counted until the work returns;
+    // false when no thread could be made, and the work is not run.
+    bool startDetached(std::function<void()> work);
+    // Whether the calling thread was started so: it may be left behind at the program's end.
+    static bool onDetachedThread();
     int running() const;
     // Waits at most that long; whether none is left.
     bool waitUntilNone(std::chrono::milliseconds most);

@@ -55,8 +55,10 @@ QMutex s_imageCacheMutex;
 
 std::unique_ptr<ETImageCache> &imageCacheSingleton()
 {
-    static std::unique_ptr<ETImageCache> cache;
-    return cache;
+    // Not destroyed at the program's end: a thread left behind in a share (the colour sorter's
+    // loader, a look-alike search) may still hold the lock of its synchronous read.
+    static auto *cache = new std::unique_ptr<ETImageCache>;
+    return *cache;
 }
 
 QMutex s_placeholderMutex;

@@ -524,6 +524,11 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
     }
     ETFileStamp asRead;
     const QImage picture = readJob(m_reader, job, metadata, &asRead);
+    // A thread nobody joins that asked (the colour sorter's loader, a look-alike search) may
+    // have been left behind in a share at the program's end: back after the program has gone,
+    // it stays, as a decoder does.
+    if (ETThreadCount::onDetachedThread())
+        cacheThreadStayOnceTheProgramIsGone();
     emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
     return picture;
 }

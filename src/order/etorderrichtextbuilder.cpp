@@ -79,6 +79,11 @@ QString ETOrderRichTextBuilder::orderNumberText(int keyAccountId)
     return number.rightJustified(6, QLatin1Char('0'));
 }
 
+QString ETOrderRichTextBuilder::table(const QString &rows)
+{
+    return rows.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rows);
+}
+
 QString ETOrderRichTextBuilder::orderNumberRow(const ETOrder *order) const
 {
     return richTextPairRow(richTextBold(tr("Auftragsnummer:")), orderNumberText(order->keyAccountId()));

@@ -37,6 +37,9 @@ public:
     // comes by e-mail when the server finished the order but its number was lost (a negative
     // order id).
     static QString orderNumberText(int keyAccountId);
+    // Rows of the builder (confirmation rows, as kept) as a table of their own within a text;
+    // empty for no rows.
+    static QString table(const QString &rows);
 
 private:
     QString head(const QString &title) const;

@@ -266,7 +266,16 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrderFiles()
 {
     if (!content())
         return false;
-    for (const ETCDOrderContent::Order &order : content()->orders(ETCDOrderContent::SelectedOrders)) {
+    const QList<ETCDOrderContent::Order> orders = content()->orders(ETCDOrderContent::SelectedOrders);
+    // Before anything is prepared or sent: an order whose earlier registration may have
+    // arrived goes again only on the customer's word, and without it no CD is made.
+    for (const ETCDOrderContent::Order &order : orders) {
+        if (!content()->mayRegister(order.keyAccountId)) {
+            setFailureTold();
+            return false;
+        }
+    }
+    for (const ETCDOrderContent::Order &order : orders) {
         // After the first failed order the others are not prepared.
         if (!writeOrder(order.keyAccountId, order.typeName))
             return false;
@@ -298,11 +307,14 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString 
         warnPreparationFailed();
 
     QString serverName;
-    bool registered = prepared && orders->registerOrder(keyAccountId, folder, &serverName) && !serverName.isEmpty();
+    const ETCDOrderContent::Registration registration =
+        prepared ? orders->registerOrder(keyAccountId, folder, &serverName) : ETCDOrderContent::Registration::Failed;
     // The jobs are reset before the queue is emptied: otherwise nothing could reset them later.
     orders->resetJobs();
     orders->clearJobs();
-    if (!registered)
+    if (registration == ETCDOrderContent::Registration::Told)
+        setFailureTold();
+    if (registration != ETCDOrderContent::Registration::Registered || serverName.isEmpty())
         return false;
 
     // The server's order text must be on the CD; without it the order cannot be produced.

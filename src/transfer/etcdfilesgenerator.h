@@ -31,7 +31,8 @@ public:
     QDir directory() const { return m_directory; }
     bool isValid() const { return m_valid; }
     // Whether the failed content was explained to the customer in a message of its own (the
-    // file that could not be written, the folder, the preparation).
+    // file that could not be written, the folder, the preparation, the registration), or he
+    // said himself not to send an order again.
     bool failureTold() const { return m_failureTold; }
 
     // Puts the files and folders on the CD, into the content folder or one of its folders:

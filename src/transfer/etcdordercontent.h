@@ -43,10 +43,17 @@ public:
     // The lines of the key account's order that an order text names but whose files the run
     // did not write (their descriptions); empty when every line was prepared.
     virtual QStringList unpreparedItems(int keyAccountId) const = 0;
+    // How a registration ended: the order is registered; it is not, and the customer knows why
+    // (the server's error was shown, or he said not to send it); it is not, and nothing was
+    // said.
+    enum class Registration { Registered, Told, Failed };
+    // Whether the order may be registered for a CD that is mailed in. Where an earlier
+    // registration of it may have reached the server unanswered, the customer is asked first,
+    // with what that one carried; false when he does not want it sent again.
+    virtual bool mayRegister(int keyAccountId) = 0;
     // Registers one order with the server for a CD that is mailed in: writes the server's order
-    // text as "order.txt" into the folder and answers the name the folder must bear. False
-    // (with the server's error shown) when the registration failed.
-    virtual bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) = 0;
+    // text as "order.txt" into the folder and answers the name the folder must bear.
+    virtual Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) = 0;
     // Clears the prepared flag of every queued job, so that the next preparation writes its
     // files again.
     virtual void resetJobs() = 0;

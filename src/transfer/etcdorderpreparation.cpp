@@ -12,6 +12,7 @@
 #include "order/etorderitem.h"
 #include "order/etorderrichtextbuilder.h"
 #include "order/etordertxtbuilder.h"
+#include "transfer/etcddeclarationrecord.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -149,15 +150,26 @@ QStringList ETCDOrderPreparation::unpreparedItems(int keyAccountId) const
     return missing;
 }
 
-bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder, QString *folderName)
+bool ETCDOrderPreparation::mayRegister(int keyAccountId)
+{
+    const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(keyAccountId);
+    if (!kept)
+        return true;
+    // What the earlier declaration carried, whatever the basket holds now.
+    return ETNetworkingController::confirmSendingAgain(
+        ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(kept->orderRows, kept->sent));
+}
+
+ETCDOrderContent::Registration ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder,
+                                                                   QString *folderName)
 {
     ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
     if (!order || !folderName)
-        return false;
+        return Registration::Failed;
     // The declaration of an order paid by card or debit carries that data.
     if (!ETNetworkingSettings::paymentMayGoTo(ETOrderGroup::instance()->deliveryType(),
                                               ETNetworkingSettings::current().serverUrl))
-        return false;
+        return Registration::Told;
     const QDir cdFolder(folder);
     // An order text left from an earlier attempt must not pass for the server's answer.
     QFile::remove(cdFolder.filePath(QStringLiteral("order.txt")));
@@ -170,16 +182,25 @@ bool ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder
     // A lost answer is told with the order's data; the declaration goes again only on the
     // customer's word.
     action->setOrderRows(ETOrderRichTextBuilder(order).confirmationRows());
+    // On the disk before the declaration leaves: a program ended while it waits still knows.
+    ETCDDeclarationRecord::noteGoingOut(keyAccountId, action->orderRows());
     ETNetworkingController runner(action);
-    if (!runner.runWithProgress())
-        return false;
+    const bool registered = runner.runWithProgress();
+    // Unanswered, the declaration may have been carried out: kept until the customer sends it
+    // again on his word. Answered, or never sent, nothing is left unknown.
+    const bool cancelled = runner.lastAnswer().errorCode() == ETNetworking::cancelledCode;
+    if (!ETNetworking::instance()->mayHaveActedUnanswered(cancelled))
+        ETCDDeclarationRecord::remove(keyAccountId);
+    // The runner told why it failed, or the customer cancelled or said not to send it again.
+    if (!registered)
+        return Registration::Told;
     const QFileInfo orderText(cdFolder.filePath(QStringLiteral("order.txt")));
     if (!orderText.isFile() || orderText.isSymLink() || orderText.size() == 0) {
         qWarning().noquote() << "Order CD: the registration wrote no order text into" << folder;
-        return false;
+        return Registration::Failed;
     }
     *folderName = action->orderName();
-    return !folderName->isEmpty();
+    return folderName->isEmpty() ? Registration::Failed : Registration::Registered;
 }
 
 void ETCDOrderPreparation::resetJobs()

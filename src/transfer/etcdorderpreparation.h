@@ -27,7 +27,8 @@ public:
     QString orderText() const override;
     QStringList summaryPages() const override;
     QStringList unpreparedItems(int keyAccountId) const override;
-    bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
+    bool mayRegister(int keyAccountId) override;
+    Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
     void resetJobs() override;
     void clearJobs() override;
 

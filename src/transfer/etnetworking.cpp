@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Appended to a bare server name without a dot.
@@ -433,34 +435,11 @@ bool ETNetworking::writeOrderDeclaration(const QString &declaration, ETWriteFail
 {
     // One byte per character, "?" for a character outside Latin-1, as the log always held.
     const QByteArray text = redactSecrets(declaration).toLatin1();
-    const QString directory = orderLogDirectory();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     // The same order declared again keeps its one log; only a log of the folder is replaced.
-    const bool replace = !path.isEmpty() && !directory.isEmpty() && QFileInfo(path).absolutePath() == directory
-        && QFileInfo(path).fileName().startsWith(QLatin1String("order_"));
-    const QString base = replace ? path : directory + QStringLiteral("/order_") + stamp;
-
-    QFile file;
-    bool opened = false;
-    if (replace && QDir().mkpath(directory)) {
-        file.setFileName(path);
-        opened = true;
-    } else if (!directory.isEmpty() && QDir().mkpath(directory)) {
-        QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // A second declaration within the same second gets a counter instead of replacing
-        // the first one.
-        for (int counter = 0; counter < orderLogNamesPerSecond && !opened; ++counter) {
-            file.setFileName(counter == 0 ? base : base + QLatin1Char('_') + QString::number(counter));
-            opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-    }
-    if (!opened) {
-        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot open " + base;
-        if (failure)
-            *failure = ETSafeFile::failureOf(base, file);
+    const bool replace = isOrderLogName(path) && QDir().mkpath(orderLogDirectory());
+    QFile file(replace ? path : reserveOrderLog(failure));
+    if (file.fileName().isEmpty())
         return false;
-    }
 
     const auto *textBytes = reinterpret_cast<const Bytef *>(text.constData());
     const uLong textChecksum = adler32(adler32(0L, Z_NULL, 0), textBytes, uInt(text.size()));
@@ -503,6 +482,48 @@ QString ETNetworking::orderLogDirectory()
 {
     const QString directory = ETPlatformIndependent::userDataDirectory();
     return directory.isEmpty() ? QString() : directory + QStringLiteral("/orderlog");
+}
+
+bool ETNetworking::isOrderLogName(const QString &path)
+{
+    const QString directory = orderLogDirectory();
+    const QFileInfo info(path);
+    return !path.isEmpty() && !directory.isEmpty() && info.absolutePath() == directory
+        && info.fileName().startsWith(QLatin1String("order_"));
+}
+
+QString ETNetworking::reserveOrderLog(ETWriteFailure *failure)
+{
+    const QString directory = orderLogDirectory();
+    const QString base =
+        directory + QStringLiteral("/order_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QFile file;
+    bool opened = false;
+    if (!directory.isEmpty() && QDir().mkpath(directory)) {
+        QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A second declaration within the same second gets a counter instead of replacing
+        // the first one.
+        for (int counter = 0; counter < orderLogNamesPerSecond && !opened; ++counter) {
+            file.setFileName(counter == 0 ? base : base + QLatin1Char('_') + QString::number(counter));
+            opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    if (!opened) {
+        qWarning().noquote() << "ETNetworking::writeOrderDeclaration: cannot open " + base;
+        if (failure)
+            *failure = ETSafeFile::failureOf(base, file);
+        return QString();
+    }
+    return file.fileName();
+}
+
+void ETNetworking::dropUnwrittenOrderLog(const QString &path)
+{
+    struct stat st;
+    if (isOrderLogName(path) && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size == 0)
+        QFile::remove(path);
 }
 
 QString ETNetworking::networkLogPath()

@@ -150,6 +150,12 @@ public:
     // Whether the last request sent went out to the server (its headers were sent), whatever
     // became of its answer.
     bool lastRequestWentOut() const { return m_lastRequestWentOut; }
+    // Whether the last request, one that acts, may have been carried out without the program
+    // knowing: its answer was lost, or it was cancelled (the caller's flag) after it went out.
+    bool mayHaveActedUnanswered(bool cancelled) const
+    {
+        return errorCode() == ETNetworkingError::answerLostCode || (cancelled && m_lastRequestWentOut);
+    }
     // Whether the upload control's answer code says that the session holds no open order: it
     // was never declared, or it was finished.
     static bool meansNoOpenOrder(int code);
@@ -186,6 +192,13 @@ public:
     QString orderLogPath() const { return m_orderLogPath; }
     // "orderlog" in the per-user data directory.
     static QString orderLogDirectory();
+    // A new order log's name, taken by an empty file (owner only) so that a resume record
+    // can name the log before the declaration is written into it; empty when none could be
+    // made, and why in `failure` when given.
+    static QString reserveOrderLog(ETWriteFailure *failure = nullptr);
+    // Removes a log of the folder that is still the empty file of a reservation: its
+    // declaration never went out.
+    static void dropUnwrittenOrderLog(const QString &path);
 
     static QString networkLogPath();
     // The whole trace; empty when it cannot be read or is larger than its bound.
@@ -271,6 +284,8 @@ private:
     // first two places it leaves free, each with the DTD base it brings.
     static QList<ServerEntry> serverEntries(bool *fromList);
 
+    // A name of the order log folder as the program gives it ("order_...").
+    static bool isOrderLogName(const QString &path);
     static QDomElement answerRoot(const QDomDocument &document);
     bool refusesNestedRequest(const QString &root) const;
     // Makes the connection the one in flight, or cancels it at once when the client is
@@ -281,6 +296,9 @@ private:
     // Empty for the GUI thread's client, which reads the current settings.
     std::optional<ETNetworkingSettings> m_fixedSettings;
     qint64 m_uploadedBytes = 0;
+    // What the server held of the order before this client's uploads, less what they had
+    // uploaded by then: the progress of the order is this plus m_uploadedBytes.
+    qint64 m_progressBase = 0;
     ETWriteFailure m_orderLogFailure;
     QString m_orderLogPath;
     ETNetworkingError m_error;

@@ -8,6 +8,7 @@
 #include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "order/etcustomer.h"
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etorderxmlbuilder.h"
 
@@ -87,8 +88,7 @@ ETNetworkingAnswer ETNetworkingAction::sendDocument(const QString &document) con
 
 QString ETNetworkingAction::lostAnswerText() const
 {
-    return tr("Die Antwort des Servers ist nicht angekommen. Ihre Anfrage ist möglicherweise trotzdem beim Server "
-              "angekommen.");
+    return ETNetworkingError::answerLostText();
 }
 
 void ETNetworkingAction::handleAnswer(ETNetworkingAnswer &)
@@ -393,12 +393,20 @@ bool ETNetworkingActionSendCDOrderDeclaration::isSafeName(const QString &name)
 
 QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText() const
 {
-    QString text = tr("Die Bestätigung Ihrer CD-Bestellung ist nicht angekommen. Die Bestellung ist möglicherweise "
-                      "trotzdem beim Server angekommen:");
-    if (!m_orderRows.isEmpty())
-        text += QStringLiteral("<table>") + m_orderRows + QStringLiteral("</table>");
-    return text + tr("Wenn Sie sie noch einmal senden und die erste Anmeldung angekommen ist, wird die Bestellung "
-                     "zweimal ausgeführt. Prüfen Sie vorher, ob Sie eine Bestätigung per E-Mail erhalten haben.");
+    return lostAnswerText(m_orderRows, QDateTime());
+}
+
+QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(const QString &orderRows, const QDateTime &sent)
+{
+    const QString lost = sent.isValid()
+        ? tr("Die Bestätigung Ihrer CD-Bestellung vom %1 ist nicht angekommen. Die Bestellung ist möglicherweise "
+             "trotzdem beim Server angekommen:")
+              .arg(ETApplicationConfig::instance()->locale().toString(sent.toLocalTime(), QLocale::ShortFormat))
+        : tr("Die Bestätigung Ihrer CD-Bestellung ist nicht angekommen. Die Bestellung ist möglicherweise trotzdem "
+             "beim Server angekommen:");
+    return lost + ETOrderRichTextBuilder::table(orderRows)
+        + tr("Wenn Sie sie noch einmal senden und die erste Anmeldung angekommen ist, wird die Bestellung "
+             "zweimal ausgeführt. Prüfen Sie vorher, ob Sie eine Bestätigung per E-Mail erhalten haben.");
 }
 
 void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &answer)

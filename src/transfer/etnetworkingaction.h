@@ -4,6 +4,7 @@
 #include "transfer/etnetworkinganswer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -275,8 +276,12 @@ public:
     // no plain file name fails it with the code of an unreadable answer.
     void handleAnswer(ETNetworkingAnswer &answer) override;
     QString lostAnswerText() const override;
+    // The same for a declaration of the order (its rows) that went out at that time, told
+    // before it is declared again; without a valid time, the one just sent.
+    static QString lostAnswerText(const QString &orderRows, const QDateTime &sent);
     // The order's products, value and address (rich-text table rows), told with a lost answer.
     void setOrderRows(const QString &rows) { m_orderRows = rows; }
+    QString orderRows() const { return m_orderRows; }
 
     // Empty until an answer gave one.
     QString orderName() const { return m_orderName; }

@@ -190,13 +190,19 @@ bool ETNetworkingController::askAgain(const ETNetworkingAction *action, const ET
     const bool shown = m_progress && m_progress->isOpen();
     if (shown)
         m_progress->close(0);
-    const bool again = ETUserQuestions::instance()->confirmRisky(
-        ETUserQuestions::instance()->titleAttention(),
-        QStringLiteral("<qt>") + action->lostAnswerText() + tr("<p>Wollen Sie es noch einmal senden?") + QStringLiteral("</qt>"),
-        tr("Noch einmal senden"), tr("Nicht senden"));
+    const bool again = confirmSendingAgain(action->lostAnswerText());
     if (shown)
         m_progress->reopen();
     return again;
+}
+
+bool ETNetworkingController::confirmSendingAgain(const QString &lostAnswerText)
+{
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    return questions->confirmRisky(questions->titleAttention(),
+                                   QStringLiteral("<qt>") + lostAnswerText + tr("<p>Wollen Sie es noch einmal senden?")
+                                       + QStringLiteral("</qt>"),
+                                   tr("Noch einmal senden"), tr("Nicht senden"));
 }
 
 void ETNetworkingController::noteFailure(const ETNetworkingAction *action)

@@ -64,6 +64,9 @@ public:
     // The same for a failed action; a request whose answer was lost after it went out is
     // sent again only when the customer says so in a box that tells what may have arrived.
     bool askAgain(const ETNetworkingAction *action, const ETNetworkingError &error);
+    // The box that asks before a request that acts goes again although it may have been
+    // carried out (the text tells what may have arrived): true on "Noch einmal senden".
+    static bool confirmSendingAgain(const QString &lostAnswerText);
 
 private:
     QList<ETNetworkingAction *> m_actions;

@@ -511,9 +511,20 @@ int ETNetworkingCurl::postFile(const QString &uplid, const QString &path, const 
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, curlFilePostTimeoutSeconds);
-    // Sent once, as a text post that acts: the upload decides itself whether to post again.
-    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, m_onlyAsks ? 0L : 1L);
+    // The body follows its headers at once, without waiting for the server's go-ahead to a
+    // file of more than a megabyte ("Expect: 100-continue"): a round trip less per file.
+    curl_slist_free_all(static_cast<curl_slist *>(m_headers));
+    m_headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_headers);
+    // A file goes on the kept connection, as a new one per file costs a handshake each. When
+    // the server had closed it unseen, libcurl sends the file again on another: the server
+    // takes a file under its upload id and declared size only, and the same file arriving
+    // twice is still one file of one order. The transport does not post it again after a
+    // failure: the upload decides that, after a stop.
     perform();
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(static_cast<curl_slist *>(m_headers));
+    m_headers = nullptr;
     qCDebug(lumoTransfer).noquote() << "postFile result=" + redactSecrets(QString::fromLatin1(m_answer)).left(curlDebugTextLimit);
     return m_curlCode;
 }
@@ -562,6 +573,7 @@ int ETNetworkingCurl::perform()
     m_answer.clear();
     m_answerRefused = false;
     m_requestWentOut = false;
+    m_highestStep = 0;
     // Cancelled before it started: not one byte goes out.
     if (m_cancel || curlProgramEnding()) {
         qCDebug(lumoTransfer).noquote() << ">> ETNetworkingCurl::perform() cancelled before the start: " + logAddress(m_url);
@@ -854,7 +866,10 @@ int ETNetworkingCurl::progressReport(qint64 downloadTotal, qint64 downloadNow, q
     if (m_progressEnabled) {
         const qint64 total = m_downloadFlag ? downloadTotal : uploadTotal;
         const qint64 done = m_downloadFlag ? downloadNow : uploadNow;
-        const int step = total > 0 ? int(m_progressScale / double(total) * double(done)) : 0;
+        // A request sent once more (by libcurl on a new connection, or a new attempt) counts
+        // from 0 again; the transfer's progress stays where it was until it passes that.
+        m_highestStep = qMax(m_highestStep, total > 0 ? int(m_progressScale / double(total) * double(done)) : 0);
+        const int step = m_highestStep;
         qCDebug(lumoTransfer) << "ETNetworkingCurl::progressCallback step: " << step;
         if (m_waitingDispatcher) {
             // The signal leaves from the thread the object belongs to, which waits.

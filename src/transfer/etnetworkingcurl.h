@@ -29,9 +29,12 @@ class QComboBox;
 // A request is sent once, unless it cannot have reached the server (the TLS handshake
 // failed, code 35: it is tried up to five times) or its caller marked it as one that only
 // asks (setOnlyAsks): such a request is also tried again after a failure while receiving
-// (code 56). A post that acts (text or file) goes out on a connection of its own, so that
-// libcurl does not send it again by itself when a kept connection turns out to be closed;
-// downloads are not repeated after 56, since their file holds what arrived.
+// (code 56). A text post that acts goes out on a connection of its own, so that libcurl does
+// not send it again by itself when a kept connection turns out to be closed. A file post
+// takes the kept connection: the server takes a file only under the upload id it listed, so
+// a second arrival of it is no second order. The transport still posts it once; libcurl
+// sends it again by itself only where a kept connection died before any answer. Downloads
+// are not repeated after 56, since their file holds what arrived.
 //
 // An object belongs to the thread that made it and is used for one request; only cancel()
 // may be called from another thread, and it ends a transfer at once. The libcurl handle
@@ -67,7 +70,8 @@ public:
     virtual void setProxyPort(unsigned port);
     // "user:password"; mode is libcurl's authentication bit (0 leaves libcurl's default).
     virtual void setProxyLogin(const QString &login, int mode);
-    // The progress signal then reports steps from 0 to `scale` for the whole transfer.
+    // The progress signal then reports steps from 0 to `scale` for the whole transfer; never
+    // a step below one reported before, should the request be sent again.
     virtual void enableProgress(int scale);
     // A non-empty url becomes the address; the answer is kept. Returns the transfer code.
     virtual int get(const QString &url = QString());
@@ -178,6 +182,8 @@ private:
     qint64 m_downloaded = 0;
     qint64 m_maxDownloadBytes = defaultMaxDownloadBytes;
     double m_progressScale = 0;
+    // The highest step reported by the transfer under way.
+    int m_highestStep = 0;
     bool m_progressEnabled = false;
     bool m_downloadFlag = false;
     std::atomic<bool> m_cancel = false;

@@ -108,7 +108,7 @@ ETNetworkingError::Texts ETNetworkingError::texts()
     t.codeTexts.insert(2006, richText(tr("Server spricht zu neues Protokoll. Bitte updaten Sie die Software")));
     t.codeTexts.insert(2007, richText(tr("Der Server hat die Übertragung nicht abgeschlossen.")));
     t.codeTexts.insert(sessionNotRenewedCode, richText(tr("Der Server kennt Ihre Sitzung nicht mehr, zum Beispiel nach einer längeren Pause oder einem Neustart des Servers, und eine neue Sitzung ließ sich nicht eröffnen. Bitte versuchen Sie es in einigen Minuten noch einmal.")));
-    t.codeTexts.insert(answerLostCode, richText(tr("Die Antwort des Servers ist nicht angekommen. Ihre Anfrage ist möglicherweise trotzdem beim Server angekommen.")));
+    t.codeTexts.insert(answerLostCode, richText(answerLostText()));
     t.codeTexts.insert(diskFullCode, richText(tr("Eine Datei konnte nicht gespeichert werden, weil der Datenträger voll ist.<br>Bitte schaffen Sie Platz und versuchen Sie es noch einmal.")));
     t.codeTexts.insert(3000, richText(tr("Proxy oder Firewall blockiert die Kommunikation.")));
     t.codeTexts.insert(3005, richText(tr("Proxy nicht erreichbar. Bitte überrüfen Sie Ihre Einstellungen.") + QStringLiteral("<br>") + t.longHint));
@@ -126,6 +126,12 @@ ETNetworkingError::Texts ETNetworkingError::texts()
     t.codeTexts.insert(3407, richText(tr("Die Authentifizierung gegenüber den Proxy ist nicht gelungen")));
     t.codeTexts.insert(5000, richText(tr("Load Balancing Server nicht erreichbar")));
     return t;
+}
+
+QString ETNetworkingError::answerLostText()
+{
+    return tr("Die Antwort des Servers ist nicht angekommen. Ihre Anfrage ist möglicherweise trotzdem beim Server "
+              "angekommen.");
 }
 
 void ETNetworkingError::raise(int code)

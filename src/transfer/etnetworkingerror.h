@@ -47,6 +47,8 @@ public:
     bool showDialog(QWidget *parent = nullptr) const;
 
     static QString richText(const QString &text);
+    // What code 2010 tells, without the frame: the request may have reached the server.
+    static QString answerLostText();
 
 private:
     struct Texts {

@@ -77,8 +77,7 @@ bool ETNetworkingThread::declare()
 {
     postText(tr("Auftragsdaten übertragen"));
     sendOrderData();
-    if (m_client->errorCode() == ETNetworkingError::answerLostCode
-        || (isCancelled() && m_client->lastRequestWentOut())) {
+    if (m_client->mayHaveActedUnanswered(isCancelled())) {
         // Whether it arrived, the upload control tells.
         reachStage(DeclarationUnanswered);
         if (isCancelled())
@@ -149,8 +148,7 @@ bool ETNetworkingThreadDirect::sendImages()
             finished = true;
             break;
         }
-        if (client->errorCode() != ETNetworkingError::answerLostCode
-            && !(isCancelled() && client->lastRequestWentOut())) {
+        if (!client->mayHaveActedUnanswered(isCancelled())) {
             // Refused, or never sent: the order is still open.
             ETUploadResume::noteFinishGoingOut(m_order.resumeFolder, false);
             return false;

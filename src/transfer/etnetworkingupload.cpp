@@ -203,12 +203,14 @@ bool ETNetworking::startUploadControl(const ETUploadOrder &order, bool bulk, ETU
 bool ETNetworking::stopUploadControl(const ETUploadOrder &order, bool bulk)
 {
     qWarning("cancelling upload...");
+    // A stop does nothing to the order, and a second one nothing more than the first: it may
+    // go on the kept connection and again after a lost answer, like the question.
     const ETNetworkingAnswer answer = sendRequest(
         QStringLiteral("uploadctrl_request"),
         ETOrderXMLBuilder::requestWithSessionId(QStringLiteral("uploadctrl_request"), QStringLiteral("action"),
                                                 bulk ? QStringLiteral("bulk_stop") : QStringLiteral("stop"),
                                                 order.sessionId),
-        order.controllerUrl);
+        order.controllerUrl, Request::OnlyAsks);
     m_error = ETNetworkingError();
     m_error.raise(answer.errorCode());
     return !answer.hasError();
@@ -222,6 +224,9 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
     // Told by its name alone: the send screen shows pictures only, and the pages and the
     // project file of a book are not to be decoded for it.
     const bool picture = ETImageLoader::canLoad(local.suffix());
+    // The order's progress never goes back while the file is posted again, whether by libcurl
+    // on a new connection or by the retry here.
+    qint64 shown = m_progressBase + m_uploadedBytes;
     for (;;) {
         const QString path = local.absoluteFilePath();
         if (m_eventReceiver)
@@ -239,14 +244,15 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
             std::unique_ptr<ETNetworkingCurl> connection(createCurlConnection(entry.url.toString()));
             setInFlight(connection.get());
             const qint64 size = local.size();
-            const qint64 before = m_uploadedBytes;
+            const qint64 before = m_progressBase + m_uploadedBytes;
             QObject *receiver = m_eventReceiver;
-            // Progress in bytes of the whole order, 64-bit.
+            // Progress in bytes of the whole order, 64-bit. The signal comes on this thread.
             connection->enableProgress(int(qBound<qint64>(1, size, qint64(std::numeric_limits<int>::max()))));
             QObject::connect(connection.get(), &ETNetworkingCurl::progress, connection.get(),
-                             [receiver, before, size](int step) {
+                             [receiver, before, size, &shown](int step) {
+                                 shown = qMax(shown, before + qMin<qint64>(step, size));
                                  if (receiver && size > 0)
-                                     ETEvent::post<ETUploadProgressEvent>(receiver, before + qMin<qint64>(step, size));
+                                     ETEvent::post<ETUploadProgressEvent>(receiver, shown);
                              },
                              Qt::DirectConnection);
             result = connection->postFile(entry.uplid, local, QStringLiteral("image/jpeg"));
@@ -266,6 +272,9 @@ bool ETNetworking::uploadImage(const ETUploadOrder &order, ETUploadControlEntry 
             m_error.raise(code);
             if (!m_error.isError()) {
                 m_uploadedBytes += local.size();
+                // The file is there whatever the last progress report said.
+                if (m_eventReceiver && m_progressBase + m_uploadedBytes > shown)
+                    ETEvent::post<ETUploadProgressEvent>(m_eventReceiver, m_progressBase + m_uploadedBytes);
                 return true;
             }
             // The server no longer knows the session: nothing more goes out with its id, not
@@ -330,9 +339,14 @@ bool ETNetworking::sendImages(const ETUploadOrder &order)
                 return true;
             }
         }
-        if (m_eventReceiver && !postedTotals) {
-            ETEvent::post<ETUploadProgressTotalEvent>(m_eventReceiver, list.totalBytes());
-            ETEvent::post<ETUploadProgressEvent>(m_eventReceiver, list.submittedBytes());
+        if (!postedTotals) {
+            // What arrived before (an earlier attempt, a run before the program's end) counts
+            // from the server's word, what this client uploads from here on from its own.
+            m_progressBase = list.submittedBytes() - m_uploadedBytes;
+            if (m_eventReceiver) {
+                ETEvent::post<ETUploadProgressTotalEvent>(m_eventReceiver, list.totalBytes());
+                ETEvent::post<ETUploadProgressEvent>(m_eventReceiver, list.submittedBytes());
+            }
             postedTotals = true;
         }
         if (++rounds > 10 * qMax<qsizetype>(1, firstLength)) {

@@ -15,8 +15,11 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -77,6 +80,47 @@ bool uploadResumeKeepFile(const QString &source, const QString &target)
     return ETFileHandler().copyFile(info, QFileInfo(target));
 }
 
+// The confirmation rows of a record that cannot be read whole (cut short, beyond a bound),
+// when they come whole before the damage. A document type is not read past.
+QString uploadResumeSalvagedConfirmation(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            return QString();
+        case QXmlStreamReader::StartElement:
+            if (depth == 1 && reader.name() == QLatin1String("confirmation")) {
+                const QString rows = reader.readElementText();
+                return reader.hasError() ? QString() : rows;
+            }
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return QString();
+}
+
+// "host" or "host:port" of an address, for the customer; the address itself when it has no
+// host. Cut to a length a box can show.
+QString uploadResumeServerName(const QString &address)
+{
+    const QUrl url(address);
+    QString name = url.host().isEmpty() ? address : url.host();
+    if (!url.host().isEmpty() && url.port() > 0)
+        name += QLatin1Char(':') + QString::number(url.port());
+    constexpr qsizetype longest = 80;
+    return name.size() > longest ? name.left(longest / 2) + QStringLiteral("…") + name.right(longest / 2 - 1) : name;
+}
+
 QString uploadResumeRelative(const QString &pool, const QString &path)
 {
     const QString relative = QDir(pool).relativeFilePath(QDir::cleanPath(path));
@@ -101,14 +145,14 @@ QString ETUploadResume::recordFolder(int keyAccount)
 bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation,
                           ETWriteFailure *failure)
 {
-    remove(order.keyAccount);
+    removeFolder(order.keyAccount);
     const QString folder = recordFolder(order.keyAccount);
     const QString files = folder + QLatin1Char('/') + QLatin1String(uploadResumeFilesName);
     const QString pool = QDir::cleanPath(order.poolDirectory);
     if (order.sessionId.isEmpty() || pool.isEmpty() || !uploadResumePrivateFolder(directory())
         || !uploadResumePrivateFolder(folder) || !uploadResumePrivateFolder(files)) {
         qWarning().noquote() << "ETUploadResume: nothing kept for key account" << order.keyAccount;
-        remove(order.keyAccount);
+        removeFolder(order.keyAccount);
         return false;
     }
 
@@ -129,12 +173,12 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
             continue;
         if (!uploadResumeKeepFile(path, files + QLatin1Char('/') + relative)) {
             qWarning().noquote() << "ETUploadResume: cannot keep" << logName(path) << "for a later resumption";
-            remove(order.keyAccount);
+            removeFolder(order.keyAccount);
             return false;
         }
     }
     if (!writeRecord(record, failure)) {
-        remove(order.keyAccount);
+        removeFolder(order.keyAccount);
         return false;
     }
     return true;
@@ -204,9 +248,10 @@ void ETUploadResume::noteFinishGoingOut(const QString &folder, bool goingOut)
             QFile::remove(mark);
         return;
     }
-    // On the disk before the finish leaves: a program ended right after it still knows.
+    // On the disk before the finish leaves: a program ended right after it still knows. Owner
+    // only, as the record it belongs to.
     ETWriteFailure failure;
-    if (!ETSafeFile::writeFile(mark, QByteArray(), &failure))
+    if (!ETSafeFile::writeFile(mark, QByteArray(), &failure, mode_t(0600)))
         qWarning().noquote() << "ETUploadResume: cannot note the order finish in" << logName(folder)
                              << failure.describe();
 }
@@ -265,16 +310,96 @@ bool ETUploadResume::has(int keyAccount)
 
 std::optional<ETUploadResume::Record> ETUploadResume::record(int keyAccount)
 {
-    QString reason;
-    std::optional<Record> kept = readRecord(keyAccount, &reason);
-    if (!reason.isEmpty())
+    Refusal refusal;
+    return readLogged(keyAccount, &refusal);
+}
+
+std::optional<ETUploadResume::Record> ETUploadResume::readLogged(int keyAccount, Refusal *refusal)
+{
+    std::optional<Record> kept = readRecord(keyAccount, refusal);
+    // A record is read several times a start (the offer, the texts, the order that may replace
+    // it): its refusal is logged once a run.
+    static QMutex toldMutex;
+    static QSet<QString> told;
+    const QString line = QStringLiteral("%1: %2").arg(keyAccount).arg(refusal->reason);
+    const QMutexLocker locker(&toldMutex);
+    if (!refusal->reason.isEmpty() && !told.contains(line)) {
+        told.insert(line);
         qCWarning(lumoTransfer).noquote() << "ETUploadResume: the record of key account" << keyAccount
-                                          << "is refused:" << reason;
+                                          << "is refused:" << refusal->reason;
+    }
     return kept;
 }
 
-std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount, QString *reason)
+ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
 {
+    Inspection inspection;
+    inspection.keyAccount = keyAccount;
+    const QString folder = recordFolder(keyAccount);
+    const UploadResumeEntry base = uploadResumeEntry(directory());
+    const UploadResumeEntry own = uploadResumeEntry(folder);
+    if (base == UploadResumeEntry::Missing || own == UploadResumeEntry::Missing) {
+        inspection.standing = Standing::None;
+        return inspection;
+    }
+    Refusal refusal;
+    inspection.record = readLogged(keyAccount, &refusal);
+    // The mark lies beside the record and goes out before every finish; behind a link
+    // nothing is looked at. Earlier versions set no mark: of their records nothing is known.
+    if (base == UploadResumeEntry::Folder && own == UploadResumeEntry::Folder) {
+        if (uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName))
+            != UploadResumeEntry::Missing)
+            inspection.finish = Finish::MayHaveArrived;
+        else if (!refusal.earlierVersion)
+            inspection.finish = Finish::NotSent;
+    }
+    if (!inspection.record) {
+        inspection.standing = refusal.standing;
+        inspection.detail = refusal.detail;
+        inspection.confirmation = refusal.confirmation;
+        return inspection;
+    }
+    inspection.confirmation = inspection.record->confirmation;
+    if (!ETKeyAccountManager::instance()->keyAccount(keyAccount)) {
+        qCWarning(lumoTransfer).noquote() << "ETUploadResume: the record of key account" << keyAccount
+                                          << "is of no key account the program has";
+        inspection.standing = Standing::UnknownKeyAccount;
+        inspection.record.reset();
+        return inspection;
+    }
+    inspection.standing = Standing::Resumable;
+    return inspection;
+}
+
+QList<ETUploadResume::Inspection> ETUploadResume::inspectAll()
+{
+    QList<Inspection> all;
+    for (int keyAccount : keyAccounts()) {
+        Inspection inspection = inspect(keyAccount);
+        if (inspection.standing != Standing::None)
+            all.append(std::move(inspection));
+    }
+    return all;
+}
+
+QList<ETUploadResume::Inspection> ETUploadResume::resumable()
+{
+    QList<Inspection> all = inspectAll();
+    all.removeIf([](const Inspection &inspection) { return inspection.standing != Standing::Resumable; });
+    return all;
+}
+
+QList<ETUploadResume::Inspection> ETUploadResume::setAside()
+{
+    QList<Inspection> all = inspectAll();
+    all.removeIf([](const Inspection &inspection) { return inspection.standing == Standing::Resumable; });
+    return all;
+}
+
+std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount, Refusal *refusal)
+{
+    // A refusal is of a damaged record unless said otherwise.
+    QString *reason = &refusal->reason;
     const QString folder = recordFolder(keyAccount);
     const QString files = folder + QLatin1Char('/') + QLatin1String(uploadResumeFilesName);
     const QString path = folder + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
@@ -292,10 +417,6 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         *reason = QStringLiteral("%1 is a link or no file").arg(QLatin1String(uploadResumeRecordName));
         return std::nullopt;
     }
-    if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
-        *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
-        return std::nullopt;
-    }
 
     QByteArray bytes;
     const ETRegularFile::Status status = ETRegularFile::read(path, uploadResumeMaxRecordBytes, bytes);
@@ -310,6 +431,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     if (parsed.status == ETXmlParseResult::Refused) {
         *reason = parsed.limit == ETXmlParseResult::ElementLimit ? QStringLiteral("more than %1 files").arg(maxFiles)
                                                                  : parsed.refusal;
+        refusal->confirmation = uploadResumeSalvagedConfirmation(bytes);
         return std::nullopt;
     }
     if (parsed.status != ETXmlParseResult::Parsed) {
@@ -317,6 +439,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
                       .arg(parsed.errorLine)
                       .arg(parsed.errorColumn)
                       .arg(parsed.errorMessage);
+        refusal->confirmation = uploadResumeSalvagedConfirmation(bytes);
         return std::nullopt;
     }
     const ETXmlElement root = parsed.tree;
@@ -331,6 +454,8 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     record.sessionId = root.firstChildElement(QStringLiteral("session")).text();
     record.controllerUrl = root.firstChildElement(QStringLiteral("controller")).text();
     record.declaredPool = root.firstChildElement(QStringLiteral("pool")).text();
+    record.confirmation = root.firstChildElement(QStringLiteral("confirmation")).text();
+    refusal->confirmation = record.confirmation;
     for (ETXmlElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
          file = file.nextSiblingElement(QStringLiteral("file"))) {
         if (record.files.size() == maxFiles) {
@@ -339,9 +464,14 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         }
         record.files.append(file.text());
     }
-    record.confirmation = root.firstChildElement(QStringLiteral("confirmation")).text();
     record.declaration = root.firstChildElement(QStringLiteral("declaration")).text();
+    refusal->earlierVersion = record.declaration.isEmpty();
     record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
+    refusal->orderLog = record.orderLog;
+    if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
+        *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
+        return std::nullopt;
+    }
     record.finishMayHaveGoneOut =
         uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName)) != UploadResumeEntry::Missing;
     if (record.sessionId.isEmpty() || !record.validUntil.isValid() || record.declaredPool.isEmpty()) {
@@ -351,13 +481,43 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     if (!isKnownController(record.controllerUrl)) {
         *reason = QStringLiteral("the controller %1 is no https address of a server of the configuration")
                       .arg(logAddress(record.controllerUrl));
+        refusal->standing = Standing::OtherServer;
+        refusal->detail = uploadResumeServerName(record.controllerUrl);
         return std::nullopt;
     }
-    // What keep() left are real files below "files"; a declared file outside the pool was not
-    // kept, and one that is gone cannot be sent, but a link may lead anywhere.
+    // The whole order is checked before anything is asked or sent: what it declares are the
+    // files of its pool that keep() left as real files below "files". A name outside the pool
+    // would have the customer give his password and card for a declaration the upload can
+    // never fulfil; a link may lead anywhere.
+    const QSet<QString> listed(record.files.cbegin(), record.files.cend());
+    const auto foreign = [&](const QString &file) {
+        *reason = QStringLiteral("it names %1, which is none of its kept files").arg(logName(file));
+        refusal->standing = Standing::ForeignFile;
+        refusal->detail = file;
+    };
+    if (!record.declaration.isEmpty()) {
+        for (const QString &file : ETNetworking::declaredFiles(record.declaration)) {
+            if (!listed.contains(file)) {
+                foreign(file);
+                return std::nullopt;
+            }
+        }
+    }
+    for (const QString &file : std::as_const(record.files)) {
+        if (uploadResumeRelative(record.declaredPool, file).isEmpty()) {
+            foreign(file);
+            return std::nullopt;
+        }
+    }
     for (const QString &file : std::as_const(record.files)) {
         const QString relative = uploadResumeRelative(record.declaredPool, file);
-        if (!relative.isEmpty() && ETRegularFile::placement(files, relative) == ETRegularFile::LinkOrOther) {
+        switch (ETRegularFile::placement(files, relative)) {
+        case ETRegularFile::PlainFile:
+            break;
+        case ETRegularFile::NoFile:
+            *reason = QStringLiteral("the kept file %1 is missing").arg(logName(relative));
+            return std::nullopt;
+        case ETRegularFile::LinkOrOther:
             *reason = QStringLiteral("the kept file %1 is a link or no file").arg(logName(relative));
             return std::nullopt;
         }
@@ -422,6 +582,14 @@ ETUploadOrder ETUploadResume::uploadOrder(int keyAccount)
 
 void ETUploadResume::remove(int keyAccount)
 {
+    Refusal refusal;
+    readRecord(keyAccount, &refusal);
+    ETNetworking::dropUnwrittenOrderLog(refusal.orderLog);
+    removeFolder(keyAccount);
+}
+
+void ETUploadResume::removeFolder(int keyAccount)
+{
     // A link goes as a link; what it leads to was never the program's.
     const QString base = directory();
     switch (uploadResumeEntry(base)) {
@@ -453,18 +621,17 @@ QList<int> ETUploadResume::restoreSessions()
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<int> resumable;
-    for (int keyAccount : keyAccounts()) {
-        const std::optional<Record> kept = record(keyAccount);
-        if (!kept || !manager->keyAccount(keyAccount)) {
-            qWarning().noquote() << "ETUploadResume: the upload of key account" << keyAccount
-                                 << "cannot be resumed any more";
-            remove(keyAccount);
+    for (const Inspection &inspection : inspectAll()) {
+        if (inspection.standing != Standing::Resumable) {
+            // Kept for the customer to decide; nothing of it is used in this run.
+            qWarning().noquote() << "ETUploadResume: the upload of key account" << inspection.keyAccount
+                                 << "cannot be resumed in this run; its record is kept";
             continue;
         }
         // An expired session is asked for nothing: the order is declared anew.
-        if (kept->validUntil > now)
-            manager->setSession(keyAccount, kept->sessionId, kept->validUntil);
-        resumable.append(keyAccount);
+        if (inspection.record->validUntil > now)
+            manager->setSession(inspection.keyAccount, inspection.record->sessionId, inspection.record->validUntil);
+        resumable.append(inspection.keyAccount);
     }
     return resumable;
 }

@@ -26,6 +26,10 @@
 // and the account number (asked again when the order is declared anew), and there is no
 // password. Records of earlier versions hold no declaration; they can be finished only in
 // the session they name.
+//
+// A record this run cannot use (another server, a key account the program no longer has,
+// damaged, or a declaration naming a file that is none of the record's) is set aside, never
+// removed by the program itself: the customer is told what it was and decides.
 struct ETWriteFailure;
 class ETUploadResume
 {
@@ -55,6 +59,37 @@ public:
         bool finishMayHaveGoneOut = false;
     };
 
+    // What the program can do with a kept record in this run.
+    enum class Standing {
+        // There is no record.
+        None,
+        Resumable,
+        // Its controller is not a server this run's configuration talks to.
+        OtherServer,
+        // Its key account is none of the program's.
+        UnknownKeyAccount,
+        // It cannot be read, or not as the program writes it (cut short, a link in its place,
+        // a kept file missing or a link).
+        Damaged,
+        // Its declaration names a file that is none of the record's kept files.
+        ForeignFile,
+    };
+    // Whether the order finish went out, as the record's folder tells: its mark, or none in
+    // a record of this version.
+    enum class Finish { NotSent, MayHaveArrived, Unknown };
+    struct Inspection
+    {
+        int keyAccount = 0;
+        Standing standing = Standing::Damaged;
+        Finish finish = Finish::Unknown;
+        // Set when resumable.
+        std::optional<Record> record;
+        // The confirmation rows, where the record could be read that far.
+        QString confirmation;
+        // The refused server ("host:port") or file, for the customer.
+        QString detail;
+    };
+
     // The elements of a declaration that hold secrets the record never keeps.
     static QStringList secretElements();
     // The declaration with the texts of those elements emptied.
@@ -77,10 +112,20 @@ public:
                      ETWriteFailure *failure = nullptr);
     static bool has(int keyAccount);
     // The kept record, or none when there is none or it is refused (logged): a record folder,
-    // "files" folder or kept file that is a link, a record beyond the XML bounds or with more
-    // than maxFiles files, or a controller that is not an https address of a server the
-    // current configuration talks to (see isKnownController).
+    // "files" folder or kept file that is a link, a kept file that is missing, a record beyond
+    // the XML bounds or with more than maxFiles files, a controller that is not an https
+    // address of a server the current configuration talks to (see isKnownController), or a
+    // declaration (or, without one, a file list) naming a file that is not below the pool.
     static std::optional<Record> record(int keyAccount);
+    // What the record of the key account is to this run; also whether its key account is one
+    // of the program's.
+    static Inspection inspect(int keyAccount);
+    // Every record there is, ascending by key account.
+    static QList<Inspection> inspectAll();
+    // The records this run can resume, ascending by key account.
+    static QList<Inspection> resumable();
+    // The records there are that this run cannot use, ascending by key account.
+    static QList<Inspection> setAside();
     // Whether the address is https on the host and port of the configured controller, of the
     // -S server or, without one, of a server the server choice may pick.
     static bool isKnownController(const QString &url);
@@ -94,6 +139,8 @@ public:
     // declared ones. Without a record, one that names no file, so that the server's upload
     // control is refused.
     static ETUploadOrder uploadOrder(int keyAccount);
+    // The record goes, and with it the order log it names while that is still the empty file
+    // reserved for a declaration that never went out.
     static void remove(int keyAccount);
     // The record goes on with a new session (the order is declared anew in it): its session,
     // its validity, and no mark of a finish.
@@ -107,19 +154,36 @@ public:
     // The folder of the key account's record.
     static QString recordFolder(int keyAccount);
 
-    // At the start: the session of every record that has not expired goes back to its key
-    // account, so that the resume wizard finds it; unreadable records and those of key
-    // accounts the program no longer has go. Answers the key accounts with a record to
-    // resume, expired ones included: the order is declared anew in a new session.
+    // At the start: the session of every resumable record that has not expired goes back to
+    // its key account, so that the resume wizard finds it; the others are left as they are
+    // (logged). Answers the key accounts with a record to resume, expired ones included: the
+    // order is declared anew in a new session.
     static QList<int> restoreSessions();
     // After the sessions were ended: the records of those key accounts that have no live
     // session go; those whose session could not be ended stay for the next start.
     static void dropEnded(const QList<int> &keyAccounts);
 
 private:
+    // Why a record is refused.
+    struct Refusal
+    {
+        Standing standing = Standing::Damaged;
+        // For the log.
+        QString reason;
+        QString detail;
+        QString confirmation;
+        // The record could be read and holds no declaration.
+        bool earlierVersion = false;
+        // The order log it names, where it could be read that far.
+        QString orderLog;
+    };
     // Writes the record into its folder, which holds its files already.
     static bool writeRecord(const Record &record, ETWriteFailure *failure);
-    // The record, or none with the reason of a refusal in *reason (empty when there is no
+    // The record, or none with the refusal in *refusal (its reason empty when there is no
     // record at all).
-    static std::optional<Record> readRecord(int keyAccount, QString *reason);
+    static std::optional<Record> readRecord(int keyAccount, Refusal *refusal);
+    // The same, a refusal logged.
+    static std::optional<Record> readLogged(int keyAccount, Refusal *refusal);
+    // The record's folder without a word on its order log.
+    static void removeFolder(int keyAccount);
 };

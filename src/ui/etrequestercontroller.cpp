@@ -708,13 +708,17 @@ bool ETRequesterController::askQuitForUpdate()
         == Yes;
 }
 
-bool ETRequesterController::askQuitWithFilledBasket()
+bool ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrived)
 {
-    return askWithCaptions(tr("Programm beenden"),
-                           qt(tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der "
-                                 "Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
-                                 "Programm trotzdem beenden?")),
-                           Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
+    // An order that may be placed is not called one that is not: what may have arrived is said
+    // instead.
+    const QString text = mayHaveArrived.isEmpty()
+        ? tr("Ihr Warenkorb enthält noch Produkte, die nicht bestellt sind. Beim Beenden wird der Warenkorb geleert; "
+             "gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das Programm trotzdem beenden?")
+        : mayHaveArrived
+            + tr("Beim Beenden wird der Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
+                 "Programm trotzdem beenden?");
+    return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
         == Ok;
 }
 

@@ -99,8 +99,10 @@ public:
     void warnMaximumPagesReached();
     void warnPriceListUpdateFailed();
     bool askQuitForUpdate();
-    // Quitting empties the basket; true when the customer quits all the same.
-    bool askQuitWithFilledBasket();
+    // Quitting empties the basket; true when the customer quits all the same. Given what may
+    // have reached the server unconfirmed (a sentence with its orders' data), the box says so
+    // instead of calling the basket's products not ordered.
+    bool askQuitWithFilledBasket(const QString &mayHaveArrived = QString());
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.
     void notifyNoProgramUpdate();

@@ -2,13 +2,13 @@
 
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
-#include "core/etuserquestions.h"
 #include "order/etordergroup.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
 #include "transfer/etsessionrenewal.h"
 #include "transfer/etuploadresume.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etwizardfactory.h"
 #include "wizard/etwizardscreen.h"
 #include "wizard/etwizardscreenlogin.h"
@@ -133,27 +133,19 @@ void ETOrderWizard::giveUpResumedUploads()
 {
     // The customer declined to finish what an earlier run left: the orders are given up only
     // when he says so, else they are offered again at the next start.
-    QString rows;
-    for (int keyAccount : ETUploadResume::keyAccounts()) {
-        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(keyAccount))
-            rows += kept->confirmation;
-    }
-    ETUserQuestions *questions = ETUserQuestions::instance();
-    if (!questions->confirmRisky(
-            questions->titleAttention(),
-            tr("<qt>Die unterbrochene Bestellung ist noch nicht aufgegeben.%1Wenn Sie sie verwerfen, wird sie nicht "
-               "ausgeführt. Behalten Sie sie, bietet das Programm sie beim nächsten Start wieder an.</qt>")
-                .arg(rows.isEmpty() ? QString() : QStringLiteral("<table>") + rows + QStringLiteral("</table>")),
-            tr("Verwerfen"), tr("Behalten")))
+    const QList<ETUploadResume::Inspection> orders = ETUploadResume::resumable();
+    if (orders.isEmpty() || !ETKeptOrders::askDiscard(orders))
         return;
     // Each kept session ends at the controller it lives on; whatever that answers, or when it
     // cannot be reached, the upload is given up and not offered again. There is nothing the
-    // customer could do about a failure, so none is shown.
+    // customer could do about a failure, so none is shown. A session whose order finish may
+    // have arrived is left alone: nothing acts on an order that may be placed.
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
-    for (int keyAccount : ETUploadResume::keyAccounts()) {
+    for (const ETUploadResume::Inspection &order : orders) {
+        const int keyAccount = order.keyAccount;
         const QString session = manager->sessionId(keyAccount);
         const QString controllerUrl = ETUploadResume::sessionController(keyAccount, session);
-        if (!session.isEmpty() && !controllerUrl.isEmpty()) {
+        if (order.finish == ETUploadResume::Finish::NotSent && !session.isEmpty() && !controllerUrl.isEmpty()) {
             ETNetworkingController controller(new ETNetworkingActionEndSessionRequest(keyAccount, false, controllerUrl));
             controller.setAskRetry(false);
             if (!controller.runWithProgress())

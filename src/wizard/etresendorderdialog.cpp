@@ -1,6 +1,7 @@
 #include "wizard/etresendorderdialog.h"
 
 #include "core/etuserreport.h"
+#include "order/etorderrichtextbuilder.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -44,9 +45,7 @@ ETResendOrderDialog::ETResendOrderDialog(const Request &request, QWidget *parent
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral("<qt>") + request.reason
-                                 + (request.orderRows.isEmpty()
-                                        ? QString()
-                                        : QStringLiteral("<table>") + request.orderRows + QStringLiteral("</table>"))
+                                 + ETOrderRichTextBuilder::table(request.orderRows)
                                  + tr("<p>Aus Sicherheitsgründen speichert das Programm Ihr Passwort und Ihre "
                                       "Zahlungsdaten nicht. Bitte geben Sie ein, was für den Auftrag nötig ist.")
                                  + QStringLiteral("</qt>"),

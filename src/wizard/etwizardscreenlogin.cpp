@@ -292,6 +292,9 @@ void ETWizardScreenLogin::askToSignOnAgain(bool passwordRefused)
             : tr("<qt><b>Der Server kennt Ihre Anmeldung nicht mehr, zum Beispiel nach einer längeren Pause. Bitte "
                  "melden Sie sich erneut an.</b></qt>"));
     m_signOnAgain->show();
+    // The refused password is not offered for the next try: "Weiter" would send it again.
+    if (passwordRefused)
+        m_password->clear();
     // The customer signs on: the choice of a new user or a forgotten password is not his now.
     if (m_registered)
         m_registered->setChecked(true);

@@ -53,7 +53,7 @@ public:
 
     // The server forgot the session the customer signed on to, and the program holds no
     // password to sign on again (or the server refused the one it held): the page says so
-    // until he has signed on.
+    // until he has signed on. A refused password leaves the password field.
     void askToSignOnAgain(bool passwordRefused = false);
     // The line that says why the page came back; hidden otherwise.
     QLabel *signOnAgainNotice() const { return m_signOnAgain; }

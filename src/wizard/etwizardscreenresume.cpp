@@ -1,6 +1,6 @@
 #include "wizard/etwizardscreenresume.h"
 
-#include "transfer/etuploadresume.h"
+#include "wizard/etkeptorders.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,17 +23,8 @@ ETWizardScreenResume::ETWizardScreenResume(const QString &name, ETOrderWizard *w
 
 bool ETWizardScreenResume::atShow()
 {
-    // What the interrupted orders hold, so that the customer knows what he finishes or gives up.
-    QString rows;
-    for (int keyAccount : ETUploadResume::keyAccounts()) {
-        if (const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(keyAccount))
-            rows += kept->confirmation + QStringLiteral("<tr><td colspan=\"2\"><hr></td></tr>");
-    }
-    QString text = tr("<qt>Ihre letzte Session wurde unterbrochen. Wenn Sie die Übertragung fortsetzen wollen, "
-                      "benutzen Sie bitte den WEITER-Knopf. Ansonsten brechen Sie die Aktion mit ABBRECHEN ab.</qt>");
-    const QString end = QStringLiteral("</qt>");
-    if (!rows.isEmpty() && text.endsWith(end))
-        text.insert(text.size() - end.size(), QStringLiteral("<table>") + rows + QStringLiteral("</table>"));
-    m_label->setText(text);
+    // What the interrupted orders hold and what is known of them, so that the customer knows
+    // what he finishes or gives up.
+    m_label->setText(ETKeptOrders::resumeText(ETUploadResume::resumable()));
     return true;
 }

@@ -20,6 +20,7 @@
 #include "transfer/etuploadevents.h"
 #include "transfer/etuploadresume.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etresendorderdialog.h"
 
@@ -180,8 +181,8 @@ QList<ETOrder *> ETWizardScreenSendViaNet::resumedOrders() const
     // The orders of the kept records; the basket of the run that began them is gone, its
     // empty orders stand for them.
     QList<ETOrder *> orders;
-    for (int keyAccount : ETUploadResume::keyAccounts()) {
-        if (ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccount))
+    for (const ETUploadResume::Inspection &kept : ETUploadResume::resumable()) {
+        if (ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(kept.keyAccount))
             orders.append(order);
     }
     return orders;
@@ -244,22 +245,26 @@ void ETWizardScreenSendViaNet::keepForResume(ETUploadOrder &upload, ETOrder *ord
 bool ETWizardScreenSendViaNet::mayReplaceKeptUpload(ETOrder *order)
 {
     // A record of this key account is of an upload that did not end: kept at the start of
-    // the program, or one whose finish was not confirmed. The new order's record would take
-    // its place.
-    const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(order->keyAccountId());
-    if (!kept)
+    // the program (also one this run cannot use), or one whose finish was not confirmed. The
+    // new order's record would take its place.
+    const ETUploadResume::Inspection kept = ETUploadResume::inspect(order->keyAccountId());
+    if (kept.standing == ETUploadResume::Standing::None)
         return true;
-    const QString rows = kept->confirmation.isEmpty()
-        ? QString()
-        : QStringLiteral("<table>") + kept->confirmation + QStringLiteral("</table>");
-    const QString text = kept->finishMayHaveGoneOut
-        ? tr("<qt>Ein früherer Auftrag dieser Warengruppe ist möglicherweise schon beim Server angekommen; seine "
-             "Bestätigung blieb aus:%1Wenn Sie jetzt senden und der frühere Auftrag angekommen ist, erhalten Sie "
-             "die Produkte zweimal. Bitte prüfen Sie zuerst, ob Sie eine Auftragsbestätigung per E-Mail erhalten "
-             "haben.</qt>")
-        : tr("<qt>Die Übertragung eines früheren Auftrags dieser Warengruppe wurde nicht abgeschlossen:%1Das "
-             "Programm bietet sie beim nächsten Start zum Fortsetzen an. Wenn Sie jetzt senden, wird der frühere "
-             "Auftrag verworfen.</qt>");
+    const QString rows = ETOrderRichTextBuilder::table(ETKeptOrders::rows({kept}));
+    QString text;
+    if (kept.finish != ETUploadResume::Finish::NotSent)
+        text = tr("<qt>Ein früherer Auftrag dieser Warengruppe ist möglicherweise schon beim Server angekommen; seine "
+                  "Bestätigung blieb aus:%1Wenn Sie jetzt senden und der frühere Auftrag angekommen ist, erhalten Sie "
+                  "die Produkte zweimal. Bitte prüfen Sie zuerst, ob Sie eine Auftragsbestätigung per E-Mail erhalten "
+                  "haben.</qt>");
+    else if (kept.standing == ETUploadResume::Standing::Resumable)
+        text = tr("<qt>Die Übertragung eines früheren Auftrags dieser Warengruppe wurde nicht abgeschlossen:%1Das "
+                  "Programm bietet sie beim nächsten Start zum Fortsetzen an. Wenn Sie jetzt senden, wird der frühere "
+                  "Auftrag verworfen.</qt>");
+    else
+        text = tr("<qt>Ein früherer Auftrag dieser Warengruppe, der nicht aufgegeben ist, ist noch aufbewahrt; das "
+                  "Programm kann ihn jetzt nicht fortsetzen:%1Wenn Sie jetzt senden, wird der frühere Auftrag "
+                  "verworfen.</qt>");
     if (!requester()->confirmRisky(requester()->titleAttention(), text.arg(rows), tr("Trotzdem senden"),
                                    tr("Nicht senden")))
         return false;
@@ -398,6 +403,13 @@ ETWizardScreenSendViaNet::Attempt ETWizardScreenSendViaNet::runAttempt(ETUploadO
                                                                        ETNetworkingThread::Stage stage, bool resume,
                                                                        const QString &confirmation)
 {
+    // The record names the order log before the declaration goes out: a run ended during the
+    // upload leaves a record that a later start declares anew into the same log.
+    if (!upload.declaration.isEmpty() && !upload.resumeFolder.isEmpty() && upload.orderLog.isEmpty()) {
+        upload.orderLog = ETNetworking::reserveOrderLog();
+        if (!upload.orderLog.isEmpty())
+            ETUploadResume::noteOrderLog(upload.keyAccount, upload.orderLog);
+    }
     // A thread declares only what it has a declaration for: a resumed upload begins by asking
     // whether the server holds the one of the earlier run.
     std::unique_ptr<ETNetworkingThread> thread(ETNetworkingThread::create(
@@ -445,16 +457,15 @@ ETWizardScreenSendViaNet::Redeclaration ETWizardScreenSendViaNet::declareAnew(ET
     std::optional<ETUploadResume::Record> kept;
     QStringList secrets;
     if (resume) {
-        kept = ETUploadResume::record(keyAccount);
-        if (!kept || kept->declaration.isEmpty()) {
-            // A record of an earlier version holds no declaration: the order cannot be placed.
-            tellNotPlaced(keyAccount, confirmation);
-            upload.declaration.clear();
-            return RedeclareDeclined;
-        }
-        secrets = ETUploadResume::secretsToAsk(kept->declaration);
-        if (!secrets.isEmpty() && !ETNetworkingSettings::protectsPaymentDataAt(kept->controllerUrl)) {
-            tellNotPlaced(keyAccount, confirmation);
+        const ETUploadResume::Inspection inspection = ETUploadResume::inspect(keyAccount);
+        kept = inspection.record;
+        // A record of an earlier version holds no declaration, and card data go only where
+        // they are protected: the order cannot be declared anew.
+        if (kept && !kept->declaration.isEmpty())
+            secrets = ETUploadResume::secretsToAsk(kept->declaration);
+        if (!kept || kept->declaration.isEmpty()
+            || (!secrets.isEmpty() && !ETNetworkingSettings::protectsPaymentDataAt(kept->controllerUrl))) {
+            ETKeptOrders::tellCannotPlace(inspection);
             upload.declaration.clear();
             return RedeclareDeclined;
         }
@@ -536,7 +547,7 @@ ETWizardScreenSendViaNet::Redeclaration ETWizardScreenSendViaNet::declareAnew(ET
 
 bool ETWizardScreenSendViaNet::confirmResendUnconfirmed(const QString &confirmation)
 {
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(confirmation);
     return requester()->confirmRisky(
         requester()->titleAttention(),
         tr("<qt>Der Auftragsabschluss wurde gesendet, aber seine Bestätigung blieb aus, und der Server kennt die "
@@ -550,7 +561,7 @@ bool ETWizardScreenSendViaNet::confirmResendUnconfirmed(const QString &confirmat
 
 bool ETWizardScreenSendViaNet::tellOrderUnconfirmed(const QString &confirmation, bool mayAskAgain)
 {
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
+    const QString rows = ETOrderRichTextBuilder::table(confirmation);
     const QString text =
         tr("<qt>Ihr Auftrag wurde vollständig übertragen, aber die Bestätigung des Servers blieb aus. Er ist "
            "möglicherweise angekommen:%1Das Programm sendet ihn nicht noch einmal. Er bleibt im Warenkorb; bitte "
@@ -568,20 +579,6 @@ bool ETWizardScreenSendViaNet::tellOrderUnconfirmed(const QString &confirmation,
                                        ETUserQuestions::Warning, ETUserQuestions::Retry,
                                        ETUserQuestions::Cancel | ETUserQuestions::Default)
         == ETUserQuestions::Retry;
-}
-
-void ETWizardScreenSendViaNet::tellNotPlaced(int keyAccount, const QString &confirmation)
-{
-    const QString rows = confirmation.isEmpty() ? QString() : QStringLiteral("<table>") + confirmation + QStringLiteral("</table>");
-    requester()->showMessageBox(
-        requester()->titleAttention(),
-        tr("<qt>Ihr Auftrag wurde nicht aufgegeben. Der Server kennt die unterbrochene Übertragung nicht mehr, und "
-           "das Programm kann den Auftrag nicht neu anmelden. Bitte legen Sie die Produkte erneut in den Warenkorb "
-           "und bestellen Sie noch einmal. Der Auftrag umfasste:%1</qt>")
-            .arg(rows),
-        ETUserQuestions::Warning, ETUserQuestions::Ok | ETUserQuestions::Default);
-    // Told: nothing is left that could ever finish it.
-    ETUploadResume::remove(keyAccount);
 }
 
 bool ETWizardScreenSendViaNet::isRefusedByServer(int code)

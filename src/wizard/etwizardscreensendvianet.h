@@ -108,8 +108,6 @@ private:
     bool confirmResendUnconfirmed(const QString &confirmation);
     // The order may have arrived; with mayAskAgain the answer whether to ask the server again.
     bool tellOrderUnconfirmed(const QString &confirmation, bool mayAskAgain);
-    // A resumed order that cannot be declared anew: told, and its record goes.
-    void tellNotPlaced(int keyAccount, const QString &confirmation);
     void showUploadProgress(qint64 bytes);
     void setUploadTotal(qint64 bytes);
     void releaseReceivers();

@@ -16,6 +16,8 @@
 #include "core/etrundirectory.h"
 #include "items/etorderableitem.h"
 #include "order/etordergroup.h"
+#include "transfer/etcddeclarationrecord.h"
+#include "transfer/etuploadresume.h"
 #include "ui/etcheckbox.h"
 #include "ui/etcontroller.h"
 #include "ui/etheadlinecontroller.h"
@@ -28,8 +30,10 @@
 #include "wizard/etwizardfactory.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -198,9 +202,16 @@ void TestMainWindow::filledBasketIsAskedAboutFirst_data()
     QTest::addColumn<bool>("filled");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("empty basket: no question") << false << 0 << true;
-    QTest::newRow("filled, quit") << true << int(ETRequesterController::Ok) << true;
-    QTest::newRow("filled, cancelled") << true << int(ETRequesterController::Cancel) << false;
+    // What may have reached the server unconfirmed: a kept order whose finish went out, or
+    // the CD declaration of the basket's order.
+    QTest::addColumn<QString>("mayHaveArrived");
+    QTest::newRow("empty basket: no question") << false << 0 << true << QString();
+    QTest::newRow("filled, quit") << true << int(ETRequesterController::Ok) << true << QString();
+    QTest::newRow("filled, cancelled") << true << int(ETRequesterController::Cancel) << false << QString();
+    QTest::newRow("filled, an order may have arrived")
+        << true << int(ETRequesterController::Ok) << true << QStringLiteral("Der Abschluss dieses Auftrags");
+    QTest::newRow("filled, its CD declaration may have arrived")
+        << true << int(ETRequesterController::Ok) << true << QStringLiteral("CD-Zeile");
 }
 
 // Quitting empties the basket: with products in it the customer is asked first, before the
@@ -211,13 +222,27 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     QFETCH(bool, filled);
     QFETCH(int, answer);
     QFETCH(bool, closes);
+    QFETCH(QString, mayHaveArrived);
     ETOrderGroup *basket = ETOrderGroup::instance();
     basket->removeAll();
+    const auto dropRecords = qScopeGuard([] {
+        ETUploadResume::remove(1);
+        for (int keyAccount : {0, 1})
+            ETCDDeclarationRecord::remove(keyAccount);
+    });
+    if (mayHaveArrived.startsWith(QStringLiteral("Der Abschluss"))) {
+        QVERIFY(QDir().mkpath(ETUploadResume::recordFolder(1)));
+        ETUploadResume::noteFinishGoingOut(ETUploadResume::recordFolder(1));
+    }
     MainWindowTestPrint print;
     if (filled) {
         ETProductAbstract *product = ETProductRegistry::instance()->productWithFormatId(11);
         QVERIFY(product);
         QVERIFY(basket->addItem(&print, product, 2, -1));
+    }
+    if (mayHaveArrived == QStringLiteral("CD-Zeile")) {
+        ETCDDeclarationRecord::noteGoingOut(basket->orders().constFirst()->keyAccountId(),
+                                            QStringLiteral("<tr><td>CD-Zeile</td></tr>"));
     }
     LeaveController editor;
     ETApplicationController *controller = ETApplicationController::instance();
@@ -235,8 +260,13 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), filled ? 1 : 0);
     if (filled) {
-        QVERIFY2(boxes.first().text.contains(QStringLiteral("Ihr Warenkorb enthält noch Produkte")),
-                 qPrintable(boxes.first().text));
+        // Products of an order that may be placed are not called unordered.
+        QCOMPARE(boxes.first().text.contains(QStringLiteral("Ihr Warenkorb enthält noch Produkte, die nicht bestellt")),
+                 mayHaveArrived.isEmpty());
+        QCOMPARE(boxes.first().text.contains(QStringLiteral("möglicherweise beim Server angekommen")),
+                 !mayHaveArrived.isEmpty());
+        if (!mayHaveArrived.isEmpty())
+            QVERIFY2(boxes.first().text.contains(mayHaveArrived), qPrintable(boxes.first().text));
         QCOMPARE(boxes.first().buttons[0], int(ETRequesterController::Ok));
         QCOMPARE(boxes.first().buttons[1], int(ETRequesterController::Cancel));
     }

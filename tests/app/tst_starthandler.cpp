@@ -225,7 +225,8 @@ void TestStartHandler::preselectedProduct_data()
     QTest::newRow("product number") << "4711" << true << 12 << 4711;
     QTest::newRow("number of a product without template") << "815" << true << 5 << 815;
     QTest::newRow("unknown product") << "XYZ" << false << 16 << -1;
-    QTest::newRow("no product means the standard print") << "" << false << 16 << 11;
+    // The standard print the command line announces is the one opened: print ordering.
+    QTest::newRow("no product opens the standard print") << "" << true << 5 << 11;
 }
 
 void TestStartHandler::preselectedProduct()

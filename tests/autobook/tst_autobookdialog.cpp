@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -373,7 +374,8 @@ void TestAutoBookDialog::folderNamesShowWhole_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("fitsThePanel");
 
-    // The fixture's folder lies a few levels down already.
+    // The tree shows every folder on the way to the fixture's: the dialog is made as wide as
+    // that depth needs for this one to fit the panel once it has grown.
     QTest::newRow("wider than the panel at first") << "Geburtstag Robert" << true;
     QTest::newRow("longer than the panel may grow")
         << "Urlaub 2023/Wanderung Samaria-Schlucht/Tag 3 Abstieg zum Libyschen Meer bei Agia Roumeli und Rückfahrt"
@@ -391,12 +393,25 @@ void TestAutoBookDialog::folderNamesShowWhole()
     QVERIFY(QDir().mkpath(path));
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
     dialog.tabWidget()->setCurrentWidget(dialog.picturesTab());
+    QTreeView *tree = dialog.folderView()->treeView();
+    if (fitsThePanel) {
+        // The widest row the path gives, roughly: each name indented as deep as it lies, with
+        // room for its icon. The panel starts at about a quarter of the tab and may grow to
+        // nearly half of it; a tab about three times that row starts the panel narrower than
+        // the row and lets it grow past it.
+        int row = 0;
+        const QStringList names = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (int depth = 0; depth < names.size(); ++depth) {
+            row = std::max(row, (depth + 1) * tree->indentation() + tree->fontMetrics().horizontalAdvance(names.at(depth))
+                                    + tree->style()->pixelMetric(QStyle::PM_SmallIconSize) + 24);
+        }
+        dialog.setFixedSize(std::max(dialog.width(), row * 100 / 36 + 60), dialog.height());
+    }
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.folderView()->selectPath(path));
     QTRY_COMPARE(QDir(dialog.folderView()->selectedPath()), QDir(path));
 
-    QTreeView *tree = dialog.folderView()->treeView();
     // The widest row shown, as the view measures it.
     const auto widestRow = [tree] { return static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0); };
     QTRY_VERIFY(tree->header()->sectionSize(0) >= widestRow());

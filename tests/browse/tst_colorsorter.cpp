@@ -7,6 +7,7 @@
 
 #include "browse/etimagelistmodel.h"
 #include "browse/etimagelistview.h"
+#include "browse/etsortimgloader.h"
 #include "browse/etsortwidget.h"
 #include "browse/isimagesorter.h"
 #include "core/etconfiggeneral.h"
@@ -31,6 +32,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <memory>
 #include <set>
 
@@ -617,6 +619,8 @@ private slots:
     void selectionOfADoubleClick();
     void pauseAndResumeTexts();
     void closingMidLoadAndMidSort();
+    void aFileThatDoesNotAnswerHoldsUpNoEnd_data();
+    void aFileThatDoesNotAnswerHoldsUpNoEnd();
     void picturesThatDoNotAnswerArePassedOver();
     void leftPanelOpensTheSorterAndTakesItsSelection();
 
@@ -863,6 +867,58 @@ void TestSortWidget::closingMidLoadAndMidSort()
     ETShutdown::resetForTests();
 }
 
+void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd_data()
+{
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("window deleted") << false;
+    QTest::newRow("program's end") << true;
+}
+
+// The loader waits for a picture of a share that does not answer, here for as long as the
+// file does not answer: neither the window's end nor the program's waits for it. Its thread
+// ends once the file answers and tells nobody.
+void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
+{
+    QFETCH(bool, programEnds);
+    // A patience no read reaches: the cache's decode of the file is never set aside, and the
+    // loader waits for it.
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 3600000});
+    PhotoFixture::restart();
+    const auto restore = qScopeGuard([] { ETImageCacheThread::setLimitsForTests({}); });
+    HeldDecodes decodes(QStringLiteral("p002.png"));
+    // Should the end wait for the read after all, the read gives up and the test fails
+    // instead of waiting for ever.
+    decodes.holdAtMost(std::chrono::seconds(30));
+    ETImageListModel *model = folderModel(6);
+    auto window = std::make_unique<ETSortWidget>();
+    window->setModel(model);
+    window->show();
+    window->preloadImages();
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.reads(QStringLiteral("p002.png")) > 0, 30000);
+    QTRY_COMPARE(window->progressValue(), 2);
+
+    if (programEnds) {
+        ETShutdown::runSteps();
+        QVERIFY(!window->isLoading());
+        QVERIFY(!window->isVisible());
+    } else {
+        window.reset();
+    }
+    QVERIFY(!decodes.gaveUp());
+
+    decodes.release();
+    QVERIFY(ETSortImgLoader::waitForThreadsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    // What the thread did after the file answered reached nobody.
+    if (window) {
+        QCOMPARE(window->progressValue(), 2);
+        QCOMPARE(window->statusText(), QStringLiteral("Lade 6 Bilder..."));
+        QCOMPARE(window->sorter()->entryCount(), 0);
+    }
+    window.reset();
+    ETShutdown::resetForTests();
+}
+
 // Every other picture's file does not answer: the sorter loads and sorts the others, and its
 // view is drawn without reading a file on the window's thread.
 void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
@@ -873,8 +929,6 @@ void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
     };
     HeldDecodes decodes(hangs);
     ETSortWidget window;
-    // Let go before the window goes, which waits for its loader.
-    const auto letGo = qScopeGuard([&decodes] { decodes.release(); });
     window.setModel(folderModel(5));
     window.show();
     QSignalSpy finished(window.sorter(), &ISImageSorter::sortingFinished);

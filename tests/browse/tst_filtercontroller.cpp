@@ -8,6 +8,7 @@
 #include "browse/etfiltersearch.h"
 #include "browse/etimagelistmodel.h"
 #include "core/etconfiggeneral.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -111,6 +113,7 @@ private slots:
     void cancelledWhileTheFolderIsRead();
     void newsWaitForTheBoxToReturn();
     void aDroppedSearchIsNotWaitedFor();
+    void theEndDoesNotWaitForAFileThatDoesNotAnswer();
     void aPictureThatDoesNotAnswerIsLeftOut();
 
 private:
@@ -451,6 +454,39 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QCoreApplication::processEvents();
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
+}
+
+// The search waits for a picture of a share that does not answer when the program ends, here
+// for as long as the file does not answer: the end drops it without waiting, and its thread,
+// once the file answers, tells nobody.
+void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
+{
+    // A patience no read reaches: the cache's decode of the file is never set aside, and the
+    // search waits for it.
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 3600000});
+    PhotoFixture::restart();
+    const auto restore = qScopeGuard([] { ETImageCacheThread::setLimitsForTests({}); });
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETImage *reference = holidayFolder();
+    ETLeftSideController::instance()->searchResultList()->setImages({reference});
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    HeldDecodes decodes(QStringLiteral("aother.jpg"));
+    decodes.holdAtMost(std::chrono::seconds(30));
+    ETFilterController *filter = ETFilterController::instance();
+    QSignalSpy ended(filter, &ETFilterController::searchEnded);
+    filter->run(reference);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.reads(QStringLiteral("aother.jpg")) > 0, 30000);
+
+    ETShutdown::runSteps();
+    QVERIFY(!decodes.gaveUp());
+    QVERIFY(!filter->isSearching());
+
+    decodes.release();
+    QVERIFY(ETFilterSearch::waitForThreadsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
+    QVERIFY(ended.isEmpty());
+    ETShutdown::resetForTests();
 }
 
 // A picture of the folder whose file does not answer: the search compares and groups the

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,6 +47,24 @@ struct BlockedPath
     // Whether the disk was asked on the window's thread, for any path.
     std::atomic_bool onWindowThread{false};
 };
+
+
+// Clicks the row on its folder's icon. The rows lie as deep in the tree as the fixture lies in
+// the machine's temporary folder: where the row would begin past the view's edge, its window
+// is widened first. False when the row does not come into view.
+bool clickRow(QTreeView *tree, const QModelIndex &index)
+{
+    tree->scrollTo(index);
+    QWidget *window = tree->window();
+    const int missing = tree->visualRect(index).left() + 100 - tree->viewport()->width();
+    if (missing > 0)
+        window->resize(window->width() + missing, window->height());
+    if (!QTest::qWaitFor([&] { return tree->visualRect(index).right() < tree->viewport()->width(); }))
+        return false;
+    const QRect row = tree->visualRect(index);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
+    return true;
+}
 
 } // namespace
 
@@ -581,8 +600,7 @@ void TestFolderView::aShareThatDoesNotAnswerHoldsUpNothing()
     selected.clear();
 
     // The customer clicks the share: it is looked at away from the window, which goes on.
-    tree->scrollTo(shareRow);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QVERIFY(clickRow(tree, shareRow));
     QCOMPARE(tree->currentIndex(), QModelIndex(shareRow));
     QTRY_VERIFY(blocked->waiting);
     QSignalSpy clicked(button, &QPushButton::clicked);
@@ -630,8 +648,7 @@ void TestFolderView::aChosenFolderThatWentAwayIsTold()
     ETFolderModel::setPatienceForTests(60000);
     const std::shared_ptr<BlockedPath> blocked = block(share);
     QTreeView *tree = view.treeView();
-    tree->scrollTo(shareRow);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shareRow).center());
+    QVERIFY(clickRow(tree, shareRow));
     QTRY_VERIFY(blocked->waiting);
     QVERIFY(QDir(target).removeRecursively());
     blocked->gate.release();

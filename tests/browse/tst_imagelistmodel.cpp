@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 class TestImageListModel : public QObject
@@ -163,9 +165,14 @@ void TestImageListModel::brokenMarkedVanishedSkipped()
         // The test's own write is no look of the program.
         looks.clear();
         QTRY_VERIFY(!brokenPhoto->isBroken());
-        // The views are told, and paint it again.
-        QTRY_VERIFY(!repaint.isEmpty());
-        QCOMPARE(repaint.first().first().toModelIndex(), model.index(0));
+        // The views are told, and paint it again (the good photo's thumbnail may be told
+        // meanwhile too).
+        const auto toldOfTheBrokenRow = [&repaint] {
+            return std::any_of(repaint.cbegin(), repaint.cend(), [](const QList<QVariant> &change) {
+                return change.at(0).toModelIndex().row() <= 0 && change.at(1).toModelIndex().row() >= 0;
+            });
+        };
+        QTRY_VERIFY(toldOfTheBrokenRow());
         model.data(model.index(0), Qt::DecorationRole);
         QTRY_VERIFY(ETImageCache::instance()->contains(brokenPhoto, ETImageCacheThumbnail));
         QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
@@ -272,11 +279,16 @@ void TestImageListModel::aLargeFolderIsTakenInSlices()
     // shown yet.
     QStringList taking = large;
     bool betweenSlices = false;
+    // Where set, the folder chosen in the first turn between two slices.
+    QString chooseBetweenSlices;
     QTimer turns;
     turns.setInterval(0);
     connect(&turns, &QTimer::timeout, [&] {
-        if (registered(taking.first()) && !registered(taking.last()) && loaded.isEmpty())
-            betweenSlices = true;
+        if (betweenSlices || !registered(taking.first()) || registered(taking.last()) || !loaded.isEmpty())
+            return;
+        betweenSlices = true;
+        if (!chooseBetweenSlices.isEmpty())
+            model.loadDirectory(chooseBetweenSlices);
     });
     turns.start();
     model.loadDirectory(m_dir->filePath(QStringLiteral("large")));
@@ -286,13 +298,14 @@ void TestImageListModel::aLargeFolderIsTakenInSlices()
     QCOMPARE(model.rowCount(), 1200);
     QCOMPARE(model.images().constLast()->fileInfo().absoluteFilePath(), large.last());
 
-    // Another folder chosen while the pictures of one are being taken.
+    // Another folder chosen while the pictures of one are being taken, between two of its
+    // slices (a turn later the last slice may have been taken).
     taking = left;
     betweenSlices = false;
+    chooseBetweenSlices = m_dir->path();
     loaded.clear();
     model.loadDirectory(m_dir->filePath(QStringLiteral("left")));
     QTRY_VERIFY(betweenSlices);
-    model.loadDirectory(m_dir->path());
     QVERIFY(LumoTest::waitForFolder(model));
     QCOMPARE(names(model), QStringList{QStringLiteral("one.jpg")});
     QVERIFY(!registered(left.last()));

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,12 @@ public:
         : m_held(std::move(held))
     {
         ETImageCacheThread::setDecodeHookForTests([this](const QString &path) { read(path); });
+    }
+    // Holds every read of the file of that name, the cache's own decoders' too, so that no
+    // thumbnail of it is at hand but one a read brings.
+    explicit HeldDecodes(const QString &fileName)
+        : HeldDecodes([fileName](const QString &path) { return QFileInfo(path).fileName() == fileName; })
+    {
     }
     ~HeldDecodes()
     {
@@ -44,6 +51,19 @@ public:
             m_released = true;
         }
         m_changed.notify_all();
+    }
+    // From now on a read lets itself go after that long, and says so (gaveUp): a test whose
+    // program waits for a held read after all then fails instead of waiting for ever.
+    void holdAtMost(std::chrono::milliseconds most)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_most = most;
+    }
+    // Whether a read let itself go.
+    bool gaveUp() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_gaveUp;
     }
     // Waits, without serving events, until a read is held.
     void waitUntilHeld()
@@ -77,7 +97,8 @@ private:
             return;
         ++m_holding;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
+            m_gaveUp = true;
     }
 
     const std::function<bool(const QString &)> m_held;
@@ -87,4 +108,6 @@ private:
     QStringList m_readOnWindow;
     int m_holding = 0;
     bool m_released = false;
+    std::chrono::milliseconds m_most = std::chrono::hours(24);
+    bool m_gaveUp = false;
 };

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "isolatedenvironment.h"
 
 #include "app/etapplicationcontroller.h"
 #include "autobook/etautobookbuilder.h"
@@ -26,31 +27,6 @@ std::vector<Registration> &registrations()
     return list;
 }
 
-// Every test process gets a fresh home, so settings, per-user data and temporary files
-// of one run never meet another's or the developer's own.
-void isolateEnvironment(QTemporaryDir &root)
-{
-    const QString base = root.path();
-    const struct { const char *var; const char *sub; } dirs[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"TMPDIR", "tmp"},
-    };
-    for (const auto &d : dirs) {
-        const QString path = base + QLatin1Char('/') + QLatin1String(d.sub);
-        QDir().mkpath(path);
-        qputenv(d.var, QFile::encodeName(path));
-    }
-    // The desktop's thumbnail cache exists, as on most desktops, so that its loader is in the
-    // thumbnail chain; it stays empty unless a test puts a thumbnail there.
-    QDir().mkpath(base + QStringLiteral("/home/.cache/thumbnails"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/home")));
-    QFile::setPermissions(base + QStringLiteral("/home"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 } // namespace
 
 int LumoTest::registerTestClass(const char *name, Factory factory)
@@ -64,12 +40,18 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QTemporaryDir root;
+    // Every test process gets a fresh home, so settings, per-user data and temporary files
+    // of one run never meet another's or the developer's own. Static, so that it goes also
+    // where the test library ends the process itself (-help, -functions, an unknown option).
+    static QTemporaryDir root;
     if (!root.isValid()) {
         std::fprintf(stderr, "cannot create a temporary home for the tests\n");
         return 1;
     }
-    isolateEnvironment(root);
+    isolateEnvironment(root.path());
+    // The desktop's thumbnail cache exists, as on most desktops, so that its loader is in the
+    // thumbnail chain; it stays empty unless a test puts a thumbnail there.
+    QDir().mkpath(root.path() + QStringLiteral("/home/.cache/thumbnails"));
 
     // "-class Name" (may repeat) picks test classes; all other arguments go to QTest.
     QStringList only;

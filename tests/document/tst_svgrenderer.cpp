@@ -176,7 +176,7 @@ void TestSvgRenderer::transformsOfAnArea()
     QCOMPARE(group.attribute(QStringLiteral("colorborder")), QStringLiteral("#ff8000"));
     QCOMPARE(group.attribute(QStringLiteral("isresizable")), QStringLiteral("1"));
 
-    // 5.124's odd width: half is taken by integer division.
+    // An odd width: the turn's centre takes half of it by integer division.
     auto *odd = new ETPhotoFunDummy(m_page, QRect(0, 0, 301, 200), 15, true);
     m_page->addArea(odd, true);
     QDomDocument second;

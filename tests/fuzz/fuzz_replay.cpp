@@ -12,6 +12,8 @@
 // process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
 // names the input.
 
+#include "isolatedenvironment.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -47,23 +49,34 @@ const FuzzReplayTarget fuzzReplayTargets[] = {LUMO_FUZZ_TARGETS};
 // Kept inputs are small; a bigger file is a mistake in the corpus.
 constexpr qint64 fuzzReplayMaxBytes = qint64(64) << 20;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool fuzzReplaySanitized = true;
+enum class FuzzReplaySanitizer { None, Address, Thread };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::Address;
+#elif defined(__SANITIZE_THREAD__)
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::Thread;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool fuzzReplaySanitized = true;
+#if __has_feature(address_sanitizer)
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::Address;
+#elif __has_feature(thread_sanitizer)
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::Thread;
 #else
-constexpr bool fuzzReplaySanitized = false;
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::None;
 #endif
 #else
-constexpr bool fuzzReplaySanitized = false;
+constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::None;
 #endif
+constexpr bool fuzzReplaySanitized = fuzzReplaySanitizer != FuzzReplaySanitizer::None;
 
 // Well above what any input of the corpus takes now, far below what the slow ones took. A
-// sanitizer's build runs several times slower (the address sanitizer's is a debug build as
-// well) and keeps memory of its own: there the time is given ten times over and the memory
-// is not counted.
-constexpr double fuzzReplayMaxSeconds = fuzzReplaySanitized ? 20.0 : 2.0;
+// sanitizer's build runs slower and keeps memory of its own: there the memory is not counted
+// and the time is given as many times over as the build is slower on the decoders' loops. The
+// address sanitizer's (a debug build as well) takes about ten times as long; the thread
+// sanitizer, which watches every read and write of a pixel, about thirty times (a lossless
+// WebP of 8192 x 8192: 0.5 s, 17 s under it).
+constexpr double fuzzReplayMaxSeconds = fuzzReplaySanitizer == FuzzReplaySanitizer::Thread    ? 60.0
+                                        : fuzzReplaySanitizer == FuzzReplaySanitizer::Address ? 20.0
+                                                                                               : 2.0;
 constexpr qint64 fuzzReplayMaxMegabytes = 600;
 constexpr bool fuzzReplayCountsMemory = !fuzzReplaySanitized;
 
@@ -156,13 +169,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The targets write their files into the temporary folder; this run's own goes with it.
+    // The targets write their files into the temporary folder and the per-user folders; this
+    // run's own go with it.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::fprintf(stderr, "fuzz_replay: no temporary folder: %s\n", qPrintable(scratch.errorString()));
         return 1;
     }
-    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    isolateEnvironment(scratch.path());
     if (target->initialize && target->initialize(&argc, &argv) != 0) {
         std::fprintf(stderr, "fuzz_replay: %s: the target did not start\n", target->name);
         return 1;

@@ -206,6 +206,11 @@ int main(int argc, char **argv)
              WebPFixture::file({{"VP8L", WebPFixture::transformedLossless(QSize(2048, 2048))}})},
             {"webp-lossless-palette.png", WebPFixture::encoded(palettePicture, 100)},
             {"webp-after-65-chunks.png", WebPFixture::file(chunks)},
+            // Every transform, the colour cache, references and groups of codes.
+            {"webp-random-lossless-1.png", WebPFixture::randomLossless(QSize(67, 45), 1)},
+            {"webp-random-lossless-2.jpg", WebPFixture::randomLossless(QSize(130, 70), 2)},
+            {"webp-random-lossless-3.png", WebPFixture::randomLossless(QSize(17, 40), 3)},
+            {"webp-random-lossless-4.bmp", WebPFixture::randomLossless(QSize(31, 31), 4)},
             {"mng-frame-past-its-canvas.mng", mng(QSize(16, 16), pngPicture(huge, Qt::black, blackRows(huge)))},
             {"mng-frame-of-2p32.mng", mng(QSize(), QByteArray()).replace(16, 8, QByteArray(8, '\xFF'))},
             {"mng-loop-in-its-first-frame.mng",

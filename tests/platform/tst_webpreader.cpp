@@ -58,21 +58,13 @@ QImage webpArgb(const QImage &picture)
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
-// A prefix code of the lossless bitstream stated by the lengths of its symbols (none: 0), each
-// length in four bits of a code of the code lengths 0 to 15.
+// A prefix code of the lossless bitstream stated by the lengths of its symbols (none: 0).
 void webpLosslessCode(WebPFixture::LosslessBits &bits, int alphabet, const QMap<int, int> &lengths)
 {
-    static const int order[] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    bits.put(0, 1);
-    bits.put(15, 4);
-    for (int symbol : order)
-        bits.put(symbol <= 15 ? 4 : 0, 3);
-    bits.put(0, 1);
-    // Codes come most significant bit first.
-    for (int symbol = 0; symbol < alphabet; ++symbol) {
-        const quint32 length = quint32(lengths.value(symbol));
-        bits.put(((length & 1) << 3) | ((length & 2) << 1) | ((length & 4) >> 1) | ((length & 8) >> 3), 4);
-    }
+    std::vector<int> all(size_t(alphabet), 0);
+    for (auto length = lengths.begin(); length != lengths.end(); ++length)
+        all[size_t(length.key())] = length.value();
+    WebPFixture::LosslessCode(std::move(all)).state(bits, false);
 }
 
 // A simple prefix code of one symbol of eight bits.
@@ -115,6 +107,8 @@ private slots:
     void damageIsRefusedWhateverItIsCalled();
     void losslessComesAsLibwebpDecodesIt_data();
     void losslessComesAsLibwebpDecodesIt();
+    void everyMeansOfTheBitstreamComesAsLibwebpDecodesIt_data();
+    void everyMeansOfTheBitstreamComesAsLibwebpDecodesIt();
     void damagedLosslessDataIsRefused_data();
     void damagedLosslessDataIsRefused();
 
@@ -320,6 +314,36 @@ void TestWebPReader::losslessComesAsLibwebpDecodesIt()
     const QSize fitted = picture.size().scaled(QSize(40, 40), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     QCOMPARE(ETImaging::read(file, ETImaging::Thumbnail, QSize(40, 40)).size(),
              picture.width() > 40 || picture.height() > 40 ? fitted : picture.size());
+}
+
+void TestWebPReader::everyMeansOfTheBitstreamComesAsLibwebpDecodesIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    // Widths about the four pixels the transforms take at once, blocks cut at the right and at
+    // the bottom, one pixel and rows of one pixel.
+    for (const QSize size : {QSize(1, 1), QSize(1, 9), QSize(2, 5), QSize(3, 17), QSize(4, 4), QSize(5, 33),
+                             QSize(7, 2), QSize(16, 16), QSize(17, 40), QSize(31, 31), QSize(64, 9), QSize(67, 45),
+                             QSize(130, 70)}) {
+        for (quint32 seed = 0; seed < 12; ++seed) {
+            QTest::addRow("%dx%d, seed %u", size.width(), size.height(), seed)
+                << WebPFixture::randomLossless(size, seed) << size;
+        }
+    }
+    QTest::newRow("a colour from the cache after 2^21 pixels")
+        << WebPFixture::cachedPastTheWindow(QSize(2048, 1025)) << QSize(2048, 1025);
+}
+
+// Streams of random pixels through every transform, the colour cache, references and groups of
+// codes (WebPFixture::RandomLossless) come to the pixel as libwebp decodes them.
+void TestWebPReader::everyMeansOfTheBitstreamComesAsLibwebpDecodesIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QImage expected = webpArgb(QImage::fromData(bytes, "webp"));
+    QCOMPARE(expected.size(), size);
+    const QString file = write(QStringLiteral("zufall.png"), bytes);
+    QCOMPARE(webpArgb(ETPictureFileReader::readWithinPixelBound(file)), expected);
 }
 
 void TestWebPReader::damagedLosslessDataIsRefused_data()

@@ -90,6 +90,31 @@ public:
         return posts;
     }
 
+    // The requests the server read since its last reset, in order, each with the number of the
+    // connection it came on (numbered as their handshakes ended) and its place among the
+    // requests of that connection: the root name of a protocol request, "upload" for a file
+    // post. The test's own control requests are left out, but count for the places.
+    struct ConnectionRequest
+    {
+        int connection = 0;
+        // 1: the connection's first request, opened for it.
+        int place = 0;
+        QString request;
+    };
+    QList<ConnectionRequest> connectionRequests() const
+    {
+        ETNetworkingCurl get(url(QStringLiteral("/control/connections")));
+        QList<ConnectionRequest> requests;
+        if (get.get() != 0 || get.httpCode() != 200)
+            return requests;
+        for (const QByteArray &line : get.responseData().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 3 && !fields.at(2).startsWith("/control"))
+                requests.append({fields.at(0).toInt(), fields.at(1).toInt(), QString::fromUtf8(fields.at(2))});
+        }
+        return requests;
+    }
+
     // The protocol requests the server received since its last reset, as they arrived; empty
     // unless it was started with --keep-requests.
     QList<QByteArray> requests() const

@@ -39,7 +39,10 @@ public:
         int steps = 1;
         QStringList files; // name → written with its name as content
         QString serverName;
+        // The registration fails and the runner says why.
         bool registers = true;
+        // An earlier registration may have arrived, and the customer says not to send it again.
+        bool declined = false;
         bool writesOrderText = true;
         // Lines the run leaves without their files.
         QStringList unprepared;
@@ -99,16 +102,21 @@ public:
         }
         return {};
     }
-    bool registerOrder(int keyAccountId, const QString &folder, QString *folderName) override
+    bool mayRegister(int keyAccountId) override
+    {
+        calls << QStringLiteral("ask %1").arg(keyAccountId);
+        return !find(keyAccountId).declined;
+    }
+    Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) override
     {
         calls << QStringLiteral("register %1").arg(keyAccountId);
         const TestOrder &o = find(keyAccountId);
         if (!o.registers)
-            return false;
+            return Registration::Told;
         if (o.writesOrderText && !LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "[ORDER]\r\nSERVER=1\r\n"))
-            return false;
+            return Registration::Failed;
         *folderName = o.serverName;
-        return true;
+        return Registration::Registered;
     }
     void resetJobs() override { calls << QStringLiteral("reset"); }
     void clearJobs() override
@@ -192,6 +200,7 @@ private slots:
     void mailedInCd();
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
+    void mailedInCdNotSentAgainIsNoCd();
     void unwritableContentFolder();
     void fullDiskBuildsNoCd_data();
     void fullDiskBuildsNoCd();
@@ -509,8 +518,8 @@ void TestCDFilesGenerator::mailedInCd()
     QVERIFY(generator.generate(nullptr));
     QCOMPARE(cdBoxTexts(), QStringList());
     // The second order adds no steps: it is not run, but registered all the same.
-    QCOMPARE(content.calls, (QStringList{"add 1", "run", "register 1", "reset", "clear", "add 2", "register 2",
-                                         "reset", "clear"}));
+    QCOMPARE(content.calls, (QStringList{"ask 1", "ask 2", "add 1", "run", "register 1", "reset", "clear", "add 2",
+                                         "register 2", "reset", "clear"}));
     QCOMPARE(content.selections, QList<ETCDOrderContent::Selection>{ETCDOrderContent::SelectedOrders});
     QCOMPARE(tasks.at(1).value(0).toString(), QStringLiteral("Konto 1 vorbereiten"));
 
@@ -531,17 +540,21 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure_data()
     QTest::addColumn<bool>("writesOrderText");
     QTest::addColumn<QStringList>("unprepared");
     QTest::addColumn<QStringList>("entries");
+    // Whether the customer was told why (so that no advice on burning follows).
+    QTest::addColumn<bool>("told");
     const QStringList none;
-    QTest::newRow("registration fails") << "4711_1" << false << true << none << QStringList{"1", "1/I.jpg"};
-    QTest::newRow("no order text") << "4711_1" << true << false << none << QStringList{"1", "1/I.jpg"};
-    QTest::newRow("empty name") << "" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("climbs out") << "../x" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("path") << "a/b" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
-    QTest::newRow("dot dot") << ".." << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"};
+    QTest::newRow("registration fails") << "4711_1" << false << true << none << QStringList{"1", "1/I.jpg"} << true;
+    QTest::newRow("no order text") << "4711_1" << true << false << none << QStringList{"1", "1/I.jpg"} << false;
+    QTest::newRow("empty name") << "" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
+    QTest::newRow("climbs out") << "../x" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"}
+                                << false;
+    QTest::newRow("path") << "a/b" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
+    QTest::newRow("dot dot") << ".." << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
     QTest::newRow("too long") << QString(65, QLatin1Char('a')) << true << true << none
-                              << QStringList{"1", "1/I.jpg", "1/order.txt"};
+                              << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
     // A line the run left without its files: the order is neither put on the CD nor registered.
-    QTest::newRow("line not prepared") << "4711_1" << true << true << QStringList{"Fotobuch"} << QStringList{"1"};
+    QTest::newRow("line not prepared") << "4711_1" << true << true << QStringList{"Fotobuch"} << QStringList{"1"}
+                                       << true;
 }
 
 void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
@@ -551,6 +564,7 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
     QFETCH(bool, writesOrderText);
     QFETCH(QStringList, unprepared);
     QFETCH(QStringList, entries);
+    QFETCH(bool, told);
     CdTestOrderContent content(m_pool);
     content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, serverName)
                        << cdTestOrder(2, {QStringLiteral("I_1.jpg")}, QStringLiteral("4711_2"));
@@ -559,12 +573,32 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
     content.testOrders[0].unprepared = unprepared;
     ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
     QVERIFY(!generator.generate(nullptr));
+    QCOMPARE(generator.failureTold(), told);
     // The second order is neither prepared nor registered; the jobs of the first are reset.
     QVERIFY(!content.calls.contains(QStringLiteral("add 2")));
     QVERIFY(content.calls.contains(QStringLiteral("reset")));
     QCOMPARE(content.calls.contains(QStringLiteral("register 1")), unprepared.isEmpty());
     QCOMPARE(FileTree::entries(generator.directory().absolutePath()), entries);
     QCOMPARE(FileTree::entries(m_dir->path()), FileTree::entries(m_dir->path()).filter(QStringLiteral("pool")));
+    generator.cleanUp();
+}
+
+void TestCDFilesGenerator::mailedInCdNotSentAgainIsNoCd()
+{
+    // The second order's earlier registration may have arrived, and the customer does not
+    // send it again: asked before anything is prepared, so that the first order is not
+    // registered for a CD that is not made.
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QStringLiteral("4711_1"))
+                       << cdTestOrder(2, {QStringLiteral("I_1.jpg")}, QStringLiteral("4711_2"));
+    content.testOrders[1].declined = true;
+    ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(!generator.generate(nullptr));
+    QCOMPARE(content.calls, (QStringList{"ask 1", "ask 2"}));
+    // His own word: nothing more is said, neither here nor by the burn screen.
+    QVERIFY(generator.failureTold());
+    QCOMPARE(cdBoxTexts(), QStringList());
+    QCOMPARE(FileTree::entries(generator.directory().absolutePath()), QStringList());
     generator.cleanUp();
 }
 

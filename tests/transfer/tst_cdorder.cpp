@@ -30,6 +30,7 @@
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
 #include "transfer/etcdburnhelper.h"
+#include "transfer/etcddeclarationrecord.h"
 #include "transfer/etcdfilesgenerator.h"
 #include "transfer/etcdorderpreparation.h"
 #include "transfer/etnetworking.h"
@@ -595,6 +596,10 @@ void TestCDOrder::mailedInCdRegistrationFails()
     QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
     if (unprotectedCard)
         QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Zahlungsdaten")));
+    // Told, so that no advice on burning follows; and answered or never sent, the order is
+    // not kept as one that may have arrived.
+    QVERIFY(generator.failureTold());
+    QVERIFY(!ETCDDeclarationRecord::record(orderFolders.first().toInt()));
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
 }

@@ -140,6 +140,8 @@ private slots:
     void traceHoldsLinesAndHeadersOnly_data();
     void traceHoldsLinesAndHeadersOnly();
     void connectionKeptPerThread();
+    void uploadsKeepTheConnection();
+    void uploadSentAgainByLibcurl();
     void nothingCarriedToTheNextRequest_data();
     void nothingCarriedToTheNextRequest();
 
@@ -697,6 +699,93 @@ void TestNetworkingTransport::connectionKeptPerThread()
     other.join();
     QVERIFY2(!elsewhere.contains("Re-using existing connection"), elsewhere.constData());
     QVERIFY2(elsewhere.contains("SSL connection using"), elsewhere.constData());
+}
+
+// Files go one after the other on the connection the thread keeps; a request that acts
+// still opens one of its own, and what follows it may use either.
+void TestNetworkingTransport::uploadsKeepTheConnection()
+{
+    QTemporaryDir folder;
+    constexpr int files = 3;
+    for (int i = 0; i < files; ++i) {
+        QVERIFY(LumoTest::writeFile(folder.filePath(QStringLiteral("bild%1.jpg").arg(i)), QByteArray(64 * 1024, 'k')));
+        QVERIFY(m_server->control(QStringLiteral("expect kept-%1 %2").arg(i).arg(64 * 1024)));
+    }
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    const auto post = [this](const QString &root, ETNetworking::Request request) {
+        return ETNetworking::instance()
+            ->sendRequest(root, QStringLiteral("<%1/>").arg(root), m_server->controller(), request)
+            .errorCode();
+    };
+    const auto upload = [&](int i) {
+        ETNetworkingCurl connection(m_server->url(QStringLiteral("/zaro2.0/upload")));
+        return connection.postFile(QStringLiteral("kept-%1").arg(i), folder.filePath(QStringLiteral("bild%1.jpg").arg(i)),
+                                   QStringLiteral("image/jpeg"));
+    };
+    QCOMPARE(post(QStringLiteral("session_request"), ETNetworking::Request::OnlyAsks), 0);
+    for (int i = 0; i < files - 1; ++i)
+        QCOMPARE(upload(i), 0);
+    QCOMPARE(post(QStringLiteral("echo_request"), ETNetworking::Request::Acts), 0);
+    QCOMPARE(upload(files - 1), 0);
+
+    const QList<OrderServerProcess::ConnectionRequest> requests = m_server->connectionRequests();
+    QStringList seen;
+    QSet<int> connections;
+    for (const OrderServerProcess::ConnectionRequest &request : requests) {
+        seen.append(request.request);
+        connections.insert(request.connection);
+    }
+    QCOMPARE(seen, (QStringList{"session_request", "upload", "upload", "echo_request", "upload"}));
+    // The first file takes the question's connection, the second the first's.
+    QCOMPARE(requests.at(1).connection, requests.at(0).connection);
+    QCOMPARE(requests.at(2).connection, requests.at(0).connection);
+    QVERIFY(requests.at(1).place > 1);
+    // The request that acts is the first one its connection carried; the file after it takes
+    // a kept one.
+    QCOMPARE(requests.at(3).place, 1);
+    QVERIFY(requests.at(4).place > 1);
+    QCOMPARE(connections.size(), 2);
+}
+
+// A file whose kept connection the server closes without an answer is sent once more by
+// libcurl on a new one: harmless under its upload id, and its progress does not go back.
+void TestNetworkingTransport::uploadSentAgainByLibcurl()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bild.jpg"));
+    QVERIFY(LumoTest::writeFile(file, QByteArray(256 * 1024, 'a')));
+    QVERIFY(m_server->control(QStringLiteral("reset\nexpect again-1 %1\ninject upload:drop*1").arg(256 * 1024)));
+    // On a thread of its own, where the transfer reports every step as it comes.
+    constexpr int scale = 1000;
+    QList<int> steps;
+    int questionCode = -1;
+    int uploadCode = -1;
+    QByteArray answer;
+    std::thread other([&] {
+        {
+            ETNetworkingCurl question(m_server->controller());
+            question.setOnlyAsks(true);
+            questionCode = question.postString(QStringLiteral("<session_request/>"));
+        }
+        ETNetworkingCurl upload(m_server->url(QStringLiteral("/zaro2.0/upload")));
+        upload.enableProgress(scale);
+        QObject::connect(&upload, &ETNetworkingCurl::progress, [&steps](int step) { steps.append(step); });
+        uploadCode = upload.postFile(QStringLiteral("again-1"), file, QStringLiteral("image/jpeg"));
+        answer = upload.responseData();
+    });
+    other.join();
+    QCOMPARE(questionCode, 0);
+    QCOMPARE(uploadCode, 0);
+    QVERIFY(answer.contains("<errorcode>0</errorcode>"));
+
+    const QList<OrderServerProcess::UploadPost> posts = m_server->uploadPosts();
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE(posts.at(0).uplid, QStringLiteral("again-1"));
+    QCOMPARE(posts.at(1).uplid, QStringLiteral("again-1"));
+    QVERIFY(!steps.isEmpty());
+    QCOMPARE(steps.last(), scale);
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        QVERIFY2(steps.at(i) >= steps.at(i - 1), qPrintable(QStringLiteral("%1 after %2").arg(steps.at(i)).arg(steps.at(i - 1))));
 }
 
 void TestNetworkingTransport::nothingCarriedToTheNextRequest_data()

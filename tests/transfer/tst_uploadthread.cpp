@@ -86,6 +86,8 @@ private slots:
     void wholeOrder();
     void faultsThatHeal_data();
     void faultsThatHeal();
+    void answersLostOrUploadTakenUp_data();
+    void answersLostOrUploadTakenUp();
     void faultsThatEndTheTransfer_data();
     void faultsThatEndTheTransfer();
     void repetitionSkipsTheDeclaration();
@@ -320,6 +322,21 @@ void TestUploadThread::wholeOrder()
     const ETUploadOrder order = signedOnOrder(m_server->controller());
     QVERIFY(transmit(order));
     verifyReceived();
+    // The files go one after the other on one connection, as the upload control does; the
+    // declaration and the finish each open one of their own.
+    QSet<int> fileConnections;
+    QStringList fresh;
+    for (const OrderServerProcess::ConnectionRequest &request : m_server->connectionRequests()) {
+        if (request.request == QLatin1String("upload"))
+            fileConnections.insert(request.connection);
+        if (request.place == 1)
+            fresh.append(request.request);
+    }
+    QCOMPARE(fileConnections.size(), 1);
+    QVERIFY2(fresh.contains(QLatin1String("orderdeclaration_request")), qPrintable(fresh.join(QLatin1Char(' '))));
+    QVERIFY2(fresh.contains(QLatin1String("orderfinish_request")), qPrintable(fresh.join(QLatin1Char(' '))));
+    QVERIFY2(!fresh.contains(QLatin1String("upload")), qPrintable(fresh.join(QLatin1Char(' '))));
+    QVERIFY2(!fresh.contains(QLatin1String("uploadctrl_request")), qPrintable(fresh.join(QLatin1Char(' '))));
     // The declaration is in the order log, its secrets masked.
     const QStringList logs = QDir(ETNetworking::orderLogDirectory()).entryList(QDir::Files);
     QCOMPARE(logs.size(), 1);
@@ -357,11 +374,11 @@ void TestUploadThread::faultsThatHeal_data()
     QTest::addColumn<QString>("injection");
     QTest::addColumn<int>("bulkStops");
 
-    // A file is posted once by the transport (libcurl would post it again by itself on a
-    // new connection when a kept one dies before any answer): each cut is the upload's own
-    // to repeat, after a stop.
-    QTest::newRow("cut mid-upload") << "upload:cut*1" << 1;
-    QTest::newRow("cut mid-upload twice") << "upload:cut*2" << 2;
+    // A file cut off on the kept connection is posted once more by libcurl, on a new one; a
+    // cut there is the upload's own to repeat, after a stop.
+    QTest::newRow("cut mid-upload") << "upload:cut*1" << 0;
+    QTest::newRow("cut mid-upload twice") << "upload:cut*2" << 1;
+    QTest::newRow("cut mid-upload three times") << "upload:cut*3" << 1;
     QTest::newRow("HTTP 500 on an upload") << "upload:status=500*1" << 1;
     QTest::newRow("an upload answer with an error") << "upload:code=1000*1" << 0;
     QTest::newRow("code 32, then 53") << "uploadctrl_request:code=32*1" << 1;
@@ -379,6 +396,74 @@ void TestUploadThread::faultsThatHeal()
     QCOMPARE(LogCapture::text().count(QLatin1String("cancelling upload...")), bulkStops);
     verifyReceived();
     QVERIFY(m_finishedOrder > 0);
+}
+
+void TestUploadThread::answersLostOrUploadTakenUp_data()
+{
+    QTest::addColumn<QString>("injection");
+    // Whether an attempt before it, whose posts fail after the first two files, brought
+    // part of the order to the server.
+    QTest::addColumn<bool>("takenUp");
+    // File posts the server sees, and stops the upload sends.
+    QTest::addColumn<int>("posts");
+    QTest::addColumn<int>("bulkStops");
+
+    // The server takes the file and closes the kept connection without an answer: libcurl
+    // posts it once more on a new one, and the server holds it once.
+    QTest::newRow("small file, connection closed") << "upload:drop*1" << false << 5 << 0;
+    QTest::newRow("small file, connection reset") << "upload:drop=reset*1" << false << 5 << 0;
+    QTest::newRow("file of more than a megabyte") << "upload:drop*1+3" << false << 5 << 0;
+    // The new connection is closed as well: libcurl sends nothing again on a connection it
+    // opened for the request, and the upload posts the file again after a stop.
+    QTest::newRow("closed again on the new connection") << "upload:drop*2" << false << 6 << 1;
+    QTest::newRow("taken up after two files arrived") << "" << true << 2 << 0;
+}
+
+// The order's progress and totals read the same however often a file went out: the bar never
+// goes back, starts at what the server held and ends at the order's size, and one order is
+// finished.
+void TestUploadThread::answersLostOrUploadTakenUp()
+{
+    QFETCH(QString, injection);
+    QFETCH(bool, takenUp);
+    QFETCH(int, posts);
+    QFETCH(int, bulkStops);
+    const ETUploadOrder order = signedOnOrder(m_server->controller());
+    qint64 total = 0;
+    for (const QString &file : m_files)
+        total += QFileInfo(file).size();
+    qint64 before = 0;
+    if (takenUp) {
+        QVERIFY(m_server->control(QStringLiteral("inject upload:status=500+2")));
+        QVERIFY(!transmit(order));
+        for (const QString &file : m_files.mid(0, 2))
+            before += QFileInfo(file).size();
+        QCOMPARE(m_server->received().size(), 2);
+        QVERIFY(m_server->control(QStringLiteral("reset")));
+        m_events.progress.clear();
+        m_events.totals.clear();
+    }
+    if (!injection.isEmpty())
+        QVERIFY(m_server->control(QStringLiteral("inject ") + injection));
+    const LogCapture log;
+    LogCapture::clear();
+    QVERIFY(transmit(order, takenUp));
+
+    QCOMPARE(m_server->uploadPosts().size(), posts);
+    QCOMPARE(LogCapture::text().count(QLatin1String("cancelling upload...")), bulkStops);
+    QCOMPARE(m_finishedOrders, 1);
+    QCOMPARE(OrderServerProcess::requestNames(m_server->requests()).count(QStringLiteral("orderfinish_request")), 1);
+    QCOMPARE(m_events.totals, QList<qint64>{total});
+    QVERIFY(!m_events.progress.isEmpty());
+    QCOMPARE(m_events.progress.first(), before);
+    QCOMPARE(m_events.progress.last(), total);
+    for (qsizetype i = 1; i < m_events.progress.size(); ++i)
+        QVERIFY2(m_events.progress.at(i) >= m_events.progress.at(i - 1),
+                 qPrintable(QStringLiteral("%1 after %2").arg(m_events.progress.at(i)).arg(m_events.progress.at(i - 1))));
+    if (takenUp)
+        QCOMPARE(m_server->received().size(), m_files.size() - 2);
+    else
+        verifyReceived();
 }
 
 void TestUploadThread::faultsThatEndTheTransfer_data()

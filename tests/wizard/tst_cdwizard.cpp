@@ -6,6 +6,7 @@
 
 #include "orderroadhelpers.h"
 #include "signedonwizardfactory.h"
+#include "waitingdialogshown.h"
 
 #include "../order/preparationfixture.h"
 #include "../transfer/fakerecorder.h"
@@ -27,6 +28,7 @@
 #include "order/etordergroup.h"
 #include "platform/recorder/etrecorder.h"
 #include "transfer/etcdburner.h"
+#include "transfer/etcddeclarationrecord.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -58,6 +60,9 @@ namespace {
 
 constexpr int cdPrintKeyAccount = 1;
 constexpr int cdBookKeyAccount = 2;
+
+// Where the customer goes after he was told that his CD order may have arrived.
+enum class LaterRoad { None, Retry, NewWizardRun, Restart };
 
 // The pool's own files (what the preparation wrote), without the folders.
 QMap<QString, QByteArray> cdWizardPoolFiles(const QDir &pool)
@@ -110,8 +115,9 @@ private slots:
     void wizardSequences();
     void mailOrderToIsoFile();
     void mailOrderLeavesTheUncheckedOrder();
-    void lostAnswerOfTheDeclaration_data();
-    void lostAnswerOfTheDeclaration();
+    void lostAnswerOnEveryRoad_data();
+    void lostAnswerOnEveryRoad();
+    void recordIsOnTheDiskBeforeTheDeclarationLeaves();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -191,6 +197,8 @@ void TestCDWizard::init()
 void TestCDWizard::cleanup()
 {
     m_wizard.reset();
+    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
+    ETCDDeclarationRecord::forgetForTests();
     ETRequesterController::setFileDialogHookForTests(nullptr);
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())
@@ -463,48 +471,146 @@ void TestCDWizard::mailOrderLeavesTheUncheckedOrder()
     QCOMPARE(basket->orderForKeyAccount(cdBookKeyAccount)->count(), 1);
 }
 
-void TestCDWizard::lostAnswerOfTheDeclaration_data()
+void TestCDWizard::lostAnswerOnEveryRoad_data()
 {
-    // The customer's word in the box that tells that the order may have arrived.
-    QTest::addColumn<bool>("again");
-    QTest::newRow("not sent again") << false;
-    QTest::newRow("sent again on his word") << true;
+    // Where the customer goes after the box that tells that his CD order may have arrived,
+    // and his word there and on that road.
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("firstWord");
+    QTest::addColumn<bool>("laterWord");
+    QTest::newRow("not sent again") << int(LaterRoad::None) << false << false;
+    QTest::newRow("sent again in the box") << int(LaterRoad::None) << true << false;
+    for (const auto &[name, road] : {std::pair{"retry", LaterRoad::Retry},
+                                     std::pair{"new wizard run", LaterRoad::NewWizardRun},
+                                     std::pair{"restart", LaterRoad::Restart}}) {
+        QTest::addRow("%s, not sent again", name) << int(road) << false << false;
+        QTest::addRow("%s, sent again on his word", name) << int(road) << false << true;
+    }
 }
 
 // The server registers the CD order, and its answer is lost: the declaration is not sent a
-// second time by itself; the customer is told, with the order's data, and decides.
-void TestCDWizard::lostAnswerOfTheDeclaration()
+// second time by itself, neither then nor on any later road to the same order (the burn
+// retry, a new wizard run, the next start); each first tells, with what the first
+// declaration carried, and sends only on the customer's word. After "Nicht senden" no box
+// speaks of burning, and no CD is made.
+void TestCDWizard::lostAnswerOnEveryRoad()
 {
     if (!cdWizardHasXorriso())
         QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
-    QFETCH(bool, again);
+    QFETCH(int, road);
+    QFETCH(bool, firstWord);
+    QFETCH(bool, laterWord);
     const QString image = m_out.filePath(QStringLiteral("verloren.iso"));
-    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop=reset*1")));
+    QFile::remove(image);
+    const QString record = ETCDDeclarationRecord::path(cdPrintKeyAccount);
+    const auto declarations = [this] {
+        return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
+    };
+    const auto saysBurn = [](const QList<ETRequesterController::Box> &boxes) {
+        return std::any_of(boxes.cbegin(), boxes.cend(), [](const ETRequesterController::Box &box) {
+            return box.title.contains(QStringLiteral("Burn")) || box.text.contains(QStringLiteral("brenn"), Qt::CaseInsensitive);
+        });
+    };
+    // Next on the page, and the customer's word in the box that comes; that box.
+    const auto nextWithWord = [this](bool word) {
+        ETRequesterController::queueAnswer(word ? ETRequesterController::Yes : ETRequesterController::No);
+        wizard()->nextButton()->click();
+        return ETRequesterController::recordedBoxes().value(0);
+    };
+    // The CD was made from a second declaration, which the server answered: nothing is left
+    // unknown.
+    const auto madeOnTheWord = [&](int boxes) {
+        QCOMPARE(declarations(), 2);
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+        QVERIFY(QFileInfo(image).isFile());
+        QCOMPARE(ETRequesterController::recordedBoxes().size(), boxes);
+        QVERIFY(!QFileInfo::exists(record));
+        QVERIFY(!ETCDDeclarationRecord::record(cdPrintKeyAccount));
+    };
+    // Nothing was sent again, nothing burnt, and the customer stands on the burner page,
+    // from where he may leave.
+    const auto notMade = [&] {
+        QCOMPARE(declarations(), 1);
+        const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(!saysBurn(boxes), qPrintable(boxes.last().text));
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+        QVERIFY(wizard()->cancelButton()->isEnabled());
+        QVERIFY(!QFileInfo::exists(image));
+        QVERIFY(ETCDDeclarationRecord::record(cdPrintKeyAccount));
+    };
+
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop*1")));
     startPrintsOnlyMailOrder(image);
     if (QTest::currentTestFailed())
         return;
-    ETRequesterController::queueAnswer(again ? ETRequesterController::Yes : ETRequesterController::No);
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    wizard()->nextButton()->click();
-
-    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
-    QVERIFY(!boxes.isEmpty());
-    QVERIFY2(boxes.first().text.contains(QStringLiteral("CD-Bestellung")) && boxes.first().text.contains(QStringLiteral("2 x 10x15"))
-                 && boxes.first().text.contains(QStringLiteral("zweimal")),
-             qPrintable(boxes.first().text));
-    const QList<QByteArray> declarations =
-        OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request"));
-    QCOMPARE(declarations.size(), again ? 2 : 1);
-    if (again) {
-        // The second registration names the CD.
-        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
-        QVERIFY(QFileInfo(image).isFile());
-    } else {
-        // Nothing was burnt for an order the customer did not send again.
-        QVERIFY(!QFileInfo::exists(image));
-        QVERIFY(wizard()->currentScreen()->name() != QStringLiteral("finalCDscreen"));
+    const ETRequesterController::Box lost = nextWithWord(firstWord);
+    QVERIFY2(lost.text.contains(QStringLiteral("CD-Bestellung")) && lost.text.contains(QStringLiteral("2 x 10x15"))
+                 && lost.text.contains(QStringLiteral("zweimal")),
+             qPrintable(lost.text));
+    if (firstWord) {
+        // The lost answer's box and the note about the image.
+        madeOnTheWord(2);
+        return;
     }
+    notMade();
+    if (QTest::currentTestFailed())
+        return;
+    // Kept for the customer alone, so that the next start knows it too.
+    QCOMPARE(FileTree::fileModes(ETCDDeclarationRecord::directory()),
+             (QMap<QString, uint>{{QFileInfo(record).fileName(), 0600u}}));
+    struct stat folder;
+    QCOMPARE(::stat(QFile::encodeName(ETCDDeclarationRecord::directory()).constData(), &folder), 0);
+    QCOMPARE(uint(folder.st_mode & 07777), 0700u);
+    if (LaterRoad(road) == LaterRoad::None)
+        return;
+
+    if (LaterRoad(road) != LaterRoad::Retry) {
+        wizard()->cancelButton()->click();
+        QTRY_VERIFY(!wizard()->isVisible());
+        if (LaterRoad(road) == LaterRoad::Restart)
+            ETCDDeclarationRecord::forgetForTests();
+        startPrintsOnlyMailOrder(image);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    ETRequesterController::clearRecordedBoxes();
+    // Asked before the order is prepared, with when the first declaration went out and what
+    // it carried.
+    const ETRequesterController::Box asked = nextWithWord(laterWord);
+    QVERIFY2(asked.text.contains(QStringLiteral("Die Bestätigung Ihrer CD-Bestellung vom "))
+                 && asked.text.contains(QStringLiteral("möglicherweise")) && asked.text.contains(QStringLiteral("2 x 10x15")),
+             qPrintable(asked.text));
+    if (laterWord)
+        madeOnTheWord(2);
+    else
+        notMade();
+}
+
+void TestCDWizard::recordIsOnTheDiskBeforeTheDeclarationLeaves()
+{
+    // A program ended while the declaration waits for its answer (killed, the machine off)
+    // must still know at its next start that the order may have arrived.
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop*1")));
+    startPrintsOnlyMailOrder(m_out.filePath(QStringLiteral("wartend.iso")));
+    if (QTest::currentTestFailed())
+        return;
+    qsizetype declaredThen = -1;
+    bool onDisk = false;
+    // The registration's wait shows before the declaration leaves.
+    const WaitingDialogShown whileWaiting([&](QProgressDialog *) {
+        declaredThen =
+            OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
+        onDisk = QFileInfo::exists(ETCDDeclarationRecord::path(cdPrintKeyAccount));
+    });
+    // As the program runs, with the waiting dialog shown; the one box is answered at once.
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    wizard()->nextButton()->click();
+    ETRequesterController::setBatchMode(true);
+    QCOMPARE(declaredThen, 0);
+    QVERIFY(onDisk);
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
 }
 
 void TestCDWizard::storeCdReachesNoServer()

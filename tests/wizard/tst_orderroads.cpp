@@ -666,6 +666,11 @@ void TestOrderRoads::signOnAgain()
     QVERIFY(login->registeredChosen());
     QCOMPARE(login->emailEdit()->text(), QStringLiteral("kunde@lumo.example"));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    // Nor is the refused password left in its field for "Weiter" to send again.
+    if (passwordRefused) {
+        QVERIFY(login->passwordEdit()->text().isEmpty());
+        QVERIFY(!wizard->nextButton()->isEnabled());
+    }
     login->passwordEdit()->setText(QStringLiteral("lumo"));
     QVERIFY(OrderRoad::next(wizard));
     QVERIFY(!login->signOnAgainNotice()->isVisibleTo(login->page()));

@@ -7,6 +7,7 @@
 #include "../order/preparationfixture.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
+#include "../transfer/orderlogreader.h"
 
 #include "app/etprogramstarthandler.h"
 #include "catalog/etcoupon.h"
@@ -24,6 +25,7 @@
 #include "transfer/etuploadresume.h"
 #include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 #include "wizard/etresendorderdialog.h"
@@ -88,6 +90,9 @@ enum ResumeHostility {
     ResumeHttpController,
     ResumeOtherHost,
     ResumeOtherPort,
+    ResumeCutShort,
+    ResumeRecordLink,
+    ResumeForeignFile,
 };
 
 // A plain listener on loopback that takes whatever comes and hangs up: where a request would
@@ -158,9 +163,16 @@ private slots:
     void resumeDeclinedGivesTheUploadUp();
     void serverThatForgotTheUpload_data();
     void serverThatForgotTheUpload();
+    void recordOfAnEarlierVersion_data();
     void recordOfAnEarlierVersion();
     void finishWentOutBeforeTheEnd_data();
     void finishWentOutBeforeTheEnd();
+    void keptOrderTextsSayWhatIsKnown_data();
+    void keptOrderTextsSayWhatIsKnown();
+    void oneOrderLogAfterAnEndDuringTheUpload();
+    void unwrittenOrderLogGoesWithItsRecord_data();
+    void unwrittenOrderLogGoesWithItsRecord();
+    void newOrderAsksBeforeAKeptOneGoes();
     void keptUploadAnswersForItsFilesOnly();
     void expiredSessionIsOffered();
     void fullDiskKeepsNoEmptyRecord_data();
@@ -187,6 +199,9 @@ private:
     void finishUnconfirmed();
     // The basket of five prints, signed on and selected.
     void fillBasket();
+    // An order of the key account declaring the one file "I.jpg" it writes into the pool, for
+    // the order server, with that session.
+    ETUploadOrder orderOfOneFile(const QTemporaryDir &pool, int keyAccount, const QString &session);
     // Answers the dialog that asks for the password and payment data with the demo customer's
     // and the test card's; notes what it was asked.
     void answerResendDialog(bool answer = true);
@@ -204,6 +219,8 @@ private:
     std::unique_ptr<PreparationFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
     ResumeUploadWatch m_watch;
+    // Called by cutOffUpload as the third picture goes out.
+    std::function<void()> m_atThirdPicture;
     QList<ETResendOrderDialog::Request> m_resendAsked;
 };
 
@@ -228,6 +245,7 @@ void TestResumeUpload::init()
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
     m_watch.onPicture = nullptr;
+    m_atThirdPicture = nullptr;
     ETCustomer *customer = ETCustomer::instance();
     customer->setValue(QStringLiteral("email"), QStringLiteral("kunde@lumo.example"));
     customer->setValue(QStringLiteral("firstname"), QStringLiteral("Erika"));
@@ -279,6 +297,20 @@ void TestResumeUpload::fillBasket()
         resumeKeyAccount, QStringLiteral("kunde@lumo.example"), QStringLiteral("lumo"), ETCoupon()));
     QVERIFY(signOn.run());
     basket->setOrderSelected(resumeKeyAccount, true);
+}
+
+ETUploadOrder TestResumeUpload::orderOfOneFile(const QTemporaryDir &pool, int keyAccount, const QString &session)
+{
+    ETUploadOrder order;
+    if (!LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"))
+        return order;
+    order.keyAccount = keyAccount;
+    order.sessionId = session;
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    return order;
 }
 
 void TestResumeUpload::answerResendDialog(bool answer)
@@ -349,6 +381,8 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived, bool card)
         const std::optional<ETUploadResume::Record> kept = ETUploadResume::record(resumeKeyAccount);
         keptWhileSending = kept && kept->files.size() == 5
             && kept->sessionId == ETKeyAccountManager::instance()->sessionId(resumeKeyAccount);
+        if (m_atThirdPicture)
+            m_atThirdPicture();
     };
     // Only the chosen order goes out: straight to the send screen.
     SignedOnWizardFactory factory(false);
@@ -612,8 +646,21 @@ void TestResumeUpload::serverThatForgotTheUpload()
     }
 }
 
+void TestResumeUpload::recordOfAnEarlierVersion_data()
+{
+    // The customer's word on the box that tells the order cannot be placed.
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("kept") << false;
+    QTest::newRow("discarded") << true;
+}
+
+// A record of an earlier version holds no declaration: once the server no longer holds its
+// session, the order cannot be declared anew. The customer is told so, with the order's
+// data; as that version noted no finish, it is not called unplaced. The record goes only on
+// his word.
 void TestResumeUpload::recordOfAnEarlierVersion()
 {
+    QFETCH(bool, discard);
     QSet<QString> arrived;
     cutOffUpload(&arrived);
     if (QTest::currentTestFailed())
@@ -627,18 +674,27 @@ void TestResumeUpload::recordOfAnEarlierVersion()
     QVERIFY(ETUploadResume::record(resumeKeyAccount)->declaration.isEmpty());
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog();
-    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETRequesterController::queueAnswer(discard ? ETRequesterController::Yes : ETRequesterController::No);
     QVERIFY(resumeToTheEnd());
-    // Told plainly, with the order's data, that it was not placed; nothing sent, nothing left.
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().text.contains(QStringLiteral("nicht aufgegeben"))
-                 && boxes.first().text.contains(QStringLiteral("5 x 10x15")),
-             qPrintable(boxes.first().text));
+    const QString told = boxes.first().text;
+    QVERIFY2(told.contains(QStringLiteral("nicht neu anmelden")) && told.contains(QStringLiteral("5 x 10x15"))
+                 && told.contains(QStringLiteral("möglicherweise")) && !told.contains(QStringLiteral("nicht aufgegeben")),
+             qPrintable(told));
     QVERIFY(m_resendAsked.isEmpty());
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
     QVERIFY(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).isEmpty());
-    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QCOMPARE(ETUploadResume::has(resumeKeyAccount), !discard);
+    if (!discard) {
+        // Offered again at the next start.
+        QVERIFY(startProgram([](ETOrderWizard *wizard) {
+            ETRequesterController::queueAnswer(ETRequesterController::No);
+            wizard->reject();
+        }));
+        QVERIFY(ETUploadResume::has(resumeKeyAccount));
+        return;
+    }
     QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
 }
 
@@ -701,6 +757,183 @@ void TestResumeUpload::finishWentOutBeforeTheEnd()
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
 }
 
+void TestResumeUpload::keptOrderTextsSayWhatIsKnown_data()
+{
+    // How the kept order came about.
+    QTest::addColumn<QString>("road");
+    // What the resume page and the discard box say of its finish; empty: nothing, it never
+    // went out.
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("upload cut off") << "cut off" << QString();
+    QTest::newRow("finish unconfirmed") << "finish" << "gesendet, aber nicht bestätigt";
+    // Earlier versions noted no finish.
+    QTest::newRow("record of an earlier version") << "earlier" << "nicht bekannt, ob er gesendet wurde";
+}
+
+// Every text about a kept order says what is known of it: an order whose finish went out
+// unconfirmed, or of which that is not known, may have arrived and is never called unplaced,
+// also in the box before the program ends; an order whose finish never went out was not
+// placed. Discarded, an order that may be placed is left alone at the server.
+void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, finish);
+    QSet<QString> arrived;
+    if (road == QLatin1String("finish"))
+        finishUnconfirmed();
+    else
+        cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    // The mark of the finish is the customer's as the record is: his alone.
+    if (road == QLatin1String("finish")) {
+        struct stat mark = {};
+        QCOMPARE(::stat(QFile::encodeName(ETUploadResume::directory() + QStringLiteral("/1/finish")).constData(), &mark),
+                 0);
+        QCOMPARE(mark.st_mode & 07777, mode_t(0600));
+    }
+    if (road == QLatin1String("earlier")) {
+        QString record = QString::fromUtf8(FileTree::read(recordPath));
+        record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
+        QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    }
+    const bool mayHaveArrived = !finish.isEmpty();
+
+    // Before this run ends, with products in the basket.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()));
+    const QString quit = ETRequesterController::recordedBoxes().value(0).text;
+    // Only this version's mark says that the finish went out.
+    const bool quitTells = road == QLatin1String("finish");
+    QCOMPARE(quit.contains(QStringLiteral("möglicherweise beim Server angekommen")), quitTells);
+    QCOMPARE(quit.contains(QStringLiteral("5 x 10x15")), quitTells);
+    QCOMPARE(quit.contains(QStringLiteral("nicht bestellt sind")), !quitTells);
+
+    // The next start: the resume page, then Cancel and "Verwerfen".
+    restart();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QString page;
+    QVERIFY(startProgram([&page](ETOrderWizard *wizard) {
+        page = static_cast<ETWizardScreenResume *>(wizard->currentScreen())->label()->text();
+        wizard->cancelButton()->click();
+    }));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString discard = boxes.first().text;
+    for (const QString &text : {page, discard}) {
+        QVERIFY2(text.contains(QStringLiteral("5 x 10x15")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("möglicherweise schon beim Server angekommen")), mayHaveArrived);
+        if (mayHaveArrived)
+            QVERIFY2(text.contains(finish), qPrintable(text));
+    }
+    QCOMPARE(page.contains(QStringLiteral("Ihre letzte Session wurde unterbrochen")), !mayHaveArrived);
+    QCOMPARE(discard.contains(QStringLiteral("noch nicht aufgegeben")), !mayHaveArrived);
+    QCOMPARE(m_server->sessionEnds().size(), mayHaveArrived ? 0 : 1);
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+}
+
+// One order, one log, also when the program is ended during the upload: the record names the
+// log before the declaration goes out, and the next start, which declares the order anew in
+// a new session, writes into that log.
+void TestResumeUpload::oneOrderLogAfterAnEndDuringTheUpload()
+{
+    const QDir logs(ETNetworking::orderLogDirectory());
+    const QStringList before = logs.entryList(QDir::Files);
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    // The record as a program killed during the upload leaves it.
+    QByteArray killed;
+    m_atThirdPicture = [&killed, &recordPath] { killed = FileTree::read(recordPath); };
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!killed.isEmpty());
+    QVERIFY(LumoTest::writeFile(recordPath, killed));
+    QStringList made = logs.entryList(QDir::Files);
+    for (const QString &name : before)
+        made.removeAll(name);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(ETUploadResume::record(resumeKeyAccount)->orderLog, logs.filePath(made.first()));
+
+    restart();
+    QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
+    answerResendDialog();
+    QVERIFY(resumeToTheEnd());
+    QCOMPARE(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).size(), 1);
+    QStringList after = logs.entryList(QDir::Files);
+    for (const QString &name : before)
+        after.removeAll(name);
+    QCOMPARE(after, made);
+    const OrderLogRecord log = readOrderLog(logs.filePath(made.first()));
+    QVERIFY2(log.valid, qPrintable(log.failure));
+}
+
+void TestResumeUpload::unwrittenOrderLogGoesWithItsRecord_data()
+{
+    QTest::addColumn<bool>("declared");
+    QTest::newRow("declaration written") << true;
+    QTest::newRow("reserved only") << false;
+}
+
+// The log a record names goes with the record only while it is the empty file reserved for a
+// declaration that never went out; a written log is the customer's and stays.
+void TestResumeUpload::unwrittenOrderLogGoesWithItsRecord()
+{
+    QFETCH(bool, declared);
+    QTemporaryDir pool;
+    ETUploadOrder order = orderOfOneFile(pool, resumeKeyAccount, QStringLiteral("s-log"));
+    QVERIFY(!order.declaration.isEmpty());
+    order.orderLog = ETNetworking::reserveOrderLog();
+    QVERIFY(QFileInfo(order.orderLog).isFile());
+    if (declared) {
+        ETNetworking client(ETNetworkingSettings::current(), nullptr);
+        QString written;
+        QVERIFY(client.writeOrderDeclaration(order.declaration, nullptr, order.orderLog, &written));
+        QCOMPARE(written, order.orderLog);
+    }
+    QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
+    ETUploadResume::remove(resumeKeyAccount);
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QCOMPARE(QFileInfo::exists(order.orderLog), declared);
+    QFile::remove(order.orderLog);
+}
+
+// A kept order this run cannot resume (here: of the same server named another way) does not
+// give way to a new order of its key account unasked; "Nicht senden" keeps it and sends
+// nothing.
+void TestResumeUpload::newOrderAsksBeforeAKeptOneGoes()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    const QByteArray record = FileTree::read(recordPath).replace("127.0.0.1", "localhost");
+    QVERIFY(LumoTest::writeFile(recordPath, record));
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+
+    ETRequesterController::clearRecordedBoxes();
+    fillBasket();
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    SignedOnWizardFactory factory(false);
+    m_wizard.reset(factory.createOnlineWizard());
+    m_wizard->setOrderBranch(true);
+    m_wizard->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 60000);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY2(boxes.first().text.contains(QStringLiteral("kann ihn jetzt nicht fortsetzen"))
+                 && boxes.first().text.contains(QStringLiteral("5 x 10x15")),
+             qPrintable(boxes.first().text));
+    QVERIFY(OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("orderdeclaration_request")).isEmpty());
+    QCOMPARE(FileTree::read(recordPath), record);
+}
+
 void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
 {
     QTemporaryDir pool;
@@ -714,9 +947,8 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
     order.poolDirectory = pool.path();
     order.controllerUrl = m_server->controller();
     order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/><part filename=\"%2\"/>"
-                                       "<part filename=\"%3\"/></orderdeclaration_request>")
-                            .arg(pool.filePath(QStringLiteral("I.jpg")), pool.filePath(QStringLiteral("book/page1.pdf")),
-                                 outside.filePath(QStringLiteral("secret.txt")));
+                                       "</orderdeclaration_request>")
+                            .arg(pool.filePath(QStringLiteral("I.jpg")), pool.filePath(QStringLiteral("book/page1.pdf")));
     // Paid by card: the declaration holds its number and check code, and a debit's account.
     order.declaration.replace(QStringLiteral("</orderdeclaration_request>"),
                               QStringLiteral("<ocsid>s-1</ocsid><cc_info><cc_number>4111111111111111</cc_number>"
@@ -761,8 +993,7 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
              qPrintable(reason));
     QCOMPARE(FileTree::read(ETNetworking::localFile(resumed, pool.filePath(QStringLiteral("book/page1.pdf")))),
              QByteArray("page"));
-    // A file the declaration named outside the pool was never uploadable and was not kept;
-    // a file it did not name is refused.
+    // A file the declaration did not name is refused, whether outside the pool or in it.
     QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(outside.filePath(QStringLiteral("secret.txt"))), &reason));
     QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("other.jpg"))), &reason));
     QVERIFY(!ETNetworking::isAcceptableUpload(resumed, entry(pool.filePath(QStringLiteral("../x/I.jpg"))), &reason));
@@ -775,7 +1006,7 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
 
 // A record whose session expired (the customer resumes the next day) is offered: the order
 // is declared anew in a new session, and no request carries the expired id. Records of key
-// accounts the program no longer has, and unreadable ones, go.
+// accounts the program no longer has, and unreadable ones, are told first and kept.
 void TestResumeUpload::expiredSessionIsOffered()
 {
     QSet<QString> arrived;
@@ -792,14 +1023,7 @@ void TestResumeUpload::expiredSessionIsOffered()
     QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
     // A record of a key account the program no longer has, and one that is no record.
     QTemporaryDir pool;
-    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
-    ETUploadOrder order;
-    order.keyAccount = 77;
-    order.sessionId = QStringLiteral("s-77");
-    order.poolDirectory = pool.path();
-    order.controllerUrl = m_server->controller();
-    order.declaration =
-        QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(pool.filePath(QStringLiteral("I.jpg")));
+    const ETUploadOrder order = orderOfOneFile(pool, 77, QStringLiteral("s-77"));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
     QVERIFY(LumoTest::writeFile(ETUploadResume::directory() + QStringLiteral("/2/upload.xml"), "<broken"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 2 cannot be resumed")));
@@ -807,12 +1031,16 @@ void TestResumeUpload::expiredSessionIsOffered()
     answerResendDialog();
 
     QVERIFY(resumeToTheEnd());
-    QCOMPARE(ETUploadResume::keyAccounts(), QList<int>());
+    QCOMPARE(ETUploadResume::keyAccounts(), (QList<int>{2, 77}));
     QCOMPARE(m_resendAsked.size(), 1);
     QCOMPARE(resumeReceivedPaths(*m_server).size(), 5);
     for (const QByteArray &request : m_server->requests())
         QVERIFY2(!request.contains(expired.toUtf8()), request.constData());
-    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.at(0).text.contains(QStringLiteral("beschädigt")), qPrintable(boxes.at(0).text));
+    QVERIFY2(boxes.at(1).text.contains(QStringLiteral("Warengruppe, die das Programm nicht mehr führt")),
+             qPrintable(boxes.at(1).text));
 }
 
 void TestResumeUpload::fullDiskKeepsNoEmptyRecord_data()
@@ -905,25 +1133,39 @@ void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere()
 void TestResumeUpload::hostileRecordIsRefused_data()
 {
     QTest::addColumn<int>("hostility");
-    QTest::newRow("deep nesting") << int(ResumeDeepNesting);
-    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults);
-    QTest::newRow("attributes of one element") << int(ResumeManyAttributes);
-    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles);
-    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink);
-    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink);
-    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink);
-    QTest::newRow("kept files link out") << int(ResumeFileLinkOut);
-    QTest::newRow("http controller") << int(ResumeHttpController);
-    QTest::newRow("https controller on another host") << int(ResumeOtherHost);
-    QTest::newRow("https controller on another port") << int(ResumeOtherPort);
+    // What the customer is told of why the order cannot be resumed.
+    QTest::addColumn<QString>("why");
+    // Whether the record can be read as far as the order's products.
+    QTest::addColumn<bool>("readable");
+    const QString damaged = QStringLiteral("beschädigt");
+    const QString otherServer = QStringLiteral("mit dem das Programm jetzt nicht arbeitet");
+    QTest::newRow("deep nesting") << int(ResumeDeepNesting) << damaged << true;
+    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults) << damaged << false;
+    QTest::newRow("attributes of one element") << int(ResumeManyAttributes) << damaged << true;
+    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles) << damaged << true;
+    QTest::newRow("cut short") << int(ResumeCutShort) << damaged << true;
+    QTest::newRow("record is a link") << int(ResumeRecordLink) << damaged << false;
+    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink) << damaged << false;
+    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink) << damaged << false;
+    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink) << damaged << true;
+    QTest::newRow("kept files link out") << int(ResumeFileLinkOut) << damaged << true;
+    QTest::newRow("http controller") << int(ResumeHttpController) << otherServer << true;
+    QTest::newRow("https controller on another host") << int(ResumeOtherHost) << otherServer << true;
+    QTest::newRow("https controller on another port") << int(ResumeOtherPort) << otherServer << true;
+    QTest::newRow("declaration names a foreign file")
+        << int(ResumeForeignFile) << QStringLiteral("die nicht zum Auftrag gehört") << true;
 }
 
-// A real cut-off upload whose record is then turned into something the program never writes:
-// the next start refuses it, says so in the log, removes it (a link as a link) and goes on
-// without offering a resumption; nothing reaches the order server or any other listener.
+// A real cut-off upload whose record is then turned into something this run cannot use: the
+// next start says so, with the order's data where the record can be read that far, and that
+// the order was not placed; nothing of it is used or asked, nothing reaches the order server
+// or any other listener. The record stays unless the customer discards it; then it goes (a
+// link as a link) and what a link led to stays as it was.
 void TestResumeUpload::hostileRecordIsRefused()
 {
     QFETCH(int, hostility);
+    QFETCH(QString, why);
+    QFETCH(bool, readable);
     ResumePlainListener plain;
     QVERIFY(plain.listen(QHostAddress::LocalHost));
     const QString plainController = QStringLiteral("://127.0.0.1:%1/zaro2.0/controller").arg(plain.serverPort());
@@ -1021,26 +1263,62 @@ void TestResumeUpload::hostileRecordIsRefused()
     case ResumeOtherPort:
         setController(QStringLiteral("https") + plainController);
         break;
+    case ResumeCutShort:
+        record.truncate(record.indexOf("<declaration>") + 40);
+        break;
+    case ResumeRecordLink: {
+        const QString elsewhere = outside.filePath(QStringLiteral("upload.xml"));
+        QVERIFY(QFile::rename(recordPath, elsewhere));
+        QVERIFY(QFile::link(elsewhere, recordPath));
+        untouched << elsewhere;
+        break;
+    }
+    case ResumeForeignFile: {
+        // The declaration names a file of the customer's home beside the pool's.
+        const QString declared = QString::fromUtf8(record).section(QStringLiteral("<file>"), 1, 1).section(
+            QStringLiteral("</file>"), 0, 0);
+        QVERIFY(!declared.isEmpty());
+        record.replace(declared.toUtf8(), secretFile.toUtf8());
+        break;
+    }
     }
     if (record != original)
         QVERIFY(LumoTest::writeFile(recordPath, record));
 
-    // Had the upload gone on, its failures would be answered; none may come.
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("record of key account 1 is refused")));
+    // The safe answer keeps it.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
-    const bool offered = resumeToTheEnd();
-    QVERIFY(!offered);
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QString told = boxes.first().text;
+    QVERIFY2(told.contains(why), qPrintable(told));
+    QCOMPARE(told.contains(QStringLiteral("5 x 10x15")), readable);
+    QVERIFY2(readable || told.contains(QStringLiteral("lässt sich nicht mehr lesen")), qPrintable(told));
+    // What is known of the finish: none went out, unless the record's own folder cannot be
+    // looked into.
+    const bool folderSeen = hostility != ResumeRecordFolderLink && hostility != ResumeAllRecordsLink;
+    QCOMPARE(told.contains(QStringLiteral("nicht aufgegeben")), folderSeen);
+    QCOMPARE(told.contains(QStringLiteral("möglicherweise")), !folderSeen);
+    QCOMPARE(ETUploadResume::keyAccounts(), QList<int>{resumeKeyAccount});
+    QVERIFY(QFileInfo::exists(recordPath));
+    QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
+
+    // Told again at the next start; discarded on the customer's word.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!QFileInfo(folder).isSymLink());
     QVERIFY(!QFileInfo(ETUploadResume::directory()).isSymLink());
     QVERIFY(ETUploadResume::keyAccounts().isEmpty());
     QVERIFY(resumeReceivedPaths(*m_server).isEmpty());
+    QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(plain.connections, 0);
     QVERIFY(!plain.hasPendingConnections());
-    QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
     for (const QString &path : std::as_const(untouched))
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(FileTree::read(secretFile), secret);
@@ -1059,14 +1337,7 @@ void TestResumeUpload::refusalsCutLongNames()
 {
     QFETCH(QString, where);
     QTemporaryDir pool;
-    QVERIFY(LumoTest::writeFile(pool.filePath(QStringLiteral("I.jpg")), "first"));
-    ETUploadOrder order;
-    order.keyAccount = resumeKeyAccount;
-    order.sessionId = QStringLiteral("s-long");
-    order.poolDirectory = pool.path();
-    order.controllerUrl = m_server->controller();
-    order.declaration = QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>")
-                            .arg(pool.filePath(QStringLiteral("I.jpg")));
+    const ETUploadOrder order = orderOfOneFile(pool, resumeKeyAccount, QStringLiteral("s-long"));
     QVERIFY(ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString()));
     const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
     QString record = QString::fromUtf8(FileTree::read(recordPath));
@@ -1081,6 +1352,8 @@ void TestResumeUpload::refusalsCutLongNames()
     {
         const LogCapture log;
         LogCapture::clear();
+        QVERIFY(!ETUploadResume::record(resumeKeyAccount));
+        // Asked again in the same run (as the offer, the texts and a new order ask): told once.
         QVERIFY(!ETUploadResume::record(resumeKeyAccount));
         refusals = LogCapture::text().split(QLatin1Char('\n')).filter(QStringLiteral("is refused"));
     }

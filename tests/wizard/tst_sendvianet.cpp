@@ -517,8 +517,9 @@ void TestSendViaNet::uploadRefusedForTheSession_data()
     // know that the session is gone.
     QTest::addColumn<QStringList>("carryingTheOldId");
     QTest::newRow("answered with code 4") << "inject upload:forgetsessions*1+1" << QStringList();
+    // libcurl posts the picture once more on a new connection, and that answer says code 4.
     QTest::newRow("restart resets the connection")
-        << "inject upload:forgetsessions*1+1\ninject upload:drop=reset*1+1" << QStringList{QStringLiteral("bulk_stop")};
+        << "inject upload:forgetsessions*1+1\ninject upload:drop=reset*1+1" << QStringList();
 }
 
 // Code 4 on a picture ends the session at once: no further picture, stop or upload control
@@ -535,7 +536,8 @@ void TestSendViaNet::uploadRefusedForTheSession()
     QCOMPARE(m_wizard->currentScreen(), finalScreen());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     QVERIFY(ETKeyAccountManager::instance()->orderIdText(sendPrintKeyAccount).toInt() > 0);
-    // After the post the server refused, no post under an upload id of the old session.
+    // After the post the server refused, no post under an upload id of the old session but
+    // that very post sent again by libcurl, where the reset left it unanswered.
     const QList<OrderServerProcess::UploadPost> posts = m_server->uploadPosts();
     qsizetype refusedAt = -1;
     for (qsizetype i = 0; i < posts.size() && refusedAt < 0; ++i) {
@@ -543,7 +545,10 @@ void TestSendViaNet::uploadRefusedForTheSession()
             refusedAt = i;
     }
     QVERIFY(refusedAt >= 1);
-    for (qsizetype i = refusedAt + 1; i < posts.size(); ++i)
+    qsizetype after = refusedAt + 1;
+    if (after < posts.size() && posts.at(after).uplid == posts.at(refusedAt).uplid)
+        ++after;
+    for (qsizetype i = after; i < posts.size(); ++i)
         QVERIFY2(posts.at(i).session != forgotten, qPrintable(posts.at(i).uplid));
     // Of the protocol requests after the first upload control, only those named carry the old
     // id; the rest of the order went out in the new session.

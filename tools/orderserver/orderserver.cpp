@@ -80,6 +80,13 @@ QString OrderServer::downloadFile(const QString &relativePath) const
     return file.filePath();
 }
 
+void OrderServer::noteRequest(int connection, int place, const QString &request)
+{
+    if (m_connectionLog.size() < 64 * 1024 * 1024)
+        m_connectionLog += QByteArray::number(connection) + '\t' + QByteArray::number(place) + '\t' + request.toUtf8()
+            + '\n';
+}
+
 QString OrderServer::serverBase(const QString &pathPrefix) const
 {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(pathPrefix);

@@ -30,6 +30,8 @@ private:
 //   POST /control         lines "reset", "inject <fault>", "expect <uplid> <size>" (tests)
 //   GET  /control/received the files received for declarations, one line each
 //   GET  /control/requests the protocol requests received (only with --keep-requests)
+//   GET  /control/connections the requests read since the last reset, each with the number
+//                          of the connection it came on and its place among that connection's
 class OrderServer : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,15 @@ public:
     QByteArray upload(const QString &uplid) const { return m_uploads.value(uplid); }
     bool hasUpload(const QString &uplid) const { return m_uploads.contains(uplid); }
 
+    // Numbers the connections in the order their TLS handshakes ended, from 1.
+    int takeConnectionNumber() { return ++m_connections; }
+    // Notes a request read whole, the place-th on that connection (1: the first): its root
+    // name, "upload" for a file post, else its path. One line
+    // "connection<TAB>place<TAB>request" each, for GET /control/connections.
+    void noteRequest(int connection, int place, const QString &request);
+    QByteArray connectionListing() const { return m_connectionLog; }
+    void clearConnectionListing() { m_connectionLog.clear(); }
+
 private:
     void acceptConnections();
 
@@ -63,4 +74,6 @@ private:
     OrderServerSslServer m_server;
     ZaroAnswers m_answers;
     QHash<QString, QByteArray> m_uploads;
+    int m_connections = 0;
+    QByteArray m_connectionLog;
 };

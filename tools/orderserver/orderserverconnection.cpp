@@ -47,6 +47,7 @@ OrderServerConnection::OrderServerConnection(QSslSocket *socket, OrderServer *se
     : QObject(server)
     , m_socket(socket)
     , m_server(server)
+    , m_number(server->takeConnectionNumber())
     , m_switches(server->defaultSwitches())
 {
     socket->setParent(this);
@@ -124,11 +125,13 @@ void OrderServerConnection::readRequest()
 
     const QUrl url(QString::fromUtf8(m_target));
     m_switches.apply(QUrlQuery(url));
-    QTextStream(stderr) << "orderserver: " << m_method << ' ' << url.path() << ' ' << m_buffer.size() << " bytes"
+    QTextStream(stderr) << "orderserver: #" << m_number << ' ' << m_method << ' ' << url.path() << ' '
+                        << m_buffer.size() << " bytes"
                         << (url.path().endsWith(QLatin1String("/controller"))
                                 ? QStringLiteral(" ") + ZaroAnswers::rootName(m_buffer)
                                 : QString())
                         << "\n";
+    m_server->noteRequest(m_number, ++m_requests, requestName());
     const QString delay = m_server->answers().takeInjection(injectionTarget(), QStringLiteral("delay"));
     QTimer::singleShot(delay.isNull() ? m_switches.delayMs : delay.toInt(), this, &OrderServerConnection::handleRequest);
 }
@@ -157,6 +160,14 @@ QString OrderServerConnection::injectionTarget() const
     if (path.endsWith(QLatin1String("/controller")))
         return ZaroAnswers::rootName(m_buffer);
     return QStringLiteral("control");
+}
+
+QString OrderServerConnection::requestName() const
+{
+    const QString path = QUrl(QString::fromUtf8(m_target)).path();
+    if (path.endsWith(QLatin1String("/upload")) || path.endsWith(QLatin1String("/controller")))
+        return injectionTarget();
+    return path;
 }
 
 void OrderServerConnection::handleRequest()
@@ -298,6 +309,10 @@ void OrderServerConnection::handleControl()
         respond(200, "text/plain; charset=UTF-8", answers.uploadListing());
         return;
     }
+    if (m_method == "GET" && m_target == "/control/connections") {
+        respond(200, "text/plain; charset=UTF-8", m_server->connectionListing());
+        return;
+    }
     if (m_method == "GET" && m_target == "/control/requests") {
         if (!answers.keepsRequests())
             respond(404, "text/plain", "requests are not kept\n");
@@ -317,6 +332,7 @@ void OrderServerConnection::handleControl()
         ZaroInjection injection;
         if (words.first() == QLatin1String("reset")) {
             answers.reset();
+            m_server->clearConnectionListing();
         } else if (words.first() == QLatin1String("inject") && ZaroInjection::parse(line.mid(7), &injection)) {
             answers.addInjection(injection);
         } else if (words.first() == QLatin1String("expect") && words.size() == 3) {

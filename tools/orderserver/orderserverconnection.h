@@ -40,6 +40,8 @@ private:
     void handleControl();
     // The target of injections: the request's root name, "upload" or "control".
     QString injectionTarget() const;
+    // What the connection listing names the request by: its root name, "upload" or its path.
+    QString requestName() const;
     // Closes without an answer: an orderly end, or a reset.
     void dropConnection(bool reset);
     void finish();
@@ -48,6 +50,10 @@ private:
 
     QPointer<QSslSocket> m_socket;
     OrderServer *m_server;
+    // The connection's number among those the server accepted.
+    int m_number = 0;
+    // Requests read whole on it so far.
+    int m_requests = 0;
     QByteArray m_buffer;
     // Bytes that arrived after the body of the current request: the start of the next one.
     QByteArray m_next;

@@ -1,5 +1,11 @@
 #include "platform/imaging/etwebplossless.h"
 
+#include <QtEndian>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -46,7 +52,8 @@ int losslessSubsampled(int size, int bits)
 
 // The bits of the stream, least significant first. Past its end come zeros, counted, so that
 // a stream that needs them shows as cut short (libwebp holds at least eight bytes at once and
-// reads a shorter stream's missing ones as zeros too).
+// reads a shorter stream's missing ones as zeros too). The loop over the pixels takes a copy
+// of its own, so that its state stays in registers while pixels are stored, and gives it back.
 class LosslessBits
 {
 public:
@@ -56,31 +63,40 @@ public:
     {
     }
 
-    // At most 24 bits.
-    quint32 read(int count)
+    // At most 32 bits.
+    Q_ALWAYS_INLINE quint32 read(int count)
     {
-        const quint32 value = peek() & ((1u << count) - 1);
+        fill();
+        const quint32 value = quint32(m_window) & quint32((quint64(1) << count) - 1);
         skip(count);
         return value;
     }
-    // At least 32 bits ahead.
-    quint32 peek()
+    // At least 32 bits ahead once filled.
+    Q_ALWAYS_INLINE void fill()
     {
         if (m_held < 32)
-            fill();
-        return quint32(m_window);
+            refill();
     }
-    void skip(int count)
+    Q_ALWAYS_INLINE quint32 peek() const { return quint32(m_window); }
+    Q_ALWAYS_INLINE void skip(int count)
     {
         m_window >>= count;
         m_held -= count;
-        m_used += count;
     }
-    bool overrun() const { return m_used > m_available; }
+    bool overrun() const { return m_at * 8 - m_held > m_available; }
 
 private:
-    void fill()
+    Q_ALWAYS_INLINE void refill()
     {
+        if (m_at + 8 <= m_size) {
+            // Eight bytes at once: those that fit are kept, the rest read again next time.
+            quint64 bytes;
+            std::memcpy(&bytes, m_data + m_at, sizeof bytes);
+            m_window |= qFromLittleEndian(bytes) << m_held;
+            m_at += (63 - m_held) >> 3;
+            m_held |= 56;
+            return;
+        }
         while (m_held <= 56) {
             const quint64 byte = m_at < m_size ? m_data[m_at] : 0;
             ++m_at;
@@ -93,7 +109,6 @@ private:
     qint64 m_size;
     qint64 m_available;
     qint64 m_at = 0;
-    qint64 m_used = 0;
     quint64 m_window = 0;
     int m_held = 0;
 };
@@ -106,12 +121,14 @@ public:
     void single(int symbol)
     {
         m_root = 0;
+        m_rootMask = 0;
         m_table.assign(1, {quint16(symbol), 0, 0});
     }
     // Two symbols of one bit each, the first for 0.
     void pair(int first, int second)
     {
         m_root = 1;
+        m_rootMask = 1;
         m_table = {{quint16(first), 1, 0}, {quint16(second), 1, 0}};
     }
     bool isSingle() const { return m_root == 0; }
@@ -168,6 +185,7 @@ public:
         }
         const int rootSize = 1 << m_root;
         const quint32 rootMask = quint32(rootSize - 1);
+        m_rootMask = rootMask;
         m_table.assign(size_t(rootSize), {});
         std::array<int, 1 << kRootBits> subBits{};
         for (int symbol = 0; symbol < alphabet; ++symbol) {
@@ -199,10 +217,11 @@ public:
         return QString();
     }
 
-    int read(LosslessBits &bits) const
+    Q_ALWAYS_INLINE int read(LosslessBits &bits) const
     {
+        bits.fill();
         const quint32 ahead = bits.peek();
-        const Entry *entry = &m_table[ahead & ((1u << m_root) - 1)];
+        const Entry *entry = &m_table[ahead & m_rootMask];
         if (entry->sub > 0) {
             bits.skip(m_root);
             entry = &m_table[size_t(entry->value) + ((ahead >> m_root) & ((1u << entry->sub) - 1))];
@@ -220,6 +239,7 @@ private:
     };
     std::vector<Entry> m_table;
     int m_root = 0;
+    quint32 m_rootMask = 0;
 };
 
 // Reads a prefix code of the alphabet; `lengths` has room for kMaxAlphabet symbols.
@@ -290,9 +310,11 @@ QString losslessReadCode(LosslessBits &bits, int alphabet, PrefixCode *code, qui
 struct PrefixGroup
 {
     std::array<PrefixCode, 5> codes;
-    // Red, blue and alpha each of one symbol: `literal` holds them; with green's too, every
-    // pixel is `literal` and takes no bit.
-    bool fixedLiteral = false;
+    // `literal` holds those of red, blue and alpha whose code is of one symbol (and takes no
+    // bit), the others are read; with green's too, every pixel is `literal` and takes no bit.
+    bool readRed = true;
+    bool readBlue = true;
+    bool readAlpha = true;
     bool fixedPixel = false;
     quint32 literal = 0;
 };
@@ -321,20 +343,22 @@ QString losslessReadGroups(LosslessBits &bits, int cacheBits, const std::vector<
                 return wrong;
         }
         const auto &codes = group.codes;
-        group.fixedLiteral = codes[Red].isSingle() && codes[Blue].isSingle() && codes[Alpha].isSingle();
-        if (group.fixedLiteral) {
-            group.literal = (quint32(codes[Alpha].firstSymbol()) << 24) | (quint32(codes[Red].firstSymbol()) << 16)
-                            | quint32(codes[Blue].firstSymbol());
-            group.fixedPixel = codes[Green].isSingle() && codes[Green].firstSymbol() < kLiteralSymbols;
-            if (group.fixedPixel)
-                group.literal |= quint32(codes[Green].firstSymbol()) << 8;
-        }
+        group.readRed = !codes[Red].isSingle();
+        group.readBlue = !codes[Blue].isSingle();
+        group.readAlpha = !codes[Alpha].isSingle();
+        group.literal = (group.readAlpha ? 0 : quint32(codes[Alpha].firstSymbol()) << 24)
+                        | (group.readRed ? 0 : quint32(codes[Red].firstSymbol()) << 16)
+                        | (group.readBlue ? 0 : quint32(codes[Blue].firstSymbol()));
+        group.fixedPixel = !group.readRed && !group.readBlue && !group.readAlpha && codes[Green].isSingle()
+                           && codes[Green].firstSymbol() < kLiteralSymbols;
+        if (group.fixedPixel)
+            group.literal |= quint32(codes[Green].firstSymbol()) << 8;
     }
     return QString();
 }
 
 // A length or distance from its prefix symbol and the extra bits that follow it.
-int losslessPrefixValue(int symbol, LosslessBits &bits)
+Q_ALWAYS_INLINE int losslessPrefixValue(int symbol, LosslessBits &bits)
 {
     if (symbol < 4)
         return symbol + 1;
@@ -343,7 +367,7 @@ int losslessPrefixValue(int symbol, LosslessBits &bits)
     return offset + int(bits.read(extra)) + 1;
 }
 
-qint64 losslessDistance(int width, int code)
+Q_ALWAYS_INLINE qint64 losslessDistance(int width, int code)
 {
     if (code > kPlaneCodes)
         return code - kPlaneCodes;
@@ -384,82 +408,122 @@ public:
             return QStringLiteral("not memory enough");
         }
         m_mask = window - 1;
+        LosslessBits bits = m_bits;
+        const QString wrong = decode(bits, row);
+        m_bits = bits;
+        return wrong;
+    }
+
+private:
+    QString decode(LosslessBits &bits, const std::function<void(const quint32 *)> &row)
+    {
+        const qint64 total = qint64(m_width) * m_height;
+        const int width = m_width;
+        const qint64 mask = m_mask;
+        quint32 *const window = m_window.data();
         const int tileMask = m_choice ? (1 << m_choiceBits) - 1 : -1;
         const int choiceWidth = m_choice ? losslessSubsampled(m_width, m_choiceBits) : 0;
-        const auto groupAt = [&](int x, int y) -> const PrefixGroup & {
+        const auto groupAt = [&](int x, int y) -> const PrefixGroup * {
             if (!m_choice)
-                return m_groups->front();
-            return (*m_groups)[(*m_choice)[size_t(y >> m_choiceBits) * size_t(choiceWidth) + size_t(x >> m_choiceBits)]];
+                return m_groups->data();
+            return m_groups->data()
+                   + (*m_choice)[size_t(y >> m_choiceBits) * size_t(choiceWidth) + size_t(x >> m_choiceBits)];
+        };
+        // The colour cache takes the pixels as they are needed: before a pixel is taken from
+        // it, and at the end of each row, all pixels up to there.
+        quint32 *const cache = m_cache.data();
+        const int cacheShift = 32 - m_cacheBits;
+        qint64 cached = 0;
+        const auto cacheUpTo = [&](qint64 end) {
+            for (; cached < end; ++cached) {
+                const quint32 pixel = window[cached & mask];
+                cache[(pixel * 0x1E35A7BDu) >> cacheShift] = pixel;
+            }
         };
         qint64 at = 0;
         int x = 0;
         int y = 0;
-        const PrefixGroup *group = &groupAt(0, 0);
+        const PrefixGroup *group = groupAt(0, 0);
         while (at < total) {
             if ((x & tileMask) == 0)
-                group = &groupAt(x, y);
-            bool moved = false;
+                group = groupAt(x, y);
             if (group->fixedPixel) {
                 // Every pixel up to the block's end takes no bit.
-                const int end = m_choice ? std::min(m_width, (x | tileMask) + 1) : m_width;
+                const int end = m_choice ? std::min(width, (x | tileMask) + 1) : width;
                 for (int i = x; i < end; ++i)
-                    m_window[size_t((at + i - x) & m_mask)] = group->literal;
-                cache(group->literal);
+                    window[(at + i - x) & mask] = group->literal;
                 at += end - x;
                 x = end;
             } else {
-                const int symbol = group->codes[Green].read(m_bits);
+                const int symbol = group->codes[Green].read(bits);
                 if (symbol < kLiteralSymbols) {
                     quint32 pixel = group->literal | (quint32(symbol) << 8);
-                    if (!group->fixedLiteral) {
-                        const quint32 red = quint32(group->codes[Red].read(m_bits));
-                        const quint32 blue = quint32(group->codes[Blue].read(m_bits));
-                        const quint32 alpha = quint32(group->codes[Alpha].read(m_bits));
-                        pixel = (alpha << 24) | (red << 16) | (quint32(symbol) << 8) | blue;
-                    }
-                    put(at++, pixel);
+                    if (group->readRed)
+                        pixel |= quint32(group->codes[Red].read(bits)) << 16;
+                    if (group->readBlue)
+                        pixel |= quint32(group->codes[Blue].read(bits));
+                    if (group->readAlpha)
+                        pixel |= quint32(group->codes[Alpha].read(bits)) << 24;
+                    window[at & mask] = pixel;
+                    ++at;
                     ++x;
                 } else if (symbol < kLiteralSymbols + kLengthSymbols) {
-                    const int length = losslessPrefixValue(symbol - kLiteralSymbols, m_bits);
-                    const int code = losslessPrefixValue(group->codes[Distance].read(m_bits), m_bits);
-                    const qint64 distance = losslessDistance(m_width, code);
+                    const int length = losslessPrefixValue(symbol - kLiteralSymbols, bits);
+                    const int code = losslessPrefixValue(group->codes[Distance].read(bits), bits);
+                    const qint64 distance = losslessDistance(width, code);
                     if (distance > at)
                         return QStringLiteral("a reference before the first pixel");
                     if (length > total - at)
                         return QStringLiteral("a reference past the last pixel");
-                    for (int i = 0; i < length; ++i)
-                        put(at + i, m_window[size_t((at + i - distance) & m_mask)]);
+                    copy(at, distance, length);
                     at += length;
                     x += length;
-                    moved = true;
+                    if (x < width && at < total)
+                        group = groupAt(x, y);
                 } else {
-                    put(at++, m_cache[size_t(symbol - kLiteralSymbols - kLengthSymbols)]);
+                    if (cached < at)
+                        cacheUpTo(at);
+                    window[at & mask] = cache[size_t(symbol - kLiteralSymbols - kLengthSymbols)];
+                    ++at;
                     ++x;
                 }
             }
-            while (x >= m_width) {
-                x -= m_width;
-                if (m_bits.overrun())
-                    return QStringLiteral("cut short");
-                handOver(y++, row);
+            if (x >= width) {
+                if (m_cacheBits > 0)
+                    cacheUpTo(at);
+                while (x >= width) {
+                    x -= width;
+                    if (bits.overrun())
+                        return QStringLiteral("cut short");
+                    handOver(y++, row);
+                }
+                if (at < total)
+                    group = groupAt(x, y);
             }
-            if (moved && at < total)
-                group = &groupAt(x, y);
         }
-        return m_bits.overrun() ? QStringLiteral("cut short") : QString();
+        return bits.overrun() ? QStringLiteral("cut short") : QString();
     }
 
-private:
-    void cache(quint32 pixel)
+    // The pixels from `distance` back, as many as `length`, one after the other: those
+    // copied may be copied again when the distance is shorter.
+    void copy(qint64 at, qint64 distance, int length)
     {
-        if (m_cacheBits > 0)
-            m_cache[size_t((pixel * 0x1E35A7BDu) >> (32 - m_cacheBits))] = pixel;
+        quint32 *const window = m_window.data();
+        const qint64 from = (at - distance) & m_mask;
+        const qint64 to = at & m_mask;
+        if (std::max(from, to) + length <= qint64(m_window.size())) {
+            if (distance >= length) {
+                std::memcpy(window + to, window + from, size_t(length) * sizeof(quint32));
+            } else {
+                for (int i = 0; i < length; ++i)
+                    window[to + i] = window[from + i];
+            }
+            return;
+        }
+        for (int i = 0; i < length; ++i)
+            window[size_t((at + i) & m_mask)] = window[size_t((at + i - distance) & m_mask)];
     }
-    void put(qint64 at, quint32 pixel)
-    {
-        m_window[size_t(at & m_mask)] = pixel;
-        cache(pixel);
-    }
+
     void handOver(int y, const std::function<void(const quint32 *)> &row)
     {
         const qint64 start = (qint64(y) * m_width) & m_mask;
@@ -511,28 +575,30 @@ QString losslessSubPicture(LosslessBits &bits, int width, int height, const std:
     return pixels.run(row);
 }
 
-quint32 losslessAdd(quint32 a, quint32 b)
+// The channels of two pixels added, each modulo 256.
+Q_ALWAYS_INLINE quint32 losslessAdd(quint32 a, quint32 b)
 {
     return (((a & 0xFF00FF00u) + (b & 0xFF00FF00u)) & 0xFF00FF00u) | (((a & 0x00FF00FFu) + (b & 0x00FF00FFu)) & 0x00FF00FFu);
 }
 
-quint32 losslessAverage(quint32 a, quint32 b)
+// The mean of each channel, rounded down.
+Q_ALWAYS_INLINE quint32 losslessAverage(quint32 a, quint32 b)
 {
     return (((a ^ b) & 0xFEFEFEFEu) >> 1) + (a & b);
 }
 
-int losslessChannel(quint32 pixel, int shift)
+Q_ALWAYS_INLINE int losslessChannel(quint32 pixel, int shift)
 {
     return int((pixel >> shift) & 0xFF);
 }
 
-quint32 losslessClamp(int value)
+Q_ALWAYS_INLINE quint32 losslessClamp(int value)
 {
     return quint32(std::clamp(value, 0, 255));
 }
 
 // Left or top, whichever lies nearer to left + top - top left.
-quint32 losslessSelect(quint32 top, quint32 left, quint32 topLeft)
+Q_ALWAYS_INLINE quint32 losslessSelect(quint32 top, quint32 left, quint32 topLeft)
 {
     int towardsTop = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -544,7 +610,7 @@ quint32 losslessSelect(quint32 top, quint32 left, quint32 topLeft)
     return towardsTop <= 0 ? top : left;
 }
 
-quint32 losslessAddSubtractFull(quint32 a, quint32 b, quint32 c)
+Q_ALWAYS_INLINE quint32 losslessAddSubtractFull(quint32 a, quint32 b, quint32 c)
 {
     quint32 out = 0;
     for (int shift = 0; shift < 32; shift += 8)
@@ -552,7 +618,7 @@ quint32 losslessAddSubtractFull(quint32 a, quint32 b, quint32 c)
     return out;
 }
 
-quint32 losslessAddSubtractHalf(quint32 a, quint32 b)
+Q_ALWAYS_INLINE quint32 losslessAddSubtractHalf(quint32 a, quint32 b)
 {
     quint32 out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -562,60 +628,264 @@ quint32 losslessAddSubtractHalf(quint32 a, quint32 b)
     return out;
 }
 
-// Adds to each pixel from `from` to `to` its prediction from the pixel left of it and those
-// above it (top[x - 1], top[x], top[x + 1]).
-template <typename Predict>
-void losslessPredictRun(quint32 *pixels, const quint32 *top, int from, int to, Predict predict)
+// The prediction of a mode from the pixel left of it (l) and those above it: top[-1], top[0]
+// and top[1]. Modes 14 and 15 predict black, as 0 does.
+template <int Mode>
+Q_ALWAYS_INLINE quint32 losslessPrediction(quint32 l, const quint32 *top)
 {
-    for (int x = from; x < to; ++x)
-        pixels[x] = losslessAdd(pixels[x], predict(pixels[x - 1], top[x - 1], top[x], top[x + 1]));
-}
-
-void losslessPredict(int mode, quint32 *pixels, const quint32 *top, int from, int to)
-{
-    using P = quint32;
-    switch (mode) {
+    const quint32 tl = top[-1];
+    const quint32 t = top[0];
+    const quint32 tr = top[1];
+    switch (Mode) {
     case 1:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P, P, P) { return l; });
+        return l;
     case 2:
-        return losslessPredictRun(pixels, top, from, to, [](P, P, P t, P) { return t; });
+        return t;
     case 3:
-        return losslessPredictRun(pixels, top, from, to, [](P, P, P, P tr) { return tr; });
+        return tr;
     case 4:
-        return losslessPredictRun(pixels, top, from, to, [](P, P tl, P, P) { return tl; });
+        return tl;
     case 5:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P, P t, P tr) {
-            return losslessAverage(losslessAverage(l, tr), t);
-        });
+        return losslessAverage(losslessAverage(l, tr), t);
     case 6:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P tl, P, P) { return losslessAverage(l, tl); });
+        return losslessAverage(l, tl);
     case 7:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P, P t, P) { return losslessAverage(l, t); });
+        return losslessAverage(l, t);
     case 8:
-        return losslessPredictRun(pixels, top, from, to, [](P, P tl, P t, P) { return losslessAverage(tl, t); });
+        return losslessAverage(tl, t);
     case 9:
-        return losslessPredictRun(pixels, top, from, to, [](P, P, P t, P tr) { return losslessAverage(t, tr); });
+        return losslessAverage(t, tr);
     case 10:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P tl, P t, P tr) {
-            return losslessAverage(losslessAverage(l, tl), losslessAverage(t, tr));
-        });
+        return losslessAverage(losslessAverage(l, tl), losslessAverage(t, tr));
     case 11:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P tl, P t, P) { return losslessSelect(t, l, tl); });
+        return losslessSelect(t, l, tl);
     case 12:
-        return losslessPredictRun(pixels, top, from, to,
-                                  [](P l, P tl, P t, P) { return losslessAddSubtractFull(l, t, tl); });
+        return losslessAddSubtractFull(l, t, tl);
     case 13:
-        return losslessPredictRun(pixels, top, from, to, [](P l, P tl, P t, P) {
-            return losslessAddSubtractHalf(losslessAverage(l, t), tl);
-        });
+        return losslessAddSubtractHalf(losslessAverage(l, t), tl);
     default:
-        return losslessPredictRun(pixels, top, from, to, [](P, P, P, P) { return kOpaqueBlack; });
+        return kOpaqueBlack;
     }
 }
 
-int losslessColourDelta(quint8 multiplier, quint8 colour)
+// Adds to each pixel from `from` to `to` its prediction from the pixel left of it and those
+// above it (top[x - 1], top[x], top[x + 1]).
+template <int Mode>
+void losslessPredictPlain(quint32 *pixels, const quint32 *top, int from, int to)
+{
+    for (int x = from; x < to; ++x)
+        pixels[x] = losslessAdd(pixels[x], losslessPrediction<Mode>(pixels[x - 1], top + x));
+}
+
+#ifdef __SSE2__
+
+// Four pixels at once where the prediction does not need the pixel left, one at a time in the
+// low lane where it does; what is left over by the fours is done plainly.
+Q_ALWAYS_INLINE __m128i losslessLoad4(const quint32 *pixels)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+}
+
+Q_ALWAYS_INLINE __m128i losslessLoad1(const quint32 *pixel)
+{
+    return _mm_cvtsi32_si128(int(*pixel));
+}
+
+Q_ALWAYS_INLINE __m128i losslessAverage(__m128i a, __m128i b)
+{
+    // _mm_avg_epu8 rounds up: those whose sum is odd come one less.
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+template <int Mode>
+void losslessPredictFours(quint32 *pixels, const quint32 *top, int from, int to)
+{
+    int x = from;
+    if (Mode == 1) {
+        // The sums of the pixels along the four, and the last of the four before added to all.
+        __m128i left = _mm_shuffle_epi32(losslessLoad1(pixels + x - 1), 0);
+        for (; x + 4 <= to; x += 4) {
+            __m128i four = losslessLoad4(pixels + x);
+            four = _mm_add_epi8(four, _mm_slli_si128(four, 4));
+            four = _mm_add_epi8(four, _mm_slli_si128(four, 8));
+            four = _mm_add_epi8(four, left);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + x), four);
+            left = _mm_shuffle_epi32(four, 0xFF);
+        }
+    } else {
+        for (; x + 4 <= to; x += 4) {
+            __m128i prediction;
+            switch (Mode) {
+            case 2:
+                prediction = losslessLoad4(top + x);
+                break;
+            case 3:
+                prediction = losslessLoad4(top + x + 1);
+                break;
+            case 4:
+                prediction = losslessLoad4(top + x - 1);
+                break;
+            case 8:
+                prediction = losslessAverage(losslessLoad4(top + x - 1), losslessLoad4(top + x));
+                break;
+            case 9:
+                prediction = losslessAverage(losslessLoad4(top + x), losslessLoad4(top + x + 1));
+                break;
+            default:
+                prediction = _mm_set1_epi32(int(kOpaqueBlack));
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + x),
+                             _mm_add_epi8(losslessLoad4(pixels + x), prediction));
+        }
+    }
+    losslessPredictPlain<Mode>(pixels, top, x, to);
+}
+
+// The modes that start from a mean of the pixel left and pixels above. A mean rounded down is
+// the complement of _mm_avg_epu8's mean (rounded up) of the complements, so the loop carries
+// the complement of the pixel left: a pixel's complement is that of its prediction less its
+// residual, a few instructions after the one before it.
+template <int Mode>
+void losslessPredictMeans(quint32 *pixels, const quint32 *top, int from, int to)
+{
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i half = _mm_set1_epi8(char(0x80));
+    const auto inverse = [&](const quint32 *pixel) { return _mm_xor_si128(losslessLoad1(pixel), ones); };
+    __m128i notLeft = inverse(pixels + from - 1);
+    for (int x = from; x < to; ++x) {
+        __m128i notPrediction;
+        switch (Mode) {
+        case 5:
+            notPrediction = _mm_avg_epu8(_mm_avg_epu8(notLeft, inverse(top + x + 1)), inverse(top + x));
+            break;
+        case 6:
+            notPrediction = _mm_avg_epu8(notLeft, inverse(top + x - 1));
+            break;
+        case 7:
+            notPrediction = _mm_avg_epu8(notLeft, inverse(top + x));
+            break;
+        case 10:
+            notPrediction = _mm_avg_epu8(_mm_avg_epu8(notLeft, inverse(top + x - 1)),
+                                         _mm_avg_epu8(inverse(top + x), inverse(top + x + 1)));
+            break;
+        default: {
+            // The mean of left and top and half its distance d to top left, rounded towards
+            // the mean, within 0 and 255: 128 + d / 2 rounded down is _mm_avg_epu8 of the
+            // mean and the complement of top left, 128 - d / 2 rounded up that of their
+            // complements; the halves up and down (one of them 0) taken from the complement
+            // of the mean and added to it.
+            const __m128i notMean = _mm_avg_epu8(notLeft, inverse(top + x));
+            const __m128i mean = _mm_xor_si128(notMean, ones);
+            const __m128i up = _mm_subs_epu8(_mm_avg_epu8(mean, inverse(top + x - 1)), half);
+            const __m128i down = _mm_subs_epu8(_mm_avg_epu8(notMean, losslessLoad1(top + x - 1)), half);
+            notPrediction = _mm_adds_epu8(_mm_subs_epu8(notMean, up), down);
+            break;
+        }
+        }
+        notLeft = _mm_sub_epi8(notPrediction, losslessLoad1(pixels + x));
+        pixels[x] = ~quint32(_mm_cvtsi128_si32(notLeft));
+    }
+}
+
+// Select, and the sum of left and top less top left: one pixel at a time in the low lane.
+template <int Mode>
+void losslessPredictSums(quint32 *pixels, const quint32 *top, int from, int to)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i l = losslessLoad1(pixels + from - 1);
+    for (int x = from; x < to; ++x) {
+        const __m128i residual = losslessLoad1(pixels + x);
+        const __m128i tl = losslessLoad1(top + x - 1);
+        const __m128i t = losslessLoad1(top + x);
+        if (Mode == 11) {
+            // Left where the sum of its channels' distances to top left is larger than top's.
+            const __m128i withTop = _mm_add_epi8(residual, t);
+            const __m128i towardsLeft = _mm_cmpgt_epi32(_mm_sad_epu8(l, tl), _mm_sad_epu8(t, tl));
+            l = _mm_xor_si128(withTop, _mm_and_si128(towardsLeft, _mm_xor_si128(_mm_add_epi8(residual, l), withTop)));
+        } else {
+            const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(l, zero),
+                                              _mm_sub_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(tl, zero)));
+            l = _mm_add_epi8(residual, _mm_packus_epi16(sum, sum));
+        }
+        pixels[x] = quint32(_mm_cvtsi128_si32(l));
+    }
+}
+
+using LosslessPredictRun = void (*)(quint32 *, const quint32 *, int, int);
+constexpr std::array<LosslessPredictRun, 16> kLosslessPredictRuns = {
+    losslessPredictFours<0>,      losslessPredictFours<1>,      losslessPredictFours<2>,
+    losslessPredictFours<3>,      losslessPredictFours<4>,      losslessPredictMeans<5>,
+    losslessPredictMeans<6>,      losslessPredictMeans<7>,      losslessPredictFours<8>,
+    losslessPredictFours<9>,      losslessPredictMeans<10>,     losslessPredictSums<11>,
+    losslessPredictSums<12>,      losslessPredictMeans<13>,     losslessPredictFours<14>,
+    losslessPredictFours<15>};
+
+#else
+
+using LosslessPredictRun = void (*)(quint32 *, const quint32 *, int, int);
+constexpr std::array<LosslessPredictRun, 16> kLosslessPredictRuns = {
+    losslessPredictPlain<0>,  losslessPredictPlain<1>,  losslessPredictPlain<2>,  losslessPredictPlain<3>,
+    losslessPredictPlain<4>,  losslessPredictPlain<5>,  losslessPredictPlain<6>,  losslessPredictPlain<7>,
+    losslessPredictPlain<8>,  losslessPredictPlain<9>,  losslessPredictPlain<10>, losslessPredictPlain<11>,
+    losslessPredictPlain<12>, losslessPredictPlain<13>, losslessPredictPlain<14>, losslessPredictPlain<15>};
+
+#endif
+
+Q_ALWAYS_INLINE int losslessColourDelta(quint8 multiplier, quint8 colour)
 {
     return (int(qint8(multiplier)) * int(qint8(colour))) >> 5;
+}
+
+// The colour transform of one block undone: m holds green to red, green to blue and red to
+// blue.
+void losslessUndoColours(quint32 *pixels, int from, int to, const quint8 *m)
+{
+    int x = from;
+#ifdef __SSE2__
+    // A factor times eight against a channel in the high byte of 16 bits: the high 16 bits of
+    // the product are the factor times the channel divided by 32, rounded down.
+    const auto factor = [](quint8 multiplier) { return quint32(quint16(qint16(qint8(multiplier)) * 8)); };
+    const __m128i fromGreen = _mm_set1_epi32(int((factor(m[0]) << 16) | factor(m[1])));
+    const __m128i fromRed = _mm_set1_epi32(int(factor(m[2])));
+    const __m128i greenBytes = _mm_set1_epi32(0x0000FF00);
+    const __m128i redAndBlueBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i blueByte = _mm_set1_epi32(0x000000FF);
+    for (; x + 4 <= to; x += 4) {
+        __m128i four = losslessLoad4(pixels + x);
+        __m128i green = _mm_and_si128(four, greenBytes);
+        green = _mm_shufflehi_epi16(_mm_shufflelo_epi16(green, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+        four = _mm_add_epi8(four, _mm_and_si128(_mm_mulhi_epi16(green, fromGreen), redAndBlueBytes));
+        const __m128i red = _mm_and_si128(_mm_srli_epi32(four, 8), greenBytes);
+        four = _mm_add_epi8(four, _mm_and_si128(_mm_mulhi_epi16(red, fromRed), blueByte));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + x), four);
+    }
+#endif
+    for (; x < to; ++x) {
+        const quint32 argb = pixels[x];
+        const quint8 green = quint8(argb >> 8);
+        const quint8 red = quint8((argb >> 16) + losslessColourDelta(m[0], green));
+        const quint8 blue = quint8(argb + losslessColourDelta(m[1], green) + losslessColourDelta(m[2], red));
+        pixels[x] = (argb & 0xFF00FF00u) | (quint32(red) << 16) | blue;
+    }
+}
+
+void losslessAddGreen(quint32 *pixels, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i greenByte = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = losslessLoad4(pixels + x);
+        const __m128i green = _mm_and_si128(_mm_srli_epi32(four, 8), greenByte);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + x),
+                         _mm_add_epi8(four, _mm_or_si128(green, _mm_slli_epi32(green, 16))));
+    }
+#endif
+    for (; x < width; ++x) {
+        const quint32 green = (pixels[x] >> 8) & 0xFF;
+        pixels[x] = (pixels[x] & 0xFF00FF00u) | (((pixels[x] & 0x00FF00FFu) + ((green << 16) | green)) & 0x00FF00FFu);
+    }
 }
 
 // A transform as it was read, and what it needs to be undone a row at a time.
@@ -640,24 +910,12 @@ struct LosslessStep
             break;
         case CrossColour: {
             const quint8 *blockFactors = multipliers.data() + size_t(row >> bits) * size_t(blocksPerRow) * 3;
-            for (int x = 0; x < width; blockFactors += 3) {
-                // Green to red, green to blue, red to blue.
-                const quint8 *m = blockFactors;
-                for (const int end = std::min(width, x + (1 << bits)); x < end; ++x) {
-                    const quint32 argb = pixels[x];
-                    const quint8 green = quint8(argb >> 8);
-                    const quint8 red = quint8((argb >> 16) + losslessColourDelta(m[0], green));
-                    const quint8 blue = quint8(argb + losslessColourDelta(m[1], green) + losslessColourDelta(m[2], red));
-                    pixels[x] = (argb & 0xFF00FF00u) | (quint32(red) << 16) | blue;
-                }
-            }
+            for (int x = 0; x < width; x += 1 << bits, blockFactors += 3)
+                losslessUndoColours(pixels, x, std::min(width, x + (1 << bits)), blockFactors);
             break;
         }
         case SubtractGreen:
-            for (int x = 0; x < width; ++x) {
-                const quint32 green = (pixels[x] >> 8) & 0xFF;
-                pixels[x] = (pixels[x] & 0xFF00FF00u) | (((pixels[x] & 0x00FF00FFu) + ((green << 16) | green)) & 0x00FF00FFu);
-            }
+            losslessAddGreen(pixels, width);
             break;
         case ColourIndexing: {
             // Several indices to a pixel where the colours are few: from the end, as each
@@ -683,14 +941,14 @@ struct LosslessStep
         quint32 *top = above.data() + 1;
         if (row == 0) {
             pixels[0] = losslessAdd(pixels[0], kOpaqueBlack);
-            losslessPredict(1, pixels, top, 1, width);
+            kLosslessPredictRuns[1](pixels, top, 1, width);
         } else {
             pixels[0] = losslessAdd(pixels[0], top[0]);
             top[width] = pixels[0];
             const quint8 *blockModes = modes.data() + size_t(row >> bits) * size_t(blocksPerRow);
             for (int x = 1; x < width;) {
                 const int end = std::min(width, ((x >> bits) + 1) << bits);
-                losslessPredict(blockModes[x >> bits], pixels, top, x, end);
+                kLosslessPredictRuns[blockModes[x >> bits]](pixels, top, x, end);
                 x = end;
             }
         }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "transfer/etuploadresume.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+// What the customer reads about the orders earlier uploads kept (ETUploadResume): what each
+// was (its products, value and address, where the record can be read that far) and what is
+// known of it. An order whose finish went out unconfirmed may have arrived and is never
+// called not placed; one whose finish never went out was not placed. The questions that keep
+// or discard such orders are asked here.
+class ETKeptOrders
+{
+    Q_DECLARE_TR_FUNCTIONS(ETKeptOrders)
+
+public:
+    // The confirmation rows of the orders, each with what is known of its finish where that
+    // went out or is not known, and closed by a line.
+    static QString rows(const QList<ETUploadResume::Inspection> &orders);
+    // The page of the resume wizard for the resumable orders.
+    static QString resumeText(const QList<ETUploadResume::Inspection> &orders);
+    // Cancel on that page: whether the customer discards the orders ("Verwerfen") or keeps
+    // them for the next start ("Behalten").
+    static bool askDiscard(const QList<ETUploadResume::Inspection> &orders);
+    // At the start: each kept order the program cannot resume now is told, with why and what
+    // it was, and goes only when the customer discards it.
+    static void offerSetAside();
+    // A kept order that can no longer be declared anew (no declaration, or its card data may
+    // not go to its server): told, and discarded only on the customer's word.
+    static void tellCannotPlace(const ETUploadResume::Inspection &order);
+    // For the box before the program ends: what may have reached the server unconfirmed (a
+    // kept order whose finish went out, the CD declaration of an order in the basket), with
+    // its data; empty when nothing did.
+    static QString mayHaveArrived();
+
+private:
+    // Why a kept order cannot be resumed in this run, and what is known of its finish.
+    static QString setAsideText(const ETUploadResume::Inspection &order);
+    static QString finishNote(ETUploadResume::Finish finish);
+    // Discards the order on the customer's word; true when it went.
+    static bool discardOnWord(const ETUploadResume::Inspection &order, const QString &text);
+};
