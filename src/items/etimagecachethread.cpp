@@ -461,6 +461,11 @@ QImage ETImageCacheThread::awaitJob(ETImage *photo, ETImageCacheSizeDescription 
     }
     if (m_awaited.value(key) == answer)
         m_awaited.remove(key);
+    lock.unlock();
+    // A thread nobody joins that waited (the colour sorter's loader, a look-alike search) may
+    // wake after the program has gone: it stays, as a decoder does.
+    if (ETThreadCount::onDetachedThread())
+        cacheThreadStayOnceTheProgramIsGone();
     return answer->picture;
 }
 
