@@ -716,7 +716,8 @@ void TestImageCache::aFurtherShareCostsOneRead()
         PhotoFixture::restart();
     });
     QList<ETImage *> photos;
-    for (const QString &name : {"share/a1", "share/a2", "other/b1", "other/b2", "local/c1", "local/c2"}) {
+    const QStringList names{"share/a1", "share/a2", "other/b1", "other/b2", "local/c1", "local/c2"};
+    for (const QString &name : names) {
         QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(name).path()));
         const QString file = PhotoFixture::writePicture(*m_dir, name + QStringLiteral(".jpg"),
                                                         PhotoFixture::markedPicture({160, 120}, Qt::red));
