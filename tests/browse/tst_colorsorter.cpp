@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolBar>
@@ -882,9 +881,7 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
     QFETCH(bool, programEnds);
     // A patience no read reaches: the cache's decode of the file is never set aside, and the
     // loader waits for it.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 3600000});
-    PhotoFixture::restart();
-    const auto restore = qScopeGuard([] { ETImageCacheThread::setLimitsForTests({}); });
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{0, 3600000});
     HeldDecodes decodes(QStringLiteral("p002.png"));
     // Should the end wait for the read after all, the read gives up and the test fails
     // instead of waiting for ever.

@@ -463,9 +463,7 @@ void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
 {
     // A patience no read reaches: the cache's decode of the file is never set aside, and the
     // search waits for it.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 3600000});
-    PhotoFixture::restart();
-    const auto restore = qScopeGuard([] { ETImageCacheThread::setLimitsForTests({}); });
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{0, 3600000});
     ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
     ETImage *reference = holidayFolder();
     ETLeftSideController::instance()->searchResultList()->setImages({reference});

@@ -557,18 +557,13 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
 void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
 {
     // One lane, so that the others come only because the slow decode moves aside.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 1});
-    PhotoFixture::restart();
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 1});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     const QString slowFile = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/slow.jpg"), QByteArray(2000, 'x'));
     const QString nextFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/next.jpg"),
                                                         PhotoFixture::markedPicture({400, 300}, Qt::red));
     const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
                                                          PhotoFixture::markedPicture({400, 300}, Qt::blue));
-    auto restore = qScopeGuard([] {
-        ETImageCacheThread::setLimitsForTests({});
-        PhotoFixture::restart();
-    });
     HeldDecodes decodes([&slowFile](const QString &path) { return path == slowFile; });
     ETImageCache *cache = ETImageCache::instance();
     CapturedWarnings warnings;
@@ -630,12 +625,7 @@ void TestImageCache::everyFileThatAnswersComes()
     QFETCH(QStringList, notRead);
     // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
     // read of these small files takes.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 300, mostWaiting});
-    PhotoFixture::restart();
-    auto restore = qScopeGuard([] {
-        ETImageCacheThread::setLimitsForTests({});
-        PhotoFixture::restart();
-    });
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300, mostWaiting});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     QStringList names;
     QList<ETImage *> photos;
@@ -709,12 +699,7 @@ void TestImageCache::aFurtherShareCostsOneRead()
 {
     QFETCH(int, lanes);
     // Two reads that may wait.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{lanes, 300, 2});
-    PhotoFixture::restart();
-    auto restore = qScopeGuard([] {
-        ETImageCacheThread::setLimitsForTests({});
-        PhotoFixture::restart();
-    });
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{lanes, 300, 2});
     QList<ETImage *> photos;
     const QStringList names{"share/a1", "share/a2", "other/b1", "other/b2", "local/c1", "local/c2"};
     for (const QString &name : names) {
@@ -748,12 +733,7 @@ void TestImageCache::aFurtherShareCostsOneRead()
 // file of its folder is read for them meanwhile, and stored at once for their next request.
 void TestImageCache::anAwaitedPictureGoesPastAFileThatDoesNotAnswer()
 {
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 300});
-    PhotoFixture::restart();
-    auto restore = qScopeGuard([] {
-        ETImageCacheThread::setLimitsForTests({});
-        PhotoFixture::restart();
-    });
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     const QString slowFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/slow.jpg"),
                                                         PhotoFixture::markedPicture({160, 120}, Qt::red));
