@@ -1,6 +1,7 @@
 #include "items/etautosimilaritytester.h"
 
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etmetadataregistry.h"
 
 #include <QImage>
@@ -34,6 +35,12 @@ double ETAutoSimilarityTester::distance(ETImage *first, ETImage *second) const
     const double cached = registry->compareEntries(firstFile, secondFile);
     if (cached > 0)
         return cached;
+    // The copies are cut from the thumbnails, read by the cache's decoders first: a picture
+    // whose file does not answer is passed over instead of holding up the comparison.
+    for (ETImage *photo : {first, second}) {
+        if (photo->thumbnail(ETImageCache::kAwaitedRequest).isNull())
+            return MissingDistance;
+    }
     const QImage firstCopy = first->smallImage(m_countCells);
     const QImage secondCopy = second->smallImage(m_countCells);
     // Not kept: the picture may be readable next time.
