@@ -7,6 +7,7 @@
 
 #include "app/etapplicationcontroller.h"
 #include "core/etxmlconfig.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
@@ -217,6 +218,14 @@ void TestProjectOpening::pictureThatDoesNotAnswerKeepsItsPlace()
         for (const ETPhotoFunArea *area : page->areas())
             area->isQualityOk();
     }
+    // Placed once more by a click on another book's page: it takes half the page in the
+    // stored proportions.
+    ETPhotoFunModelFotoBook *other = m_fixture->book(2);
+    ETPhotoFunPage *page = other->pageListModel()->pageAt(2);
+    const ETPhotoFunArea *placed =
+        other->pageListModel()->addImageAreaForImage(ETPhotoFunAreaGeometry(page, QPoint(10, 10), 0), beach);
+    QVERIFY(placed);
+    QVERIFY(qAbs(double(placed->size().width()) / placed->size().height() - 1.5) < 0.01);
     QTemporaryDir again;
     const QString copy = again.filePath(QStringLiteral("Reise.qpb"));
     QVERIFY(ETProjectFile::instance()->save(QFileInfo(copy), book, nullptr, QStringLiteral("Reise_qpb-Dateien")));
