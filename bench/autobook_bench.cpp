@@ -173,6 +173,24 @@ QList<ETClusterLeaf *> autoBookBenchRank(ETClusterNode *root, const QList<ETEval
     return generator.rank(root);
 }
 
+// The shipped A4 book of 26 pages in the editor, and the builder's settings for the folder's
+// pictures, the weaker ones dropped.
+void autoBookBenchSetUp(ETAutoBookBuilder &builder, const ETProductFotoBook *product, const QString &folder,
+                        double perPage, int places)
+{
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
+    editor->changePageCount(26, true);
+    builder.setProductType(ETProductType(6));
+    builder.setImages(ETImageList::loadableFiles({folder}));
+    builder.setPageCount(26);
+    builder.setImagesPerPage(perPage);
+    builder.setMaxImages(places);
+    builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure);
+    builder.setBackgroundMask(1);
+    builder.setLayoutMask(7);
+}
+
 ETEvaluatorSimilarity *autoBookBenchSimilarity()
 {
     auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
@@ -222,24 +240,13 @@ int main(int argc, char **argv)
     // The editor's book: the shipped A4 book as a new photo book starts.
     ETThemeList::instance()->load();
     ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
-    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     const ETProductFotoBook *product = ETProductRegistry::instance()->productForType(ETProductType(6));
     if (!product || !product->photoFunTemplate()) {
         std::fprintf(stderr, "no A4 photo book in the shipped resources\n");
         return 1;
     }
-    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
-    editor->changePageCount(26, true);
-
     ETAutoBookBuilder builder;
-    builder.setProductType(ETProductType(6));
-    builder.setImages(ETImageList::loadableFiles({folder}));
-    builder.setPageCount(26);
-    builder.setImagesPerPage(4.7);
-    builder.setMaxImages(122);
-    builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure);
-    builder.setBackgroundMask(1);
-    builder.setLayoutMask(7);
+    autoBookBenchSetUp(builder, product, folder, 4.7, 122);
 
     const double cluster = autoBookBenchTime([&builder] { builder.buildClusters(); });
     ETClusterNode *tree = builder.clusterTree();
@@ -279,18 +286,8 @@ int main(int argc, char **argv)
     // The assistant's fill as the window runs it, on pictures not read before: on the
     // window's thread, which only waits while their files are read.
     ETUserReport::setBatchMode(false);
-    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
-    editor->changePageCount(26, true);
     ETAutoBookBuilder assistant;
-    assistant.setProductType(ETProductType(6));
-    assistant.setImages(ETImageList::loadableFiles({windowFolder}));
-    assistant.setPageCount(26);
-    assistant.setImagesPerPage(2.9);
-    assistant.setMaxImages(75);
-    assistant.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness
-                               | ETAutoBookBuilder::Exposure);
-    assistant.setBackgroundMask(1);
-    assistant.setLayoutMask(7);
+    autoBookBenchSetUp(assistant, product, windowFolder, 2.9, 75);
     const double window = autoBookBenchTime([&assistant] { assistant.fill(); });
     ETUserReport::setBatchMode(true);
     std::printf("assistant's fill, %d pictures not read before, on the window's thread: %9.1f ms\n", windowCount,

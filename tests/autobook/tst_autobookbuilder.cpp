@@ -230,6 +230,16 @@ QByteArray builderStripedPhoto(int burst, int shot)
     return PhotoFixture::datedJpeg(picture, AutoBookFixture::start().addDays(burst).addSecs(2 * shot));
 }
 
+// The build of the cases that cancel: two bursts of five photos on 24 pages, three a page.
+void builderTakesTenPhotos(ETAutoBookBuilder &builder, const QList<ETImage *> &photos)
+{
+    builder.setProductType(ETProductType(6));
+    builder.setImages(photos);
+    builder.setMaxImages(10);
+    builder.setImagesPerPage(3.0);
+    builder.setPageCount(24);
+}
+
 // The waiting box the build shows now; null without one.
 QProgressDialog *builderShownBox()
 {
@@ -780,11 +790,7 @@ void TestAutoBookBuilder::cancelLeavesTheBook()
     ETUserProgress::setFactory([] { return std::make_unique<BuilderCancelledProgress>(); });
     const QString before = AutoBookFixture::snapshot();
     ETAutoBookBuilder builder;
-    builder.setProductType(ETProductType(6));
-    builder.setImages(photos);
-    builder.setMaxImages(10);
-    builder.setImagesPerPage(3.0);
-    builder.setPageCount(24);
+    builderTakesTenPhotos(builder, photos);
     QVERIFY(builder.fill());
     QCOMPARE(AutoBookFixture::snapshot(), before);
     QVERIFY(builderTopLevelSteps().isEmpty());
@@ -866,12 +872,7 @@ void TestAutoBookBuilder::cancelWhileAPictureDoesNotAnswer()
     const QList<ETImage *> photos = m_fixture->bursts({5, 5});
     const QString before = AutoBookFixture::snapshot();
     ETAutoBookBuilder builder;
-    builder.setProductType(ETProductType(6));
-    builder.setImages(photos);
-    builder.setMaxImages(6);
-    builder.setImagesPerPage(3.0);
-    builder.setPageCount(24);
-    builder.setEvaluatorMask(ETAutoBookBuilder::Sharpness);
+    builderTakesTenPhotos(builder, photos);
 
     WindowFileLooks looks(m_fixture->folder());
     HeldPictureFiles held(m_fixture->folder());
