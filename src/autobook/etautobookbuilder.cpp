@@ -32,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMap>
 #include <QPointer>
