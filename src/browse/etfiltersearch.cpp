@@ -8,6 +8,7 @@
 #include "items/etautosimilaritytester.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 
 #include <atomic>
 #include <chrono>
@@ -183,15 +184,21 @@ ETImageList ETFilterSearch::sameOccasion(ETImage *reference, const ETImageList &
     if (pictures.isEmpty())
         return {};
     // The capture times are read here one after the other, so that a stop comes between two
-    // pictures; the tree then takes them as they were read.
+    // pictures; the tree then takes them as they were read. A picture whose file does not
+    // answer (found so by its look-alike comparison) has no time to go by and is left out.
+    ETImageList answering;
     for (int i = 0; i < pictures.size(); ++i) {
         filterSearchPictureHook()(SameOccasion, i);
         if (stopped())
             return {};
-        pictures.at(i)->dateTime();
+        ETImage *picture = pictures.at(i);
+        if (!ETImageCache::instance()->doesNotAnswer(picture)) {
+            picture->dateTime();
+            answering.append(picture);
+        }
         done(i + 1);
     }
-    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(pictures, nullptr));
+    const std::unique_ptr<ETClusterNode> root(ETClusterNode::fromItems(answering, nullptr));
     const ETClusterNode *group = root->nodeOf(reference);
     return group ? group->images() : ETImageList();
 }

@@ -6,6 +6,7 @@
 #include "core/etmailbox.h"
 #include "core/etthreadcount.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -108,8 +109,9 @@ void ETSortImgLoader::run(const std::shared_ptr<Shared> &shared, const QList<QPo
     for (const QPointer<ETImage> &photo : pictures) {
         if (shared->stop)
             break;
+        // A picture whose file does not answer is passed over; it comes to the cache later.
         if (ETImage *picture = photo.data())
-            picture->thumbnail(4);
+            picture->thumbnail(ETImageCache::kAwaitedRequest);
         shared->mailbox.post<LoadedEvent>();
     }
     shared->mailbox.post<EndedEvent>();

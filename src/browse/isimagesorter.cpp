@@ -697,8 +697,9 @@ void ISImageSorter::drawEntry(QPainter &painter, int index, const QRectF &box, c
     ETImage *photo = entry.photo.data();
     if (!photo)
         return;
-    // A picture known to be unreadable is not decoded again for every paint.
-    const QImage thumbnail = photo->isBroken() ? photo->icon() : photo->thumbnail(4);
+    // A picture known to be unreadable is not decoded again for every paint, and no file is
+    // read for a paint: one not at hand is asked for and stood in for meanwhile.
+    const QImage thumbnail = photo->isBroken() ? photo->icon() : photo->thumbnail(2);
     if (thumbnail.isNull() || thumbnail.width() <= 0 || thumbnail.height() <= 0)
         return;
     int drawnWidth = size;

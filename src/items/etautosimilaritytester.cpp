@@ -1,6 +1,7 @@
 #include "items/etautosimilaritytester.h"
 
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etmetadataregistry.h"
 #include "items/etpicturemeasures.h"
 
@@ -39,7 +40,7 @@ double ETAutoSimilarityTester::distance(ETImage *first, ETImage *second, const E
     if (cached > 0)
         return cached;
     const QImage firstCopy = copyOf(first, firstMeasured);
-    const QImage secondCopy = copyOf(second, secondMeasured);
+    const QImage secondCopy = firstCopy.isNull() ? QImage() : copyOf(second, secondMeasured);
     // Not kept: the picture may be readable next time.
     if (firstCopy.isNull() || secondCopy.isNull())
         return MissingDistance;
@@ -60,8 +61,13 @@ double ETAutoSimilarityTester::keptDistance(ETImage *first, ETImage *second)
 
 QImage ETAutoSimilarityTester::copyOf(ETImage *picture, const ETPictureMeasures *measured) const
 {
-    if (!measured)
+    if (!measured) {
+        // Cut from the thumbnail, read by the cache's decoders first: a picture whose file
+        // does not answer is passed over instead of holding up the comparison.
+        if (picture->thumbnail(ETImageCache::kAwaitedRequest).isNull())
+            return QImage();
         return picture->smallImage(m_countCells);
+    }
     return measured->copy.width() == m_countCells ? measured->copy : QImage();
 }
 

@@ -1,5 +1,6 @@
 #include "items/etimagecache.h"
 
+#include "core/etcallevent.h"
 #include "core/etconfiggeneral.h"
 #include "core/etconfigmemory.h"
 #include "core/etevent.h"
@@ -74,6 +75,27 @@ QImage &imageCachePlaceholderPicture()
     return picture;
 }
 
+QImage &imageCacheNoAnswerPicture()
+{
+    static QImage picture;
+    return picture;
+}
+
+// The icon of that name in the per-user folder, where downloaded icons land (read as every
+// photo is), else the shipped one; loaded into `kept` once it exists. Under the placeholder
+// mutex.
+QImage imageCacheIcon(const QString &name, QImage &kept)
+{
+    if (kept.isNull()) {
+        const QFileInfo own = ETConfigGeneral::iconFile(name);
+        if (own.isFile())
+            kept = ETImageLoader::load(own);
+        if (kept.isNull())
+            kept = QImage(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/") + name));
+    }
+    return kept;
+}
+
 // The size a picture of the class is fitted into when it is made from a larger class.
 QSize imageCacheTargetSize(int sizeClass)
 {
@@ -105,6 +127,7 @@ void ETImageCache::resetForTests()
     {
         QMutexLocker lock(&s_placeholderMutex);
         imageCachePlaceholderPicture() = QImage();
+        imageCacheNoAnswerPicture() = QImage();
     }
     QMutexLocker lock(&s_imageCacheMutex);
     imageCacheSingleton().reset();
@@ -148,6 +171,14 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
         QMutexLocker sync(&m_syncMutex);
         return loaderThread()->loadNow(photo, sizeClass, metadata, effects);
     }
+    if (requestMode == kAwaitedRequest) {
+        picture = loaderThread()->awaitJob(photo, sizeClass, effects);
+        // At hand for the caller's next request at once; the photo hears of it on the cache's
+        // thread, as of every picture the loader makes.
+        if (!picture.isNull())
+            store(key, sizeClass, picture);
+        return picture;
+    }
     // A photo known to be unreadable is not decoded again for every repaint.
     if (requestMode >= 1 && requestMode <= 3 && !photo->isBroken())
         loaderThread()->addJob(photo, sizeClass, requestMode, effects);
@@ -157,7 +188,7 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
         if (!picture.isNull())
             return picture;
     }
-    return placeholder();
+    return doesNotAnswer(photo) ? noAnswerPicture() : placeholder();
 }
 
 QImage ETImageCache::getScaledImage(ETImage *photo, const QSize &size, Qt::TransformationMode transformation,
@@ -319,6 +350,11 @@ bool ETImageCache::contains(ETImage *photo, int sizeClass, ETImageFXs effects) c
     return cache && cache->contains(key);
 }
 
+bool ETImageCache::doesNotAnswer(ETImage *photo)
+{
+    return photo && loaderThread()->doesNotAnswer(photo->pictureFile());
+}
+
 QString ETImageCache::cacheKey(ETImage *photo, ETImageFXs effects)
 {
     return imageCacheKeyStart(photo) + QString::number(effects);
@@ -342,17 +378,22 @@ ETImageCacheSizeDescription ETImageCache::sizeClassFor(const QSize &size)
 QImage ETImageCache::placeholder()
 {
     QMutexLocker lock(&s_placeholderMutex);
-    QImage &picture = imageCachePlaceholderPicture();
-    if (picture.isNull()) {
-        const QString name = QStringLiteral("midres_not_ready.png");
-        // The per-user folder is where downloaded icons land: read as every photo is.
-        const QFileInfo own = ETConfigGeneral::iconFile(name);
-        if (own.isFile())
-            picture = ETImageLoader::load(own);
-        if (picture.isNull())
-            picture = QImage(ETPlatformIndependent::instance()->resolvePath(QStringLiteral("icons/photofun/") + name));
-    }
-    return picture;
+    return imageCacheIcon(QStringLiteral("midres_not_ready.png"), imageCachePlaceholderPicture());
+}
+
+QImage ETImageCache::noAnswerPicture()
+{
+    QMutexLocker lock(&s_placeholderMutex);
+    return imageCacheIcon(QStringLiteral("midres_no_answer.png"), imageCacheNoAnswerPicture());
+}
+
+bool ETImageCache::isStandIn(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    QMutexLocker lock(&s_placeholderMutex);
+    return picture.cacheKey() == imageCachePlaceholderPicture().cacheKey()
+           || picture.cacheKey() == imageCacheNoAnswerPicture().cacheKey();
 }
 
 void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &picture,
@@ -369,17 +410,21 @@ void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &pic
         target->emitImageDataChanged(sizeClass);
         return;
     }
-    {
-        QMutexLocker lock(&m_cacheMutex);
-        QCache<QString, QImage> *cache = classCache(sizeClass);
-        if (!cache)
-            return;
-        // A class switched off (no room for any picture) stores nothing.
-        if (cache->maxCost() < 2)
-            return;
-        cache->insert(key, new QImage(picture), cost(picture, int(cache->maxCost())));
-    }
-    target->emitImageDataChanged(sizeClass);
+    if (store(key, sizeClass, picture))
+        target->emitImageDataChanged(sizeClass);
+}
+
+bool ETImageCache::store(const QString &key, int sizeClass, const QImage &picture)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    QCache<QString, QImage> *cache = classCache(sizeClass);
+    if (!cache)
+        return false;
+    // A class switched off (no room for any picture) stores nothing.
+    if (cache->maxCost() < 2)
+        return false;
+    cache->insert(key, new QImage(picture), cost(picture, int(cache->maxCost())));
+    return true;
 }
 
 ETImageCacheThread *ETImageCache::loaderThread()
@@ -390,6 +435,7 @@ ETImageCacheThread *ETImageCache::loaderThread()
         m_thread = thread;
         // Called on the thread that made the picture; the cache takes it on its own.
         connect(thread, &ETImageCacheThread::imageLoaded, this, &ETImageCache::takeLoaded, Qt::DirectConnection);
+        connect(thread, &ETImageCacheThread::noAnswer, this, &ETImageCache::takeNoAnswer, Qt::DirectConnection);
     }
     return thread;
 }
@@ -415,8 +461,18 @@ void ETImageCache::takeLoaded(const QPointer<ETImage> &photo, const QImage &pict
     ETEvent::post<ETImageCacheLoadedEvent>(this, photo, picture, sizeClass, effects, asRead);
 }
 
+void ETImageCache::takeNoAnswer(const QPointer<ETImage> &photo, ETImageCacheSizeDescription sizeClass)
+{
+    ETCallEvent::post(this, [photo, sizeClass] {
+        if (photo)
+            photo->emitImageDataChanged(sizeClass);
+    });
+}
+
 bool ETImageCache::event(QEvent *event)
 {
+    if (ETCallEvent::take(event))
+        return true;
     if (event->type() != QEvent::Type(ETImageCacheLoadedEvent::eventType()))
         return QObject::event(event);
     const ETImageCacheLoadedEvent *loaded = ETEvent::received<ETImageCacheLoadedEvent>(event);

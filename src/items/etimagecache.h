@@ -27,9 +27,16 @@ class ETImageMetaData;
 //           load in the loader thread with that priority;
 //   4       load in the calling thread and return the decoded picture itself, null only when
 //           the file cannot be read;
-//   5       load in the calling thread without storing anything and without effects.
+//   5       load in the calling thread without storing anything and without effects;
+//   6       (kAwaitedRequest) for a caller that goes on without the picture, off the window's
+//           thread: the class itself or a copy scaled down from the next larger class, else
+//           the picture the loader's decoders make while the caller waits, as long as the
+//           file answers (ETImageCacheThread::awaitJob); null when it cannot be read or does
+//           not answer.
 // A picture that arrives is stored and announced by the photo's imageDataChanged; a picture
-// that cannot be read marks the photo broken and is not stored.
+// that cannot be read marks the photo broken and is not stored. A photo whose file does not
+// answer (doesNotAnswer) is shown as such ("midres_no_answer.png") instead of "not ready"
+// until its picture comes, and the photo announces the change.
 //
 // The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
 // come from any thread (preparation jobs ask synchronously), so every access to the class
@@ -39,6 +46,8 @@ class ETImageCache : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int kAwaitedRequest = 6;
+
     // Created on first use with the budget of the memory settings.
     static ETImageCache *instance();
     // Test-only: stops and deletes the loader thread and the cache and forgets the
@@ -103,6 +112,9 @@ public:
     // Whether the class holds a picture of the photo with these effects; does not touch the
     // order of eviction.
     bool contains(ETImage *photo, int sizeClass, ETImageFXs effects = 0) const;
+    // Whether the photo's file does not answer now (ETImageCacheThread::doesNotAnswer): one who
+    // goes on without its pictures need not ask it for anything else either.
+    bool doesNotAnswer(ETImage *photo);
 
     // The absolute path of the photo's current file and ":imageFX=" with the effects.
     static QString cacheKey(ETImage *photo, ETImageFXs effects);
@@ -114,6 +126,10 @@ public:
     // "midres_not_ready.png" of the program's icon folder (the shipped one when the user has
     // none); null when missing. Loaded once it exists.
     static QImage placeholder();
+    // "midres_no_answer.png" likewise: what stands for a photo whose file does not answer.
+    static QImage noAnswerPicture();
+    // Whether the picture is one of the two that stand for a photo's own (not null).
+    static bool isStandIn(const QImage &picture);
 
 public slots:
     // Stores a picture for the photo, or marks the photo broken when the picture is null, for
@@ -128,6 +144,9 @@ protected:
 private:
     ETImageCache();
 
+    // The photo announces a picture of the class that does not come for now, on the cache's
+    // thread, so that its views show that its file does not answer.
+    void takeNoAnswer(const QPointer<ETImage> &photo, ETImageCacheSizeDescription sizeClass);
     // imageLoaded on the cache's thread: at once when called there, else queued behind what
     // the thread is doing.
     void takeLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
@@ -140,6 +159,8 @@ private:
     const QCache<QString, QImage> *classCache(int sizeClass) const;
     // A copy of the stored picture, null when there is none.
     QImage lookup(int sizeClass, const QString &key);
+    // Stores the picture under the key in the class; false for no class or a class switched off.
+    bool store(const QString &key, int sizeClass, const QImage &picture);
     // Stores a picture made here through imageLoaded, on the cache's thread (queued when
     // another thread made it), and drops the loader thread's job for it. A null picture marks
     // the photo broken for the file as asRead found it.

@@ -116,6 +116,14 @@ QString cacheThreadFolderOf(const QString &path)
     return slash < 0 ? QString() : path.left(slash);
 }
 
+// Where the jobs held back with their folders are parked: no absolute path, and no folder of
+// one, is so.
+const QString &cacheThreadHeldBackKey()
+{
+    static const QString key = QStringLiteral(":held back");
+    return key;
+}
+
 ETTestHook<const QString &> &cacheThreadDecodeHook()
 {
     static ETTestHook<const QString &> hook;
@@ -295,6 +303,7 @@ void ETImageCacheThread::removeJob(ETImage *photo, ETImageCacheSizeDescription s
         return;
     unqueue(job, waiting);
     m_queuedAt.remove(keyOf(job));
+    m_answered.wakeAll();
 }
 
 void ETImageCacheThread::unqueue(const ETImageCacheThreadJob &job, int priority)
@@ -303,7 +312,7 @@ void ETImageCacheThread::unqueue(const ETImageCacheThreadJob &job, int priority)
         return;
     // A job that waits for a file or folder being decoded is parked under that file's path
     // or that folder.
-    for (const QString &key : {job.path, cacheThreadFolderOf(job.path)}) {
+    for (const QString &key : {job.path, cacheThreadFolderOf(job.path), cacheThreadHeldBackKey()}) {
         const auto parked = m_parked.find(key);
         if (parked == m_parked.end())
             continue;
@@ -323,6 +332,7 @@ void ETImageCacheThread::removeJobsOfClass(ETImageCacheSizeDescription sizeClass
         parked.removeIf(ofClass);
     m_parked.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
     m_queuedAt.removeIf([sizeClass](const auto &entry) { return entry.key().sizeClass == int(sizeClass); });
+    m_answered.wakeAll();
 }
 
 QHash<ETImage *, int> ETImageCacheThread::takeJobs(const QList<ETImage *> &photos,
@@ -352,6 +362,7 @@ QHash<ETImage *, int> ETImageCacheThread::takeJobs(const QList<ETImage *> &photo
     for (QList<ETImageCacheThreadJob> &parked : m_parked)
         parked.removeIf(isTaken);
     m_parked.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
+    m_answered.wakeAll();
     return taken;
 }
 
@@ -413,6 +424,96 @@ bool ETImageCacheThread::isUnderWay(const ETImageCacheThreadJob &job) const
                        [&job](const Decode &decode) { return decode.job.photo && decode.job == job; });
 }
 
+QImage ETImageCacheThread::awaitJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects)
+{
+    if (!photo)
+        return QImage();
+    ETImageCacheThreadJob job(photo, sizeClass, effects);
+    const JobKey key = keyOf(job);
+    QMutexLocker lock(&m_queueMutex);
+    if (m_stopped)
+        return QImage();
+    std::shared_ptr<Answer> answer = m_awaited.value(key);
+    if (!answer) {
+        const auto decode = std::find_if(m_decodes.cbegin(), m_decodes.cend(),
+                                         [&job](const Decode &under) { return under.job.photo && under.job == job; });
+        if (decode != m_decodes.cend() && decode->waits)
+            return QImage();
+        answer = std::make_shared<Answer>();
+        m_awaited.insert(key, answer);
+        if (decode == m_decodes.cend()) {
+            // Its own request in the highest queue, which no queued request uses: it goes
+            // before every other job.
+            const int waiting = queuedPriority(job);
+            if (waiting >= 0)
+                unqueue(job, waiting);
+            job.request = ++m_request;
+            m_queues[kCacheThreadHighestPriority].append(job);
+            m_queuedAt.insert(key, QueuedAt{kCacheThreadHighestPriority, job.photo});
+            m_wake.wakeOne();
+        }
+    }
+    while (!answer->given && !m_stopped && !isCancelled()) {
+        // Dropped meanwhile (the cache took the job, or the photo went): nothing is coming.
+        if (!isUnderWay(job) && queuedPriority(job) < 0)
+            break;
+        m_answered.wait(&m_queueMutex);
+    }
+    if (m_awaited.value(key) == answer)
+        m_awaited.remove(key);
+    lock.unlock();
+    // A thread nobody joins that waited (the colour sorter's loader, a look-alike search) may
+    // wake after the program has gone: it stays, as a decoder does.
+    if (ETThreadCount::onDetachedThread())
+        cacheThreadStayOnceTheProgramIsGone();
+    return answer->picture;
+}
+
+bool ETImageCacheThread::doesNotAnswer(const QString &path) const
+{
+    if (m_waitingDecodes.load() == 0)
+        return false;
+    QMutexLocker lock(&m_queueMutex);
+    return fileWaits(path) || heldBack(cacheThreadFolderOf(path));
+}
+
+bool ETImageCacheThread::fileWaits(const QString &path) const
+{
+    return std::any_of(m_decodes.cbegin(), m_decodes.cend(),
+                       [&path](const Decode &decode) { return decode.waits && decode.job.path == path; });
+}
+
+int ETImageCacheThread::mostWaiting() const
+{
+    return std::max(1, m_limits.mostAside);
+}
+
+bool ETImageCacheThread::heldBack(const QString &folder) const
+{
+    return m_slowFolders.contains(folder) && m_waitingDecodes >= mostWaiting();
+}
+
+void ETImageCacheThread::answerNothing(const ETImageCacheThreadJob &job)
+{
+    if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
+        answer->given = true;
+        m_answered.wakeAll();
+    }
+    if (job.photo)
+        m_noAnswers.append(job);
+}
+
+void ETImageCacheThread::tellNoAnswers(QMutexLocker<QMutex> &lock)
+{
+    if (m_noAnswers.isEmpty())
+        return;
+    const QList<ETImageCacheThreadJob> jobs = std::exchange(m_noAnswers, {});
+    lock.unlock();
+    for (const ETImageCacheThreadJob &job : jobs)
+        emit noAnswer(job.photo, job.sizeClass);
+    lock.relock();
+}
+
 QImage ETImageCacheThread::loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
                                    ETImageFXs effects)
 {
@@ -458,13 +559,16 @@ QImage ETImageCacheThread::readJob(const Reader &reader, const ETImageCacheThrea
 }
 
 void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const Reader &reader,
-                                  const ETImageCacheThreadJob &job, quint64 id)
+                                  const ETImageCacheThreadJob &job, quint64 id, std::atomic<int> &tid)
 {
     QImage picture;
     ETFileStamp asRead;
     const bool gone = job.photo.isNull();
-    if (!gone)
+    if (!gone) {
+        tid.store(::gettid());
         picture = readJob(reader, job, nullptr, &asRead);
+        tid.store(0);
+    }
     cacheThreadStayOnceTheProgramIsGone();
     const std::lock_guard<std::mutex> lock(outlet->mutex);
     // A decode left behind says nothing either.
@@ -484,18 +588,35 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
             std::find_if(m_decodes.begin(), m_decodes.end(), [id](const Decode &under) { return under.id == id; });
         if (decode != m_decodes.end()) {
             const QString folder = decode->folder;
-            // A folder whose file answered within the patience answers again.
-            if (decode->started.elapsed() < m_limits.patienceMs)
-                m_slowFolders.remove(folder);
+            const bool waited = decode->waits;
+            const bool answeredInTime = decode->started.elapsed() < m_limits.patienceMs;
             m_decodes.erase(decode);
-            for (const QString &key : {job.path, folder}) {
-                QHash<QString, int> &busy = key == folder ? m_busyFolders : m_busyFiles;
-                if (--busy[key] <= 0)
-                    busy.remove(key);
-                unpark(key);
+            if (--m_busyFiles[job.path] <= 0)
+                m_busyFiles.remove(job.path);
+            unpark(job.path);
+            if (waited) {
+                --m_waitingDecodes;
+                if (--m_waitingInFolders[folder] <= 0)
+                    m_waitingInFolders.remove(folder);
+                // The folders held back may go on.
+                unpark(cacheThreadHeldBackKey());
+            } else if (--m_busyFolders[folder] <= 0) {
+                m_busyFolders.remove(folder);
             }
+            // A folder whose file answered within the patience answers again, unless another
+            // of its files still does not.
+            if (!waited && answeredInTime && !m_waitingInFolders.contains(folder)) {
+                m_slowFolders.remove(folder);
+                m_answeringFolders.insert(folder);
+            }
+            unpark(folder);
+        }
+        if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
+            answer->given = true;
+            answer->picture = picture;
         }
     }
+    m_answered.wakeAll();
     m_wake.wakeAll();
     if (announce)
         emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
@@ -510,6 +631,11 @@ void ETImageCacheThread::shutDown()
             queue.clear();
         m_parked.clear();
         m_queuedAt.clear();
+        m_noAnswers.clear();
+        for (const std::shared_ptr<Answer> &answer : std::as_const(m_awaited))
+            answer->given = true;
+        m_awaited.clear();
+        m_answered.wakeAll();
     }
     {
         // Decodes still under way hand over nothing from now on, and nothing waits for them.
@@ -640,6 +766,7 @@ void ETImageCacheThread::cancel()
     ETThread::cancel();
     QMutexLocker lock(&m_queueMutex);
     m_wake.wakeAll();
+    m_answered.wakeAll();
 }
 
 void ETImageCacheThread::run()
@@ -651,17 +778,22 @@ void ETImageCacheThread::run()
         const qsizetype inLanes =
             std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return !decode.aside; });
         ETImageCacheThreadJob job;
-        if (inLanes < m_limits.lanes && roomForAnother() && takeNextJob(&job)) {
-            const quint64 id = startDecode(job);
-            if (id != 0) {
-                // No thread could be started for it: it is decoded here.
-                lock.unlock();
-                decodeOn(m_outlet, m_reader, job, id);
-                cacheThreadDecoderEnded();
-                lock.relock();
-            }
-            continue;
+        const bool started = inLanes < m_limits.lanes && roomForAnother() && takeNextJob(&job);
+        const quint64 id = started ? startDecode(job) : 0;
+        // The mutex is left meanwhile: what came then is looked at before the next wait.
+        const bool told = !m_noAnswers.isEmpty();
+        tellNoAnswers(lock);
+        if (id != 0) {
+            // No thread could be started for it: it is decoded here, where nobody looks
+            // whether it waits.
+            lock.unlock();
+            std::atomic<int> unwatched{0};
+            decodeOn(m_outlet, m_reader, job, id, unwatched);
+            cacheThreadDecoderEnded();
+            lock.relock();
         }
+        if (started || told)
+            continue;
         m_wake.wait(&m_queueMutex, nextOverdue);
     }
 }
@@ -679,9 +811,8 @@ quint64 ETImageCacheThread::startDecode(const ETImageCacheThreadJob &job)
     s_cacheThreadDecoders.began();
     try {
         std::thread decoder([outlet = m_outlet, reader = m_reader, job, id = decode.id, tid = decode.tid] {
-            tid->store(::gettid());
             ::setpriority(PRIO_PROCESS, ::gettid(), kCacheThreadDecoderNice);
-            decodeOn(outlet, reader, job, id);
+            decodeOn(outlet, reader, job, id, *tid);
             cacheThreadDecoderEnded();
         });
         // The thread cannot end before this is noted: its end waits for the queue mutex.
@@ -715,9 +846,19 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
         }
         if (!decode.waits && elapsed >= decode.lookAt) {
             if (waitsForItsFile(decode, elapsed)) {
-                // The other pictures of its folder are likely on the same share.
+                // The other pictures of its folder are likely on the same share: the next of
+                // them starts, and one at a time.
                 decode.waits = true;
                 m_slowFolders.insert(decode.folder);
+                m_answeringFolders.remove(decode.folder);
+                ++m_waitingDecodes;
+                ++m_waitingInFolders[decode.folder];
+                if (--m_busyFolders[decode.folder] <= 0)
+                    m_busyFolders.remove(decode.folder);
+                unpark(decode.folder);
+                answerNothing(decode.job);
+                for (const ETImageCacheThreadJob &parked : m_parked.value(decode.job.path))
+                    answerNothing(parked);
                 qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
             } else {
                 // A decode that computes now may wait for its file later.
@@ -726,7 +867,11 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
         }
         if (!decode.waits)
             lookAgainIn(decode.lookAt - elapsed);
-        if (!decode.aside && aside < m_limits.mostAside) {
+        // One that waits for its file leaves its lane to the folders that answer also past the
+        // most moved aside, as the first of a folder not known to answer does once the most
+        // wait; twice as many wait before one keeps its lane.
+        const bool room = decode.waits ? m_waitingDecodes <= 2 * mostWaiting() : aside < m_limits.mostAside;
+        if (!decode.aside && room) {
             decode.aside = true;
             ++aside;
         }
@@ -765,8 +910,19 @@ bool ETImageCacheThread::mayStart(const ETImageCacheThreadJob &job, QString *wai
         return false;
     }
     const QString folder = cacheThreadFolderOf(job.path);
-    if (m_busyFolders.contains(folder) && m_slowFolders.contains(folder)) {
+    // Once the most decodes wait, a folder not known to answer may be a share that does not
+    // either: it is tried one decode at a time, as a slow one is, so that it costs one.
+    const bool unknown = m_waitingDecodes >= mostWaiting() && !m_answeringFolders.contains(folder);
+    if (!m_slowFolders.contains(folder) && !unknown)
+        return true;
+    if (m_busyFolders.contains(folder)) {
         *waitsFor = folder;
+        return false;
+    }
+    // Another decode of it may wait for its file as well: past the most that may, it waits
+    // until one of those has ended.
+    if (heldBack(folder)) {
+        *waitsFor = cacheThreadHeldBackKey();
         return false;
     }
     return true;
@@ -816,6 +972,8 @@ bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
                 }
                 // It waits aside until that file or folder is free, so that the others are
                 // not looked through again and again.
+                if (waitsFor == cacheThreadHeldBackKey() || fileWaits(waitsFor))
+                    answerNothing(queue.at(index));
                 m_parked[waitsFor].append(queue.takeAt(index));
                 --end;
             }

@@ -61,7 +61,8 @@ struct ETImageDecodeLimits
     // How long a decode keeps its lane before it moves aside.
     int patienceMs = 500;
     // The most decodes moved aside and still under way; past it a decode that takes long
-    // keeps its lane.
+    // keeps its lane. Once this many wait for their files, the folders whose reads do not
+    // answer wait with them; a decode that waits keeps its lane only past twice as many.
     int mostAside = 8;
     // The program's resident memory past which no decode joins those under way; 0 takes a
     // quarter of the machine's memory, at least 1 GB.
@@ -78,14 +79,23 @@ struct ETImageDecodeLimits
 //
 // A decode that takes longer than its patience moves aside: it goes on, but the next job
 // starts in its place. One that keeps its thread waiting meanwhile rather than computing
-// waits for its file (a share that does not answer): no other picture of its folder starts
-// until it has ended, so that a share costs one decode at a time while the others keep
-// coming. No two decodes of one file run at once. Decodes join those under way only while
-// the program's memory stays below a ceiling, and at most so many are moved aside.
+// waits for its file (a share that does not answer): its file is set aside, not asked again
+// while that decode lasts, and its folder takes one decode at a time from then on, those set
+// aside not counted, so that the files of the share that answer still come one after the
+// other while the other folders keep coming. No two decodes of one file run at once. Decodes
+// join those under way only while the program's memory stays below a ceiling, and at most so
+// many are moved aside. Once that many decodes wait for their files, no more of a folder
+// whose reads do not answer starts until one of them has ended: their pictures are told not
+// to answer (noAnswer, doesNotAnswer), as are the files set aside. A folder not known to
+// answer then takes one decode at a time as well, so that a further share costs one more
+// decode, which moves aside too: the lanes stay free for the folders that answer.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling
-// thread for the cache's synchronous requests (loadNow).
+// thread for the cache's synchronous requests (loadNow). A caller that goes on without a
+// picture whose file does not answer (the colour sorter, the look-alike search) awaits it
+// instead (awaitJob): the decoders read it, and the caller waits only as long as its file
+// answers.
 //
 // The program's thread is stopped and joined by the shut-down steps (a quit handler) before
 // the run directory goes, and at the latest when the application object is destroyed; it
@@ -145,6 +155,18 @@ public:
     int decodesAside() const;
     int decodesWaitingForFiles() const;
 
+    // Has the picture decoded before all queued jobs and waits for it in the calling thread,
+    // which never reads the file itself: null when the file cannot be read, when its decode
+    // is found waiting for the file, and when it is one of a folder whose reads do not answer
+    // held back as long as the most decodes wait for their files. A decode that waits goes
+    // on, and a job held back stays queued: the picture is announced by imageLoaded should it
+    // come, as that of a queued job is. Null at once after shut-down. Not for the window's
+    // thread: it waits up to the patience and whatever the decodes ahead of it take.
+    QImage awaitJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
+    // Whether the file's reads do not answer: a decode of it waits for it, or it lies in a
+    // folder whose reads do not answer while the most decodes wait for their files.
+    bool doesNotAnswer(const QString &path) const;
+
     // Loads the picture in the calling thread and returns it (null when the file cannot be
     // read); the queued job of the same photo, class and effects is dropped, and the picture
     // is announced by imageLoaded as well.
@@ -197,6 +219,10 @@ signals:
     // marked broken for.
     void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
                      ETImageFXs effects, const ETFileStamp &asRead);
+    // The picture of a job is not coming for now: its decode was found waiting for its file,
+    // or the job is held back with its folder (doesNotAnswer holds). Told on the loader
+    // thread, once for each time it comes to pass.
+    void noAnswer(const QPointer<ETImage> &photo, ETImageCacheSizeDescription sizeClass);
 
 protected:
     void run() override;
@@ -214,7 +240,9 @@ private:
         // The decoding thread's processor clock; valid while the decode is under way.
         clockid_t clock = 0;
         bool hasClock = false;
-        // The decoding thread's id in the kernel, once it runs.
+        // The decoding thread's id in the kernel while it reads the picture: a thread that
+        // waits before (to start) or after (for the queue mutex, to hand the picture over)
+        // does not wait for its file.
         std::shared_ptr<std::atomic<int>> tid = std::make_shared<std::atomic<int>>(0);
         bool aside = false;
         // Found waiting for its file once its patience was over; else when it is looked at
@@ -263,12 +291,26 @@ private:
     quint64 startDecode(const ETImageCacheThreadJob &job);
     // On a decoding thread: the job read, and handed back while the loader thread lives.
     static void decodeOn(const std::shared_ptr<Outlet> &outlet, const Reader &reader,
-                         const ETImageCacheThreadJob &job, quint64 id);
+                         const ETImageCacheThreadJob &job, quint64 id, std::atomic<int> &tid);
     // Under the queue mutex: moves aside the decodes past their patience, as far as the
     // limits allow; the time until the next one's patience is over.
     QDeadlineTimer moveOverdueAside();
     // Under the queue mutex: whether another decode may join those under way.
     bool roomForAnother() const;
+    // The most decodes that wait for their files before the folders whose reads do not answer
+    // are held back.
+    int mostWaiting() const;
+    // Under the queue mutex: whether the folder's jobs wait until a decode that waits for its
+    // file has ended.
+    bool heldBack(const QString &folder) const;
+    // Under the queue mutex: whether a decode of the file waits for it.
+    bool fileWaits(const QString &path) const;
+    // Under the queue mutex: a decode of the job is not coming for now; those awaiting it
+    // are answered with nothing, and noAnswer is told once the mutex is left.
+    void answerNothing(const ETImageCacheThreadJob &job);
+    // Tells noAnswer of the jobs answerNothing noted; called with the queue mutex locked by
+    // the lock, which it leaves and takes again.
+    void tellNoAnswers(QMutexLocker<QMutex> &lock);
     // A decoding thread's end, under the outlet's lock while this object lives.
     void decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,
                      const ETFileStamp &asRead, bool announce);
@@ -286,15 +328,34 @@ private:
     bool m_stopped = false;
     QList<Decode> m_decodes;
     quint64 m_decodeIds = 0;
-    // The decodes under way of each file and folder. No two of a file run at once; a folder
-    // whose decode waited for its file (a share that does not answer) is slow until one of
-    // its files answers within the patience, and has one decode at a time.
+    // The decodes under way of each file, and those of each folder not found waiting for
+    // their files. No two of a file run at once; a folder whose decode waited for its file (a
+    // share that does not answer) is slow until one of its files answers within the patience
+    // while none of its decodes waits, and has one decode at a time besides those that wait.
     QHash<QString, int> m_busyFiles;
     QHash<QString, int> m_busyFolders;
     QSet<QString> m_slowFolders;
-    // Jobs that wait for a file or folder being decoded, under its path, oldest first; they
-    // keep their entries in m_queuedAt.
+    // The folders a file of which answered within the patience, none since waiting.
+    QSet<QString> m_answeringFolders;
+    // The decodes found waiting for their files, in all and by folder. The number is changed
+    // under the queue mutex; the window's thread, which asks at every paint of a picture not at
+    // hand whether it answers, reads it without the mutex to learn that none waits.
+    std::atomic_int m_waitingDecodes{0};
+    QHash<QString, int> m_waitingInFolders;
+    // Jobs that wait for a file or folder being decoded, under its path, and those held back
+    // with their folders, under a key no path has; oldest first. They keep their entries in
+    // m_queuedAt.
     QHash<QString, QList<ETImageCacheThreadJob>> m_parked;
+    // What the callers of awaitJob are answered, by job: shared by those awaiting the same.
+    struct Answer
+    {
+        bool given = false;
+        QImage picture;
+    };
+    QHash<JobKey, std::shared_ptr<Answer>> m_awaited;
+    ETWaitCondition m_answered;
+    // The jobs whose pictures are not coming for now, to be told by noAnswer.
+    QList<ETImageCacheThreadJob> m_noAnswers;
     // The request jobs are queued with now, and whether it is still open: it closes when
     // the event loop of this object's thread turns.
     quint64 m_request = 0;

@@ -351,11 +351,10 @@ QImage ISWorker::pictureOf(ETImage *photo)
     if (!photo || photo->isBroken())
         return QImage();
     QImage picture = photo->image(ETImageCacheMidRes, 2, 0, nullptr);
-    // Nothing at hand yet: the cache answers with its "not ready" picture, whose signature
-    // would stand for every such photo alike.
-    const QImage placeholder = ETImageCache::placeholder();
-    if (picture.isNull() || (!placeholder.isNull() && picture.cacheKey() == placeholder.cacheKey()))
-        picture = photo->thumbnail(4);
+    // Nothing at hand yet: the cache answers with a picture that stands in, whose signature
+    // would stand for every such photo alike. One whose file does not answer has none.
+    if (picture.isNull() || ETImageCache::isStandIn(picture))
+        picture = photo->thumbnail(ETImageCache::kAwaitedRequest);
     return picture;
 }
 

@@ -13,6 +13,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etshutdown.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etitemregistry.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etleftsidefactory.h"
@@ -619,6 +620,7 @@ private slots:
     void closingMidLoadAndMidSort();
     void aFileThatDoesNotAnswerHoldsUpNoEnd_data();
     void aFileThatDoesNotAnswerHoldsUpNoEnd();
+    void picturesThatDoNotAnswerArePassedOver();
     void leftPanelOpensTheSorterAndTakesItsSelection();
 
 private:
@@ -871,11 +873,15 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd_data()
     QTest::newRow("program's end") << true;
 }
 
-// The loader reads a picture of a share that does not answer: neither the window's end nor
-// the program's waits for it. Its thread ends once the file answers and tells nobody.
+// The loader waits for a picture of a share that does not answer, here for as long as the
+// file does not answer: neither the window's end nor the program's waits for it. Its thread
+// ends once the file answers and tells nobody.
 void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
 {
     QFETCH(bool, programEnds);
+    // A patience no read reaches: the cache's decode of the file is never set aside, and the
+    // loader waits for it.
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{0, 3600000});
     HeldDecodes decodes(QStringLiteral("p002.png"));
     // Should the end wait for the read after all, the read gives up and the test fails
     // instead of waiting for ever.
@@ -885,7 +891,7 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
     window->setModel(model);
     window->show();
     window->preloadImages();
-    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.reads(QStringLiteral("p002.png")) > 0, 30000);
     QTRY_COMPARE(window->progressValue(), 2);
 
     if (programEnds) {
@@ -908,6 +914,33 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
     }
     window.reset();
     ETShutdown::resetForTests();
+}
+
+// Every other picture's file does not answer: the sorter loads and sorts the others, and its
+// view is drawn without reading a file on the window's thread.
+void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
+{
+    const auto hangs = [](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        return name == QStringLiteral("p001.png") || name == QStringLiteral("p003.png");
+    };
+    HeldDecodes decodes(hangs);
+    ETSortWidget window;
+    window.setModel(folderModel(5));
+    window.show();
+    QSignalSpy finished(window.sorter(), &ISImageSorter::sortingFinished);
+    window.preloadImages();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
+    QCOMPARE(window.sorter()->entryCount(), 5);
+    window.sorter()->repaint();
+    QCOMPARE(decodes.readOnWindow(), QStringList());
+    for (ETImage *photo : m_model->images()) {
+        const QString path = photo->fileInfo().absoluteFilePath();
+        QCOMPARE(ETImageCache::instance()->contains(photo, ETImageCacheThumbnail), !hangs(path));
+        if (hangs(path))
+            QCOMPARE(decodes.reads(photo->fileInfo().fileName()), 1);
+    }
 }
 
 void TestSortWidget::leftPanelOpensTheSorterAndTakesItsSelection()

@@ -114,6 +114,7 @@ private slots:
     void newsWaitForTheBoxToReturn();
     void aDroppedSearchIsNotWaitedFor();
     void theEndDoesNotWaitForAFileThatDoesNotAnswer();
+    void aPictureThatDoesNotAnswerIsLeftOut();
 
 private:
     ETImage *shot(const QString &name, const QColor &colour, int secondsAfterStart);
@@ -455,10 +456,14 @@ void TestFilterController::aDroppedSearchIsNotWaitedFor()
     QVERIFY(ended.isEmpty());
 }
 
-// The search reads a picture of a share that does not answer when the program ends: the end
-// drops it without waiting, and its thread, once the file answers, tells nobody.
+// The search waits for a picture of a share that does not answer when the program ends, here
+// for as long as the file does not answer: the end drops it without waiting, and its thread,
+// once the file answers, tells nobody.
 void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
 {
+    // A patience no read reaches: the cache's decode of the file is never set aside, and the
+    // search waits for it.
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{0, 3600000});
     ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
     ETImage *reference = holidayFolder();
     ETLeftSideController::instance()->searchResultList()->setImages({reference});
@@ -468,7 +473,7 @@ void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
     ETFilterController *filter = ETFilterController::instance();
     QSignalSpy ended(filter, &ETFilterController::searchEnded);
     filter->run(reference);
-    QTRY_VERIFY_WITH_TIMEOUT(decodes.heldOnADetachedThread(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(decodes.reads(QStringLiteral("aother.jpg")) > 0, 30000);
 
     ETShutdown::runSteps();
     QVERIFY(!decodes.gaveUp());
@@ -480,6 +485,22 @@ void TestFilterController::theEndDoesNotWaitForAFileThatDoesNotAnswer()
     QCOMPARE(ETLeftSideController::instance()->searchResultList()->images(), ETImageList{reference});
     QVERIFY(ended.isEmpty());
     ETShutdown::resetForTests();
+}
+
+// A picture of the folder whose file does not answer: the search compares and groups the
+// others and ends, without it.
+void TestFilterController::aPictureThatDoesNotAnswerIsLeftOut()
+{
+    ETConfigGeneral::instance()->filterController = QStringLiteral("1,1,8");
+    ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
+    ETImage *reference = holidayFolder();
+    HeldDecodes decodes([](const QString &path) { return QFileInfo(path).fileName() == QStringLiteral("a3.jpg"); });
+    ETFilterController *filter = ETFilterController::instance();
+    filter->run(reference);
+    QTRY_VERIFY_WITH_TIMEOUT(!filter->isSearching(), 30000);
+    QCOMPARE(filterNames(ETLeftSideController::instance()->searchResultList()->images()),
+             QStringList({"a2", "a1", "b1", "b2", "aother"}));
+    QCOMPARE(decodes.reads(QStringLiteral("a3.jpg")), 1);
 }
 
 LUMO_TEST(TestFilterController)

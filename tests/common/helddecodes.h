@@ -1,12 +1,14 @@
 #pragma once
 
-#include "core/etthreadcount.h"
 #include "items/etimagecachethread.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +17,9 @@
 
 // Stands in as the image cache's decode hook while it lives: it counts the reads of every
 // file and holds those of the files it is told to, as a share that does not answer holds
-// them, until it lets them go. When it goes it lets them go and waits until no decoder is
-// left, so that none reaches it afterwards.
+// them, until it lets them go. A read on the window's thread is noted and never held, so that
+// a test of it fails instead of hanging. When it goes it lets them go and waits until no
+// decoder is left, so that none reaches it afterwards.
 class HeldDecodes
 {
 public:
@@ -62,12 +65,6 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_gaveUp;
     }
-    // Whether a read held was made on a thread nobody joins (ETThreadCount::startDetached).
-    bool heldOnADetachedThread() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_heldOnADetachedThread;
-    }
     // Waits, without serving events, until a read is held.
     void waitUntilHeld()
     {
@@ -80,17 +77,25 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_reads.value(fileName);
     }
+    // The names of the files read on the window's thread.
+    QStringList readOnWindow() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_readOnWindow;
+    }
 
 private:
     void read(const QString &path)
     {
         std::unique_lock lock(m_mutex);
         ++m_reads[QFileInfo(path).fileName()];
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_readOnWindow.append(QFileInfo(path).fileName());
+            return;
+        }
         if (!m_held(path))
             return;
         ++m_holding;
-        if (ETThreadCount::onDetachedThread())
-            m_heldOnADetachedThread = true;
         m_changed.notify_all();
         if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
             m_gaveUp = true;
@@ -100,9 +105,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QHash<QString, int> m_reads;
+    QStringList m_readOnWindow;
     int m_holding = 0;
     bool m_released = false;
     std::chrono::milliseconds m_most = std::chrono::hours(24);
     bool m_gaveUp = false;
-    bool m_heldOnADetachedThread = false;
 };

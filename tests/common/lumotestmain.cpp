@@ -37,9 +37,12 @@ std::vector<Registration> &registrations()
 void waitForThreadsLeftBehind()
 {
     constexpr std::chrono::seconds most(30);
-    QTest::qWaitFor([] { return ETImageCacheThread::decodersAlive() == 0; }, int(std::chrono::milliseconds(most).count()));
-    ETFilterSearch::waitForThreadsLeftBehind(most);
-    ETSortImgLoader::waitForThreadsLeftBehind(most);
+    const bool decodersEnded = QTest::qWaitFor([] { return ETImageCacheThread::decodersAlive() == 0; },
+                                               int(std::chrono::milliseconds(most).count()));
+    const bool searchesEnded = ETFilterSearch::waitForThreadsLeftBehind(most);
+    const bool loadersEnded = ETSortImgLoader::waitForThreadsLeftBehind(most);
+    if (!decodersEnded || !searchesEnded || !loadersEnded)
+        std::fprintf(stderr, "a decode, search or colour sorter load of the test class is still under way\n");
 }
 
 } // namespace

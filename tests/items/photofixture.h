@@ -9,6 +9,7 @@
 
 #include "core/etconfiggeneral.h"
 #include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
 #include "items/etphotolooks.h"
@@ -51,6 +52,25 @@ inline void restart()
     ETImageDiskHandlingPool::resetForTests();
     ETConfigGeneral::instance()->useExifOrientation = true;
 }
+
+// The program's loader thread starts afresh with these limits while the object lives, and
+// afresh with the usual ones when it goes.
+class DecodeLimits
+{
+public:
+    explicit DecodeLimits(const ETImageDecodeLimits &limits)
+    {
+        ETImageCacheThread::setLimitsForTests(limits);
+        restart();
+    }
+    ~DecodeLimits()
+    {
+        ETImageCacheThread::setLimitsForTests({});
+        restart();
+    }
+    DecodeLimits(const DecodeLimits &) = delete;
+    DecodeLimits &operator=(const DecodeLimits &) = delete;
+};
 
 // A picture of one colour with a black square in its top-left corner, so that a turn shows.
 inline QImage markedPicture(const QSize &size, const QColor &colour)

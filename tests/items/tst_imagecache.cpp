@@ -76,6 +76,11 @@ private slots:
     void fileMadeWholeWhileItIsReadIsAPicture();
     void folderOfPicturesThroughTheLoaderThread();
     void aShareThatDoesNotAnswerIsAskedOnce();
+    void everyFileThatAnswersComes_data();
+    void everyFileThatAnswersComes();
+    void aFurtherShareCostsOneRead_data();
+    void aFurtherShareCostsOneRead();
+    void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -546,24 +551,19 @@ void TestImageCache::folderOfPicturesThroughTheLoaderThread()
 }
 
 // A picture of a share that does not answer, painted again and again in its list: its file
-// is read once, the pictures of another folder come meanwhile, and those of its own folder
-// one at a time once it has ended. What did not answer but a damaged picture is not read
-// again until the file changes.
+// is read once and shown as not answering, and the other pictures of its folder and of
+// another come meanwhile. What did not answer but a damaged picture is not read again until
+// the file changes.
 void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
 {
     // One lane, so that the others come only because the slow decode moves aside.
-    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{1, 1});
-    PhotoFixture::restart();
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 1});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     const QString slowFile = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/slow.jpg"), QByteArray(2000, 'x'));
     const QString nextFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/next.jpg"),
                                                         PhotoFixture::markedPicture({400, 300}, Qt::red));
     const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
                                                          PhotoFixture::markedPicture({400, 300}, Qt::blue));
-    auto restore = qScopeGuard([] {
-        ETImageCacheThread::setLimitsForTests({});
-        PhotoFixture::restart();
-    });
     HeldDecodes decodes([&slowFile](const QString &path) { return path == slowFile; });
     ETImageCache *cache = ETImageCache::instance();
     CapturedWarnings warnings;
@@ -579,14 +579,14 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
         QCoreApplication::processEvents();
     }
     QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
+    QTRY_VERIFY(cache->contains(next, ETImageCacheThumbnail));
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
-    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 0);
+    QVERIFY(cache->doesNotAnswer(slow));
+    QCOMPARE(slow->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
 
     decodes.release();
-    QTRY_VERIFY(cache->contains(next, ETImageCacheThumbnail));
     QTRY_VERIFY(slow->isBroken());
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
-    QCOMPARE(decodes.reads(QStringLiteral("next.jpg")), 1);
     // Until the file changes it is not asked again, however often it is painted.
     for (int paint = 0; paint < 3; ++paint)
         slow->thumbnail(2);
@@ -599,6 +599,168 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
     QTRY_VERIFY(cache->contains(slow, ETImageCacheThumbnail));
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
     QCOMPARE(warnings.messages(), QStringList{QStringLiteral("Image %1 is definitely broken.").arg(slowFile)});
+}
+
+void TestImageCache::everyFileThatAnswersComes_data()
+{
+    QTest::addColumn<int>("mostWaiting");
+    QTest::addColumn<QStringList>("comeWhileHeld");
+    QTest::addColumn<QStringList>("notRead");
+    QTest::newRow("six that do not answer of eight that may")
+        << 8 << QStringList{"h02", "h04", "h06", "h08", "h10", "h12"} << QStringList{};
+    QTest::newRow("the most that may wait reached at the fourth")
+        << 4 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+}
+
+// A share whose odd files do not answer while the even ones answer at once, its twelve
+// pictures painted in their list again and again, a local picture after them: each file that
+// does not answer is read once and set aside, and the files after it are read one at a time,
+// so that every file that answers comes. Once as many reads wait as may, the share's other
+// files wait with them; every picture that is not coming is shown as not answering, and the
+// local picture still comes. Once the share answers, every picture comes, each file read once.
+void TestImageCache::everyFileThatAnswersComes()
+{
+    QFETCH(int, mostWaiting);
+    QFETCH(QStringList, comeWhileHeld);
+    QFETCH(QStringList, notRead);
+    // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
+    // read of these small files takes.
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300, mostWaiting});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    QStringList names;
+    QList<ETImage *> photos;
+    for (int i = 1; i <= 12; ++i) {
+        names.append(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')));
+        const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/%1.jpg").arg(names.last()),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+        QVERIFY(!file.isEmpty());
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
+                                                         PhotoFixture::markedPicture({160, 120}, Qt::blue));
+    ETImage *local = ETItemRegistry::imageForFile(QFileInfo(localFile));
+    const auto hangs = [](const QString &name) { return name.mid(1).toInt() % 2 == 1; };
+    HeldDecodes decodes([&hangs](const QString &path) { return hangs(QFileInfo(path).baseName()); });
+    QHash<QString, std::shared_ptr<QSignalSpy>> told;
+    for (ETImage *photo : photos)
+        told.insert(photo->fileInfo().baseName(), std::make_shared<QSignalSpy>(photo, &ETImage::imageDataChanged));
+    ETImageCache *cache = ETImageCache::instance();
+    const auto paint = [&photos, local] {
+        for (ETImage *photo : photos)
+            photo->thumbnail(2);
+        local->thumbnail(2);
+        QCoreApplication::processEvents();
+    };
+    paint();
+    QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
+    for (int i = 0; i < photos.size(); ++i) {
+        if (comeWhileHeld.contains(names.at(i)))
+            QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+    }
+    for (int paints = 0; paints < 3; ++paints)
+        paint();
+    const qsizetype waiting = std::count_if(names.cbegin(), names.cend(), [&](const QString &name) {
+        return hangs(name) && !notRead.contains(name);
+    });
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), int(waiting));
+    for (int i = 0; i < photos.size(); ++i) {
+        const QString &name = names.at(i);
+        ETImage *photo = photos.at(i);
+        QCOMPARE(decodes.reads(name + QStringLiteral(".jpg")), notRead.contains(name) ? 0 : 1);
+        if (comeWhileHeld.contains(name))
+            continue;
+        QVERIFY2(!cache->contains(photo, ETImageCacheThumbnail), qPrintable(name));
+        // Told, so that the list shows it, and shown as not answering rather than on its way.
+        QVERIFY(cache->doesNotAnswer(photo));
+        QTRY_VERIFY2(!told.value(name)->isEmpty(), qPrintable(name));
+        QCOMPARE(photo->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
+        QVERIFY(!photo->isBroken());
+    }
+
+    decodes.release();
+    for (int i = 0; i < photos.size(); ++i)
+        QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+    for (const QString &name : std::as_const(names))
+        QCOMPARE(decodes.reads(name + QStringLiteral(".jpg")), 1);
+    QVERIFY(!cache->doesNotAnswer(photos.first()));
+}
+
+// Once as many reads wait as may, another share is tried with one read, which leaves its lane
+// when it waits as well; its other files wait with the first share's, and the pictures of a
+// folder that answers, not seen before, still come.
+void TestImageCache::aFurtherShareCostsOneRead_data()
+{
+    QTest::addColumn<int>("lanes");
+    QTest::newRow("one lane") << 1;
+    QTest::newRow("two lanes") << 2;
+}
+
+void TestImageCache::aFurtherShareCostsOneRead()
+{
+    QFETCH(int, lanes);
+    // Two reads that may wait.
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{lanes, 300, 2});
+    QList<ETImage *> photos;
+    const QStringList names{"share/a1", "share/a2", "other/b1", "other/b2", "local/c1", "local/c2"};
+    for (const QString &name : names) {
+        QVERIFY(QDir(m_dir->path()).mkpath(QFileInfo(name).path()));
+        const QString file = PhotoFixture::writePicture(*m_dir, name + QStringLiteral(".jpg"),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    HeldDecodes decodes([](const QString &path) {
+        return !path.contains(QStringLiteral("/local/")) && !path.endsWith(QStringLiteral("b2.jpg"));
+    });
+    ETImageCache *cache = ETImageCache::instance();
+    for (ETImage *photo : photos)
+        photo->thumbnail(2);
+    QTRY_VERIFY(cache->contains(photos.at(4), ETImageCacheThumbnail));
+    QTRY_VERIFY(cache->contains(photos.at(5), ETImageCacheThumbnail));
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), 3);
+    QCOMPARE(decodes.reads(QStringLiteral("b1.jpg")), 1);
+    QCOMPARE(decodes.reads(QStringLiteral("b2.jpg")), 0);
+    QVERIFY(cache->doesNotAnswer(photos.at(3)));
+    QCOMPARE(photos.at(3)->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
+
+    decodes.release();
+    for (ETImage *photo : std::as_const(photos))
+        QTRY_VERIFY(cache->contains(photo, ETImageCacheThumbnail));
+}
+
+// The colour sorter and the look-alike search ask for pictures they go on without: a file
+// that does not answer gives them nothing after the patience, is read once and not marked
+// broken, and its picture, should it come, is stored and told as a queued one is. The next
+// file of its folder is read for them meanwhile, and stored at once for their next request.
+void TestImageCache::anAwaitedPictureGoesPastAFileThatDoesNotAnswer()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    const QString slowFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/slow.jpg"),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+    const QString nextFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/next.jpg"),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::blue));
+    HeldDecodes decodes([&slowFile](const QString &path) { return path == slowFile; });
+    ETImage *slow = ETItemRegistry::imageForFile(QFileInfo(slowFile));
+    ETImage *next = ETItemRegistry::imageForFile(QFileInfo(nextFile));
+    QSignalSpy told(slow, &ETImage::imageDataChanged);
+    ETImageCache *cache = ETImageCache::instance();
+    const int awaited = ETImageCache::kAwaitedRequest;
+    QVERIFY(cache->getImage(slow, ETImageCacheThumbnail, awaited).isNull());
+    QVERIFY(cache->doesNotAnswer(slow));
+    QVERIFY(cache->getImage(slow, ETImageCacheThumbnail, awaited).isNull());
+    QVERIFY(cache->getImage(slow, ETImageCacheMidRes, awaited).isNull());
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 1);
+    const QImage picture = cache->getImage(next, ETImageCacheThumbnail, awaited);
+    QCOMPARE(picture.size(), QSize(120, 90));
+    QVERIFY(cache->contains(next, ETImageCacheThumbnail));
+    QVERIFY(!slow->isMarkedBroken());
+
+    told.clear();
+    decodes.release();
+    QTRY_VERIFY(cache->contains(slow, ETImageCacheThumbnail));
+    QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()

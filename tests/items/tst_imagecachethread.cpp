@@ -392,10 +392,10 @@ void TestImageCacheThread::aDecodeThatTakesLongMovesAside_data()
     QTest::newRow("computes") << false;
 }
 
-// One lane: a picture that takes long moves aside and the next ones come. One that waits for
-// its file (a share that does not answer) holds up the other pictures of its folder, each
-// asked for once it has ended; one that computes (a hostile file) holds up none. Its file is
-// read once however often it is asked for meanwhile.
+// One lane: a picture that takes long moves aside and the next ones come, those of its folder
+// too, whether it waits for its file (a share that does not answer) or computes (a hostile
+// file). Its file is read once however often it is asked for meanwhile; one that waits is
+// told not to answer, one that computes is not.
 void TestImageCacheThread::aDecodeThatTakesLongMovesAside()
 {
     QFETCH(bool, waits);
@@ -403,6 +403,12 @@ void TestImageCacheThread::aDecodeThatTakesLongMovesAside()
     loader.hold(QStringLiteral("slow"), waits ? FakeCacheLoader::Waits : FakeCacheLoader::Computes);
     ETImageCacheThread thread(loader.reader(), ETImageDecodeLimits{1, 1});
     QStringList arrived;
+    QStringList unanswered;
+    connect(&thread, &ETImageCacheThread::noAnswer, this,
+            [&unanswered](const QPointer<ETImage> &photo, ETImageCacheSizeDescription sizeClass) {
+                unanswered.append(QFileInfo(photo->pictureFile()).baseName() + QLatin1Char('/')
+                                  + QString::number(sizeClass));
+            });
     connect(&thread, &ETImageCacheThread::imageLoaded, this,
             [&arrived](const QPointer<ETImage> &photo, const QImage &, ETImageCacheSizeDescription sizeClass) {
                 arrived.append(QFileInfo(photo->pictureFile()).baseName() + QLatin1Char('/')
@@ -423,11 +429,17 @@ void TestImageCacheThread::aDecodeThatTakesLongMovesAside()
         thread.addJob(shown, ETImageCacheThumbnail, 2, 0);
     thread.addJob(slow, ETImageCacheMidRes, 2, 0);
     QTRY_VERIFY(arrived.contains(QStringLiteral("other/1")));
-    if (!waits)
-        QTRY_VERIFY(arrived.contains(QStringLiteral("same/1")));
-    else
-        QCOMPARE(loader.reads(QStringLiteral("same")), 0);
+    QTRY_VERIFY(arrived.contains(QStringLiteral("same/1")));
     QCOMPARE(loader.read().filter(QStringLiteral("slow/")), QStringList({"slow/1/0"}));
+    QCOMPARE(thread.doesNotAnswer(slow->pictureFile()), waits);
+    QVERIFY(!thread.doesNotAnswer(m_dir->filePath(QStringLiteral("share/same.png"))));
+    // The thumbnail, and the mid-resolution picture waiting for the same file. (A read that
+    // waits for a lock longer than the patience is taken for one that waits for its file as
+    // well: the others are not looked at here.)
+    if (waits)
+        QTRY_VERIFY(unanswered.contains(QStringLiteral("slow/1")) && unanswered.contains(QStringLiteral("slow/2")));
+    else
+        QVERIFY(unanswered.filter(QStringLiteral("slow/")).isEmpty());
 
     loader.release();
     QTRY_COMPARE(arrived.size(), 4);

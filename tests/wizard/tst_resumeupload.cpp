@@ -960,7 +960,8 @@ void TestResumeUpload::keptUploadAnswersForItsFilesOnly()
     QVERIFY(QDir(pool.path()).removeRecursively());
     const QString recordText = QString::fromUtf8(
         FileTree::read(ETUploadResume::directory() + QStringLiteral("/2/upload.xml")));
-    for (const char *secret : {"4111", "987", "7654"})
+    // The check code is as short as a time's milliseconds: looked for as an element's text.
+    for (const char *secret : {"4111111111111111", ">987<", "76543210"})
         QVERIFY2(!recordText.contains(QLatin1String(secret)), secret);
     const QString kept = ETUploadResume::record(2)->declaration;
     // Nor the session: the record holds it once, where a new one replaces it.

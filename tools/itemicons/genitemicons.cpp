@@ -1,5 +1,6 @@
-// Draws the icon of list items whose picture cannot be shown, and the picture shown while a
-// photo is still being read, into a resource directory:
+// Draws the icon of list items whose picture cannot be shown, the picture shown while a
+// photo is still being read and the one shown while its file does not answer, into a
+// resource directory:
 //   genitemicons <resources>
 // The pictures are ours, painted here; run generate.sh after changing them.
 #include "picturehelpers.h"
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -81,26 +83,61 @@ QImage brokenImage()
     return image;
 }
 
+// The pale ground of the pictures that stand for a photo's own, framed.
+void standInGround(QPainter &painter, QImage &image)
+{
+    image = QImage(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0xee, 0xf1, 0xf4));
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xd5, 0xdb, 0xe1), 2));
+    painter.drawRect(QRectF(1, 1, 398, 298));
+    painter.setPen(Qt::NoPen);
+}
+
+// A ring of ten dots round the centre, each of the colour the function gives its number.
+void drawRing(QPainter &painter, const QPointF &centre, const std::function<QColor(int dot, int dots)> &colour)
+{
+    constexpr int dots = 10;
+    for (int i = 0; i < dots; ++i) {
+        const qreal angle = 2 * M_PI * i / dots;
+        painter.setBrush(colour(i, dots));
+        painter.drawEllipse(centre + QPointF(std::sin(angle), -std::cos(angle)) * 34, 7, 7);
+    }
+}
+
 // A pale picture with a ring of dots fading round, as a busy indicator: the photo is still
 // being read. Views scale it to whatever size they show.
 QImage notReadyImage()
 {
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(QColor(0xee, 0xf1, 0xf4));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xd5, 0xdb, 0xe1), 2));
-    painter.drawRect(QRectF(1, 1, 398, 298));
-    const QPointF centre(200, 150);
-    constexpr int dots = 10;
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < dots; ++i) {
-        const qreal angle = 2 * M_PI * i / dots;
+    QImage image;
+    QPainter painter;
+    standInGround(painter, image);
+    drawRing(painter, QPointF(200, 150), [](int i, int dots) {
         QColor colour = accentLight;
         colour.setAlpha(60 + 195 * i / (dots - 1));
-        painter.setBrush(colour);
-        painter.drawEllipse(centre + QPointF(std::sin(angle), -std::cos(angle)) * 34, 7, 7);
-    }
+        return colour;
+    });
+    painter.end();
+    return image;
+}
+
+// The same ring stopped, in grey, round an orange exclamation mark, over the words: the
+// photo's file does not answer (a share), so its picture does not come for now.
+QImage noAnswerImage()
+{
+    QImage image;
+    QPainter painter;
+    standInGround(painter, image);
+    const QPointF centre(200, 112);
+    drawRing(painter, centre, [](int, int) { return QColor(0xb2, 0xbc, 0xc6); });
+    painter.setBrush(orange.darker(115));
+    painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 26, 12, 32), 5, 5);
+    painter.drawEllipse(centre + QPointF(0, 18), 7, 7);
+    painter.setPen(subInk);
+    painter.setFont(sansFont(46, true));
+    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, QStringLiteral("Keine Antwort"));
+    painter.end();
     return image;
 }
 
@@ -114,5 +151,6 @@ int main(int argc, char **argv)
         return 2;
     const bool broken = saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg"));
     const bool notReady = saveResource(notReadyImage(), root, QStringLiteral("icons/photofun/midres_not_ready.png"));
-    return broken && notReady ? 0 : 1;
+    const bool noAnswer = saveResource(noAnswerImage(), root, QStringLiteral("icons/photofun/midres_no_answer.png"));
+    return broken && notReady && noAnswer ? 0 : 1;
 }
