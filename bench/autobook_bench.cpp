@@ -7,6 +7,8 @@
 //   - the look-alike pairs within the groups;
 //   - the selection of the pictures that fit;
 //   - the distribution over the pages and the fill of the editor's book;
+// the assistant's whole fill as the window runs it, on a third folder of 100 pictures not
+// read before (their facts and pixels read away from the window's thread while it waits);
 // and the batch book "lumo -Q" of a second folder; each against `djpeg -scale 1/8` decoding
 // the same files in the same run (one process a file).
 //
@@ -15,7 +17,8 @@
 //
 // The defaults (200 pictures, a batch book of 50, 12 megapixels) run in about a minute.
 // Twenty pictures are encoded; every file is one of them with its own EXIF segment, and the
-// batch folder holds hard links to the first files, so that the full run does not fill the disk.
+// batch and window folders hold hard links to the first files, so that the full run does not
+// fill the disk.
 
 #include "autobook/etautobookbuilder.h"
 #include "benchsetup.h"
@@ -87,8 +90,9 @@ QByteArray autoBookBenchScene(int scene, int exposure, const QSize &size)
 }
 
 // The files of the folder, bursts of shots two seconds apart, a burst every two hours; the
-// first `linked` also as hard links in the second folder.
-bool autoBookBenchGenerate(const QString &folder, const QString &linkedFolder, int count, int linked, const QSize &size)
+// first ones also as hard links in other folders, so many in each.
+bool autoBookBenchGenerate(const QString &folder, const QList<QPair<QString, int>> &linked, int count,
+                           const QSize &size)
 {
     QList<QByteArray> scenes;
     for (int s = 0; s < kAutoBookBenchScenes; ++s) {
@@ -121,9 +125,9 @@ bool autoBookBenchGenerate(const QString &folder, const QString &linkedFolder, i
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
         file.close();
-        if (n < linked) {
+        for (const auto &[linkedFolder, most] : linked) {
             const QByteArray target = QFile::encodeName(linkedFolder + QLatin1Char('/') + name);
-            if (::link(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
+            if (n < most && ::link(QFile::encodeName(file.fileName()).constData(), target.constData()) != 0)
                 return false;
         }
         ++shot;
@@ -169,6 +173,24 @@ QList<ETClusterLeaf *> autoBookBenchRank(ETClusterNode *root, const QList<ETEval
     return generator.rank(root);
 }
 
+// The shipped A4 book of 26 pages in the editor, and the builder's settings for the folder's
+// pictures, the weaker ones dropped.
+void autoBookBenchSetUp(ETAutoBookBuilder &builder, const ETProductFotoBook *product, const QString &folder,
+                        double perPage, int places)
+{
+    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
+    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
+    editor->changePageCount(26, true);
+    builder.setProductType(ETProductType(6));
+    builder.setImages(ETImageList::loadableFiles({folder}));
+    builder.setPageCount(26);
+    builder.setImagesPerPage(perPage);
+    builder.setMaxImages(places);
+    builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure);
+    builder.setBackgroundMask(1);
+    builder.setLayoutMask(7);
+}
+
 ETEvaluatorSimilarity *autoBookBenchSimilarity()
 {
     auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
@@ -202,11 +224,15 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("urlaub"));
     const QString batchFolder = work.filePath(QStringLiteral("auftrag"));
+    const QString windowFolder = work.filePath(QStringLiteral("fenster"));
+    const int windowCount = std::min(count, 100);
     QDir().mkpath(folder);
     QDir().mkpath(batchFolder);
+    QDir().mkpath(windowFolder);
     std::printf("generating %d JPEGs of %d x %d pixels (%d of them also in the batch folder) ...\n", count,
                 size.width(), size.height(), batch);
-    if (!autoBookBenchGenerate(folder, batchFolder, count, batch, size) || !autoBookBenchDescription(batchFolder, batch)) {
+    if (!autoBookBenchGenerate(folder, {{batchFolder, batch}, {windowFolder, windowCount}}, count, size)
+        || !autoBookBenchDescription(batchFolder, batch)) {
         std::fprintf(stderr, "could not generate the files\n");
         return 1;
     }
@@ -214,24 +240,13 @@ int main(int argc, char **argv)
     // The editor's book: the shipped A4 book as a new photo book starts.
     ETThemeList::instance()->load();
     ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
-    ETPhotoFunControllerFotoBook *editor = ETPhotoFunControllerFotoBook::instance();
     const ETProductFotoBook *product = ETProductRegistry::instance()->productForType(ETProductType(6));
     if (!product || !product->photoFunTemplate()) {
         std::fprintf(stderr, "no A4 photo book in the shipped resources\n");
         return 1;
     }
-    editor->setTemplate(product->photoFunTemplate(), false, nullptr);
-    editor->changePageCount(26, true);
-
     ETAutoBookBuilder builder;
-    builder.setProductType(ETProductType(6));
-    builder.setImages(ETImageList::loadableFiles({folder}));
-    builder.setPageCount(26);
-    builder.setImagesPerPage(4.7);
-    builder.setMaxImages(122);
-    builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness | ETAutoBookBuilder::Exposure);
-    builder.setBackgroundMask(1);
-    builder.setLayoutMask(7);
+    autoBookBenchSetUp(builder, product, folder, 4.7, 122);
 
     const double cluster = autoBookBenchTime([&builder] { builder.buildClusters(); });
     ETClusterNode *tree = builder.clusterTree();
@@ -267,6 +282,16 @@ int main(int argc, char **argv)
     std::printf("distribution:             %9.1f ms\n", distribution);
     std::printf("fill of the book:         %9.1f ms\n", fill);
     std::printf("total (cold measures):    %9.1f ms (%.2f ms per picture)\n", total, total / count);
+
+    // The assistant's fill as the window runs it, on pictures not read before: on the
+    // window's thread, which only waits while their files are read.
+    ETUserReport::setBatchMode(false);
+    ETAutoBookBuilder assistant;
+    autoBookBenchSetUp(assistant, product, windowFolder, 2.9, 75);
+    const double window = autoBookBenchTime([&assistant] { assistant.fill(); });
+    ETUserReport::setBatchMode(true);
+    std::printf("assistant's fill, %d pictures not read before, on the window's thread: %9.1f ms\n", windowCount,
+                window);
 
     const QString lumo = QStringLiteral(LUMO_BINARY);
     double batchRun = -1;

@@ -4,7 +4,10 @@
 #include "autobook/etautobookdialogtaboptions.h"
 #include "catalog/etpriceclass.h"
 #include "core/etlogging.h"
+#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
+#include "core/etuserreport.h"
+#include "document/etbackgroundcolorindex.h"
 #include "document/etclusterdistributor.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpagelistmodel.h"
@@ -18,6 +21,8 @@
 #include "items/etevaluatorsimilarity.h"
 #include "items/etevaluatorsobel.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etphotolooks.h"
 #include "items/etrankinggenerator.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -27,8 +32,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -59,6 +71,121 @@ QString autoBookText(const char *text)
     return QCoreApplication::translate("ETAutoBookBuilder", text);
 }
 
+// How long a picture may keep a look at the files waiting before the box names it.
+constexpr int kAutoBookPatienceMs = 5000;
+
+int &autoBookPatienceMs()
+{
+    static int s_patience = kAutoBookPatienceMs;
+    return s_patience;
+}
+
+// The build's wait for a look at its pictures' files away from the window's thread: the
+// window's events run behind the box until the look has answered every photo, the customer
+// cancels or the program is to end. The box counts the photos answered; one that keeps the
+// look waiting longer than its patience (a share that does not answer) is named in it until
+// the look goes on.
+class AutoBookPictureWait
+{
+public:
+    // The photos in the order the look reads them.
+    AutoBookPictureWait(ETUserProgress *progress, const QString &label, const QList<ETImage *> &photos)
+        : m_progress(progress)
+        , m_label(label)
+        , m_photos(photos.cbegin(), photos.cend())
+    {
+        m_patience.setSingleShot(true);
+        m_patience.setInterval(autoBookPatienceMs());
+        QObject::connect(&m_patience, &QTimer::timeout, &m_loop, [this] { nameTheWaiting(); });
+        if (m_progress) {
+            // Before anything shows: the modal box handles events whenever it takes a value.
+            m_progress->setCancelHandler([this] {
+                m_cancelled = true;
+                m_loop.quit();
+            });
+            m_progress->setLabelText(m_label);
+            m_progress->setMaximum(int(m_photos.size()));
+            m_progress->setProgress(0);
+        }
+    }
+    ~AutoBookPictureWait()
+    {
+        if (m_progress)
+            m_progress->setCancelHandler({});
+    }
+    AutoBookPictureWait(const AutoBookPictureWait &) = delete;
+    AutoBookPictureWait &operator=(const AutoBookPictureWait &) = delete;
+
+    // What the look's answers go with: gone with the wait.
+    QObject *context() { return &m_loop; }
+    // The look has answered the photo.
+    void answered(const ETImage *photo)
+    {
+        if (!m_answered.contains(photo)) {
+            m_answered.insert(photo);
+            if (m_progress)
+                m_progress->setProgress(int(m_answered.size()));
+        }
+        if (m_named) {
+            m_named = false;
+            if (m_progress)
+                m_progress->setLabelText(m_label);
+        }
+        m_patience.start();
+    }
+    // The look has answered every photo.
+    void finish()
+    {
+        m_finished = true;
+        m_loop.quit();
+    }
+    // Whether the look answered every photo; false when the wait ended otherwise.
+    bool run()
+    {
+        if (m_finished)
+            return true;
+        // Cancelled before, maybe while an earlier step showed.
+        if (m_cancelled || ETShutdown::exitRequested() || (m_progress && m_progress->wasCanceled()))
+            return false;
+        m_patience.start();
+        // Ends at once, too, when the application is quitting.
+        m_loop.exec();
+        m_patience.stop();
+        return m_finished && !m_cancelled;
+    }
+    // Whether every photo still lives.
+    bool allLive() const
+    {
+        return std::all_of(m_photos.cbegin(), m_photos.cend(), [](const QPointer<ETImage> &photo) { return !photo.isNull(); });
+    }
+
+private:
+    // The first photo not answered yet is the one the look waits for.
+    void nameTheWaiting()
+    {
+        for (const QPointer<ETImage> &photo : std::as_const(m_photos)) {
+            if (photo && !m_answered.contains(photo.data())) {
+                m_named = true;
+                if (m_progress) {
+                    m_progress->setLabelText(autoBookText("Das Bild „%1“ antwortet nicht.\nSie können warten oder abbrechen.")
+                                                 .arg(photo->customerFileName()));
+                }
+                return;
+            }
+        }
+    }
+
+    ETUserProgress *m_progress;
+    QString m_label;
+    QList<QPointer<ETImage>> m_photos;
+    QSet<const ETImage *> m_answered;
+    QEventLoop m_loop;
+    QTimer m_patience;
+    bool m_named = false;
+    bool m_finished = false;
+    bool m_cancelled = false;
+};
+
 } // namespace
 
 ETAutoBookBuilder::ETAutoBookBuilder() = default;
@@ -73,6 +200,11 @@ void ETAutoBookBuilder::setDialogRunnerForTests(DialogRunner runner)
 void ETAutoBookBuilder::setBookTypeRunnerForTests(BookTypeRunner runner)
 {
     autoBookTypeRunner() = std::move(runner);
+}
+
+void ETAutoBookBuilder::setPatienceForTests(int milliseconds)
+{
+    autoBookPatienceMs() = milliseconds > 0 ? milliseconds : kAutoBookPatienceMs;
 }
 
 bool ETAutoBookBuilder::contentNeedsLeadPage(const ETProductType &productType)
@@ -165,7 +297,7 @@ bool ETAutoBookBuilder::fill()
     if (!m_images.isEmpty())
         chooseImages();
     // A cancel leaves the book as the setup left it.
-    if (!m_progress->wasCanceled()) {
+    if (!m_stopped && !m_progress->wasCanceled()) {
         const QString step = autoBookText("Fotobuchwizard");
         ETUndoManager *undo = ETUndoManager::instance();
         undo->beginMacro(step);
@@ -186,19 +318,116 @@ bool ETAutoBookBuilder::fill()
 
 void ETAutoBookBuilder::chooseImages()
 {
+    m_stopped = false;
+    if (ETUserReport::canShowWidgets() && !readFacts()) {
+        m_stopped = true;
+        return;
+    }
     buildClusters();
+    if (m_images.isEmpty())
+        return;
     if (m_maxImages < m_images.size()) {
         rankImages();
+        return;
+    }
+    if (ETUserReport::canShowWidgets() && !measurePictures(nullptr)) {
+        m_stopped = true;
         return;
     }
     m_clusterTree->updateActive();
     m_coverImage = m_images.at(m_images.size() / 2);
 }
 
+bool ETAutoBookBuilder::readFacts()
+{
+    QList<ETImage *> unknown;
+    for (ETImage *picture : std::as_const(m_images)) {
+        if (!ETPhotoLooks::factsKnown(picture))
+            unknown.append(picture);
+    }
+    const QList<QPointer<ETImage>> pictures(m_images.cbegin(), m_images.cend());
+    bool finished = false;
+    {
+        AutoBookPictureWait wait(m_progress.get(), autoBookText("Bilder werden gelesen..."), unknown);
+        ETPhotoLooks::instance()->whenFactsKnown(
+            unknown, wait.context(), [&wait] { wait.finish(); }, [&wait](const ETImage *photo) { wait.answered(photo); });
+        finished = wait.run();
+    }
+    m_images.clear();
+    for (const QPointer<ETImage> &picture : pictures) {
+        if (picture)
+            m_images.append(picture);
+    }
+    return finished;
+}
+
+bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
+{
+    if (!m_clusterTree)
+        return true;
+    QList<ETPhotoLooks::Measuring> asked;
+    QList<ETClusterLeaf *> leaves;
+    QList<ETImage *> photos;
+    for (ETClusterLeaf *leaf : m_clusterTree->leaves(false)) {
+        ETImage *picture = leaf->picture();
+        if (!picture)
+            continue;
+        ETPictureMeasures::Asked pixels = ranking ? ranking->pixelsAsked(leaf) : ETPictureMeasures::Asked();
+        // The pages' backgrounds follow the colours of their pictures; one found broken takes
+        // no place.
+        if (!picture->backgroundColor().isValid() && !picture->isBroken())
+            pixels.copySide = ETBackgroundColorIndex::CopySide;
+        if (!pixels.any())
+            continue;
+        asked.append({picture, pixels});
+        leaves.append(leaf);
+        photos.append(picture);
+    }
+    if (asked.isEmpty())
+        return true;
+    // The measures' decodes make the thumbnails as well.
+    const ETImageCache::HeldThumbnails thumbnails(photos);
+    const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
+    AutoBookPictureWait wait(m_progress.get(),
+                             ranking ? autoBookText("Bilder werden bewertet...") : autoBookText("Bilder werden gelesen..."),
+                             photos);
+    const auto last = asked.size() - 1;
+    const std::shared_ptr<std::atomic_bool> stop = ETPhotoLooks::instance()->measure(
+        asked, wait.context(), [&](qsizetype index, const ETPictureMeasures &measures) {
+            leaves.at(index)->setMeasures(measures);
+            ETImage *picture = guarded.at(index);
+            if (picture && !picture->backgroundColor().isValid())
+                ETBackgroundColorIndex::keepColour(picture, measures.copy);
+            wait.answered(photos.at(index));
+            if (index == last)
+                wait.finish();
+        });
+    const bool finished = wait.run();
+    // A look that was not waited for to its end reads no further picture.
+    *stop = true;
+    return finished && wait.allLive();
+}
+
 void ETAutoBookBuilder::buildClusters()
 {
     m_distributor.reset();
     m_clusterTree.reset(ETClusterNode::fromItems(m_images, m_progress.get()));
+}
+
+void ETAutoBookBuilder::addEvaluators(ETRankingGenerator *generator) const
+{
+    if (m_evaluatorMask & Sharpness)
+        generator->addEvaluator(new ETEvaluatorSobel(1.0));
+    if (m_evaluatorMask & Exposure)
+        generator->addEvaluator(new ETEvaluatorExposure(1.0, 16, 1));
+    if (m_evaluatorMask & Colourfulness)
+        generator->addEvaluator(new ETEvaluatorColorfulness);
+    if (m_evaluatorMask & Similarity) {
+        auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
+        similarity->setOption(1);
+        similarity->weight = 1.5;
+        generator->addEvaluator(similarity);
+    }
 }
 
 void ETAutoBookBuilder::rankImages()
@@ -208,19 +437,12 @@ void ETAutoBookBuilder::rankImages()
     QList<ETClusterLeaf *> ranked;
     {
         ETRankingGenerator generator;
-        generator.setProgressDialogController(m_progress.get());
-        if (m_evaluatorMask & Sharpness)
-            generator.addEvaluator(new ETEvaluatorSobel(1.0));
-        if (m_evaluatorMask & Exposure)
-            generator.addEvaluator(new ETEvaluatorExposure(1.0, 16, 1));
-        if (m_evaluatorMask & Colourfulness)
-            generator.addEvaluator(new ETEvaluatorColorfulness);
-        if (m_evaluatorMask & Similarity) {
-            auto *similarity = new ETEvaluatorSimilarity(1.0, 0);
-            similarity->setOption(1);
-            similarity->weight = 1.5;
-            generator.addEvaluator(similarity);
+        addEvaluators(&generator);
+        if (ETUserReport::canShowWidgets() && !measurePictures(&generator)) {
+            m_stopped = true;
+            return;
         }
+        generator.setProgressDialogController(m_progress.get());
         ranked = generator.rank(m_clusterTree.get());
     }
     if (m_progress && m_progress->wasCanceled())

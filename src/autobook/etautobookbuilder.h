@@ -13,6 +13,7 @@ class ETAutoBookDialog;
 class ETClusterDistributor;
 class ETClusterLeaf;
 class ETClusterNode;
+class ETRankingGenerator;
 class ETSelectBookTypeDialog;
 class ETUserProgress;
 
@@ -21,6 +22,13 @@ class ETUserProgress;
 // ones when they are more than the pages take, places the theme's content pages and the
 // cover and shares the pictures out over the remaining pages, all as one undo step
 // "Fotobuchwizard". Made on the stack for one build.
+//
+// On the window's thread, what the book asks of the pictures' files (their sizes, turns and
+// capture times, and the measures of their pixels that the ranking and the pages' background
+// colours take) is read away from it first, behind the box, whose "Abbrechen" ends the wait
+// at once: the window's thread never waits for a file, and a picture that keeps the reading
+// waiting (a share that does not answer) is named in the box. Elsewhere the steps read the
+// files themselves.
 class ETAutoBookBuilder : public ETAutoBookBuilderAbstract
 {
 public:
@@ -53,6 +61,7 @@ public:
 
     // The steps of fill, open for the tests.
     // The tree of the pictures; all of them active when they fit, else the best by rank.
+    // Stopped (no tree, or none ranked) when a wait for the files was cancelled.
     void chooseImages();
     void buildClusters();
     void rankImages();
@@ -88,6 +97,9 @@ public:
     ETClusterNode *clusterTree() const { return m_clusterTree.get(); }
     // How many places the last selection counted.
     int countedSelections() const { return m_countedSelections; }
+    // Whether the last chooseImages ended without its pictures: the wait for their files was
+    // cancelled, the program is ending, or pictures went meanwhile.
+    bool stopped() const { return m_stopped; }
 
     // Test-only: runs the dialogs instead of showing them (the answer is exec's); an empty
     // function shows them again.
@@ -95,9 +107,23 @@ public:
     static void setDialogRunnerForTests(DialogRunner runner);
     using BookTypeRunner = std::function<int(ETSelectBookTypeDialog *)>;
     static void setBookTypeRunnerForTests(BookTypeRunner runner);
+    // Test-only: how long a picture keeps the reading of the files waiting before the box names
+    // it; 0 goes back to five seconds.
+    static void setPatienceForTests(int milliseconds);
 
 private:
+    // The evaluators the options choose.
+    void addEvaluators(ETRankingGenerator *generator) const;
+    // Waits for the facts of the pictures, read away from the window's thread; false when the
+    // wait ended otherwise. The pictures that went meanwhile are dropped.
+    bool readFacts();
+    // Waits for the measures of the pixels that the ranking (when given) and the pages'
+    // background colours ask of the tree's pictures, taken away from the window's thread, and
+    // gives them to the leaves; false when the wait ended otherwise or pictures went.
+    bool measurePictures(const ETRankingGenerator *ranking);
+
     bool m_startFromScratch = true;
+    bool m_stopped = false;
     double m_imagesPerPage = 1.0;
     int m_reservedPages = 0;
     int m_maxImages = 0;

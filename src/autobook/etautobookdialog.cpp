@@ -15,6 +15,7 @@
 #include "core/etkeyaccounttexts.h"
 #include "document/etfotobookgauge.h"
 #include "editor/etphotofuncontrollerfotobook.h"
+#include "items/etdroppedpictures.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etmodeswitchboard.h"
@@ -81,8 +82,13 @@ void ETAutoBookDialog::takeStartPictures()
     if (!startDirectory.isEmpty())
         m_folderView->selectPath(startDirectory);
     const QStringList startFiles = shell->startImages();
-    if (!startFiles.isEmpty())
-        m_imageModel->setFiles(startFiles);
+    // Looked at away from the window's thread: the pictures come once listed, beside those
+    // the customer has dropped meanwhile.
+    if (!startFiles.isEmpty()) {
+        ETDroppedPictures::read(
+            startFiles, this, [this](const ETImageList &photos) { m_imageModel->addImages(photos); },
+            ETDroppedPictures::Needs::Files);
+    }
     shell->setStartImages(QStringList());
     shell->setSelectionDirectory(QString());
 }

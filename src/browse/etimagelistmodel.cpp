@@ -7,6 +7,7 @@
 #include "items/etimage.h"
 #include "items/etimageloader.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ void ETImageListModel::showFolder(const ETFolderEntries::Pictures &pictures)
 
 void ETImageListModel::takePictures(const ETFolderEntries::Pictures &pictures)
 {
+    ++m_changes;
     m_taking = pictures;
     m_taken.clear();
     m_taken.reserve(pictures.files.size());
@@ -213,6 +215,8 @@ bool ETImageListModel::appendNew(const ETImageList &photos)
     for (ETImage *photo : photos) {
         if (!photo || m_rows.contains(photo))
             continue;
+        if (!appended)
+            ++m_changes;
         m_rows.insert(photo, int(m_images.size()));
         m_images.append(photo);
         connect(photo, &ETImage::imageDataChanged, this, &ETImageListModel::imageDataChanged, Qt::UniqueConnection);
@@ -235,6 +239,7 @@ void ETImageListModel::removeImages(const ETImageList &photos)
     if (photos.isEmpty())
         return;
     const QSet<ETImage *> gone(photos.cbegin(), photos.cend());
+    ++m_changes;
     beginResetModel();
     for (ETImage *photo : gone)
         unwatch(photo);
@@ -253,6 +258,7 @@ void ETImageListModel::replaceContent(const ETImageList &photos)
         m_taken.clear();
         ++m_takes;
     }
+    ++m_changes;
     beginResetModel();
     for (ETImage *photo : std::as_const(m_images))
         unwatch(photo);
@@ -386,7 +392,13 @@ void ETImageListModel::sortByName()
 
 void ETImageListModel::sortByDate()
 {
-    replaceContent(m_images.sorted(true));
+    // The capture times not known yet are read away from the window's thread; the list is
+    // sorted once they are, unless it has changed or been sorted otherwise meanwhile.
+    const quint64 sort = ++m_changes;
+    ETPhotoLooks::instance()->whenFactsKnown(m_images, this, [this, sort] {
+        if (sort == m_changes)
+            replaceContent(m_images.sorted(true));
+    });
 }
 
 void ETImageListModel::itemChanged(ETAbstractItem *item)

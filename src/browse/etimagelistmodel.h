@@ -90,6 +90,9 @@ public slots:
     void resizeIcons(int size);
     void reloadLastLoadedDirectory();
     void sortByName();
+    // Sorts by capture time once the photos' capture times are known (ETPhotoLooks reads them
+    // away from the window's thread): at once when they are, else later, and not at all when
+    // the list changes or is sorted otherwise meanwhile.
     void sortByDate();
     void itemChanged(ETAbstractItem *item);
     void imageDataChanged(ETImage *photo, ETImageCacheSizeDescription sizeClass);
@@ -133,6 +136,9 @@ private:
     std::optional<ETFolderEntries::Pictures> m_taking;
     ETImageList m_taken;
     quint64 m_takes = 0;
+    // Raised by every change of the list's content or order (a folder's take begun included),
+    // so that a sort by date that waited for the capture times knows whether it still holds.
+    quint64 m_changes = 0;
     QString m_notice;
     int m_options;
     QSize m_iconSize{70, 70};

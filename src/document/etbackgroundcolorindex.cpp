@@ -97,11 +97,14 @@ QColor ETBackgroundColorIndex::pictureColour(ETImage *picture)
     const QColor kept = picture->backgroundColor();
     if (kept.isValid())
         return kept;
-    const QImage small = picture->smallImage(3);
-    // A picture that cannot be read is tried again the next time.
-    if (small.isNull())
+    return keepColour(picture, picture->smallImage(CopySide));
+}
+
+QColor ETBackgroundColorIndex::keepColour(ETImage *picture, const QImage &copy)
+{
+    if (!picture || copy.isNull())
         return QColor(Qt::black);
-    const QColor colour = dominantColour(small);
+    const QColor colour = dominantColour(copy);
     picture->setBackgroundColor(colour);
     return colour;
 }

@@ -47,6 +47,11 @@ public:
     static QColor meanColour(const QList<ETImage *> &pictures);
     // The picture's colour, computed once and kept with the picture.
     static QColor pictureColour(ETImage *picture);
+    // The colour of the picture's small copy of CopySide (ETImage::smallImage), kept with the
+    // picture; black, and nothing kept, without a copy (the picture may be read next time).
+    static QColor keepColour(ETImage *picture, const QImage &copy);
+    // The side of the small copy a picture's colour comes from.
+    static constexpr int CopySide = 3;
     // The colour a template stands for: a dark grey for the black variant, else the
     // brightest colour of its preview.
     static QColor templateColour(const ETPhotoFunTemplate *photoFunTemplate);

@@ -3,6 +3,7 @@
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etmetadataregistry.h"
+#include "items/etpicturemeasures.h"
 
 #include <QImage>
 
@@ -27,28 +28,47 @@ double ETAutoSimilarityTester::weight(int column, int row) const
 
 double ETAutoSimilarityTester::distance(ETImage *first, ETImage *second) const
 {
+    return distance(first, second, nullptr, nullptr);
+}
+
+double ETAutoSimilarityTester::distance(ETImage *first, ETImage *second, const ETPictureMeasures *firstMeasured,
+                                        const ETPictureMeasures *secondMeasured) const
+{
     if (!first || !second)
         return MissingDistance;
-    ETMetaDataRegistry *registry = ETMetaDataRegistry::instance();
-    const QFileInfo firstFile = first->fileInfo();
-    const QFileInfo secondFile = second->fileInfo();
-    const double cached = registry->compareEntries(firstFile, secondFile);
+    const double cached = keptDistance(first, second);
     if (cached > 0)
         return cached;
-    // The copies are cut from the thumbnails, read by the cache's decoders first: a picture
-    // whose file does not answer is passed over instead of holding up the comparison.
-    for (ETImage *photo : {first, second}) {
-        if (photo->thumbnail(ETImageCache::kAwaitedRequest).isNull())
-            return MissingDistance;
-    }
-    const QImage firstCopy = first->smallImage(m_countCells);
-    const QImage secondCopy = second->smallImage(m_countCells);
+    const QImage firstCopy = copyOf(first, firstMeasured);
+    const QImage secondCopy = firstCopy.isNull() ? QImage() : copyOf(second, secondMeasured);
     // Not kept: the picture may be readable next time.
     if (firstCopy.isNull() || secondCopy.isNull())
         return MissingDistance;
     const double measured = compareCopies(firstCopy, secondCopy);
-    registry->updateEntry(firstFile, secondFile, measured);
+    ETMetaDataRegistry::instance()->updateEntry(first->fileInfo(), second->fileInfo(), measured);
     return measured;
+}
+
+bool ETAutoSimilarityTester::keepsDistance(ETImage *first, ETImage *second) const
+{
+    return first && second && keptDistance(first, second) > 0;
+}
+
+double ETAutoSimilarityTester::keptDistance(ETImage *first, ETImage *second)
+{
+    return ETMetaDataRegistry::instance()->compareEntries(first->fileInfo(), second->fileInfo());
+}
+
+QImage ETAutoSimilarityTester::copyOf(ETImage *picture, const ETPictureMeasures *measured) const
+{
+    if (!measured) {
+        // Cut from the thumbnail, read by the cache's decoders first: a picture whose file
+        // does not answer is passed over instead of holding up the comparison.
+        if (picture->thumbnail(ETImageCache::kAwaitedRequest).isNull())
+            return QImage();
+        return picture->smallImage(m_countCells);
+    }
+    return measured->copy.width() == m_countCells ? measured->copy : QImage();
 }
 
 bool ETAutoSimilarityTester::isSimilar(ETImage *first, ETImage *second) const

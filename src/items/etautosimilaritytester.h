@@ -3,6 +3,7 @@
 #include <QObject>
 
 class ETImage;
+struct ETPictureMeasures;
 
 // How alike two pictures look: their tiny N by N copies are compared cell by cell, the
 // cells weighted towards the centre if wished. A distance is 0 for equal copies, below 1
@@ -29,6 +30,12 @@ public:
     // others.
     double weight(int column, int row) const;
     double distance(ETImage *first, ETImage *second) const;
+    // The same with the pictures' measures taken beforehand (ETPictureMeasures::copy), where
+    // given: such a picture is not read here, and a copy not of countCells counts as missing.
+    double distance(ETImage *first, ETImage *second, const ETPictureMeasures *firstMeasured,
+                    const ETPictureMeasures *secondMeasured) const;
+    // Whether the registry keeps the distance of the two pictures, which then needs no copies.
+    bool keepsDistance(ETImage *first, ETImage *second) const;
     // The distance is below the threshold.
     bool isSimilar(ETImage *first, ETImage *second) const;
 
@@ -38,6 +45,10 @@ public slots:
     void setRegressiveWeight(bool regressive) { m_regressiveWeight = regressive; }
 
 private:
+    // The distance the registry keeps of the two pictures; 0 for none.
+    static double keptDistance(ETImage *first, ETImage *second);
+    // The picture's small copy: the measured one where given, else the photo's.
+    QImage copyOf(ETImage *picture, const ETPictureMeasures *measured) const;
     // The weighted distance of two copies of countCells by countCells pixels.
     double compareCopies(const QImage &first, const QImage &second) const;
 

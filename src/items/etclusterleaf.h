@@ -1,10 +1,13 @@
 #pragma once
 
 #include "items/etclusteritem.h"
+#include "items/etpicturemeasures.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
+
+#include <optional>
 
 // One picture in the cluster tree with its scores: the evaluation score the ranking gives
 // it and a similarity score computed from the pictures found to look like it. The total,
@@ -27,6 +30,10 @@ public:
     bool isActive() const { return m_active; }
     // Active only when asked and the picture is valid.
     void setActive(bool on);
+    // The measures of the picture's pixels taken beforehand away from the window's thread, by
+    // which the evaluators rate the leaf; null without any, when they read the picture.
+    const ETPictureMeasures *measures() const { return m_measures ? &*m_measures : nullptr; }
+    void setMeasures(const ETPictureMeasures &measures) { m_measures = measures; }
     double evaluationScore() const { return m_evaluationScore; }
     void setEvaluationScore(double score) { m_evaluationScore = score; }
     double similarityScore() const { return m_similarityScore; }
@@ -56,6 +63,7 @@ public:
 
 private:
     ETImage *m_picture;
+    std::optional<ETPictureMeasures> m_measures;
     bool m_active = false;
     double m_evaluationScore = 0;
     double m_similarityScore = 0;

@@ -28,6 +28,7 @@ public:
     QMap<int, int> &channel(int number);
 
     int bucketWidth() const { return m_bucketWidth; }
+    int regionDivisor() const { return m_regionDivisor; }
     int bucketCount() const;
 
 private:

@@ -12,6 +12,10 @@ long double ETEvaluatorAbstract::evaluate(ETClusterLeaf *)
     return 0;
 }
 
+void ETEvaluatorAbstract::askPixels(ETClusterLeaf *, ETPictureMeasures::Asked *) const
+{
+}
+
 void ETEvaluatorAbstract::setOption(int)
 {
 }

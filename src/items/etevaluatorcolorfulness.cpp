@@ -19,15 +19,30 @@ long double ETEvaluatorColorfulness::evaluate(ETClusterLeaf *leaf)
     const double stored = picture->evaluationScore();
     if (stored > 0)
         return qint64(stored);
-    // The copy is as wide as the thumbnail, which is read here if need be: the list's icon
-    // may still be the placeholder of a thumbnail on its way.
-    const int side = picture->thumbnail(4).width();
-    const QImage small = side > 0 ? picture->smallImage(side) : QImage();
-    if (small.isNull())
-        return 0;
-    const qint64 measured = qint64(meanSaturation(small));
+    double saturation = 0;
+    if (const ETPictureMeasures *measured = leaf->measures()) {
+        if (!measured->read)
+            return 0;
+        saturation = measured->saturation;
+    } else {
+        // The copy is as wide as the thumbnail, which is read here if need be: the list's icon
+        // may still be the placeholder of a thumbnail on its way.
+        const int side = picture->thumbnail(4).width();
+        const QImage small = side > 0 ? picture->smallImage(side) : QImage();
+        if (small.isNull())
+            return 0;
+        saturation = meanSaturation(small);
+    }
+    const qint64 measured = qint64(saturation);
     picture->setEvaluationScore(double(measured));
     return measured;
+}
+
+void ETEvaluatorColorfulness::askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const
+{
+    ETImage *picture = leaf ? leaf->picture() : nullptr;
+    if (picture && picture->evaluationScore() <= 0)
+        asked->saturation = true;
 }
 
 double ETEvaluatorColorfulness::meanSaturation(const QImage &picture)

@@ -12,6 +12,7 @@ public:
     ETEvaluatorColorfulness();
 
     long double evaluate(ETClusterLeaf *leaf) override;
+    void askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const override;
 
     // Twice the mean saturation (0-255) of the pixels; 0 for a picture without pixels.
     static double meanSaturation(const QImage &picture);

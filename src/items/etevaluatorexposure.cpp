@@ -22,6 +22,11 @@ long double ETEvaluatorExposure::evaluate(ETClusterLeaf *leaf)
     const double stored = picture->exposureScore();
     if (stored > 0) {
         lightness = int(stored);
+    } else if (const ETPictureMeasures *measured = leaf->measures()) {
+        if (!measured->read)
+            return 0;
+        lightness = measured->lightness;
+        picture->setExposureScore(lightness);
     } else {
         const int side = picture->thumbnail(4).width();
         const QImage small = side > 0 ? picture->smallImage(side) : QImage();
@@ -31,4 +36,13 @@ long double ETEvaluatorExposure::evaluate(ETClusterLeaf *leaf)
         picture->setExposureScore(lightness);
     }
     return (128 - std::abs(128 - lightness)) * 4;
+}
+
+void ETEvaluatorExposure::askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const
+{
+    ETImage *picture = leaf ? leaf->picture() : nullptr;
+    if (!picture || picture->exposureScore() > 0)
+        return;
+    asked->lightnessBucket = m_histogram.bucketWidth();
+    asked->lightnessRegion = m_histogram.regionDivisor();
 }

@@ -12,6 +12,7 @@ public:
     ETEvaluatorExposure(double weight, int bucketWidth, int regionDivisor);
 
     long double evaluate(ETClusterLeaf *leaf) override;
+    void askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const override;
 
 private:
     ETColorHistogram m_histogram;

@@ -25,9 +25,23 @@ long double ETEvaluatorSimilarity::evaluate(ETClusterLeaf *leaf)
             qWarning() << "Warning: ETEvaluatorSimilarity::evaluate: 'other' ist kein leaf!";
             continue;
         }
-        const double distance = m_tester.distance(leaf->picture(), other->picture());
+        const double distance = m_tester.distance(leaf->picture(), other->picture(), leaf->measures(), other->measures());
         if (distance < SimilarBelow)
             leaf->addSimilar(other, distance);
     }
     return 0;
+}
+
+void ETEvaluatorSimilarity::askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const
+{
+    if (m_option == 0 || !leaf || !leaf->parent())
+        return;
+    // The leaf is compared with every sibling: with the later ones in its own turn, with the
+    // earlier ones in theirs.
+    for (const ETClusterLeaf *other : leaf->parent()->leaves(false)) {
+        if (other != leaf && !m_tester.keepsDistance(leaf->picture(), other->picture())) {
+            asked->copySide = m_tester.countCells();
+            return;
+        }
+    }
 }

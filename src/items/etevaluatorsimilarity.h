@@ -14,6 +14,8 @@ public:
     ETEvaluatorSimilarity(double weight, int option);
 
     long double evaluate(ETClusterLeaf *leaf) override;
+    // The small copy of a picture compared with a sibling whose distance is not kept yet.
+    void askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const override;
     void setOption(int option) override { m_option = option; }
     bool looksAtSiblings() const override { return m_option != 0; }
 

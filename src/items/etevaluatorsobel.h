@@ -12,9 +12,12 @@ public:
     explicit ETEvaluatorSobel(double weight);
 
     long double evaluate(ETClusterLeaf *leaf) override;
+    void askPixels(ETClusterLeaf *leaf, ETPictureMeasures::Asked *asked) const override;
 
     // The score of a stored sharpness.
     static long double scoreOf(double sharpness);
+    // The sharpness stored for a picture fitted into 500 by 500 pixels (ETImage::measureImage).
+    static double sharpnessOf(const QImage &measureImage);
 
 private:
     ETEdgeFilter m_filter;

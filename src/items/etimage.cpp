@@ -287,13 +287,17 @@ QImage ETImage::smallImage(int n)
     unlockItem();
     if (!stale)
         return kept;
-    const QImage cropped = imageCentreWithAspect(thumbnail(4), imageSize());
-    const QImage small =
-        cropped.isNull() ? QImage() : cropped.scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage small = smallCopy(thumbnail(4), imageSize(), n);
     lockItem();
     m_smallImage = small;
     unlockItem();
     return small;
+}
+
+QImage ETImage::smallCopy(const QImage &thumbnail, const QSize &shown, int n)
+{
+    const QImage cropped = imageCentreWithAspect(thumbnail, shown);
+    return cropped.isNull() ? QImage() : cropped.scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage ETImage::measureImage()

@@ -106,6 +106,9 @@ public:
     // The thumbnail cut back to the photo's aspect ratio and scaled to exactly n by n
     // pixels; kept until another n is asked for. Null when the picture cannot be read.
     QImage smallImage(int n);
+    // A thumbnail cut back to the aspect ratio of a picture shown at `shown` and scaled to
+    // exactly n by n pixels; null for a null thumbnail.
+    static QImage smallCopy(const QImage &thumbnail, const QSize &shown, int n);
     // The picture fitted into 500 by 500 pixels for the ranking's measures; the one decode
     // that makes it also gives the thumbnail (ETImageCache::loadMeasureImage).
     QImage measureImage();

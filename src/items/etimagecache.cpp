@@ -233,18 +233,25 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
         ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
                                               &thumbnail);
     }
-    if (picture.isNull()) {
-        // The loaders have told about the file.
+    // The loaders have told about a file that cannot be read.
+    if (picture.isNull())
         qCDebug(lumoItems, "Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");
-        storeMade(photo, picture, ETImageCacheMidRes, 0, asRead);
-        return picture;
+    takeMeasured(photo, picture, thumbnail, asRead);
+    return picture;
+}
+
+void ETImageCache::takeMeasured(ETImage *photo, const QImage &midRes, const QImage &thumbnail,
+                                const ETFileStamp &asRead)
+{
+    if (midRes.isNull()) {
+        storeMade(photo, midRes, ETImageCacheMidRes, 0, asRead);
+        return;
     }
     // What the classes hold already stays: it may come from a finer decode.
     if (!contains(photo, ETImageCacheMidRes))
-        storeMade(photo, picture, ETImageCacheMidRes, 0);
+        storeMade(photo, midRes, ETImageCacheMidRes, 0);
     if (!contains(photo, ETImageCacheThumbnail))
         storeMade(photo, thumbnail, ETImageCacheThumbnail, 0);
-    return picture;
 }
 
 QList<QPair<QPointer<ETImage>, int>> ETImageCache::takeQueuedThumbnails(const QList<ETImage *> &photos)
@@ -262,6 +269,18 @@ void ETImageCache::requeueThumbnails(const QList<QPair<QPointer<ETImage>, int>> 
         if (photo && !photo->isBroken() && !contains(photo, ETImageCacheThumbnail))
             loaderThread()->addJob(photo, ETImageCacheThumbnail, priority, 0);
     }
+}
+
+ETImageCache::HeldThumbnails::HeldThumbnails(const QList<ETImage *> &photos)
+{
+    if (!photos.isEmpty())
+        m_taken = ETImageCache::instance()->takeQueuedThumbnails(photos);
+}
+
+ETImageCache::HeldThumbnails::~HeldThumbnails()
+{
+    if (!m_taken.isEmpty())
+        ETImageCache::instance()->requeueThumbnails(m_taken);
 }
 
 void ETImageCache::clear(int sizeClass)

@@ -72,12 +72,30 @@ public:
     // a picture of the photo already, so the measures taken on the thumbnail need no decode
     // of their own. Null when the file cannot be read (the photo is then marked broken).
     QImage loadMeasureImage(ETImage *photo);
+    // What loadMeasureImage keeps of its decode, for one made elsewhere (ETPhotoLooks::measure)
+    // of the photo's file as it stood at asRead: each picture in its class unless the class
+    // holds one of the photo already; a null picture marks the photo broken.
+    void takeMeasured(ETImage *photo, const QImage &midRes, const QImage &thumbnail, const ETFileStamp &asRead);
 
     // The thumbnail loads of the photos (no effects) waiting in the loader thread, taken off
     // its queues for one who makes the thumbnails himself; each with its priority.
     QList<QPair<QPointer<ETImage>, int>> takeQueuedThumbnails(const QList<ETImage *> &photos);
     // Queues again, at the priority it waited at, each of those thumbnails still missing.
     void requeueThumbnails(const QList<QPair<QPointer<ETImage>, int>> &taken);
+    // While it lives, the photos' thumbnail loads are taken off the loader thread's queues
+    // (takeQueuedThumbnails) for one who makes their thumbnails himself: those still missing
+    // when it goes are queued again.
+    class HeldThumbnails
+    {
+    public:
+        explicit HeldThumbnails(const QList<ETImage *> &photos);
+        ~HeldThumbnails();
+        HeldThumbnails(const HeldThumbnails &) = delete;
+        HeldThumbnails &operator=(const HeldThumbnails &) = delete;
+
+    private:
+        QList<QPair<QPointer<ETImage>, int>> m_taken;
+    };
 
     void clear(int sizeClass);
     // Empties classes 1, 2 and 4.

@@ -244,7 +244,17 @@ QSize ETImageData::storedSize()
 QDateTime ETImageData::dateTime()
 {
     m_entry->ensureLoaded();
-    if (m_entry->dateTime().isValid() || readHeader())
+    if (m_entry->dateTime().isValid())
+        return m_entry->dateTime();
+    // A look away from the window's thread found no time for the file as it stands (it went
+    // meanwhile): the window's thread does not ask the disk again.
+    if (ETUserReport::canShowWidgets()) {
+        const QString current = poolFilePath();
+        ItemLock lock(m_owner);
+        if (m_lookedAt == current)
+            return QDateTime();
+    }
+    if (readHeader())
         return m_entry->dateTime();
     m_entry->setDateTime(fileDateOf(m_entry->fileInfo().absoluteFilePath(), poolFilePath()));
     return m_entry->dateTime();

@@ -68,7 +68,8 @@ public:
     int displayTurn();
     // The entry's capture time; without one the EXIF time, else the earlier of the file's
     // creation and modification time: the original file's while it exists, else the
-    // current file's (copies keep the modification time).
+    // current file's (copies keep the modification time). On the window's thread a file that a
+    // look (lookAtFacts) found without any of them is not asked again: invalid.
     QDateTime dateTime();
     // 1 portrait, 2 landscape (height below width), 4 square.
     int orientation();

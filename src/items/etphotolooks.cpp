@@ -5,6 +5,8 @@
 #include "core/etlogging.h"
 #include "core/etmailbox.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagedata.h"
 
 #include <QCoreApplication>
@@ -124,7 +126,8 @@ void ETPhotoLooks::whenFactsKnown(ETImage *photo, QObject *context, std::functio
                    });
 }
 
-void ETPhotoLooks::whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done)
+void ETPhotoLooks::whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done,
+                                  std::function<void(const ETImage *photo)> answered)
 {
     // Shared by the photos' waits: `done` runs when the last has been told.
     struct Wait
@@ -132,18 +135,23 @@ void ETPhotoLooks::whenFactsKnown(const QList<ETImage *> &photos, QObject *conte
         int pending = 0;
         QPointer<QObject> context;
         std::function<void()> done;
+        std::function<void(const ETImage *photo)> answered;
     };
     auto wait = std::make_shared<Wait>();
     wait->context = context;
     wait->done = std::move(done);
+    wait->answered = std::move(answered);
     QList<ETImage *> unknown;
     for (ETImage *photo : photos) {
         if (!photo || factsKnown(photo))
             continue;
         Watch &watch = watchOf(photo);
         ++wait->pending;
-        watch.waiting.append([wait](bool) {
-            if (--wait->pending == 0 && wait->context && wait->done)
+        watch.waiting.append([wait, photo](bool) {
+            --wait->pending;
+            if (wait->context && wait->answered)
+                wait->answered(photo);
+            if (wait->pending == 0 && wait->context && wait->done)
                 wait->done();
         });
         if (!watch.factsUnderWay && !unknown.contains(photo))
@@ -197,6 +205,63 @@ bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
     return started;
 }
 
+std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &photos, QObject *context,
+                                                        Measured measured)
+{
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    // Taken here: the thread touches no photo, only the files.
+    struct Job
+    {
+        QPointer<ETImage> photo;
+        ETImageCacheThreadJob decode;
+        QSize shown;
+        ETPictureMeasures::Asked asked;
+    };
+    QList<Job> jobs;
+    for (const Measuring &measuring : photos) {
+        QSize shown;
+        if (measuring.photo)
+            measuring.photo->imageData()->knownSize(&shown);
+        jobs.append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
+                     measuring.asked});
+    }
+    // On the window's thread, for each photo in turn.
+    const QPointer<QObject> guardedContext(context);
+    const auto tell = [stop, guardedContext, measured](const QPointer<ETImage> &photo, qsizetype index,
+                                                       const ETPictureMeasures &measures, const QImage &midRes,
+                                                       const QImage &thumbnail, const ETFileStamp &asRead) {
+        if (photo)
+            ETImageCache::instance()->takeMeasured(photo, midRes, thumbnail, asRead);
+        if (!*stop && guardedContext && measured)
+            measured(index, measures);
+    };
+    const bool started = start([this, jobs, stop, tell](ETMailbox &mailbox) {
+        for (qsizetype i = 0; i < jobs.size() && !*stop; ++i) {
+            const Job &job = jobs.at(i);
+            // Taken before the file is read: a file made whole meanwhile is not the one that failed.
+            const ETFileStamp asRead = ETFileStamp::of(job.decode.path);
+            QImage midRes;
+            QImage thumbnail;
+            ETImageCacheThread::decodeForMeasures(job.decode, &midRes, &thumbnail);
+            const ETPictureMeasures measures = ETPictureMeasures::of(midRes, thumbnail, job.shown, job.asked);
+            mailbox.post<ETCallEvent>([tell, photo = job.photo, i, measures, midRes, thumbnail, asRead] {
+                tell(photo, i, measures, midRes, thumbnail, asRead);
+            });
+        }
+        mailbox.post<ETCallEvent>([this] { --m_measuresUnderWay; });
+    });
+    if (started) {
+        ++m_measuresUnderWay;
+    } else {
+        // Nothing is measured; the caller hears so of every photo.
+        for (qsizetype i = 0; i < jobs.size(); ++i) {
+            if (guardedContext && measured)
+                measured(i, ETPictureMeasures());
+        }
+    }
+    return stop;
+}
+
 void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &photo)
 {
     const auto watch = m_watches.find(key);
@@ -212,7 +277,7 @@ void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &phot
 
 int ETPhotoLooks::looksUnderWay() const
 {
-    int looks = 0;
+    int looks = m_measuresUnderWay;
     for (const Watch &watch : m_watches)
         looks += int(watch.stampUnderWay) + int(watch.factsUnderWay);
     return looks;

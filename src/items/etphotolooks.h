@@ -1,11 +1,14 @@
 #pragma once
 
+#include "items/etpicturemeasures.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -14,10 +17,11 @@ class ETMailbox;
 
 // Looks at photos' files away from the window's thread where the window would otherwise ask
 // the disk: whether a photo found broken has a changed file by now (asked at every paint of
-// it), and the facts a thumbnail's tooltip names (size and capture time). Each look runs on a
+// it), the facts a thumbnail's tooltip names (size and capture time), and the measures of
+// the pixels that an automatic photo book takes (ETPictureMeasures). Each look runs on a
 // thread of its own, so that a share that does not answer holds up only its own looks; the
 // thread touches no photo, and the photo hears the answer on the window's thread while it
-// lives. A photo has at most one look of each kind under way.
+// lives. A photo has at most one look at its stamp and one at its facts under way.
 class ETPhotoLooks : public QObject
 {
     Q_OBJECT
@@ -36,8 +40,25 @@ public:
     void whenFactsKnown(ETImage *photo, QObject *context, std::function<void()> done);
     // The same for photos, of which a drop asks the sizes: the facts not known are read one
     // photo after the other on one thread, and `done` runs once the last has answered (also
-    // when photos went meanwhile), only while `context` lives.
-    void whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done);
+    // when photos went meanwhile), only while `context` lives. `answered`, when given, is told
+    // each photo whose facts were not known as it answers, meanwhile.
+    void whenFactsKnown(const QList<ETImage *> &photos, QObject *context, std::function<void()> done,
+                        std::function<void(const ETImage *photo)> answered = {});
+
+    // A photo whose pixels a look measures, and what of them.
+    struct Measuring
+    {
+        ETImage *photo = nullptr;
+        ETPictureMeasures::Asked asked;
+    };
+    using Measured = std::function<void(qsizetype index, const ETPictureMeasures &measures)>;
+    // Measures the photos' pixels as asked, one photo after the other on one thread, each from
+    // one decode of its file (ETImageCacheThread::decodeForMeasures) and the size it is known
+    // to show now (its facts are to be known). `measured` is told each photo's measures, by its
+    // place among them, in their order, while `context` lives; what the decode made goes to the
+    // image cache as the cache's own measures decode's does (a file that cannot be read marks
+    // its photo broken). Setting the flag returned stops the look after the photo it reads.
+    std::shared_ptr<std::atomic_bool> measure(const QList<Measuring> &photos, QObject *context, Measured measured);
     // Whether the photo's facts are known without asking the disk.
     static bool factsKnown(ETImage *photo);
 
@@ -72,5 +93,7 @@ private:
     bool lookAtFacts(const QList<ETImage *> &photos);
 
     QHash<const ETImage *, Watch> m_watches;
+    // The looks of measure() whose threads have not ended yet.
+    int m_measuresUnderWay = 0;
     std::shared_ptr<ETMailbox> m_mailbox;
 };

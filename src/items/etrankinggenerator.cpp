@@ -10,39 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The thumbnails of the rated pictures come from the rating's own decodes, which make them
-// from the picture they measure: their loads waiting in the loader thread are taken off its
-// queues while the rating runs (they would decode every picture a second time meanwhile),
-// and those still missing afterwards (a cancelled rating) are queued again.
-class RankingGeneratorThumbnailLoads
-{
-public:
-    explicit RankingGeneratorThumbnailLoads(const QList<ETClusterLeaf *> &leaves)
-    {
-        QList<ETImage *> pictures;
-        for (const ETClusterLeaf *leaf : leaves) {
-            if (leaf->picture())
-                pictures.append(leaf->picture());
-        }
-        if (!pictures.isEmpty())
-            m_taken = ETImageCache::instance()->takeQueuedThumbnails(pictures);
-    }
-    ~RankingGeneratorThumbnailLoads()
-    {
-        if (!m_taken.isEmpty())
-            ETImageCache::instance()->requeueThumbnails(m_taken);
-    }
-    RankingGeneratorThumbnailLoads(const RankingGeneratorThumbnailLoads &) = delete;
-    RankingGeneratorThumbnailLoads &operator=(const RankingGeneratorThumbnailLoads &) = delete;
-
-private:
-    QList<QPair<QPointer<ETImage>, int>> m_taken;
-};
-
-} // namespace
-
 ETRankingGenerator::ETRankingGenerator(QObject *parent)
     : QObject(parent)
 {
@@ -68,6 +35,14 @@ void ETRankingGenerator::setEvaluators(const QList<ETEvaluatorAbstract *> &evalu
     m_evaluators = evaluators;
 }
 
+ETPictureMeasures::Asked ETRankingGenerator::pixelsAsked(ETClusterLeaf *leaf) const
+{
+    ETPictureMeasures::Asked asked;
+    for (const ETEvaluatorAbstract *evaluator : m_evaluators)
+        evaluator->askPixels(leaf, &asked);
+    return asked;
+}
+
 bool ETRankingGenerator::rankLessThan(const ETClusterLeaf *a, const ETClusterLeaf *b)
 {
     return a->totalScore() < b->totalScore();
@@ -83,7 +58,15 @@ QList<ETClusterLeaf *> ETRankingGenerator::rank(ETClusterNode *root)
         m_progress->setMaximum(int(leaves.size()));
         m_progress->setProgress(0);
     }
-    const RankingGeneratorThumbnailLoads thumbnailLoads(leaves);
+    // The thumbnails of the rated pictures come from the rating's own decodes, which make them
+    // from the picture they measure: their loads waiting in the loader thread are held while
+    // the rating runs (they would decode every picture a second time meanwhile).
+    QList<ETImage *> pictures;
+    for (const ETClusterLeaf *leaf : leaves) {
+        if (leaf->picture() && !leaf->measures())
+            pictures.append(leaf->picture());
+    }
+    const ETImageCache::HeldThumbnails thumbnailLoads(pictures);
     QList<ETEvaluatorAbstract *> ownPicture;
     bool comparing = false;
     for (ETEvaluatorAbstract *evaluator : m_evaluators) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "items/etpicturemeasures.h"
+
 #include <QList>
 #include <QObject>
 
@@ -34,6 +36,10 @@ public:
     // that looks at siblings, the other evaluators measure a group's pictures before its
     // first leaf is rated, so that each picture is decoded once for all of them.
     QList<ETClusterLeaf *> rank(ETClusterNode *root);
+
+    // What rating the leaf would read of its picture's pixels, by all evaluators together
+    // (ETEvaluatorAbstract::askPixels).
+    ETPictureMeasures::Asked pixelsAsked(ETClusterLeaf *leaf) const;
 
     static bool rankLessThan(const ETClusterLeaf *a, const ETClusterLeaf *b);
 

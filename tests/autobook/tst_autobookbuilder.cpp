@@ -1,6 +1,8 @@
 #include "autobookfixture.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "rawnames.h"
+#include "windowfilelooks.h"
 #include "../items/photofixture.h"
 
 #include "app/etapplicationcontroller.h"
@@ -15,6 +17,8 @@
 #include "core/etconfigeditor.h"
 #include "core/etnamealias.h"
 #include "core/etuserprogress.h"
+#include "core/etuserreport.h"
+#include "document/etbackgroundcolorindex.h"
 #include "document/etcommand.h"
 #include "document/etcommandqueue.h"
 #include "document/etphotofunarea.h"
@@ -30,6 +34,7 @@
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
+#include "items/etitemregistry.h"
 #include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -45,7 +50,11 @@
 #include <QSignalSpy>
 #include <QImageReader>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -206,6 +215,41 @@ BuilderCoverOrder builderCoverOrder(ETPhotoFunModelFotoBook *book)
     return result;
 }
 
+// A photo of a burst as a camera writes it, with stripes and colours of its own, so that the
+// ranking's measures tell the photos apart.
+QByteArray builderStripedPhoto(int burst, int shot)
+{
+    QImage picture(shot % 5 == 4 ? QSize(32, 48) : QSize(48, 32), QImage::Format_RGB32);
+    const QColor light = QColor::fromHsv((burst * 90 + shot * 23) % 360, 60 + (shot * 29) % 180, 140 + (shot * 13) % 110);
+    const QColor dark = light.darker(110 + (shot * 37) % 250);
+    const int stripe = 1 + shot % 4;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, ((x + y / (shot % 3 + 1)) / stripe) % 2 ? light : dark);
+    }
+    return PhotoFixture::datedJpeg(picture, AutoBookFixture::start().addDays(burst).addSecs(2 * shot));
+}
+
+// The build of the cases that cancel: two bursts of five photos on 24 pages, three a page.
+void builderTakesTenPhotos(ETAutoBookBuilder &builder, const QList<ETImage *> &photos)
+{
+    builder.setProductType(ETProductType(6));
+    builder.setImages(photos);
+    builder.setMaxImages(10);
+    builder.setImagesPerPage(3.0);
+    builder.setPageCount(24);
+}
+
+// The waiting box the build shows now; null without one.
+QProgressDialog *builderShownBox()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QProgressDialog *>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
 QList<int> builderPageTypes(const ETPhotoFunModel *book)
 {
     QList<int> types;
@@ -243,6 +287,8 @@ private slots:
     void convertedBookSendsOneCover_data();
     void convertedBookSendsOneCover();
     void cancelLeavesTheBook();
+    void theWindowWaitsForNoPictureFile();
+    void cancelWhileAPictureDoesNotAnswer();
     void rejectedDialogOffersTheBinding();
     void theDroppedFolderIsShownAsTheCustomerKnowsIt();
     void editorBlocksModeChangesMeanwhile();
@@ -263,6 +309,7 @@ void TestAutoBookBuilder::cleanup()
     ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
     ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
     ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
+    ETAutoBookBuilder::setPatienceForTests(0);
     m_fixture.reset();
 }
 
@@ -743,14 +790,114 @@ void TestAutoBookBuilder::cancelLeavesTheBook()
     ETUserProgress::setFactory([] { return std::make_unique<BuilderCancelledProgress>(); });
     const QString before = AutoBookFixture::snapshot();
     ETAutoBookBuilder builder;
-    builder.setProductType(ETProductType(6));
-    builder.setImages(photos);
-    builder.setMaxImages(10);
-    builder.setImagesPerPage(3.0);
-    builder.setPageCount(24);
+    builderTakesTenPhotos(builder, photos);
     QVERIFY(builder.fill());
     QCOMPARE(AutoBookFixture::snapshot(), before);
     QVERIFY(builderTopLevelSteps().isEmpty());
+}
+
+// The assistant on pictures of a folder that does not answer, nothing of which was read before:
+// their facts and the measures of their pixels are read away from the window's thread, which
+// looks at none of their files and stays free; the box names the picture that keeps it
+// waiting. Once the folder answers, the book is the one the steps make reading the files
+// themselves: pictures chosen by rank, their places, covers and background colours.
+void TestAutoBookBuilder::theWindowWaitsForNoPictureFile()
+{
+    QTemporaryDir asRead;
+    QTemporaryDir share;
+    QStringList names;
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int shot = 0; shot < 6; ++shot) {
+            const QString name = QStringLiteral("b%1-%2.jpg").arg(burst).arg(shot);
+            const QByteArray bytes = builderStripedPhoto(burst, shot);
+            QVERIFY(!PhotoFixture::writeBytes(asRead, name, bytes).isEmpty());
+            QVERIFY(!PhotoFixture::writeBytes(share, name, bytes).isEmpty());
+            names << name;
+        }
+    }
+    const auto build = [this, &names](const QTemporaryDir &folder) {
+        m_fixture->newBook();
+        QList<ETImage *> photos;
+        for (const QString &name : std::as_const(names))
+            photos << ETItemRegistry::imageForListedFile(folder.filePath(name));
+        ETAutoBookBuilder builder;
+        builder.setProductType(ETProductType(6));
+        builder.setImages(photos);
+        builder.setMaxImages(12);
+        builder.setImagesPerPage(2.0);
+        builder.setPageCount(AutoBookFixture::book()->numberOfNormalPages());
+        builder.setEvaluatorMask(ETAutoBookBuilder::Similarity | ETAutoBookBuilder::Sharpness
+                                 | ETAutoBookBuilder::Exposure | ETAutoBookBuilder::Colourfulness);
+        builder.setBackgroundMask(ETBackgroundColorIndex::Subtle | ETBackgroundColorIndex::MediumBright
+                                  | ETBackgroundColorIndex::Vivid);
+        builder.setLayoutMask(7);
+        if (!builder.fill() || !builder.coverImage())
+            return QStringLiteral("not filled");
+        return AutoBookFixture::snapshot() + QStringLiteral("\ncover ") + builder.coverImage()->fileInfo().fileName();
+    };
+
+    QString expected;
+    {
+        ETUserReport::setBatchMode(true);
+        const auto window = qScopeGuard([] { ETUserReport::setBatchMode(false); });
+        expected = build(asRead);
+    }
+    QVERIFY(expected.contains(QLatin1String("b1-")));
+
+    ETAutoBookBuilder::setPatienceForTests(20);
+    WindowFileLooks looks(share.path());
+    HeldPictureFiles held(share.path());
+    QString named;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QProgressDialog *box = builderShownBox();
+        if (!held.isHolding() || !box || !box->labelText().contains(QLatin1String("antwortet nicht")))
+            return;
+        named = box->labelText();
+        watch.stop();
+        held.release();
+    });
+    watch.start(5);
+    const QString shown = build(share);
+    QVERIFY2(named.startsWith(QStringLiteral("Das Bild „b0-0.jpg“ antwortet nicht.")), qPrintable(named));
+    QCOMPARE(shown, expected);
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+}
+
+// "Abbrechen" while a picture does not answer ends the wait at once, the picture still unread:
+// the book stays as the setup left it, with no step to undo.
+void TestAutoBookBuilder::cancelWhileAPictureDoesNotAnswer()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({5, 5});
+    const QString before = AutoBookFixture::snapshot();
+    ETAutoBookBuilder builder;
+    builderTakesTenPhotos(builder, photos);
+
+    WindowFileLooks looks(m_fixture->folder());
+    HeldPictureFiles held(m_fixture->folder());
+    bool cancelled = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QProgressDialog *box = builderShownBox();
+        if (!held.isHolding() || !box)
+            return;
+        watch.stop();
+        cancelled = true;
+        box->findChild<QPushButton *>()->click();
+    });
+    watch.start(5);
+    QVERIFY(builder.fill());
+    QVERIFY(cancelled);
+    QVERIFY(held.isHolding());
+    QVERIFY(builder.stopped());
+    QCOMPARE(AutoBookFixture::snapshot(), before);
+    QVERIFY(builderTopLevelSteps().isEmpty());
+    QVERIFY(!builderShownBox());
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+    held.release();
+    PhotoFixture::waitForLooks();
 }
 
 void TestAutoBookBuilder::rejectedDialogOffersTheBinding()

@@ -1,6 +1,7 @@
 #include "applicationlocale.h"
 #include "autobookfixture.h"
 #include "lumotest.h"
+#include "windowfilelooks.h"
 
 #include "autobook/etautobookdialog.h"
 #include "autobook/etautobookdialogtabcontent.h"
@@ -244,8 +245,11 @@ void TestAutoBookDialog::startPicturesAreTakenOnce()
     ETModeSwitchboard *shell = ETModeSwitchboard::instance();
     shell->setStartImages(files + QStringList{m_fixture->folder() + QStringLiteral("/keins.txt")});
     shell->setSelectionDirectory(m_fixture->folder());
+    // They come once listed away from the window's thread, which looks at none of them.
+    WindowFileLooks looks(m_fixture->folder());
     ETAutoBookDialog dialog(nullptr, ETProductType(6), 0);
-    QCOMPARE(dialog.selectedImages().size(), 3);
+    QTRY_COMPARE(dialog.selectedImages().size(), 3);
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
     QTRY_COMPARE(QDir(dialog.folderView()->selectedPath()), QDir(m_fixture->folder()));
     QVERIFY(shell->startImages().isEmpty());
     QVERIFY(shell->selectionDirectory().isEmpty());

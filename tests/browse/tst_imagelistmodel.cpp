@@ -1,4 +1,5 @@
 #include "folderlists.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
@@ -36,6 +37,8 @@ private slots:
 
     void modelTesterOverEveryChange();
     void directoryInNameOrderAndSorting();
+    void sortByDateWaitsForTheCaptureTimes_data();
+    void sortByDateWaitsForTheCaptureTimes();
     void brokenMarkedVanishedSkipped();
     void duplicatesListedOnce();
     void imagesAtFollowsModelOrder();
@@ -124,7 +127,72 @@ void TestImageListModel::directoryInNameOrderAndSorting()
     photos.at(1)->setCaptureTime(base.addSecs(-60)); // beach
     photos.at(2)->setCaptureTime(base);              // Cliff
     model.sortByDate();
-    QCOMPARE(names(model), QStringList({"beach.jpg", "Cliff.JPG", "apple.jpg"}));
+    // Once the pictures' other facts were read away from the window's thread.
+    QTRY_COMPARE(names(model), QStringList({"beach.jpg", "Cliff.JPG", "apple.jpg"}));
+}
+
+void TestImageListModel::sortByDateWaitsForTheCaptureTimes_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList byDate{"c.jpg", "a.jpg", "b.jpg", "d.png"};
+    const QStringList byName{"a.jpg", "b.jpg", "c.jpg", "d.png"};
+    QTest::newRow("nothing") << QString() << byDate;
+    QTest::newRow("sorted by name") << QStringLiteral("name") << byName;
+    QTest::newRow("a picture removed") << QStringLiteral("remove") << QStringList({"b.jpg", "c.jpg", "d.png"});
+    QTest::newRow("a picture added") << QStringLiteral("add") << QStringList({"a.jpg", "b.jpg", "c.jpg", "d.png", "e.jpg"});
+    QTest::newRow("sorted by date again") << QStringLiteral("date") << byDate;
+    // Its capture time is not known: the window's thread does not look again.
+    QTest::newRow("a picture's file gone before") << QStringLiteral("gone") << QStringList({"b.jpg", "c.jpg", "a.jpg", "d.png"});
+}
+
+// "Sortieren nach Aufnahmezeitpunkt" on pictures whose capture times nothing has read yet, of a
+// folder that does not answer: the window's thread looks at none of their files and the list
+// stays as it is; the sort comes once the times were read away from it, unless the list was
+// changed or sorted otherwise meanwhile, which the late sort does not overwrite.
+void TestImageListModel::sortByDateWaitsForTheCaptureTimes()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, shown);
+    const QDateTime base(QDate(2021, 3, 4), QTime(12, 0));
+    const QList<QPair<const char *, int>> taken{{"a.jpg", 60}, {"b.jpg", 120}, {"c.jpg", 0}};
+    for (const auto &[name, seconds] : taken) {
+        QVERIFY(!PhotoFixture::writeBytes(*m_dir, QLatin1String(name),
+                                          PhotoFixture::datedJpeg(PhotoFixture::markedPicture({40, 30}, Qt::gray),
+                                                                  base.addSecs(seconds)))
+                     .isEmpty());
+    }
+    // Without a capture time: the file's, which is later.
+    QVERIFY(!picture(QStringLiteral("d.png")).isEmpty());
+    ETImageListModel model(0);
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
+    const QStringList listed = names(model);
+    QCOMPARE(listed, QStringList({"a.jpg", "b.jpg", "c.jpg", "d.png"}));
+    const QString added = picture(QStringLiteral("e.jpg"));
+    if (meanwhile == QLatin1String("gone"))
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("b.jpg"))));
+
+    {
+        WindowFileLooks looks(m_dir->path());
+        HeldPictureFiles held(m_dir->path());
+        model.sortByDate();
+        QTRY_VERIFY(held.isHolding());
+        QCOMPARE(names(model), listed);
+        if (meanwhile == QLatin1String("name"))
+            model.sortByName();
+        else if (meanwhile == QLatin1String("remove"))
+            model.removeImages({model.images().first()});
+        else if (meanwhile == QLatin1String("add"))
+            model.addImage(ETItemRegistry::imageForListedFile(added));
+        else if (meanwhile == QLatin1String("date"))
+            model.sortByDate();
+        held.release();
+        PhotoFixture::waitForLooks();
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+        QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(names(model), shown);
 }
 
 void TestImageListModel::brokenMarkedVanishedSkipped()

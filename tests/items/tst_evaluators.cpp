@@ -14,6 +14,7 @@
 #include "items/etimagecachethread.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataregistry.h"
+#include "items/etphotolooks.h"
 #include "items/etrankinggenerator.h"
 
 #include <QBuffer>
@@ -268,6 +269,7 @@ private slots:
     void measuresKeepTheirValues_data();
     void measuresKeepTheirValues();
     void waitingThumbnailLoadsAreLeftToTheRanking();
+    void measuredBeforehandRatesAlike();
 
 private:
     ETImage *photo(const QString &name, const QImage &picture, int secondsAfterStart = 0);
@@ -718,6 +720,72 @@ void TestEvaluators::waitingThumbnailLoadsAreLeftToTheRanking()
     decodes.proceed.release();
     QTRY_VERIFY(ETImageCache::instance()->contains(elsewhere, ETImageCacheThumbnail));
     QCOMPARE(decodes.byLoader(), QStringList{"elsewhere"});
+}
+
+// The pixels' measures a look took away from the window's thread (ETPhotoLooks::measure) rate
+// the leaves as the evaluators rate them reading the pictures themselves, and the ranking
+// then decodes nothing. What is stored by then asks almost no pixels of a second build.
+void TestEvaluators::measuredBeforehandRatesAlike()
+{
+    QTemporaryDir twins;
+    ETImageList read;
+    ETImageList measured;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("shot%1").arg(i);
+        read << photo(name, evaluatorsScene(QSize(640, 480), i % 3), 5 * i);
+        const QString twin = PhotoFixture::writeBytes(
+            twins, name + QStringLiteral(".jpg"), PhotoFixture::datedJpeg(evaluatorsScene(QSize(640, 480), i % 3),
+                                                                          kEvaluatorsStart.addSecs(5 * i)));
+        measured << ETItemRegistry::imageForFile(QFileInfo(twin));
+    }
+    const std::unique_ptr<ETClusterNode> readTree(ETClusterNode::fromItems(read, nullptr));
+    ETRankingGenerator reading;
+    evaluatorsAddAll(reading);
+    const QList<ETClusterLeaf *> readRanked = reading.rank(readTree.get());
+    QCOMPARE(readRanked.size(), 4);
+
+    const std::unique_ptr<ETClusterNode> measuredTree(ETClusterNode::fromItems(measured, nullptr));
+    const QList<ETClusterLeaf *> leaves = measuredTree->leaves(false);
+    ETRankingGenerator rating;
+    evaluatorsAddAll(rating);
+    QList<ETPhotoLooks::Measuring> asked;
+    for (ETClusterLeaf *leaf : leaves) {
+        const ETPictureMeasures::Asked pixels = rating.pixelsAsked(leaf);
+        QVERIFY(pixels.sharpness && pixels.lightnessBucket == 16 && pixels.saturation && pixels.copySide == 3);
+        asked.append({leaf->picture(), pixels});
+    }
+    int told = 0;
+    ETPhotoLooks::instance()->measure(asked, this, [&](qsizetype index, const ETPictureMeasures &measures) {
+        QCOMPARE(index, qsizetype(told));
+        leaves.at(index)->setMeasures(measures);
+        ++told;
+    });
+    QTRY_COMPARE(told, 4);
+    EvaluatorsDecodes decodes;
+    const QList<ETClusterLeaf *> measuredRanked = rating.rank(measuredTree.get());
+    QCOMPARE(decodes.total(), 0);
+    QCOMPARE(evaluatorsNames(measuredRanked), evaluatorsNames(readRanked));
+    for (qsizetype i = 0; i < readRanked.size(); ++i) {
+        const ETImage *a = readRanked.at(i)->picture();
+        const ETImage *b = measuredRanked.at(i)->picture();
+        QCOMPARE(b->sharpnessScore(), a->sharpnessScore());
+        QCOMPARE(b->exposureScore(), a->exposureScore());
+        QCOMPARE(b->evaluationScore(), a->evaluationScore());
+        QCOMPARE(measuredRanked.at(i)->similarityScore(), readRanked.at(i)->similarityScore());
+        QCOMPARE(measuredRanked.at(i)->totalScore(), readRanked.at(i)->totalScore());
+        // The decode's pictures are the cache's as well.
+        QVERIFY(ETImageCache::instance()->contains(const_cast<ETImage *>(b), ETImageCacheThumbnail));
+    }
+    // Only the copies of the two equal pictures, whose distance of 0 is not kept.
+    QStringList copied;
+    for (ETClusterLeaf *leaf : leaves) {
+        const ETPictureMeasures::Asked pixels = rating.pixelsAsked(leaf);
+        QVERIFY(!pixels.sharpness && pixels.lightnessBucket == 0 && !pixels.saturation);
+        if (pixels.copySide > 0)
+            copied << leaf->picture()->fileInfo().baseName();
+    }
+    copied.sort();
+    QCOMPARE(copied, (QStringList{"shot0", "shot3"}));
 }
 
 LUMO_TEST(TestEvaluators)
